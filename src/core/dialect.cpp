@@ -164,6 +164,16 @@ QString Dialect::selectForUpdate(const QString& columns, const QString& table, c
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
 }
 
+QString Dialect::selectForUpdateSkipLocked(const QString& columns, const QString& table, const QString& where) const
+{
+    switch (m_engine) {
+    case Engine::PostgreSQL: return selectForUpdate(columns, table, where) + QStringLiteral(" SKIP LOCKED");
+    case Engine::SqlServer: return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, ROWLOCK, READPAST) WHERE %3").arg(columns, table, where);
+    case Engine::SQLite: break;
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
+}
+
 QString Dialect::selectForShare(const QString& columns, const QString& table, const QString& where) const
 {
     switch (m_engine) {

@@ -98,6 +98,11 @@ public:
     // read stale and overwritten: FOR UPDATE on PostgreSQL, the UPDLOCK hint
     // on SQL Server; SQLite's write transaction already holds the whole file.
     QString selectForUpdate(const QString& columns, const QString& table, const QString& where) const;
+    // The same, passing over the rows another transaction holds instead of
+    // waiting for them (a claim another workstation holds): FOR UPDATE SKIP
+    // LOCKED on PostgreSQL, UPDLOCK with READPAST on SQL Server; on SQLite
+    // no other transaction can hold a row while this one writes.
+    QString selectForUpdateSkipLocked(const QString& columns, const QString& table, const QString& where) const;
     // The same with a shared lock: other readers that share it go on side by
     // side, a writer of the rows (or a selectForUpdate) waits for them all,
     // and they wait for it: FOR SHARE on PostgreSQL, the HOLDLOCK hint on SQL

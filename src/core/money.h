@@ -57,7 +57,16 @@ public:
     // Reads a database value: text and integers exactly; a double (SQLite keeps
     // non-integral NUMERIC values as REAL) is rounded to the scale.
     static Decimal fromVariant(const QVariant& v);
-    static Decimal fromDouble(double d) { return fromUnits(int64_t(__builtin_llround(d * double(factor)))); }
+    // A binary number rounded to the scale. One the type cannot hold (NaN
+    // and infinity among them) throws "Overflow", as parse does: an amount
+    // never wraps round.
+    static Decimal fromDouble(double d)
+    {
+        const double scaled = d * double(factor);
+        // -2^63 is the lowest 64-bit value; 2^63 is one past the highest.
+        if (!(scaled >= -0x1p63 && scaled < 0x1p63)) detail::throwOverflow();
+        return fromUnits(int64_t(__builtin_llround(scaled)));
+    }
 
     constexpr int64_t units() const { return m_units; }
     double toDouble() const { return double(m_units) / double(factor); }

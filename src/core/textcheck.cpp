@@ -46,14 +46,19 @@ int textColumnLength(DbConnection& db, const QString& table, const QString& colu
     return it->value(column.toUpper(), 0);
 }
 
+bool holdsControlCharacter(const QString& value)
+{
+    for (const QChar c : value)
+        if (c.category() == QChar::Other_Control) return true;
+    return false;
+}
+
 QString textProblem(const QString& label, const QString& value, int maxLength)
 {
-    for (const QChar c : value) {
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("%1 holds a control character (such as a NUL or a line break) that cannot be stored. "
-                                  "Type it again without it")
-                .arg(label);
-    }
+    if (holdsControlCharacter(value))
+        return QStringLiteral("%1 holds a control character (such as a NUL or a line break) that cannot be stored. "
+                              "Type it again without it")
+            .arg(label);
     // Characters as the column counts them: one for a pair of surrogates.
     qsizetype length = 0;
     for (const QChar c : value)

@@ -22,6 +22,10 @@ struct TextField {
 // Read once per connection and table.
 int textColumnLength(DbConnection& db, const QString& table, const QString& column);
 
+// Whether a text holds a NUL or another control character (a line break or
+// a tab among them): typed or received, no column takes one.
+bool holdsControlCharacter(const QString& value);
+
 // The first problem with a value, as a message naming the field; empty when
 // there is none. maxLength 0: no length limit.
 QString textProblem(const QString& label, const QString& value, int maxLength);

@@ -2,6 +2,8 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/documentwrite.h"
+#include "core/workstation.h"
 #include "core/valueconv.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/productrecords.h"
@@ -13,9 +15,11 @@
 #include "reference/controlswriter.h"
 #include "exchange/transactionrecords.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -62,6 +66,9 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
     FieldReader r(line.text);
     reference::Branches::Exchanged b;
     b.number = r.smallWholeNumber();
+    // A branch's number names its files in three digits.
+    if (b.number < 0 || b.number > 999)
+        throw AppError(AppError::Overflow, QStringLiteral("Overflow (field 1, \"%1\", is not a branch number from 0 to 999)").arg(b.number));
     if (b.number == line.localBranch)
         throw AppError(AppError::InvalidArgument, QStringLiteral("A branch line from branch %1 names this branch (%2)").arg(line.source).arg(b.number));
     b.name = r.text();
@@ -146,9 +153,12 @@ void exportManufacturerLines(DbConnection& db, const ExportFile&, LineSink& out)
     QSqlQuery q = db.exec(QStringLiteral("SELECT MANUCODE, MANUNAME FROM MANUFACTURERS ORDER BY MANUCODE"));
     while (q.next()) {
         if (q.value(1).isNull()) throw AppError::invalidUseOfNull();
-        // The name is the last field and is read whole: its commas cross.
-        out.write(RecordType::Manufacturer, {plainNumber(q.value(0)), q.value(1).toString().trimmed().replace(QLatin1Char('\r'), QLatin1Char(' '))
-                                                                            .replace(QLatin1Char('\n'), QLatin1Char(' '))});
+        // The name is the last field and is read whole: its commas cross; a
+        // control character (a line break among them) becomes a blank.
+        QString name = q.value(1).toString();
+        for (QChar& c : name)
+            if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+        out.write(RecordType::Manufacturer, {plainNumber(q.value(0)), name.trimmed()});
     }
 }
 
@@ -237,6 +247,47 @@ void writeWhole(const QString& path, const QByteArray& bytes)
         throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (%1)").arg(QDir::toNativeSeparators(path)));
     if (f.write(bytes) != bytes.size() || !f.flush()) throw AppError::deviceIO();
     f.close();
+}
+
+// The outcome of taking a received file's claim.
+enum class Claimed {
+    Applied,        // its lines applied and committed
+    AppliedBefore,  // applied by a run a crash stopped before the deletion
+    ByAnother,      // another workstation holds the claim now
+    Gone,           // deleted by whoever held the claim before
+};
+
+// The claim row of a received file, made once for its name and committed at
+// once, so that a claim never waits for another workstation's new row.
+void makeClaimRow(DbConnection& db, const QString& name)
+{
+    if (db.firstRow(QStringLiteral("SELECT FILENAME FROM EXCHANGEIMPORTS WHERE FILENAME = ?"), {name})) return;
+    Transaction tx(db);
+    try {
+        Savepoint step(db);
+        db.execute(QStringLiteral("INSERT INTO EXCHANGEIMPORTS (FILENAME) VALUES (?)"), {name});
+        step.release();
+    } catch (const AppError& e) {
+        if (!isKeyConflict(e)) throw;  // another workstation made it first
+    }
+    tx.commit();
+}
+
+// Hands each line of a file (without its line end) to `apply`: a line ends
+// with CR LF, CR or LF.
+void applyLines(const QByteArray& all, const QByteArray& codePage, const std::function<void(const QString&)>& apply)
+{
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\r', start);
+        const qsizetype lf = all.indexOf('\n', start);
+        if (end < 0 || (lf >= 0 && lf < end)) end = lf;  // a line ended by LF alone
+        if (end < 0) end = all.size();
+        const QString text = decodeExchangeLine(all.mid(start, end - start), codePage);
+        start = end + 1;
+        if (end < all.size() && all.at(end) == '\r' && start < all.size() && all.at(start) == '\n') ++start;
+        apply(text);
+    }
 }
 
 }  // namespace
@@ -384,63 +435,76 @@ ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std
     return result;
 }
 
-ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int source, int fileNo, const std::function<void(int)>& counted)
+ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int source, int fileNo, const std::function<void(int)>& counted,
+                              const std::function<void(ImportStep)>& reached)
 {
     const QString name = exchangeFileName(QLatin1Char('A'), source, in.localBranch, fileNo);
     const QString path = QDir(in.commsFolder).filePath(name);
     ImportedFile result;
     result.file = path;
-    // Claimed by a rename: of two workstations reading the same file, one
-    // gets it; the other finds it gone.
-    const QString claimed = tempName(in.commsFolder, name);
-    if (!QFile::rename(path, claimed)) return result;
-    const auto giveBack = [&] {
-        if (!QFile::exists(path)) QFile::rename(claimed, path);
-    };
+    if (!QFile::exists(path)) return result;
+    int lineNo = 0;
     try {
-        QFile f(claimed);
-        if (!f.open(QIODevice::ReadOnly))
-            throw AppError(AppError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(QDir::toNativeSeparators(path)));
-        const QByteArray all = f.readAll();
-        f.close();
+        makeClaimRow(db, name);
         const QByteArray codePage = exchangeCodePage();
         const int central = centralBranch(db);
-        Transaction tx(db);
-        qsizetype start = 0;
-        while (start < all.size()) {
-            qsizetype end = all.indexOf('\r', start);
-            const qsizetype lf = all.indexOf('\n', start);
-            if (end < 0 || (lf >= 0 && lf < end)) end = lf;  // a line ended by LF alone
-            if (end < 0) end = all.size();
-            const QString text = decodeExchangeLine(all.mid(start, end - start), codePage);
-            start = end + 1;
-            if (end < all.size() && all.at(end) == '\r' && start < all.size() && all.at(start) == '\n') ++start;
-            ImportLine line;
-            line.text = text;
-            line.type = lineType(text);
-            line.source = source;
-            line.localBranch = in.localBranch;
-            line.central = central;
-            line.userId = in.userId;
-            line.today = in.today;
-            if (line.type >= 0 && line.type <= 10) {
-                checkSender(line);
-                for (const RecordKind& kind : recordKinds())
-                    if (static_cast<int>(kind.type) == line.type) kind.importLine(db, line);
+        QString digest;
+        const Claimed claimed = writeDocument(db, [&] {
+            result.records = 0;
+            lineNo = 0;
+            Transaction tx(db);
+            const auto claim = db.firstRow(
+                db.dialect().selectForUpdateSkipLocked(QStringLiteral("DIGEST"), QStringLiteral("EXCHANGEIMPORTS"), QStringLiteral("FILENAME = ?")),
+                {name});
+            if (!claim) return Claimed::ByAnother;
+            if (reached) reached(ImportStep::Claimed);
+            // Read under the claim: whoever held it before may have deleted it.
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                if (!QFile::exists(path)) return Claimed::Gone;
+                throw AppError(AppError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(QDir::toNativeSeparators(path)));
             }
-            ++result.records;
-            if (counted) counted(result.records);
-        }
-        tx.commit();
+            const QByteArray all = f.readAll();
+            f.close();
+            digest = QString::fromLatin1(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
+            if (claim->value(0).toString() == digest) return Claimed::AppliedBefore;
+            applyLines(all, codePage, [&](const QString& text) {
+                ++lineNo;
+                ImportLine line;
+                line.text = text;
+                line.type = lineType(text);
+                line.source = source;
+                line.localBranch = in.localBranch;
+                line.central = central;
+                line.userId = in.userId;
+                line.today = in.today;
+                if (line.type >= 0 && line.type <= 10) {
+                    checkSender(line);
+                    for (const RecordKind& kind : recordKinds())
+                        if (static_cast<int>(kind.type) == line.type) kind.importLine(db, line);
+                }
+                ++result.records;
+                if (counted) counted(result.records);
+            });
+            lineNo = 0;
+            db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = ?, RECORDS = ?, USERID = ?, TIMETRANS = ? WHERE FILENAME = ?"),
+                       {digest, result.records, in.userId, Clock::now(), name});
+            if (reached) reached(ImportStep::Applied);
+            tx.commit();
+            return Claimed::Applied;
+        });
+        if (claimed == Claimed::ByAnother || claimed == Claimed::Gone) return result;
+        if (reached) reached(ImportStep::Committed);
+        if (!QFile::remove(path) && QFile::exists(path))
+            throw AppError(AppError::PathFileAccess,
+                           QStringLiteral("Path/File access error (%1 was read but cannot be deleted)").arg(QDir::toNativeSeparators(path)));
+        // Deleted: a later file of the same name is a new one.
+        db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = NULL WHERE FILENAME = ? AND DIGEST = ?"), {name, digest});
     } catch (const AppError& e) {
-        giveBack();
-        result.error = e;
-        return result;
-    } catch (...) {
-        giveBack();
-        throw;
+        result.error = AppError(e.number(), (lineNo > 0 ? QStringLiteral("%1, line %2: %3").arg(name).arg(lineNo)
+                                                        : QStringLiteral("%1: %2").arg(name))
+                                                .arg(e.description()));
     }
-    QFile::remove(claimed);
     return result;
 }
 
@@ -460,6 +524,21 @@ QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, con
         for (int n = 0; n <= 999; ++n)
             if (comms.exists(exchangeFileName(QLatin1Char('A'), source, in.localBranch, n)))
                 files << importBranchFile(db, in, source, n, counted);
+    // Files that earlier versions hid under a claim name (".A001005.017.<process>-<tag>.part")
+    // and never gave back after a crash: named, never moved (a workstation
+    // of such a version may still be reading one).
+    static const QRegularExpression hidden(QStringLiteral("^\\.(A(\\d{3})(\\d{3})\\.\\d{3})\\..*\\.part$"));
+    for (const QString& entry : comms.entryList({QStringLiteral(".A*.part")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const auto m = hidden.match(entry);
+        if (!m.hasMatch() || m.captured(3).toInt() != in.localBranch || !sources.contains(m.captured(2).toInt())) continue;
+        ImportedFile f;
+        f.file = comms.filePath(entry);
+        f.error = AppError(AppError::PathFileAccess,
+                           QStringLiteral("%1: Path/File access error (left hidden as %2 by an import that was cut off; "
+                                          "rename it %1 to import it)")
+                               .arg(m.captured(1), entry));
+        files << f;
+    }
     return files;
 }
 

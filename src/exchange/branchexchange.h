@@ -109,6 +109,13 @@ ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std
 
 // ---- Import ----
 
+// The steps of one file's import, in order.
+enum class ImportStep {
+    Claimed,    // the file's claim held, nothing applied yet
+    Applied,    // every line applied, not yet committed
+    Committed,  // committed, the file not yet deleted
+};
+
 struct ImportInput {
     QString commsFolder;
     int localBranch = 0;
@@ -119,15 +126,23 @@ struct ImportInput {
 struct ImportedFile {
     QString file;
     int records = 0;                  // lines read (passed-over types included)
-    std::optional<AppError> error;    // the file stays to be read again
+    // Why the file was not imported, naming it (and the line that failed);
+    // the file stays to be read again.
+    std::optional<AppError> error;
 };
 
 // Reads one received file ("A" + source + this branch + "." + number) in one
-// transaction: every line applied or none (the file then stays). The file
-// is claimed first, so two workstations never apply it both. `counted`
-// gets the record count as it grows.
+// transaction: every line applied or none (the file then stays), then
+// deletes it. The claim is the file's row of EXCHANGEIMPORTS, locked in that
+// transaction: a second workstation passes the file over while it is held,
+// and a crash before the commit lets it go with the transaction, the file
+// still in its place. The transaction also records the file's fingerprint,
+// so a file found again after a crash between the commit and its deletion
+// is deleted without being applied twice. `counted` gets the record count
+// as it grows; `reached` is told each step as it is reached (the tests stop
+// there).
 ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int source, int fileNo,
-                              const std::function<void(int)>& counted = {});
+                              const std::function<void(int)>& counted = {}, const std::function<void(ImportStep)>& reached = {});
 
 // The sources this branch reads from (the central branch, or at the central
 // branch every other branch), and each one's files in ascending number.

@@ -61,7 +61,8 @@ void importDebtorLine(DbConnection& db, const ImportLine& line)
     d.city = r.text();
     d.tel = r.text();
     const double limit = r.number();
-    if (!std::isfinite(limit) || std::fabs(limit) > 1e14) throw AppError::overflow();
+    if (!std::isfinite(limit) || std::fabs(limit) > 1e14)
+        throw AppError(AppError::Overflow, QStringLiteral("Overflow (field 11, %1, is not in range)").arg(limit));
     d.creditLimit = Money::fromDouble(limit);
     d.employer = r.text();
     // Stored as minus the flag sent: a blocked account is -1 here.

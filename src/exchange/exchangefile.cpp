@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/rowreader.h"
+#include "core/textcheck.h"
 #include "core/workstation.h"
 
 #include <QDateTime>
@@ -83,8 +84,9 @@ QString textField(const QVariant& value)
 {
     if (value.isNull() || !value.isValid()) return {};
     QString s = value.toString();
+    // (a control character too: the receiving branch refuses a field holding one)
     for (QChar& c : s)
-        if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+        if (c == QLatin1Char(',') || c.category() == QChar::Other_Control) c = QLatin1Char(' ');
     return s.trimmed();
 }
 
@@ -197,6 +199,16 @@ int lineType(const QString& line)
 
 FieldReader::FieldReader(const QString& line) : m_rest(line.mid(3).trimmed()) {}
 
+const QString& FieldReader::checked(const QString& field) const
+{
+    if (holdsControlCharacter(field))
+        throw AppError(AppError::InvalidArgument,
+                       QStringLiteral("Invalid procedure call or argument (field %1, which holds a control character such as a NUL "
+                                      "or a line break, cannot be stored)")
+                           .arg(m_field));
+    return field;
+}
+
 QString FieldReader::take(const char* what)
 {
     ++m_field;
@@ -206,7 +218,7 @@ QString FieldReader::take(const char* what)
                        QStringLiteral("Invalid procedure call or argument (field %1, %2, is missing)").arg(m_field).arg(QString::fromLatin1(what)));
     const QString field = m_rest.left(comma).trimmed();
     m_rest = m_rest.mid(comma + 1).trimmed();
-    return field;
+    return checked(field);
 }
 
 QString FieldReader::text() { return take("text"); }
@@ -214,13 +226,13 @@ QString FieldReader::text() { return take("text"); }
 QString FieldReader::rest()
 {
     ++m_field;
-    return m_rest.trimmed();
+    return checked(m_rest.trimmed());
 }
 
 QString FieldReader::restFirst(int count)
 {
     ++m_field;
-    return m_rest.left(count).trimmed();
+    return checked(m_rest.left(count).trimmed());
 }
 
 std::optional<double> FieldReader::parseNumber(const QString& text)
@@ -318,6 +330,7 @@ QDate FieldReader::dayDate()
     const int comma = m_rest.indexOf(QLatin1Char(','));
     const QString t = (comma < 0 ? m_rest : m_rest.left(comma)).left(11).trimmed();
     ++m_field;
+    checked(comma < 0 ? m_rest : m_rest.left(comma));
     m_rest = comma < 0 ? QString() : m_rest.mid(comma + 1).trimmed();
     const auto d = parseDate(t);
     if (!d) failField(AppError::TypeMismatch, m_field, t, "a date");

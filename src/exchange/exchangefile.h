@@ -4,8 +4,8 @@
 //
 // A line is the record type, a colon, a blank (types below 10), then the
 // fields separated by single commas; each line ends with CR LF. There is no
-// quoting: the writer turns a comma, CR or LF inside a text into a blank so a
-// line always keeps its fields. Numbers are written and read with a point
+// quoting: the writer turns a comma or a control character (CR and LF among
+// them) inside a text into a blank so a line always keeps its fields. Numbers are written and read with a point
 // (never the workstation's regional form) and dates as "dd-MMM-yyyy" with the
 // English month abbreviations, so every branch reads what another wrote.
 
@@ -43,7 +43,8 @@ QString exchangeFileName(QChar kind, int sender, int receiver, int fileNo);
 
 // ---- Value forms (the writing side) ----
 
-// The stored text trimmed; a comma, CR or LF inside it becomes a blank. Null: empty.
+// The stored text trimmed; a comma or a control character (CR, LF, a tab)
+// inside it becomes a blank. Null: empty.
 QString textField(const QVariant& value);
 // Decimal digits with a point, no grouping, a leading minus, at most 15
 // significant digits, no zero before the point of a value between -1 and 1
@@ -81,7 +82,9 @@ int lineType(const QString& line);
 
 // The fields of one line, taken one after another from the fourth character
 // on. Each reading rule throws an AppError naming the field when the field
-// does not read; a missing field (too few commas) throws too.
+// does not read; a missing field (too few commas) throws too, and so does a
+// field holding a control character (a NUL, a tab, an escape), whatever its
+// rule: no column takes one.
 class FieldReader {
 public:
     explicit FieldReader(const QString& line);
@@ -110,6 +113,8 @@ public:
 
 private:
     QString take(const char* what);
+    // The field as it is, or the refusal of its control character.
+    const QString& checked(const QString& field) const;
     QString m_rest;
     int m_field = 0;
 };

@@ -44,11 +44,24 @@ void formsChangedSince(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_FORM_TIMEMARK ON FORM (TIMEMARK)"));
 }
 
+// The received files' claims, one row per file name: the import that reads
+// a file holds its row locked in its own transaction, so a crash lets the
+// claim go with the transaction. DIGEST is the fingerprint of the file
+// applied last under the name, kept until that file is deleted: a file whose
+// deletion a crash cut off is recognised and not applied twice.
+void receivedFiles(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("EXCHANGEIMPORTS"))) return;
+    db.ddl(QStringLiteral("CREATE TABLE EXCHANGEIMPORTS (FILENAME VARCHAR(20) NOT NULL PRIMARY KEY, DIGEST VARCHAR(64), "
+                          "RECORDS INTEGER, USERID INTEGER, TIMETRANS {DATETIME})"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return {QStringLiteral("exchange"), {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}}};
+    return {QStringLiteral("exchange"),
+            {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}, {5, &receivedFiles}}};
 }
 
 }  // namespace qm::exchange

@@ -18,17 +18,18 @@ QString regional(const RowReader& r, int c) { return r.isNull(c) ? QString() : r
 QString day(const RowReader& r, int c) { return r.isNull(c) ? QString() : dayText(r.day(c)); }
 
 // A number read from a field for a column that holds up to `limit` either
-// way; beyond it an overflow.
-double inRange(double value, double limit)
+// way; beyond it an overflow naming the field.
+double inRange(int field, double value, double limit)
 {
-    if (!std::isfinite(value) || std::fabs(value) > limit) throw AppError::overflow();
+    if (!std::isfinite(value) || std::fabs(value) > limit)
+        throw AppError(AppError::Overflow, QStringLiteral("Overflow (field %1, %2, is not in range)").arg(field).arg(value));
     return value;
 }
 
 // The same for a 16-bit column, rounded half to even.
-qint16 smallWhole(double value)
+qint16 smallWhole(int field, double value)
 {
-    return static_cast<qint16>(std::nearbyint(inRange(value, std::numeric_limits<qint16>::max())));
+    return static_cast<qint16>(std::nearbyint(inRange(field, value, std::numeric_limits<qint16>::max())));
 }
 
 // The rows changed since the since-date, found through the date index: a
@@ -83,15 +84,15 @@ void importProductLine(DbConnection& db, const ImportLine& line)
     if (!manufacturer.isEmpty()) {
         const auto code = FieldReader::roundedWhole(manufacturer);
         if (!code) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 9, \"%1\", is not a manufacturer's code)").arg(manufacturer));
-        p.manuCode = static_cast<qint32>(inRange(double(*code), std::numeric_limits<qint32>::max()));
+        p.manuCode = static_cast<qint32>(inRange(9, double(*code), std::numeric_limits<qint32>::max()));
     }
     p.deptId = r.wholeNumber();
     p.locationId = r.wholeNumber();
     p.drugSchedule = r.text();
     p.theraCode = r.text();
     p.counsellingCode = r.text();
-    p.taxCode = smallWhole(r.leadingNumber());
-    p.markUp = Money::fromDouble(inRange(r.leadingNumber(), 1e14));
+    p.taxCode = smallWhole(15, r.leadingNumber());
+    p.markUp = Money::fromDouble(inRange(16, r.leadingNumber(), 1e14));
     r.text();  // reorder level: the branch keeps its own
     r.text();  // reorder quantity
     r.text();  // (always empty)
@@ -125,13 +126,13 @@ void importStockLine(DbConnection& db, const ImportLine& line)
     const QString pack = r.text();
     const auto packSize = FieldReader::parseNumber(pack);
     if (!packSize) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 2, \"%1\", is not a number)").arg(pack));
-    s.packSize = Quantity::fromDouble(inRange(*packSize, 1e14));
+    s.packSize = Quantity::fromDouble(inRange(2, *packSize, 1e14));
     // The supplier cost is read only where the line takes it.
-    if (const auto cost = FieldReader::parseNumber(r.text())) s.supplierCost = Money::fromDouble(inRange(*cost, 1e14));
-    s.costInForex = Money::fromDouble(inRange(r.number(), 1e14));
-    s.costPrice = Money::fromDouble(inRange(r.number(), 1e14));
-    s.priceB4Tax = Money::fromDouble(inRange(r.number(), 1e14));
-    s.sellingPrice = Money::fromDouble(inRange(r.number(), 1e14));
+    if (const auto cost = FieldReader::parseNumber(r.text())) s.supplierCost = Money::fromDouble(inRange(3, *cost, 1e14));
+    s.costInForex = Money::fromDouble(inRange(4, r.number(), 1e14));
+    s.costPrice = Money::fromDouble(inRange(5, r.number(), 1e14));
+    s.priceB4Tax = Money::fromDouble(inRange(6, r.number(), 1e14));
+    s.sellingPrice = Money::fromDouble(inRange(7, r.number(), 1e14));
     s.changed = r.dayDate();
     const QString time = r.rest();
     if (!time.isEmpty()) {

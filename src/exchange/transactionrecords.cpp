@@ -56,6 +56,11 @@ QString numberOrText(const QVariant& value)
                    QStringLiteral("Type mismatch (field %1, \"%2\", is not %3)").arg(field).arg(text, QString::fromLatin1(what)));
 }
 
+[[noreturn]] void outOfRange(int field, const QString& text)
+{
+    throw AppError(AppError::Overflow, QStringLiteral("Overflow (field %1, \"%2\", is not in range)").arg(field).arg(text));
+}
+
 // A whole number in the range of the column; an empty field stores Null (the
 // sending row's Null).
 std::optional<qint64> wholeOrEmpty(int field, const QString& text, qint64 low, qint64 high)
@@ -63,8 +68,7 @@ std::optional<qint64> wholeOrEmpty(int field, const QString& text, qint64 low, q
     if (text.isEmpty()) return std::nullopt;
     const auto n = FieldReader::roundedWhole(text);
     if (!n) notA(field, text, "a whole number");
-    if (*n < low || *n > high)
-        throw AppError(AppError::Overflow, QStringLiteral("Overflow (field %1, \"%2\", is not in range)").arg(field).arg(text));
+    if (*n < low || *n > high) outOfRange(field, text);
     return n;
 }
 
@@ -76,15 +80,22 @@ Col<int> intCol(int field, const QString& text, bool small = false)
     return n ? Col<int>(int(*n)) : Col<int>::null();
 }
 
-// An exact decimal read from the field's text (no binary rounding on the way).
+// An exact decimal read from the field's text (no binary rounding on the
+// way); a form with an exponent ("1e3") through its binary value. A number
+// the column cannot hold is refused, never wrapped round.
 template <class D>
 std::optional<D> decimalOf(int field, const QString& text)
 {
     if (text.isEmpty()) return std::nullopt;
     const auto d = FieldReader::parseNumber(text);
     if (!d) notA(field, text, "a number");
-    if (const auto exact = D::parse(text)) return *exact;
-    return D::fromDouble(*d);
+    try {
+        if (const auto exact = D::parse(text)) return *exact;
+        return D::fromDouble(*d);
+    } catch (const AppError& e) {
+        if (e.number() != QString::number(AppError::Overflow)) throw;
+        outOfRange(field, text);
+    }
 }
 
 template <class D>
@@ -147,7 +158,13 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     FieldReader r(line.text);
     pos::DocumentRow row;
     row.branchNo = QString::number(r.smallWholeNumber());
-    row.transNo = qint64(r.wholeNumber());
+    {
+        // Documents are numbered from 1.
+        const QString doc = r.text();
+        const auto n = wholeOrEmpty(2, doc, 1, std::numeric_limits<qint32>::max());
+        if (!n) notA(2, doc, "a whole number");
+        row.transNo = *n;
+    }
     row.productCode = r.wholeNumber();
     {
         const QString pack = r.text();

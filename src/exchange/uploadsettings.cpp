@@ -42,6 +42,14 @@ QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std
     return files;
 }
 
+QStringList notImported(const QList<ImportedFile>& files)
+{
+    QStringList out;
+    for (const ImportedFile& f : files)
+        if (f.error) out << f.error->text();
+    return out;
+}
+
 ExportFlags loadUploadSettings(DbConnection& db)
 {
     try {

@@ -24,6 +24,9 @@ bool runExport(DbConnection& db, const ExportInput& in, const std::function<void
 // An error in the search itself ends the run with the box. Returns the
 // files read.
 QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted);
+// The files of a run that were not imported, each as its error's text
+// naming the file (and the line that failed), in the order read.
+QStringList notImported(const QList<ImportedFile>& files);
 
 // "Upload Data Settings": the six flags; with no controls row all clear.
 // Saving writes all six and says "Settings Saved"; with no row it writes

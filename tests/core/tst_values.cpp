@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace tst_values {
 
@@ -83,6 +84,37 @@ private Q_SLOTS:
         } catch (const AppError& e) {
             QCOMPARE(e.number(), outcome);
         }
+    }
+
+    // A binary number the type cannot hold is refused (Overflow) as a text
+    // is, never wrapped round; within the range it rounds to the scale.
+    void fromDoubleRefusesWhatItCannotHold_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("outcome");  // units, or "6" (Overflow)
+        QTest::newRow("1e300") << 1e300 << "6";
+        QTest::newRow("-1e300") << -1e300 << "6";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "6";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "6";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "6";
+        QTest::newRow("just past the largest") << 922337203685477.6 << "6";
+        QTest::newRow("-10^15") << -1e15 << "6";
+        QTest::newRow("-9 x 10^14") << -9e14 << "-9000000000000000000";
+        QTest::newRow("10^14") << 1e14 << "1000000000000000000";
+        QTest::newRow("rounded to four decimals") << -12.34567 << "-123457";
+        QTest::newRow("tiny") << 1e-300 << "0";
+    }
+    void fromDoubleRefusesWhatItCannotHold()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, outcome);
+        QString got;
+        try {
+            got = QString::number(Money::fromDouble(value).units());
+        } catch (const AppError& e) {
+            got = e.number();
+        }
+        QCOMPARE(got, outcome);
     }
 
     void arithmeticIsExact()

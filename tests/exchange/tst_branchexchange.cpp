@@ -3,7 +3,8 @@
 // file is carried to a branch's Comms as A..., and the branch imports it.
 // The file number and its wrap, the upload date, a failure half-way through
 // an export or an import (nothing moved, no file written, the file kept),
-// and the checks on who may send what.
+// an import killed at each of its steps (a helper process), and the checks
+// on who may send what.
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -22,10 +23,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tst_branchexchange {
 
@@ -33,6 +41,14 @@ using namespace qm;
 using namespace qm::exchange;
 
 const QDate kToday(2026, 12, 14);
+
+// The sessions on the test's database other than its own (PostgreSQL; 0 on SQLite).
+int otherSessions(DbConnection& db)
+{
+    if (db.engine() != Engine::PostgreSQL) return 0;
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+        .toInt();
+}
 
 struct Branch {
     std::unique_ptr<test::TestEnv> env;
@@ -96,6 +112,17 @@ struct Branch {
         f.write(bytes);
     }
 };
+
+// File 3 from the central branch: a new supplier 40 and supplier 39 renamed.
+const QByteArray kTwoSuppliers("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n");
+
+// Branch 5 knowing the central branch and supplier 39, the file received.
+void receiveTwoSuppliers(Branch& east)
+{
+    east.other(1, "Head Office");
+    east.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (39, 'Before')"));
+    east.receive(1, 3, kTwoSuppliers);
+}
 
 class TstBranchExchange : public QObject {
     Q_OBJECT
@@ -468,7 +495,7 @@ private slots:
         SchemaRegistry again;
         again.add(exchange::schemaModule());
         again.upgrade(d);
-        QCOMPARE(SchemaRegistry::installedVersion(d, QStringLiteral("exchange")), 4);
+        QCOMPARE(SchemaRegistry::installedVersion(d, QStringLiteral("exchange")), 5);
         if (keep) {
             QCOMPARE(b.rows(QStringLiteral("SELECT FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, USERID FROM FORM")),
                      QStringList{QStringLiteral("TAB|Tablet|tablet|tablets|Oral|4")});
@@ -529,37 +556,135 @@ private slots:
     }
 
     // One file read by two workstations at once: the first claims it and is
-    // held back by a lock on the supplier's row; the second finds it gone.
-    // The file is applied once and the supplier has one balance row.
+    // held back by a lock on the supplier's row; the second passes it over
+    // (PostgreSQL) or waits its turn and finds it read (SQLite, whose writers
+    // take turns). The file is applied once and the supplier has one balance
+    // row.
     void oneFileReadTwiceAtOnceIsAppliedOnce()
     {
         Branch east(5, 1);
-        east.other(1, "Head Office");
-        east.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (39, 'Before')"));
-        east.receive(1, 3, QByteArray("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n"));
+        receiveTwoSuppliers(east);
         const DbSettings settings = east.env->settings();
         auto holder = east.env->openSecond();
-        Transaction held(*holder);
+        auto held = std::make_unique<Transaction>(*holder);
         holder->execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = SUPPLIERNAME WHERE SUPPLIERCODE = 39"));
-        std::atomic<int> records{-1};
-        std::thread first([&] {
+        std::atomic<int> records[2] = {-1, -1};
+        const auto reader = [&](int i) {
             auto c = DbConnection::open(settings);
             const ImportedFile f = importBranchFile(*c, east.importInput(), 1, 3);
-            records = f.error ? -2 : f.records;
+            records[i] = f.error ? -2 : f.records;
             c->close();
-        });
+        };
+        std::thread first(reader, 0);
         const bool waited = test::waitForLockWaiters(east.db(), 1);
-        const ImportedFile second = importBranchFile(east.db(), east.importInput(), 1, 3);
-        held.commit();
+        std::thread second(reader, 1);
+        if (east.db().engine() == Engine::PostgreSQL) {
+            // Passed over at once, the claim being held.
+            second.join();
+            QCOMPARE(records[1].load(), 0);
+        } else {
+            QThread::msleep(300);
+        }
+        held->commit();
         first.join();
+        if (second.joinable()) second.join();
         QVERIFY(waited);
-        QCOMPARE(second.records, 0);
-        QVERIFY(!second.error);
-        QCOMPARE(records.load(), 2);
+        // (on SQLite either may have had its turn first)
+        QCOMPARE(std::max(records[0].load(), records[1].load()), 2);
+        QCOMPARE(std::min(records[0].load(), records[1].load()), 0);
         QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS ORDER BY SUPPLIERCODE")),
                  (QStringList{QStringLiteral("39|Renamed"), QStringLiteral("40|New Supplier")}));
         QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});
         QVERIFY(east.files().isEmpty());
+    }
+
+    // A workstation killed while it imports a file, at each step: the file
+    // stays under its own name, the next run imports it, and its rows are in
+    // once. Killed after the commit, before the deletion: the next run
+    // recognises the file as applied and deletes it without applying it
+    // again (the rows keep the first operator and the branch's later change).
+    void aKilledImportLeavesTheFileToTheNextRun_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("records");  // the next run's count
+        QTest::addColumn<QStringList>("suppliers");
+        const QStringList byNext{QStringLiteral("39|Renamed|11"), QStringLiteral("40|New Supplier|11")};
+        QTest::newRow("claimed") << QStringLiteral("claimed") << 2 << byNext;
+        QTest::newRow("applied, not committed") << QStringLiteral("applied") << 2 << byNext;
+        QTest::newRow("committed, not deleted") << QStringLiteral("committed") << 0
+                                                << QStringList{QStringLiteral("39|Renamed|9"), QStringLiteral("40|Changed here|9")};
+    }
+    void aKilledImportLeavesTheFileToTheNextRun()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, records);
+        QFETCH(QStringList, suppliers);
+        Branch east(5, 1);
+        receiveTwoSuppliers(east);
+        const int sessions = otherSessions(east.db());
+        std::unique_ptr<QProcess> importer(test::startTill(*east.env, "importUntilKilled", {{"QM_IMPORT_KILL_AT", step}}, nullptr));
+        QVERIFY(importer->waitForFinished(60000));
+        QCOMPARE(importer->exitStatus(), QProcess::CrashExit);
+        // The server has let the killed session's transaction go.
+        for (int i = 0; i < 200 && otherSessions(east.db()) > sessions; ++i) QThread::msleep(50);
+        QCOMPARE(east.files(), QStringList{QStringLiteral("A001005.003")});
+        // A change made here meanwhile, which only a second application would undo.
+        east.db().execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = 'Changed here' WHERE SUPPLIERCODE = 40"));
+
+        ImportInput next = east.importInput();
+        next.userId = 11;
+        const QList<ImportedFile> done = findImportFiles(east.db(), next);
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        QCOMPARE(done.first().records, records);
+        QVERIFY(east.files().isEmpty());
+        QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, USERID FROM SUPPLIERS ORDER BY SUPPLIERCODE")), suppliers);
+        QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});
+
+        // A new file under the same name a thousand runs on is read again.
+        east.receive(1, 3, kTwoSuppliers);
+        const QList<ImportedFile> later = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(later.size(), 1);
+        QCOMPARE(later.first().records, 2);
+        QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("New Supplier")});
+    }
+
+    // A file an earlier version hid under its claim name and never gave back
+    // after a crash is listed with its name, left where it is; another
+    // branch's is not.
+    void aFileHiddenByAnEarlierVersionIsListed()
+    {
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        east.receive(1, 8, kTwoSuppliers);
+        QVERIFY(QFile::rename(QDir(east.comms).filePath(QStringLiteral("A001005.008")),
+                              QDir(east.comms).filePath(QStringLiteral(".A001005.008.4242-0badf00d.part"))));
+        QFile other(QDir(east.comms).filePath(QStringLiteral(".A001006.008.4242-0badf00d.part")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const QList<ImportedFile> done = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(done.size(), 1);
+        QVERIFY(done.first().error);
+        QVERIFY2(done.first().error->description().startsWith(QStringLiteral("A001005.008: ")), qPrintable(done.first().error->text()));
+        QVERIFY(done.first().error->description().contains(QStringLiteral(".A001005.008.4242-0badf00d.part")));
+        QCOMPARE(east.files().size(), 2);
+    }
+
+    void importUntilKilled()
+    {
+        // Runs only as a helper process of the test above: imports branch
+        // 5's file 3 from branch 1 as operator 9 and kills itself at the step named.
+        const QString step = qEnvironmentVariable("QM_IMPORT_KILL_AT");
+        if (step.isEmpty()) QSKIP("helper only");
+        Workstation::setProgramFolder(qEnvironmentVariable("QUILLOMART_HOME"));
+        auto db = DbConnection::open(DbSettings::load());
+        const QMap<QString, ImportStep> steps{
+            {QStringLiteral("claimed"), ImportStep::Claimed}, {QStringLiteral("applied"), ImportStep::Applied}, {QStringLiteral("committed"), ImportStep::Committed}};
+        const ImportStep at = steps.value(step);
+        const ImportInput in{QDir(Workstation::programFolder()).filePath(QStringLiteral("Comms")), 5, 9, kToday};
+        importBranchFile(*db, in, 1, 3, {}, [at](ImportStep s) {
+            if (s == at) ::kill(::getpid(), SIGKILL);
+        });
     }
 
     void whoMaySendWhat_data()
@@ -567,31 +692,40 @@ private slots:
         QTest::addColumn<int>("local");
         QTest::addColumn<int>("source");
         QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("branch line from the central branch") << 5 << 1 << QByteArray("0: 8,Eight,E,a,b,c,d") << false;
-        QTest::newRow("branch line naming this branch") << 5 << 1 << QByteArray("0: 5,Me,M,a,b,c,d") << true;
-        QTest::newRow("branch line from another branch") << 1 << 3 << QByteArray("0: 8,Eight,E,a,b,c,d") << true;
-        QTest::newRow("supplier line from another branch") << 1 << 3 << QByteArray("1: 4,Supplier,a,b,c,d,01-Dec-2026") << true;
-        QTest::newRow("dosage form line from another branch") << 1 << 3 << QByteArray("5: TAB,Tablet,t,ts,,01-Dec-2026") << true;
-        QTest::newRow("document line to a branch") << 5 << 1 << QByteArray("9: 1,1,1") << true;
-        QTest::newRow("document line naming another sender") << 1 << 3 << QByteArray("9: 4,1,1") << true;
-        QTest::newRow("unknown type passed over") << 1 << 3 << QByteArray("11: anything") << false;
-        QTest::newRow("negative type passed over") << 5 << 1 << QByteArray("-1: anything") << false;
+        QTest::addColumn<QString>("refusal");  // what the refusal says; empty: taken
+        QTest::newRow("branch line from the central branch") << 5 << 1 << QByteArray("0: 8,Eight,E,a,b,c,d") << QString();
+        QTest::newRow("branch line naming this branch") << 5 << 1 << QByteArray("0: 5,Me,M,a,b,c,d") << QStringLiteral("from branch 1 names this branch");
+        QTest::newRow("branch line from another branch") << 1 << 3 << QByteArray("0: 8,Eight,E,a,b,c,d") << QStringLiteral("from branch 3,");
+        QTest::newRow("supplier line from another branch") << 1 << 3 << QByteArray("1: 4,Supplier,a,b,c,d,01-Dec-2026")
+                                                           << QStringLiteral("from branch 3,");
+        QTest::newRow("dosage form line from another branch") << 1 << 3 << QByteArray("5: TAB,Tablet,t,ts,,01-Dec-2026")
+                                                              << QStringLiteral("from branch 3,");
+        QTest::newRow("document line to a branch") << 5 << 1 << QByteArray("9: 1,1,1") << QStringLiteral("only the central branch takes them");
+        QTest::newRow("document line naming another sender") << 1 << 3 << QByteArray("9: 4,1,1") << QStringLiteral("from branch 3 names branch 4");
+        QTest::newRow("unknown type passed over") << 1 << 3 << QByteArray("11: anything") << QString();
+        QTest::newRow("negative type passed over") << 5 << 1 << QByteArray("-1: anything") << QString();
+        // A branch's number names its files in three digits.
+        QTest::newRow("branch line with a number past 999") << 5 << 1 << QByteArray("0: 1000,Big,B,a,b,c,d") << QStringLiteral("field 1,");
+        QTest::newRow("branch line with a negative number") << 5 << 1 << QByteArray("0: -8,Minus,M,a,b,c,d") << QStringLiteral("field 1,");
+        QTest::newRow("branch line with a NUL in its last field") << 5 << 1 << QByteArray("0: 8,Eight,E,a,b,c,024\0 555", 27)
+                                                                  << QStringLiteral("field 7,");
     }
     void whoMaySendWhat()
     {
         QFETCH(int, local);
         QFETCH(int, source);
         QFETCH(QByteArray, line);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusal);
         Branch here(local, 1);
         here.other(local == 1 ? 3 : 1, "Other");
+        const QStringList before = here.branches();
         here.receive(source, 2, line + "\r\n");
         const ImportedFile done = importBranchFile(here.db(), here.importInput(), source, 2);
-        QCOMPARE(bool(done.error), refused);
-        if (refused) {
-            QVERIFY(done.error->description().contains(QString::number(source)));
+        QCOMPARE(bool(done.error), !refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QVERIFY2(done.error->description().contains(refusal), qPrintable(done.error->text()));
             QCOMPARE(here.files().size(), 1);
+            QCOMPARE(here.branches(), before);
         } else {
             QCOMPARE(done.records, 1);
             QVERIFY(here.files().isEmpty());

@@ -39,6 +39,8 @@ private slots:
         QTest::newRow("null number") << plainNumber(QVariant()) << "";
         QTest::newRow("text trimmed") << textField(QStringLiteral("  Main Street ")) << "Main Street";
         QTest::newRow("comma and breaks blanked") << textField(QStringLiteral("Smith, J\r\nPharmacy")) << "Smith  J  Pharmacy";
+        QTest::newRow("other control characters blanked") << textField(QString::fromLatin1("Tab\tNul", 7) + QChar(0) + QStringLiteral("Esc\x1b."))
+                                                          << "Tab Nul Esc .";
         QTest::newRow("null text") << textField(QVariant()) << "";
         QTest::newRow("day") << dayText(QDate(2026, 3, 5)) << "05-Mar-2026";
         QTest::newRow("time dropped") << dayText(QDateTime(QDate(2026, 12, 31), QTime(23, 59))) << "31-Dec-2026";

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -118,6 +119,21 @@ private slots:
         QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
         QCOMPARE(f.files(), QStringList{QStringLiteral("A001005.001")});
         QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO IN (8, 9, 10)")).toInt(), 2);
+        // The file left in the folder is listed with the line that stopped it.
+        auto* list = test::control<QListWidget>(*w, "lstNotImported");
+        QVERIFY(!list->isHidden());
+        QVERIFY(!test::control<QLabel>(*w, "lblNotImported")->isHidden());
+        QCOMPARE(list->count(), 1);
+        QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("5 A001005.001, line 2: ")), qPrintable(list->item(0)->text()));
+
+        // Mended and read again: nothing left to list.
+        QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("0: 10,Ten,T,a,b,c,d\r\n");
+        bad.close();
+        click(*w, "cmdProcess");
+        QVERIFY(f.files().isEmpty());
+        QVERIFY(list->isHidden());
+        QCOMPARE(list->count(), 0);
     }
 
     void uploadSettingsShowAndSaveTheSixFlags()

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlRecord>
 #include <QtTest>
 #include <memory>
@@ -321,6 +322,33 @@ private slots:
                                         << QStringLiteral("missing") << QStringList{};
         QTest::newRow("a good line before a bad one") << head + "1,-1" + tail + head + "2,x" + tail << QStringLiteral("field 23")
                                                       << QStringList{};
+        // Hostile values: each refused naming its field, none wrapped round
+        // or cut short. A good line with one field (counted from 1) replaced:
+        const auto with = [](int field, const QByteArray& value) {
+            QList<QByteArray> f = QByteArray("3,1201,101,1,,,88,,,,,1,1,1,0,,,,,,4,1,-1,0,3.5,6,8.7,10,10,,,1,2,,14-Dec-2026,10:30:05").split(',');
+            f[field - 1] = value;
+            return "9: " + f.join(',') + "\r\n";
+        };
+        const QList<std::tuple<const char*, int, QByteArray>> hostile{
+            {"cost 1e300", 25, "1e300"},
+            {"line total -1e300", 29, "-1e300"},
+            {"cost price not a number", 26, "NaN"},
+            {"selling price infinite", 28, "inf"},
+            {"price past the range", 27, "99999999999999999999"},
+            {"quantity 1e300", 23, "1e300"},
+            {"exchange rate past its range", 32, "1e12"},
+            {"NUL in the batch number", 10, QByteArray("BA\0TCH", 6)},
+            {"escape in the bank name", 19, "Bank\x1b"},
+            {"tab in the member reference", 16, "M\t7"},
+            {"DEL in the cheque number", 18, "CH\x7f" "1"},
+            {"negative document number", 2, "-5"},
+            {"document number 0", 2, "0"},
+            {"document number past 32 bits", 2, "3000000000"},
+            {"till number past 16 bits", 33, "40000"},
+        };
+        for (const auto& [name, field, value] : hostile)
+            QTest::newRow(name) << with(field, value) << QStringLiteral("field %1,").arg(field) << QStringList{};
+        QTest::newRow("an exponent within the range is read") << with(28, "1e5") << QString() << QStringList{QStringLiteral("1201|1|101|-1")};
     }
     void receivedLineRules()
     {
@@ -334,7 +362,8 @@ private slots:
         } else {
             QVERIFY(done.error);
             QVERIFY2(done.error->text().contains(error), qPrintable(done.error->text()));
-            QVERIFY(QFile::exists(done.file));  // kept, to be read again
+            QVERIFY(QFile::exists(done.file));  // kept, to be read again, and named
+            QVERIFY2(done.error->text().contains(QFileInfo(done.file).fileName()), qPrintable(done.error->text()));
         }
         QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, TRANSLINENO, PRODUCTCODE, QUANTITY FROM TRANSACTIONS ORDER BY TRANSNO, TRANSLINENO")),
                  rows);
@@ -403,6 +432,8 @@ private slots:
                                                                       << untouched;
         QTest::newRow("product not a number") << QByteArray("10:x,12,1,2,3,4,07-Dec-2026") << QStringLiteral("field 1") << untouched;
         QTest::newRow("not a date") << QByteArray("10:1234,12,1,2,3,4,someday") << QStringLiteral("field 7") << untouched;
+        QTest::newRow("a price of 1e300") << QByteArray("10:1234,12,1,1e300,3,4,07-Dec-2026") << QStringLiteral("field 4") << untouched;
+        QTest::newRow("a pack size of -1e300") << QByteArray("10:1234,-1e300,1,2,3,4,07-Dec-2026") << QStringLiteral("field 2") << untouched;
     }
     void priceChangeLineRules()
     {

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 
@@ -124,6 +125,13 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
         {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
     });
     m_commands->place(20, 70, 105, 40, 10);
+    m_notImportedLabel = ui::namedLabel(this, QStringLiteral("Files not imported:"), QStringLiteral("lblNotImported"));
+    m_notImportedLabel->setGeometry(20, 122, 220, 20);
+    m_notImported = new QListWidget(this);
+    m_notImported->setObjectName(QStringLiteral("lstNotImported"));
+    m_notImported->setGeometry(20, 144, 460, 120);
+    m_notImportedLabel->hide();
+    m_notImported->hide();
 }
 
 void frmFileDownLoad::process()
@@ -131,15 +139,22 @@ void frmFileDownLoad::process()
     QPushButton* button = m_commands->button(QStringLiteral("cmdProcess"));
     button->setEnabled(false);
     m_recNoLabel->show();
+    QStringList failed;
     {
         ui::BusyPointer busy;
-        runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this](int records) {
+        failed = notImported(runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this](int records) {
             m_counter->show();
             m_recNo->setText(QString::number(records));
             m_recNo->repaint();
-        });
+        }));
     }
     m_recNoLabel->hide();
+    // The files left in the folder, each with what stopped it.
+    m_notImported->clear();
+    m_notImported->addItems(failed);
+    m_notImportedLabel->setVisible(!failed.isEmpty());
+    m_notImported->setVisible(!failed.isEmpty());
+    setFixedSize(failed.isEmpty() ? QSize(260, 150) : QSize(500, 280));
     button->setEnabled(true);
 }
 

@@ -13,6 +13,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 
 namespace qm::exchange {
 
@@ -41,6 +42,10 @@ private:
     QFrame* m_counter = nullptr;     // picProgress
     QLabel* m_recNoLabel = nullptr;  // lblRecNo
     QLineEdit* m_recNo = nullptr;    // txtRecNo
+    // The files the last run could not import, shown below the buttons
+    // when there are any.
+    QLabel* m_notImportedLabel = nullptr;  // lblNotImported
+    QListWidget* m_notImported = nullptr;  // lstNotImported
     std::unique_ptr<ui::CommandRow> m_commands;
 };
 
