@@ -134,15 +134,24 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // --demo on a database without tables: the whole demo shop, whose users
+    // --demo on a database that holds no shop, its tables made or not: the
+    // whole demo shop, whose users
     // log in and whose first sale saves; --demo again changes nothing and
     // says why in one line naming the database.
+    void theDemoCommandSeedsTheDatabaseItIsGiven_data()
+    {
+        QTest::addColumn<bool>("tables");
+        QTest::newRow("an empty database") << false;
+        QTest::newRow("a new database the program has started on") << true;
+    }
     void theDemoCommandSeedsTheDatabaseItIsGiven()
     {
+        QFETCH(bool, tables);
         test::TestEnv env;
         writeDatabaseIni(env.folder(), env.settings());
         SchemaRegistry schema;
         registerSchemas(schema);
+        if (tables) schema.upgrade(env.db());
         const DemoPreparation first = prepareDemoWorkstation(schema);
         QVERIFY(first.seeded);
         QCOMPARE(first.note, QString());
