@@ -17,7 +17,9 @@
 #include "core/workstation.h"
 #include "security/password.h"
 #include "testmain.h"
+#include "saleskeys.h"
 #include "testsupport.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,9 +66,7 @@ QStringList rowCounts(DbConnection& db)
 template <class T = QLineEdit>
 T* child(QWidget* w, const char* name)
 {
-    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!c) qFatal("no control %s", name);
-    return c;
+    return test::control<T>(*w, name);
 }
 
 // Logs in through the login window the start showed; the main window.
@@ -100,19 +100,7 @@ QString firstSale(frmMenu* menu)
     if (!sales) return QStringLiteral("no sale screen");
     QApplication::setActiveWindow(sales->window());
     if (!QTest::qWaitForWindowActive(sales->window())) return QStringLiteral("the sale screen is not active");
-    QTest::keyClicks(QApplication::focusWidget(), "2000000000268");
-    bool taken = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != QLatin1String("frmItemDetail")) return;
-        QApplication::setActiveWindow(d);
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
-        taken = true;
-    });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    if (!taken) return QStringLiteral("the item did not open");
-    QApplication::setActiveWindow(sales->window());
-    if (!QTest::qWaitForWindowActive(sales->window())) return QStringLiteral("the sale screen is not active");
+    if (!test::scanIntoBasket(sales, "2000000000268")) return QStringLiteral("the item did not go in");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
     auto* tender = child<QComboBox>(sales, "cmbTType");
     if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == tender; })) return QStringLiteral("no tender list");

@@ -19,6 +19,7 @@
 #include "security/password.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,19 +78,9 @@ QStringList menuState(frmMenu* menu)
     return out;
 }
 
-QLineEdit* box(QWidget* w, const char* name)
-{
-    auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
-    if (!e) qFatal("no box %s", name);
-    return e;
-}
+QLineEdit* box(QWidget* w, const char* name) { return test::control<QLineEdit>(*w, name); }
 
-void click(QWidget* w, const char* name)
-{
-    auto* b = w->findChild<QPushButton*>(QLatin1String(name));
-    if (!b) qFatal("no button %s", name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
+void click(QWidget* w, const char* name) { QTest::mouseClick(test::control<QPushButton>(*w, name), Qt::LeftButton); }
 
 // A workstation folder and the program's windows, on the test's database.
 struct Till {
