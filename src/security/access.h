@@ -17,15 +17,15 @@ namespace qm::security {
 
 // ---- Login ----------------------------------------------------------------
 enum class LoginOutcome {
-    FocusPassword,   // the password box was empty
-    FocusUserName,   // the user name box was empty, or the name was not found
-    UpgradePending,  // no user, the previous version's tables: the upgrade window was opened
+    FocusPassword,       // the password box was empty
+    FocusUserName,       // the user name box was empty, or the name was not found
+    UpgradePending,      // no user, the previous version's user tables: the upgrade window was opened
     FirstAdministrator,  // no user on a new database: the first administrator's window was opened
-    NoUsers,         // no user, but documents: refused
-    Expired,         // the password has expired: the change-password window is open
-    Refused,         // wrong password (or a deactivated account)
+    NoUsers,             // no user, but documents: refused (see security/firstadmin.h)
+    Expired,             // the password has expired: the change-password window is open
+    Refused,             // wrong password (or a deactivated account)
     LoggedIn,
-    Failed,          // an error ended the run (the standard error box was shown)
+    Failed,              // an error ended the run (the standard error box was shown)
 };
 
 // The change-password window is opened for a user: his name shows in it.
