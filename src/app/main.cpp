@@ -4,8 +4,9 @@
 //
 // --folder  the workstation's program folder (else QUILLOMART_HOME, else
 //           ~/.local/share/Quillomart)
-// --demo    set up a workstation with an embedded SQLite database and demo
-//           rows when the folder has none yet
+// --demo    set up a demo workstation: its settings files when missing (an
+//           embedded SQLite database unless Database.ini names another), and
+//           the demo shop on a database that holds no shop yet, on any engine
 // --new-database  make a new, empty SQLite database when the workstation's
 //           file is missing (otherwise a missing file is reported, never
 //           replaced by an empty one)
@@ -20,32 +21,15 @@
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
-#include "reports/deliveredcatalogue.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace qm;
-
-namespace {
-
-// A new demo workstation: settings files and a seeded SQLite database.
-void prepareDemoFolder(const SchemaRegistry& schema)
-{
-    writeDemoWorkstationFiles();
-    reports::writeDeliveredCatalogue();
-    if (!QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
-    DbSettings settings = DbSettings::load();
-    if (settings.driver != QLatin1String("QSQLITE")) return;
-    settings.createIfMissing = true;
-    auto conn = DbConnection::open(settings);
-    makeDemoDatabase(*conn, schema);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,7 +47,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("The workstation's program folder."), QStringLiteral("dir"));
-    QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Set up a demo workstation with an SQLite database on first use."));
+    QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Set up a demo workstation, and the demo shop on a database that holds no shop yet."));
     QCommandLineOption newDbOpt(QStringLiteral("new-database"),
                                 QStringLiteral("Make a new, empty database when the workstation's database file is missing."));
     parser.addOption(folderOpt);
@@ -83,7 +67,11 @@ int main(int argc, char** argv)
 
     if (parser.isSet(demoOpt)) {
         try {
-            prepareDemoFolder(schema);
+            const DemoPreparation demo = prepareDemoWorkstation(schema);
+            if (!demo.note.isEmpty()) {
+                fprintf(stdout, "%s\n", qPrintable(demo.note));
+                fflush(stdout);
+            }
         } catch (const AppError& e) {
             showStandardError(e);
             return 1;

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/module.h"
 #include "core/dbconnection.h"
+#include "core/dbsettings.h"
 #include "core/keyvaluefile.h"
 #include "core/workstation.h"
 #include "core/schema.h"
@@ -18,6 +19,7 @@
 #include "pos/ui/module.h"
 #include "quotations/ui/module.h"
 #include "reference/ui/module.h"
+#include "reports/deliveredcatalogue.h"
 #include "reports/ui/module.h"
 #include "returns/ui/module.h"
 #include "sale/ui/module.h"
@@ -87,17 +89,44 @@ void seedDemoData(DbConnection& db)
     tx.commit();
 }
 
+bool holdsNoShop(DbConnection& db)
+{
+    for (const char* table : {"SYSTEMUSERS", "BRANCHES", "PRODUCTS"}) {
+        const QString name = QString::fromLatin1(table);
+        if (db.tableExists(name) && db.exists(QStringLiteral("SELECT 1 FROM %1").arg(name))) return false;
+    }
+    return true;
+}
+
 bool makeDemoDatabase(DbConnection& db, const SchemaRegistry& schema, const std::function<void(DbConnection&)>& demoRows)
 {
     // The tables and the demo rows are one unit: a stop between them must not
     // leave a database that is built but has nobody who can log in, since the
     // next start would take it for a finished one.
     Transaction tx(db);
-    const bool fresh = SchemaRegistry::installedVersion(db, QStringLiteral("reference")) == 0;
     schema.upgrade(db);
-    if (fresh) demoRows(db);
+    const bool empty = holdsNoShop(db);
+    if (empty) demoRows(db);
     tx.commit();
-    return fresh;
+    return empty;
+}
+
+DemoPreparation prepareDemoWorkstation(const SchemaRegistry& schema)
+{
+    writeDemoWorkstationFiles();
+    reports::writeDeliveredCatalogue();
+    if (!QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
+    DbSettings settings = DbSettings::load();
+    // A demo workstation may make its SQLite file; a server's database is
+    // made by its administrator beforehand.
+    settings.createIfMissing = true;
+    auto conn = DbConnection::open(settings);
+    DemoPreparation out;
+    out.seeded = makeDemoDatabase(*conn, schema);
+    if (!out.seeded)
+        out.note = QStringLiteral("--demo: %1 already holds a shop; no demo rows were added").arg(settings.describe());
+    conn->close();
+    return out;
 }
 
 QString demoSlipFile() { return Workstation::path(QStringLiteral("Slips/slips.prn")); }

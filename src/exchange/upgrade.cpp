@@ -116,10 +116,7 @@ struct NoTimeLimit {
 
 }  // namespace
 
-bool isPreviousVersion(DbConnection& db)
-{
-    return db.tableExists(QStringLiteral("DISP_USERS")) && db.tableExists(QStringLiteral("POS_USERS"));
-}
+bool isPreviousVersion(DbConnection& db) { return security::holdsPreviousVersionUsers(db); }
 
 QStringList readUserImportLines(const QString& file)
 {

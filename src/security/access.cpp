@@ -11,6 +11,7 @@
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
+#include "security/firstadmin.h"
 #include "security/password.h"
 #include "security/users.h"
 
@@ -113,6 +114,18 @@ void Login::startSession()
     ApplyMenuPermissions(session().user.groupId);
 }
 
+bool Login::offerFirstAdministrator(const LoginHooks& hooks)
+{
+    try {
+        if (emptyUserTable(db()) != EmptyUserTable::AwaitsFirstAdministrator) return false;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+    if (hooks.openFirstAdministrator) hooks.openFirstAdministrator();
+    return true;
+}
+
 QString Login::mainCaption() { return captionFor(QStringLiteral("Quillomart  - Branch: ")); }
 
 LoginOutcome Login::run(const QString& userName, const QString& password, const LoginHooks& hooks)
@@ -122,11 +135,18 @@ LoginOutcome Login::run(const QString& userName, const QString& password, const 
     if (userName.isEmpty()) return LoginOutcome::FocusUserName;
     try {
         DbConnection& conn = db();
-        if (!conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS"))) {
-            msgBox(QStringLiteral("The system is in the process of an upgrade to version 6"), QStringLiteral("Login Error"),
-                   MsgIcon::Warning);
+        switch (emptyUserTable(conn)) {
+        case EmptyUserTable::No: break;
+        case EmptyUserTable::AwaitsUpgrade:
+            msgBox(kUpgradePending, QStringLiteral("Login Error"), MsgIcon::Warning);
             if (hooks.openUpgrade) hooks.openUpgrade();
             return LoginOutcome::UpgradePending;
+        case EmptyUserTable::AwaitsFirstAdministrator:
+            if (hooks.openFirstAdministrator) hooks.openFirstAdministrator();
+            return LoginOutcome::FirstAdministrator;
+        case EmptyUserTable::UsersRemoved:
+            msgBox(kUsersRemoved, QStringLiteral("Login Error"), MsgIcon::Stop);
+            return LoginOutcome::NoUsers;
         }
         const auto user = findUser(userName);
         if (!user) {

@@ -17,13 +17,15 @@ namespace qm::security {
 
 // ---- Login ----------------------------------------------------------------
 enum class LoginOutcome {
-    FocusPassword,   // the password box was empty
-    FocusUserName,   // the user name box was empty, or the name was not found
-    UpgradePending,  // no user at all: the upgrade window was opened
-    Expired,         // the password has expired: the change-password window is open
-    Refused,         // wrong password (or a deactivated account)
+    FocusPassword,       // the password box was empty
+    FocusUserName,       // the user name box was empty, or the name was not found
+    UpgradePending,      // no user, the previous version's user tables: the upgrade window was opened
+    FirstAdministrator,  // no user on a new database: the first administrator's window was opened
+    NoUsers,             // no user, but documents: refused (see security/firstadmin.h)
+    Expired,             // the password has expired: the change-password window is open
+    Refused,             // wrong password (or a deactivated account)
     LoggedIn,
-    Failed,          // an error ended the run (the standard error box was shown)
+    Failed,              // an error ended the run (the standard error box was shown)
 };
 
 // The change-password window is opened for a user: his name shows in it.
@@ -38,6 +40,8 @@ struct LoginHooks {
     std::function<void(const QString& userName, bool modal)> openChangePassword;
     // Opens the database upgrade window modally.
     std::function<void()> openUpgrade;
+    // Opens the first administrator's window modally.
+    std::function<void()> openFirstAdministrator;
     // The password matched: the login window hides and the progress window
     // shows and hides again at once, before the main window loads.
     std::function<void()> accepted;
@@ -54,6 +58,10 @@ public:
     // till (core/session.h); then applies his group's menu permissions, which
     // loads the main window. Throws AppError 424 when no run logged anybody in.
     static void startSession();
+    // What the login does when the user table is empty, before anything is
+    // typed: a new database's first administrator is asked for at once
+    // (true: the window was opened). Errors show the standard box.
+    static bool offerFirstAdministrator(const LoginHooks& hooks);
     // The session's: "Quillomart  - Branch: 1 - Name  Operator: Full Name  Till No: 3"
     static QString mainCaption();
     // After the local branch row changed under a running session (the

@@ -3,6 +3,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
+#include "security/firstadmin.h"
 #include "security/password.h"
 
 #include <iterator>
@@ -23,8 +24,9 @@ struct DemoUser {
 };
 
 // Ranking 1 authorises (and holds administrator rights); ranking 2 does not.
+// The administrator, user 1 "admin" (password "admin"), is written as a new
+// database's first administrator is.
 const DemoUser kDemoUsers[] = {
-    {1, "admin", "Administrator", "Administrator", "admin", true, 1, 1},
     {2, "till", "Till Operator", "Cashier", "till1", false, 3, 2},
     {3, "super", "Shift Supervisor", "Supervisor", "super", true, 2, 1},
 };
@@ -37,9 +39,16 @@ void addDemoRows(DbConnection& db)
     Transaction tx(db);
     const QDate today = Clock::today();
     const QDate farAhead = today.addYears(50);
+    AdministratorAccount admin;
+    admin.userName = QStringLiteral("admin");
+    admin.fullName = QStringLiteral("Administrator");
+    admin.passwordHash = ScramblePassword(QStringLiteral("admin"));
+    admin.passwordExpiry = farAhead;
+    admin.today = today;
+    writeAdministrator(db, admin);
     db.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES "
-                              "(1, 'Administrators', 1, 1, ?), (2, 'Supervisors', 2, 1, ?), (3, 'Till Operators', 3, 1, ?)"),
-               {today, today, today});
+                              "(2, 'Supervisors', 2, 1, ?), (3, 'Till Operators', 3, 1, ?)"),
+               {today, today});
     const QString addUser = QStringLiteral(
         "INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, PASSWORDEXPIRY, DEACTIVATED, "
         "CREATEDBY, TIMETRANS, FISCALUSERID, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, ?, ?, ?)");
@@ -51,7 +60,8 @@ void addDemoRows(DbConnection& db)
                              QString::number(u.id), u.groupId, u.ranking});
         db.execute(addAccess, {u.id, u.groupId, u.ranking, today});
     }
-    Counters::set(db, QStringLiteral("NEXTUSERID"), qint64(std::size(kDemoUsers)) + 1);
+    // User 1 and the others before the next.
+    Counters::set(db, QStringLiteral("NEXTUSERID"), 1 + qint64(std::size(kDemoUsers)) + 1);
     Counters::raiseTo(db, QStringLiteral("NEXTGROUPID"), 4);
     tx.commit();
 }

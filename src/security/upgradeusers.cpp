@@ -21,6 +21,11 @@ QString randomPassword()
 
 }  // namespace
 
+bool holdsPreviousVersionUsers(DbConnection& db)
+{
+    return db.tableExists(QStringLiteral("DISP_USERS")) && db.tableExists(QStringLiteral("POS_USERS"));
+}
+
 QStringList writeUpgradedUsers(DbConnection& db, const QList<UpgradedUser>& users, const QList<UpgradedAccess>& access,
                                int createdBy, const QDate& today, int adminUserId, const QString& adminPassword)
 {

@@ -15,6 +15,10 @@ class DbConnection;
 
 namespace qm::security {
 
+// Whether the database still has the previous version's user tables, the
+// till's and the dispensary's: it waits for the upgrade to version 6.
+bool holdsPreviousVersionUsers(DbConnection& db);
+
 // One user as the merge of the old tables leaves it.
 struct UpgradedUser {
     int userId = 0;

@@ -260,14 +260,7 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
         const auto existing = name.isEmpty() ? std::optional<QSqlRecord>() : findUser(name);
         // Both password boxes left empty keep an existing user's password.
         const bool keepPassword = existing && f.password.isEmpty() && f.conPass.isEmpty();
-        if (f.password != f.conPass) {
-            msgBox(kAccountsNoTally, kAccountsError, MsgIcon::Warning);
-            return SaveOutcome::Refused;
-        }
-        if (!keepPassword && f.password.size() < kMinPasswordLength) {
-            msgBox(QStringLiteral("The minimum password size is 5 characters."), kAccountsError, MsgIcon::Warning);
-            return SaveOutcome::Refused;
-        }
+        if (!acceptNewPassword(f.password, f.conPass, keepPassword)) return SaveOutcome::Refused;
         int groupId = 0;
         if (!wholeNumber(f.groupId, &groupId) || groupId == 0 || !groupById(conn, groupId)) {
             msgBox(QStringLiteral("Invalid user group. Select group"), kAccountsError, MsgIcon::Warning);
@@ -279,20 +272,8 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
             ranking = 2;
             msgBox(QStringLiteral("Invalid user ranking. The ranking has been set to default"), kAccounts, MsgIcon::Warning);
         }
-        if (f.userName.isEmpty()) {
-            msgBox(QStringLiteral("Enter User name"), QStringLiteral("New User Error"), MsgIcon::Warning);
-            return SaveOutcome::Refused;
-        }
+        if (!acceptUserNames(conn, f.userName, f.fullName, f.position)) return SaveOutcome::Refused;
         f.userName = name;
-        if (name.isEmpty()) return SaveOutcome::Refused;
-        const QString problem = firstTextProblem(conn, QStringLiteral("SYSTEMUSERS"),
-                                                 {{QStringLiteral("USERNAME"), QStringLiteral("User name"), name},
-                                                  {QStringLiteral("FULLNAME"), QStringLiteral("Full name"), f.fullName},
-                                                  {QStringLiteral("POSITION"), QStringLiteral("Position"), f.position}});
-        if (!problem.isEmpty()) {
-            msgBox(problem, kAccountsError, MsgIcon::Warning);
-            return SaveOutcome::Refused;
-        }
         if (existing && guard(*existing) != Guard::Allowed) return SaveOutcome::Refused;
 
         const int operatorId = session().user.id;
@@ -370,6 +351,38 @@ bool UserAccounts::remove(UserAccountForm& f)
 }
 
 void UserAccounts::clear(UserAccountForm& f) { f = UserAccountForm{}; }
+
+bool acceptNewPassword(const QString& password, const QString& confirmation, bool keepStored)
+{
+    if (password != confirmation) {
+        msgBox(kAccountsNoTally, kAccountsError, MsgIcon::Warning);
+        return false;
+    }
+    if (!keepStored && password.size() < kMinPasswordLength) {
+        msgBox(QStringLiteral("The minimum password size is 5 characters."), kAccountsError, MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool acceptUserNames(DbConnection& db, const QString& userName, const QString& fullName, const QString& position)
+{
+    if (userName.isEmpty()) {
+        msgBox(QStringLiteral("Enter User name"), QStringLiteral("New User Error"), MsgIcon::Warning);
+        return false;
+    }
+    const QString name = userName.trimmed();
+    if (name.isEmpty()) return false;
+    const QString problem = firstTextProblem(db, QStringLiteral("SYSTEMUSERS"),
+                                             {{QStringLiteral("USERNAME"), QStringLiteral("User name"), name},
+                                              {QStringLiteral("FULLNAME"), QStringLiteral("Full name"), fullName},
+                                              {QStringLiteral("POSITION"), QStringLiteral("Position"), position}});
+    if (!problem.isEmpty()) {
+        msgBox(problem, kAccountsError, MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
 
 int setFiscalOperator(DbConnection& db, int userId, const QString& fiscalUserId, const QString& fiscalPassword)
 {

@@ -22,6 +22,14 @@ namespace qm::security {
 // the device knows the user by. Returns the rows changed (0: no such user).
 int setFiscalOperator(DbConnection& db, int userId, const QString& fiscalUserId, const QString& fiscalPassword);
 
+// The user window's rules, each showing its refusal. A new password equals
+// its confirmation and has at least five characters (`keepStored`: both
+// boxes empty keep an existing user's password, and pass).
+bool acceptNewPassword(const QString& password, const QString& confirmation, bool keepStored = false);
+// A user name is typed (blanks alone refuse without a message), and each
+// name fits its column.
+bool acceptUserNames(DbConnection& db, const QString& userName, const QString& fullName, const QString& position);
+
 struct UserAccountForm {
     QString userName;
     QString fullName;

@@ -18,6 +18,7 @@
 #include "debtors/demodata.h"
 #include "debtors/periodruns.h"
 #include "demoseed.h"
+#include "saleskeys.h"
 #include "reference/demodata.h"
 #include "reports/accountexport.h"
 #include "reports/demotrading.h"
@@ -523,20 +524,7 @@ private Q_SLOTS:
         auto* code = child(sales, "txtCode");
         QCOMPARE(QApplication::focusWidget(), code);
         auto scan = [&](const char* barcode) {
-            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(barcode));
-            bool accepted = false;
-            QTimer::singleShot(0, [&] {
-                QWidget* d = QApplication::activeModalWidget();
-                if (!d || d->objectName() != QLatin1String("frmItemDetail")) return;
-                QApplication::setActiveWindow(d);
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
-                accepted = true;
-            });
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QVERIFY2(accepted, qPrintable(shop.env.messages().texts().join(" | ")));
-            // The offscreen platform gives the focus back to no window.
-            QApplication::setActiveWindow(sales->window());
-            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+            QVERIFY2(test::scanIntoBasket(sales, barcode), qPrintable(shop.env.messages().texts().join(" | ")));
         };
         scan("2000000000268");  // Paracetamol Tabs Regular, 5.59, VAT
         scan("2000000001784");  // White Rice 1kg, 2.64, zero-rated

@@ -348,6 +348,22 @@ private Q_SLOTS:
         db->close();
     }
 
+    // The login on a database of the previous version (its users still in
+    // the old tables, its documents there) sends it to the upgrade, as soon
+    // as both boxes hold text, and offers no first administrator.
+    void theLoginSendsItToTheUpgrade()
+    {
+        Env f;
+        QString opened;
+        security::LoginHooks hooks;
+        hooks.openUpgrade = [&] { opened += "upgrade"; };
+        hooks.openFirstAdministrator = [&] { opened += "first administrator"; };
+        QVERIFY(!security::Login::offerFirstAdministrator(hooks));
+        QCOMPARE(security::Login::run("anyone", "secret1", hooks), security::LoginOutcome::UpgradePending);
+        QCOMPARE(opened, QStringLiteral("upgrade"));
+        QCOMPARE(f.env.messages().texts(), QStringList{"The system is in the process of an upgrade to version 6"});
+    }
+
     // The window from the login: the file asked for, the run, the closing
     // messages and Convert disabled.
     void windowFromTheLogin()

@@ -202,9 +202,12 @@ private Q_SLOTS:
         QCOMPARE(env.messages().boxes.first().defaultButton, 1);  // No is the default
     }
 
+    // A database of the previous version: its old user tables wait for the upgrade.
     void loginWithoutUsersWaitsForUpgrade()
     {
         test::TestEnv env(test::securityModules());
+        env.db().ddl(QStringLiteral("CREATE TABLE DISP_USERS (USERID INTEGER, USERNAME VARCHAR(30))"));
+        env.db().ddl(QStringLiteral("CREATE TABLE POS_USERS (USERID INTEGER, USERNAME VARCHAR(30))"));
         bool upgrade = false;
         LoginHooks hooks;
         hooks.openUpgrade = [&] { upgrade = true; };

@@ -9,13 +9,16 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "security/access.h"
+#include "security/firstadmin.h"
 #include "security/ui/banner.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace qm::security {
 
@@ -64,25 +67,54 @@ frmLogin::frmLogin(QWidget* parent) : FormWindow(kLoginWindow, QStringLiteral("Q
     if (!conn || !conn->isOpen()) Startup::ConnectDatabase();
 }
 
-void frmLogin::ok()
+LoginHooks frmLogin::hooks()
 {
-    auto& reg = WindowRegistry::instance();
     LoginHooks hooks;
     hooks.openChangePassword = [](const QString& userName, bool modal) {
         showWindow(kChangePassword, ChangePasswordOpening{userName}, modal ? WindowMode::Modal : WindowMode::Modeless);
     };
-    hooks.accepted = [this, &reg] {
+    hooks.accepted = [this] {
         hide();
-        if (QWidget* progress = reg.window(QStringLiteral("frmProgress"))) {
+        if (QWidget* progress = WindowRegistry::instance().window(QStringLiteral("frmProgress"))) {
             progress->show();
             progress->hide();
         }
     };
-    hooks.openUpgrade = [this, &reg] {
+    hooks.openUpgrade = [this] {
         hide();
-        reg.show(QStringLiteral("frmConvertVersion4"), WindowMode::Modal);
+        WindowRegistry::instance().show(QStringLiteral("frmConvertVersion4"), WindowMode::Modal);
     };
-    switch (Login::run(m_user->text(), m_password->text(), hooks)) {
+    hooks.openFirstAdministrator = [this] { askFirstAdministrator(); };
+    return hooks;
+}
+
+void frmLogin::askFirstAdministrator()
+{
+    const QPointer<frmLogin> self(this);
+    const auto created = WindowRegistry::instance().openModal(kFirstAdministrator);
+    if (!self) return;
+    if (created) {
+        m_user->setText(created->userName);
+        m_password->clear();
+        m_password->setFocus();
+    } else {
+        m_user->setFocus();
+    }
+}
+
+void frmLogin::opened()
+{
+    // After the window shows: the modal window waits for no one's typing.
+    QTimer::singleShot(0, this, [this] {
+        const auto& conn = g().DbConnection;
+        if (conn && conn->isOpen()) Login::offerFirstAdministrator(hooks());
+    });
+}
+
+void frmLogin::ok()
+{
+    auto& reg = WindowRegistry::instance();
+    switch (Login::run(m_user->text(), m_password->text(), hooks())) {
     case LoginOutcome::FocusPassword: m_password->setFocus(); break;
     case LoginOutcome::FocusUserName: m_user->setFocus(); break;
     case LoginOutcome::Refused:
@@ -99,6 +131,8 @@ void frmLogin::ok()
         if (MainWindowControls* w = mainWindow()) w->setCaption(Login::mainCaption());
         reg.unload(kLoginWindow);
         break;
+    case LoginOutcome::FirstAdministrator:
+    case LoginOutcome::NoUsers:
     case LoginOutcome::Failed: break;
     }
 }

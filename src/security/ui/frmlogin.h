@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/formwindow.h"
+#include "security/access.h"
 
 class QLineEdit;
 class QPushButton;
@@ -21,8 +22,15 @@ private Q_SLOTS:
 protected:
     // The close box cancels, as Cancel and Esc do.
     void closeEvent(QCloseEvent* e) override;
+    // A new database asks for its first administrator as soon as the login shows.
+    void opened() override;
 
 private:
+    LoginHooks hooks();
+    // The first administrator's window, modal; its user name then stands in
+    // the name box, and the password is typed to log in.
+    void askFirstAdministrator();
+
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "security/users.h"
 #include "security/ui/frmauthorise.h"
 #include "security/ui/frmchangepassword.h"
+#include "security/ui/frmfirstadministrator.h"
 #include "security/ui/frmlock.h"
 #include "security/ui/frmlogin.h"
 #include "security/ui/frmmodules.h"
@@ -28,6 +29,7 @@ ModuleDescription module()
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
+        r.registerWindow(kFirstAdministrator, [] { return new frmFirstAdministrator; });
         r.registerWindow(kAuthoriseWindow, [] { return new frmAuthorise; });
         r.registerWindow(kChangePassword, [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });

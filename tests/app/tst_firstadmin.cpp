@@ -1,0 +1,319 @@
+// A database without users. A new one gets its first administrator through
+// the window the login opens before anything is typed, with the rows the
+// demo's administrator has, and that administrator then logs in and sees
+// the menus the demo's administrator sees; a database of the previous
+// version goes to the upgrade, and a shop whose users were removed is
+// refused. Two workstations making the first administrator at once make one.
+#include "app/modules.h"
+#include "core/dbsettings.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/ui/frmmenu.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "demoseed.h"
+#include "security/access.h"
+#include "security/firstadmin.h"
+#include "security/password.h"
+#include "testmain.h"
+#include "testsupport.h"
+#include "windowtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace tst_firstadmin {
+
+using namespace qm;
+using namespace qm::security;
+
+// Every subsystem's tables and the rows a database is delivered with, as the
+// program makes them on a new database: no user, no branch, no product.
+test::Seed newShopSeed()
+{
+    return {QStringLiteral("new shop"), [](DbConnection& db) {
+                SchemaRegistry schema;
+                registerSchemas(schema);
+                schema.upgrade(db);
+            }};
+}
+
+QStringList rows(DbConnection& db, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) cells << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The administrator's rows, but for what differs by design between the demo's
+// and a new shop's (the names, the password and its expiry).
+QStringList administratorRows(DbConnection& db)
+{
+    return rows(db, "SELECT USERID, POSITION, SUPERVISOR, DEACTIVATED, CREATEDBY, FISCALUSERID, GROUPID, USERRANKING FROM SYSTEMUSERS "
+                    "WHERE USERID = 1") +
+           rows(db, "SELECT GROUPID, GROUPNAME, GROUPCLASSID, USERID FROM POS_USERGROUPS WHERE GROUPID = 1") +
+           rows(db, "SELECT USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY FROM SYSTEMACCESS WHERE USERID = 1");
+}
+
+// What the main window shows an operator: each action's name, visible and enabled.
+QStringList menuState(frmMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->findChildren<QAction*>())
+        if (!a->objectName().isEmpty())
+            out << QStringLiteral("%1 %2 %3").arg(a->objectName()).arg(a->isVisible()).arg(a->isEnabled());
+    out.sort();
+    return out;
+}
+
+QLineEdit* box(QWidget* w, const char* name) { return test::control<QLineEdit>(*w, name); }
+
+void click(QWidget* w, const char* name) { QTest::mouseClick(test::control<QPushButton>(*w, name), Qt::LeftButton); }
+
+// A workstation folder and the program's windows, on the test's database.
+struct Till {
+    explicit Till(test::TestEnv& e) : env(e)
+    {
+        env.writeFile("Tillno.ini", "Tillno=2\r\n");
+        env.writeFile("Printers.ini", "POSPRINTER=\r\nIS80COLPRN=False\r\n");
+        auto& registry = WindowRegistry::instance();
+        registry.installAsOpener();
+        registerWindows();
+    }
+    ~Till()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setWindowOpener(nullptr);
+    }
+    // Logs in through the login window; the main window it shows.
+    frmMenu* logIn(QWidget* login, const QString& user, const QString& password)
+    {
+        box(login, "txtUserName")->setText(user);
+        box(login, "txtPassword")->setText(password);
+        click(login, "cmdOK");
+        return qobject_cast<frmMenu*>(WindowRegistry::instance().loaded("frmMenu"));
+    }
+    QWidget* showLogin()
+    {
+        showWindow("frmLogin");
+        return WindowRegistry::instance().loaded("frmLogin");
+    }
+    test::TestEnv& env;
+};
+
+class TstFirstAdmin : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { useFastPasswordHashing(true); }
+    void init() { test::resetTestSession(); }
+
+    // An empty user table at the login, by what else the database holds.
+    void whatAnEmptyUserTableLeadsTo_data()
+    {
+        QTest::addColumn<QString>("holds");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("nothing: a new database") << "new" << int(LoginOutcome::FirstAdministrator) << "first administrator"
+                                                 << QStringList();
+        QTest::newRow("the previous version's user tables and documents")
+            << "previous" << int(LoginOutcome::UpgradePending) << "upgrade" << QStringList{kUpgradePending};
+        QTest::newRow("documents: its users were removed") << "documents" << int(LoginOutcome::NoUsers) << "" << QStringList{kUsersRemoved};
+    }
+    void whatAnEmptyUserTableLeadsTo()
+    {
+        QFETCH(QString, holds);
+        QFETCH(int, outcome);
+        QFETCH(QString, opened);
+        QFETCH(QStringList, texts);
+        test::TestEnv env({}, newShopSeed());
+        DbConnection& db = env.db();
+        if (holds != "new")
+            db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TILLNO, TIMETRANS) VALUES (1, 1, 1, ?)", {Clock::today()});
+        if (holds == "previous") {
+            db.ddl("CREATE TABLE DISP_USERS (USERID INTEGER, USERNAME VARCHAR(30))");
+            db.ddl("CREATE TABLE POS_USERS (USERID INTEGER, USERNAME VARCHAR(30))");
+        }
+        QString open;
+        LoginHooks hooks;
+        hooks.openUpgrade = [&] { open = "upgrade"; };
+        hooks.openFirstAdministrator = [&] { open = "first administrator"; };
+        QCOMPARE(int(Login::run("anybody", "secret1", hooks)), outcome);
+        QCOMPARE(open, opened);
+        QCOMPARE(env.messages().texts(), texts);
+        // Only a new database is offered the window before anything is typed.
+        open.clear();
+        QCOMPARE(Login::offerFirstAdministrator(hooks), holds == "new");
+        QCOMPARE(open, holds == "new" ? opened : QString());
+        // And only there does the first administrator's save write anything.
+        env.messages().clear();
+        const auto made = createFirstAdministrator(db, {"owner", "Olive Owner", "secret1", "secret1"});
+        QCOMPARE(made == FirstAdministratorOutcome::Created, holds == "new");
+        if (holds != "new") QCOMPARE(env.messages().texts(), texts);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), holds == "new" ? 1 : 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM POS_USERGROUPS").toInt(), holds == "new" ? 1 : 0);
+    }
+
+    // The user window's rules hold in the first administrator's window: each
+    // refusal keeps the window open with what was typed, and writes nothing.
+    void theUserWindowsRulesRefuse_data()
+    {
+        QTest::addColumn<QStringList>("typed");  // user name, full name, password, confirmation
+        QTest::addColumn<QString>("text");
+        QTest::newRow("passwords differ") << QStringList{"owner", "Olive Owner", "secret1", "secret2"} << "Passwords Do Not Tally";
+        QTest::newRow("password too short") << QStringList{"owner", "Olive Owner", "abcd", "abcd"}
+                                            << "The minimum password size is 5 characters.";
+        QTest::newRow("no user name") << QStringList{"", "Olive Owner", "secret1", "secret1"} << "Enter User name";
+    }
+    void theUserWindowsRulesRefuse()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, text);
+        test::TestEnv env({}, newShopSeed());
+        Till ws(env);
+        auto* w = WindowRegistry::instance().window(kFirstAdministrator.name());
+        QVERIFY(w);
+        w->show();
+        const char* names[] = {"txtUserName", "txtFullName", "txtPassword", "txtConPass"};
+        for (int i = 0; i < 4; ++i) box(w, names[i])->setText(typed[i]);
+        click(w, "cmdOK");
+        QCOMPARE(env.messages().texts(), QStringList{text});
+        QVERIFY(WindowRegistry::instance().loaded(kFirstAdministrator.name()));
+        for (int i = 0; i < 4; ++i) QCOMPARE(box(w, names[i])->text(), typed[i]);
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), 0);
+    }
+
+    // The first start on a new database: the window comes up as the login
+    // shows, makes the administrator with the demo administrator's rows, and
+    // hands the name to the login; the password logs in, and the menus are
+    // the demo administrator's. The next start asks nothing.
+    void aNewDatabaseGetsItsAdministratorAtTheFirstStart()
+    {
+        QStringList demoRows;
+        QStringList demoMenus;
+        QVariant insecureXRead;  // the one menu item a settings switch shows
+        {
+            test::TestEnv demo({}, test::demoShopSeed());
+            Till ws(demo);
+            frmMenu* menu = ws.logIn(ws.showLogin(), "admin", "admin");
+            QVERIFY2(menu, qPrintable(demo.messages().texts().join(" | ")));
+            demoRows = administratorRows(demo.db());
+            demoMenus = menuState(menu);
+            insecureXRead = demo.db().scalar("SELECT ALLOWINSECUREXREAD FROM SETUP");
+        }
+        test::resetTestSession();
+        test::TestEnv env({}, newShopSeed());
+        Till ws(env);
+        bool asked = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != kFirstAdministrator.name()) return;
+            poll.stop();
+            asked = true;
+            box(w, "txtUserName")->setText("owner");
+            box(w, "txtFullName")->setText("Olive Owner");
+            box(w, "txtPassword")->setText("Secret12");
+            box(w, "txtConPass")->setText("Secret12");
+            click(w, "cmdOK");
+        });
+        poll.start();
+        QWidget* login = ws.showLogin();
+        QVERIFY(login);
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(!WindowRegistry::instance().loaded(kFirstAdministrator.name()));
+        QCOMPARE(env.messages().texts(), QStringList());
+        QCOMPARE(box(login, "txtUserName")->text(), QStringLiteral("owner"));
+        QCOMPARE(box(login, "txtPassword")->text(), QString());
+
+        DbConnection& db = env.db();
+        QCOMPARE(administratorRows(db), demoRows);
+        QCOMPARE(rows(db, "SELECT USERNAME, FULLNAME FROM SYSTEMUSERS"), QStringList{"owner|Olive Owner"});
+        QCOMPARE(db.scalar("SELECT TIMETRANS FROM SYSTEMUSERS").toDate(), Clock::today());
+        QCOMPARE(db.scalar("SELECT TIMETRANS FROM SYSTEMACCESS").toDate(), Clock::today());
+        const QVariant stored = db.scalar("SELECT PASSWORD FROM SYSTEMUSERS");
+        QVERIFY(!stored.toString().contains("SECRET12", Qt::CaseInsensitive));
+        QVERIFY(PasswordMatches("secret12", stored));
+        QCOMPARE(rows(db, "SELECT NEXTUSERID, NEXTGROUPID FROM CONTROLS"), QStringList{"2|2"});
+
+        QCOMPARE(db.execute("UPDATE SETUP SET ALLOWINSECUREXREAD = ?", {insecureXRead}), 1);
+        frmMenu* menu = ws.logIn(login, "owner", "Secret12");
+        QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
+        QCOMPARE(session().user.id, 1);
+        QVERIFY(menu->windowTitle().contains("Operator: Olive Owner"));
+        QCOMPARE(menuState(menu), demoMenus);
+
+        // The next start: the login alone.
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        asked = false;
+        poll.start();
+        QVERIFY(ws.showLogin());
+        QTest::qWait(100);
+        poll.stop();
+        QVERIFY(!asked);
+        QVERIFY(!WindowRegistry::instance().loaded(kFirstAdministrator.name()));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), 1);
+    }
+
+    // Two workstations make the first administrator at once: the one that
+    // inserts user 1 first keeps it; the other, held until then, is told and
+    // writes nothing of its own.
+    void twoWorkstationsMakeOneAdministrator()
+    {
+        test::TestEnv env({}, newShopSeed());
+        QObject parent;
+        QProcess* second = nullptr;
+        {
+            test::LockHolder first(env);
+            AdministratorAccount account;
+            account.userName = "first";
+            account.fullName = "First Workstation";
+            account.passwordHash = ScramblePassword("secret1");
+            account.today = Clock::today();
+            writeAdministrator(*first.db, account);
+            second = test::startTill(env, "secondWorkstation", {{"QM_FIRSTADMIN_HELPER", "1"}}, &parent);
+            QVERIFY(test::waitForLockWaiters(env.db(), 1));
+            first.release();
+        }
+        QCOMPARE(test::tillResult(*second), QStringLiteral("%1 %2").arg(int(FirstAdministratorOutcome::CreatedElsewhere)).arg(kCreatedElsewhere));
+        DbConnection& db = env.db();
+        QCOMPARE(rows(db, "SELECT USERID, USERNAME FROM SYSTEMUSERS"), QStringList{"1|first"});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM POS_USERGROUPS").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMACCESS").toInt(), 1);
+    }
+
+    void secondWorkstation()
+    {
+        // Runs only as a helper process of the test above.
+        if (qEnvironmentVariable("QM_FIRSTADMIN_HELPER").isEmpty()) QSKIP("helper only");
+        auto messages = std::make_shared<test::ScriptedMessages>();
+        setMessageService(messages);
+        useFastPasswordHashing(true);
+        qm::Workstation::setProgramFolder(qEnvironmentVariable("QUILLOMART_HOME"));
+        auto db = DbConnection::open(DbSettings::load());
+        const auto outcome = createFirstAdministrator(*db, {"second", "Second Workstation", "secret2", "secret2"});
+        printf("RESULT %d %s\n", int(outcome), qPrintable(messages->texts().join(" | ")));
+        fflush(stdout);
+        db->close();
+    }
+};
+
+}  // namespace tst_firstadmin
+
+QM_TEST_MAIN(tst_firstadmin::TstFirstAdmin)
+#include "tst_firstadmin.moc"
