@@ -90,7 +90,7 @@ ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const 
     int rows = 0;
     try {
         Transaction tx(db);
-        rows = db.execute(statement);
+        rows = db.executeScript(statement);
         writeLog(db, text, user, false);
         tx.commit();
     } catch (const AppError& e) {

@@ -147,6 +147,52 @@ private Q_SLOTS:
         QCOMPARE(f.log(), log);
     }
 
+    // A text of several statements runs them in turn; the first that fails
+    // is the error shown (its own code and text, not what the driver makes
+    // of the rest) and nothing of the text stays.
+    void batches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rowsBox");  // "unchanged": an error was shown
+        QTest::addColumn<QString>("sqliteError");
+        QTest::addColumn<QString>("postgresError");  // its code, then a part of its text; "-": not tried there
+        QTest::addColumn<QString>("percent1");
+        QTest::newRow("the first fails: its error, the second not run")
+            << "UPDATE TAXCODES SET NOSUCHCOLUMN = 1; DROP TABLE TAXCODES" << "unchanged" << "1 no such column: NOSUCHCOLUMN"
+            << "42703 column \"nosuchcolumn\" of relation \"taxcodes\" does not exist" << "15";
+        QTest::newRow("the second fails: its error, the first undone")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16; DROP TABLE NOSUCHTABLE" << "unchanged" << "1 no such table: NOSUCHTABLE"
+            << "42P01 table \"nosuchtable\" does not exist" << "15";
+        QTest::newRow("a commit inside refused: nothing stays (SQLite)")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16; COMMIT; DROP TABLE TAXCODES" << "unchanged" << "23 not authorized" << "-" << "15";
+        QTest::newRow("both run: the rows of both counted")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1;\nUPDATE TAXCODES SET TAXAMOUNT = 6 WHERE TAXCODE = 2;"
+            << "2 Row(s) updated" << "" << "" << "16";
+    }
+    void batches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, rowsBox);
+        QFETCH(QString, sqliteError);
+        QFETCH(QString, postgresError);
+        QFETCH(QString, percent1);
+        const QString error = test::onPostgres() ? postgresError : sqliteError;
+        if (error == "-") QSKIP("a transaction statement inside a batch is refused on SQLite only");
+        Env f;
+        const ConsoleOutcome out = runConsoleStatement(f.db(), text, kUser);
+        QCOMPARE(out.rowsAffected.value_or("unchanged"), rowsBox);
+        if (error.isEmpty()) {
+            QCOMPARE(f.env.messages().texts(), QStringList{"Query executed"});
+        } else {
+            QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+            const QString shown = f.env.messages().texts().value(0);
+            QVERIFY2(shown.startsWith(error.section(' ', 0, 0) + ' ') && shown.contains(error.section(' ', 1)), qPrintable(shown));
+            QVERIFY(f.db().tableExists("TAXCODES"));
+        }
+        QCOMPARE(f.percent(1).toDouble(), percent1.toDouble());
+        QCOMPARE(f.log(), QStringList{QString(text).remove('\'') + (error.isEmpty() ? "|3|7|0|time" : "|3|7|1|time")});
+    }
+
     // The statement and its log row are one unit: when the log cannot be
     // written, the statement's change is undone (before, it stayed).
     void aStatementWhoseLogFailsChangesNothing()
