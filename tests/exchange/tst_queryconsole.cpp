@@ -124,6 +124,15 @@ private Q_SLOTS:
             << "COMMIT ; UPDATE TAXCODES SET TAXAMOUNT = 0" << "unchanged"
             << QStringList{"The console runs each statement in a transaction of its own: \"COMMIT\" is not run here"} << "15"
             << QStringList{"COMMIT ; UPDATE TAXCODES SET TAXAMOUNT = 0|3|7|1|time"};
+        QTest::newRow("so would one later in the text, outside quotes and comments")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 /* ; not; */ WHERE TAXCODE = 1 -- ; nor\n; commit; DROP TABLE TAXCODES"
+            << "unchanged" << QStringList{"The console runs each statement in a transaction of its own: \"commit\" is not run here"}
+            << "15"
+            << QStringList{"UPDATE TAXCODES SET TAXAMOUNT = 16 /* ; not; */ WHERE TAXCODE = 1 -- ; nor\n; commit; DROP TABLE TAXCODES|3|7|1|time"};
+        QTest::newRow("a word after a semicolon inside quotes is no statement")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1 AND 'a; begin' <> 'it''s; end'" << "1 Row(s) updated"
+            << QStringList{"Query executed"} << "16"
+            << QStringList{"UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1 AND a; begin <> its; end|3|7|0|time"};
     }
     void runs()
     {
@@ -155,7 +164,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rowsBox");  // "unchanged": an error was shown
         QTest::addColumn<QString>("sqliteError");
-        QTest::addColumn<QString>("postgresError");  // its code, then a part of its text; "-": not tried there
+        QTest::addColumn<QString>("postgresError");  // its code, then a part of its text
         QTest::addColumn<QString>("percent1");
         QTest::newRow("the first fails: its error, the second not run")
             << "UPDATE TAXCODES SET NOSUCHCOLUMN = 1; DROP TABLE TAXCODES" << "unchanged" << "1 no such column: NOSUCHCOLUMN"
@@ -163,8 +172,6 @@ private Q_SLOTS:
         QTest::newRow("the second fails: its error, the first undone")
             << "UPDATE TAXCODES SET TAXAMOUNT = 16; DROP TABLE NOSUCHTABLE" << "unchanged" << "1 no such table: NOSUCHTABLE"
             << "42P01 table \"nosuchtable\" does not exist" << "15";
-        QTest::newRow("a commit inside refused: nothing stays (SQLite)")
-            << "UPDATE TAXCODES SET TAXAMOUNT = 16; COMMIT; DROP TABLE TAXCODES" << "unchanged" << "23 not authorized" << "-" << "15";
         QTest::newRow("both run: the rows of both counted")
             << "UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1;\nUPDATE TAXCODES SET TAXAMOUNT = 6 WHERE TAXCODE = 2;"
             << "2 Row(s) updated" << "" << "" << "16";
@@ -177,7 +184,6 @@ private Q_SLOTS:
         QFETCH(QString, postgresError);
         QFETCH(QString, percent1);
         const QString error = test::onPostgres() ? postgresError : sqliteError;
-        if (error == "-") QSKIP("a transaction statement inside a batch is refused on SQLite only");
         Env f;
         const ConsoleOutcome out = runConsoleStatement(f.db(), text, kUser);
         QCOMPARE(out.rowsAffected.value_or("unchanged"), rowsBox);
