@@ -61,6 +61,7 @@ void RunFiles::add(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_files << absolute;
+    QDir().mkpath(QFileInfo(m_record).absolutePath());
     QFile record(m_record);
     if (!record.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || record.write(absolute.toUtf8() + '\n') < 0 || !record.flush())
