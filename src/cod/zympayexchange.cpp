@@ -1,7 +1,8 @@
 #include "cod/zympayexchange.h"
 
-#include "core/settingsrow.h"
+#include "core/answerfile.h"
 #include "core/apperror.h"
+#include "core/settingsrow.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -270,10 +271,10 @@ void ZymPayExchange::readAnswer()
         kind = Check;
         file = kCheckResponse;
     }
-    QFile f(dir.filePath(file));
-    if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-    const ZymPayAnswer a = readZymPayAnswer(f.readAll());
-    f.close();
+    const AnswerFile f = AnswerFile::load(dir.filePath(file));
+    if (f.status == AnswerFile::Status::Missing || f.status == AnswerFile::Status::NotOpen) throw AppError::fileNotFound();
+    if (!f.read()) throw f.error();
+    const ZymPayAnswer a = readZymPayAnswer(f.bytes);
     const QString status = kStatusPrefix + a.message;
     if (kind == Invoice && a.responseId != 0) {
         DbConnection& db = qm::db();

@@ -469,6 +469,88 @@ int DbConnection::execute(const QString& sql, const QVariantList& binds)
     return q.numRowsAffected();
 }
 
+int DbConnection::executeScript(const QString& text)
+{
+    checkOpen();
+    // Any statement of the text may change a layout a kept statement reads.
+    releaseKeptStatements();
+    if (engine() == Engine::PostgreSQL && m_pg) {
+        // The simple protocol runs the statements in turn and stops at the
+        // first error; every result is read, so the connection is left ready.
+        if (!PQsendQuery(m_pg, text.toUtf8().constData())) fail(pg::error(m_pg, nullptr));
+        std::optional<AppError> first;
+        int rows = 0;
+        while (PGresult* raw = PQgetResult(m_pg)) {
+            const pg::Result r(raw);
+            switch (PQresultStatus(raw)) {
+            case PGRES_COMMAND_OK: rows += pg::rowsAffected(raw); break;
+            case PGRES_TUPLES_OK:
+            case PGRES_EMPTY_QUERY: break;
+            case PGRES_COPY_IN: PQputCopyEnd(m_pg, "COPY is not run from here"); break;
+            case PGRES_COPY_OUT: {
+                char* buffer = nullptr;
+                while (PQgetCopyData(m_pg, &buffer, 0) > 0) PQfreemem(buffer);
+                break;
+            }
+            default:
+                if (!first) first = pg::error(m_pg, raw);
+                break;
+            }
+        }
+        if (first) fail(*first);
+        return rows;
+    }
+    if (engine() == Engine::SQLite) {
+        sqlite3* handle = driverHandle<sqlite3*>(database(), "sqlite3*");
+        if (!handle) fail(AppError(AppError::Unspecified, QStringLiteral("The SQLite connection gives no handle")));
+        // Inside a transaction, a statement of the text that ends or opens
+        // one would take the rest out of it: the engine refuses it.
+        struct Guard {
+            sqlite3* handle;
+            explicit Guard(sqlite3* h, bool inTransaction) : handle(inTransaction ? h : nullptr)
+            {
+                if (handle) sqlite3_set_authorizer(handle, &Guard::authorise, nullptr);
+            }
+            ~Guard()
+            {
+                if (handle) sqlite3_set_authorizer(handle, nullptr, nullptr);
+            }
+            static int authorise(void*, int action, const char*, const char*, const char*, const char*)
+            {
+                return action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT ? SQLITE_DENY : SQLITE_OK;
+            }
+        } guard(handle, m_depth > 0);
+        const QByteArray utf8 = text.toUtf8();
+        const char* at = utf8.constData();
+        const char* const end = at + utf8.size();
+        int rows = 0;
+        while (at < end) {
+            sqlite3_stmt* statement = nullptr;
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(handle, at, int(end - at), &statement, &tail);
+            if (rc == SQLITE_OK && statement) {
+                const int changesBefore = sqlite3_total_changes(handle);
+                while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                }
+                if (rc == SQLITE_DONE) {
+                    rc = SQLITE_OK;
+                    if (sqlite3_total_changes(handle) != changesBefore) rows += sqlite3_changes(handle);
+                }
+            }
+            if (rc != SQLITE_OK) {
+                const AppError e(QString::number(rc), QString::fromUtf8(sqlite3_errmsg(handle)));
+                sqlite3_finalize(statement);
+                fail(e);
+            }
+            sqlite3_finalize(statement);
+            if (!tail || tail <= at) break;
+            at = tail;
+        }
+        return rows;
+    }
+    return exec(text).numRowsAffected();
+}
+
 QVariant DbConnection::scalar(const QString& sql, const QVariantList& binds)
 {
     Rows q = rows(sql, binds);

@@ -65,6 +65,13 @@ public:
     QSqlQuery& execPrepared(const QString& sql, const QVariantList& binds = {});
     // Rows affected by an UPDATE, INSERT or DELETE.
     int execute(const QString& sql, const QVariantList& binds = {});
+    // A text of one statement or more, nothing bound, run as it was typed
+    // (the SQL console): one statement after the other, stopping at the
+    // first that fails, whose own error is thrown (not what a later one, or
+    // the driver, makes of it). Returns the rows the INSERT, UPDATE and
+    // DELETE statements among them changed, added up; rows read are passed
+    // over.
+    int executeScript(const QString& text);
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     // The first row, or nothing.

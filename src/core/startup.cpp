@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
+#include "core/runfiles.h"
 #include "core/messages.h"
 #include "core/schema.h"
 #include "core/valueconv.h"
@@ -133,6 +134,8 @@ bool Startup::Main()
             msgBox(QStringLiteral("Quillomart already running"), QStringLiteral("Application Error"), MsgIcon::Stop);
         return false;
     }
+    // The files a run of this workstation killed before left behind.
+    RunFiles::removeLeftovers();
     Globals& gl = g();
     gl.StocktakeLocationId = 0;
     gl.EftTerminalId.clear();

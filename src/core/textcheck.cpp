@@ -59,6 +59,15 @@ QString textProblem(const QString& label, const QString& value, int maxLength)
         return QStringLiteral("%1 holds a control character (such as a NUL or a line break) that cannot be stored. "
                               "Type it again without it")
             .arg(label);
+    // The embeddings, overrides and isolates that show a text in another
+    // order than it is stored (a name or a code that reads as another one
+    // on the screen and on the slips).
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            return QStringLiteral("%1 holds a text direction control character that cannot be stored. Type it again without it")
+                .arg(label);
+    }
     // Characters as the column counts them: one for a pair of surrogates.
     qsizetype length = 0;
     for (const QChar c : value)

@@ -3,7 +3,9 @@
 // length as the table was laid out, read from the database, so one check
 // serves every engine: SQLite would keep the longer text, PostgreSQL would
 // refuse it), and no NUL or other control character (which no column should
-// hold and which the server answers with a confusing error).
+// hold and which the server answers with a confusing error), nor a character
+// that turns the direction of the text (which shows it in another order than
+// it is kept).
 
 #include <QList>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "core/markup.h"
 
+#include "core/answerfile.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -209,11 +210,14 @@ void SmsExchange::poll()
     }
     m_poll.stop();
     try {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw AppError::pathFileAccess();
-        QString first = QString::fromUtf8(f.readLine());
+        const AnswerFile f = AnswerFile::load(path);
+        if (f.status == AnswerFile::Status::Missing || f.status == AnswerFile::Status::NotOpen) throw AppError::pathFileAccess();
+        if (!f.read()) throw f.error();
+        const qsizetype lineEnd = f.bytes.indexOf('\n');
+        QString first = QString::fromUtf8(lineEnd < 0 ? f.bytes : f.bytes.left(lineEnd));
         while (first.endsWith(QLatin1Char('\n')) || first.endsWith(QLatin1Char('\r'))) first.chop(1);
-        if (first.isEmpty() && f.atEnd()) throw AppError(62, QStringLiteral("Input past end of file"));
+        const bool atEnd = lineEnd < 0 || lineEnd + 1 >= f.bytes.size();
+        if (first.isEmpty() && atEnd) throw AppError(62, QStringLiteral("Input past end of file"));
         showSmsAnswer(first, listRows ? listRows() : 0);
     } catch (const AppError& e) {
         showStandardError(e);

@@ -4,15 +4,19 @@
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "core/pgclient.h"
+#include "core/runfiles.h"
 #include "core/settingsrow.h"
+#include "core/workstation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace qm::exchange {
@@ -22,17 +26,20 @@ namespace {
 const QString kBackupTitle = QStringLiteral("Quillomart Backup");
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// The temporary file beside the target that the copy is written into: made
-// empty and readable by the owner only before anything is written to it.
-QString makePartFile(const QString& path)
+// The temporary file beside the target that the copy is written into, named
+// for this run (".Monday.bak.<host>-<pid>.part"): made empty and readable by
+// the owner only before anything is written to it, and listed in `files`
+// first, so that a run killed meanwhile leaves it to be removed.
+QString makePartFile(const QString& path, RunFiles& files)
 {
     const QFileInfo target(path);
     if (!target.absoluteDir().exists()) throw AppError::pathNotFound();
-    const QString part = target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+    const QString part = target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QLatin1Char('.') + RunFiles::tag() +
+                                                       QStringLiteral(".part"));
+    files.add(part);
     QFile::remove(part);
     QFile f(part);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppError::pathFileAccess();
-    f.setPermissions(kOwnerOnly);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) throw AppError::pathFileAccess();
     f.close();
     return part;
 }
@@ -84,7 +91,7 @@ void copySqlite(DbConnection& db, const QString& part)
     if (rc != SQLITE_DONE) throw AppError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-void dumpPostgres(DbConnection& db, const QString& part)
+void dumpPostgres(DbConnection& db, const QString& part, RunFiles& files)
 {
     const DbSettings& s = db.settings();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -94,19 +101,30 @@ void dumpPostgres(DbConnection& db, const QString& part)
     if (!s.user.isEmpty()) env.insert(QStringLiteral("PGUSER"), s.user);
     env.insert(QStringLiteral("PGDATABASE"), s.database);
     if (!s.sslMode.isEmpty()) env.insert(QStringLiteral("PGSSLMODE"), s.sslMode);
-    // The password reaches pg_dump in a file only the owner can read, named
-    // in its environment, and gone when the dump ends.
-    QTemporaryFile passFile;
+    // The password reaches pg_dump in a file only the owner can read, in the
+    // workstation's folder, named in its environment, and gone when the dump
+    // ends (or, after a kill, at the next start or backup).
     if (!s.password.isEmpty()) {
-        if (!passFile.open()) throw AppError::pathFileAccess();
-        passFile.setPermissions(kOwnerOnly);
-        passFile.write((QStringLiteral("*:*:*:*:") + passFileField(s.password) + QLatin1Char('\n')).toUtf8());
-        passFile.flush();
-        env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
+        const QString passPath = Workstation::path(QStringLiteral(".backup.") + RunFiles::tag() + QStringLiteral(".pgpass"));
+        files.add(passPath);
+        QFile::remove(passPath);
+        QFile passFile(passPath);
+        if (!passFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) throw AppError::pathFileAccess();
+        const QByteArray line = (QStringLiteral("*:*:*:*:") + passFileField(s.password) + QLatin1Char('\n')).toUtf8();
+        if (passFile.write(line) != line.size() || !passFile.flush()) throw AppError::pathFileAccess();
+        passFile.close();
+        env.insert(QStringLiteral("PGPASSFILE"), passPath);
     }
     QProcess dump;
     dump.setProcessEnvironment(env);
     dump.setProcessChannelMode(QProcess::SeparateChannels);
+    // The dump ends with the program that started it: killed, the program
+    // leaves no pg_dump running on, writing a copy nobody will take.
+    const pid_t program = ::getpid();
+    dump.setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != program) ::_exit(127);  // the program ended before the line above
+    });
     dump.start(QStringLiteral("pg_dump"),
                {QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), part});
     if (!dump.waitForStarted(-1)) throw AppError(AppError::FileNotFound, QStringLiteral("pg_dump could not be started"));
@@ -134,26 +152,21 @@ QString withBackupSuffix(const QString& chosen)
 void backupDatabase(DbConnection& db, const QString& path)
 {
     if (db.transactionDepth() > 0) throw AppError(AppError::InvalidArgument, QStringLiteral("A backup cannot run inside a transaction"));
+    // What a backup of this workstation killed before left goes first.
+    RunFiles::removeLeftovers();
+    // The copy and the password file, removed when the backup ends however
+    // it ends (the copy is no longer there once it has taken its name).
+    RunFiles files(QStringLiteral("backup"));
     switch (db.engine()) {
     case Engine::SQLite: {
-        const QString part = makePartFile(path);
-        try {
-            copySqlite(db, part);
-        } catch (const AppError&) {
-            QFile::remove(part);
-            throw;
-        }
+        const QString part = makePartFile(path, files);
+        copySqlite(db, part);
         putInPlace(part, path);
         break;
     }
     case Engine::PostgreSQL: {
-        const QString part = makePartFile(path);
-        try {
-            dumpPostgres(db, part);
-        } catch (const AppError&) {
-            QFile::remove(part);
-            throw;
-        }
+        const QString part = makePartFile(path, files);
+        dumpPostgres(db, part, files);
         putInPlace(part, path);
         break;
     }

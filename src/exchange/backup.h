@@ -10,7 +10,10 @@
 //   SQL Server  BACKUP DATABASE ... TO DISK with the path bound
 // The copy is written beside the target under a temporary name, readable by
 // the owner only, and takes the target's name only once it is whole, so a
-// failed backup leaves last week's file as it was.
+// failed backup leaves last week's file as it was. The temporary copy and the
+// password file carry this run's host and process id in their names (see
+// core/runfiles.h): pg_dump ends with the program that started it, and what a
+// killed backup leaves is removed at the next start or backup.
 
 #include <QDate>
 #include <QLocale>

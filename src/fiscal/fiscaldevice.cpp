@@ -1,6 +1,7 @@
 #include "fiscal/fiscaldevice.h"
 
 #include "catalogue/lookups.h"
+#include "core/answerfile.h"
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -81,13 +82,19 @@ void writeRequest(const DeviceSettings& s, const QString& text)
     f.close();
 }
 
-// The text of a file of the exchange; nothing when it is not there.
+// The text of a file of the exchange; nothing when it is not there. Throws
+// AppError for one too long or not text.
 std::optional<QString> readText(const QString& path)
 {
-    QFile f(path);
-    if (!f.exists()) return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;  // still being made: the next tick looks again
-    return QString::fromLatin1(f.readAll());
+    const AnswerFile f = AnswerFile::load(path);
+    switch (f.status) {
+    case AnswerFile::Status::Missing:
+    case AnswerFile::Status::NotOpen: return std::nullopt;  // still being made: the next tick looks again
+    case AnswerFile::Status::Read: return QString::fromLatin1(f.bytes);
+    case AnswerFile::Status::TooLong:
+    case AnswerFile::Status::NotText: break;
+    }
+    throw f.error();
 }
 
 // Lines of a text as a line-by-line reader takes them: CR LF, CR or LF ends
@@ -249,11 +256,11 @@ ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<b
     ZReportsTaken taken;
     for (int n = 1; n <= files::ZReportCount; ++n) {
         const QString path = zReportPath(settings, n);
-        QFile f(path);
-        if (!f.exists()) continue;
-        if (!f.open(QIODevice::ReadOnly)) throw AppError::pathFileAccess();
-        const QStringList lines = linesOf(QString::fromLatin1(f.readAll()));
-        f.close();
+        const AnswerFile f = AnswerFile::load(path);
+        if (f.status == AnswerFile::Status::Missing) continue;
+        if (f.status == AnswerFile::Status::NotOpen) throw AppError::pathFileAccess();
+        if (!f.read()) throw f.error();
+        const QStringList lines = linesOf(QString::fromLatin1(f.bytes));
         if (!print(lines)) {
             taken.stopped = true;
             return taken;

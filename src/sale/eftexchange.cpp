@@ -1,5 +1,6 @@
 #include "sale/eftexchange.h"
 
+#include "core/answerfile.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/keyvaluefile.h"
@@ -343,18 +344,17 @@ bool approvesAmount(const QString& answer, Money requested)
     return true;
 }
 
-QString readJoined(const QString& path)
+QString readJoined(const QString& path, QString* problem)
 {
     if (path.isEmpty()) return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString out;
-    while (!f.atEnd()) {
-        QByteArray line = f.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        out += QString::fromLatin1(line);
+    const AnswerFile file = AnswerFile::load(path);
+    if (!file.read()) {
+        if (problem) *problem = file.problem();
+        return {};
     }
-    return out;
+    QByteArray bytes = file.bytes;
+    bytes.replace('\r', QByteArray()).replace('\n', QByteArray());
+    return QString::fromLatin1(bytes);
 }
 
 QString readEftRequest()
@@ -369,8 +369,9 @@ QString readEftResponse(bool& approved)
     const QString card = existing(kCardAnswer), bank = existing(kBankAnswer);
     if (card.isEmpty() && bank.isEmpty() && existing(kCardError).isEmpty() && existing(kBankError).isEmpty()) return {};
     const qint64 number = requestNumber(readEftRequest());
-    const QString answer = readJoined(!card.isEmpty() ? card : bank);
-    if (answer.isEmpty() && card.isEmpty() && bank.isEmpty()) {
+    QString unread;
+    const QString answer = readJoined(!card.isEmpty() ? card : bank, &unread);
+    if (!unread.isEmpty() || (answer.isEmpty() && card.isEmpty() && bank.isEmpty())) {
         approved = false;
         return {};
     }
@@ -423,7 +424,16 @@ Poll poll(DbConnection& db, const Request& req)
     const QString answerPath = existing(answerName), errorPath = existing(errorName);
     if (answerPath.isEmpty() && errorPath.isEmpty()) return p;
     if (!answerPath.isEmpty()) {
-        p.answer = readJoined(answerPath);
+        QString unread;
+        p.answer = readJoined(answerPath, &unread);
+        if (!unread.isEmpty()) {
+            // Too long, or not text: whatever it says, it approves nothing,
+            // and this request's wait ends here instead of running on.
+            removeFile(answerName);
+            p.state = PollState::Declined;
+            p.outcome = QStringLiteral("Declined : ") + unread;
+            return p;
+        }
         if (!answerBelongsTo(p.answer, req.number)) {
             // An answer to some other request: not ours; wait for ours.
             removeFile(answerName);

@@ -89,9 +89,10 @@ bool saysApproved(const QString& answer);
 // is the amount requested; true when it names none.
 bool approvesAmount(const QString& answer, Money requested);
 
-// A file read whole, its lines joined with nothing between them; "" when
-// missing.
-QString readJoined(const QString& path);
+// A file read whole (up to an answer file's bound), its lines joined with
+// nothing between them; "" when missing, and also when too long or not text,
+// which `problem` then says.
+QString readJoined(const QString& path, QString* problem = nullptr);
 // The request of the payment in hand: EftRequest.xml, else FbcRequestRead.json.
 QString readEftRequest();
 // The answer in hand and whether it approves the request in hand: the card

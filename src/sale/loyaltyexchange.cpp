@@ -1,5 +1,6 @@
 #include "sale/loyaltyexchange.h"
 
+#include "core/answerfile.h"
 #include "core/apperror.h"
 #include "core/branchsettings.h"
 #include "core/dbconnection.h"
@@ -122,12 +123,13 @@ void LoyaltyExchange::tick()
 void LoyaltyExchange::tickOnline()
 {
     SaleParty& p = m_parties.party();
-    QFile answer(answerFile());
-    if (answer.exists()) {
+    const AnswerFile answer = AnswerFile::load(answerFile());
+    if (answer.status != AnswerFile::Status::Missing) {
         stop();
-        if (!answer.open(QIODevice::ReadOnly)) throw AppError(AppError::FileNotFound, QStringLiteral("File not found"));
-        const LoyaltyAnswer a = LoyaltyAnswer::parse(answer.read(LoyaltyAnswer::MaxLine + 1));
-        answer.close();
+        if (answer.status == AnswerFile::Status::NotOpen) throw AppError(AppError::FileNotFound, QStringLiteral("File not found"));
+        // An answer too long or not text is the service's error.
+        LoyaltyAnswer a{LoyaltyAnswer::Kind::Error, answer.problem()};
+        if (answer.read()) a = LoyaltyAnswer::parse(answer.bytes);
         if (a.kind == LoyaltyAnswer::Kind::Balance) {
             p.loyaltyPoints = a.text;
         } else if (a.kind == LoyaltyAnswer::Kind::Error) {

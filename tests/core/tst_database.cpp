@@ -317,6 +317,12 @@ private Q_SLOTS:
         QTest::newRow("DEL") << "a\x7f" << "Name holds a control character";
         QTest::newRow("C1 control") << QString("a") + QChar(0x85) << "Name holds a control character";
         QTest::newRow("quote and percent are text") << "O'B%_" << "";
+        QTest::newRow("right-to-left letters are text") << QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD") << "";
+        const QString turned = "Name holds a text direction control character that cannot be stored. Type it again without it";
+        QTest::newRow("left-to-right embedding") << QString("ab") + QChar(0x202A) + "c" << turned;
+        QTest::newRow("right-to-left override") << QString("ab") + QChar(0x202E) + "c" << turned;
+        QTest::newRow("left-to-right isolate") << QString("ab") + QChar(0x2066) + "c" << turned;
+        QTest::newRow("pop directional isolate") << QString("ab") + QChar(0x2069) << turned;
     }
     void typedTextChecks()
     {

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/printersettings.h"
+#include "core/runfiles.h"
 #include "core/session.h"
 #include "core/startup.h"
 #include "core/windows.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace tst_startup {
 
@@ -95,6 +98,34 @@ private Q_SLOTS:
         QVERIFY(g().DbConnection->tableExists("CONTROLS"));
         Startup::setSchema(nullptr);
         Startup::releaseSingleInstance();
+    }
+
+    // The start removes what a run of this workstation that was killed left
+    // (its files named with its host and process id); a running one's stays.
+    void startRemovesWhatAKilledRunLeft()
+    {
+        test::TestEnv env;
+        recordWindows();
+        env.writeFile("Tillno.ini", "Tillno=4\r\n");
+        env.settings().save();
+        QProcess ended;
+        ended.start("true", {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString host = RunFiles::tag().left(RunFiles::tag().lastIndexOf('-'));
+        const QString goneTag = host + '-' + QString::number(gone), runningTag = host + '-' + QString::number(::getppid());
+        for (const QString& tag : {goneTag, runningTag}) {
+            env.writeFile(".Monday.bak." + tag + ".part", "copy");
+            env.writeFile(QFileInfo(RunFiles::recordPath("backup", tag)).fileName(),
+                          (env.folder() + "/.Monday.bak." + tag + ".part\n").toUtf8());
+        }
+        QVERIFY(Startup::Main());
+        Startup::releaseSingleInstance();
+        QVERIFY(!QFile::exists(env.folder() + "/.Monday.bak." + goneTag + ".part"));
+        QVERIFY(!QFile::exists(RunFiles::recordPath("backup", goneTag)));
+        QVERIFY(QFile::exists(env.folder() + "/.Monday.bak." + runningTag + ".part"));
+        QVERIFY(QFile::exists(RunFiles::recordPath("backup", runningTag)));
     }
 
     void secondCopyIsRefused()

@@ -1,9 +1,11 @@
 // The backup: the weekday's file name and where it goes, the copy restored
 // and compared on the engine of the run, a document being saved meanwhile
 // left out whole, the file for the owner only, last week's file replaced
-// only by a whole copy, and the Backup button's questions and messages.
+// only by a whole copy, the Backup button's questions and messages, and a
+// backup killed while its dump runs.
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/runfiles.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "exchange/backup.h"
@@ -20,6 +22,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace tst_backup {
 
@@ -57,6 +62,32 @@ QStringList documents(DbConnection& db)
     QSqlQuery q = db.exec("SELECT TRANSNO, COUNT(*), SUM(LINETOTAL) FROM TRANSACTIONS GROUP BY TRANSNO ORDER BY TRANSNO");
     while (q.next()) out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString()).arg(q.value(2).toDouble());
     return out;
+}
+
+// The id of a process `parent` started under the name `name`; 0 when none.
+qint64 childNamed(qint64 parent, const QByteArray& name)
+{
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < 0) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name && rest.size() > 1 && rest[1].toLongLong() == parent) return entry.toLongLong();
+    }
+    return 0;
+}
+
+// Whether a process is still running (a zombie has ended).
+bool running(qint64 pid)
+{
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z";
 }
 
 // The backup restored into a database of its own, read by `check`.
@@ -237,6 +268,67 @@ private Q_SLOTS:
             for (const QString& name : QDir(f.env.folder() + "/" + sub).entryList({"*.bak", ".*.part"}, QDir::Files | QDir::Hidden))
                 files << (sub.isEmpty() ? name : sub + "/" + name);
         QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+    }
+
+    // A backup killed while pg_dump runs: the dump ends with it, and what it
+    // left (the partial copy, the password file) goes at the next backup;
+    // another workstation's files and a running backup's stay.
+    void aKilledBackupsDumpEndsAndItsLeftoversGo()
+    {
+        if (!test::onPostgres()) QSKIP("pg_dump backs up PostgreSQL only");
+        Env f;
+        const QString backups = f.env.folder() + "/backups";
+        const QString ownTag = RunFiles::tag();
+        const QString host = ownTag.left(ownTag.lastIndexOf('-'));
+        // The dump waits on a table another session holds.
+        test::LockHolder holder(f.env);
+        holder.db->execute("LOCK TABLE TRANSACTIONS IN ACCESS EXCLUSIVE MODE");
+        QProcess worker;
+        QProcessEnvironment pe = f.env.processEnvironment();
+        pe.insert("QUILLOMART_DB_PWD", "s3cret:pass");
+        worker.setProcessEnvironment(pe);
+        worker.start(QM_BACKUP_WORKER, {backups + "/Monday.bak"});
+        QVERIFY(worker.waitForStarted());
+        QVERIFY(test::waitForLockWaiters(f.db(), 1));
+        const qint64 dump = tst_backup::childNamed(worker.processId(), "pg_dump");
+        QVERIFY(dump > 0);
+        const QString tag = host + '-' + QString::number(worker.processId());
+        const QStringList left{backups + "/.Monday.bak." + tag + ".part", f.env.folder() + "/.backup." + tag + ".pgpass",
+                               RunFiles::recordPath("backup", tag)};
+        for (const QString& file : left) QVERIFY2(QFile::exists(file), qPrintable(file));
+
+        ::kill(pid_t(worker.processId()), SIGKILL);
+        QVERIFY(worker.waitForFinished());
+        QVERIFY(QTest::qWaitFor([&] { return !tst_backup::running(dump); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] {
+            return f.db().scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'pg_dump'").toInt() == 0;
+        }, 10000));
+        holder.release();
+        for (const QString& file : left) QVERIFY2(QFile::exists(file), qPrintable(file));
+
+        // Files that are not this workstation's to remove: another host's,
+        // a backup of this host still running (this test's parent stands
+        // for it), and a file listed without the tag of its record.
+        const QString otherTag = "another-host-" + QString::number(worker.processId());
+        const QString runningTag = host + '-' + QString::number(::getppid());
+        const QStringList kept{backups + "/.Monday.bak." + otherTag + ".part", backups + "/.Sunday.bak." + runningTag + ".part",
+                               backups + "/Sunday.bak"};
+        for (const QString& file : kept) f.env.writeFile(file.mid(f.env.folder().size() + 1), "copy");
+        f.env.writeFile(RunFiles::recordPath("backup", otherTag).mid(f.env.folder().size() + 1), (kept[0] + "\n").toUtf8());
+        f.env.writeFile(RunFiles::recordPath("backup", runningTag).mid(f.env.folder().size() + 1), (kept[1] + "\n").toUtf8());
+        QFile record(left[2]);
+        QVERIFY(record.open(QIODevice::Append));
+        record.write((kept[2] + "\n").toUtf8());
+        record.close();
+
+        backupDatabase(f.db(), backups + "/Monday.bak");
+        for (const QString& file : left) QVERIFY2(!QFile::exists(file), qPrintable(file));
+        for (const QString& file : kept) QVERIFY2(QFile::exists(file), qPrintable(file));
+        QVERIFY(QFile::exists(RunFiles::recordPath("backup", otherTag)));
+        QVERIFY(QFile::exists(RunFiles::recordPath("backup", runningTag)));
+        Restored r(f.env.folder(), backups + "/Monday.bak");
+        QVERIFY(r.ok());
+        QCOMPARE(documents(r.db()), (QStringList{"1:3:15", "2:2:7.5"}));
     }
 };
 

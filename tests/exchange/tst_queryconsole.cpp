@@ -124,6 +124,15 @@ private Q_SLOTS:
             << "COMMIT ; UPDATE TAXCODES SET TAXAMOUNT = 0" << "unchanged"
             << QStringList{"The console runs each statement in a transaction of its own: \"COMMIT\" is not run here"} << "15"
             << QStringList{"COMMIT ; UPDATE TAXCODES SET TAXAMOUNT = 0|3|7|1|time"};
+        QTest::newRow("so would one later in the text, outside quotes and comments")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 /* ; not; */ WHERE TAXCODE = 1 -- ; nor\n; commit; DROP TABLE TAXCODES"
+            << "unchanged" << QStringList{"The console runs each statement in a transaction of its own: \"commit\" is not run here"}
+            << "15"
+            << QStringList{"UPDATE TAXCODES SET TAXAMOUNT = 16 /* ; not; */ WHERE TAXCODE = 1 -- ; nor\n; commit; DROP TABLE TAXCODES|3|7|1|time"};
+        QTest::newRow("a word after a semicolon inside quotes is no statement")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1 AND 'a; begin' <> 'it''s; end'" << "1 Row(s) updated"
+            << QStringList{"Query executed"} << "16"
+            << QStringList{"UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1 AND a; begin <> its; end|3|7|0|time"};
     }
     void runs()
     {
@@ -145,6 +154,49 @@ private Q_SLOTS:
         }
         QCOMPARE(f.percent(1).toDouble(), percent1.toDouble());
         QCOMPARE(f.log(), log);
+    }
+
+    // A text of several statements runs them in turn; the first that fails
+    // is the error shown (its own code and text, not what the driver makes
+    // of the rest) and nothing of the text stays.
+    void batches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rowsBox");  // "unchanged": an error was shown
+        QTest::addColumn<QString>("sqliteError");
+        QTest::addColumn<QString>("postgresError");  // its code, then a part of its text
+        QTest::addColumn<QString>("percent1");
+        QTest::newRow("the first fails: its error, the second not run")
+            << "UPDATE TAXCODES SET NOSUCHCOLUMN = 1; DROP TABLE TAXCODES" << "unchanged" << "1 no such column: NOSUCHCOLUMN"
+            << "42703 column \"nosuchcolumn\" of relation \"taxcodes\" does not exist" << "15";
+        QTest::newRow("the second fails: its error, the first undone")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16; DROP TABLE NOSUCHTABLE" << "unchanged" << "1 no such table: NOSUCHTABLE"
+            << "42P01 table \"nosuchtable\" does not exist" << "15";
+        QTest::newRow("both run: the rows of both counted")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1;\nUPDATE TAXCODES SET TAXAMOUNT = 6 WHERE TAXCODE = 2;"
+            << "2 Row(s) updated" << "" << "" << "16";
+    }
+    void batches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, rowsBox);
+        QFETCH(QString, sqliteError);
+        QFETCH(QString, postgresError);
+        QFETCH(QString, percent1);
+        const QString error = test::onPostgres() ? postgresError : sqliteError;
+        Env f;
+        const ConsoleOutcome out = runConsoleStatement(f.db(), text, kUser);
+        QCOMPARE(out.rowsAffected.value_or("unchanged"), rowsBox);
+        if (error.isEmpty()) {
+            QCOMPARE(f.env.messages().texts(), QStringList{"Query executed"});
+        } else {
+            QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+            const QString shown = f.env.messages().texts().value(0);
+            QVERIFY2(shown.startsWith(error.section(' ', 0, 0) + ' ') && shown.contains(error.section(' ', 1)), qPrintable(shown));
+            QVERIFY(f.db().tableExists("TAXCODES"));
+        }
+        QCOMPARE(f.percent(1).toDouble(), percent1.toDouble());
+        QCOMPARE(f.log(), QStringList{QString(text).remove('\'') + (error.isEmpty() ? "|3|7|0|time" : "|3|7|1|time")});
     }
 
     // The statement and its log row are one unit: when the log cannot be

@@ -243,6 +243,20 @@ private slots:
             << QByteArray("4711\r\n27\r\nINV-9\r\nREC-9\r\nREF 9\r\n") << QByteArray("Offline\r\n") << 1 << "REF 9" << answered << 0;
         QTest::newRow("a device id that is no number ends the wait with the error")
             << QByteArray("abc\r\n27\r\nINV-9\r\nREC-9\r\nREF 9\r\n") << kNone << 1 << "13 Type mismatch" << kept << 1;
+        // An answer file is read only up to 64 KiB: one byte more, or what
+        // no text holds, fails the wait with the reason, whatever it says.
+        const QByteArray good("4711\r\n27\r\nINV-9\r\nREC-9\r\nREF 9\r\n");
+        QTest::newRow("an answer of 64 KiB is read")
+            << good + QByteArray(64 * 1024 - good.size(), ' ') << kNone << 1 << "REF 9" << answered << 0;
+        QTest::newRow("an answer of 64 KiB and a byte is not")
+            << good + QByteArray(64 * 1024 + 1 - good.size(), ' ') << kNone << 1
+            << "57 The answer file QelRevmaxResponse.txt is longer than an answer can be (64 KiB): it is not read" << kept << 1;
+        QTest::newRow("an answer that is not text is not read")
+            << QByteArray("4711\r\n27\r\nINV-9\r\nREC-9\r\nREF\0 9\r\n", 32) << kNone << 1
+            << "57 The answer file QelRevmaxResponse.txt is not text: it is not read" << kept << 1;
+        QTest::newRow("an error file too long fails as well")
+            << kNone << QByteArray(64 * 1024 + 1, 'E') << 1
+            << "57 The answer file QelRevMaxError.txt is longer than an answer can be (64 KiB): it is not read" << kept << 1;
         QTest::newRow("a half-written answer is read again until the companion gives up")
             << QByteArray("4711\r\n27\r\n") << kNone << 61 << texts::NotResponding << kept << 0;
         QTest::newRow("nothing: 60 polls, the 61st tick gives up") << kNone << kNone << 61 << texts::NotResponding << kept << 0;

@@ -493,6 +493,14 @@ void tst_Payments::cardAnswers_data()
         << "Declined : The amount approved is not the amount requested (30.00)";
     QTest::newRow("an approval of the request before") << "ResponseCode=\"00\" TransactionId='40' Status='APPROVED' "
                                                        << int(S::Waiting) << "";
+    // Whatever it says, an answer longer than 64 KiB or holding what no
+    // text holds is not read: it approves nothing and ends the wait.
+    const QString approval = "ResponseCode=\"00\" TransactionId='%1' Status='APPROVED' TransactionAmount='3000' ";
+    QTest::newRow("an approval longer than an answer can be")
+        << approval + QString(64 * 1024, ' ') << int(S::Declined)
+        << "Declined : The answer file EFTResponse.xml is longer than an answer can be (64 KiB): it is not read";
+    QTest::newRow("an approval that is not text") << approval + QChar(0) + QChar(0x01) << int(S::Declined)
+                                                  << "Declined : The answer file EFTResponse.xml is not text: it is not read";
 }
 
 // What each answer of the card terminal makes of the dialog's request: only
