@@ -61,6 +61,7 @@ struct Job {
     QList<std::pair<Line, int>> moves;     // units each stock line moves
     int rows = 0;                          // transaction rows it writes
     QList<std::pair<QString, int>> counts; // a writer's own sums (what an issue hands over)
+    qint64 decides = 0;                    // the document made beforehand it decides (once only)
 };
 
 struct Tally {
@@ -84,6 +85,7 @@ struct Writer {
     // The first row its document locks, held by another session.
     std::function<std::pair<QString, QVariantList>(const QList<Ready>&)> held;
     std::function<QStringList(DbConnection&, const QList<Ready>&, const Tally&)> check;
+    bool pairs = false;          // its jobs are decisions, two on each document made beforehand
 };
 
 const Quantity kStart(1000000);
@@ -159,6 +161,7 @@ QList<Writer> writers()
                   const Ready& r = ready.at(i / 2);
                   Job j;
                   j.fields = {decides(i) ? "confirm" : "disconfirm", QString::number(r.id), QString::number(kSupervisor)};
+                  j.decides = r.id;
                   if (decides(i)) j.moves << std::pair{r.line, -r.units};
                   return j;
               },
@@ -172,7 +175,8 @@ QList<Writer> writers()
                   if (both != 0) faults << QStringLiteral("%1 exit rows both confirmed and dis-confirmed").arg(both);
                   Q_UNUSED(ready);
                   return faults;
-              }});
+              },
+              true});
 
     const auto countShop = [countLines](DbConnection& db) {
         cyclecountfixture::seed(db);
@@ -206,6 +210,7 @@ QList<Writer> writers()
                   const Ready& r = ready.at(i / 2);
                   Job j;
                   j.fields = {decides(i) ? "ccconfirm" : "ccdisconfirm", QString::number(r.id), i % 2 ? "6" : "5"};
+                  j.decides = r.id;
                   if (decides(i)) {
                       j.moves << std::pair{r.line, r.units};
                       j.rows = 1;
@@ -220,7 +225,8 @@ QList<Writer> writers()
                   const int both = db.scalar("SELECT COUNT(*) FROM STOCKCYCLECOUNT WHERE CONFIRMEDBY <> 0 AND DISCONFIRMEDBY <> 0").toInt();
                   if (both != 0) faults << QStringLiteral("%1 count rows both confirmed and dis-confirmed").arg(both);
                   return faults;
-              }});
+              },
+              true});
 
     const QList<Line> despatchLines{{despatchfixture::kProduct, 12, 1}, {10, 24, 1}, {11, 3, 1}};
     w.append({"transfer despatch", despatchfixture::modules(),
@@ -380,6 +386,7 @@ long record(Tally& t, const test::JobHelper::Done& d, const Job* job)
         return retries;
     }
     ++t.documents;
+    if (job->decides != 0) t.numbers["decision on"] << job->decides;
     t.rows += job->rows;
     for (const auto& [l, units] : job->moves) t.moved[l.key()] += units;
     for (const auto& [name, n] : job->counts) t.counts[name] += n;
@@ -459,7 +466,9 @@ private Q_SLOTS:
         DbConnection& db = env.db();
         const int docs = fromEnvironment("QM_STRESS_DOCS", 20), rounds = fromEnvironment("QM_STRESS_ROUNDS", 1);
         constexpr int kWriters = 4, kTills = 4;
-        const QList<Ready> ready = w.prepare ? w.prepare(db, kForced + docs * rounds / 2) : QList<Ready>{};
+        // A round of decisions sends two on each of its documents.
+        const int jobs = w.pairs ? 2 * docs : docs;
+        const QList<Ready> ready = w.prepare ? w.prepare(db, kForced + docs * rounds) : QList<Ready>{};
         const Baseline base = baseline(db, w);
         const qint64 deadlocksBefore = deadlocks(db);
 
@@ -526,16 +535,16 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         for (int round = 0; round < rounds; ++round) {
-            for (int tick = 0; tick < docs / kWriters; ++tick) {
-                QList<Job> jobs;
-                for (int i = 0; i < kWriters; ++i) jobs << w.job(next++, ready);
+            for (int tick = 0; tick < jobs / kWriters; ++tick) {
+                QList<Job> sent;
+                for (int i = 0; i < kWriters; ++i) sent << w.job(next++, ready);
                 QList<Line> sold;
                 for (int i = 0; i < kTills; ++i) sold << w.lines[(tick + i + round) % 2];
                 for (int i = 0; i < kWriters; ++i) {
-                    desks[size_t(i)]->send(jobs[i].fields);
+                    desks[size_t(i)]->send(sent[i].fields);
                     tills[size_t(i)]->send(saleJob(sold[i]));
                 }
-                for (int i = 0; i < kWriters; ++i) record(t, desks[size_t(i)]->finish(), &jobs[i]);
+                for (int i = 0; i < kWriters; ++i) record(t, desks[size_t(i)]->finish(), &sent[i]);
                 for (int i = 0; i < kTills; ++i) {
                     const test::JobHelper::Done d = tills[size_t(i)]->finish();
                     if (d.code == 0) recordSale(t, sold[i]);
