@@ -231,12 +231,8 @@ Answer receive(DbConnection& db, const QStringList& a)
 
 Answer produce(DbConnection& db, const QStringList& a)
 {
-    const Recipe r = compoundfixture::ointment();
-    RecipeSaved saved;
-    saved.compoundId = 1;
-    saved.productCode = db.scalar("SELECT COMPOUNDPRODUCTCODE FROM COMPOUNDS WHERE COMPOUNDID = 1 AND COMPOUNDLINENO = 1").toInt();
     const RunKind kind = a[0] == QLatin1String("make") ? RunKind::Manufacture : RunKind::DeManufacture;
-    const RunResult done = runProduction(db, compoundfixture::runOf(r, saved, kind, a[1]));
+    const RunResult done = compoundfixture::runOintment(db, kind, a[1]);
     if (done.outcome != RunOutcome::Done) return refused(QStringLiteral("outcome %1").arg(int(done.outcome)));
     const ManufactureNumbers& n = done.numbers;
     return ok({num("trans", n.ingredientsTransNo), num("trans", n.compoundTransNo), num("ingredientsno", n.ingredientsDocNo),

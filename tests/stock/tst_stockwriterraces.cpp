@@ -440,10 +440,12 @@ QStringList faults(DbConnection& db, const Writer& w, const QList<Ready>& ready,
 }
 
 // Deadlocks the server broke in this database so far (PostgreSQL only).
-qint64 deadlocks(DbConnection& db)
+// `settle`: give the sessions that just ended the moment they take to
+// report theirs.
+qint64 deadlocks(DbConnection& db, bool settle = false)
 {
     if (db.engine() != Engine::PostgreSQL) return 0;
-    QThread::msleep(500);  // the helpers' sessions report theirs as they end
+    if (settle) QThread::msleep(500);
     db.scalar("SELECT pg_stat_clear_snapshot()");
     return db.scalar("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()").toLongLong();
 }
@@ -555,7 +557,9 @@ private Q_SLOTS:
         const qint64 elapsed = clock.elapsed();
         desks.clear();
         tills.clear();
-        const qint64 broken = deadlocks(db) - deadlocksBefore;
+        // A deadlock the server broke fails a run (retried, or a failure).
+        const bool gaveUp = t.retries + t.tillRetries > 0 || !t.failures.isEmpty();
+        const qint64 broken = deadlocks(db, gaveUp) - deadlocksBefore;
         qInfo("FIGURES %s | %s | documents %d refused %d sales %d | retries %ld (tills %ld) | deadlocks %lld | %lld ms",
               qPrintable(w.name), db.engine() == Engine::PostgreSQL ? "postgres" : "sqlite", t.documents - forced.documents,
               t.refused - forced.refused, t.sales - forced.sales, t.retries - forced.retries, t.tillRetries - forced.tillRetries, broken,
