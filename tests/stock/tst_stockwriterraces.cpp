@@ -68,6 +68,7 @@ struct Tally {
     QMap<QString, int> moved;              // by line: units moved by documents and sales
     QMap<QString, QList<qint64>> numbers;   // by counter, every number an answer took
     QMap<QString, int> counts;
+    QList<std::pair<QList<qint64>, int>> whole;  // each document's transaction numbers and the rows it writes
     int documents = 0, refused = 0, sales = 0, rows = 0;
     long retries = 0, tillRetries = 0;
     QStringList failures;
@@ -378,8 +379,14 @@ long record(Tally& t, const test::JobHelper::Done& d, const Job* job)
         ++t.refused;
         return retries;
     }
-    for (const QString& token : answer.section(QStringLiteral(" RETRIES "), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1))
-        t.numbers[token.section(QLatin1Char(':'), 0, 0)] << token.section(QLatin1Char(':'), 1).toLongLong();
+    QList<qint64> transNos;
+    for (const QString& token : answer.section(QStringLiteral(" RETRIES "), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1)) {
+        const QString counter = token.section(QLatin1Char(':'), 0, 0);
+        const qint64 n = token.section(QLatin1Char(':'), 1).toLongLong();
+        t.numbers[counter] << n;
+        if (counter == QLatin1String("trans")) transNos << n;
+    }
+    if (!transNos.isEmpty()) t.whole.append({transNos, job ? job->rows : 1});
     if (!job) {
         ++t.sales;
         ++t.rows;
@@ -426,6 +433,19 @@ QStringList faults(DbConnection& db, const Writer& w, const QList<Ready>& ready,
     }
     const int rows = db.scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt();
     if (rows != b.rows + t.rows) out << QStringLiteral("%1 transaction rows, not %2").arg(rows).arg(b.rows + t.rows);
+    QHash<qint64, int> rowsOf;
+    for (QSqlQuery q = db.exec("SELECT TRANSNO, COUNT(*) FROM TRANSACTIONS GROUP BY TRANSNO"); q.next();)
+        rowsOf.insert(q.value(0).toLongLong(), q.value(1).toInt());
+    for (const auto& [numbers, expected] : t.whole) {
+        int written = 0;
+        QStringList shown;
+        for (const qint64 n : numbers) {
+            written += rowsOf.value(n);
+            shown << QString::number(n);
+        }
+        if (written != expected)
+            out << QStringLiteral("the document of transaction numbers %1 has %2 rows, not %3").arg(shown.join(QLatin1Char(','))).arg(written).arg(expected);
+    }
     const int transNos = db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt();
     const int answered = b.transNos + int(t.numbers.value("trans").size());
     if (transNos != answered) out << QStringLiteral("%1 transaction numbers written, %2 answered").arg(transNos).arg(answered);
@@ -505,7 +525,9 @@ private Q_SLOTS:
             test::LockHolder h(env);
             h.db->execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO");
             desks[0]->send(a.fields);
-            if (w.takesCounters) QVERIFY(test::waitForLockWaiters(db, 1));
+            // (SQLite's waiting sessions keep no queue: only the server's
+            // order of waiting is worth waiting for.)
+            if (w.takesCounters && db.engine() == Engine::PostgreSQL) QVERIFY(test::waitForLockWaiters(db, 1));
             tills[0]->send(saleJob(first));
             QVERIFY(test::waitForLockWaiters(db, w.takesCounters ? 2 : 1));
             h.release();
@@ -518,7 +540,9 @@ private Q_SLOTS:
             const Job a = w.job(next, ready);
             next += 2;
             test::LockHolder h(env);
-            t.numbers["trans"] << tillsalefixture::sell(*h.db, {first.code, Quantity(first.pack), first.warehouse}, Quantity(1));
+            const qint64 sale = tillsalefixture::sell(*h.db, {first.code, Quantity(first.pack), first.warehouse}, Quantity(1));
+            t.numbers["trans"] << sale;
+            t.whole.append({{sale}, 1});
             recordSale(t, first);
             ++t.rows;
             desks[0]->send(a.fields);
