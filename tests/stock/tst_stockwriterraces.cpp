@@ -20,7 +20,6 @@
 // retried). QM_STRESS_DOCS (documents a round, 20) and QM_STRESS_ROUNDS (1)
 // make the free rounds the full-size trial; each writer prints its figures.
 #include "compoundfixture.h"
-#include "core/documentwrite.h"
 #include "cyclecountfixture.h"
 #include "despatchfixture.h"
 #include "ibtfixture.h"
