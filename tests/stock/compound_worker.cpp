@@ -20,12 +20,8 @@ int main(int argc, char** argv)
         app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) {},
         [](DbConnection& db, const QStringList& a) {
             if ((a.value(0) == QLatin1String("make") || a.value(0) == QLatin1String("unmake")) && a.size() == 2) {
-                const Recipe r = compoundfixture::ointment();
-                RecipeSaved saved;
-                saved.compoundId = 1;
-                saved.productCode = db.scalar("SELECT COMPOUNDPRODUCTCODE FROM COMPOUNDS WHERE COMPOUNDID = 1 AND COMPOUNDLINENO = 1").toInt();
                 const RunKind kind = a[0] == QLatin1String("make") ? RunKind::Manufacture : RunKind::DeManufacture;
-                const RunResult done = runProduction(db, compoundfixture::runOf(r, saved, kind, a[1]));
+                const RunResult done = compoundfixture::runOintment(db, kind, a[1]);
                 static const char* const names[] = {"DONE", "SHORT", "MISSING", "CLOSED"};
                 printf("%s\n", names[int(done.outcome)]);
                 return 0;

@@ -98,6 +98,16 @@ inline qm::stock::ProductionRun runOf(const qm::stock::Recipe& r, const qm::stoc
     return run;
 }
 
+// Runs the ointment as saved (compound 1), as a workstation does from the
+// compound it picked.
+inline qm::stock::RunResult runOintment(qm::DbConnection& db, qm::stock::RunKind kind, const QString& units)
+{
+    qm::stock::RecipeSaved saved;
+    saved.compoundId = 1;
+    saved.productCode = db.scalar("SELECT COMPOUNDPRODUCTCODE FROM COMPOUNDS WHERE COMPOUNDID = 1 AND COMPOUNDLINENO = 1").toInt();
+    return qm::stock::runProduction(db, runOf(ointment(), saved, kind, units));
+}
+
 // The rows written, in number order, as
 // "transno/docno/line code qty type/tender cost/selling/b4 confirmed/disconfirmed".
 inline QStringList rows(qm::DbConnection& db)
