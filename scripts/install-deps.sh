@@ -20,8 +20,8 @@ done
 # Each group: why it is needed, then its packages.
 groups=()
 group() { groups+=("$1"); eval "pkgs_${#groups[@]}=(\"\${@:2}\")"; }
-group "to compile the program (GCC, CMake, Ninja)" \
-  build-essential cmake ninja-build pkg-config
+group "to compile the program: clang and LLVM's linker (they build it in about two thirds of GCC's time), the C++ library and tools, CMake, Ninja" \
+  clang lld build-essential cmake ninja-build pkg-config
 group "the libraries the program is built on (Qt 6 with Charts and SerialPort, SQLite, PostgreSQL's client, libsodium, libzint, libqrencode, CUPS, libcurl)" \
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libgl-dev \
   libsqlite3-dev libpq-dev libsodium-dev libzint-dev libqrencode-dev libcups2-dev libcurl4-openssl-dev
@@ -32,8 +32,8 @@ if [ "$demo" = 0 ] || [ "$postgres" = 1 ]; then
     postgresql
 fi
 if [ "$demo" = 0 ]; then
-  group "the test suite: its compiler and linker (clang, lld), the compiler cache, the ODBC driver and PDF tools its tests use, and Google Benchmark" \
-    clang lld ccache unixodbc unixodbc-dev odbc-postgresql libqt6sql6-odbc poppler-utils libbenchmark-dev
+  group "the test suite: the compiler cache, the ODBC driver and PDF tools its tests use, and Google Benchmark" \
+    ccache unixodbc unixodbc-dev odbc-postgresql libqt6sql6-odbc poppler-utils libbenchmark-dev
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

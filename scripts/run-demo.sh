@@ -73,9 +73,14 @@ log=build-demo/build.log
 started=$(date +%s)
 # Only the program: no tests, no benchmarks, optimised, without debug
 # information. A folder configured before keeps its settings.
+# Compiled by clang when the machine has it (and CXX chooses no other): at
+# -O2 it compiles the program in about two thirds of GCC's time and loads the
+# precompiled headers for far less.
 build() {
   if [ ! -f build-demo/CMakeCache.txt ]; then
-    cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF
+    local compiler=()
+    if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null 2>&1; then compiler=(-DCMAKE_CXX_COMPILER=clang++); fi
+    cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF "${compiler[@]}"
   fi
   cmake --build build-demo -j "$(nproc)" --target quillomart
 }
