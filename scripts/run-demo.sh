@@ -100,7 +100,10 @@ else
   [ -t 1 ] && printf '\r%40s\r' ''
 fi
 set -e
-if [ "$status" -ne 0 ]; then
+if [ "$status" -ne 0 ] && [ "$verbose" = 1 ]; then
+  echo "The build failed (its output is also in $log)."
+  exit 1
+elif [ "$status" -ne 0 ]; then
   echo "The build failed. What the compiler said (all of it is in $log):"
   if grep -q '^FAILED:' "$log"; then sed -n '/^FAILED:/,$p' "$log" | head -n 200; else tail -n 100 "$log"; fi
   exit 1
