@@ -2,7 +2,8 @@
 # A throw-away PostgreSQL server for the test suite, serving only a socket in
 # its own folder. PostgreSQL refuses to run as root, so it runs as the user
 # "qmtest" (created when missing).
-#   pg-server.sh start DIR PORT [--durable]   (prints nothing; the socket is DIR)
+#   pg-server.sh start DIR PORT [--durable]   (prints nothing; the socket is DIR;
+#                                              a DIR that holds a server is started again)
 #   pg-server.sh stop DIR
 # --durable runs the server as a branch runs it: fsync, full-page writes,
 # synchronous commit and autovacuum on, the server's defaults otherwise. The
@@ -23,7 +24,9 @@ case "$cmd" in
     else
       mkdir -p "$dir"
     fi
-    run "$bin/initdb" -D "$dir/data" -U postgres --auth=trust >/dev/null
+    # A folder that holds a server already (the demo's branch server between
+    # two tries) is started again as it is.
+    [ -f "$dir/data/PG_VERSION" ] || run "$bin/initdb" -D "$dir/data" -U postgres --auth=trust >/dev/null
     # A throw-away server: nothing it writes has to survive a crash, and no
     # table lives long enough to need vacuuming (the autovacuum workers would
     # only open each test database once more).
