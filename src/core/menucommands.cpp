@@ -155,9 +155,8 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("cmdModules"), Gate::Administrator, QStringLiteral("frmModules"));
     addOpen(QStringLiteral("menuSetControlVar"), Gate::Administrator, QStringLiteral("frmControlVariables"));
     add(QStringLiteral("menuReindexDB"), [this] { reindexDatabase(); });
-    // The system holds no cash drawer log window: the item passes its gate
-    // and opens nothing.
-    add(QStringLiteral("menuCashDrawerLog"), [] { passGate(Gate::Administrator); });
+    // The no-sale drawer openings, read only.
+    addOpen(QStringLiteral("menuCashDrawerLog"), Gate::Administrator, QStringLiteral("frmCashDrawerLog"));
     addOpen(QStringLiteral("mnuConvert"), Gate::Administrator, kConvertVersion4);
 
     // Toolbar: no warnings, but the same gate as the menu item that opens the

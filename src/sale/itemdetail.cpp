@@ -282,21 +282,31 @@ void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Mon
 
 void ItemDetail::showTotal()
 {
+    // A quantity past the till's limit (a barcode scanned into the box) is
+    // refused before any sum is made of it.
+    if (qtyTooLarge()) return;
     if (const auto t = boxTotal(m_boxes)) m_boxes.total = fmt::money(*t);
 }
+
+bool ItemDetail::qtyTooLarge() const { return tooManyUnits(m_boxes.qty); }
 
 void ItemDetail::qtyEntered()
 {
     if (isNumericEntry(m_boxes.qty)) showTotal();
 }
 
-void ItemDetail::qtyLeft()
+bool ItemDetail::qtyLeft()
 {
+    if (qtyTooLarge()) {
+        msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        return false;
+    }
     const auto pack = boxNumber<Quantity>(m_boxes.packSize);
     const auto qty = boxNumber<Quantity>(m_boxes.qty);
     if (pack && qty && *pack == Quantity(1) && branchSettings(qm::db()).microSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
     if (!qty) throw AppError::typeMismatch();
     showTotal();
+    return true;
 }
 
 ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedStep)
@@ -318,7 +328,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         if (!r.stock) return refuse("Invalid stock quantity");
         const auto price = boxNumber<Money>(m_boxes.price);
         if (!price) return refuse("Price must be numeric");
-        if (tooManyUnits(m_boxes.qty)) {
+        if (qtyTooLarge()) {
             msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
             return AcceptResult::Stay;
         }

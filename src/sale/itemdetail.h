@@ -125,9 +125,13 @@ public:
     Money roundOffFactor() const { return m_roundOffFactor; }
 
     // The quantity box: entering shows the line's total; leaving raises a
-    // quantity below one pack of 1 to 1 where micro sales are locked.
+    // quantity below one pack of 1 to 1 where micro sales are locked. A
+    // quantity past the till's limit is refused on leaving ("Qty must not be
+    // above 99,999", false: the box keeps the focus) and no total is worked
+    // out of it.
     void qtyEntered();
-    void qtyLeft();
+    bool qtyLeft();
+    bool qtyTooLarge() const;
 
     enum class AcceptResult {
         Added,    // the line is in the basket; the dialog closes

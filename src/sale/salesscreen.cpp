@@ -286,15 +286,30 @@ void SalesScreen::basketTotalChanged()
 
 bool SalesScreen::tradingDayReadyForFirstLine()
 {
-    if (lineCount() > 0 || IsTradingDayOpen()) return true;
-    if (IsAutomatedDayMethods())
+    if (lineCount() > 0) return true;
+    if (IsTradingDayOpen()) {
+        setStatusLine(QString());
+        return true;
+    }
+    if (IsAutomatedDayMethods()) {
         msgBox(QStringLiteral("Your date is now outside the range\r\nPlease follow the procedures that follow to end your "
                               "shift and start a new one"),
                QStringLiteral("Sales Error"), MsgIcon::Information);
-    else
+    } else {
+        // The box's words stand; the status line, shown with it, says what
+        // to do, and stays until a day is open.
+        setStatusLine(kTradingDayClosed);
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Sales Error"),
                MsgIcon::Warning);
+    }
     return false;
+}
+
+void SalesScreen::setStatusLine(const QString& text)
+{
+    if (m_state.statusLine == text) return;
+    m_state.statusLine = text;
+    emit statusLineChanged();
 }
 
 SalesScreen::AddResult SalesScreen::addLine(const SaleLine& line)

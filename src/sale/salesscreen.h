@@ -108,6 +108,10 @@ public:
     // not (no start of day yet, or the Z reading done), the cashier is told
     // now with the save's own words, not after the whole basket is rung up.
     bool tradingDayReadyForFirstLine();
+    // What the status line says while no trading day is open.
+    static inline const QString kTradingDayClosed =
+        QStringLiteral("The trading day is closed: a supervisor opens it with Start Of Day");
+    void setStatusLine(const QString& text);
 
     enum class DeleteResult { Deleted, DetailedScriptRefused, NoLine };
     DeleteResult deleteLine(int row);
@@ -167,6 +171,8 @@ signals:
     void changed();
     // The screen was cleared for the next sale (clsScreen, voidSale).
     void cleared();
+    // The status line's text changed.
+    void statusLineChanged();
 
 private:
     void freshTotals();

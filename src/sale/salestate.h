@@ -102,6 +102,10 @@ struct SaleState {
     SaleParty party;
     AccountTranTypes tranTypes;
 
+    // The screen's status line (lblStatus): what the cashier should know
+    // that no box keeps on screen.
+    QString statusLine;
+
     // Entry line (txtCode, txtDesc, txtPrice, txtQty, txtTotal).
     QString code;
     QString entryDescription;

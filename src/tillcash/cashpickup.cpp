@@ -233,4 +233,11 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     return out;
 }
 
+QString pickUpSavedText(const PickUpForm& form, const SavedPickUp& saved)
+{
+    const std::optional<Money> amount = typedAmount(form.amount);
+    return QStringLiteral("Pick-up %1 %2 saved, document %3")
+        .arg(amount ? fmt::money(*amount) : form.amount.trimmed(), form.tenderText.trimmed(), QString::number(saved.transNo));
+}
+
 }  // namespace qm::tillcash

@@ -85,6 +85,10 @@ public:
                                            const PickUpHooks& hooks = {});
 };
 
+// What the window's status line says once a pick-up is saved:
+// "Pick-up <amount> <tender> saved, document <n>".
+QString pickUpSavedText(const PickUpForm& form, const SavedPickUp& saved);
+
 // A typed amount read as the money it shows (group separators allowed);
 // nothing when it is no number.
 std::optional<Money> typedAmount(const QString& text);

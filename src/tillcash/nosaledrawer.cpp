@@ -11,6 +11,8 @@
 #include "security/password.h"
 #include "security/users.h"
 
+#include <QSqlQuery>
+
 namespace qm::tillcash {
 
 NoSaleOutcome NoSaleDrawer::open(DbConnection& db, const QString& userName, const QString& password, const NoSaleHooks& hooks)
@@ -46,6 +48,19 @@ NoSaleOutcome NoSaleDrawer::open(DbConnection& db, const QString& userName, cons
         else documents::OpenCashDrawer();
     });
     return NoSaleOutcome::Opened;
+}
+
+QList<DrawerOpening> drawerOpenings(DbConnection& db, const QDate& from, const QDate& to)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT L.TIMETRANS, L.TTIME, L.TILLNO, U.FULLNAME, A.FULLNAME FROM CASHDRAWER_LOG L "
+                                         "LEFT OUTER JOIN SYSTEMUSERS U ON U.USERID = L.USERID "
+                                         "LEFT OUTER JOIN SYSTEMUSERS A ON A.USERID = L.AUTHORIZEDBY "
+                                         "WHERE L.TIMETRANS BETWEEN ? AND ? ORDER BY L.TIMETRANS DESC, L.TTIME DESC, L.LOGID DESC"),
+                          {from, to});
+    QList<DrawerOpening> out;
+    while (q.next())
+        out << DrawerOpening{dayOf(q.value(0)), q.value(1).toTime(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString()};
+    return out;
 }
 
 }  // namespace qm::tillcash

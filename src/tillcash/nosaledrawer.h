@@ -6,7 +6,10 @@
 // (the operator logged in, the supervisor, the till, the date and time),
 // committed before the drawer is kicked. Failed attempts are not recorded.
 
+#include <QDate>
+#include <QList>
 #include <QString>
+#include <QTime>
 #include <functional>
 
 namespace qm {
@@ -32,5 +35,19 @@ class NoSaleDrawer {
 public:
     static NoSaleOutcome open(DbConnection& db, const QString& userName, const QString& password, const NoSaleHooks& hooks = {});
 };
+
+// One no-sale opening as the drawer log lists it: the operator logged in and
+// the supervisor who let the drawer open, by full name (empty when the user
+// is gone).
+struct DrawerOpening {
+    QDate day;
+    QTime time;
+    int tillNo = 0;
+    QString operatorName;
+    QString authorisedBy;
+};
+
+// The openings of the whole days from..to, every till, newest first.
+QList<DrawerOpening> drawerOpenings(DbConnection& db, const QDate& from, const QDate& to);
 
 }  // namespace qm::tillcash

@@ -268,6 +268,11 @@ const QString kWholeDays = QStringLiteral("T.TIMETRANS BETWEEN ? AND ?");
 // The days from the first up to (not including) the second bound value.
 const QString kDaysBefore = QStringLiteral("T.TIMETRANS >= ? AND T.TIMETRANS < ?");
 
+// The documents taken in more than one tender record (a split sale): their
+// lines all carry the one tender of the sale screen, so their money is read
+// from their tender records instead, each part under its own tender.
+const QString kSplitDocuments = QStringLiteral("SELECT TRANSNO FROM TRANSACTIONTOTALS GROUP BY TRANSNO HAVING COUNT(*) > 1");
+
 // The request's rows, or on an engine that sums before reading, for the
 // summary reading, their sums by operator and tender and by everything the
 // rules look at (the type, the account as empty, 0 or other). (The detailed
@@ -280,11 +285,31 @@ QString xReadSelect(bool grouped, const QString& operatorCondition, const QStrin
     const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
     return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
                           "WHERE %6 AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
-                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)%4%5")
+                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) AND T.TRANSNO NOT IN (%7)%4%5")
         .arg(keys,
              grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
                      : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
-             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition);
+             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition,
+             kSplitDocuments);
+}
+
+// The lines of the split documents of the request, in the same columns as
+// the detailed selection; and the tender records of those documents.
+QString splitLinesSelect(const QString& operatorCondition)
+{
+    return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, %1, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
+                          "T.TTIME, T.TRANSLINENO FROM TRANSACTIONS T WHERE %2 "
+                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) AND T.TRANSNO IN (%4)%5")
+        .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), kWholeDays, tillCategoriesSql(), kSplitDocuments, operatorCondition);
+}
+
+QString splitRecordsSelect(const QString& operatorCondition)
+{
+    return QStringLiteral("SELECT R.TRANSNO, R.TENDERTYPE, R.AMOUNTTENDERED, R.CHANGEAMOUNT, R.TENDEREXCHANGE FROM TRANSACTIONTOTALS R "
+                          "WHERE R.TENDERTYPE IN (SELECT TENDERTYPE FROM TENDERS) AND R.TRANSNO IN (%1) AND R.TRANSNO IN "
+                          "(SELECT T.TRANSNO FROM TRANSACTIONS T WHERE %2 "
+                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3)%4)")
+        .arg(kSplitDocuments, kWholeDays, tillCategoriesSql(), operatorCondition);
 }
 
 }  // namespace xreading
@@ -464,6 +489,7 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
     }
     LocalSettings plain(db, settings);
     readRows(db, request, detailed, xReadSelect(!detailed && d.groupsBeforeReading(), where), QVariantList{request.from, request.to} + binds);
+    readSplitDocuments(db, request, detailed, where, binds);
     plain.end();
 }
 
@@ -494,6 +520,7 @@ void XReadRows::readInHalves(DbConnection& db, const XReadRequest& request, cons
     } else {
         readRows(db, request, true, sql, laterBinds);
     }
+    readSplitDocuments(db, request, true, where, binds);
     tx.commit();
 }
 
@@ -502,6 +529,62 @@ void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool det
     const bool grouped = !detailed && db.dialect().groupsBeforeReading();
     RowReader q(db, sql, binds);
     m_count += readGroups<Key, Line>(q, m_lookups, request, detailed, grouped, [this](const Key& k) -> Line& { return m_rows.add(k); });
+}
+
+void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where,
+                                   const QVariantList& binds)
+{
+    const QVariantList days = QVariantList{request.from, request.to} + binds;
+    // What the rules and the walk take of a document: its operator, type
+    // and account from its first line, its time from its last.
+    struct Document {
+        int userId = 0;
+        int firstLineNo = 0;
+        TakingsRow rule;
+        LastLine last{0, -1};
+        bool seen = false;
+    };
+    QHash<qint64, Document> documents;
+    {
+        RowReader q(db, splitLinesSelect(where), days);
+        while (q.next()) {
+            Document& d = documents[q.int64(7)];
+            const int lineNo = q.int32(9);
+            const int tranType = q.int32(2);
+            if (!d.seen || lineNo < d.firstLineNo) {
+                d.userId = q.int32(0);
+                d.firstLineNo = lineNo;
+                d.rule = {m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
+            }
+            const QTime time = q.time(8);
+            joinLast(d.last, {lineNo, time.isValid() ? time.msecsSinceStartOfDay() : -1});
+            d.seen = true;
+        }
+    }
+    if (documents.isEmpty()) return;
+    RowReader q(db, splitRecordsSelect(where), days);
+    while (q.next()) {
+        const auto doc = documents.constFind(q.int64(0));
+        if (doc == documents.cend()) continue;
+        // A record's money is in its tender's currency: the rate brings it
+        // to the base currency the reading is in.
+        Money money = q.money(2) - q.money(3);
+        const Rate rate = q.decimal<10>(4);
+        if (!rate.isZero() && rate != Rate(1)) money = money.div(rate);
+        const bool counted = countsCategory(doc->rule);
+        Line& line = m_rows.add(Key{doc->userId, q.int32(1), detailed ? doc.key() : 0, 0});
+        line.last = doc->last;
+        Money amount;
+        if (counted) {
+            switch (takingsEffect(doc->rule, request.pickupsReported)) {
+            case TakingsEffect::Add: amount = money; break;
+            case TakingsEffect::Subtract: amount = -money; break;
+            case TakingsEffect::None: break;
+            }
+        }
+        addToRun(line, counted, amount, 1);
+        ++m_count;
+    }
 }
 
 XReadRows::~XReadRows() = default;

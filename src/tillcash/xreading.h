@@ -121,6 +121,9 @@ private:
     struct Key;
     class OtherHalf;
     void readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds);
+    // The documents taken in more than one tender record: one group per
+    // record, under the record's tender.
+    void readSplitDocuments(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds);
     void readInHalves(DbConnection& db, const XReadRequest& request, const QString& where, const QVariantList& binds,
                       const QStringList& settings, const QDate& split);
     TillLookups m_lookups;

@@ -49,6 +49,10 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -881,6 +885,78 @@ private Q_SLOTS:
             QVERIFY2(next->windowTitle().contains("Branch: 8 - Airport"), qPrintable(next->windowTitle()));
             verifyFresh(openSales(next), "branch switch");
         }
+    }
+
+    // On a small screen (1024 x 700 less the title bar) the windows of the
+    // menu open whole inside the work area, the trading charts at its top
+    // left, the others centred; none collapsed to its title.
+    void menuWindowsOpenWholeInsideTheWorkArea()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY(menu);
+        menu->setWindowState(Qt::WindowNoState);
+        menu->resize(1024, 670);
+        QApplication::processEvents();
+        const QRect area = menu->mdiArea()->viewport()->rect();
+        const QList<QPair<const char*, const char*>> items{{"menuCashPickUp", "frmCashOut"},
+                                                           {"menuBanking", "frmDayEndBanking"},
+                                                           {"mnuManuCustomerOrders", "frmMNUOrderMain"},
+                                                           {"mnuPrintZread", "frmZreadReprint"},
+                                                           {"menuTradingCharts", "frmCharts"}};
+        for (const auto& [item, window] : items) {
+            shop.authoriseWith("admin", "admin");
+            menu->action(QLatin1String(item))->trigger();
+            QApplication::processEvents();
+            QWidget* w = shop.loaded(window);
+            QVERIFY2(w && w->isVisible(), qPrintable(QLatin1String(window) + shop.env.messages().texts().join('|')));
+            auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            QVERIFY2(sub, window);
+            QVERIFY2(area.contains(sub->geometry()), window);
+            QVERIFY2(w->height() > 150 && w->width() > 300, window);
+            if (QLatin1String(window) == QLatin1String("frmCharts")) QCOMPARE(sub->pos(), QPoint(0, 0));
+            else QVERIFY2((sub->geometry().center() - area.center()).manhattanLength() <= 2, window);
+            WindowRegistry::instance().unload(QLatin1String(window));
+            QApplication::processEvents();
+        }
+    }
+
+    // In a window of the work area its own Alt letters press its buttons:
+    // Debtor Payments' Alt+S saves (here: refused for want of an account)
+    // and the Stocktake menu stays shut.
+    void aWindowsOwnLettersComeBeforeTheMenus()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY(menu);
+        int stocktakeOpened = 0;
+        for (QAction* a : menu->menuBar()->actions())
+            if (a->menu() && a->text() == QLatin1String("&Stocktake"))
+                QObject::connect(a->menu(), &QMenu::aboutToShow, [&] { ++stocktakeOpened; });
+        // Opened by the keys: Alt+L, D (Debtors), down to Debtor Payments, Enter.
+        QTest::keyClick(menu, Qt::Key_L, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_D);
+        const auto debtorsOpen = [] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return m && m->title() == QLatin1String("&Debtors");
+        };
+        QTRY_VERIFY(debtorsOpen());
+        QWidget* debtors = QApplication::activePopupWidget();
+        auto* debtorsMenu = qobject_cast<QMenu*>(debtors);
+        while (debtorsMenu->activeAction() != menu->action("mnuDebtorPayments")) QTest::keyClick(debtors, Qt::Key_Down);
+        QTest::keyClick(debtors, Qt::Key_Return);
+        QTRY_VERIFY(shop.opened("frmDebtorPayments"));
+        QApplication::processEvents();
+        QWidget* w = shop.loaded("frmDebtorPayments");
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY2(w->isAncestorOf(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+        shop.env.messages().clear();
+        QTest::keyClicks(QApplication::focusWidget(), "A001");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QApplication::processEvents();
+        QTRY_VERIFY(!shop.env.messages().texts().isEmpty());
+        QCOMPARE(stocktakeOpened, 0);
     }
 
     // The X reading is on the demo's menu for those who may read it.

@@ -212,6 +212,7 @@ private Q_SLOTS:
             {"mnuSystemConsole", Gate::Administrator, "frmQueryConsole"},
             {"cmdModules", Gate::Administrator, "frmModules"},
             {"menuSetControlVar", Gate::Administrator, "frmControlVariables"},
+            {"menuCashDrawerLog", Gate::Administrator, "frmCashDrawerLog"},
             {"mnuConvert", Gate::Administrator, "frmConvertVersion4"},
             {"cmdToolSales", Gate::None, "frmSales"},
             {"cmdToolReceiveStock", Gate::CheckAuthorisationWhenByTwo, "frmReceive"},

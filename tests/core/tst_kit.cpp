@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace tst_kit {
@@ -74,6 +75,27 @@ constexpr WindowRef<Chosen> kSample{"frmKitSample"};
 constexpr WindowRef<Chosen, int> kSampleForId{"frmKitSample"};
 
 QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+
+// The windows of the work area's placement, one shape each.
+enum class Shape { Fixed, Resized, ControlsOnly, LargerThanTheArea, Placed };
+QWidget* shapedWindow(Shape shape)
+{
+    auto* w = new ui::FormWindow(QStringLiteral("frmShaped"), QStringLiteral("Shaped"));
+    switch (shape) {
+    case Shape::Fixed: w->setFixedSize(400, 190); break;
+    case Shape::Resized: w->resize(560, 380); break;
+    case Shape::ControlsOnly:
+        ui::namedEdit(w, QStringLiteral("txtA"))->setGeometry(10, 10, 100, 21);
+        ui::namedButton(w, QStringLiteral("&Go"), QStringLiteral("cmdGo"))->setGeometry(300, 200, 80, 25);
+        break;
+    case Shape::LargerThanTheArea: w->resize(1500, 1100); break;
+    case Shape::Placed:
+        w->resize(300, 200);
+        w->setWorkAreaPlace(QPoint(0, 0));
+        break;
+    }
+    return w;
+}
 
 class TstKit : public QObject {
     Q_OBJECT
@@ -190,6 +212,46 @@ private Q_SLOTS:
             QCOMPARE(m.icon, MsgIcon::None);
             QCOMPARE(m.buttons, MsgButtons::RetryCancel);
         }
+    }
+
+    // A window opens in the work area whole and inside it: at its own size
+    // (fixed, resized, or room for its controls), centred unless it names
+    // its place, shrunk to the area when larger; never collapsed to a title.
+    void windowsOpenWholeInsideTheWorkArea_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QSize>("size");  // the window's own size; empty: as large as the area lets it
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("fixed") << int(Shape::Fixed) << QSize(400, 190) << true;
+        QTest::newRow("resized, no layout") << int(Shape::Resized) << QSize(560, 380) << true;
+        QTest::newRow("controls only") << int(Shape::ControlsOnly) << QSize(388, 233) << true;
+        QTest::newRow("larger than the area") << int(Shape::LargerThanTheArea) << QSize() << false;
+        QTest::newRow("at its place") << int(Shape::Placed) << QSize(300, 200) << false;
+    }
+    void windowsOpenWholeInsideTheWorkArea()
+    {
+        QFETCH(int, shape);
+        QFETCH(QSize, size);
+        QFETCH(bool, centred);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmShaped"), [shape] { return shapedWindow(Shape(shape)); });
+        r.show(QStringLiteral("frmShaped"));
+        const auto unload = qScopeGuard([&r] {
+            r.unload(QStringLiteral("frmShaped"));
+            QApplication::processEvents();
+        });
+        QWidget* w = r.loaded(QStringLiteral("frmShaped"));
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(sub);
+        QApplication::processEvents();
+        const QRect area = m_mdi->viewport()->rect();
+        QVERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+        QVERIFY(w->isVisible());
+        if (size.isValid()) QCOMPARE(w->size(), size);
+        else QVERIFY(sub->width() == area.width() || sub->height() == area.height());
+        QVERIFY(w->height() > 150);
+        if (centred) QVERIFY((sub->geometry().center() - area.center()).manhattanLength() <= 2);
+        else QCOMPARE(sub->pos(), QPoint(0, 0));
     }
 
     void commandKeysAndEnterWorkInsideTheWorkArea()
@@ -322,6 +384,34 @@ private Q_SLOTS:
         QTRY_COMPARE(w->saves, 1);
         QCOMPARE(m_menuOpened, 0);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // The focus left outside every window (on the main window, after a menu
+    // or a box) while the window's frame is the active one: its Alt letters
+    // still press its buttons before the menu bar's; with another frame
+    // active they are not its.
+    void activeWindowsMnemonicWithTheFocusOutside()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        m_menuOpened = 0;
+        m_mdi->setFocus();
+        QCOMPARE(QApplication::focusWidget(), m_mdi);
+        QTest::keyClick(m_mdi, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(w->saves, 1);
+        QCOMPARE(m_menuOpened, 0);
+        QVERIFY(!QApplication::activePopupWidget());
+
+        auto* other = new QWidget;
+        QMdiSubWindow* otherFrame = m_mdi->addSubWindow(other);
+        otherFrame->show();
+        m_mdi->setActiveSubWindow(otherFrame);
+        m_mdi->setFocus();
+        QTest::keyClick(m_mdi, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(m_menuOpened, 1);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QCOMPARE(w->saves, 1);
+        delete otherFrame;
     }
 
     void leaveHookSkipsAMessageBox()

@@ -185,6 +185,74 @@ private Q_SLOTS:
         QCOMPARE(boxes.boxes.size(), 3);
     }
 
+    // A barcode scanned into the quantity box is refused once however the
+    // cashier goes on (Enter to the price, Shift+Tab, F3), before any sum is
+    // made of it: no overflow box; the box keeps the focus with its text
+    // selected, so the next entry replaces it, and the line goes in.
+    void scannedQuantityRefusedOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+        QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+        QTest::newRow("f3") << int(Qt::Key_F3) << int(Qt::NoModifier);
+    }
+    void scannedQuantityRefusedOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Till t;
+        bool ran = false;
+        auto& boxes = t.env.messages();
+        inItemDetail(
+            [&](frmItemDetail* d) {
+                auto* qty = d->findChild<QLineEdit*>("txtQty");
+                qty->selectAll();
+                QTest::keyClicks(qty, "372000000000268");
+                QTest::keyClick(qty, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                QTest::qWait(10);
+                QCOMPARE(boxes.texts(), QStringList{"Qty must not be above 99,999"});
+                QCOMPARE(boxes.boxes[0].title, QStringLiteral("Sales Error"));
+                QCOMPARE(QApplication::focusWidget(), qty);
+                QCOMPARE(qty->selectedText(), QStringLiteral("372000000000268"));
+                QCOMPARE(box(d, "txtTotal"), QStringLiteral("115.00"));
+                QTest::keyClicks(qty, "2");
+                QTest::keyClick(qty, Qt::Key_F3);
+            },
+            &ran);
+        t.enter("12345");
+        QVERIFY(ran);
+        QCOMPARE(boxes.texts(), QStringList{"Qty must not be above 99,999"});
+        QCOMPARE(t.sales->screen().lineCount(), 1);
+        QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(2));
+    }
+
+    // Cancel leaves the code in the box selected whole: the next scan
+    // replaces it and finds its product.
+    void cancelLeavesTheCodeSelected()
+    {
+        Till t;
+        bool ran = false;
+        inItemDetail([](frmItemDetail* d) { QTest::keyClick(d->focusWidget(), Qt::Key_F6); }, &ran);
+        t.enter("6001234567890");
+        QVERIFY(ran);
+        QCOMPARE(t.sales->screen().lineCount(), 0);
+        // (the offscreen platform does not hand the focus back after the
+        // dialog closes; a window manager does)
+        QApplication::setActiveWindow(t.sales);
+        QCOMPARE(t.sales->focusWidget(), t.code);
+        QVERIFY(!t.code->text().isEmpty());
+        QCOMPARE(t.code->selectedText(), t.code->text());
+        ran = false;
+        inItemDetail([](frmItemDetail* d) { QTest::keyClick(d->focusWidget(), Qt::Key_F3); }, &ran);
+        QTest::keyClicks(t.code, "6001234567890");
+        QTest::keyClick(t.code, Qt::Key_Return);
+        QVERIFY2(ran, qPrintable(t.env.messages().texts().join('|')));
+        QCOMPARE(t.sales->screen().lineCount(), 1);
+        QCOMPARE(t.env.messages().texts(), QStringList{});
+    }
+
     // After each accepted line the grid keeps the new line in view (from the
     // ninth line on the top row is the line count - 8, as far as the grid
     // scrolls) and the current cell is back on the first cell, also when the

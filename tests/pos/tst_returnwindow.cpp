@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QHeaderView>
+#include <QStyle>
 #include <QtTest>
 
 namespace tst_returnwindow {
@@ -94,6 +96,14 @@ void tst_ReturnWindow::chooseALineAndReturnIt()
         QCOMPARE(cell(grid, 0, 5), QStringLiteral("0"));
         QCOMPARE(cell(grid, 1, 6), QStringLiteral("20.00"));
         QVERIFY(grid->isColumnHidden(7) && grid->isColumnHidden(8) && grid->isColumnHidden(10));
+        // The quantity captions show whole.
+        for (int c : {4, 5}) {
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const QHeaderView* header = grid->horizontalHeader();
+            QVERIFY2(header->sectionSize(c) >= QFontMetrics(header->font()).horizontalAdvance(caption)
+                                                    + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin),
+                     qPrintable(caption));
+        }
         QCOMPARE(child<QLineEdit>(w, "txtTransDate")->text(), QStringLiteral("15/06/2026"));
         QCOMPARE(child<QComboBox>(w, "cmbTType")->currentText(), QStringLiteral("CASH"));
         QCOMPARE(QApplication::focusWidget(), reason);

@@ -168,6 +168,38 @@ struct WindowFixture : SalesFixture {
 class TstSalesWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Esc in the discount prompt closes it and leaves the discount as it
+    // was: none, or the one given before.
+    void discountPromptGivenUpWithEsc()
+    {
+        WindowFixture f(false);
+        f.authoriser = 2;
+        f.scan("100*150.00");
+        f.scan("200*50.00");
+        const auto giveUp = [&] {
+            QTimer::singleShot(0, [] {
+                auto* edit = QApplication::activeModalWidget()->findChild<QLineEdit*>("txtDiscount");
+                edit->selectAll();
+                QTest::keyClicks(edit, "7");
+                QTest::keyClick(edit, Qt::Key_Escape);
+            });
+            QTest::keyClick(f.code, Qt::Key_F12);
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(f.sales->focusWidget(), f.code);
+        };
+        giveUp();
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("0.00"));
+        QVERIFY(!f.shown("txtNetTotal"));
+        answerNextModal("txtDiscount", "10");
+        QTest::keyClick(f.code, Qt::Key_F12);
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("20.00"));
+        giveUp();
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("20.00"));
+        QCOMPARE(f.text("txtDiscountPercent"), QStringLiteral("10"));
+        QCOMPARE(f.text("txtNetTotal"), QStringLiteral("180.00"));
+        QCOMPARE(f.env.messages().texts(), QStringList{});
+    }
+
     void aSaleFromTheKeys()
     {
         WindowFixture f;
@@ -299,27 +331,47 @@ private Q_SLOTS:
     }
 
     // No open trading day (no start of day yet, or after the Z reading):
-    // the first scan is told so at once and adds nothing.
+    // the first scan is told so at once and adds nothing; with the box the
+    // status line says what to do (the automated day methods' box says it
+    // itself), and it goes once a day is open.
     void firstLineNeedsATradingDay_data()
     {
         QTest::addColumn<bool>("automated");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no start of day") << false << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no start of day") << false << "Invalid Transaction Date. Your Date is outside the trading day(s) range"
+                                         << "The trading day is closed: a supervisor opens it with Start Of Day";
         QTest::newRow("automated day methods")
-            << true << "Your date is now outside the range\r\nPlease follow the procedures that follow to end your shift and start a new one";
+            << true << "Your date is now outside the range\r\nPlease follow the procedures that follow to end your shift and start a new one"
+            << "";
     }
     void firstLineNeedsATradingDay()
     {
         QFETCH(bool, automated);
+        QFETCH(QString, status);
         WindowFixture f(false);
         f.env.db().execute("UPDATE WORKPLANLOGS SET ZREADID = 1");
         f.env.db().execute("UPDATE SETUP SET AUTOMATEDAYMETHODS = ?", {int(automated)});
+        auto* line = f.sales->findChild<QLabel*>("lblStatus");
+        QStringList statusWithTheBox;
+        f.env.messages().onShow = [&](const auto&) { statusWithTheBox << line->text(); };
         f.scan("100");
+        f.env.messages().onShow = nullptr;
         QTEST(f.env.messages().texts().join('|'), "message");
         QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
+        QCOMPARE(statusWithTheBox, QStringList{status});
+        QCOMPARE(line->text(), status);
+        QVERIFY(line->isVisible());
         QCOMPARE(f.grid->model()->rowCount(), 0);
         QVERIFY(!f.opened.contains("frmItemDetail"));
         QCOMPARE(f.sales->focusWidget(), f.code);
+        // A supervisor opens a day: the next scan goes in, the line is clear.
+        f.env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)",
+                           {Clock::today().addDays(-1), Clock::today().addDays(1)});
+        f.code->selectAll();
+        f.scan("100");
+        QCOMPARE(f.grid->model()->rowCount(), 1);
+        QCOMPARE(line->text(), QString());
     }
 
     // F6 with the cursor in the amount tendered: the basket goes, the cursor

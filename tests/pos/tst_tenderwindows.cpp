@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace tst_tenderwindows {
@@ -252,6 +253,11 @@ private Q_SLOTS:
             QCOMPARE(w->objectName(), QStringLiteral("frmSalesTenders"));
             QApplication::setActiveWindow(w);
             auto* grid = child<QTableWidget>(w, "dgBanking");
+            // Every column shows, with no scroll bar across.
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    QVERIFY2(grid->columnViewportPosition(c) + grid->columnWidth(c) <= grid->viewport()->width(), qPrintable(QStringLiteral("%1: %2+%3 > %4 (grid %5)").arg(c).arg(grid->columnViewportPosition(c)).arg(grid->columnWidth(c)).arg(grid->viewport()->width()).arg(grid->width())));
             int dollar = -1;
             for (int r = 0; r < grid->rowCount(); ++r)
                 if (grid->item(r, 2)->text() == QLatin1String("US Dollar")) dollar = r;

@@ -5,12 +5,17 @@
 #include "cashmovesfixture.h"
 #include "core/ui/windowregistry.h"
 #include "testmain.h"
+#include "workarea.h"
+#include "tillcash/ui/frmcashdrawerlog.h"
 #include "tillcash/ui/frmcashout.h"
 #include "tillcash/ui/frmopendrawernosale.h"
 #include "tillcash/ui/frmtillfloat.h"
 #include "tillcash/ui/module.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QTableWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -78,11 +83,56 @@ private Q_SLOTS:
         QCOMPARE(docNo->text(), "0");
         QCOMPARE(comment->text(), "");
         QCOMPARE(tender->currentText(), "US Dollar");
-        // A refusal keeps what was typed.
+        // The status line tells what was saved, without a box.
+        const qint64 transNo = f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
+        QCOMPARE(control<QLabel>(w, "lblStatus")->text(), "Pick-up 1,250.00 US Dollar saved, document " + QString::number(transNo));
+        // A refusal keeps what was typed, and the status line says nothing.
         typeInto(amount, "-1");
         control<QPushButton>(w, "cmdProcess")->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Amount Out Must Be Greater Than Zero"});
         QCOMPARE(amount->text(), "-1");
+        QCOMPARE(control<QLabel>(w, "lblStatus")->text(), "");
+    }
+
+    // The drawer log lists the no-sale openings of the days asked for,
+    // newest first, with the names of the operator and the supervisor; its
+    // Alt+R reloads before the menu bar's Reports menu opens; F7 closes it.
+    void drawerLogWindow()
+    {
+        test::CashMovesFixture f;
+        const auto opening = [&](const QDate& day, const QTime& time, int till, int user, int by) {
+            f.db().execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (?, ?, ?, ?, ?)",
+                           {user, by, till, day, time});
+        };
+        opening(QDate(2026, 3, 10), QTime(9, 15), 2, 2, 3);
+        opening(QDate(2026, 3, 9), QTime(10, 0), 4, 1, 3);
+        opening(QDate(2026, 3, 10), QTime(17, 40, 5), 4, 1, 3);
+        opening(QDate(2026, 3, 1), QTime(8, 0), 4, 1, 3);
+        opening(QDate(2026, 3, 10), QTime(12, 0), 4, 1, 77);  // a supervisor since removed
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmCashDrawerLog"), [] { return new frmCashDrawerLog; });
+        test::WorkArea area({QStringLiteral("&Reports")});
+        QWidget* w = area.open(QStringLiteral("frmCashDrawerLog"), "dtpSDate");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), "Cash Drawer Log");
+        auto* grid = w->findChild<QTableWidget*>("dgLog");
+        const auto rows = [grid] {
+            QStringList out;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->columnCount(); ++c) cells << grid->item(r, c)->text();
+                out << cells.join('|');
+            }
+            return out;
+        };
+        QCOMPARE(rows(), (QStringList{"10/03/2026|17:40:05|4|Anna Banda|Sue Mwale", "10/03/2026|12:00:00|4|Anna Banda|",
+                                      "10/03/2026|09:15:00|2|Ben Phiri|Sue Mwale"}));
+        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        w->findChild<QDateEdit*>("dtpSDate")->setDate(QDate(2026, 3, 9));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(grid->rowCount(), 4);
+        QCOMPARE(rows().last(), "09/03/2026|10:00:00|4|Anna Banda|Sue Mwale");
+        QCOMPARE(area.menusOpened, 0);
+        QVERIFY(area.closesWith(w, "dtpEDate", Qt::Key_F7));
     }
 
     void floatWindow()

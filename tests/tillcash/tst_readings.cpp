@@ -7,6 +7,7 @@
 #include "documents/sliptext.h"
 #include "readingsfixture.h"
 #include "testmain.h"
+#include "tillcash/tilltakings.h"
 #include "tillcash/xreading.h"
 #include "tillcash/zreadprint.h"
 
@@ -386,6 +387,24 @@ QStringList dailyReportLog(bool x)
     return {"SetUp(1|9600|3|1000)", x ? "ReportDaily(0|0)" : "ReportDaily(1|0)", "CloseSerialPort()"};
 }
 
+// A till day of Cashier One in base-currency tenders: a cash sale 5.59
+// (901, 10.00 tendered), a sale of two lines paid Cash 5.00 + Card 7.70
+// (902, its lines carrying the sale screen's tender, cash), a cash refund
+// 6.18 (903) and a cash pick-up 5.00 (904); each with its tender records.
+void seedSplitDay(ReadingsFixture& f)
+{
+    f.line(901, 1, kCash, kCash, "5.59", "0", "0", 0, QTime(9, 0));
+    f.tender(901, 1, kCash, kCash, "10.00", "4.41");
+    f.line(902, 1, kCash, kCash, "3.20", "0", "0", 0, QTime(9, 10));
+    f.line(902, 1, kCash, kCash, "9.50", "0", "0", 0, QTime(9, 11));
+    f.tender(902, 1, kCash, kCash, "5.00");
+    f.tender(902, 1, kCash, kCard, "7.70");
+    f.line(903, 1, kPosReturn, kCash, "0", "6.18", "0", 0, QTime(9, 20));
+    f.tender(903, 1, kPosReturn, kCash, "6.18");
+    f.line(904, 1, kPickup, kCash, "0", "5.00", "0", 0, QTime(9, 30));
+    f.tender(904, 1, kPickup, kCash, "5.00");
+}
+
 class TstReadings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -410,6 +429,38 @@ private Q_SLOTS:
         seedXExample(f);
         f.line(10470, 1, kCash, kCash, "77.00", "0", "0", 0, QTime(9, 0), QDate(2026, 12, 2));  // the next day
         QCOMPARE(xLines(f, ReadingForm(form), xRequest(type)), xGolden(ReadingForm(form), type));
+    }
+
+    // A sale taken in two tenders counts each part under its own tender:
+    // the X reading's tender lines are the Z validation's per-tender totals
+    // of the same day, and the detailed reading shows the sale under each.
+    void xReadSplitSaleUnderEachTender()
+    {
+        ReadingsFixture f;
+        seedSplitDay(f);
+        const QString cardName = f.db().scalar("SELECT TENDERNAME FROM TENDERS WHERE TENDERTYPE = ?", {kCard}).toString();
+        QStringList fromZ;
+        for (const TenderTakings& t : tillTakings(f.db(), TakingsRange{"1", 901, 904, std::nullopt}, false)) {
+            const QString name = t.tenderId == kCash ? QStringLiteral("Cash") : cardName;
+            fromZ << documents::slip::left(name.left(15) + ":", 17) + documents::slip::right(documents::slip::money(t.total), 23);
+        }
+        QCOMPARE(fromZ.size(), 2);
+        QVERIFY2(fromZ.join('|').contains("Cash:" + sp(30) + "-0.59"), qPrintable(fromZ.join('|')));
+        QVERIFY2(fromZ.join('|').contains("7.70"), qPrintable(fromZ.join('|')));
+
+        const QStringList summary = xLines(f, ReadingForm::Slip40, xRequest("Summary"));
+        const QStringList tenderLines = summary.filter(QRegularExpression("^(Cash|" + QRegularExpression::escape(cardName.left(15)) + "):"));
+        QStringList sortedX = tenderLines, sortedZ = fromZ;
+        sortedX.sort();
+        sortedZ.sort();
+        QCOMPARE(sortedX, sortedZ);
+        QCOMPARE(summary.filter("Grand Total:"), QStringList{"Grand Total:" + sp(24) + "7.11"});
+
+        const QStringList detailed = xLines(f, ReadingForm::Slip40, xRequest("Detailed"));
+        // Card's group comes first (its tender id is the lower).
+        static_assert(kCard < kCash);
+        const QStringList splitLines{"09:11:00  902" + sp(23) + "7.70", "09:11:00  902" + sp(23) + "5.00"};
+        QCOMPARE(detailed.filter(QRegularExpression("^09:1")), splitLines);
     }
 
     // Rows stored out of the reading's order (a later document on an

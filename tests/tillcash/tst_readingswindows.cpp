@@ -243,6 +243,42 @@ private Q_SLOTS:
         ReportTemplate::setPreviewHandler({});
     }
 
+    // The list opens with the focus on its first row: leaving it by Tab or
+    // by a button's Alt key takes that reading, so Preview shows it.
+    void zReadPrintTakesTheFirstRowOnLeaving_data()
+    {
+        QTest::addColumn<QList<int>>("keys");  // with Alt when above Qt::AltModifier
+        const int alt = int(Qt::AltModifier);
+        QTest::newRow("alt+v") << QList<int>{alt | Qt::Key_V};
+        QTest::newRow("tab, alt+v") << QList<int>{Qt::Key_Tab, alt | Qt::Key_V};
+        QTest::newRow("tab, tab, enter") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return};
+    }
+    void zReadPrintTakesTheFirstRowOnLeaving()
+    {
+        QFETCH(QList<int>, keys);
+        ReadingsFixture f;
+        f.savedZRead(1, 100, 199, 1, 3);
+        f.env.writeFile("Tillno.ini", "TILLNO=4\r\n");
+        QStringList previews;
+        ReportTemplate::setPreviewHandler([&](const QString& title, const QString&) { previews << title; });
+        frmZreadReprint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = control<QTableWidget>(w, "dgZread");
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentRow(), 0);
+        for (int k : keys) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k & ~int(Qt::KeyboardModifierMask)),
+                            Qt::KeyboardModifiers(k & int(Qt::KeyboardModifierMask)));
+            QApplication::processEvents();
+        }
+        QTRY_COMPARE(previews, (QStringList{"Z-Read Validation", "Z-Read"}));
+        QCOMPARE(f.env.messages().texts().join('|'), QString());
+        QCOMPARE(w.SelectedZReadId, 1);
+        QCOMPARE(w.SelectedTransTo, qint64(199));
+        ReportTemplate::setPreviewHandler({});
+    }
+
     // With the fiscal device: Print writes the day's request and the timer
     // prints the report the companion leaves; the reprint button walks the
     // dates; a device that never answers gives up.

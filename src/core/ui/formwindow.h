@@ -38,6 +38,11 @@ public:
     // till's sale screen).
     void setOpensMaximised(bool on) { m_opensMaximised = on; }
     bool opensMaximised() const { return m_opensMaximised; }
+    // Where the window's frame opens in the main window's work area (its top
+    // left corner); a window without a place opens centred there. Either way
+    // it opens whole, at its own size, inside the area as far as it fits.
+    void setWorkAreaPlace(QPoint topLeft) { m_place = topLeft; }
+    std::optional<QPoint> workAreaPlace() const { return m_place; }
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -64,6 +69,7 @@ private:
     bool m_maximisable = true;
     bool m_ownFrame = false;
     bool m_opensMaximised = false;
+    std::optional<QPoint> m_place;
     bool m_opened = false;  // opened() ran for this showing
 };
 

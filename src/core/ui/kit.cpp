@@ -15,9 +15,13 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -219,6 +223,20 @@ bool WindowKeys::inWindow(QObject* obj) const
     return w && (w == m_window || m_window->isAncestorOf(w)) && m_window->isVisible();
 }
 
+bool WindowKeys::activeFrameOutside(QObject* obj) const
+{
+    auto* w = qobject_cast<QWidget*>(obj);
+    auto* frame = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+    if (!w || !frame || !m_window->isVisible() || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() != frame) return false;
+    if (w->window() != frame->window() || QApplication::activePopupWidget()) return false;
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        // The menu bar in use keeps its own letters.
+        if (qobject_cast<QMenuBar*>(p)) return false;
+        if (qobject_cast<QMdiSubWindow*>(p)) return p == frame;
+    }
+    return true;
+}
+
 QWidget* WindowKeys::mnemonicTarget(const QKeyEvent* ke) const
 {
     if (ke->modifiers() != Qt::AltModifier || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z) return nullptr;
@@ -233,8 +251,19 @@ QWidget* WindowKeys::mnemonicTarget(const QKeyEvent* ke) const
 bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
-    if (!inWindow(obj)) return false;
     auto* ke = static_cast<QKeyEvent*>(ev);
+    if (!inWindow(obj)) {
+        // Outside the window only its Alt letters, and only while its frame
+        // is the active one with the focus in no other.
+        QWidget* target = activeFrameOutside(obj) ? mnemonicTarget(ke) : nullptr;
+        if (!target) return false;
+        ev->accept();
+        if (ev->type() == QEvent::KeyPress) {
+            target->setFocus(Qt::ShortcutFocusReason);
+            if (auto* b = qobject_cast<QAbstractButton*>(target)) b->animateClick();
+        }
+        return true;
+    }
     // A control's own key (onKey) comes first.
     if (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier)
         for (const QObject* child : obj->children())
@@ -517,6 +546,20 @@ void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero
     for (int c = 0; c < int(twips.size()); ++c) {
         grid->setColumnWidth(c, fromTwips(twips[c]));
         if (zero == ZeroWidth::Hides) grid->setColumnHidden(c, twips[c] == 0);
+    }
+}
+
+void widenToCaptions(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QAbstractItemModel* model = grid->model();
+    if (!model) return;
+    const QFontMetrics metrics(header->font());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch) continue;
+        const int need = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + margins;
+        if (header->sectionSize(c) < need) header->resizeSection(c, need);
     }
 }
 

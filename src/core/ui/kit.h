@@ -103,6 +103,10 @@ public:
 
 private:
     bool inWindow(QObject* obj) const;
+    // The focus sits in the main window outside every window of its work
+    // area (left there by a menu or a box) while this window's frame is the
+    // active one: its Alt letters are still this window's.
+    bool activeFrameOutside(QObject* obj) const;
     QWidget* mnemonicTarget(const QKeyEvent* ke) const;
     QWidget* m_window;
     bool m_enterAsTab;
@@ -218,6 +222,9 @@ enum class ZeroWidth {
 };
 // Sets a grid's column widths from a design's widths in twips, column 0 on.
 void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero = ZeroWidth::Narrow);
+// No caption of the grid's header is cut: a shown column narrower than its
+// caption is widened to it (a stretching column is left to stretch).
+void widenToCaptions(QTableView* grid);
 
 // Shows the columns of a grid bound to a record set as amounts: " #,##0.00"
 // (grouped, two decimals, a blank before), right-aligned; an empty value

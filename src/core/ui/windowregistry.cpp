@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace qm {
 
@@ -147,6 +148,40 @@ void centreOnOpener(QWidget* w)
     w->move(r.topLeft());
 }
 
+// The size a window opening in the work area shows its controls at: the
+// size it gave itself (fixed, or resized), else what its layout asks for,
+// else a usable one; never collapsed to its title.
+QSize openingSize(QWidget* w)
+{
+    QSize size = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint();
+    if (!size.isValid() || size.width() < 120 || size.height() < 60) {
+        // Controls placed by hand: room for all of them, else a usable size.
+        const QRect controls = w->childrenRect();
+        size = size.expandedTo(controls.isEmpty() ? QSize(640, 480) : QSize(controls.right() + 9, controls.bottom() + 9));
+    }
+    return size.expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+}
+
+// A new frame in the work area opens whole: the window's own size with the
+// frame around it, at the window's place or centred, moved (and where it
+// may, shrunk) so that it stays inside the area.
+void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
+{
+    const QRect area = mdi->viewport()->rect();
+    if (area.isEmpty()) return;
+    const QMargins frame = sub->contentsMargins();
+    const QSize outer = (size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()))
+                            .boundedTo(area.size())
+                            .expandedTo(sub->minimumSizeHint());
+    sub->resize(outer);
+    const auto* form = qobject_cast<ui::FormWindow*>(w);
+    QPoint at = form && form->workAreaPlace() ? *form->workAreaPlace()
+                                              : QPoint((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
+    at.setX(qMax(0, qMin(at.x(), area.width() - sub->width())));
+    at.setY(qMax(0, qMin(at.y(), area.height() - sub->height())));
+    sub->move(at);
+}
+
 }  // namespace
 
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
@@ -203,7 +238,10 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
         return;
     }
     auto* form = qobject_cast<ui::FormWindow*>(w);
+    std::optional<QSize> framedAt;  // a new frame, and the size the window opens at in it
     if (m_mdi && !qobject_cast<QDialog*>(w) && !(form && form->ownFrame()) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
+        // (taken before the frame lays the window out)
+        framedAt = openingSize(w);
         QMdiSubWindow* sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         if (form && !form->maximisable())
@@ -214,6 +252,7 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->show();
         w->show();
+        if (framedAt && !(form && form->opensMaximised())) placeInWorkArea(m_mdi, sub, w, *framedAt);
         m_mdi->setActiveSubWindow(sub);
     } else {
         w->show();

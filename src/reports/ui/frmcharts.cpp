@@ -19,6 +19,7 @@ namespace qm::reports {
 frmCharts::frmCharts(QWidget* parent) : FormWindow(QStringLiteral("frmCharts"), QStringLiteral("Trading Charts"), parent)
 {
     resize(ui::fromTwips(11940), ui::fromTwips(7770));
+    setWorkAreaPlace(QPoint(0, 0));
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("fmeGraph"));
     m_frame->setFrameShape(QFrame::StyledPanel);

@@ -111,6 +111,8 @@ frmSalesReturn::frmSalesReturn(QWidget* parent)
     // Widths in twips, a fifteenth of a pixel; 0 hides the column.
     const int twips[] = {100, 620, 1800, 720, 840, 1060, 1660, 0, 0, 1660, 0, 0};
     ui::setColumnTwips(dgReturns, twips, ui::ZeroWidth::Hides);
+    // " Qty Sold" and " Qty Return" show whole.
+    ui::widenToCaptions(dgReturns);
 
     fmeQty = new QFrame(this);
     fmeQty->setObjectName(QStringLiteral("fmeQty"));

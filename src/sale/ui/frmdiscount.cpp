@@ -32,11 +32,13 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
         {QStringLiteral("OK"), QStringLiteral("cmdOK"), [this] { ok(); }},
     });
     m_commands->place(35, 72, 80, 28, 0);
-    // OK is the default: Enter presses it. There is no cancel.
+    // OK is the default: Enter presses it. There is no cancel button.
     keys()->setEnterAsTab(false);
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_Return, [this] { ok(); });
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); });
+    // Esc gives up: the prompt closes with no verdict, the discount as it was.
+    keys()->bindKey(Qt::Key_Escape, [this] { unload(); });
     ui::onFocusIn(m_percent, [this] { QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); }); });
     ui::onFocusOut(m_percent, [this] {
         if (isNumeric(m_percent->text())) return;

@@ -103,12 +103,14 @@ void frmItemDetail::build()
     ui::onFocusOut(txtQty, [this] {
         if (!isVisible()) return;
         take();
-        m_detail->qtyLeft();
+        const bool left = m_detail->qtyLeft();
         show(false);
+        if (!left) backToQty();
     });
     ui::onFocusOut(txtPrice, [this] {
-        // Leaving for Cancel does not validate the price.
-        if (!isVisible() || QApplication::focusWidget() == cmdCancel) return;
+        // Leaving for Cancel does not validate the price, nor going back to
+        // a refused quantity.
+        if (!isVisible() || QApplication::focusWidget() == cmdCancel || m_backToQty) return;
         if (!validatePrice()) QTimer::singleShot(0, txtPrice, [this] { txtPrice->setFocus(); });
     });
 }
@@ -166,6 +168,16 @@ bool frmItemDetail::validatePrice()
     return keep;
 }
 
+void frmItemDetail::backToQty()
+{
+    m_backToQty = true;
+    QTimer::singleShot(0, txtQty, [this] {
+        txtQty->setFocus();
+        txtQty->selectAll();
+        m_backToQty = false;
+    });
+}
+
 void frmItemDetail::HandleFunctionKeys(int key)
 {
     switch (key) {
@@ -191,6 +203,7 @@ void frmItemDetail::accept()
     ui::runRetryingOverflow([this, &result](bool again) { result = m_detail->accept(db(), again); });
     show(false);
     if (result != ItemDetail::AcceptResult::Stay) unload();
+    else if (m_detail->qtyTooLarge()) backToQty();
 }
 
 void frmItemDetail::cancel()

@@ -98,6 +98,7 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     build();
     m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
+    connect(&m_screen, &SalesScreen::statusLineChanged, this, [this] { lblStatus->setText(state().statusLine); });
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
     m_timer->setInterval(2000);
@@ -270,12 +271,7 @@ void frmSales::build()
     }
     header->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
     // No caption is cut: a column is at least as wide as its caption.
-    for (int c = 0; c < BasketColumnCount; ++c) {
-        if (dgCode->isColumnHidden(c) || c == ColDescription) continue;
-        const QString caption = m_screen.basket().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int need = QFontMetrics(header->font()).horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
-        if (header->sectionSize(c) < need) header->resizeSection(c, need);
-    }
+    ui::widenToCaptions(dgCode);
     // The basket gives way when the screen is small (down to a few rows),
     // never the tender row or the key bar below it.
     dgCode->setMinimumHeight(header->sizeHint().height() + 3 * dgCode->verticalHeader()->defaultSectionSize() + 4);
@@ -330,6 +326,9 @@ void frmSales::build()
         bar->addWidget(b, 2);
     bar->addStretch(1);
     outer->addLayout(bar);
+    lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
+    lblStatus->setFixedHeight(lblStatus->fontMetrics().height() + 4);
+    outer->addWidget(lblStatus);
 
     // Pop-up frames above their buttons.
     auto popup = [this](const QString& name, const QList<QPair<QString, QString>>& buttons, QList<QPushButton*>& made) {
@@ -462,6 +461,7 @@ void frmSales::refresh()
                                                       lblNetInvTot})
         w->setVisible(t.discountShown);
     lblDebtor->setText(s.party.debtorName);
+    lblStatus->setText(s.statusLine);
     setTextIfChanged(txtAccountNo, s.party.accountNo);
     lblDAddress->setText(s.party.debtorAddress);
     lblToSpend->setText(s.party.toSpendCaption);
@@ -923,6 +923,7 @@ void frmSales::itemButton()
     // in StockLocationId).
     if (chosen) openItemDetail(chosen->productCode, chosen->packSize);
     focusCode();
+    txtCode->selectAll();
 }
 
 void frmSales::openItemDetail(int productCode, std::optional<Quantity> packSize)
@@ -956,6 +957,9 @@ void frmSales::FindProductByCode()
     openItemDetail(*found);
     m_codeLookedUp = false;
     focusCode();
+    // A code left in the box (the dialog cancelled) is selected whole: the
+    // next scan replaces it rather than running on after it.
+    txtCode->selectAll();
 }
 
 void frmSales::codeLeft()

@@ -136,6 +136,7 @@ private:
     QLineEdit *txtAccountNo = nullptr, *txtToSpend = nullptr;
     QLineEdit *txtAccAmountPaid = nullptr, *txtTendered = nullptr, *txtLoyaltyPointsClaimed = nullptr;
     QLabel *lblAccountAmt = nullptr, *lblLoyaltyPointsClaimed = nullptr;
+    QLabel* lblStatus = nullptr;  // the status line under the keys
     QComboBox* cmbTType = nullptr;
     QPushButton *cmdProcessSale = nullptr, *cmdSearch = nullptr, *cmdVoid = nullptr, *cmdCODIn = nullptr,
                 *cmdReprint = nullptr, *cmdReturn = nullptr, *cmdScripts = nullptr, *cmdDiscount = nullptr,

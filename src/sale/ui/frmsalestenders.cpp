@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace qm::pos {
@@ -38,7 +39,7 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     int gridWidth = 0;
     for (int w : kWidths) gridWidth += tenderPixels(w);
-    const int left = 8, width = gridWidth + 4;
+    const int left = 8;
     // The entry line.
     const struct {
         const char* caption;
@@ -77,10 +78,18 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     dgBanking->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgBanking->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgBanking->setSelectionMode(QAbstractItemView::SingleSelection);
+    // (the narrow first column keeps its width)
+    dgBanking->horizontalHeader()->setMinimumSectionSize(1);
     for (int c = 0; c < kTenderColumns; ++c) {
         dgBanking->setColumnWidth(c, tenderPixels(kWidths[c]));
         dgBanking->setColumnHidden(c, kWidths[c] == 0);
     }
+    // Every column shows, with room for the frame and the rows' scroll bar:
+    // never a scroll bar across.
+    dgBanking->ensurePolished();
+    dgBanking->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dgBanking->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int width = gridWidth + 2 * dgBanking->frameWidth() + dgBanking->verticalScrollBar()->sizeHint().width();
     dgBanking->setGeometry(left, 64, width, 240);
 
     const struct {

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,6 +27,8 @@ frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"
         {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
     m_commands->place(196, 140, 92, 27, 4);
+    lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
+    lblStatus->setGeometry(8, 170, 384, 18);
 
     ui::onFocusOut(cboTType, [this] { leaveTender(); });
     ui::onFocusOut(txtAmountOut, [this] { txtAmountOut->setText(formatAmountText(txtAmountOut->text())); });
@@ -67,7 +70,10 @@ void frmCashOut::giveCash()
                           m_controlAccountId, m_openingAuthoriser};
     PickUpHooks hooks;
     hooks.tenderNotFound = [this] { backToFirstTender(); };
-    if (!CashPickUp::save(db(), form, m_tender, hooks)) return;
+    lblStatus->clear();
+    const std::optional<SavedPickUp> saved = CashPickUp::save(db(), form, m_tender, hooks);
+    if (!saved) return;
+    lblStatus->setText(pickUpSavedText(form, *saved));
     txtAmountOut->setText(QStringLiteral("0.00"));
     txtAmountOut->selectAll();
     txtDocNo->setText(QStringLiteral("0"));

@@ -36,6 +36,8 @@ frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("f
     dgZread->setSelectionMode(QAbstractItemView::SingleSelection);
     dgZread->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgZread->verticalHeader()->hide();
+    // Tab leaves the list (taking its row) rather than walking its cells.
+    dgZread->setTabKeyNavigation(false);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [this] { LoadZReadHistory(dtpSDate->date(), dtpEDate->date()); }},
         {QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"), [this] { preview(); }},
@@ -71,6 +73,14 @@ void frmZreadReprint::stopDeviceWait()
 {
     timerQelRevMaxZRead->stop();
     m_wait.reset();
+}
+
+void frmZreadReprint::opened()
+{
+    // The list has the focus on its first row: leaving it (Tab, a button's
+    // Alt key, a click) takes that reading.
+    dgZread->setFocus();
+    dgZread->setCurrentCell(0, 2);
 }
 
 void frmZreadReprint::closeEvent(QCloseEvent* e)

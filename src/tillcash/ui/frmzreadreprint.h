@@ -34,6 +34,7 @@ public:
     void LoadZReadHistory(const QDate& from, const QDate& to);
 
 protected:
+    void opened() override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

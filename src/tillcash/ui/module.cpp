@@ -6,6 +6,7 @@
 #include "core/ui/windowregistry.h"
 #include "tillcash/demodata.h"
 #include "tillcash/tillcashschema.h"
+#include "tillcash/ui/frmcashdrawerlog.h"
 #include "tillcash/ui/frmcashout.h"
 #include "tillcash/ui/frmdayend.h"
 #include "tillcash/ui/frmdayendbanking.h"
@@ -40,6 +41,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmOpenDrawerNoSale"), [] { return new frmOpenDrawerNoSale; });
         r.registerWindow(QStringLiteral("frmDayEnd"), [] { return new frmDayEnd; });
         r.registerWindow(QStringLiteral("frmZreadReprint"), [] { return new frmZreadReprint; });
+        r.registerWindow(QStringLiteral("frmCashDrawerLog"), [] { return new frmCashDrawerLog; });
     };
     m.demoRows = &addDemoRows;
     return m;
