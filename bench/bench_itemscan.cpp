@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "core/sessionwriter.h"
 #include "core/workstation.h"
 #include "sale/itemdetail.h"
 #include "sale/itementry.h"
@@ -299,6 +300,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     messages = std::make_shared<CountedMessages>();
     setMessageService(messages);
+    // A till operator is logged in: clearing a full basket lets go of the
+    // operator's script claims.
+    beginSession(Session{});
     return bench::runBenchmarks(argc, argv, [] {
         g().DbConnection.reset();
         conns.clear();

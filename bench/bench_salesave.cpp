@@ -25,6 +25,7 @@
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "returns/returns.h"
+#include "security/securityschema.h"
 #include "sale/salesave.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -53,7 +54,7 @@ const bench::BenchDatabase& database(const QString& engine)
         auto c = d->open();
         bench::upgradeSchema(*c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                   catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
-                                  documents::schemaModule()});
+                                  documents::schemaModule(), security::schemaModule()});
         shop::seed(*c);
         // Debtors for the ageing run to walk.
         Transaction tx(*c);

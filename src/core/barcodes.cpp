@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -30,13 +32,29 @@ QString padded(qint64 n, int digits)
 
 }  // namespace
 
+bool isRegionalNumber(const QString& text)
+{
+    // A scanner sends a plain run of digits. Whether the regional settings
+    // read such a run as a number is asked once; asking the system's
+    // settings on every scan costs more than the scan's own statement.
+    static const bool readsPlainDigits = [] {
+        bool ok = false;
+        QLocale().toDouble(QStringLiteral("0123456789"), &ok);
+        return ok;
+    }();
+    const bool plainDigits = !text.isEmpty() && text.size() <= 18
+                             && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (plainDigits && readsPlainDigits) return true;
+    bool ok = false;
+    QLocale().toDouble(text, &ok);
+    return ok;
+}
+
 bool IsBarcodeInput(QString& text)
 {
     text = text.trimmed();
     if (text.size() <= 6) return false;
-    bool ok = false;
-    QLocale().toDouble(text, &ok);
-    return ok;
+    return isRegionalNumber(text);
 }
 
 QString MakeStickerBarcode(qint32 productCode)

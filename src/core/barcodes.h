@@ -6,6 +6,10 @@
 
 namespace qm {
 
+// Whether the text is a number under the user's locale (digits, sign,
+// decimal and group separators, exponent); blanks around it are allowed.
+bool isRegionalNumber(const QString& text);
+
 // Trims leading and trailing blanks from the text, in place; true when what
 // is left is a number under the user's locale (digits, sign, decimal and group
 // separators, exponent) and longer than six characters.

@@ -19,9 +19,7 @@ bool isNumericEntry(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
-    bool ok = false;
-    QLocale().toDouble(t, &ok);
-    return ok;
+    return isRegionalNumber(t);
 }
 
 QString stickerProductCode(const QString& trimmed15)

@@ -40,6 +40,7 @@
 #include <QLocale>
 #include <QMap>
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -387,11 +388,39 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const bool laybySale = !debtorSale && account.laybyId != 0;
     const bool cod = isCodOut(s);
 
-    // The stock line of every basket line; a missing one stops the save and
-    // names the line.
+    // The stock line of every basket line. Every product of the basket is
+    // read in one statement: its name for the slip, and the main product
+    // whose stock line a product that shares a main product's stock sells
+    // from. A missing stock line stops the save and names the first basket
+    // line that sells from it: a script line's is looked for here (it moves
+    // no stock); the others' the stock posting answers below.
+    QHash<int, QSqlRecord> products;
+    {
+        QList<int> codes;
+        for (const SaleLine& l : lines)
+            if (!codes.contains(l.productCode)) codes << l.productCode;
+        if (!codes.isEmpty()) {
+            QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT P.PRODUCTCODE, P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE, P.PRODUCTNAME FROM ")
+                                               + db.dialect().integerTable(QStringLiteral("K"))
+                                               + QStringLiteral(" JOIN PRODUCTS P ON P.PRODUCTCODE = K.VALUE"),
+                                           {Dialect::integerList(codes)});
+            while (q.next()) products.insert(q.value(0).toInt(), q.record());
+            q.finish();
+        }
+    }
+    const auto noStockLine = [&lines](int r, const StockKey& k) {
+        const SaleLine& l = lines.at(r);
+        return refused(QStringLiteral("Line %1 (%2 %3, pack size %4) has no stock line in warehouse %5. The sale has not been saved.")
+                           .arg(r + 1)
+                           .arg(QString::number(l.productCode), l.description, plainNumber(l.packSize))
+                           .arg(k.warehouse),
+                       kSalesError, MsgIcon::Warning, SaleField::Basket, true);
+    };
     QList<StockKey> keys;
     keys.reserve(lines.size());
     QStringList productNames;
+    QMap<StockKey, Quantity> scriptStock;  // a script line's stock line: its quantity as read
+    std::set<StockKey> missing;            // stock lines not found
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
         // A quantity below zero would put stock back: only a return may.
@@ -400,33 +429,26 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
                               .arg(r + 1)
                               .arg(QString::number(l.productCode), l.description),
                           kSalesError, MsgIcon::Warning, SaleField::Basket, true);
-        const int code = l.productCode;
         StockKey k;
-        k.productCode = code;
+        k.productCode = l.productCode;
         k.packSize = l.packSize;
         k.warehouse = l.warehouseOrMain();
         k.anyPack = l.isScriptLine();
-        // The product's name for the slip; a product that shares a main
-        // product's stock sells from the main product's stock line.
         QString productName;
-        if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"),
-                                         {code})) {
-            productName = p->value(2).toString();
-            if (!k.anyPack && !p->value(0).isNull() && p->value(0).toInt() != 0) {
-                k.productCode = p->value(0).toInt();
-                k.packSize = Quantity::fromVariant(p->value(1));
+        if (const auto p = products.constFind(l.productCode); p != products.cend()) {
+            productName = p->value(3).toString();
+            if (!k.anyPack && !p->value(1).isNull() && p->value(1).toInt() != 0) {
+                k.productCode = p->value(1).toInt();
+                k.packSize = Quantity::fromVariant(p->value(2));
             }
         }
         productNames << productName;
-        const bool found = db.firstRowPrepared(
-                                     db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
-                                     stockBinds(k)).has_value();
-        if (!found)
-            throw refused(QStringLiteral("Line %1 (%2 %3, pack size %4) has no stock line in warehouse %5. The sale has not been saved.")
-                              .arg(r + 1)
-                              .arg(QString::number(l.productCode), l.description, plainNumber(l.packSize))
-                              .arg(k.warehouse),
-                          kSalesError, MsgIcon::Warning, SaleField::Basket, true);
+        if (k.anyPack && !scriptStock.contains(k)) {
+            const auto row = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
+                                                 stockBinds(k));
+            if (row) scriptStock.insert(k, Quantity::fromVariant(row->value(0)));
+            else missing.insert(k);
+        }
         keys << k;
     }
 
@@ -511,24 +533,26 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         m.line = {it.key().productCode, it.key().packSize, it.key().warehouse};
         m.units = -it.value();
         m.kind = catalogue::MovementKind::Sale;
+        // A missing line moves nothing here; the sale is refused below,
+        // naming its first basket line.
+        m.ifMissing = catalogue::MissingLine::MoveNone;
         moves.append(m);
     }
-    QList<catalogue::PostedLine> posted;
-    try {
-        posted = catalogue::postStock(db, moves);
-    } catch (const catalogue::StockRefusal& r) {
-        throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(r.line.productCode));
-    }
+    const QList<catalogue::PostedLine> posted = catalogue::postStock(db, moves);
     QMap<StockKey, Quantity> running;  // the quantity before the next line of that stock line
     int next = 0;
     for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
         const StockKey& k = it.key();
-        const Quantity after = k.anyPack ? Quantity::fromVariant(db.scalar(
-                                               db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
-                                               stockBinds(k)))
-                                         : posted.at(next++).after;
-        running.insert(k, after + it.value());
+        if (k.anyPack) {
+            running.insert(k, scriptStock.value(k) + it.value());
+            continue;
+        }
+        const catalogue::PostedLine& p = posted.at(next++);
+        if (!p.exists) missing.insert(k);
+        running.insert(k, p.after + it.value());
     }
+    for (int r = 0; r < keys.size() && !missing.empty(); ++r)
+        if (missing.count(keys.at(r))) throw noStockLine(r, keys.at(r));
 
     // 2. The quotation sold: its rows are held now and marked with the
     // sale's number once it has one.

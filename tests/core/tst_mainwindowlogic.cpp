@@ -120,6 +120,9 @@ private Q_SLOTS:
         QTest::newRow("decimal") << "12345.67" << true << "12345.67";
         QTest::newRow("exponent") << "1.50e10" << true << "1.50e10";
         QTest::newRow("two decimal points") << "1.2.3.45" << false << "1.2.3.45";
+        QTest::newRow("thirty digits") << "123456789012345678901234567890" << true << "123456789012345678901234567890";
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0661\u0662\u0663\u0664\u0665\u0666\u0667") << false
+                                             << QString::fromUtf8("\u0661\u0662\u0663\u0664\u0665\u0666\u0667");
     }
     void barcodeInput()
     {

@@ -195,6 +195,8 @@ private slots:
     void refusedSalesWriteNothing_data();
     void refusedSalesWriteNothing();
     void missingStockLineStopsAndNamesTheLine();
+    void missingStockLineNamesTheFirstBasketLine_data();
+    void missingStockLineNamesTheFirstBasketLine();
     void failurePartWayLeavesNothing();
     void documentDecision_data();
     void documentDecision();
@@ -555,6 +557,44 @@ void tst_SaleSave::missingStockLineStopsAndNamesTheLine()
     QCOMPARE(e.written(), before);
     QCOMPARE(e.stock(101), m("100000"));
     QCOMPARE(e.screen.lineCount(), 3);
+}
+
+// Of several lines without a stock line, the refusal names the first in the
+// basket, whatever order the stock lines are taken in; a script line's stock
+// line (any pack size) and a split pack's main product count the same.
+void tst_SaleSave::missingStockLineNamesTheFirstBasketLine_data()
+{
+    QTest::addColumn<QString>("basket");  // product codes; "s" before one: a line of script 5
+    QTest::addColumn<QString>("message");
+    const QString text = QStringLiteral("Line %1 (%2 Product %2, pack size 1) has no stock line in warehouse 1. The sale has not been saved.");
+    QTest::newRow("a later line's stock line comes first") << "101 999 998" << text.arg(2).arg(999);
+    QTest::newRow("a script line") << "101 s999" << text.arg(2).arg(999);
+    QTest::newRow("a plain line before a script line") << "998 s999" << text.arg(1).arg(998);
+    QTest::newRow("a script line before a plain line") << "s999 998" << text.arg(1).arg(999);
+    QTest::newRow("a split pack of a product without one") << "101 202" << text.arg(2).arg(202);
+}
+
+void tst_SaleSave::missingStockLineNamesTheFirstBasketLine()
+{
+    QFETCH(QString, basket);
+    QFETCH(QString, message);
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE, MAINPRODUCTCODE, MAINPRODUCTPACKSIZE) "
+                                  "VALUES (202, 'Split of 998', 1, 998, 1)"));
+    QList<SaleLine> lines;
+    for (const QString& item : basket.split(QLatin1Char(' '))) {
+        const bool script = item.startsWith(QLatin1Char('s'));
+        SaleLine l = shop::line(item.mid(script ? 1 : 0).toInt(), "10.00");
+        if (script) l.scriptNo = 5;
+        lines << l;
+    }
+    e.load(lines, shop::cashSale(lines));
+    const auto before = e.written();
+    QCOMPARE(e.save().outcome, SaveOutcome::Stopped);
+    QCOMPARE(e.messages().texts(), QStringList{message});
+    QCOMPARE(e.written(), before);
+    QCOMPARE(e.stock(101), m("100000"));
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
 }
 
 void tst_SaleSave::failurePartWayLeavesNothing()
