@@ -92,11 +92,26 @@ void frmReportsAll::takeInput(const ReportsOpening& opening)
 
 void frmReportsAll::opened() { ui::runGuarded([this] { load(); }); }
 
+namespace {
+
+// The reports are run for a branch: a database whose own branch is not on
+// file yet (a new shop before its first steps) says so in words.
+bool branchIsSetUp()
+{
+    if (!session().branch.branchNo.trimmed().isEmpty()) return true;
+    msgBox(QStringLiteral("This branch is not set up yet. Add it first under Administration, Branches, then log in again."),
+           QStringLiteral("Reports"), MsgIcon::Warning);
+    return false;
+}
+
+}  // namespace
+
 void frmReportsAll::load()
 {
     m_branchNo->setText(QStringLiteral("0"));
     m_from->setDate(Clock::today());
     m_to->setDate(Clock::today());
+    if (!branchIsSetUp()) return;
     const BranchIdentity& branch = session().branch;
     m_branch->setItems(launcherBranchNames(db(), branch.branchNo, branch.name));
     m_branch->setCurrentIndex(0);
@@ -108,6 +123,7 @@ void frmReportsAll::refreshBranchNo()
 {
     // "ALL", or a name no branch has, gives the local branch.
     const QString local = session().branch.branchNo;
+    if (local.trimmed().isEmpty()) return;
     m_branchNo->setText(local);
     m_branchNo->setText(branchNumberOf(db(), local, m_branch->currentText()));
 }
@@ -152,6 +168,7 @@ void frmReportsAll::GetFileNames()
 
 void frmReportsAll::preview()
 {
+    if (!branchIsSetUp()) return;
     ui::BusyPointer busy;
     m_pending.reset();
     m_timer->stop();
