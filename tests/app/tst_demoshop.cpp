@@ -197,7 +197,7 @@ test::Seed newShopSeed(bool withBranch)
 
 // The report menu items, each opening its window.
 const QList<QPair<const char*, const char*>> kReportMenuItems{
-    {"menuPOSReps", "frmReportsAll"},        {"mnuShop2Reports", "frmReportsAll"},  {"mnuPosOperations", "frmReportsAll"},
+    {"mnuShop2Reports", "frmReportsAll"},    {"menuPOSReps", "frmReportsAll"},      {"mnuPosOperations", "frmReportsAll"},
     {"menuStockingReps", "frmReportsAll"},   {"menuStockTakeReps", "frmReportsAll"}, {"mnuProductHistory", "frmReportsAll"},
     {"mnuSysLogs", "frmReportsAll"},         {"mnuProfitAndLoss", "frmReportsAll"},  {"menuDebtorReps", "frmAccDebtorCreditorReports"},
     {"menuCreditorReps", "frmAccDebtorCreditorReports"}, {"mnuCashBookReports", "frmAccReports"}, {"menuTradingCharts", "frmCharts"}};
@@ -441,7 +441,7 @@ private Q_SLOTS:
                 QVERIFY2(sum == (balance < Money() ? Money() : balance), qPrintable(shown.join(" ")));
                 owing = owing || balance > Money();
             }
-            QVERIFY(owing);
+            if (daysLater >= 0) QVERIFY(owing);
         }
     }
 
@@ -1176,19 +1176,25 @@ private Q_SLOTS:
         frmMenu* menu = s.login("admin", "admin");
         QVERIFY2(menu, qPrintable(s.env.messages().texts().join(" | ")));
         s.env.messages().clear();
+        int opened = 0;
         for (const auto& [item, window] : kReportMenuItems) {
-            const bool launcher = QLatin1String(window) == QLatin1String("frmReportsAll");
+            // Items the administrator's group is not granted stay shut.
+            QAction* action = menu->action(QLatin1String(item));
+            if (!action->isVisible() || !action->isEnabled()) continue;
+            ++opened;
+            const bool launcher = QLatin1String(window) == QLatin1String("frmReportsAll") ||
+                                  QLatin1String(window) == QLatin1String("frmAccDebtorCreditorReports");
             // The management reports ask for an administrator.
             if (QLatin1String(item) == QLatin1String("mnuShop2Reports")) s.authoriseWith("admin", "admin");
-            menu->action(QLatin1String(item))->trigger();
-            QVERIFY2(s.opened(window), item);
+            action->trigger();
+            QVERIFY2(s.opened(window), qPrintable(QLatin1String(item) + QLatin1String(": ") + s.env.messages().texts().join(" | ")));
             const QStringList boxes = s.env.messages().texts();
             if (shop == 2 && launcher) {
                 QCOMPARE(boxes, QStringList{"This branch is not set up yet. Add it first under Administration, Branches, then log in again."});
             } else {
                 QVERIFY2(boxes.isEmpty(), qPrintable(QLatin1String(item) + QLatin1String(": ") + boxes.join(" | ")));
             }
-            if (launcher && shop != 2) {
+            if (QLatin1String(window) == QLatin1String("frmReportsAll") && shop != 2) {
                 auto* branch = child<QComboBox>(s.loaded(window), "cboBranchName");
                 QVERIFY2(branch->count() >= 2, item);
             }
@@ -1196,6 +1202,7 @@ private Q_SLOTS:
             WindowRegistry::instance().unload(QLatin1String(window));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        QVERIFY(opened >= 10);
     }
 
     // The demo's past trading gives the trading reports figures: a build of

@@ -181,7 +181,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         Env f;
         test::editSession([](Session& edited) { edited.user.id = test::kOperatorId; });
-        test::RecordingOpener opener(test::Authoriser(who));
+        test::RecordingOpener opener{test::Authoriser(who)};
         MenuCommands commands({.isStocktakeRunning = [] { return false; }});
         commands.run("mnuSystemConsole");
         QCOMPARE(opener.opened.contains(kQueryConsole.name()), opens);

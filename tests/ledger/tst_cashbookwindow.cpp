@@ -219,7 +219,7 @@ private Q_SLOTS:
 
     // By the keys alone: the mode, the line type, the account looked up as
     // Enter leaves it, then the amount typed straight after it; the line
-    // goes in with every key typed; Alt+S saves, Yes posts, and the balance
+    // goes in with every key typed; Enter on Save saves, Yes posts, and the balance
     // box shows the balance after the posting at once.
     void paymentByTheKeys()
     {
@@ -254,7 +254,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
 
         e.messages().answer(MsgAnswer::Yes);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        t.button("cmdSave")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(e.messages().texts(),
                  (QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions", "Journal posted successfully"}));
         QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("700.00"));

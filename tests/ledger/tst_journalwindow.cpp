@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(t.grid("dgClaims")->rowCount(), 0);
     }
 
-    // The unposted list by the keys (Alt+S): only the journals this window
+    // The unposted list by the keys: only the journals this window
     // reloads (a cash-book journal waiting in the store is the cash book's),
     // the preview under readable headings with its dates as the window
     // writes them, Enter loads the journal and its account numbers show
@@ -194,8 +194,11 @@ private Q_SLOTS:
         e.messages().clear();
 
         QVERIFY(QTest::qWaitForWindowActive(&t.w));
-        t.edit("txtDetails")->setFocus();
-        QTest::keyClick(t.edit("txtDetails"), Qt::Key_S, Qt::AltModifier);
+        // Search by Tab from the journal number and Enter on its button.
+        t.edit("txtJournalID")->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), t.w.findChild<QPushButton*>("cmdSearch"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
         QTableWidget* list = t.grid("dgJNList");
         QCOMPARE(list->rowCount(), 1);

@@ -92,26 +92,12 @@ void frmReportsAll::takeInput(const ReportsOpening& opening)
 
 void frmReportsAll::opened() { ui::runGuarded([this] { load(); }); }
 
-namespace {
-
-// The reports are run for a branch: a database whose own branch is not on
-// file yet (a new shop before its first steps) says so in words.
-bool branchIsSetUp()
-{
-    if (!session().branch.branchNo.trimmed().isEmpty()) return true;
-    msgBox(QStringLiteral("This branch is not set up yet. Add it first under Administration, Branches, then log in again."),
-           QStringLiteral("Reports"), MsgIcon::Warning);
-    return false;
-}
-
-}  // namespace
-
 void frmReportsAll::load()
 {
     m_branchNo->setText(QStringLiteral("0"));
     m_from->setDate(Clock::today());
     m_to->setDate(Clock::today());
-    if (!branchIsSetUp()) return;
+    if (!reportBranchIsSetUp(session().branch.branchNo)) return;
     const BranchIdentity& branch = session().branch;
     m_branch->setItems(launcherBranchNames(db(), branch.branchNo, branch.name));
     m_branch->setCurrentIndex(0);
@@ -168,7 +154,7 @@ void frmReportsAll::GetFileNames()
 
 void frmReportsAll::preview()
 {
-    if (!branchIsSetUp()) return;
+    if (!reportBranchIsSetUp(session().branch.branchNo)) return;
     ui::BusyPointer busy;
     m_pending.reset();
     m_timer->stop();
