@@ -278,7 +278,8 @@ private Q_SLOTS:
         chooserScript.answer = chosen("ACC2");
         // The operator types on while the chooser is opening.
         QTimer::singleShot(0, [] {
-            if (QWidget* f = QApplication::focusWidget()) QTest::keyClicks(f, QStringLiteral("CHQ 7"));
+            QWidget* chooser = QApplication::activeModalWidget();
+            if (QWidget* f = chooser ? chooser->focusWidget() : QApplication::focusWidget()) QTest::keyClicks(f, QStringLiteral("CHQ 7"));
         });
         QTest::keyClick(edit(w, "txtSurname"), Qt::Key_Return);
         QTRY_COMPARE(chooserScript.opened, 1);
