@@ -151,6 +151,8 @@ void writeDemoWorkstationFiles()
     if (!QFile::exists(Workstation::path(QStringLiteral("Printers.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Printers.ini")),
                           {{QStringLiteral("POSPRINTER"), QStringLiteral("file:") + demoSlipFile()},
+                           // The default printer (the debtor payment slips) is the slips' file printer too.
+                           {QStringLiteral("DEFAULTPRINTER"), QStringLiteral("file:") + demoSlipFile()},
                            {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("LABELPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/labels.prn"))},

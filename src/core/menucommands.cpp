@@ -59,6 +59,16 @@ std::function<bool()>& unprocessedScriptsCheck()
 
 void setUnprocessedScriptsCheck(std::function<bool()> check) { unprocessedScriptsCheck() = std::move(check); }
 
+namespace {
+std::function<void()>& consoleRefusalLog()
+{
+    static std::function<void()> log;
+    return log;
+}
+}  // namespace
+
+void setConsoleRefusalLog(std::function<void()> log) { consoleRefusalLog() = std::move(log); }
+
 MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
 {
     if (!m_s.hasUnprocessedScripts)
@@ -151,7 +161,17 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("menuUploadDataSettings"), Gate::Administrator, QStringLiteral("frmUploadDataSettings"));
     addOpen(QStringLiteral("menuResetUploadDate"), Gate::Administrator, QStringLiteral("frmResetUploadDate"));
     addOpen(QStringLiteral("menuSystemSetup"), Gate::Administrator, QStringLiteral("frmSystemSetup"));
-    addOpen(QStringLiteral("mnuSystemConsole"), Gate::Administrator, kQueryConsole);
+    // The console: an attempt the gate refuses is logged like the ones the
+    // console itself refuses.
+    m_windows.insert(QStringLiteral("mnuSystemConsole"), kQueryConsole.name());
+    add(QStringLiteral("mnuSystemConsole"), [] {
+        const std::optional<Authorisation> a = authorise(Gate::Administrator);
+        if (!a) {
+            if (consoleRefusalLog()) consoleRefusalLog()();
+            return;
+        }
+        showWindow(kQueryConsole, *a);
+    });
     addOpen(QStringLiteral("cmdModules"), Gate::Administrator, QStringLiteral("frmModules"));
     addOpen(QStringLiteral("menuSetControlVar"), Gate::Administrator, QStringLiteral("frmControlVariables"));
     add(QStringLiteral("menuReindexDB"), [this] { reindexDatabase(); });

@@ -43,6 +43,11 @@ struct MenuServices {
 // folder's windows; without one the check finds none.
 void setUnprocessedScriptsCheck(std::function<bool()> check);
 
+// Logs a refused opening of the SQL console (the menu's gate said no) in the
+// console's own log; installed by the console's folder. Without one nothing
+// is logged.
+void setConsoleRefusalLog(std::function<void()> log);
+
 class MenuCommands {
 public:
     explicit MenuCommands(MenuServices services = {});

@@ -124,6 +124,11 @@ void logFailure(DbConnection& db, const QString& text, const ConsoleUser& user)
 
 }  // namespace
 
+void logConsoleRefusedAtMenu(DbConnection& db, int operatorId)
+{
+    logFailure(db, QString::fromLatin1(kConsoleRefusedAtMenu), ConsoleUser{operatorId, 0});
+}
+
 std::optional<QString> consoleFirstWord(const QString& text)
 {
     const int blank = text.indexOf(QLatin1Char(' '), 1);

@@ -44,4 +44,9 @@ struct ConsoleOutcome {
 // console does not run. Nothing is thrown.
 ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const ConsoleUser& user);
 
+// The text logged for an opening of the console that the menu's gate refused.
+inline constexpr const char* kConsoleRefusedAtMenu = "(System Console not opened: no administrator authorisation)";
+// Logs that refusal as a failed attempt of the operator.
+void logConsoleRefusedAtMenu(DbConnection& db, int operatorId);
+
 }  // namespace qm::exchange

@@ -189,7 +189,10 @@ std::optional<QVector<JournalLine>> JournalStore::load(DbConnection& db, qint64 
 
 QVector<qint64> JournalStore::unposted(DbConnection& db)
 {
-    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 ORDER BY JOURNALID DESC"));
+    // Only the journals the general journal window reloads: the cash book's
+    // are its own.
+    QSqlQuery& q = db.execPrepared(QStringLiteral(
+        "SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND COALESCE(CASHACCOUNTID, 0) = 0 ORDER BY JOURNALID DESC"));
     QVector<qint64> ids;
     while (q.next()) ids.append(q.value(0).toLongLong());
     q.finish();

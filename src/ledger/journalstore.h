@@ -92,8 +92,8 @@ public:
     // "Invalid journal selected" (nothing); a number without rows gives none.
     static std::optional<QVector<JournalLine>> load(DbConnection& db, qint64 journalId);
 
-    // The journals waiting to be posted, newest first: every one (cash-book
-    // journals too), or the cash-book journals only.
+    // The journals waiting to be posted, newest first: the general journals
+    // (the ones load takes), or the cash-book journals only.
     static QVector<qint64> unposted(DbConnection& db);
     static QVector<qint64> unpostedCashBook(DbConnection& db);
 

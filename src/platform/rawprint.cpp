@@ -1,6 +1,9 @@
 #include "platform/rawprint.h"
 
+#include "core/apperror.h"
+#include "core/keyvaluefile.h"
 #include "core/messages.h"
+#include "core/workstation.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +93,20 @@ QString defaultPrinterName()
     if (!g_defaultPrinter.isEmpty()) return g_defaultPrinter;
     const QString named = qEnvironmentVariable("QUILLOMART_DEFAULT_PRINTER");
     if (!named.isEmpty()) return named;
+    // A workstation without a printer queue (the demo's) names its default
+    // printer in Printers.ini, a file printer as the till's slips have.
+    const QString ini = Workstation::path(QStringLiteral("Printers.ini"));
+    if (QFileInfo::exists(ini)) {
+        QString fromIni;
+        try {
+            readKeyValueFile(ini, [&fromIni](const QString& key, const QString& value) {
+                if (key == QLatin1String("DEFAULTPRINTER")) fromIni = value;
+            });
+        } catch (const AppError&) {
+            fromIni.clear();  // an unreadable file names none
+        }
+        if (!fromIni.isEmpty()) return fromIni;
+    }
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) return {};
     QString name = QString::fromUtf8(dest->name);

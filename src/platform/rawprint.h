@@ -55,8 +55,9 @@ bool SendRawPrintJob(const QString& printerName, const QString& documentName, co
                      const QString& notReadyText = QStringLiteral("Receipt printer Not Ready"));
 
 // The workstation's default printer: the name set by setDefaultPrinterName()
-// (or the environment variable QUILLOMART_DEFAULT_PRINTER), else the default
-// queue of CUPS; empty when there is none.
+// (or the environment variable QUILLOMART_DEFAULT_PRINTER), else a
+// "DEFAULTPRINTER=" line of Printers.ini (a queue, or "file:" and a path),
+// else the default queue of CUPS; empty when there is none.
 QString defaultPrinterName();
 // Names the default printer for this process (a file sink "file:<path>" in
 // tests); empty: back to the environment and CUPS.

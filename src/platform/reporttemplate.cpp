@@ -342,12 +342,6 @@ void ReportTemplate::showPreview(DbConnection& db, const QMap<QString, QVariant>
     dlg->show();
 }
 
-namespace {
-
-// Where reports sent to the printer go as PDF files instead, on a
-// workstation without a printer (the demo's): QUILLOMART_REPORT_PRINT_FOLDER,
-// else a "REPORTPRINTER=pdf:<folder>" line in Printers.ini; empty: the
-// default printer.
 QString reportPrintFolder()
 {
     const QString env = qEnvironmentVariable("QUILLOMART_REPORT_PRINT_FOLDER");
@@ -365,18 +359,20 @@ QString reportPrintFolder()
     return folder;
 }
 
-}  // namespace
+QString reportPrintFile(const QString& folder, const QString& docName)
+{
+    QDir().mkpath(folder);
+    QString name = docName.isEmpty() ? QStringLiteral("Report") : docName;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
+    return QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"))));
+}
 
 void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
     if (!printHandler()) {
         const QString folder = reportPrintFolder();
         if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            QString name = m_title.isEmpty() ? QStringLiteral("Report") : m_title;
-            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
-            printToPdf(db, params,
-                       QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")))));
+            printToPdf(db, params, reportPrintFile(folder, m_title));
             return;
         }
     }

@@ -105,4 +105,14 @@ private:
     QString m_body;
 };
 
+// Where reports sent to the printer go as PDF files instead, on a
+// workstation without a printer (the demo's): QUILLOMART_REPORT_PRINT_FOLDER,
+// else a "REPORTPRINTER=pdf:<folder>" line in Printers.ini; empty: the
+// default printer.
+QString reportPrintFolder();
+
+// A new file name in that folder for a document of this name (characters a
+// file name should not hold made "_"), stamped with the time.
+QString reportPrintFile(const QString& folder, const QString& docName);
+
 }  // namespace qm

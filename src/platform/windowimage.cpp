@@ -1,6 +1,7 @@
 #include "platform/windowimage.h"
 
 #include "core/apperror.h"
+#include "platform/reporttemplate.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -21,10 +22,14 @@ void setWindowImagePdf(const QString& pdfFile) { pdfTarget() = pdfFile; }
 void printWindowImage(const QImage& image, const QString& docName)
 {
     std::unique_ptr<QPrinter> printer;
-    if (!pdfTarget().isEmpty()) {
+    // A workstation without a printer sends its printed reports to a folder
+    // as PDF files: a window's image goes there too.
+    const QString folder = pdfTarget().isEmpty() ? reportPrintFolder() : QString();
+    const QString pdf = !pdfTarget().isEmpty() ? pdfTarget() : folder.isEmpty() ? QString() : reportPrintFile(folder, docName);
+    if (!pdf.isEmpty()) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdfTarget());
+        printer->setOutputFileName(pdf);
     } else {
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();
         if (target.isNull()) throw AppError(482, QStringLiteral("Printer error"));

@@ -7,7 +7,9 @@
 
 namespace qm {
 
-// No default printer: "482 Printer error".
+// Where the workstation sends printed reports to a folder as PDF files (see
+// reportPrintFolder), the image goes there as one. No default printer
+// otherwise: "482 Printer error".
 void printWindowImage(const QImage& image, const QString& docName);
 
 // Tests send the page to a PDF file instead of the printer (empty: the

@@ -68,12 +68,14 @@ void createV1(DbConnection& db)
 
     // The one settings row a database is delivered with: supervisors authorise
     // and must not be the operator, pick-ups count as the readings expect.
+    // The second shop's name is an empty text, not Null: the report launcher
+    // reads it as it loads.
     db.execute(QStringLiteral(
         "INSERT INTO SETUP (SEEKAUTHORIZATION, AUTHORIZEDSTELSEWHERE, AUTHORIZEDBYTWO, ENFORCERECEIVINGSECURITY, PASSWORDEXPIRYDAYS, "
         "PRINTTAXINVOICE, ACCINVCOPIES, ACCRECEIPTCOPIES, ISFISCALPRINTER, MICROSALELOCKED, SEARCHBYBARCODE, ROUNDOFFPRICE, "
         "USEFOREXFACTOR, STOCKTAKERUNNING, CURRENTSTOCKTAKEID, CURRENTPOSSTOCKTAKEID, STOCKTAKEPOSRUNNING, DISPENSARYSECTIONID, "
-        "REPORTCASHPICKUPS, MAXHISTORYDAYS, REPORTINGTILL, BARCODESPERROW, LABELHEIGHT, LABELWIDTH, BARCODEHEIGHT, BARCODEWIDTH) "
-        "VALUES (1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 3, 10, 60, 15, 50)"));
+        "REPORTCASHPICKUPS, MAXHISTORYDAYS, REPORTINGTILL, SHOP2NAME, BARCODESPERROW, LABELHEIGHT, LABELWIDTH, BARCODEHEIGHT, BARCODEWIDTH) "
+        "VALUES (1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, '', 3, 10, 60, 15, 50)"));
 
     // The counters row: every number starts at 1; product codes below 12 are
     // the system's own money-row codes; user 1 is the administrator.

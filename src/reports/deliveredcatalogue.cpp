@@ -10,7 +10,9 @@ namespace qm::reports {
 QByteArray deliveredCatalogue()
 {
     // Each template lies under Reports/ in the program folder, else the
-    // program's own copy is used.
+    // program's own copy is used. No "[GL]" section: the general-ledger
+    // templates shipped (profit and loss, account listing) read work tables
+    // the report launcher does not build, and are run from their own windows.
     static const char* const lines[] = {
         "[STOCK]",
         "Stock Value,StockValue.rpt",

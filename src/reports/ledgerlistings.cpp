@@ -123,6 +123,15 @@ ReportPeriod defaultReportPeriod(DbConnection& db, const QDate& today)
     return {QDate(today.year(), 1, 1), today};
 }
 
+QString listingAccountNumberForm(DbConnection& db)
+{
+    RowReader r(db, QStringLiteral("SELECT MAINACCOUNTNO, SUBACCOUNTNO FROM ACC_ACCOUNTNAMES WHERE SUBACCOUNTNO <> '000' "
+                                   "ORDER BY MAINACCOUNTNO, SUBACCOUNTNO"));
+    if (r.next() && !r.isNull(0) && !r.isNull(1))
+        return QStringLiteral("as ") + r.text(0).trimmed() + QLatin1Char('-') + r.text(1).trimmed();
+    return QStringLiteral("as main-sub");
+}
+
 bool checkListingAccountNumber(DbConnection& db, const QString& text)
 {
     if (text.isEmpty()) return true;

@@ -74,6 +74,11 @@ ReportPeriod defaultReportPeriod(DbConnection& db, const QDate& today);
 // Error"). It only warns: gives whether the account was found.
 bool checkListingAccountNumber(DbConnection& db, const QString& text);
 
+// How an account number is typed, shown beside the number boxes: "as " and
+// the chart's first posting account written main-sub (1110-001); the
+// form alone when the chart holds none.
+QString listingAccountNumberForm(DbConnection& db);
+
 // The template of a listing: the cash-book one or the general-ledger one,
 // under the program folder.
 QString accountListingTemplate(bool cashBook);

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/barcodes.h"
 #include "core/dbconnection.h"
+#include "core/messages.h"
 #include "core/reportcatalogue.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -107,6 +108,14 @@ QStringList launcherBranchNames(DbConnection& db, const QString& localBranchNo, 
     QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO <> ? ORDER BY BRANCHNAME"), {toInt32(localBranchNo)});
     while (q.next()) names << q.value(0).toString();
     return names;
+}
+
+bool reportBranchIsSetUp(const QString& localBranchNo)
+{
+    if (!localBranchNo.trimmed().isEmpty()) return true;
+    msgBox(QStringLiteral("This branch is not set up yet. Add it first under Administration, Branches, then log in again."),
+           QStringLiteral("Reports"), MsgIcon::Warning);
+    return false;
 }
 
 QDate limitToHistory(const QDate& date, int maxHistoryDays, const QDate& tradingDate)

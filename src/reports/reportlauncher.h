@@ -45,6 +45,11 @@ LauncherSettings loadLauncherSettings(DbConnection& db, int userGroupClass);
 // by name.
 QStringList launcherBranchNames(DbConnection& db, const QString& localBranchNo, const QString& localBranchName);
 
+// The reports run for a branch: on a database whose own branch is not on
+// file yet (a new shop before its first steps, the local branch number
+// empty) the warning says what to set up first. Whether there is one.
+bool reportBranchIsSetUp(const QString& localBranchNo);
+
 // A date held back to the trading date less the history limit (none at 0 or
 // less).
 QDate limitToHistory(const QDate& date, int maxHistoryDays, const QDate& tradingDate);

@@ -31,6 +31,7 @@
 #include "core/session.h"
 #include "catalogue/lookups.h"
 #include "security/demodata.h"
+#include "reports/deliveredcatalogue.h"
 #include "security/password.h"
 #include "testsupport.h"
 #include "tillcash/cashpickup.h"
@@ -114,7 +115,7 @@ private:
 // one the run built), a workstation folder, and the program's windows.
 class DemoShop {
 public:
-    DemoShop()
+    explicit DemoShop(const test::Seed& seed = test::demoShopSeed()) : env{{}, seed}
     {
         writeDemoWorkstationFiles();
         auto& registry = WindowRegistry::instance();
@@ -181,9 +182,30 @@ public:
     bool opened(const char* name) const { return loaded(name) && loaded(name)->isVisible(); }
     int count(const char* sql) { return env.db().scalar(QLatin1String(sql)).toInt(); }
 
-    test::TestEnv env{{}, test::demoShopSeed()};
+    test::TestEnv env;
     int dialogs = 0;
 };
+
+// A new shop's database as the program makes it, with the demo's people to
+// log in, before and after its first step (its own branch).
+test::Seed newShopSeed(bool withBranch)
+{
+    return {withBranch ? QStringLiteral("new shop with its branch") : QStringLiteral("new shop"), [withBranch](DbConnection& db) {
+                SchemaRegistry schema;
+                registerSchemas(schema);
+                schema.upgrade(db);
+                security::addDemoRows(db);
+                if (withBranch)
+                    db.execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, ?)", {4, QStringLiteral("Hill Road"), 1});
+            }};
+}
+
+// The report menu items, each opening its window.
+const QList<QPair<const char*, const char*>> kReportMenuItems{
+    {"mnuShop2Reports", "frmReportsAll"},    {"menuPOSReps", "frmReportsAll"},      {"mnuPosOperations", "frmReportsAll"},
+    {"menuStockingReps", "frmReportsAll"},   {"menuStockTakeReps", "frmReportsAll"}, {"mnuProductHistory", "frmReportsAll"},
+    {"mnuSysLogs", "frmReportsAll"},         {"mnuProfitAndLoss", "frmReportsAll"},  {"menuDebtorReps", "frmAccDebtorCreditorReports"},
+    {"menuCreditorReps", "frmAccDebtorCreditorReports"}, {"mnuCashBookReports", "frmAccReports"}, {"menuTradingCharts", "frmCharts"}};
 
 const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts", "mnuMonthEndPrepare"};
 
@@ -382,6 +404,50 @@ private Q_SLOTS:
         QStringList columns;
         for (int i = 0; i < 6; ++i) columns << Money::fromVariant(aged->value(i)).toString(2);
         for (int i = 0; i < 5; ++i) QVERIFY2(Money::fromVariant(aged->value(i)) > Money(), qPrintable(columns.join(" ")));
+    }
+
+    // On the demo, every debtor's and supplier's age columns add up to its
+    // balance (to 0 where the balance is below 0), whatever day the
+    // analysis is run for: the day the demo was made, the days after it,
+    // the month's end.
+    void theDemoAgeingAddsUpInEveryRow_data()
+    {
+        QTest::addColumn<int>("daysLater");  // -1: the ageing window's opening date, 31/01/2013
+        QTest::addColumn<bool>("monthEnd");
+        QTest::newRow("the window's opening date") << -1 << false;
+        QTest::newRow("the day it was made") << 0 << false;
+        QTest::newRow("the day after") << 1 << false;
+        QTest::newRow("a week later") << 7 << false;
+        QTest::newRow("the month's end") << 0 << true;
+        QTest::newRow("the next month's end") << 31 << true;
+    }
+    void theDemoAgeingAddsUpInEveryRow()
+    {
+        QFETCH(int, daysLater);
+        QFETCH(bool, monthEnd);
+        test::TestEnv env{{}, test::demoShopSeed()};
+        QDate day = daysLater < 0 ? QDate(2013, 1, 31) : Clock::today().addDays(daysLater);
+        if (monthEnd) day = QDate(day.year(), day.month(), day.daysInMonth());
+        for (const auto ledger : {reports::AgeingLedger::Debtors, reports::AgeingLedger::Creditors}) {
+            QVERIFY(reports::runAgeing(env.db(), ledger, 9, day) > 0);
+            Rows rows = env.db().rows(
+                "SELECT COALESCE(D.ACCOUNTNO, CAST(A.SUPPLIERCODE AS VARCHAR(20))), A.CLOSINGBALANCE, A.ARREARSCURRENT, A.ARREARS30DAYS, "
+                "A.ARREARS60DAYS, A.ARREARS90DAYS, A.ARREARS120DAYS FROM TEMP_ACCAGEING A LEFT JOIN DEBTORS D ON D.ACCOUNTID = A.ACCOUNTID "
+                "WHERE A.TILLNO = 9 ORDER BY A.ROWNO");
+            bool owing = false;
+            while (rows.next()) {
+                const Money balance = Money::fromVariant(rows.value(1));
+                Money sum;
+                QStringList shown{rows.value(0).toString(), balance.toString(2)};
+                for (int c = 2; c <= 6; ++c) {
+                    sum += Money::fromVariant(rows.value(c));
+                    shown << Money::fromVariant(rows.value(c)).toString(2);
+                }
+                QVERIFY2(sum == (balance < Money() ? Money() : balance), qPrintable(shown.join(" ")));
+                owing = owing || balance > Money();
+            }
+            if (daysLater >= 0) QVERIFY(owing);
+        }
     }
 
     void adminLogsInSuperAuthorisesAndAProductSaves()
@@ -1156,6 +1222,53 @@ private Q_SLOTS:
             QVERIFY2(!QTest::currentTestFailed(), c.name);
         }
     }
+    // Every report menu item opens its window with no error box, on the demo
+    // and on a new shop's database once its branch is on file; before that,
+    // the report launcher says in words what to set up first.
+    void everyReportMenuItemOpens_data()
+    {
+        QTest::addColumn<int>("shop");  // 0 the demo, 1 a new shop with its branch, 2 a new shop without
+        QTest::newRow("demo") << 0;
+        QTest::newRow("new shop") << 1;
+        QTest::newRow("new shop before its branch") << 2;
+    }
+    void everyReportMenuItemOpens()
+    {
+        QFETCH(int, shop);
+        DemoShop s(shop == 0 ? test::demoShopSeed() : newShopSeed(shop == 1));
+        reports::writeDeliveredCatalogue();
+        frmMenu* menu = s.login("admin", "admin");
+        QVERIFY2(menu, qPrintable(s.env.messages().texts().join(" | ")));
+        s.env.messages().clear();
+        int opened = 0;
+        for (const auto& [item, window] : kReportMenuItems) {
+            // Items the administrator's group is not granted stay shut.
+            QAction* action = menu->action(QLatin1String(item));
+            if (!action->isVisible() || !action->isEnabled()) continue;
+            ++opened;
+            const bool launcher = QLatin1String(window) == QLatin1String("frmReportsAll") ||
+                                  QLatin1String(window) == QLatin1String("frmAccDebtorCreditorReports");
+            // The management reports ask for an administrator.
+            if (QLatin1String(item) == QLatin1String("mnuShop2Reports")) s.authoriseWith("admin", "admin");
+            action->trigger();
+            QVERIFY2(s.opened(window), qPrintable(QLatin1String(item) + QLatin1String(": ") + s.env.messages().texts().join(" | ")));
+            const QStringList boxes = s.env.messages().texts();
+            if (shop == 2 && launcher) {
+                QCOMPARE(boxes, QStringList{"This branch is not set up yet. Add it first under Administration, Branches, then log in again."});
+            } else {
+                QVERIFY2(boxes.isEmpty(), qPrintable(QLatin1String(item) + QLatin1String(": ") + boxes.join(" | ")));
+            }
+            if (QLatin1String(window) == QLatin1String("frmReportsAll") && shop != 2) {
+                auto* branch = child<QComboBox>(s.loaded(window), "cboBranchName");
+                QVERIFY2(branch->count() >= 2, item);
+            }
+            s.env.messages().clear();
+            WindowRegistry::instance().unload(QLatin1String(window));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(opened >= 10);
+    }
+
     // The demo's past trading gives the trading reports figures: a build of
     // the stock movements over the last month shows lines sold, a line both
     // sold and received, and the prices the changes left; dispensing label

@@ -53,12 +53,17 @@ struct ChooserScript {
     int opened = 0;
     bool numberMode = false;
     bool onlyNotOnHold = false;
+    QString searchText;  // what its search box held as it closed
 };
 ChooserScript chooserScript;
 
 class FakeChooser : public ui::FormWindow, public ui::InputOf<ChooserMode>, public ui::ResultOf<ChosenAccount> {
 public:
-    FakeChooser() : FormWindow(QStringLiteral("frmAccountSearch"), QStringLiteral("Account Search")) {}
+    FakeChooser() : FormWindow(QStringLiteral("frmAccountSearch"), QStringLiteral("Account Search"))
+    {
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("txtSearch"));
+    }
     void takeInput(const ChooserMode& mode) override { m_mode = mode; }
 
 protected:
@@ -69,11 +74,16 @@ protected:
         chooserScript.onlyNotOnHold = chooserOnlyNotOnHold(m_mode);
         if (chooserScript.answer) setResult(*chooserScript.answer);
         else clearResult();
-        QTimer::singleShot(0, this, [this] { close(); });
+        m_search->setFocus();
+        QTimer::singleShot(30, this, [this] {
+            chooserScript.searchText = m_search->text();
+            close();
+        });
     }
 
 private:
     ChooserMode m_mode = ChooserMode::DebtorAccount;
+    QLineEdit* m_search = nullptr;
 };
 
 ChosenAccount chosen(const char* accountNo)
@@ -247,6 +257,54 @@ private Q_SLOTS:
         typeAndLeave(edit(w, "txtAmount"), QStringLiteral("abc"));
         QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Debtor Payment Error")});
         QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("0.00"));
+    }
+
+    // By the keys alone: Enter after the number finds the account, Enter
+    // after the surname opens the chooser once; keys typed on while it
+    // opens do not land in its search box, and the focus goes on to the
+    // first name, so the next Enters reach the cheque number and the amount
+    // without the chooser again; Enter on Save saves and prints the slip.
+    void paymentByTheKeys()
+    {
+        WindowEnv e;
+        auto* w = openWindow<frmDebtorPayments>("frmDebtorPayments");
+        QVERIFY(w);
+        focusOn(edit(w, "txtAccountNo"));
+        QTest::keyClicks(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtSurname"));
+        QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Moyo"));
+
+        chooserScript.answer = chosen("ACC2");
+        // The operator types on while the chooser is opening.
+        QTimer::singleShot(0, [] {
+            QWidget* chooser = QApplication::activeModalWidget();
+            if (QWidget* f = chooser ? chooser->focusWidget() : QApplication::focusWidget()) QTest::keyClicks(f, QStringLiteral("CHQ 7"));
+        });
+        QTest::keyClick(edit(w, "txtSurname"), Qt::Key_Return);
+        QTRY_COMPARE(chooserScript.opened, 1);
+        QTRY_COMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Otieno"));
+        QCOMPARE(chooserScript.searchText, QString());
+        // The window takes the focus back where the operator sent it (the
+        // offscreen platform has no window manager to hand activation back).
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(w->focusWidget(), edit(w, "txtFirstName"));
+        focusOn(edit(w, "txtFirstName"));
+
+        for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtRef"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("CHQ 7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtAmount"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("80"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("80.00"));
+        QCOMPARE(QApplication::focusWidget(), w->findChild<QPushButton*>(QStringLiteral("cmdSave")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(chooserScript.opened, 1);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Debtor Account Payment Saved")});
+        QCOMPARE(e.balance(12), Money() - Money(80));
+        QVERIFY(e.env->readFile(QStringLiteral("Payment.txt")).contains("Cheque No: CHQ 7\r\n"));
     }
 
     // The 32-column switch of the settings is read as the window opens.

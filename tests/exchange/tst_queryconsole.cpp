@@ -1,7 +1,10 @@
 // The SQL console: how it reads the first word, what it logs (every attempt,
 // password literals masked), the statement and its log row as one unit, and
 // the window run from its typed text.
+#include "../core/menutesting.h"
 #include "core/dbconnection.h"
+#include "core/menucommands.h"
+#include "core/session.h"
 #include "core/gatedwindows.h"
 #include "core/ui/windowregistry.h"
 #include "exchange/queryconsole.h"
@@ -210,6 +213,33 @@ private Q_SLOTS:
         QCOMPARE(f.percent(1).toDouble(), 15.0);
         QVERIFY(!f.env.messages().texts().contains("Query executed"));
         QCOMPARE(f.env.messages().titles().first(), QStringLiteral("Application Error"));
+    }
+
+    // The menu's gate: an opening it refuses is logged as a failed attempt
+    // of the operator, like the console's own refusals; one it lets through
+    // opens the console and logs nothing.
+    void refusalsAtTheMenuAreLogged_data()
+    {
+        QTest::addColumn<int>("who");  // a test::Authoriser
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("cancelled") << int(test::Authoriser::Cancel) << false;
+        QTest::newRow("a supervisor, no administrator") << int(test::Authoriser::SupervisorOther) << false;
+        QTest::newRow("no rights") << int(test::Authoriser::NoRights) << false;
+        QTest::newRow("another administrator") << int(test::Authoriser::AdminOther) << true;
+    }
+    void refusalsAtTheMenuAreLogged()
+    {
+        QFETCH(int, who);
+        QFETCH(bool, opens);
+        Env f;
+        test::editSession([](Session& edited) { edited.user.id = test::kOperatorId; });
+        test::RecordingOpener opener{test::Authoriser(who)};
+        MenuCommands commands({.isStocktakeRunning = [] { return false; }});
+        commands.run("mnuSystemConsole");
+        QCOMPARE(opener.opened.contains(kQueryConsole.name()), opens);
+        const QStringList expected =
+            opens ? QStringList{} : QStringList{QString::fromLatin1(kConsoleRefusedAtMenu) + QStringLiteral("|5|0|1|time")};
+        QCOMPARE(f.log(), expected);
     }
 
     // The window: the typed text runs with the authoriser it was handed; the

@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(storedCashRow(e.db(), 500, 2), QStringLiteral("2|20|40|AR|3|12|5|0|D2|80.00|0.00|0|7|6"));
         QCOMPARE(storedCashRow(e.db(), 500, 3), QStringLiteral("3|20|40|AP|3|13|0|7|C3|25.00|0.00|0|7|6"));
         QCOMPARE(JournalStore::unpostedCashBook(e.db()), QVector<qint64>{500});
-        QCOMPARE(JournalStore::unposted(e.db()), QVector<qint64>{500});
+        QVERIFY(JournalStore::unposted(e.db()).isEmpty());
         QVERIFY(e.messages().boxes.isEmpty());
     }
 

@@ -217,6 +217,50 @@ private Q_SLOTS:
         QVERIFY(e.messages().boxes.isEmpty());
     }
 
+    // By the keys alone: the mode, the line type, the account looked up as
+    // Enter leaves it, then the amount typed straight after it; the line
+    // goes in with every key typed; Enter on Save saves, Yes posts, and the balance
+    // box shows the balance after the posting at once.
+    void paymentByTheKeys()
+    {
+        Env e;
+        CashWindow t;
+        QVERIFY(QTest::qWaitForWindowActive(&t.w));
+        QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("1,000.00"));
+        const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+        const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        t.combo("cboProcess")->setFocus();
+        QTest::keyClick(t.combo("cboProcess"), Qt::Key_Down);
+        QCOMPARE(t.combo("cboProcess")->currentText(), QStringLiteral("Payments"));
+        enter();
+        QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
+        enter();
+        QCOMPARE(QApplication::focusWidget(), t.combo("cboJNLTypes"));
+        t.combo("cboJNLTypes")->setCurrentText("GL");
+        enter();
+        type("100-001");
+        enter();
+        QCOMPARE(t.edit("txtAccountID")->text(), QStringLiteral("10"));
+        QCOMPARE(QApplication::focusWidget(), t.edit("txtDetails"));
+        type("Wages");
+        enter();
+        type("P1");
+        enter();
+        enter();  // the receipt box, locked for payments
+        QCOMPARE(QApplication::focusWidget(), t.edit("txtCRAmount"));
+        type("300");
+        enter();
+        QCOMPARE(t.rows(), QStringList{"01|GL|100-001|10|0|Wages|P1|0.00|300.00"});
+        QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
+
+        e.messages().answer(MsgAnswer::Yes);
+        t.button("cmdSave")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(e.messages().texts(),
+                 (QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions", "Journal posted successfully"}));
+        QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("700.00"));
+    }
+
     // Save with No, Cancel, the list, Enter reloads; F2 posts at the rate.
     void saveListReloadPost()
     {

@@ -390,8 +390,8 @@ private Q_SLOTS:
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 0);
     }
 
-    // A posted or cash-book journal is neither reloaded nor saved over; the
-    // cash book's list holds only its own journals.
+    // A posted or cash-book journal is neither reloaded nor saved over; each
+    // list holds only the journals its window reloads.
     void notTheGeneralJournals()
     {
         test::JournalEnv e;
@@ -399,7 +399,7 @@ private Q_SLOTS:
         const qint64 cash = JournalStore::save(e.db(), std::nullopt, twoLines(), e.writer()).journalId;
         e.db().execute("UPDATE ACC_JOURNALS SET POSTEDBY = 2 WHERE JOURNALID = ?", {posted});
         e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14 WHERE JOURNALID = ?", {cash});
-        QCOMPARE(JournalStore::unposted(e.db()), QVector<qint64>{cash});
+        QVERIFY(JournalStore::unposted(e.db()).isEmpty());
         QCOMPARE(JournalStore::unpostedCashBook(e.db()), QVector<qint64>{cash});
         for (const qint64 id : {posted, cash}) {
             e.messages().clear();

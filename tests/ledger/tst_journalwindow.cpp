@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -167,6 +168,61 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'GL-500' AND BRANCHNO = 3").toInt(), 2);
         QVERIFY(t.edit("txtJournalID")->text().isEmpty());
         QCOMPARE(t.grid("dgClaims")->rowCount(), 0);
+    }
+
+    // The unposted list by the keys: only the journals this window
+    // reloads (a cash-book journal waiting in the store is the cash book's),
+    // the preview under readable headings with its dates as the window
+    // writes them, Enter loads the journal and its account numbers show
+    // whole, branch in front.
+    void searchByTheKeys()
+    {
+        test::JournalEnv e;
+        DataEnvironment::instance().setConnection(g().DbConnection);
+        Window t;
+        t.typeLine("GL", "100-001", "Takings", "80", "");
+        t.typeLine("GL", "600-002", "Rent", "", "80");
+        e.messages().answer(MsgAnswer::No);
+        t.w.findChild<QPushButton*>("cmdSave")->click();
+        t.w.findChild<QPushButton*>("cmdCancel")->click();
+        t.typeLine("GL", "100-001", "Float", "5", "");
+        t.typeLine("GL", "600-002", "Float", "", "5");
+        e.messages().answer(MsgAnswer::No);
+        t.w.findChild<QPushButton*>("cmdSave")->click();
+        t.w.findChild<QPushButton*>("cmdCancel")->click();
+        e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3 WHERE JOURNALID = 501");
+        e.messages().clear();
+
+        QVERIFY(QTest::qWaitForWindowActive(&t.w));
+        // Search by Tab from the journal number and Enter on its button.
+        t.edit("txtJournalID")->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), t.w.findChild<QPushButton*>("cmdSearch"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QTableWidget* list = t.grid("dgJNList");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("500"));
+        auto* view = t.w.findChild<QTableView*>("dgJnlPreview");
+        QAbstractItemModel* preview = view->model();
+        QVERIFY(preview);
+        QStringList headings;
+        for (int c = 0; c < preview->columnCount(); ++c) headings << preview->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headings, (QStringList{"Journal", "Line", "Date", "Period", "Account No", "Details", "Debit", "Credit"}));
+        const auto shown = [&](int column) {
+            auto* d = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForColumn(column));
+            return d ? d->displayText(preview->data(preview->index(0, column)), QLocale()).trimmed() : QString();
+        };
+        QCOMPARE(shown(2), QStringLiteral("15/06/2026"));
+        QCOMPARE(shown(6), QStringLiteral("80.00"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QVERIFY(e.messages().texts().isEmpty());
+        QCOMPARE(t.rows().size(), 2);
+        QTableWidget* g = t.grid("dgClaims");
+        QCOMPARE(g->item(0, 4)->text(), QStringLiteral("3-100-001"));
+        QVERIFY(g->columnWidth(4) >= static_cast<QAbstractItemView*>(g)->sizeHintForColumn(4));
     }
 
     // The account and debtor lists open with the typed text and hand their

@@ -30,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -167,6 +168,13 @@ private Q_SLOTS:
             QCOMPARE(to->text(), text);
         }
         QCOMPARE(f.env.messages().boxes.first().title, "Journal Creation Error");
+        // Beside the From box, how a number is typed: the chart's first
+        // posting account (a main account, sub 000, takes no postings).
+        QCOMPARE(test::control<QLabel>(*w, "lblAccNoForm")->text(), "as 300-001");
+        f.db().execute("DELETE FROM ACC_ACCOUNTNAMES");
+        WindowRegistry::instance().unloadAll();
+        w = f.open<frmAccGLAccounts>("frmAccGLAccounts");
+        QCOMPARE(test::control<QLabel>(*w, "lblAccNoForm")->text(), "as main-sub");
     }
 
     // Preview (F4) of the general-ledger window: the last day's posting in

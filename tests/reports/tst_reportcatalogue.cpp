@@ -116,6 +116,10 @@ private Q_SLOTS:
         const QByteArray text = reports::deliveredCatalogue();
         QCOMPARE(catalogueTitles(text, "[STOCK]"), (QStringList{"Stock Value", "Trading Report"}));
         for (const char* section : {"[GLDEBTORS]", "[GLCREDITORS]", "[CASHBOOK]"}) QCOMPARE(catalogueTitles(text, section).size(), 1);
+        // No shipped template fits the launcher's general-ledger section: the
+        // profit and loss and account listings read work tables it does not
+        // build, so the section lists nothing.
+        QVERIFY(catalogueTitles(text, "[GL]").isEmpty());
         QCOMPARE(catalogueFile(text, "Stock Value"), QStringLiteral("StockValue.rpt"));
 
         test::TestEnv env({}, test::DbUse::SharedReadOnly);

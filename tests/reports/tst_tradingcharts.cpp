@@ -18,7 +18,11 @@
 #include "transactions/transactionsschema.h"
 #include "windowtest.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QKeySequence>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -261,6 +265,47 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith("%PDF"));
         QVERIFY(bytes.contains("/Subtype /Image"));
         QVERIFY(test::control<QPushButton>(*w, "cmdPrint")->isVisible());
+
+        WindowRegistry::instance().unloadAll();
+        Clock::setFixed({});
+    }
+
+    // By the keys: each button has a letter of its own; Alt+R draws the
+    // chart and prints nothing, Alt+P prints; a workstation whose printed
+    // reports go to a folder as PDF files (the demo's) finds the chart's
+    // image there, with no printer set.
+    void keysDrawAndPrintToTheReportFolder()
+    {
+        test::TestEnv env(modules());
+        year2013(env.db());
+        Clock::setFixed(QDateTime(QDate(2013, 8, 1), QTime(9, 0)));
+        QTemporaryDir printouts;
+        env.writeFile("Printers.ini", "REPORTPRINTER=pdf:" + printouts.path().toUtf8() + "\r\n");
+        WindowRegistry::instance().installAsOpener();
+        WindowRegistry::instance().showHandingOver(kTradingCharts, ChartsOpening{});
+        auto* w = WindowRegistry::instance().window<frmCharts>("frmCharts");
+        QVERIFY(w);
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QSet<int> letters;
+        for (const char* name : {"cmdLoad", "cmdPrint", "cmdClose"})
+            letters.insert(QKeySequence::mnemonic(test::control<QPushButton>(*w, name)->text())[0].toCombined());
+        QCOMPARE(letters.size(), 3);
+
+        const auto pdfs = [&] { return QDir(printouts.path()).entryList({"*.pdf"}, QDir::Files); };
+        auto* list = test::control<QComboBox>(*w, "cboChatName");
+        list->setFocus();
+        list->setCurrentIndex(1);
+        QTest::keyClick(list, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(w->chart("chatCashSales")->isVisible());
+        QCOMPARE(w->chart("chatCashSales")->values().first(), 4.56);
+        QVERIFY(pdfs().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(pdfs().size(), 1);
+        QVERIFY(env.messages().texts().isEmpty());
+        QFile f(QDir(printouts.path()).filePath(pdfs().first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("/Subtype /Image"));
 
         WindowRegistry::instance().unloadAll();
         Clock::setFixed({});

@@ -192,6 +192,28 @@ private:
 void beforeEveryKey(QWidget* w, std::function<void()> handler) { new BeforeKeyHook(w, std::move(handler)); }
 
 void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusIn, std::move(handler))); }
+DropKeysTypedAhead::DropKeysTypedAhead()
+{
+    qApp->installEventFilter(this);
+    // Events posted while the queue is being worked through wait for the
+    // next turn: the second turn starts once the keys already waiting (the
+    // window system's events come after the posted ones) have gone by.
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { m_dropping = false; }); });
+}
+
+DropKeysTypedAhead::~DropKeysTypedAhead() { qApp->removeEventFilter(this); }
+
+bool DropKeysTypedAhead::eventFilter(QObject*, QEvent* event)
+{
+    if (!m_dropping) return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: return true;
+    default: return false;
+    }
+}
+
 void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
 
 WindowKeys::WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc)
@@ -584,6 +606,45 @@ protected:
 };
 
 }  // namespace
+
+namespace {
+
+class DateColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        Q_UNUSED(locale);
+        if (value.isNull() || !value.isValid()) return QString();
+        if (value.metaType().id() == QMetaType::QDateTime) return fmt::date(value.toDateTime().date());
+        if (value.metaType().id() == QMetaType::QDate) return fmt::date(value.toDate());
+        // Engines that hand dates over as text: the ISO date at its start.
+        const QString text = value.toString();
+        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        return d.isValid() ? fmt::date(d) : text;
+    }
+};
+
+}  // namespace
+
+void widenToContents(QTableView* grid, int column)
+{
+    const int needed = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column);
+    if (needed > grid->columnWidth(column)) grid->setColumnWidth(column, needed);
+}
+
+void showColumnsAsDates(QTableView* grid, std::initializer_list<int> columns)
+{
+    auto* delegate = new DateColumnDelegate(grid);
+    for (int c : columns) grid->setItemDelegateForColumn(c, delegate);
+}
+
+void setHeadings(QTableView* grid, const QStringList& headings)
+{
+    QAbstractItemModel* model = grid->model();
+    if (!model) return;
+    for (int c = 0; c < headings.size() && c < model->columnCount(); ++c) model->setHeaderData(c, Qt::Horizontal, headings[c]);
+}
 
 void showColumnsAsMoney(QTableView* grid, std::initializer_list<int> columns)
 {

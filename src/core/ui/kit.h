@@ -66,6 +66,24 @@ public:
 void onFocusIn(QWidget* w, std::function<void()> handler);
 void onFocusOut(QWidget* w, std::function<void()> handler);
 
+// While alive, from its making until the event queue as it then stood has
+// been worked through, keys typed ahead are dropped: a window opened from a
+// handler (a chooser shown on leaving a box) does not take the keys the
+// operator typed for the boxes that come next.
+class DropKeysTypedAhead : public QObject {
+public:
+    DropKeysTypedAhead();
+    ~DropKeysTypedAhead() override;
+    DropKeysTypedAhead(const DropKeysTypedAhead&) = delete;
+    DropKeysTypedAhead& operator=(const DropKeysTypedAhead&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_dropping = true;
+};
+
 // Runs the handler (guarded) when this very control gets the key with no
 // modifier (Qt::Key_Return answers to the keypad's Enter too), before the
 // window's keys and the control's own handling see it: Enter on a list that
@@ -225,6 +243,17 @@ void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero
 // No caption of the grid's header is cut: a shown column narrower than its
 // caption is widened to it (a stretching column is left to stretch).
 void widenToCaptions(QTableView* grid);
+
+// Widens a column of a grid to what its cells hold where they do not fit the
+// width it was given (never narrows it): a number is shown whole.
+void widenToContents(QTableView* grid, int column);
+
+// Shows the columns of a grid bound to a record set as dates, dd/MM/yyyy
+// (a date and time shows its date alone); an empty value stays empty.
+void showColumnsAsDates(QTableView* grid, std::initializer_list<int> columns);
+
+// Gives a grid bound to a record set readable column headings, column 0 on.
+void setHeadings(QTableView* grid, const QStringList& headings);
 
 // Shows the columns of a grid bound to a record set as amounts: " #,##0.00"
 // (grouped, two decimals, a blank before), right-aligned; an empty value

@@ -42,7 +42,13 @@ void frmDebtorPayments::opened()
 
 void frmDebtorPayments::ChooseAccount()
 {
-    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal(kAccountSearch, ChooserMode::Number);
+    // The cheque number and amount typed on after leaving the surname are
+    // not the chooser's search text.
+    std::optional<ChosenAccount> chosen;
+    {
+        ui::DropKeysTypedAhead typedAhead;
+        chosen = WindowRegistry::instance().openModal(kAccountSearch, ChooserMode::Number);
+    }
     // OK hands back the chosen number (empty when none was shown); Cancel
     // leaves the number box as it was.
     if (chosen) txtAccountNo->setText(chosen->accountNo);

@@ -1,6 +1,10 @@
 #include "exchange/ui/module.h"
 
 #include "core/gatedwindows.h"
+#include "core/globals.h"
+#include "core/menucommands.h"
+#include "core/session.h"
+#include "exchange/queryconsole.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "exchange/demodata.h"
@@ -29,6 +33,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmUploadDataSettings"), [] { return new frmUploadDataSettings; });
         r.registerWindow(QStringLiteral("frmResetUploadDate"), [] { return new frmResetUploadDate; });
         r.registerWindow(QStringLiteral("frmCopyFiles"), [] { return new frmCopyFiles; });
+        setConsoleRefusalLog([] { logConsoleRefusedAtMenu(db(), sessionOrNobody().user.id); });
     };
     return m;
 }

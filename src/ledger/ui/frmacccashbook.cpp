@@ -463,6 +463,8 @@ void frmAccCashBook::PostCashBookJournal()
         CashBook::post(db(), journalNumber(), m_opening.accountId, rate.value_or(Rate(1)), m_lines, JournalWriter::current());
     if (posted != CashBook::PostResult::Posted) return;
     cancel();
+    // The balance the payments are limited by takes in what was just posted.
+    ShowCashBookAccount();
     msgBox(QStringLiteral("Journal posted successfully"), QStringLiteral("GL Journals"), MsgIcon::Information);
 }
 

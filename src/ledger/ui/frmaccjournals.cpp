@@ -129,6 +129,8 @@ frmAccJournals::frmAccJournals(QWidget* parent)
     dgJnlPreview->setObjectName(QStringLiteral("dgJnlPreview"));
     dgJnlPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgJnlPreview->setGeometry(122, 6, 572, 288);
+    ui::showColumnsAsDates(dgJnlPreview, {2});
+    ui::showColumnsAsMoney(dgJnlPreview, {6, 7});
     fmeUnPosted->hide();
 
     ui::onFocusOut(txtTransDate, [this] { leaveTransDate(); });
@@ -250,6 +252,8 @@ void frmAccJournals::fillGridRow(int row)
                             number(l.debtorAccountId),
                             number(l.creditorId)};
     for (int c = 0; c < kColumns; ++c) dgClaims->setItem(row, c, new QTableWidgetItem(cells[c]));
+    // A reloaded line's number carries its branch in front: shown whole.
+    ui::widenToContents(dgClaims, 4);
 }
 
 void frmAccJournals::renumber()
@@ -375,6 +379,9 @@ void frmAccJournals::previewCurrent()
     dgJnlPreview->setModel(nullptr);
     JournalStore::openPreview(*id);
     dgJnlPreview->setModel(DataEnvironment::instance().recordset(kPreview));
+    ui::setHeadings(dgJnlPreview, {QStringLiteral("Journal"), QStringLiteral("Line"), QStringLiteral("Date"), QStringLiteral("Period"),
+                                   QStringLiteral("Account No"), QStringLiteral("Details"), QStringLiteral("Debit"), QStringLiteral("Credit")});
+    dgJnlPreview->resizeColumnsToContents();
 }
 
 void frmAccJournals::chooseFromList()

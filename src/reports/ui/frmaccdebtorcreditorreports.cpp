@@ -1,4 +1,5 @@
 #include "reports/ui/frmaccdebtorcreditorreports.h"
+#include "reports/reportlauncher.h"
 
 #include "catalogue/chosensupplier.h"
 #include "core/apperror.h"
@@ -144,6 +145,7 @@ void frmAccDebtorCreditorReports::opened() { ui::runGuarded([this] { load(); });
 
 void frmAccDebtorCreditorReports::load()
 {
+    if (!reportBranchIsSetUp(session().branch.branchNo)) return;
     const QStringList branches = localBranchNames(db(), session().branch.branchNo);
     m_cr.branch->setItems(branches);
     m_dr.branch->setItems(branches);
@@ -167,6 +169,7 @@ void frmAccDebtorCreditorReports::load()
 void frmAccDebtorCreditorReports::refreshBranchNo(ui::PopupComboBox* branch)
 {
     const QString local = session().branch.branchNo;
+    if (local.trimmed().isEmpty()) return;
     m_branchNo->setText(local);
     m_branchNo->setText(branchNumberOf(db(), local, branch->currentText()));
 }
@@ -230,6 +233,7 @@ void frmAccDebtorCreditorReports::preview(LedgerFrame which)
     ui::BusyPointer busy;
     std::optional<LedgerReportRequest> ready;
     ui::runGuarded([&] {
+        if (!reportBranchIsSetUp(session().branch.branchNo)) return;
         refreshBranchNo(f.branch);
         limitHistory(f.end);
         if (f.start->date() >= f.end->date()) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,6 +27,9 @@ frmAccGLAccounts::frmAccGLAccounts(const QString& name, const QString& caption, 
     m_accTo = ui::namedEdit(this, QStringLiteral("txtAccNoTo"), 20);
     ui::labelled(this, QStringLiteral("Acc No Fom "), QStringLiteral("lblAccNoFrom"), m_accFrom, 8, 10, 80, 120);
     ui::labelled(this, QStringLiteral("To "), QStringLiteral("lblAccNoTo"), m_accTo, 8, 38, 80, 120);
+    // How a number is typed, beside the From box.
+    m_numberForm = ui::namedLabel(this, QString(), QStringLiteral("lblAccNoForm"), false);
+    m_numberForm->setGeometry(214, 10, 110, 21);
     m_start = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
     m_end = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
     ui::labelled(this, QStringLiteral("From "), QStringLiteral("lblFrom"), m_start, 8, 66, 80, 120);
@@ -53,6 +57,7 @@ void frmAccGLAccounts::orderTabs(QWidget* beforeButtons)
 void frmAccGLAccounts::opened()
 {
     ui::runGuarded([this] {
+        m_numberForm->setText(listingAccountNumberForm(db()));
         const ReportPeriod period = defaultReportPeriod(db(), Clock::today());
         m_start->setDate(period.from);
         m_end->setDate(period.to);

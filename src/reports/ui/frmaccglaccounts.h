@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 
 namespace qm::reports {
@@ -38,6 +39,7 @@ protected:
 
     QLineEdit* m_accFrom = nullptr;
     QLineEdit* m_accTo = nullptr;
+    QLabel* m_numberForm = nullptr;
     QDateEdit* m_start = nullptr;
     QDateEdit* m_end = nullptr;
     QCheckBox* m_cashBook = nullptr;

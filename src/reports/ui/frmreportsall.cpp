@@ -97,6 +97,7 @@ void frmReportsAll::load()
     m_branchNo->setText(QStringLiteral("0"));
     m_from->setDate(Clock::today());
     m_to->setDate(Clock::today());
+    if (!reportBranchIsSetUp(session().branch.branchNo)) return;
     const BranchIdentity& branch = session().branch;
     m_branch->setItems(launcherBranchNames(db(), branch.branchNo, branch.name));
     m_branch->setCurrentIndex(0);
@@ -108,6 +109,7 @@ void frmReportsAll::refreshBranchNo()
 {
     // "ALL", or a name no branch has, gives the local branch.
     const QString local = session().branch.branchNo;
+    if (local.trimmed().isEmpty()) return;
     m_branchNo->setText(local);
     m_branchNo->setText(branchNumberOf(db(), local, m_branch->currentText()));
 }
@@ -152,6 +154,7 @@ void frmReportsAll::GetFileNames()
 
 void frmReportsAll::preview()
 {
+    if (!reportBranchIsSetUp(session().branch.branchNo)) return;
     ui::BusyPointer busy;
     m_pending.reset();
     m_timer->stop();
