@@ -367,7 +367,7 @@ QString reportPrintFolder()
 
 }  // namespace
 
-void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
+QString ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
     if (!printHandler()) {
         const QString folder = reportPrintFolder();
@@ -375,15 +375,16 @@ void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& para
             QDir().mkpath(folder);
             QString name = m_title.isEmpty() ? QStringLiteral("Report") : m_title;
             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
-            printToPdf(db, params,
-                       QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")))));
-            return;
+            const QString file =
+                QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"))));
+            printToPdf(db, params, file);
+            return file;
         }
     }
     ReportParts parts = renderParts(db, params);
     if (printHandler()) {
         printHandler()(m_title, parts.html());
-        return;
+        return QString();
     }
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) throw AppError(482, QStringLiteral("Printer error"));
@@ -391,6 +392,7 @@ void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& para
     printer.setDocName(m_title);
     ReportPages pages(std::move(parts), printer.pageLayout().pageSize().size(QPageSize::Point));
     pages.print(printer);
+    return QString();
 }
 
 }  // namespace qm

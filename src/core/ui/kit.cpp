@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFrame>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -147,29 +149,40 @@ namespace {
 
 class KeyHook : public QObject {
 public:
-    KeyHook(QWidget* w, int key, std::function<void()> handler) : QObject(w), m_key(key), m_handler(std::move(handler)) {}
+    KeyHook(QWidget* w, int key, std::function<void()> handler, bool alsoShifted = false)
+        : QObject(w), m_key(key), m_handler(std::move(handler)), m_alsoShifted(alsoShifted)
+    {
+    }
     bool eventFilter(QObject*, QEvent* ev) override
     {
         if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
-        if (!answers(ke) || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (!takes(ke)) return false;
         ev->accept();
         if (ev->type() == QEvent::KeyPress) runGuarded(m_handler);
         return true;
     }
-    bool answers(const QKeyEvent* ke) const
+    // The key, with no modifier (or Shift alone where the hook allows it).
+    bool takes(const QKeyEvent* ke) const
     {
-        return ke->key() == m_key || (m_key == Qt::Key_Return && ke->key() == Qt::Key_Enter);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        const bool modsOk = mods == Qt::NoModifier || (m_alsoShifted && mods == Qt::ShiftModifier);
+        return modsOk && (ke->key() == m_key || (m_key == Qt::Key_Return && ke->key() == Qt::Key_Enter));
     }
 
 private:
     int m_key;
     std::function<void()> m_handler;
+    bool m_alsoShifted;
 };
 
 }  // namespace
 
 void onKey(QWidget* w, int key, std::function<void()> handler) { w->installEventFilter(new KeyHook(w, key, std::move(handler))); }
+void onKeyShiftedOrNot(QWidget* w, int key, std::function<void()> handler)
+{
+    w->installEventFilter(new KeyHook(w, key, std::move(handler), true));
+}
 
 namespace {
 
@@ -189,6 +202,14 @@ void beforeEveryKey(QWidget* w, std::function<void()> handler) { new BeforeKeyHo
 
 void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusIn, std::move(handler))); }
 void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
+
+void lookUpOnLeaving(QLineEdit* box, std::function<QString()> lookedUp, std::function<void()> lookUp)
+{
+    onFocusOut(box, [box, lookedUp = std::move(lookedUp), lookUp = std::move(lookUp)] {
+        if (box->text().isEmpty() || box->text().compare(lookedUp(), Qt::CaseInsensitive) == 0) return;
+        lookUp();
+    });
+}
 
 WindowKeys::WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc)
     : QObject(window), m_window(window), m_enterAsTab(enterAsTab), m_closeKeys(closeOnF7Esc)
@@ -236,9 +257,8 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
     if (!inWindow(obj)) return false;
     auto* ke = static_cast<QKeyEvent*>(ev);
     // A control's own key (onKey) comes first.
-    if (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier)
-        for (const QObject* child : obj->children())
-            if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->answers(ke)) return false;
+    for (const QObject* child : obj->children())
+        if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->takes(ke)) return false;
     const QKeySequence pressed(ke->keyCombination());
     const std::function<void()>* bound = nullptr;
     for (const Binding& b : m_keys)
@@ -563,6 +583,29 @@ std::optional<qint64> currentNumber(const QTableWidget* list)
     const qint64 n = item ? item->text().toLongLong(&ok) : 0;
     if (!ok) return std::nullopt;
     return n;
+}
+
+StatusLine::StatusLine(QWidget* window) : m_label(new QLabel(window))
+{
+    constexpr int kHeight = 20;
+    m_label->setObjectName(QStringLiteral("lblStatus"));
+    m_label->setFrameShape(QFrame::Panel);
+    m_label->setFrameShadow(QFrame::Sunken);
+    m_label->setGeometry(0, window->height(), window->width(), kHeight);
+    window->setFixedSize(window->width(), window->height() + kHeight);
+}
+
+void StatusLine::say(const QString& text)
+{
+    m_label->setText(text);
+    m_label->repaint();
+}
+
+QString StatusLine::text() const { return m_label->text(); }
+
+QString printedTo(const QString& pdfFile)
+{
+    return pdfFile.isEmpty() ? QStringLiteral("sent to the printer") : QStringLiteral("written to %1").arg(QDir::toNativeSeparators(pdfFile));
 }
 
 }  // namespace qm::ui
