@@ -169,6 +169,9 @@ private Q_SLOTS:
         // F2 opens the panel at 1 unit; 0 is refused without a word.
         key(Qt::Key_F2);
         QVERIFY(control<QFrame>(w, "picManufacture")->isVisible());
+        // A framed panel that hides the grid beneath it.
+        QVERIFY(control<QFrame>(w, "picManufacture")->autoFillBackground());
+        QCOMPARE(control<QFrame>(w, "picManufacture")->frameShadow(), QFrame::Raised);
         QCOMPARE(control<QLabel>(w, "lblReprint")->text(), QStringLiteral("Compounds Manufacture"));
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
         QCOMPARE(box(w, "txtUnits")->text(), QStringLiteral("1"));
@@ -187,8 +190,10 @@ private Q_SLOTS:
         QCOMPARE(e.env.messages().boxes[0].title, QStringLiteral("Manufacturing Error"));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
+        // The refused number stays selected: what is typed next replaces it.
+        QTRY_COMPARE(box(w, "txtUnits")->selectedText(), QStringLiteral("2"));
         e.env.messages().clear();
-        typeInto(box(w, "txtUnits"), "1.5");
+        QTest::keyClicks(box(w, "txtUnits"), "1.5");
         key(Qt::Key_Return);
         QCOMPARE(e.env.messages().texts(), QStringList{"Compound Manufactured successfully"});
         QVERIFY(!control<QFrame>(w, "picManufacture")->isVisible());

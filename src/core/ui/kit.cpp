@@ -608,4 +608,26 @@ QString printedTo(const QString& pdfFile)
     return pdfFile.isEmpty() ? QStringLiteral("sent to the printer") : QStringLiteral("written to %1").arg(QDir::toNativeSeparators(pdfFile));
 }
 
+QFrame* framedPanel(QWidget* parent, const QString& name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(2);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+void focusSelected(QLineEdit* box)
+{
+    box->setFocus();
+    box->selectAll();
+    // Called while the box is being left (a value refused on leaving it),
+    // the box's own leaving clears the selection after this: select again
+    // once that is done.
+    QTimer::singleShot(0, box, [box] {
+        if (box->hasFocus()) box->selectAll();
+    });
+}
+
 }  // namespace qm::ui

@@ -18,6 +18,7 @@
 
 class QBoxLayout;
 class QDateEdit;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -134,6 +135,16 @@ QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopu
 // buddy the control) at x, labelWidth wide; the control 4 points after it.
 QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
                  int labelWidth, int width, int height = 21);
+
+// A framed prompt laid over a window's controls (a number of units asked
+// for): a raised panel that paints its own background, so nothing beneath
+// shows through it.
+QFrame* framedPanel(QWidget* parent, const QString& name);
+// Puts the focus in the box with its whole text selected, so what the
+// operator types replaces it: a prompt shown again, a value refused (also
+// from the box's own focus-out hook: the selection is made again once the
+// leaving is done).
+void focusSelected(QLineEdit* box);
 
 // A status line along the bottom of a window of fixed size: a sunken label
 // (lblStatus) across its width, the window grown by its height. It says what
