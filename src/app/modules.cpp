@@ -143,6 +143,8 @@ void writeDemoWorkstationFiles()
     // The folder that stands for the removable medium the exchange files
     // are carried on.
     QDir().mkpath(Workstation::path(QStringLiteral("Removable")));
+    // The backup folder the demo's System Setup names.
+    QDir().mkpath(Workstation::path(QStringLiteral("Backups")));
     if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
                           {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")},

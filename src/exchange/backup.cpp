@@ -187,7 +187,9 @@ bool runBackup(DbConnection& db, const QDate& today, const std::function<QString
             const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("BUP_PATH")});
             const QString folder = setup.text(QStringLiteral("BUP_PATH")).trimmed();
             if (!setup.exists() || folder.isEmpty()) {
-                msgBox(QStringLiteral("Invalid backup path"), QStringLiteral("Backup Error"), MsgIcon::Stop);
+                // The second line says where the folder is set.
+                msgBox(QStringLiteral("Invalid backup path\nThe backup folder is set in System Setup (Backup Location)."),
+                       QStringLiteral("Backup Error"), MsgIcon::Stop);
                 return false;
             }
             path = backupPathInFolder(folder, fileName);

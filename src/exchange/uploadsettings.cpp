@@ -4,6 +4,9 @@
 #include "core/messages.h"
 #include "reference/controlswriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qm::exchange {
 
 namespace {
@@ -17,15 +20,28 @@ void showResetError(const AppError& e)
 
 }  // namespace
 
-bool runExport(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress)
+std::optional<ExportResult> runExport(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress)
 {
     try {
-        createExportFile(db, in, progress);
-        return true;
+        return createExportFile(db, in, progress);
     } catch (const AppError& e) {
         showStandardError(e);
-        return false;
+        return std::nullopt;
     }
+}
+
+QString exportStatusText(const ExportResult& r)
+{
+    if (r.files.isEmpty()) return QStringLiteral("No file written: there is no branch to send one to");
+    QStringList written;
+    QString folder;
+    for (const QString& path : r.files) {
+        const QFileInfo f(path);
+        // The name carries the receiving branch in its characters 5 to 7.
+        written << QStringLiteral("File %1 for branch %2").arg(f.fileName()).arg(f.fileName().mid(4, 3).toInt());
+        folder = QDir::toNativeSeparators(f.absolutePath());
+    }
+    return QStringLiteral("%1 written to %2").arg(written.join(QStringLiteral(", ")), folder);
 }
 
 QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted)

@@ -16,8 +16,12 @@ class DbConnection;
 namespace qm::exchange {
 
 // "&Create file": the export run; an error shows the standard box and
-// leaves nothing written. True when the run went through.
-bool runExport(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress);
+// leaves nothing written. What the run wrote when it went through.
+std::optional<ExportResult> runExport(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress);
+// The window's status line after a run: each file written and the branch
+// it is for ("File R001007.003 for branch 7 written to <folder>"), or that
+// there was no branch to write one for.
+QString exportStatusText(const ExportResult& r);
 
 // "&Process File": every file addressed to this branch; a file that fails
 // shows the standard box and stays, and the run goes on with the next one.

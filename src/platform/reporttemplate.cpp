@@ -367,19 +367,20 @@ QString reportPrintFile(const QString& folder, const QString& docName)
     return QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"))));
 }
 
-void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
+QString ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
     if (!printHandler()) {
         const QString folder = reportPrintFolder();
         if (!folder.isEmpty()) {
-            printToPdf(db, params, reportPrintFile(folder, m_title));
-            return;
+            const QString file = reportPrintFile(folder, m_title);
+            printToPdf(db, params, file);
+            return file;
         }
     }
     ReportParts parts = renderParts(db, params);
     if (printHandler()) {
         printHandler()(m_title, parts.html());
-        return;
+        return QString();
     }
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) throw AppError(482, QStringLiteral("Printer error"));
@@ -387,6 +388,7 @@ void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& para
     printer.setDocName(m_title);
     ReportPages pages(std::move(parts), printer.pageLayout().pageSize().size(QPageSize::Point));
     pages.print(printer);
+    return QString();
 }
 
 }  // namespace qm

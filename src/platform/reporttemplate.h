@@ -86,9 +86,11 @@ public:
     // caller goes on at once); the window closes and goes when the user
     // closes it. The preview handler, when set, takes its place.
     void showPreview(DbConnection& db, const QMap<QString, QVariant>& params, const PreviewWindow& window) const;
-    // Prints the report on the default printer without asking anything.
+    // Prints the report on the default printer without asking anything, or,
+    // where the workstation prints reports to a folder, writes it there as a
+    // PDF file. Returns that file; empty when the report went to a printer.
     // No default printer: "482 Printer error".
-    void print(DbConnection& db, const QMap<QString, QVariant>& params) const;
+    QString print(DbConnection& db, const QMap<QString, QVariant>& params) const;
 
     // Tests replace the on-screen preview: the handler receives the title and
     // the HTML instead. An empty handler restores the real preview.

@@ -22,6 +22,8 @@ void addDemoRows(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, BRCODE) "
                                   "VALUES (2, 'Riverside Branch', '14 River Road', 'Riverside', 'Harbour City', '555 0200', 0, 'RIVR')"));
     db.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"));
+    // Backup to the default location writes into the program folder's Backups.
+    db.execute(QStringLiteral("UPDATE SETUP SET BUP_PATH = ?"), {Workstation::path(QStringLiteral("Backups"))});
 
     // VAT codes: 0 zero-rated, 1 standard, 2 reduced, each with the category
     // its slips print behind a line (EX exempt, VT taxed) and the letter a

@@ -53,19 +53,18 @@ std::optional<ExitDocument> exitDocumentFor(DbConnection& db, qint64 transNo, in
     }
 }
 
-void printExitDocument(DbConnection& db, const ExitDocument& d)
+QString printExitDocument(DbConnection& db, const ExitDocument& d)
 {
     QMap<QString, QVariant> params;
     for (const auto& [name, value] : d.parameters) params.insert(name, value);
-    ReportTemplate::fromFile(ReportTemplate::locate(QStringLiteral("KvorReps/") + d.templateFile)).print(db, params);
+    return ReportTemplate::fromFile(ReportTemplate::locate(QStringLiteral("KvorReps/") + d.templateFile)).print(db, params);
 }
 
-bool PrintExitDocument(DbConnection& db, qint64 transNo, int tranType, const ExitDocumentContext& c)
+std::optional<QString> PrintExitDocument(DbConnection& db, qint64 transNo, int tranType, const ExitDocumentContext& c)
 {
     const auto d = exitDocumentFor(db, transNo, tranType, c);
-    if (!d) return false;
-    printExitDocument(db, *d);
-    return true;
+    if (!d) return std::nullopt;
+    return printExitDocument(db, *d);
 }
 
 }  // namespace qm::stock

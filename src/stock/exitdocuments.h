@@ -45,11 +45,12 @@ ExitDocument writeOffDocument(WriteOffKind kind, qint64 transNo, const ExitDocum
 // (10: "Breakages" or "Expired Drugs"). Nothing for any other type.
 std::optional<ExitDocument> exitDocumentFor(DbConnection& db, qint64 transNo, int tranType, const ExitDocumentContext& c);
 
-// Prints it on the default printer; a missing template or a printer fault
-// throws AppError.
-void printExitDocument(DbConnection& db, const ExitDocument& d);
-// PrintExitDocument: the document of a confirmed exit, when its type has one.
-// True when one printed.
-bool PrintExitDocument(DbConnection& db, qint64 transNo, int tranType, const ExitDocumentContext& c);
+// Prints it on the default printer (or the workstation's report folder: the
+// PDF file written is returned; empty for a printer); a missing template or
+// a printer fault throws AppError.
+QString printExitDocument(DbConnection& db, const ExitDocument& d);
+// PrintExitDocument: the document of a confirmed exit, when its type has one:
+// where it went (as printExitDocument); nothing when its type has none.
+std::optional<QString> PrintExitDocument(DbConnection& db, qint64 transNo, int tranType, const ExitDocumentContext& c);
 
 }  // namespace qm::stock

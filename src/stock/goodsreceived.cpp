@@ -378,6 +378,7 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
             r.timeTrans = today;
             r.tTime = now;
             rows.append(r);
+            if (note.lineWritten) note.lineWritten();
         }
         pos::writeDocumentRows(c, rows);
 

@@ -100,6 +100,8 @@ struct GoodsReceivedNote {
     // held copies of, another workstation has fetched them and the note is
     // refused with nothing written.
     QList<qint64> parkedReceipts;
+    // Told as each line of the note is written (the window's progress).
+    std::function<void()> lineWritten;
 };
 
 struct GoodsReceived {

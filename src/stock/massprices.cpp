@@ -4,6 +4,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/formats.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "ledger/postingengine.h"
@@ -104,11 +105,12 @@ namespace {
 
 // The chosen lines, locked in key order, with the VAT percent of their
 // product (0 when its code has no row).
-QVector<ChosenLine> lockChosenLines(DbConnection& db, const StockChoice& choice)
+// The condition on STOCKMAST S, PRODUCTS P and DEPARTMENTS D that picks the
+// chosen lines, its values added to `binds`.
+QString choiceCondition(const Dialect& d, const StockChoice& choice, QVariantList& binds)
 {
-    const Dialect& d = db.dialect();
     QString where = QStringLiteral("S.PRODUCTCODE >= ? AND P.DISCONTINUEDON IS NULL");
-    QVariantList binds{choice.minimumCode};
+    binds << choice.minimumCode;
     if (!isAllSuppliers(choice.supplierCode)) {
         const Dialect::Condition c = d.textMatchesPattern(d.integerAsText(QStringLiteral("P.SUPPLIERCODE")), choice.supplierCode);
         where += QStringLiteral(" AND ") + c.sql;
@@ -121,6 +123,14 @@ QVector<ChosenLine> lockChosenLines(DbConnection& db, const StockChoice& choice)
         where += QStringLiteral(" AND P.DEPTID = ?");
         binds << choice.departmentId;
     }
+    return where;
+}
+
+QVector<ChosenLine> lockChosenLines(DbConnection& db, const StockChoice& choice)
+{
+    const Dialect& d = db.dialect();
+    QVariantList binds;
+    const QString where = choiceCondition(d, choice, binds);
     const QString sql = QStringLiteral("SELECT S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, T.TAXAMOUNT "
                                        "FROM STOCKMAST S%1 INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
                                        "INNER JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
@@ -266,6 +276,27 @@ std::optional<Money> checkPercent(const QString& text, const QString& title)
     return p;
 }
 
+int countChosenLines(DbConnection& db, const StockChoice& choice)
+{
+    QVariantList binds;
+    const QString where = choiceCondition(db.dialect(), choice, binds);
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM STOCKMAST S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                                    "INNER JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID WHERE ") +
+                         where,
+                     binds)
+        .toInt();
+}
+
+QString massRunScope(const MassPriceForm& form, Money percent, int lines)
+{
+    const QString department =
+        form.departmentId == 0 ? QStringLiteral("All departments") : QStringLiteral("Department %1").arg(form.departmentName);
+    const QString supplier = isAllSuppliers(form.supplierCode)
+                                 ? QStringLiteral("all suppliers")
+                                 : QStringLiteral("supplier %1 (%2)").arg(form.supplierName, form.supplierCode);
+    return QStringLiteral("%1, %2, %3%: %4 stock line%5").arg(department, supplier, fmt::plain(percent)).arg(lines).arg(lines == 1 ? "" : "s");
+}
+
 MassProcessResult processMassChange(DbConnection& db, const MassPriceForm& form, const MassRunContext& context)
 {
     const bool costs = form.kind == MassKind::CostPrices;
@@ -278,15 +309,17 @@ MassProcessResult processMassChange(DbConnection& db, const MassPriceForm& form,
     }
     const auto percent = checkPercent(form.percent, title + QStringLiteral(" Error"));
     if (!percent) return MassProcessResult::Refused;
-    const QString question = costs ? QStringLiteral("Are You Sure You Want To Do A Mass Cost Price Change")
-                                   : QStringLiteral("Are You Sure You Want To Do A Mass Selling Price Change");
-    if (msgBox(question, title, MsgIcon::Question, MsgButtons::YesNo, 0) != MsgAnswer::Yes) return MassProcessResult::NotConfirmed;
-
     MassRun run;
     run.kind = form.kind;
     run.choice.supplierCode = form.supplierCode;
     run.choice.departmentId = form.departmentId;
     run.choice.dispensarySection = context.setup.dispensarySection;
+    // The window says what the run will take before it asks.
+    if (context.showScope) context.showScope(massRunScope(form, *percent, countChosenLines(db, run.choice)));
+    const QString question = costs ? QStringLiteral("Are You Sure You Want To Do A Mass Cost Price Change")
+                                   : QStringLiteral("Are You Sure You Want To Do A Mass Selling Price Change");
+    if (msgBox(question, title, MsgIcon::Question, MsgButtons::YesNo, 0) != MsgAnswer::Yes) return MassProcessResult::NotConfirmed;
+
     run.percent = *percent;
     if (context.setup.roundOffPrice && context.setup.roundOffFactor > Money()) run.priceStep = context.setup.roundOffFactor;
     run.userId = context.userId;

@@ -109,12 +109,15 @@ struct MassPriceForm {
     QString supplierCode;  // txtSuppCode
     int departmentId = 0;  // txtDeptId
     QString percent;       // txtMarkUp as typed
+    QString departmentName;  // as the department box shows it
+    QString supplierName;    // txtSupplier
 };
 struct MassRunContext {
     int userId = 0;
     QDateTime when;
     PricingWindowSetup setup;
     std::function<void(int percent)> progress;  // the progress window's bar
+    std::function<void(const QString&)> showScope;  // the window's scope line
 };
 enum class MassProcessResult { Refused, NotConfirmed, NothingSelected, Failed, Done };
 
@@ -122,6 +125,13 @@ enum class MassProcessResult { Refused, NotConfirmed, NothingSelected, Failed, D
 // given): not a number ("   Markup % must be numeric"), or -100 or less
 // ("Percentage must be greater than -100", "Mass Price Change Error").
 std::optional<Money> checkPercent(const QString& text, const QString& title);
+
+// How many stock lines the choice takes now.
+int countChosenLines(DbConnection& db, const StockChoice& choice);
+// The scope line shown before the question: the department (or "All
+// departments"), the supplier, the percentage and the number of stock lines,
+// e.g. "All departments, all suppliers, 5%: 12 stock lines".
+QString massRunScope(const MassPriceForm& form, Money percent, int lines);
 
 // ProcessMassPriceChange / ProcessMassCostChange: the checks, the question,
 // the run and its closing message, in the order the window runs them. The

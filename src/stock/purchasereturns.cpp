@@ -331,6 +331,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
             r.confirmedBy = marks.confirmedBy;
             r.disconfirmedBy = marks.disconfirmedBy;
             rows.append(r);
+            if (doc.lineWritten) doc.lineWritten();
         }
         pos::writeDocumentRows(c, rows);
         StockDocumentAmounts a;

@@ -160,6 +160,8 @@ struct PurchaseReturnDocument {
     int tillNo = 0;
     QString branchNo;
     QDateTime at;
+    // Told as each line of the return is written (the window's progress).
+    std::function<void()> lineWritten;
 };
 
 struct SavedPurchaseReturn {

@@ -49,10 +49,10 @@ StockPrintout stockPrintout(DbConnection& db, const StockPrintRequest& r)
     return p;
 }
 
-void printStockDocument(DbConnection& db, const StockPrintRequest& request)
+QString printStockDocument(DbConnection& db, const StockPrintRequest& request)
 {
     const StockPrintout p = stockPrintout(db, request);
-    ReportTemplate::fromFile(ReportTemplate::locate(p.templateFile)).print(db, p.named());
+    return ReportTemplate::fromFile(ReportTemplate::locate(p.templateFile)).print(db, p.named());
 }
 
 StockPrintTimer::StockPrintTimer(std::function<void(const Armed&)> tick, QObject* parent) : QObject(parent), m_tick(std::move(tick))

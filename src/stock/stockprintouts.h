@@ -58,7 +58,7 @@ StockPrintout stockPrintout(DbConnection& db, const StockPrintRequest& request);
 
 // Prints the document on the printer without a dialog. A template that
 // cannot be read, an engine or a database failure throws AppError.
-void printStockDocument(DbConnection& db, const StockPrintRequest& request);
+QString printStockDocument(DbConnection& db, const StockPrintRequest& request);
 
 // A window's print timer (see the top).
 class StockPrintTimer : public QObject {

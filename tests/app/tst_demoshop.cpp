@@ -38,7 +38,9 @@
 #include "tillcash/cashup.h"
 #include "tillcash/zread.h"
 #include "tillcash/tilltakings.h"
+#include "stock/compounds.h"
 #include "stock/cyclecount.h"
+#include "stock/manufacture.h"
 #include "stock/mnuorders.h"
 #include "testmain.h"
 
@@ -1294,6 +1296,41 @@ private Q_SLOTS:
         QVERIFY(db.scalar("SELECT COUNT(*) FROM PRICEHISTORY WHERE TIMETRANS >= ?", {today.addMonths(-1)}).toInt() >= 2);
         QVERIFY(db.scalar("SELECT COUNT(*) FROM VIEW_LABELSPRINTED WHERE TRANSDATE >= ?", {QDateTime(today.addMonths(-1), QTime(0, 0))})
                     .toInt() >= 3);
+    }
+
+    // The demo stocks every compound's ingredients: one unit of each compound
+    // on the list can be made from the main warehouse as the demo leaves it.
+    void eachDemoCompoundCanBeMade()
+    {
+        test::TestEnv env{{}, test::demoShopSeed()};
+        DbConnection& db = env.db();
+        const QList<stock::CompoundRow> compounds = stock::activeCompounds(db);
+        QVERIFY(compounds.size() >= 2);
+        const auto types = stock::manufactureTypes(db);
+        QVERIFY(types);
+        for (const stock::CompoundRow& c : compounds) {
+            const stock::Recipe recipe = stock::openRecipe(db, c);
+            stock::ProductionRun run;
+            run.kind = stock::RunKind::Manufacture;
+            run.units = Quantity(1);
+            run.compound = {c.name, c.productCode, c.packSize, c.cost, c.selling};
+            run.lines = recipe.lines;
+            run.types = *types;
+            run.branchNo = db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString();
+            run.userId = 1;
+            run.today = Clock::today();
+            run.time = QTime(12, 0);
+            const stock::RunResult made = stock::runProduction(db, run);
+            QVERIFY2(made.outcome == stock::RunOutcome::Done, qPrintable(c.name + ": short of " + made.shortNames.join(", ") + made.missingName));
+        }
+    }
+
+    // The demo backs up to a folder of its own, named in its settings.
+    void theDemoHasABackupFolder()
+    {
+        test::TestEnv env{{}, test::demoShopSeed()};
+        const QString folder = env.db().scalar("SELECT BUP_PATH FROM SETUP").toString();
+        QVERIFY2(folder.endsWith(QLatin1String("/Backups")), qPrintable(folder));
     }
 
     // The demo's year of sales: the charts of the last twelve months have

@@ -231,11 +231,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written");      // the file written, under the test's folder; empty: none
         QTest::addColumn<QStringList>("boxes");
         const QString asked = "Backup to default location";
+        // Without a folder the box says where it is set.
+        const QString noFolder = "Invalid backup path\nThe backup folder is set in System Setup (Backup Location).";
         QTest::newRow("yes: the settings' folder") << int(MsgAnswer::Yes) << "backups" << "" << "backups/Monday.bak"
                                                    << QStringList{asked, "Backup completed successfully"};
         QTest::newRow("yes without a settings row") << int(MsgAnswer::Yes) << "-" << "" << ""
-                                                    << QStringList{asked, "Invalid backup path"};
-        QTest::newRow("yes with no folder set") << int(MsgAnswer::Yes) << "" << "" << "" << QStringList{asked, "Invalid backup path"};
+                                                    << QStringList{asked, noFolder};
+        QTest::newRow("yes with no folder set") << int(MsgAnswer::Yes) << "" << "" << "" << QStringList{asked, noFolder};
         QTest::newRow("no: the chosen file, with the suffix") << int(MsgAnswer::No) << "backups" << "mine" << "mine.bak"
                                                               << QStringList{asked, "Backup completed successfully"};
         QTest::newRow("no: a chosen .bak keeps one suffix") << int(MsgAnswer::No) << "backups" << "mine.bak" << "mine.bak"

@@ -8,6 +8,7 @@
 #include "core/workstation.h"
 #include "exchange/exchangefile.h"
 #include "exchange/exchangeschema.h"
+#include "exchange/ui/frmexchangewindows.h"
 #include "exchange/ui/module.h"
 #include "reference/referenceschema.h"
 #include "suppliers/suppliersschema.h"
@@ -15,6 +16,7 @@
 #include "testsupport.h"
 #include "windowtest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -80,15 +82,23 @@ private slots:
     {
         Env f(1, 1);
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-        auto* w = openWindow<QWidget>("frmFileCreation");
+        auto* w = openWindow<frmFileCreation>("frmFileCreation");
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("File Creation"));
         QVERIFY(test::control<QCheckBox>(*w, "cheSupplier")->isChecked());
         QVERIFY(!test::control<QCheckBox>(*w, "cheDepartment")->isChecked());  // Null
         QVERIFY(test::control<QCheckBox>(*w, "cheSupplier")->isHidden());
-        click(*w, "cmdCreate");
-        QCOMPARE(f.files(), QStringList{QStringLiteral("R001007.003")});
+        // Alt+C, the button's own letter, runs it: the window has the keys
+        // as it opens.
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(f.files(), QStringList{QStringLiteral("R001007.003")});
         QVERIFY(test::control<QPushButton>(*w, "cmdCreate")->isEnabled());
         QVERIFY(f.env.messages().texts().isEmpty());  // a run ends without a message
+        // The status line names the file and the branch it is for.
+        QCOMPARE(w->statusText(),
+                 QStringLiteral("File R001007.003 for branch 7 written to %1").arg(QDir::toNativeSeparators(f.comms())));
 
         // Without the Comms folder: the standard box, nothing moved.
         QDir(f.comms()).removeRecursively();

@@ -169,6 +169,9 @@ private Q_SLOTS:
         // F2 opens the panel at 1 unit; 0 is refused without a word.
         key(Qt::Key_F2);
         QVERIFY(control<QFrame>(w, "picManufacture")->isVisible());
+        // A framed panel that hides the grid beneath it.
+        QVERIFY(control<QFrame>(w, "picManufacture")->autoFillBackground());
+        QCOMPARE(control<QFrame>(w, "picManufacture")->frameShadow(), QFrame::Raised);
         QCOMPARE(control<QLabel>(w, "lblReprint")->text(), QStringLiteral("Compounds Manufacture"));
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
         QCOMPARE(box(w, "txtUnits")->text(), QStringLiteral("1"));
@@ -187,8 +190,10 @@ private Q_SLOTS:
         QCOMPARE(e.env.messages().boxes[0].title, QStringLiteral("Manufacturing Error"));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
+        // The refused number stays selected: what is typed next replaces it.
+        QTRY_COMPARE(box(w, "txtUnits")->selectedText(), QStringLiteral("2"));
         e.env.messages().clear();
-        typeInto(box(w, "txtUnits"), "1.5");
+        QTest::keyClicks(box(w, "txtUnits"), "1.5");
         key(Qt::Key_Return);
         QCOMPARE(e.env.messages().texts(), QStringList{"Compound Manufactured successfully"});
         QVERIFY(!control<QFrame>(w, "picManufacture")->isVisible());
@@ -305,6 +310,60 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM COMPOUNDS WHERE COMPOUNDID = ? AND DISCONTINUED <> 0", {zinc.compoundId}).toInt(), 2);
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(w.rows().size(), 1);
+    }
+
+    // After the list loads or is refreshed, after a refused open or
+    // discontinue and after a jump, the current row is shown selected and the
+    // grid keeps the focus; a letter jumps with or without Shift.
+    void theCurrentRowStaysSelected()
+    {
+        Env e;
+        e.mainWindow.products = true;
+        WindowRegistry::instance().registerWindow(kManufacture, [] { return new StandInEditor; });
+        for (const char* name : {"Zinc Paste", "Aqueous Cream"}) {
+            Recipe r = ointment();
+            r.name = QString::fromLatin1(name);
+            save(e.db(), r);
+        }
+        save(e.db(), ointment());
+        frmManufactureMain w;
+        activate(w);
+        auto* grid = control<QTableWidget>(w, "dgCompounds");
+        const auto shown = [grid] {
+            const QModelIndexList rows = grid->selectionModel()->selectedRows();
+            if (QApplication::focusWidget() != grid || rows.size() != 1 || rows[0].row() != grid->currentRow()) return -1;
+            return grid->currentRow();
+        };
+        QCOMPARE(shown(), 0);
+        struct Step {
+            const char* what;
+            int key;
+            Qt::KeyboardModifiers mods;
+            int row;
+        };
+        const Step steps[] = {
+            {"Shift+Z jumps to the zinc paste", Qt::Key_Z, Qt::ShiftModifier, 2},
+            {"a letter before every name stays", Qt::Key_B, Qt::NoModifier, 2},
+            {"a letter past the last name stays", Qt::Key_X, Qt::ShiftModifier, 2},
+            {"s jumps to the ointment", Qt::Key_S, Qt::NoModifier, 1},
+            {"Discontinue answered No", Qt::Key_F8, Qt::NoModifier, 1},
+            {"Delete answered No", Qt::Key_Delete, Qt::NoModifier, 1},
+            {"the editor closed: the list again", Qt::Key_F4, Qt::NoModifier, 0},
+        };
+        for (const Step& s : steps) {
+            if (s.key == Qt::Key_F8 || s.key == Qt::Key_Delete) e.env.messages().answer(MsgAnswer::No);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(s.key), s.mods);
+            if (s.key == Qt::Key_F4) activate(w);
+            QVERIFY2(shown() == s.row, s.what);
+        }
+        // Nothing in the list: the refused open leaves the empty row selected.
+        e.db().execute("UPDATE COMPOUNDS SET DISCONTINUED = 1");
+        QTest::keyClick(grid, Qt::Key_F4);
+        activate(w);
+        e.env.messages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Current row has no compound"});
+        QCOMPARE(shown(), 0);
     }
 
     void anEmptyList()

@@ -18,6 +18,7 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "testmain.h"
+#include "drugfinder.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -141,6 +142,30 @@ QStringList row(frmIBTReturn& w, int r)
 class TstIbtWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A code typed into the product box is looked up as the box is left with
+    // Tab, as with Enter; the box left empty searches nothing.
+    void aCodeIsLookedUpOnLeavingTheBox()
+    {
+        Env e;
+        const auto finder = test::DrugFinderStandIn::install(test::DrugFinderStandIn::stockLine(kProduct, 12));
+        frmIBTReturn w;
+        activate(w);
+        test::typeInto(box(w, "txtProduct"), QString::number(kProduct));
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_Tab);
+        activate(w);  // back from the finder
+        QCOMPARE(test::DrugFinderStandIn::asked, QStringList{QString::number(kProduct)});
+        QCOMPARE(box(w, "txtProduct")->text(), QStringLiteral("Product 12"));
+        QCOMPARE(box(w, "txtPCode")->text(), QString::number(kProduct));
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyFull"));
+        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_Tab);
+        QTest::keyClick(box(w, "txtQtyLoose"), Qt::Key_F3);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 1);
+        box(w, "txtProduct")->setFocus();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_Tab);
+        QCOMPARE(test::DrugFinderStandIn::asked.size(), 1);
+    }
+
     // The destination branch: another branch shows its name; this branch or
     // a number not on file is refused and the box emptied.
     void destinationBranch_data()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QLabel>
 #include <QtTest>
 
 namespace tst_masspricewindows {
@@ -163,6 +164,52 @@ private Q_SLOTS:
         QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
         QCOMPARE(dept->currentText(), QStringLiteral("Toiletries"));  // the department stays
         QCOMPARE(e.db().scalar("SELECT USERID FROM PRICEHISTORY").toInt(), 4);
+    }
+
+    // Before its question the window shows the scope the run will take, as
+    // the boxes were left: a department not found runs over every department
+    // outside the dispensary, and the line says so. Answered No: nothing moves.
+    void theScopeIsShownBeforeTheQuestion_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("supplierCode");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("a department not found") << "Bev" << "ALL" << "5" << "All departments, all suppliers, 5%: 2 stock lines";
+        QTest::newRow("a department") << "Toiletries" << "ALL" << "5" << "Department Toiletries, all suppliers, 5%: 2 stock lines";
+        QTest::newRow("a supplier in a department") << "Toiletries" << "2" << "-2.5"
+                                                   << "Department Toiletries, supplier Bolt (2), -2.5%: 1 stock line";
+        QTest::newRow("a supplier in all departments") << "" << "1" << "10" << "All departments, supplier Acme (1), 10%: 1 stock line";
+    }
+    void theScopeIsShownBeforeTheQuestion()
+    {
+        QFETCH(QString, department);
+        QFETCH(QString, supplierCode);
+        QFETCH(QString, percent);
+        QFETCH(QString, scope);
+        Env e;
+        frmMassPriceChange w;
+        activate(w);
+        auto* dept = control<QComboBox>(w, "cboDeptName");
+        if (!department.isEmpty()) {
+            dept->setFocus();
+            dept->setEditText(department);
+            leave(dept);
+        }
+        typeInto(box(w, "txtSuppCode"), supplierCode);
+        leave(box(w, "txtSuppCode"));
+        typeInto(box(w, "txtMarkUp"), percent);
+        QString shownAtQuestion;
+        e.env.messages().onShow = [&](const Message&) { shownAtQuestion = control<QLabel>(w, "lblScope")->text(); };
+        e.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(box(w, "txtMarkUp"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "cmdProcess"));
+        QTest::keyClick(control<QPushButton>(w, "cmdProcess"), Qt::Key_Return);
+        e.env.messages().onShow = nullptr;
+        QCOMPARE(e.env.messages().texts(), QStringList{"Are You Sure You Want To Do A Mass Selling Price Change"});
+        QCOMPARE(shownAtQuestion, scope);
+        QCOMPARE(e.selling(10), *Money::parse("4.5"));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRICEHISTORY").toInt(), 0);
     }
 
     void costPricesByTypedCode()

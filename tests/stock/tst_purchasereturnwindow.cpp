@@ -13,10 +13,12 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "pos/productlists.h"
+#include "progresswatch.h"
 #include "returnfixture.h"
 #include "sale/quantityrule.h"
 #include "stock/ui/frmpurchasereturn.h"
 #include "testmain.h"
+#include "drugfinder.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -148,6 +150,33 @@ QString gridCell(frmPurchaseReturn& w, int r, int c)
 class TstPurchaseReturnWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A code typed into the description box is looked up as the box is left
+    // with Tab, as with Enter; the loose quantity starts at 0, so the first
+    // line is accepted with full packs alone; the box left empty searches
+    // nothing.
+    void aCodeIsLookedUpOnLeavingTheBox()
+    {
+        ReturnWindowEnv e;
+        const auto finder = test::DrugFinderStandIn::install(test::DrugFinderStandIn::stockLine(kProduct, 12));
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        QCOMPARE(edit(w, "txtQtyLoose")->text(), QStringLiteral("0"));
+        test::typeInto(edit(w, "txtProduct"), QString::number(kProduct));
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_Tab);
+        showReturnWindow(w);  // back from the finder
+        QCOMPARE(test::DrugFinderStandIn::asked, QStringList{QString::number(kProduct)});
+        QCOMPARE(edit(w, "txtProduct")->text(), QStringLiteral("Product 12"));
+        QCOMPARE(edit(w, "txtPCode")->text(), QString::number(kProduct));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtVATCode"));
+        QTest::keyClick(edit(w, "txtVATCode"), Qt::Key_F3);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(w.lines().at(0).units, Quantity(12));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtProduct"));
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_Tab);
+        QCOMPARE(test::DrugFinderStandIn::asked.size(), 1);
+    }
+
     // The first authoriser: the opening check's, only with two authorisers
     // and only when its dialog named one; Reprint off while exits wait.
     void opening_data()
@@ -372,8 +401,14 @@ private Q_SLOTS:
         frmPurchaseReturn w;
         showReturnWindow(w);
         acceptReturnLine(w, kProduct, 12, "0", "6");
+        test::ProgressWatch progress;
         QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
         QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        // "Writing Returns" at 30, 80 through the lines, 100 once written;
+        // left up for the tick when it prints, put away at once when not.
+        QCOMPARE(progress.messages, QStringList{"Writing Returns"});
+        QCOMPARE(progress.percents, waits ? (QList<int>{30, 80, 100, 0}) : (QList<int>{30, 80, 100}));
+        QCOMPARE(progress.shown(), !waits);
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(edit(w, "txtSupplier")->text(), QString());
         const qint64 trans = e.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
@@ -387,7 +422,16 @@ private Q_SLOTS:
             QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}));
             // The voucher shows the value returned and the VAT within it.
             QVERIFY2(e.lastHtml.contains("Total: 5.00") && e.lastHtml.contains("VAT: 0.65"), qPrintable(e.lastHtml));
+            // The supplier's GRV number as the window showed it, the
+            // return's own number, and none of the branch's internal values.
+            const QString docNo = e.db().scalar("SELECT DOCNO FROM TRANSACTIONS").toString();
+            QVERIFY2(e.lastHtml.contains("GRV No: 1<") && e.lastHtml.contains("Return No: " + docNo + "<"), qPrintable(e.lastHtml));
+            QVERIFY2(!e.lastHtml.contains("Rated amounts") && !e.lastHtml.contains("Branch 1"), qPrintable(e.lastHtml));
         }
+        QVERIFY(!progress.shown());
+        // The status line names what was saved and where its voucher went.
+        const QString saved = "Purchase return " + e.db().scalar("SELECT DOCNO FROM TRANSACTIONS").toString() + " saved";
+        QCOMPARE(w.statusText(), waits ? saved + "; it waits for the stock exit confirmation" : saved + "; voucher sent to the printer");
         QVERIFY(!w.printArmed());
         QVERIFY(!QApplication::overrideCursor());
     }

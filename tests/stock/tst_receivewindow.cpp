@@ -16,6 +16,7 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "pos/productlists.h"
+#include "progresswatch.h"
 #include "receivefixture.h"
 #include "sale/quantityrule.h"
 #include "stock/labels.h"
@@ -601,10 +602,19 @@ private Q_SLOTS:
         frmReceive w;
         activate(w);
         acceptProduct(w, 10, "4");
+        acceptProduct(w, 10, "2");
         e.env.messages().clear();
+        test::ProgressWatch progress;
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
         const qint64 saved = box(w, "txtDocNo")->text().toLongLong();
         QVERIFY(saved > 0);
+        // The progress window: 30 as the stock is updated, 80 through the
+        // lines, 100 once saved, and up until the tick has printed.
+        QCOMPARE(progress.messages, QStringList{"Updating Stock"});
+        QCOMPARE(progress.percents, (QList<int>{30, 80, 100}));
+        QVERIFY(progress.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 5000);
+        QVERIFY(!w.printArmed());
         qint64 expected = saved;
         int category = 0;
         if (reprint) {

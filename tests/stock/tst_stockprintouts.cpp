@@ -113,7 +113,12 @@ private Q_SLOTS:
         const QString page = printed.pages.value(0);
         QVERIFY2(page.contains(QStringLiteral("Transaction No: %1").arg(e.transNo)), qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("Product 10")));
-        QVERIFY(page.contains(rated ? QStringLiteral("Rated amounts: True") : QStringLiteral("Rated amounts: False")));
+        // The voucher goes to the supplier: none of the branch's own values
+        // on it. The branch's own documents say whether amounts are rated.
+        if (r.kind == StockDocumentKind::PurchaseReturn)
+            QVERIFY2(!page.contains(QStringLiteral("Rated amounts")) && !page.contains(QStringLiteral("Branch 1")), qPrintable(page));
+        else
+            QVERIFY(page.contains(rated ? QStringLiteral("Rated amounts: True") : QStringLiteral("Rated amounts: False")));
         // A branch name is shown as text, never taken as markup.
         if (r.kind == StockDocumentKind::TransferReceipt) QVERIFY(page.contains(QStringLiteral("Harbour &lt;Branch&gt; (4)")));
     }

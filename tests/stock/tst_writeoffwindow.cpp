@@ -12,6 +12,7 @@
 #include "stock/ui/frmstockmoveconfirmation.h"
 #include "stock/ui/frmwriteoff.h"
 #include "testmain.h"
+#include "drugfinder.h"
 #include "windowtest.h"
 #include "writeofffixture.h"
 
@@ -126,6 +127,29 @@ void acceptLine(frmWriteOff& w, int code, int pack, const char* units)
 class TstWriteOffWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A code typed into the product box is looked up as the box is left with
+    // Tab, as with Enter; the box left empty searches nothing.
+    void aCodeIsLookedUpOnLeavingTheBox()
+    {
+        Env e;
+        const auto finder = test::DrugFinderStandIn::install(test::DrugFinderStandIn::stockLine(11, 3));
+        frmWriteOff w(WriteOffKind::Breakages);
+        activate(w);
+        test::typeInto(box(w, "txtProduct"), "11");
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_Tab);
+        activate(w);  // back from the finder
+        QCOMPARE(test::DrugFinderStandIn::asked, QStringList{"11"});
+        QCOMPARE(box(w, "txtProduct")->text(), QStringLiteral("Product 11"));
+        QCOMPARE(box(w, "txtPCode")->text(), QStringLiteral("11"));
+        QCOMPARE(QApplication::focusWidget(), box(w, "TxtQty"));
+        QTest::keyClick(box(w, "TxtQty"), Qt::Key_F3);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_Tab);
+        QCOMPARE(test::DrugFinderStandIn::asked.size(), 1);
+    }
+
     // Each kind's window, caption, grid heading and message titles.
     void kindTexts_data()
     {

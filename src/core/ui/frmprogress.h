@@ -53,6 +53,26 @@ private:
     bool m_shown = false;
 };
 
+// Keeps a ProgressWindow up only for a job that gets through: the window
+// goes with this object unless keep() was called (a saved document leaves
+// its window at 100 for its print timer to take down; a refused or failed
+// one takes it down at once).
+class ProgressUntilKept {
+public:
+    explicit ProgressUntilKept(ProgressWindow& progress) : m_progress(progress) {}
+    ~ProgressUntilKept()
+    {
+        if (!m_kept) m_progress.hide();
+    }
+    ProgressUntilKept(const ProgressUntilKept&) = delete;
+    ProgressUntilKept& operator=(const ProgressUntilKept&) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    ProgressWindow& m_progress;
+    bool m_kept = false;
+};
+
 // A long job the operator may stop: a modal progress window (the message,
 // a percentage bar and "&Cancel") shown once the job has run half a second.
 // step() sets the percentage and keeps the window answering; it is false

@@ -22,6 +22,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QFrame>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -151,29 +153,40 @@ namespace {
 
 class KeyHook : public QObject {
 public:
-    KeyHook(QWidget* w, int key, std::function<void()> handler) : QObject(w), m_key(key), m_handler(std::move(handler)) {}
+    KeyHook(QWidget* w, int key, std::function<void()> handler, bool alsoShifted = false)
+        : QObject(w), m_key(key), m_handler(std::move(handler)), m_alsoShifted(alsoShifted)
+    {
+    }
     bool eventFilter(QObject*, QEvent* ev) override
     {
         if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
-        if (!answers(ke) || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (!takes(ke)) return false;
         ev->accept();
         if (ev->type() == QEvent::KeyPress) runGuarded(m_handler);
         return true;
     }
-    bool answers(const QKeyEvent* ke) const
+    // The key, with no modifier (or Shift alone where the hook allows it).
+    bool takes(const QKeyEvent* ke) const
     {
-        return ke->key() == m_key || (m_key == Qt::Key_Return && ke->key() == Qt::Key_Enter);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        const bool modsOk = mods == Qt::NoModifier || (m_alsoShifted && mods == Qt::ShiftModifier);
+        return modsOk && (ke->key() == m_key || (m_key == Qt::Key_Return && ke->key() == Qt::Key_Enter));
     }
 
 private:
     int m_key;
     std::function<void()> m_handler;
+    bool m_alsoShifted;
 };
 
 }  // namespace
 
 void onKey(QWidget* w, int key, std::function<void()> handler) { w->installEventFilter(new KeyHook(w, key, std::move(handler))); }
+void onKeyShiftedOrNot(QWidget* w, int key, std::function<void()> handler)
+{
+    w->installEventFilter(new KeyHook(w, key, std::move(handler), true));
+}
 
 namespace {
 
@@ -215,6 +228,14 @@ bool DropKeysTypedAhead::eventFilter(QObject*, QEvent* event)
 }
 
 void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
+
+void lookUpOnLeaving(QLineEdit* box, std::function<QString()> lookedUp, std::function<void()> lookUp)
+{
+    onFocusOut(box, [box, lookedUp = std::move(lookedUp), lookUp = std::move(lookUp)] {
+        if (box->text().isEmpty() || box->text().compare(lookedUp(), Qt::CaseInsensitive) == 0) return;
+        lookUp();
+    });
+}
 
 WindowKeys::WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc)
     : QObject(window), m_window(window), m_enterAsTab(enterAsTab), m_closeKeys(closeOnF7Esc)
@@ -287,9 +308,8 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         return true;
     }
     // A control's own key (onKey) comes first.
-    if (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier)
-        for (const QObject* child : obj->children())
-            if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->answers(ke)) return false;
+    for (const QObject* child : obj->children())
+        if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->takes(ke)) return false;
     const QKeySequence pressed(ke->keyCombination());
     const std::function<void()>* bound = nullptr;
     for (const Binding& b : m_keys)
@@ -667,6 +687,51 @@ std::optional<qint64> currentNumber(const QTableWidget* list)
     const qint64 n = item ? item->text().toLongLong(&ok) : 0;
     if (!ok) return std::nullopt;
     return n;
+}
+
+StatusLine::StatusLine(QWidget* window) : m_label(new QLabel(window))
+{
+    constexpr int kHeight = 20;
+    m_label->setObjectName(QStringLiteral("lblStatus"));
+    m_label->setFrameShape(QFrame::Panel);
+    m_label->setFrameShadow(QFrame::Sunken);
+    m_label->setGeometry(0, window->height(), window->width(), kHeight);
+    window->setFixedSize(window->width(), window->height() + kHeight);
+}
+
+void StatusLine::say(const QString& text)
+{
+    m_label->setText(text);
+    m_label->repaint();
+}
+
+QString StatusLine::text() const { return m_label->text(); }
+
+QString printedTo(const QString& pdfFile)
+{
+    return pdfFile.isEmpty() ? QStringLiteral("sent to the printer") : QStringLiteral("written to %1").arg(QDir::toNativeSeparators(pdfFile));
+}
+
+QFrame* framedPanel(QWidget* parent, const QString& name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(2);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+void focusSelected(QLineEdit* box)
+{
+    box->setFocus();
+    box->selectAll();
+    // Called while the box is being left (a value refused on leaving it),
+    // the box's own leaving clears the selection after this: select again
+    // once that is done.
+    QTimer::singleShot(0, box, [box] {
+        if (box->hasFocus()) box->selectAll();
+    });
 }
 
 }  // namespace qm::ui

@@ -18,6 +18,7 @@
 
 class QBoxLayout;
 class QDateEdit;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,11 @@ public:
 // handler showed took the mouse release, the button is still pressed.
 void onFocusIn(QWidget* w, std::function<void()> handler);
 void onFocusOut(QWidget* w, std::function<void()> handler);
+// A code box looked up on leaving it as on Enter: when the operator leaves
+// the box (as onFocusOut) with a text that is not empty and differs, case
+// aside, from `lookedUp()` (the text the box held when it was last looked
+// up or entered), `lookUp` runs (guarded).
+void lookUpOnLeaving(QLineEdit* box, std::function<QString()> lookedUp, std::function<void()> lookUp);
 
 // While alive, from its making until the event queue as it then stood has
 // been worked through, keys typed ahead are dropped: a window opened from a
@@ -89,6 +95,9 @@ private:
 // window's keys and the control's own handling see it: Enter on a list that
 // takes its current row, Delete on a grid that removes a line.
 void onKey(QWidget* w, int key, std::function<void()> handler);
+// onKey for a key that acts the same with or without Shift (a letter that
+// jumps down a list by the first character of its names).
+void onKeyShiftedOrNot(QWidget* w, int key, std::function<void()> handler);
 // Runs the handler (guarded) on every key the control gets in a window with
 // its keys (see WindowKeys) that the window's own keys (bound keys,
 // mnemonics, the close keys) leave to it, before Enter moves on and before
@@ -148,6 +157,34 @@ QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopu
 // buddy the control) at x, labelWidth wide; the control 4 points after it.
 QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
                  int labelWidth, int width, int height = 21);
+
+// A framed prompt laid over a window's controls (a number of units asked
+// for): a raised panel that paints its own background, so nothing beneath
+// shows through it.
+QFrame* framedPanel(QWidget* parent, const QString& name);
+// Puts the focus in the box with its whole text selected, so what the
+// operator types replaces it: a prompt shown again, a value refused (also
+// from the box's own focus-out hook: the selection is made again once the
+// leaving is done).
+void focusSelected(QLineEdit* box);
+
+// A status line along the bottom of a window of fixed size: a sunken label
+// (lblStatus) across its width, the window grown by its height. It says what
+// the last action did (a document saved, where its printout went) until the
+// next one; never a box to answer.
+class StatusLine {
+public:
+    explicit StatusLine(QWidget* window);
+    void say(const QString& text);
+    QString text() const;
+
+private:
+    QLabel* m_label;
+};
+// Where a printed document went, for a status line: "sent to the printer",
+// or "written to <file>" when the workstation writes its reports as PDF
+// files (`pdfFile` not empty).
+QString printedTo(const QString& pdfFile);
 
 // Each edit takes no more characters than its column in the table holds (the
 // length the table was laid out with, read from the database; no limit for a

@@ -79,11 +79,14 @@ frmFileCreation::frmFileCreation(QWidget* parent) : FormWindow(QStringLiteral("f
         {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
     });
     m_commands->place(20, 40, 105, 40, 10);
+    m_status = std::make_unique<ui::StatusLine>(this);
 }
 
 void frmFileCreation::opened()
 {
     showFlags(m_flags, loadUploadSettings(db()));
+    // The keys go to this window, its Alt letters too, from the start.
+    m_commands->button(QStringLiteral("cmdCreate"))->setFocus();
 }
 
 void frmFileCreation::create()
@@ -94,8 +97,11 @@ void frmFileCreation::create()
         ui::BusyPointer busy;
         ui::ProgressWindow progress;
         progress.report(QStringLiteral("File Creation"), 0);
-        runExport(db(), {commsFolder(), sessionBranch(), flagsOf(m_flags), Clock::today()},
-                  [&progress](int percent) { progress.report(QString(), percent); });
+        m_status->say(QString());
+        // The run ends without a message; the status line names what it wrote.
+        if (const auto done = runExport(db(), {commsFolder(), sessionBranch(), flagsOf(m_flags), Clock::today()},
+                                        [&progress](int percent) { progress.report(QString(), percent); }))
+            m_status->say(exportStatusText(*done));
     }
     button->setEnabled(true);
 }

@@ -3,6 +3,7 @@
 // Processing" (the import run), "Upload Data Settings" (the record kinds
 // the export writes) and "Reset Upload Date".
 #include "core/ui/formwindow.h"
+#include "core/ui/kit.h"
 
 #include <QDate>
 #include <array>
@@ -20,6 +21,7 @@ namespace qm::exchange {
 class frmFileCreation : public ui::FormWindow {
     Q_OBJECT
 public:
+    QString statusText() const { return m_status->text(); }
     explicit frmFileCreation(QWidget* parent = nullptr);
 
 protected:
@@ -30,6 +32,7 @@ private:
     // cheSupplier, cheDepartment, cheProduct, cheStocks, cheDebtors, cheSales (hidden)
     std::array<QCheckBox*, 6> m_flags{};
     std::unique_ptr<ui::CommandRow> m_commands;
+    std::unique_ptr<ui::StatusLine> m_status;  // the file the last run wrote
 };
 
 class frmFileDownLoad : public ui::FormWindow {

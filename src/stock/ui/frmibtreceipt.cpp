@@ -513,14 +513,7 @@ void frmIBTReceipt::save()
     }
     receipt.at = Clock::now();
     // A receipt that is not saved takes the progress window down with it.
-    struct ProgressUntilSaved {
-        ui::ProgressWindow& progress;
-        bool saved = false;
-        ~ProgressUntilSaved()
-        {
-            if (!saved) progress.hide();
-        }
-    } shown{m_progress};
+    ui::ProgressUntilKept shown{m_progress};
     m_progress.report(QStringLiteral("Writing IBT Receipt"), 30);
     std::variant<TransferReceived, ReceiptRefusal> out;
     {
@@ -531,7 +524,7 @@ void frmIBTReceipt::save()
         r->show();
         return;
     }
-    shown.saved = true;
+    shown.keep();
     m_progress.report(QString(), 100);
     const qint64 transNo = std::get<TransferReceived>(out).transNo;
     txtDocNo->setText(QString::number(transNo));

@@ -125,6 +125,7 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTR
                   {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
               });
     m_commands->place(8, 478, 120, 30, 8);
+    m_status = std::make_unique<ui::StatusLine>(this);
 
     // The print two seconds after a save or a reprint: once, for the despatch
     // it was armed for, and never after the window has closed.
@@ -133,6 +134,7 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTR
     ui::onFocusOut(txtFromBranch, [this] { branchLookUp(); });
     ui::onFocusIn(txtProduct, [this] { m_productTextAtFocus = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
+    ui::lookUpOnLeaving(txtProduct, [this] { return m_productTextAtFocus; }, [this] { productEntry(); });
     ui::onFocusIn(txtQtyFull, [this] { txtQtyFull->selectAll(); });
     ui::onFocusOut(txtQtyFull, [this] { fullQuantityCheck(); });
     ui::onFocusIn(txtQtyLoose, [this] {
@@ -424,10 +426,13 @@ void frmIBTReturn::SaveDespatch()
     for (int i = 0; i < saved.missingLines.size(); ++i) msgBox(QStringLiteral("Item not found"), kDespatchTitle, MsgIcon::Warning);
     m_lines.clear();
     txtProduct->clear();
+    m_savedWhat = QStringLiteral("IBT despatch %1 saved").arg(saved.docNo);
     if (!saved.stockLeft) {
+        m_status->say(m_savedWhat + QStringLiteral("; it waits for the stock exit confirmation"));
         msgBox(QStringLiteral("IBT Despatched Successfully"), kDespatchTitle, MsgIcon::Information);
         return;
     }
+    m_status->say(m_savedWhat + QStringLiteral("; its document prints in a moment"));
     armPrint(saved.transNo, false);
 }
 
@@ -457,7 +462,11 @@ void frmIBTReturn::armPrint(qint64 transNo, bool reprint)
 void frmIBTReturn::tick(const StockPrintTimer::Armed& armed)
 {
     QApplication::restoreOverrideCursor();
-    ui::runGuarded([&armed] { printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks);
+    QString file;
+    if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
+        m_status->say(QStringLiteral("%1; document %2")
+                          .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
+                               ui::printedTo(file)));
 }
 
 }  // namespace qm::stock

@@ -7,6 +7,7 @@
 // authoriser is the despatch's first.
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/kit.h"
 #include "core/gatedwindows.h"
 #include "stock/ibtdespatch.h"
 #include "stock/stockprintouts.h"
@@ -24,6 +25,7 @@ namespace qm::stock {
 class frmIBTReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
+    QString statusText() const { return m_status->text(); }
     explicit frmIBTReturn(QWidget* parent = nullptr);
     void takeInput(const Authorisation& a) override;
 
@@ -75,6 +77,8 @@ private:
     QTableView* dgCode;
     std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
     std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
+    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    QString m_savedWhat;                       // the document the tick prints, as the status line names it
     StockPrintTimer* m_printTimer;
 
     DespatchLineModel m_lines;

@@ -99,9 +99,7 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
     m_commands->place(8, 344, 100, 32, 8);
 
     // The units panel, hidden while the window shows the recipe.
-    picManufacture = new QFrame(this);
-    picManufacture->setObjectName(QStringLiteral("picManufacture"));
-    picManufacture->setFrameShape(QFrame::Box);
+    picManufacture = ui::framedPanel(this, QStringLiteral("picManufacture"));
     picManufacture->setGeometry(150, 120, 260, 110);
     fmeManufacture = new QGroupBox(picManufacture);
     fmeManufacture->setObjectName(QStringLiteral("fmeManufacture"));
@@ -394,8 +392,7 @@ void frmManufacture::openPanel(RunKind kind)
     fmeManufacture->show();
     picManufacture->raise();
     box->setText(QStringLiteral("1"));
-    box->selectAll();
-    box->setFocus();
+    ui::focusSelected(box);
 }
 
 void frmManufacture::run(RunKind kind)
@@ -404,8 +401,7 @@ void frmManufacture::run(RunKind kind)
     if (!picManufacture->isVisible() || !box->isVisible()) return;
     const std::optional<Quantity> units = runUnitsOf(box->text());
     if (!units || *units <= Quantity()) {
-        box->selectAll();
-        box->setFocus();
+        ui::focusSelected(box);
         return;
     }
     const RunKindText& k = runKindText(kind);
@@ -433,11 +429,11 @@ void frmManufacture::run(RunKind kind)
     switch (done.outcome) {
     case RunOutcome::Short:
         msgBox(shortageText(kind, done.shortNames), k.shortTitle, MsgIcon::Warning);
-        box->setFocus();
+        ui::focusSelected(box);
         return;
     case RunOutcome::NoStockLine:
         msgBox(QStringLiteral("%1 has no stock line in warehouse 1").arg(done.missingName), kManufactureTitle, MsgIcon::Warning);
-        box->setFocus();
+        ui::focusSelected(box);
         return;
     case RunOutcome::TradingDayClosed:
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Sales Error"),

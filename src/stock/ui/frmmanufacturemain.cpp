@@ -8,8 +8,10 @@
 #include "core/ui/windowregistry.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace qm::stock {
 
@@ -46,8 +48,9 @@ frmManufactureMain::frmManufactureMain(QWidget* parent)
     ui::onKey(dgCompounds, Qt::Key_Delete, [this] {
         if (m_commands->button(QStringLiteral("cmdDelete"))->isEnabled()) discontinue();
     });
-    for (int k = Qt::Key_0; k <= Qt::Key_9; ++k) ui::onKey(dgCompounds, k, [this, k] { JumpToCompound(QChar(k)); });
-    for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) ui::onKey(dgCompounds, k, [this, k] { JumpToCompound(QChar(k)); });
+    // Letters and digits jump, with or without Shift.
+    for (int k = Qt::Key_0; k <= Qt::Key_9; ++k) ui::onKeyShiftedOrNot(dgCompounds, k, [this, k] { JumpToCompound(QChar(k)); });
+    for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) ui::onKeyShiftedOrNot(dgCompounds, k, [this, k] { JumpToCompound(QChar(k)); });
 }
 
 void frmManufactureMain::opened()
@@ -72,7 +75,16 @@ void frmManufactureMain::RefreshCompoundList()
                                 QString::number(c.lineOneProductCode), fmt::plain(c.selling), fmt::plain(c.cost)};
         for (int col = 0; col < cells.size(); ++col) dgCompounds->setItem(row, col, new QTableWidgetItem(cells[col]));
     }
-    dgCompounds->setCurrentCell(0, 1);
+    showCurrentRow(0, 0);
+}
+
+void frmManufactureMain::showCurrentRow(int row, int column)
+{
+    row = std::clamp(row, 0, dgCompounds->rowCount() - 1);
+    dgCompounds->setCurrentCell(row, column);
+    dgCompounds->selectionModel()->select(dgCompounds->model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dgCompounds->setFocus();
 }
 
 const CompoundRow* frmManufactureMain::current() const
@@ -95,6 +107,7 @@ void frmManufactureMain::openCompound()
     const CompoundRow* c = current();
     if (!c) {
         msgBox(QStringLiteral("Current row has no compound"), QStringLiteral("Compounds Error"), MsgIcon::Warning);
+        showCurrentRow(dgCompounds->currentRow(), 0);
         return;
     }
     const Recipe recipe = openRecipe(db(), *c);
@@ -108,13 +121,16 @@ void frmManufactureMain::discontinue()
     const CompoundRow* c = current();
     if (!c) {
         msgBox(QStringLiteral("Current row has no label"), QStringLiteral("Free-Form Label Error"), MsgIcon::Warning);
+        showCurrentRow(dgCompounds->currentRow(), 0);
         return;
     }
     const CompoundRow chosen = *c;
     if (!askYesNo(QStringLiteral("Are you sure you want to discontinue this Compound :\r%1 Prepack Size :%2")
                       .arg(chosen.name, fmt::plain(chosen.packSize)),
-                  QStringLiteral("Labels"), MsgIcon::None, true))
+                  QStringLiteral("Labels"), MsgIcon::None, true)) {
+        showCurrentRow(dgCompounds->currentRow(), 0);
         return;
+    }
     if (!discontinueCompound(db(), chosen.compoundId)) {
         msgBox(QStringLiteral("System failed to find the compound"), QStringLiteral("Compound Discontinue Error"), MsgIcon::Warning);
         return;
@@ -126,17 +142,19 @@ void frmManufactureMain::discontinue()
 void frmManufactureMain::JumpToCompound(QChar key)
 {
     const QChar wanted = key.toUpper();
+    const int remembered = std::max(0, dgCompounds->currentRow());
     for (int row = 0; row < m_rows.size(); ++row) {
         const QString name = m_rows[row].name;
         const QChar first = name.isEmpty() ? QChar() : name.at(0).toUpper();
         if (first == wanted) {
-            dgCompounds->setCurrentCell(row, 1);
+            showCurrentRow(row, 1);
             dgCompounds->scrollToItem(dgCompounds->item(row, 1), QAbstractItemView::PositionAtTop);
             return;
         }
         // The list runs by name: a character before this name is not further on.
-        if (wanted < first) return;
+        if (wanted < first) break;
     }
+    showCurrentRow(remembered, 1);
 }
 
 }  // namespace qm::stock

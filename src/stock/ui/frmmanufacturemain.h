@@ -22,6 +22,8 @@ public:
     void openCompound();
     void discontinue();
     // Moves to the first compound whose name begins with the character.
+    // The row made current and shown selected, the focus in the grid.
+    void showCurrentRow(int row, int column);
     void JumpToCompound(QChar key);
     const QList<CompoundRow>& rows() const { return m_rows; }
 

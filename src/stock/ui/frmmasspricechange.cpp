@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -133,6 +134,10 @@ frmMassPriceChange::frmMassPriceChange(MassKind kind, QWidget* parent)
 {
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboDeptName, txtSupplier, txtSuppCode, txtMarkUp, b[0], b[1]});
+    // Beneath the buttons, the scope a run will take, shown before its question.
+    lblScope = ui::namedLabel(this, QString(), QStringLiteral("lblScope"), false);
+    lblScope->setGeometry(8, height(), width() - 16, 20);
+    setFixedSize(width(), height() + 26);
 }
 
 bool frmMassPriceChange::percentCheck() { return checkPercent(txtMarkUp->text(), QStringLiteral("Mass Price Change Error")).has_value(); }
@@ -144,6 +149,9 @@ void frmMassPriceChange::process()
     form.supplierCode = txtSuppCode->text();
     form.departmentId = departmentId();
     form.percent = txtMarkUp->text();
+    form.departmentName = cboDeptName->currentText();
+    form.supplierName = txtSupplier->text();
+    lblScope->clear();
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
     const QString label = m_kind == MassKind::CostPrices ? QStringLiteral("Mass Cost Price Change") : QStringLiteral("Mass Selling Price Change");
@@ -152,6 +160,10 @@ void frmMassPriceChange::process()
     context.when = Clock::now();
     context.setup = m_setup;
     context.progress = [&](int percent) { progress.report(label, percent); };
+    context.showScope = [this](const QString& scope) {
+        lblScope->setText(scope);
+        lblScope->repaint();
+    };
     if (processMassChange(db(), form, context) == MassProcessResult::Done) resetEntries();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 
 namespace qm::stock {
@@ -56,6 +57,7 @@ protected:
     frmMassPriceChange(MassKind kind, QWidget* parent);
 
 private:
+    QLabel* lblScope = nullptr;
     MassKind m_kind;
 };
 

@@ -133,11 +133,15 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLitera
                   {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
               });
     m_commands->place(8, 516, 120, 30, 8);
+    m_status = std::make_unique<ui::StatusLine>(this);
 
     m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
 
     ui::onFocusIn(txtProduct, [this] { m_focusText = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
+    ui::lookUpOnLeaving(txtProduct, [this] { return m_focusText; }, [this] {
+        if (barcodeEntry()) SearchProduct();
+    });
     ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
     ui::onKey(txtVATCode, Qt::Key_Return, [this] { vatCodeEntry(); });
     ui::onFocusIn(txtSupplier, [this] { m_focusSupplierName = txtSupplier->text(); });
@@ -167,6 +171,8 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLitera
                   f[0], f[1], b[0], b[1], b[2], dgCode});
     txtProduct->clear();
     txtQtyFull->setText(QStringLiteral("1"));
+    // No loose units until the operator keys some, as after every accepted line.
+    txtQtyLoose->setText(QStringLiteral("0"));
     TxtCost->setText(QStringLiteral("0.0000"));
     txtTotal->setText(QStringLiteral("0.00"));
     txtSelling->setText(QStringLiteral("0.00"));
@@ -203,6 +209,7 @@ void frmPurchaseReturn::closeEvent(QCloseEvent* e)
     // A return waiting for its tick is not printed: Reprint prints it later.
     if (m_printTimer->isArmed()) {
         m_printTimer->cancel();
+        m_progress.hide();
         QApplication::restoreOverrideCursor();
     }
     FormWindow::closeEvent(e);
@@ -238,7 +245,7 @@ void frmPurchaseReturn::SetWarehouseId()
     txtBinLocationId->setText(QString::number(id));
 }
 
-void frmPurchaseReturn::productEntry()
+bool frmPurchaseReturn::barcodeEntry()
 {
     if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
         const QString text = txtProduct->text().trimmed();
@@ -246,11 +253,17 @@ void frmPurchaseReturn::productEntry()
         for (const QChar c : text) digits = digits && c.isDigit();
         if (!digits || text.size() <= 6) {
             msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return;
+            return false;
         }
         // An in-store barcode carries the product code in its characters 6 to 12.
         if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
     }
+    return true;
+}
+
+void frmPurchaseReturn::productEntry()
+{
+    if (!barcodeEntry()) return;
     if (txtProduct->text().compare(m_focusText, Qt::CaseInsensitive) != 0) SearchProduct();
     focusNextChild();
 }
@@ -437,27 +450,39 @@ void frmPurchaseReturn::save()
         doc.branchNo = session().branch.branchNo;
     }
     doc.at = Clock::now();
+    doc.lineWritten = [this] { m_progress.report(QString(), 80); };
+    // A return that is not saved takes the progress window down with it.
+    ui::ProgressUntilKept shown{m_progress};
     std::variant<SavedPurchaseReturn, ReturnRefusal> out;
     {
         ui::BusyPointer busy;
-        out = SavePurchaseReturn(db(), doc, m_setup.authorisedByTwo, [] {
+        out = SavePurchaseReturn(db(), doc, m_setup.authorisedByTwo, [this] {
             // The authoriser of this save (0 when nobody was asked), never one
             // left by an earlier authorisation.
             const GateGrant grant = passGateNamingAuthoriser(Gate::CheckAuthorisation);
+            if (grant.granted) m_progress.report(QStringLiteral("Writing Returns"), 30);
             return grant.granted ? std::optional<int>(grant.authoriserId) : std::nullopt;
         });
     }
     if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
+        m_progress.hide();
         r->show();
         return;
     }
     const SavedPurchaseReturn& saved = std::get<SavedPurchaseReturn>(out);
+    m_progress.report(QString(), 100);
     m_lines.clear();
     txtProduct->clear();
     txtSupplier->clear();
     txtSuppCode->clear();
     m_focusSupplierName.clear();
+    // Waiting for its confirmation the return prints nothing: the window goes
+    // at once; otherwise it stays at 100 until the tick has printed.
+    m_savedWhat = QStringLiteral("Purchase return %1 saved").arg(saved.docNo);
+    m_status->say(saved.stockLeft ? m_savedWhat + QStringLiteral("; its voucher prints in a moment")
+                                  : m_savedWhat + QStringLiteral("; it waits for the stock exit confirmation"));
     if (saved.stockLeft) {
+        shown.keep();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_printTimer->arm({printRequest(saved.transNo), false});
     }
@@ -484,8 +509,13 @@ void frmPurchaseReturn::reprint()
 
 void frmPurchaseReturn::tick(const StockPrintTimer::Armed& armed)
 {
-    ui::runGuarded([&armed] { printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks);
+    QString file;
+    if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
+        m_status->say(QStringLiteral("%1; voucher %2")
+                          .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
+                               ui::printedTo(file)));
     QApplication::restoreOverrideCursor();
+    m_progress.hide();
 }
 
 }  // namespace qm::stock

@@ -7,6 +7,8 @@
 // authorisation that let it open (the first authoriser when two are needed).
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/kit.h"
+#include "core/ui/frmprogress.h"
 #include "stock/purchasereturns.h"
 #include "stock/stockprintouts.h"
 
@@ -25,10 +27,13 @@ namespace qm::stock {
 class frmPurchaseReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
+    QString statusText() const { return m_status->text(); }
     explicit frmPurchaseReturn(QWidget* parent = nullptr);
     void takeInput(const Authorisation& a) override { m_opening = a; }
 
     // The operations, as the boxes, keys and buttons start them.
+    // The Enter checks of the description box: false, after its message, when a barcode is required and the text is none.
+    bool barcodeEntry();
     void productEntry();
     void SearchProduct();
     void LookUpProduct();
@@ -85,7 +90,10 @@ private:
     QLineEdit* txtAuthorizedBy;
     std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
     std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
+    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    QString m_savedWhat;                       // the document the tick prints, as the status line names it
     StockPrintTimer* m_printTimer;
+    ui::ProgressWindow m_progress;  // shown by Save, hidden by the tick
 
     std::optional<Authorisation> m_opening;
     PurchaseReturnSetup m_setup;

@@ -274,6 +274,7 @@ void frmReceive::closeEvent(QCloseEvent* e)
     // A document waiting for its tick is not printed: Reprint prints it later.
     if (m_printTimer->isArmed()) {
         m_printTimer->cancel();
+        m_progress.hide();
         QApplication::restoreOverrideCursor();
     }
     FormWindow::closeEvent(e);
@@ -637,15 +638,22 @@ void frmReceive::save()
     }
     note.at = Clock::now();
     note.parkedReceipts = storedReceipts();
+    // A note that is not saved takes the progress window down with it.
+    ui::ProgressUntilKept shown{m_progress};
+    m_progress.report(QStringLiteral("Updating Stock"), 30);
+    note.lineWritten = [this] { m_progress.report(QString(), 80); };
     std::variant<GoodsReceived, ReceiptRefusal> out;
     {
         ui::BusyPointer busy;
         out = postGoodsReceived(db(), note);
     }
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
+        m_progress.hide();
         r->show();
         return;
     }
+    shown.keep();
+    m_progress.report(QString(), 100);
     const qint64 transNo = std::get<GoodsReceived>(out).transNo;
     txtDocNo->setText(QString::number(transNo));
     txtTempTransNo->clear();
@@ -677,6 +685,7 @@ void frmReceive::tick(const StockPrintTimer::Armed& armed)
     else
         msgBox(QStringLiteral("Goods Received Successfully.\rSystem is not configured to print GRNs."), kReceiveTitle, MsgIcon::Information);
     QApplication::restoreOverrideCursor();
+    m_progress.hide();
 }
 
 void frmReceive::talker()

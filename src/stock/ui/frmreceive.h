@@ -1,6 +1,7 @@
 #pragma once
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/frmprogress.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
@@ -123,6 +124,7 @@ private:
     PagedTableModel* m_parkedLines;
     std::unique_ptr<ui::CommandRow> m_commands;
     StockPrintTimer* m_printTimer;
+    ui::ProgressWindow m_progress;  // shown by Save, hidden by the tick
     bool AutoSaveSuspended = false;
 
     std::optional<Authorisation> m_opening;

@@ -70,6 +70,7 @@ frmStockMoveConfirmation::frmStockMoveConfirmation(QWidget* parent)
                   {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
               });
     m_commands->place(8, 450, 130, 30, 8);
+    m_status = std::make_unique<ui::StatusLine>(this);
 }
 
 frmStockMoveConfirmation::~frmStockMoveConfirmation() = default;
@@ -155,6 +156,7 @@ void frmStockMoveConfirmation::ConfirmStockExit()
         return;
     }
     const ConfirmedExit& c = std::get<ConfirmedExit>(out);
+    m_status->say(QStringLiteral("Transaction %1 confirmed").arg(c.transNo));
     ui::runGuarded(
         [&] {
             ExitDocumentContext ctx;
@@ -162,7 +164,8 @@ void frmStockMoveConfirmation::ConfirmStockExit()
             ctx.useForexFactor = SettingsRow::setupSwitch(db(), QStringLiteral("USEFOREXFACTOR"));
             ctx.otherBranchNo = QString::number(c.otherBranch);
             ctx.otherBranchName = GetRemoteBranchName(int16_t(c.otherBranch));
-            PrintExitDocument(db(), c.transNo, c.tranType, ctx);
+            if (const auto file = PrintExitDocument(db(), c.transNo, c.tranType, ctx))
+                m_status->say(QStringLiteral("Transaction %1 confirmed; document %2").arg(c.transNo).arg(ui::printedTo(*file)));
         },
         ui::ErrorBox::TwoBlanks);
     msgBox(QStringLiteral("Stock Movement Confirmed Successfully"), QStringLiteral("Sock Confirmations"), MsgIcon::Information);

@@ -4,6 +4,7 @@
 // document's stock off and prints it; Dis-Confirm (F8) rejects it and
 // reverses its journal. Each asks for an authorisation first.
 #include "core/ui/formwindow.h"
+#include "core/ui/kit.h"
 
 #include <memory>
 
@@ -18,6 +19,7 @@ namespace qm::stock {
 class frmStockMoveConfirmation : public ui::FormWindow {
     Q_OBJECT
 public:
+    QString statusText() const { return m_status->text(); }
     explicit frmStockMoveConfirmation(QWidget* parent = nullptr);
     ~frmStockMoveConfirmation() override;
 
@@ -41,6 +43,8 @@ private:
     PagedTableModel* m_list;
     PagedTableModel* m_detail;
     std::unique_ptr<ui::CommandRow> m_commands;
+    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    QString m_savedWhat;                       // the document the tick prints, as the status line names it
     qint64 m_selectedTransNo = 0;  // SelectedTransNo
 };
 

@@ -112,6 +112,7 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
                   {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
               });
     m_commands->place(8, 432, 120, 30, 8);
+    m_status = std::make_unique<ui::StatusLine>(this);
 
     // The print 2.5 s after a save or a reprint: once, and never after the
     // window has closed (the timer goes with it).
@@ -121,6 +122,7 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
 
     ui::onFocusIn(txtProduct, [this] { m_productTextAtFocus = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
+    ui::lookUpOnLeaving(txtProduct, [this] { return m_productTextAtFocus; }, [this] { productEntry(); });
     ui::onFocusOut(TxtQty, [this] { quantityCheck(); });
     ui::onFocusOut(TxtCost, [this] { costCheck(); });
     ui::onFocusOut(txtSelling, [this] {
@@ -345,6 +347,11 @@ void frmWriteOff::SaveWriteOff()
     const SavedWriteOff& saved = std::get<SavedWriteOff>(out);
     m_lines.clear();
     txtProduct->clear();
+    m_savedWhat = QStringLiteral("%1 %2 saved")
+                      .arg(m_kind == WriteOffKind::Breakages ? QStringLiteral("Breakage write-off") : QStringLiteral("Expired stock write-off"))
+                      .arg(saved.docNo);
+    m_status->say(saved.stockLeft ? m_savedWhat + QStringLiteral("; its document prints in a moment")
+                                  : m_savedWhat + QStringLiteral("; it waits for the stock exit confirmation"));
     if (saved.stockLeft) {
         m_printTransNo = saved.transNo;
         if (!m_waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -359,23 +366,26 @@ void frmWriteOff::reprint()
     const auto chosen = WindowRegistry::instance().openModal(pos::kTransNo, pos::ReprintSearch{kWriteOffCategory});
     if (!chosen || chosen->transNo == 0) return;
     m_printTransNo = chosen->transNo;
+    m_savedWhat = QStringLiteral("Transaction %1 reprinted").arg(chosen->transNo);
     if (!m_waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
     m_waitCursor = true;
     Timer.start();
 }
 
-void frmWriteOff::PrintFile()
+QString frmWriteOff::PrintFile()
 {
     ExitDocumentContext c;
     if (hasSession()) c.branchNo = session().branch.branchNo;
     c.useForexFactor = m_setup.useForexFactor;
-    printExitDocument(db(), writeOffDocument(m_kind, m_printTransNo, c));
+    return printExitDocument(db(), writeOffDocument(m_kind, m_printTransNo, c));
 }
 
 void frmWriteOff::tick()
 {
     Timer.stop();
-    ui::runGuarded([this] { PrintFile(); }, ui::ErrorBox::TwoBlanks);
+    QString file;
+    if (ui::runGuarded([&] { file = PrintFile(); }, ui::ErrorBox::TwoBlanks))
+        m_status->say(QStringLiteral("%1; document %2").arg(m_savedWhat, ui::printedTo(file)));
     if (m_waitCursor) {
         m_waitCursor = false;
         QApplication::restoreOverrideCursor();

@@ -5,6 +5,7 @@
 // at once and the document prints 2.5 s later, or the exit waits for a second
 // person's confirmation. Reprint prints an earlier write-off by number.
 #include "core/ui/formwindow.h"
+#include "core/ui/kit.h"
 #include "stock/writeoffs.h"
 
 #include <QTimer>
@@ -21,6 +22,7 @@ namespace qm::stock {
 class frmWriteOff : public ui::FormWindow {
     Q_OBJECT
 public:
+    QString statusText() const { return m_status->text(); }
     explicit frmWriteOff(WriteOffKind kind, QWidget* parent = nullptr);
 
     // The operations, as the boxes, keys and buttons start them.
@@ -35,7 +37,7 @@ public:
     void SaveWriteOff();
     void reprint();
     // Prints the document in hand (the last saved or chosen for reprint).
-    void PrintFile();
+    QString PrintFile();  // the PDF file written; empty for a printer
     // The print timer's tick.
     void tick();
 
@@ -68,6 +70,8 @@ private:
     QTableView* dgCode;
     std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
     std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
+    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    QString m_savedWhat;                       // the document the tick prints, as the status line names it
     QTimer Timer;
 
     WriteOffLineModel m_lines;
