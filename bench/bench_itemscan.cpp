@@ -39,13 +39,7 @@ using namespace qm::pos;
 
 namespace {
 
-int productsFromEnvironment()
-{
-    const int n = qEnvironmentVariableIntValue("QM_BENCH_PRODUCTS");
-    return n > 0 ? n : 1'000'000;
-}
-
-const int kProducts = productsFromEnvironment();
+const int kProducts = bench::sizeFromEnvironment("QM_BENCH_PRODUCTS", 1'000'000);
 constexpr int kFirstCode = 12;
 constexpr int kDepartments = 30;
 constexpr int kDispensarySection = 2;
@@ -170,7 +164,9 @@ bool scan(DbConnection& db, SalesScreen& sale, const QString& barcode)
     ItemDetail detail(sale);
     detail.load(db, QString::number(*code), QString());
     detail.qtyEntered();
-    if (sale.lineCount() >= 10'000) sale.clsScreen();
+    // (a smoke run clears the basket after every line, so that it runs the
+    // clearing too)
+    if (sale.lineCount() >= bench::dataSize(10'000, 1)) sale.clsScreen();
     return detail.accept(db) == ItemDetail::AcceptResult::Added;
 }
 
@@ -281,12 +277,6 @@ void twentyInARow(benchmark::State& state, const QString& engine)
     state.counters["load1"] = bench::loadAverage();
 }
 
-#define QM_ENGINES(fn, name)                                                                \
-    void BM_##name##_SQLite(benchmark::State& s) { fn(s, QStringLiteral("sqlite")); }      \
-    void BM_##name##_PostgreSQL(benchmark::State& s) { fn(s, QStringLiteral("postgres")); } \
-    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);             \
-    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-
 QM_ENGINES(scanToLine, ScanToLine)
 QM_ENGINES(unknownCode, UnknownCode)
 QM_ENGINES(firstScanAfterLogin, FirstScanAfterLogin)
@@ -299,6 +289,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     messages = std::make_shared<CountedMessages>();
     setMessageService(messages);
+    // A cashier logged in: clearing the basket lets go of what the cashier
+    // held (script claims).
+    test::editSession([](Session& s) { s.user.id = 2; });
     return bench::runBenchmarks(argc, argv, [] {
         g().DbConnection.reset();
         conns.clear();

@@ -229,8 +229,8 @@ void promotionPrice(benchmark::State& state, const QString& engine)
 
 void BM_MassSellingPriceRun_SQLite(benchmark::State& s) { massRun(s, QStringLiteral("sqlite")); }
 void BM_MassSellingPriceRun_PostgreSQL(benchmark::State& s) { massRun(s, QStringLiteral("postgres")); }
-BENCHMARK(BM_MassSellingPriceRun_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_MassSellingPriceRun_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_MassSellingPriceRun_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4) QM_SMOKE;
+BENCHMARK(BM_MassSellingPriceRun_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4) QM_SMOKE;
 QM_ENGINES(promotionPrice, GetPromotionPrice)
 
 }  // namespace
