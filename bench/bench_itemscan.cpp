@@ -164,9 +164,6 @@ bool scan(DbConnection& db, SalesScreen& sale, const QString& barcode)
     ItemDetail detail(sale);
     detail.load(db, QString::number(*code), QString());
     detail.qtyEntered();
-    // (a smoke run clears the basket after every line, so that it runs the
-    // clearing too)
-    if (sale.lineCount() >= bench::dataSize(10'000, 1)) sale.clsScreen();
     return detail.accept(db) == ItemDetail::AcceptResult::Added;
 }
 
@@ -192,7 +189,12 @@ void scanToLine(benchmark::State& state, const QString& engine)
     openSale(*db, sale);
     std::mt19937 rng(7), floorRng(11);
     bool ok = true;
-    bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] { ok = scan(*db, sale, barcodeOf(sellableCode(rng))) && ok; });
+    bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
+        // (a smoke run clears the basket after every line, so that it runs
+        // the clearing too)
+        if (sale.lineCount() >= bench::dataSize(10'000, 1)) sale.clsScreen();
+        ok = scan(*db, sale, barcodeOf(sellableCode(rng))) && ok;
+    });
     if (!ok || messages->shown) state.SkipWithError(qPrintable(QStringLiteral("a scan gave no line: ") + messages->last));
 }
 

@@ -39,7 +39,7 @@ namespace shop = qm::bench::shop;
 namespace {
 
 const QString kSuppliers = QStringLiteral("%0%");
-constexpr int kPromotionRows = 5'000'000;
+const int kPromotionRows = bench::dataSize(5'000'000, 2000);
 
 std::shared_ptr<DbConnection> pricedShop(const QString& engine)
 {

@@ -18,7 +18,7 @@
 
 namespace qm::bench::shop {
 
-const int kProducts = sizeFromEnvironment("QM_BENCH_PRODUCTS", 1'000'000);
+const int kProducts = sizeFromEnvironment("QM_BENCH_PRODUCTS", 1'000'000, 10'000);
 
 quint64 mix(quint64 x)
 {
