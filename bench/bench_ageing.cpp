@@ -54,7 +54,7 @@ using namespace qm;
 namespace {
 
 const int kTransactions = bench::sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
-constexpr int kDebtors = 50000;
+const int kDebtors = bench::dataSize(50000, 50);
 const QDate kCutOff(2024, 12, 31);
 const QDate kReporting(2025, 5, 31);
 

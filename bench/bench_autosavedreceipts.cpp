@@ -35,7 +35,7 @@ using namespace qm;
 
 namespace {
 
-const int kReceipts = bench::sizeFromEnvironment("QM_BENCH_RECEIPTS", 2000);
+const int kReceipts = bench::sizeFromEnvironment("QM_BENCH_RECEIPTS", 2000, 200);
 const int kLinesPerReceipt = bench::sizeFromEnvironment("QM_BENCH_RECEIPT_LINES", 100);
 const int kDocumentLines = bench::sizeFromEnvironment("QM_BENCH_DOCUMENT_LINES", 5000000);
 constexpr int kBigReceiptLines = 200;

@@ -46,7 +46,7 @@ namespace {
 
 const int kLines = bench::sizeFromEnvironment("QM_BENCH_CLAIM_LINES", 2000000);
 constexpr int kLinesPerScript = 4;
-constexpr int kMonthScripts = 2500;  // both societies
+const int kMonthScripts = bench::dataSize(2500, 100);  // both societies
 constexpr int kMembers = 5000;
 int scripts() { return kLines / kLinesPerScript; }
 int firstMonthScript() { return scripts() - kMonthScripts + 1; }
@@ -258,6 +258,8 @@ QM_BOTH(windowListYear, benchmark::kMillisecond, ->MinTime(2.0))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // A user logged in, as the paths run in the program.
+    test::editSession([](Session& s) { s.user.id = 2; });
     return bench::runBenchmarks(argc, argv, [] {
         g().DbConnection.reset();
         conns.clear();

@@ -118,8 +118,8 @@ void codInList(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(codInList, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK_CAPTURE(codInList, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(codInList, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0) QM_SMOKE;
+BENCHMARK_CAPTURE(codInList, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0) QM_SMOKE;
 
 int main(int argc, char** argv)
 {

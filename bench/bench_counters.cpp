@@ -80,10 +80,10 @@ void BM_CounterTakeVsFloor_PostgreSQL(benchmark::State& s) { takeAgainstFloor(s,
 
 }  // namespace
 
-BENCHMARK(BM_CounterTake_SQLite)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CounterTake_PostgreSQL)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CounterTakeVsFloor_SQLite)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CounterTakeVsFloor_PostgreSQL)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CounterTake_SQLite)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0) QM_SMOKE;
+BENCHMARK(BM_CounterTake_PostgreSQL)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0) QM_SMOKE;
+BENCHMARK(BM_CounterTakeVsFloor_SQLite)->UseRealTime()->MinTime(2.0) QM_SMOKE;
+BENCHMARK(BM_CounterTakeVsFloor_PostgreSQL)->UseRealTime()->MinTime(2.0) QM_SMOKE;
 
 int main(int argc, char** argv)
 {

@@ -38,7 +38,7 @@ using namespace qm;
 
 namespace {
 
-const int kRows = bench::sizeFromEnvironment("QM_BENCH_CYCLECOUNTROWS", 1000000);
+const int kRows = bench::sizeFromEnvironment("QM_BENCH_CYCLECOUNTROWS", 1000000, 2000);
 constexpr int kLinesPerCount = 70;
 constexpr int kWaiting = 20;
 constexpr int kFirstCode = 100;

@@ -40,7 +40,7 @@ using namespace qm;
 namespace {
 
 const int kTransactions = bench::sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
-constexpr int kDebtors = 50000;
+const int kDebtors = bench::dataSize(50000, 50);
 constexpr int kDebitType = 100;
 const QDate kToday(2025, 12, 31);
 

@@ -35,7 +35,8 @@ using namespace qm::exchange;
 
 namespace {
 
-constexpr int kSuppliers = 60000, kLocations = 20000, kDepartments = 10000, kManufacturers = 10000;
+const int kSuppliers = bench::dataSize(60000, 60), kLocations = bench::dataSize(20000, 20), kDepartments = bench::dataSize(10000, 10),
+          kManufacturers = bench::dataSize(10000, 10);
 const QDate kSince(2026, 12, 1), kToday(2026, 12, 14);
 
 void prepare(DbConnection& db, int local)

@@ -32,7 +32,7 @@ namespace shop = qm::bench::shop;
 
 namespace {
 
-constexpr int kLines = 200;
+const int kLines = bench::dataSize(200, 20);
 
 // The shop with the ledger's and the tender records' tables, another branch and the despatch type's
 // journal setup (cost and VAT).

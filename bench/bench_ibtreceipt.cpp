@@ -31,8 +31,8 @@ namespace shop = qm::bench::shop;
 
 namespace {
 
-constexpr int kLines = 200;
-constexpr int kPool = 20000;  // products stocked in warehouses 2 and 3 as well
+const int kLines = bench::dataSize(200, 20);
+const int kPool = bench::dataSize(20000, 100);  // products stocked in warehouses 2 and 3 as well
 
 // The shop with the ledger and tender-record tables, the transfer receipt
 // type's journal setup, and a pool of products stocked in three warehouses.

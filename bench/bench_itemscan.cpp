@@ -20,7 +20,6 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
-#include "core/sessionwriter.h"
 #include "core/workstation.h"
 #include "sale/itemdetail.h"
 #include "sale/itementry.h"
@@ -40,13 +39,7 @@ using namespace qm::pos;
 
 namespace {
 
-int productsFromEnvironment()
-{
-    const int n = qEnvironmentVariableIntValue("QM_BENCH_PRODUCTS");
-    return n > 0 ? n : 1'000'000;
-}
-
-const int kProducts = productsFromEnvironment();
+const int kProducts = bench::sizeFromEnvironment("QM_BENCH_PRODUCTS", 1'000'000);
 constexpr int kFirstCode = 12;
 constexpr int kDepartments = 30;
 constexpr int kDispensarySection = 2;
@@ -171,7 +164,6 @@ bool scan(DbConnection& db, SalesScreen& sale, const QString& barcode)
     ItemDetail detail(sale);
     detail.load(db, QString::number(*code), QString());
     detail.qtyEntered();
-    if (sale.lineCount() >= 10'000) sale.clsScreen();
     return detail.accept(db) == ItemDetail::AcceptResult::Added;
 }
 
@@ -197,7 +189,12 @@ void scanToLine(benchmark::State& state, const QString& engine)
     openSale(*db, sale);
     std::mt19937 rng(7), floorRng(11);
     bool ok = true;
-    bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] { ok = scan(*db, sale, barcodeOf(sellableCode(rng))) && ok; });
+    bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
+        // (a smoke run clears the basket after every line, so that it runs
+        // the clearing too)
+        if (sale.lineCount() >= bench::dataSize(10'000, 1)) sale.clsScreen();
+        ok = scan(*db, sale, barcodeOf(sellableCode(rng))) && ok;
+    });
     if (!ok || messages->shown) state.SkipWithError(qPrintable(QStringLiteral("a scan gave no line: ") + messages->last));
 }
 
@@ -282,12 +279,6 @@ void twentyInARow(benchmark::State& state, const QString& engine)
     state.counters["load1"] = bench::loadAverage();
 }
 
-#define QM_ENGINES(fn, name)                                                                \
-    void BM_##name##_SQLite(benchmark::State& s) { fn(s, QStringLiteral("sqlite")); }      \
-    void BM_##name##_PostgreSQL(benchmark::State& s) { fn(s, QStringLiteral("postgres")); } \
-    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);             \
-    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-
 QM_ENGINES(scanToLine, ScanToLine)
 QM_ENGINES(unknownCode, UnknownCode)
 QM_ENGINES(firstScanAfterLogin, FirstScanAfterLogin)
@@ -300,9 +291,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     messages = std::make_shared<CountedMessages>();
     setMessageService(messages);
-    // A till operator is logged in: clearing a full basket lets go of the
-    // operator's script claims.
-    beginSession(Session{});
+    // A cashier logged in: clearing the basket lets go of what the cashier
+    // held (script claims).
+    test::editSession([](Session& s) { s.user.id = 2; });
     return bench::runBenchmarks(argc, argv, [] {
         g().DbConnection.reset();
         conns.clear();

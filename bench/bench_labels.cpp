@@ -36,10 +36,10 @@ using namespace qm;
 namespace {
 
 const int kLines = bench::sizeFromEnvironment("QM_BENCH_LINES", 5000000);
-constexpr int kProducts = 200000;
+const int kProducts = bench::dataSize(200000, 2000);
 constexpr int kDocumentLines = 1000;
-constexpr qint32 kDocument = 2500;  // lines kDocument * 1000 .. + 999
-constexpr qint32 kStickerDocument = 2501;  // its lines' quantities make 10,000 stickers
+const qint32 kDocument = bench::dataSize(2500, 2);  // lines kDocument * 1000 .. + 999
+const qint32 kStickerDocument = kDocument + 1;  // its lines' quantities make 10,000 stickers
 constexpr double kPageHeight = 280;  // 8 rows of 35 mm
 constexpr double kBoxHeight = 127;
 

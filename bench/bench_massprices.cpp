@@ -39,7 +39,7 @@ namespace shop = qm::bench::shop;
 namespace {
 
 const QString kSuppliers = QStringLiteral("%0%");
-constexpr int kPromotionRows = 5'000'000;
+const int kPromotionRows = bench::dataSize(5'000'000, 2000);
 
 std::shared_ptr<DbConnection> pricedShop(const QString& engine)
 {
@@ -229,8 +229,8 @@ void promotionPrice(benchmark::State& state, const QString& engine)
 
 void BM_MassSellingPriceRun_SQLite(benchmark::State& s) { massRun(s, QStringLiteral("sqlite")); }
 void BM_MassSellingPriceRun_PostgreSQL(benchmark::State& s) { massRun(s, QStringLiteral("postgres")); }
-BENCHMARK(BM_MassSellingPriceRun_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_MassSellingPriceRun_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_MassSellingPriceRun_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4) QM_SMOKE;
+BENCHMARK(BM_MassSellingPriceRun_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4) QM_SMOKE;
 QM_ENGINES(promotionPrice, GetPromotionPrice)
 
 }  // namespace

@@ -46,8 +46,8 @@ namespace {
 const int kTransactions = bench::sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
 const int kSupplierLines = kTransactions / 10;
 const int kDebtorLines = kTransactions - kSupplierLines;
-constexpr int kDebtors = 50000;
-constexpr int kSuppliers = 5000;
+const int kDebtors = bench::dataSize(50000, 50);
+const int kSuppliers = bench::dataSize(5000, 50);
 const QDate kBefore(2025, 3, 15);
 const QDate kInYear(2026, 6, 15);
 const QDate kAfter(2027, 1, 10);

@@ -42,7 +42,7 @@ namespace {
 
 const int kTransactions = bench::sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
 const int kInPeriod = std::min(200000, kTransactions / 25);
-constexpr int kDebtors = 50000;
+const int kDebtors = bench::dataSize(50000, 50);
 constexpr int kClass = 3;
 const QDate kLastDay(2025, 5, 31);
 const QDate kCutOff(2025, 6, 30);

@@ -163,12 +163,12 @@ void BM_SalePostingsVsFloor_PostgreSQL(benchmark::State& s) { saleAgainstFloor(s
 
 }  // namespace
 
-BENCHMARK(BM_SalePostingsFloor_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalePostings_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalePostingsFloor_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalePostings_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalePostingsVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_SalePostingsVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SalePostingsFloor_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true) QM_SMOKE;
+BENCHMARK(BM_SalePostings_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true) QM_SMOKE;
+BENCHMARK(BM_SalePostingsFloor_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true) QM_SMOKE;
+BENCHMARK(BM_SalePostings_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true) QM_SMOKE;
+BENCHMARK(BM_SalePostingsVsFloor_SQLite)->UseRealTime()->MinTime(3.0) QM_SMOKE;
+BENCHMARK(BM_SalePostingsVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0) QM_SMOKE;
 
 int main(int argc, char** argv)
 {

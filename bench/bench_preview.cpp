@@ -197,6 +197,8 @@ QM_BOTH(drawBigDocument, benchmark::kMicrosecond, ->MinTime(2.0))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // A user logged in, as the paths run in the program.
+    test::editSession([](Session& s) { s.user.id = 2; });
     return bench::runBenchmarks(argc, argv, [] {
         conns.clear();
         dbs.clear();

@@ -2,6 +2,7 @@
 // at line 50,000 beside the same at line 1. The totals change by the one line
 // each time, so the figures should match; only deleting the FIRST of 50,000
 // lines pays for moving the lines after it up.
+#include "benchsupport.h"
 #include "core/globals.h"
 #include "sale/salesscreen.h"
 
@@ -46,7 +47,7 @@ void addNth(benchmark::State& state)
     }
     if (s.lineCount() != before) state.SkipWithError("basket changed");
 }
-BENCHMARK(addNth)->Arg(1)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(addNth)->Arg(1)->Arg(bench::dataSize(50000, 50))->Unit(benchmark::kMicrosecond) QM_SMOKE;
 
 // Changes the quantity of the last of n lines, back and forth.
 void changeQuantityAtLine(benchmark::State& state)
@@ -60,7 +61,7 @@ void changeQuantityAtLine(benchmark::State& state)
         q = q == Quantity(3) ? Quantity(2) : Quantity(3);
     }
 }
-BENCHMARK(changeQuantityAtLine)->Arg(1)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(changeQuantityAtLine)->Arg(1)->Arg(bench::dataSize(50000, 50))->Unit(benchmark::kMicrosecond) QM_SMOKE;
 
 // Deletes the last of n lines (the cashier's usual correction); put back
 // outside the timing.
@@ -76,7 +77,7 @@ void deleteLastOf(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(deleteLastOf)->Arg(1)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(deleteLastOf)->Arg(1)->Arg(bench::dataSize(50000, 50))->Unit(benchmark::kMicrosecond) QM_SMOKE;
 
 // Deletes the first of n lines: the lines after it move up by one.
 void deleteFirstOf(benchmark::State& state)
@@ -91,15 +92,12 @@ void deleteFirstOf(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(deleteFirstOf)->Arg(1)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(deleteFirstOf)->Arg(1)->Arg(bench::dataSize(50000, 50))->Unit(benchmark::kMicrosecond) QM_SMOKE;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, {});
 }

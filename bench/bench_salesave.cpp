@@ -58,7 +58,7 @@ const bench::BenchDatabase& database(const QString& engine)
         shop::seed(*c);
         // Debtors for the ageing run to walk.
         Transaction tx(*c);
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0, n = bench::dataSize(2000, 20); i < n; ++i) {
             c->execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, ONHOLD) VALUES (?, ?, 'Aged', 0)"),
                        {100 + i, QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'))});
             c->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)"), {100 + i});
@@ -184,7 +184,7 @@ void tills(benchmark::State& state, int count, bool ageing, int salesPerTill = 0
         long samples = 0, waiting = 0;
         const auto t0 = std::chrono::steady_clock::now();
         go = true;
-        const auto end = t0 + std::chrono::seconds(5);
+        const auto end = t0 + std::chrono::milliseconds(bench::dataSize(5000, 300));
         const auto running = [&] {
             if (salesPerTill == 0) return std::chrono::steady_clock::now() < end;
             return sales + failures < long(count) * salesPerTill;
@@ -212,6 +212,7 @@ void tills(benchmark::State& state, int count, bool ageing, int salesPerTill = 0
                 .toDouble();
         state.counters["sync_commit"] = serverSetting(*sampler, "synchronous_commit") == QLatin1String("on");
         sampler->close();
+        if (failures) state.SkipWithError("a till's sale failed");
     }
 }
 
@@ -282,7 +283,7 @@ void tillsMixed(benchmark::State& state, int count, bool mixed)
             });
         const auto t0 = std::chrono::steady_clock::now();
         go = true;
-        std::this_thread::sleep_for(std::chrono::seconds(8));
+        std::this_thread::sleep_for(std::chrono::milliseconds(bench::dataSize(8000, 300)));
         stop = true;
         for (auto& th : threads) th.join();
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -296,6 +297,7 @@ void tillsMixed(benchmark::State& state, int count, bool mixed)
         state.counters["fsync"] = serverSetting(*sampler, "fsync") == QLatin1String("on");
         state.counters["sync_commit"] = serverSetting(*sampler, "synchronous_commit") == QLatin1String("on");
         sampler->close();
+        if (failures) state.SkipWithError("a till's document failed");
     }
 }
 
@@ -303,19 +305,19 @@ void BM_SaleSaveVsFloor_SQLite(benchmark::State& s) { saleVsFloor(s, QStringLite
 void BM_SaleSaveVsFloor_PostgreSQL(benchmark::State& s) { saleVsFloor(s, QStringLiteral("postgres")); }
 void BM_Tills_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), false); }
 void BM_TillsDuringAgeing_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), true); }
-void BM_Tills8x200_PostgreSQL(benchmark::State& s) { tills(s, 8, false, 200); }
+void BM_Tills8x200_PostgreSQL(benchmark::State& s) { tills(s, 8, false, bench::dataSize(200, 3)); }
 void BM_TillsSalesOnly_PostgreSQL(benchmark::State& s) { tillsMixed(s, int(s.range(0)), false); }
 void BM_TillsMixed_PostgreSQL(benchmark::State& s) { tillsMixed(s, int(s.range(0)), true); }
 
 }  // namespace
 
-BENCHMARK(BM_SaleSaveVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_SaleSaveVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_Tills_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_TillsDuringAgeing_PostgreSQL)->Arg(8)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Tills8x200_PostgreSQL)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_TillsSalesOnly_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_TillsMixed_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SaleSaveVsFloor_SQLite)->UseRealTime()->MinTime(3.0) QM_SMOKE;
+BENCHMARK(BM_SaleSaveVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0) QM_SMOKE;
+BENCHMARK(BM_Tills_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
+BENCHMARK(BM_TillsDuringAgeing_PostgreSQL)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
+BENCHMARK(BM_Tills8x200_PostgreSQL)->Iterations(1)->UseRealTime() QM_SMOKE;
+BENCHMARK(BM_TillsSalesOnly_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
+BENCHMARK(BM_TillsMixed_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
 
 int main(int argc, char** argv)
 {

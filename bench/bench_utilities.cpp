@@ -161,10 +161,10 @@ void BM_BackupVsFloor_PostgreSQL(benchmark::State& s) { backupAgainstFloor(s, QS
 
 }  // namespace
 
-BENCHMARK(BM_UpgradeVsFloor_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_UpgradeVsFloor_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BackupVsFloor_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BackupVsFloor_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UpgradeVsFloor_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3) QM_SMOKE;
+BENCHMARK(BM_UpgradeVsFloor_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3) QM_SMOKE;
+BENCHMARK(BM_BackupVsFloor_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3) QM_SMOKE;
+BENCHMARK(BM_BackupVsFloor_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3) QM_SMOKE;
 
 int main(int argc, char** argv)
 {

@@ -37,7 +37,7 @@ namespace shop = qm::bench::shop;
 
 namespace {
 
-constexpr int kLines = 1000;
+const int kLines = bench::dataSize(1000, 20);
 const int kDocumentLines = bench::sizeFromEnvironment("QM_BENCH_MOVEMENTS", 5000000);
 
 // The shop with the ledger's tables, the breakages type's journal setup and

@@ -152,8 +152,11 @@ endfunction()
 #   keep their own names in a namespace named after the file.
 set(QM_TEST_BATCH 8 CACHE STRING "Test files compiled together (1: each test file alone)")
 
+#   ENGINE_INDEPENDENT marks a test that touches no database: it gets the
+#   label engine-independent, and the test command runs it once, with the
+#   SQLite run.
 function(qm_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "ENGINE_INDEPENDENT" "" "SOURCES;LINKS" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(runner tests_${folder})
   if(NOT TARGET ${runner})
@@ -183,6 +186,9 @@ function(qm_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED qm_testdb TIMEOUT 600)
   if(DEFINED QM_TEST_COST_${name})
     set_tests_properties(${name} PROPERTIES COST ${QM_TEST_COST_${name}})
+  endif()
+  if(A_ENGINE_INDEPENDENT)
+    set_tests_properties(${name} PROPERTIES LABELS engine-independent)
   endif()
 endfunction()
 
@@ -388,7 +394,9 @@ endif()
 # qm_bench(<name> SOURCES ... [LINKS ...])
 #   A Google Benchmark program under bench/. Benchmarks build their own data
 #   sets and report a floor (a bare query on the same database) beside each
-#   figure. They are run by hand, not by CI: see bench/README.md.
+#   figure. Their figures are measured by hand (see bench/README.md); the test
+#   suite runs each as a smoke run (every case once on its smallest data set,
+#   on the run's engine): the test <name>_smoke, labelled "smoke".
 function(qm_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -396,6 +404,14 @@ function(qm_bench name)
   _qm_moc_sources(${name} ${A_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
   add_dependencies(benchmarks ${name})
+  if(QM_BUILD_TESTS)
+    add_test(NAME ${name}_smoke COMMAND bash ${PROJECT_SOURCE_DIR}/bench/support/smoke.sh $<TARGET_FILE:${name}>)
+    set(env "QT_QPA_PLATFORM=offscreen")
+    if(QM_TEST_TMPDIR)
+      list(APPEND env "TMPDIR=${QM_TEST_TMPDIR}")
+    endif()
+    set_tests_properties(${name}_smoke PROPERTIES LABELS smoke SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${env}")
+  endif()
 endfunction()
 
 # ccache when the machine has it (CMAKE_CXX_COMPILER_LAUNCHER chooses another
@@ -493,6 +509,11 @@ function(_qm_assign_pch)
   foreach(t IN LISTS targets)
     _qm_qt_modules(${t} modules)
     if(NOT "Sql" IN_LIST modules)
+      continue()
+    endif()
+    # (no header of a kind was made with QT_NETWORK_LIB, so GCC would refuse
+    # it to a target that links Qt Network)
+    if("Network" IN_LIST modules AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       continue()
     endif()
     set(kind core)

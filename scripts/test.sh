@@ -26,17 +26,20 @@ bash scripts/check-tables.sh
 # A fresh build folder gets the Check build (not optimised: about a third less
 # compile time), compiled by clang when the machine has it (it compiles the
 # unoptimised build and loads the precompiled headers for much less CPU than
-# GCC); a folder configured before keeps its own type and compiler.
+# GCC), with warnings as errors (the code compiles without any); a folder
+# configured before keeps its own type, compiler and warning switch.
 build_args=()
 if [ ! -f build/CMakeCache.txt ]; then
-  build_args=(-DCMAKE_BUILD_TYPE=Check)
+  build_args=(-DCMAKE_BUILD_TYPE=Check -DQM_WERROR=ON)
   if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null 2>&1; then
     build_args+=(-DCMAKE_CXX_COMPILER=clang++)
   fi
 fi
 t=$(now); bash scripts/build.sh "${build_args[@]}"; record "build" "$t"
-# The benchmarks are not run here, but they must still build: a change to a
-# shared header shows in them at once, not the next time someone measures.
+# The benchmarks build here and each runs as a smoke run in both test runs
+# (every case once on its smallest data set; tests <benchmark>_smoke, label
+# "smoke"): a change that breaks one shows at once, not the next time someone
+# measures.
 if cmake --build build --target help | grep '^benchmarks:' >/dev/null; then
   t=$(now); cmake --build build --target benchmarks; record "benchmarks build" "$t"
 fi
@@ -71,8 +74,9 @@ run_postgres() {
   local rc=0
   bash scripts/pg-server.sh start "$pgdir" "$port"
   # (the server goes right after the run: no need to clear it at the end)
+  # (tests that touch no database ran with SQLite: label engine-independent)
   (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
-     QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$pg_jobs") || rc=1
+     QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$pg_jobs" -LE engine-independent) || rc=1
   echo "$rc" > "$logs/postgres.rc"; echo "$t" > "$logs/postgres.start"; now > "$logs/postgres.end"
 }
 engine_time() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(cat "$logs/$2.end") - $(cat "$logs/$2.start")) / 1000000 ))e-3")"); }

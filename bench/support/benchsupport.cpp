@@ -32,10 +32,48 @@ DbSettings server(const QString& database)
 }
 }  // namespace
 
-int sizeFromEnvironment(const char* name, int fallback)
+bool smokeRun()
+{
+    static const bool smoke = qEnvironmentVariableIntValue("QM_BENCH_SMOKE") != 0;
+    return smoke;
+}
+
+namespace {
+// Google Benchmark keeps whether a case has its own iteration count to
+// itself, and refuses an iteration count beside a minimum time (and the
+// other way round); the smoke step has to know which of the two the case
+// set. An explicit instantiation may name a private member: this one hands
+// out a pointer to Benchmark::iterations_.
+template <auto Member, class Tag>
+struct Expose {
+    friend constexpr auto member(Tag) { return Member; }
+};
+struct IterationsOf {
+    friend constexpr auto member(IterationsOf);
+};
+template struct Expose<&benchmark::internal::Benchmark::iterations_, IterationsOf>;
+}  // namespace
+
+void smokeCase(benchmark::internal::Benchmark* b)
+{
+    if (!smokeRun()) return;
+    // One iteration: a case with its own count gets a count of one, any
+    // other a minimum time that its first iteration always passes.
+    if (b->*member(IterationsOf{}))
+        b->Iterations(1);
+    else
+        b->MinTime(1e-9);
+    b->Repetitions(1);
+}
+
+int dataSize(int full, int smoke) { return smokeRun() ? smoke : full; }
+
+int sizeFromEnvironment(const char* name, int fallback, int smoke)
 {
     const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
+    if (n > 0) return n;
+    if (smoke < 0) smoke = std::min(fallback, std::max(20, fallback / 1000));
+    return dataSize(fallback, smoke);
 }
 
 bool postgresConfigured() { return qEnvironmentVariableIsSet("QM_BENCH_PGPORT"); }
@@ -95,19 +133,57 @@ double loadAverage()
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+namespace {
+// The reporter the command line chose, keeping the cases that failed: those
+// skipped with an error (a server missing, a path that went wrong) and, in a
+// smoke run, those that ran more than one iteration.
+class FailureWatch : public benchmark::BenchmarkReporter {
+public:
+    explicit FailureWatch(benchmark::BenchmarkReporter* shown) : m_shown(shown) {}
+    bool ReportContext(const Context& context) override { return m_shown->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            ++ran;
+            if (r.error_occurred)
+                failed.push_back(r.benchmark_name() + ": " + r.error_message);
+            else if (smokeRun() && r.iterations > r.threads)
+                failed.push_back(r.benchmark_name() + ": ran " + std::to_string(r.iterations) +
+                                 " iterations in a smoke run (its registration lacks QM_SMOKE)");
+        }
+        m_shown->ReportRuns(runs);
+    }
+    void Finalize() override { m_shown->Finalize(); }
+
+    int ran = 0;
+    std::vector<std::string> failed;
+
+private:
+    benchmark::BenchmarkReporter* m_shown;
+};
+}  // namespace
+
 int runBenchmarks(int& argc, char** argv, const std::function<void()>& release)
 {
     // As the program does at its start.
     Startup::readTimeZoneOnce();
     Startup::keepFreedHeap();
     benchmark::AddCustomContext("load_average_at_start", QByteArray::number(loadAverage(), 'f', 2).toStdString());
+    if (smokeRun()) benchmark::AddCustomContext("smoke_run", "one iteration per case on the smallest data set: no figures");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FailureWatch watch(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&watch);
     benchmark::Shutdown();
     fprintf(stderr, "load average at the end: %.2f\n", loadAverage());
     if (release) release();
-    return 0;
+    for (const std::string& f : watch.failed) fprintf(stderr, "FAILED %s\n", f.c_str());
+    if (smokeRun() && watch.ran == 0) {
+        fprintf(stderr, "FAILED: no case ran\n");
+        return 1;
+    }
+    return watch.failed.empty() ? 0 : 1;
 }
 
 void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path)
@@ -189,8 +265,11 @@ void withIndexesAfter(DbConnection& db, const QStringList& tables, const std::fu
     for (const auto& i : indexes) db.exec(i.second).finish();
 }
 
-BenchDatabase::BenchDatabase(const QString& engine, const QString& keepName)
+BenchDatabase::BenchDatabase(const QString& engine, const QString& keptName)
 {
+    // A smoke run keeps nothing: the benchmarks run side by side on one
+    // server, and a data set named for reuse would be shared between them.
+    const QString keepName = smokeRun() ? QString() : keptName;
     if (engine == QLatin1String("postgres")) {
         auto admin = DbConnection::open(server(QStringLiteral("postgres")));
         QString name = keepName;

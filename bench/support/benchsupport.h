@@ -3,6 +3,11 @@
 // database on the PostgreSQL server named by QM_BENCH_PGHOST / QM_BENCH_PGPORT
 // (user QM_BENCH_PGUSER, default postgres). QM_BENCH_DB=sqlite|postgres picks
 // the engine; a benchmark can also ask for both.
+//
+// A smoke run (QM_BENCH_SMOKE=1, as the test command runs every benchmark):
+// each case runs once on its smallest data set, to show that it still runs;
+// its figures mean nothing. Every case's registration ends with QM_SMOKE and
+// every data-set size comes from dataSize or sizeFromEnvironment.
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
@@ -17,20 +22,43 @@
 #include <memory>
 #include <vector>
 
+// The last step of every case's registration: in a smoke run the case runs
+// one iteration, once, whatever its own minimum time, iterations or
+// repetitions, e.g. BENCHMARK(BM_x)->MinTime(2.0) QM_SMOKE;
+#define QM_SMOKE ->Apply(::qm::bench::smokeCase)
+
 // Registers a benchmark function (State&, engine name) once per engine, e.g.
 // QM_BOTH(list, benchmark::kMillisecond, ->MinTime(2.0)).
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
+#define QM_BOTH(fn, unit, ...)                                                                               \
+    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__ QM_SMOKE; \
+    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__ QM_SMOKE;
+
+// One benchmark case per engine in microseconds over two seconds:
+// BM_<name>_SQLite and BM_<name>_PostgreSQL run fn(state, "sqlite") and
+// fn(state, "postgres").
+#define QM_ENGINES(fn, name)                                                                                  \
+    void BM_##name##_SQLite(benchmark::State& s) { fn(s, QStringLiteral("sqlite")); }                        \
+    void BM_##name##_PostgreSQL(benchmark::State& s) { fn(s, QStringLiteral("postgres")); }                   \
+    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0) QM_SMOKE; \
+    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0) QM_SMOKE;
 
 namespace qm::bench {
+
+// Whether this is a smoke run (QM_BENCH_SMOKE=1).
+bool smokeRun();
+// See QM_SMOKE.
+void smokeCase(benchmark::internal::Benchmark* b);
+// A data set's size: `full`, or `smoke` in a smoke run.
+int dataSize(int full, int smoke);
 
 bool postgresConfigured();
 // Marks the case skipped when its engine is PostgreSQL and no server is set.
 bool skipUnavailable(benchmark::State& state, const QString& engine);
 
-// A data-set size from the environment (QM_BENCH_...), else `fallback`.
-int sizeFromEnvironment(const char* name, int fallback);
+// A data-set size from the environment (QM_BENCH_...), else `fallback`; in a
+// smoke run without that variable, `smoke` (by default a thousandth of
+// `fallback`, at least 20 or `fallback` when smaller).
+int sizeFromEnvironment(const char* name, int fallback, int smoke = -1);
 
 // The machine's one-minute load average (the machine is shared: figures are
 // read beside it).
@@ -40,6 +68,9 @@ double loadAverage();
 // context and after the run; then `release` lets every connection and bench
 // database go while the application (and its SQL drivers) still exists, so
 // that PostgreSQL databases are dropped and nothing is torn down after main.
+// Answers non-zero when a case failed (skipped with an error, its server
+// missing), and in a smoke run also when no case ran or a case ran more than
+// once (registered without QM_SMOKE).
 int runBenchmarks(int& argc, char** argv, const std::function<void()>& release);
 
 // Message boxes a benchmarked path shows go to stderr ("box: " and the

@@ -18,17 +18,7 @@
 
 namespace qm::bench::shop {
 
-namespace {
-
-int productsFromEnvironment()
-{
-    const int n = qEnvironmentVariableIntValue("QM_BENCH_PRODUCTS");
-    return n > 0 ? n : 1'000'000;
-}
-
-}  // namespace
-
-const int kProducts = productsFromEnvironment();
+const int kProducts = sizeFromEnvironment("QM_BENCH_PRODUCTS", 1'000'000, 10'000);
 
 quint64 mix(quint64 x)
 {

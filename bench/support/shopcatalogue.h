@@ -16,14 +16,6 @@
 #include <initializer_list>
 #include <memory>
 
-// One benchmark case per engine: BM_<name>_SQLite and BM_<name>_PostgreSQL
-// run fn(state, "sqlite") and fn(state, "postgres").
-#define QM_ENGINES(fn, name)                                                                \
-    void BM_##name##_SQLite(benchmark::State& s) { fn(s, QStringLiteral("sqlite")); }      \
-    void BM_##name##_PostgreSQL(benchmark::State& s) { fn(s, QStringLiteral("postgres")); } \
-    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);             \
-    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-
 namespace qm::bench::shop {
 
 extern const int kProducts;

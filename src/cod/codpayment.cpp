@@ -288,7 +288,8 @@ CodBranchLines tillBranchLines()
 CodSlipValues codSlipValues(const CodPosted& posted, Money outstanding)
 {
     const Session& here = session();
-    CodSlipValues v{tillBranchLines()};
+    CodSlipValues v{};
+    static_cast<CodBranchLines&>(v) = tillBranchLines();
     const QDateTime now = Clock::now();
     v.date = now.date();
     v.time = now.time();

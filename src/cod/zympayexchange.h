@@ -84,7 +84,7 @@ ZymPayAnswer readZymPayAnswer(const QByteArray& xml);
 struct ZymPayNotice {
     QString status;                    // lblStatus
     bool statusChanged = false;
-    std::optional<qint64> storedId;    // txtResponseId, for the delivery still chosen
+    std::optional<qint64> storedId = std::nullopt;  // txtResponseId, for the delivery still chosen
     qint64 storedFor = 0;              // the delivery the id was stored for
     bool reloadList = false;
     bool busy = false;                 // the wait pointer

@@ -36,17 +36,17 @@ struct TenderTotal {
     Money amountTendered;  // tender currency
     Rate tenderExchange = Rate(1);
     int tenderType = 0;
-    Money changeAmount;  // tender currency
-    CardDetails card;    // empty unless this tender was paid electronically
-    QString tenderRef;
-    QString fiscalMessage;
-    QString returnReason;
+    Money changeAmount{};  // tender currency
+    CardDetails card{};    // empty unless this tender was paid electronically
+    QString tenderRef{};
+    QString fiscalMessage{};
+    QString returnReason{};
     // The record's place among its document's tender records, in the order
     // the tenders were taken (1 the first); 0 for a document's only record.
     int tenderLine = 0;
     // The document's first line, which its save has just written; none: it
     // is read back from TRANSACTIONS.
-    std::optional<DocumentHead> head;
+    std::optional<DocumentHead> head{};
 };
 
 // Widths of the text columns. The card values are cut to theirs; the three

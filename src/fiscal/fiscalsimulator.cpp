@@ -150,12 +150,20 @@ int FiscalSimulator::apply(Device& d, int type, const QString& member, QVariantL
         d.printed.clear();
         return int(Ok);
     };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC's optimiser takes an optional's value behind its has-value test for unset (a known false positive).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     const auto needOpen = [&](std::optional<Receipt> kind) {
         if (!d.connected) return int(NotConnected);
         if (d.receipt == Receipt::None) return int(NotOpen);
         if (kind && d.receipt != *kind) return int(WrongKind);
         return int(Ok);
     };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     switch (*op) {
     case Op::Connect:

@@ -73,12 +73,12 @@ Side sideFromText(const QString& side);
 
 // The six amounts a transaction type's setup rows pick from, by cost type.
 struct CostAmounts {
-    Money goodsCost;   // cost type 1: cost value of the goods
-    Money netOfVat;    // cost type 2: value before VAT
-    Money vat;         // cost type 3: VAT
-    Money discount;    // cost type 4: discount
-    Money tendered;    // cost type 5: amount paid or received
-    Money grossTotal;  // cost type 6: gross total including VAT
+    Money goodsCost{};   // cost type 1: cost value of the goods
+    Money netOfVat{};    // cost type 2: value before VAT
+    Money vat{};         // cost type 3: VAT
+    Money discount{};    // cost type 4: discount
+    Money tendered{};    // cost type 5: amount paid or received
+    Money grossTotal{};  // cost type 6: gross total including VAT
     // The amount of a cost type; nullopt for a type outside 1..6.
     std::optional<Money> forCostType(int costType) const;
 };

@@ -131,7 +131,7 @@ struct DrugPick {
 // The search text a caller hands the drug list typed, and, from the stocktake capture, the count it lists for.
 struct DrugSearch {
     QString text;
-    std::optional<StocktakeCount> stocktake;
+    std::optional<StocktakeCount> stocktake = std::nullopt;
 };
 inline constexpr WindowRef<DrugPick, DrugSearch> kDrugDetails{"frmDrugDetails"};
 // The picked row's values; nothing for a row without a product code or with

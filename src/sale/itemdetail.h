@@ -94,7 +94,7 @@ std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QSt
 struct ItemDetailBoxes {
     QString description, productCode, packSize, inStock, binLocation;
     QString qty, price = QStringLiteral("0.00"), total = QStringLiteral("0.00");
-    QString taxCode, binLocationId, batchNo, batchExpiry;  // hidden
+    QString taxCode{}, binLocationId{}, batchNo{}, batchExpiry{};  // hidden
     bool forexRated = false;
 };
 

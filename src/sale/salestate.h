@@ -59,9 +59,9 @@ struct SplitTender {
     Rate rate;        // units of the tender's currency per unit of the base currency
     Money amount;     // in the tender's currency
     int tenderId = 0;  // TRANTYPE id of the tender: what the save records
-    Money change;     // change given in this tender, in its currency
-    QString ref;      // the reference captured for this tender
-    Money equivalent; // the amount's base-currency value as the dialog showed it
+    Money change{};     // change given in this tender, in its currency
+    QString ref{};      // the reference captured for this tender
+    Money equivalent{}; // the amount's base-currency value as the dialog showed it
 };
 
 struct SaleParty {

@@ -76,7 +76,7 @@ void moveStock(DbConnection& db, const Line& src, const Line& dst, int templateW
         m.kind = MovementKind::ProductMerge;
         m.ifMissing = MissingLine::Create;
         m.created = like;
-        m.stamp = StockStamp{session().user.id, Clock::today()};
+        m.stamp = StockStamp{session().user.id, Clock::today(), {}};
         moves.append(m);
     }
     postStock(db, moves);

@@ -29,9 +29,9 @@ struct DeliveryAddress {
     QString surname;
     QString firstName;
     QString cellPhoneNo;
-    QString street;
-    QString area;
-    QString city;
+    QString street{};
+    QString area{};
+    QString city{};
 };
 
 struct CodDelivery {

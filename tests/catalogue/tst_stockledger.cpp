@@ -212,7 +212,7 @@ private Q_SLOTS:
         StockMovement m = move(10, 6, 1, "2");
         m.batchNo = QStringLiteral("LOT-9");
         m.expiry = QDate(2027, 1, 31);
-        m.stamp = StockStamp{4, QDate(2026, 5, 1)};
+        m.stamp = StockStamp{4, QDate(2026, 5, 1), {}};
         const QList<StockMovement> ms{m, move(10, 1, 1, "1")};
         postStock(e.db(), ms);
         const auto r = e.db().firstRow(QStringLiteral("SELECT BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, QUANTITY FROM STOCKMAST "

@@ -20,7 +20,7 @@ namespace qm::test {
 
 struct StockLine {
     int code;
-    QString barcode;
+    QString barcode{};
     QString pack = QStringLiteral("1");
     QString selling = QStringLiteral("115");
     QString quantity = QStringLiteral("10");

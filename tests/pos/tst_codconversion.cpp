@@ -277,8 +277,10 @@ void tst_CodConversion::slipBytes()
     c.lines = {a, b};
     c.totals = conversionTotals(c.lines);
     QCOMPARE(c.totals.vat, m("73.08"));
-    const ConversionSlipValues v{QStringLiteral("Centre"), QStringLiteral("12 Fife Avenue"), QStringLiteral("Avondale"), QStringLiteral("Harare"),
-                                 QStringLiteral("024 2700"), QStringLiteral("Tendai Moyo"), QDateTime(QDate(2026, 6, 15), QTime(10, 30, 5))};
+    const ConversionSlipValues v{{QStringLiteral("Centre"), QStringLiteral("12 Fife Avenue"), QStringLiteral("Avondale"), QStringLiteral("Harare"),
+                                  QStringLiteral("024 2700")},
+                                 QStringLiteral("Tendai Moyo"),
+                                 QDateTime(QDate(2026, 6, 15), QTime(10, 30, 5))};
     const QByteArray dashes(40, '-');
     const QList<QByteArray> expected{
         "       COD-To-Account Conversion",

@@ -349,7 +349,7 @@ private Q_SLOTS:
         auto shown = [&reg](const char* name) {
             reg.show(QLatin1String(name));
             QWidget* w = reg.loaded(QLatin1String(name));
-            if (w) QTest::qWaitForWindowExposed(w);
+            if (w) (void)QTest::qWaitForWindowExposed(w);
             return w;
         };
         auto loaded = [&reg](const char* name) { return reg.loaded(QLatin1String(name)) != nullptr; };

@@ -54,7 +54,7 @@ private Q_SLOTS:
         r.add(stock::schemaModule());
         r.upgrade(env.db());
         QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), stock::schemaModule().steps.last().version);
-        for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY"),
+        for (const QString& t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY"),
                                 QStringLiteral("STOCKTAKELOGS")})
             QCOMPARE(rows(env.db(), t), 1);
         // Its bin is open once: a second open row of it is refused, a closed one is not.

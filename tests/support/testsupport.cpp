@@ -250,8 +250,8 @@ void preparePristine(DbConnection& db)
         // The statement that reloads a table's rows, for tables that have some.
         "CREATE TABLE qm_pristine.copies (rel oid PRIMARY KEY, reload text NOT NULL)",
         "CREATE TABLE qm_pristine.seqs (seq oid PRIMARY KEY, last_value bigint NOT NULL, is_called boolean NOT NULL)",
-        "CREATE FUNCTION qm_pristine.mark() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (TG_RELID); RETURN NULL; END$$",
+        ("CREATE FUNCTION qm_pristine.mark() RETURNS trigger LANGUAGE plpgsql AS "
+         "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (TG_RELID); RETURN NULL; END$$"),
         // Tables, views and sequences a test lays out for itself (and the
         // indexes on them) are newer than the boundary and go with the
         // reset; any other change to the schema (one to the template's own

@@ -493,7 +493,7 @@ void frmSales::refresh()
 
 void frmSales::placePopups()
 {
-    auto place = [this](QFrame* f, QPushButton* above) {
+    auto place = [](QFrame* f, QPushButton* above) {
         f->adjustSize();
         f->setFixedWidth(qMax(above->width(), f->sizeHint().width()));
         f->move(above->x(), above->y() - f->height() - 2);

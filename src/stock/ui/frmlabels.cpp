@@ -40,8 +40,8 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
-                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [this] { PrintBatchTalkers(db(), labelState()); }},
-                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [this] { PrintBatchStickers(db(), labelState()); }},
+                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [] { PrintBatchTalkers(db(), labelState()); }},
+                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [] { PrintBatchStickers(db(), labelState()); }},
                   {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
                   {QStringLiteral("Settings"), QStringLiteral("cmdSettings"),
                    [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},

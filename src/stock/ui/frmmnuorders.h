@@ -86,7 +86,6 @@ private:
     bool m_isReprint = false;        // IsReprint
     qint32 m_printOrderNo = 0;       // the order the print step prints
     bool m_waitCursor = false;
-    bool m_closeAsked = false;
 };
 
 }  // namespace qm::stock

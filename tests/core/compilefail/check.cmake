@@ -1,35 +1,52 @@
-# Builds each case of windowref_misuse.cpp (targets windowref_<case>, left
-# out of the normal build) in the build folder BUILD_DIR and checks that the
-# case builds, or fails with the error cases.cmake expects.
+# Builds windowref_misuse.cpp twice in the build folder BUILD_DIR (targets
+# left out of the normal build): with the right types it must build; with
+# every misuse of cases.cmake at once it must fail, with an error at each
+# misuse's line and each misuse's expected message.
 include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
 # One build at a time in the build folder (the two engines' runs may go side
 # by side).
 file(LOCK ${BUILD_DIR}/windowref_compile.lock GUARD PROCESS TIMEOUT 600)
 set(failed "")
-foreach(entry IN LISTS windowref_cases)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target windowref_right_types
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  list(APPEND failed right_types)
+  message("right_types: should build, but:\n${out}")
+else()
+  message("right_types: builds")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target windowref_misuses
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/windowref_misuse.cpp source)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the misuses build, but must not")
+endif()
+foreach(entry IN LISTS windowref_misuses)
   string(FIND "${entry}" "=" eq)
   string(SUBSTRING "${entry}" 0 ${eq} case)
   math(EXPR from "${eq} + 1")
   string(SUBSTRING "${entry}" ${from} -1 expected)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target windowref_${case}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(expected STREQUAL "builds")
-    if(NOT rc EQUAL 0)
-      list(APPEND failed ${case})
-      message("${case}: should build, but:\n${out}")
-    else()
-      message("${case}: builds")
-    endif()
-  elseif(rc EQUAL 0)
+  string(FIND "${source}" "// case: ${case}\n" at)
+  if(at LESS 0)
     list(APPEND failed ${case})
-    message("${case}: builds, but must not")
+    message("${case}: no line of windowref_misuse.cpp is marked \"case: ${case}\"")
+    continue()
+  endif()
+  string(SUBSTRING "${source}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" breaks "${before}")
+  list(LENGTH breaks line)
+  math(EXPR line "${line} + 1")
+  if(NOT out MATCHES "windowref_misuse\\.cpp:${line}:")
+    list(APPEND failed ${case})
+    message("${case}: line ${line} builds, but must not")
   elseif(NOT out MATCHES "${expected}")
     list(APPEND failed ${case})
-    message("${case}: does not build, but not for the expected reason (${expected}):\n${out}")
+    message("${case}: does not build, but not for the expected reason (${expected})")
   else()
     message("${case}: does not build, as it must not")
   endif()
 endforeach()
 if(failed)
+  message("The compiler said:\n${out}")
   message(FATAL_ERROR "compile checks failed: ${failed}")
 endif()

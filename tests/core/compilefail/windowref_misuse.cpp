@@ -1,6 +1,6 @@
-// Hand-overs of the wrong type must not build. Each case is compiled on its
-// own (see check.cmake): the first, with the right types, must build, so that
-// the others fail for their type and not for a missing header.
+// Hand-overs of the wrong type must not build. The right types are compiled
+// on their own and must build, so that the misuses, compiled together in one
+// file, fail for their types and not for a missing header (see check.cmake).
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 
@@ -35,24 +35,35 @@ constexpr WindowRef<Picked, Query> kPick{"frmPick"};
     const std::optional<Picked> headless = qm::openModal(kPick, Query{QStringLiteral("a")});
     (void)picked;
     (void)headless;
-#elif defined(QM_CASE_wrong_input)
-    r.openModal(kPick, Other{});
-#elif defined(QM_CASE_missing_input)
-    r.openModal(kPick);
-#elif defined(QM_CASE_result_taken_as_another_type)
-    const std::optional<Other> picked = r.openModal(kPick, Query{});
-    (void)picked;
-#elif defined(QM_CASE_result_asked_as_another_type)
-    r.openModal<Other>(kPick, Query{});
-#elif defined(QM_CASE_headless_wrong_input)
-    qm::openModal(kPick, Other{});
-#elif defined(QM_CASE_headless_result_taken_as_another_type)
-    const std::optional<Other> picked = qm::openModal(kPick, Query{});
-    (void)picked;
-#elif defined(QM_CASE_window_hands_back_another_type)
-    r.registerWindow(WindowRef<Other, Query>{"frmPick"}, [] { return new frmPick; });
-#elif defined(QM_CASE_window_takes_another_input)
-    r.registerWindow(WindowRef<Picked, Other>{"frmPick"}, [] { return new frmPick; });
+#elif defined(QM_CASE_misuses)
+    // Each misuse in a block of its own; check.cmake expects an error at each
+    // line marked "case: <name>".
+    {
+        r.openModal(kPick, Other{});  // case: wrong_input
+    }
+    {
+        r.openModal(kPick);  // case: missing_input
+    }
+    {
+        const std::optional<Other> picked = r.openModal(kPick, Query{});  // case: result_taken_as_another_type
+        (void)picked;
+    }
+    {
+        r.openModal<Other>(kPick, Query{});  // case: result_asked_as_another_type
+    }
+    {
+        qm::openModal(kPick, Other{});  // case: headless_wrong_input
+    }
+    {
+        const std::optional<Other> picked = qm::openModal(kPick, Query{});  // case: headless_result_taken_as_another_type
+        (void)picked;
+    }
+    {
+        r.registerWindow(WindowRef<Other, Query>{"frmPick"}, [] { return new frmPick; });  // case: window_hands_back_another_type
+    }
+    {
+        r.registerWindow(WindowRef<Picked, Other>{"frmPick"}, [] { return new frmPick; });  // case: window_takes_another_input
+    }
 #else
 #error "no case chosen"
 #endif
