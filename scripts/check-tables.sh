@@ -42,6 +42,8 @@ while IFS= read -r hit; do
     text=${rest#*:}
     # (the last word of the match, read without starting a program per hit)
     [[ $text =~ [[:space:]]([A-Z][A-Z0-9_]*)$ ]] && table=${BASH_REMATCH[1]}
+    # (an INSERT's "ON CONFLICT ... DO UPDATE SET" names no table: the INSERT does)
+    [ "$table" = SET ] && continue
     rel=${file#"$src"/}
     folder=${rel%%/*}
     [ $list -eq 1 ] && echo "write $folder $table $file:$line"

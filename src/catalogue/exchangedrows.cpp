@@ -48,11 +48,19 @@ void saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userI
     QVariantList insertBinds{p.code};
     insertBinds += details;
     insertBinds << (p.discontinuedOn ? QVariant(*p.discontinuedOn) : nullDate());
-    insertOrUpdate(db,
-                   QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
-                                  "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
-                                  "USERID, TIMETRANS, DISCONTINUEDON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   insertBinds, update, updateBinds);
+    // Every column sent but the code; the discontinued date only when one
+    // is sent (a new row has none then).
+    QStringList updated{QStringLiteral("BARCODE"), QStringLiteral("PRODUCTNAME"), QStringLiteral("ALT_PRODUCTNAME"), QStringLiteral("FORMCODE"),
+                        QStringLiteral("STRENGTH"), QStringLiteral("NAMASCODE"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("MANUCODE"),
+                        QStringLiteral("DEPTID"), QStringLiteral("LOCATIONID"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("THERACODE"),
+                        QStringLiteral("COUNSELLINGCODE"), QStringLiteral("TAXCODE"), QStringLiteral("MARKUP"), QStringLiteral("USERID"),
+                        QStringLiteral("TIMETRANS")};
+    if (p.discontinuedOn) updated << QStringLiteral("DISCONTINUEDON");
+    upsert(db,
+           QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
+                          "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
+                          "USERID, TIMETRANS, DISCONTINUEDON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           insertBinds, onConflictUpdate(QStringLiteral("PRODUCTCODE"), updated), update, updateBinds);
 }
 
 void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int userId)

@@ -1,6 +1,7 @@
 #include "catalogue/stockledger.h"
 
 #include "core/dbconnection.h"
+#include "core/upsert.h"
 
 #include <QSqlQuery>
 #include <map>
@@ -178,26 +179,36 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
             // The probe above found no line: it is added at once. Another
             // workstation making the same line meanwhile: its line takes
             // these units.
+            const QString add = QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, "
+                                               "COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, "
+                                               "TTIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             std::optional<AppError> conflict;
-            try {
-                Savepoint sp(db);
-                db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
-                                          "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           insert);
-                sp.release();
-            } catch (const AppError& e) {
-                if (!isKeyConflict(e)) throw;
-                conflict = e;
-            }
-            if (!conflict) {
-                posted.append(PostedLine{key, true, true, Quantity(), f.units});
-                continue;
+            if (hasOnConflict(db)) {
+                // No savepoint: a taken key adds nothing and fails nothing.
+                if (db.execute(add + QStringLiteral(" ON CONFLICT DO NOTHING"), insert) > 0) {
+                    posted.append(PostedLine{key, true, true, Quantity(), f.units});
+                    continue;
+                }
+            } else {
+                try {
+                    Savepoint sp(db);
+                    db.execute(add, insert);
+                    sp.release();
+                    posted.append(PostedLine{key, true, true, Quantity(), f.units});
+                    continue;
+                } catch (const AppError& e) {
+                    if (!isKeyConflict(e)) throw;
+                    conflict = e;
+                }
             }
             QVariantList update{f.units.toVariant()};
             update += keyBinds(key);
-            if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))") + kKeyWhere, update) < 1)
-                throw *conflict;
+            if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))") + kKeyWhere, update) < 1) {
+                if (conflict) throw *conflict;
+                // Refused by another key, or the line gone meanwhile: the
+                // plain insert gives the engine's own refusal, or adds it.
+                db.execute(add, insert);
+            }
             const Quantity now = Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + kKeyWhere, keyBinds(key)));
             posted.append(PostedLine{key, true, true, now - f.units, now});
             continue;

@@ -20,4 +20,22 @@ void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList&
     }
 }
 
+bool hasOnConflict(const DbConnection& db) { return db.dialect().engine() != Engine::SqlServer; }
+
+QString onConflictUpdate(const QString& key, const QStringList& columns)
+{
+    QStringList sets;
+    for (const QString& c : columns) sets << QStringLiteral("%1 = excluded.%1").arg(c);
+    return QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(key, sets.join(QStringLiteral(", ")));
+}
+
+void upsert(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& onConflict, const QString& update,
+            const QVariantList& updateBinds)
+{
+    if (hasOnConflict(db))
+        db.execute(insert + onConflict, insertBinds);
+    else
+        insertOrUpdate(db, insert, insertBinds, update, updateBinds);
+}
+
 }  // namespace qm

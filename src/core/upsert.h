@@ -2,6 +2,7 @@
 // One row kept up to date by a key several workstations may write at once.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace qm {
@@ -16,5 +17,22 @@ class DbConnection;
 // transaction.
 void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& update,
                     const QVariantList& updateBinds);
+
+// Whether the engine has INSERT ... ON CONFLICT (PostgreSQL, SQLite 3.24
+// and later): a row added or updated, or added unless its key is taken, in
+// one statement.
+bool hasOnConflict(const DbConnection& db);
+
+// The clause that makes an INSERT update the row of its key instead:
+// "ON CONFLICT (key) DO UPDATE SET" each of `columns` to the value the INSERT
+// gave it. The key must be the table's primary key (or a unique index every
+// database has).
+QString onConflictUpdate(const QString& key, const QStringList& columns);
+
+// insertOrUpdate() in one statement, `insert` followed by `onConflict`,
+// where the engine has it; insertOrUpdate() itself elsewhere. Run it inside
+// the caller's transaction.
+void upsert(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& onConflict, const QString& update,
+            const QVariantList& updateBinds);
 
 }  // namespace qm

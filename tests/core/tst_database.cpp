@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/money.h"
 #include "core/textcheck.h"
+#include "core/upsert.h"
 #include "core/apperror.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
@@ -189,6 +190,58 @@ private Q_SLOTS:
             outer.commit();
         }
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM T").toInt(), 3);
+    }
+
+    // One statement adds the row or updates the listed columns of the row
+    // of its key (two key columns here); the columns not listed keep their
+    // values, and a clash on another unique column fails the statement
+    // without touching any row.
+    void upsertRowAddsOrUpdatesByKey_data()
+    {
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<QStringList>("updated");
+        QTest::addColumn<QString>("rows");  // A B C D of every row, in key order
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("new key") << 3 << "x" << QStringList{"C", "D"} << "1 1 a 10; 1 2 b 20; 1 3 x 99" << false;
+        QTest::newRow("same key, every column") << 2 << "x" << QStringList{"C", "D"} << "1 1 a 10; 1 2 x 99" << false;
+        QTest::newRow("same key, one column") << 2 << "x" << QStringList{"D"} << "1 1 a 10; 1 2 b 99" << false;
+        QTest::newRow("another row's unique value") << 3 << "a" << QStringList{"C", "D"} << "1 1 a 10; 1 2 b 20" << true;
+    }
+
+    void upsertRowAddsOrUpdatesByKey()
+    {
+        QFETCH(int, b);
+        QFETCH(QString, c);
+        QFETCH(QStringList, updated);
+        QFETCH(QString, rows);
+        QFETCH(bool, refused);
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE U (A INTEGER NOT NULL, B INTEGER NOT NULL, C VARCHAR(10), D INTEGER, PRIMARY KEY (A, B))");
+        db.ddl("CREATE UNIQUE INDEX UX_U_C ON U (C)");
+        db.execute("INSERT INTO U (A, B, C, D) VALUES (1, 1, 'a', 10), (1, 2, 'b', 20)");
+        try {
+            Transaction tx(db);
+            QStringList sets;
+            QVariantList updateBinds;
+            for (const QString& column : updated) {
+                sets << column + " = ?";
+                updateBinds << (column == "C" ? QVariant(c) : QVariant(99));
+            }
+            upsert(db, "INSERT INTO U (A, B, C, D) VALUES (?, ?, ?, ?)", {1, b, c, 99}, onConflictUpdate("A, B", updated),
+                   "UPDATE U SET " + sets.join(", ") + " WHERE A = ? AND B = ?", updateBinds << 1 << b);
+            tx.commit();
+            QVERIFY(!refused);
+        } catch (const AppError& e) {
+            QVERIFY2(refused, qPrintable(e.text()));
+            QVERIFY(isKeyConflict(e));
+        }
+        QStringList found;
+        QSqlQuery q = db.exec("SELECT A, B, C, D FROM U ORDER BY A, B");
+        while (q.next())
+            found << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString()).arg(q.value(3).toInt());
+        QCOMPARE(found.join("; "), rows);
     }
 
     // Settings of a read's own end with it; inside the caller's transaction
