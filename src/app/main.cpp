@@ -76,6 +76,8 @@ int main(int argc, char** argv)
             showStandardError(e);
             return 1;
         }
+    } else {
+        prepareWorkstation();
     }
 
     Startup::Main();

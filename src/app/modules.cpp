@@ -1,6 +1,7 @@
 #include "app/modules.h"
 
 #include "catalogue/ui/module.h"
+#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/keyvaluefile.h"
@@ -109,6 +110,14 @@ bool makeDemoDatabase(DbConnection& db, const SchemaRegistry& schema, const std:
     if (empty) demoRows(db);
     tx.commit();
     return empty;
+}
+
+void prepareWorkstation()
+{
+    try {
+        reports::writeDeliveredCatalogue();
+    } catch (const AppError&) {
+    }
 }
 
 DemoPreparation prepareDemoWorkstation(const SchemaRegistry& schema)

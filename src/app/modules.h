@@ -38,6 +38,12 @@ struct DemoPreparation {
     QString note;
 };
 DemoPreparation prepareDemoWorkstation(const SchemaRegistry& schema);
+// An ordinary start (without --demo): the files the program is delivered
+// with that a workstation's folder lacks (the report catalogue), each
+// written only when missing, never over the shop's own. A folder that
+// cannot be written to is left as it is: the report menus then give their
+// own warning.
+void prepareWorkstation();
 // The demo workstation's settings files in the program folder, each written
 // only when it is missing: till 1 selling from location 1, and the receipt
 // printer a file, Slips/slips.prn, that every slip is appended to (the

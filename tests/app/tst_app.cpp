@@ -3,6 +3,8 @@
 // through the login window shows the main window.
 #include "app/modules.h"
 #include "core/globals.h"
+#include "core/reportcatalogue.h"
+#include "core/workstation.h"
 #include "core/schema.h"
 #include "core/textcheck.h"
 #include "core/ui/frmmenu.h"
@@ -13,6 +15,9 @@
 #include "testmain.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -77,6 +82,28 @@ private Q_SLOTS:
         QCOMPARE(edit->text().size(), length);
         registry.unloadAll();
         setWindowOpener(nullptr);
+    }
+
+    // A workstation installed for a new shop (no --demo) gets the delivered
+    // report catalogue, so its report menus list their reports; a shop's own
+    // catalogue is never written over.
+    void anOrdinaryStartInstallsTheReportCatalogue()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString before = Workstation::programFolder();
+        Workstation::setProgramFolder(folder.path());
+        const QString path = QDir(folder.path()).filePath("QuillomartReports.ini");
+        prepareWorkstation();
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!reportTitles(QStringLiteral("[STOCK]"), QStringLiteral("Reports")).isEmpty());
+        QFile own(path);
+        QVERIFY(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("[STOCK]\r\nOur Own,Own.rpt\r\n[END]\r\n");
+        own.close();
+        prepareWorkstation();
+        QCOMPARE(reportTitles(QStringLiteral("[STOCK]"), QStringLiteral("Reports")), QStringList{"Our Own"});
+        Workstation::setProgramFolder(before);
     }
 
     void newDatabaseBuildsAndUpgradesAgain()
