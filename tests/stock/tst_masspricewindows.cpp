@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QLabel>
+#include <QWindow>
 #include <QtTest>
 
 namespace tst_masspricewindows {
@@ -38,6 +39,7 @@ using test::typeInto;
 struct Pick {
     static inline QStringList searches;
     static inline std::optional<catalogue::ChosenSupplier> answer;
+    static inline QWindow* above = nullptr;  // the window the list was kept above
 };
 class FakeSupplierNames : public ui::FormWindow,
                           public ui::ResultOf<catalogue::ChosenSupplier>,
@@ -49,6 +51,7 @@ public:
 protected:
     void opened() override
     {
+        Pick::above = windowHandle() ? windowHandle()->transientParent() : nullptr;
         if (Pick::answer) setResult(*Pick::answer);
         QTimer::singleShot(0, this, [this] { close(); });
     }
@@ -78,6 +81,7 @@ struct Env {
         }
         Pick::searches.clear();
         Pick::answer.reset();
+        Pick::above = nullptr;
         WindowRegistry::instance().registerWindow(catalogue::kSupplierNames, [] { return new FakeSupplierNames; });
         test::setAnsweringOpener([this](const QString& name, WindowMode) {
             if (name == "frmAuthorise") test::answerAuthorisation(authoriser, authoriser != 0);
@@ -262,6 +266,37 @@ private Q_SLOTS:
         QCOMPARE(GetPromotionPrice(10, 1), Money());  // code 10 is never promoted
         QCOMPARE(GetPromotionPrice(11, 1), Money());  // the dispensary
         QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
+    }
+
+    // Typing a supplier name and leaving the box: a name no supplier begins
+    // with opens no list and leaves the code empty (a run is refused); one
+    // that matches opens the list above the promotions window.
+    void promotionSupplierList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("searches");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no supplier") << "Zed" << QStringList{} << "" << "Zed";
+        QTest::newRow("a supplier") << "Bo" << QStringList{"Bo"} << "2" << "Bolt";
+    }
+    void promotionSupplierList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, searches);
+        Env e;
+        Pick::answer = catalogue::ChosenSupplier{2, QStringLiteral("Bolt")};
+        frmSalesPromotions w;
+        activate(w);
+        auto* supplier = box(w, "txtSupplier");
+        supplier->setFocus();
+        typeInto(supplier, typed);
+        QTest::keyClick(supplier, Qt::Key_Tab);
+        QCOMPARE(Pick::searches, searches);
+        if (!searches.isEmpty()) QCOMPARE(Pick::above, w.windowHandle());
+        QTEST(box(w, "txtSuppCode")->text(), "code");
+        QTEST(supplier->text(), "name");
+        QVERIFY(e.env.messages().texts().isEmpty());
     }
 };
 

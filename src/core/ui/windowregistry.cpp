@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <optional>
 
 namespace qm {
@@ -148,6 +149,20 @@ void centreOnOpener(QWidget* w)
     w->move(r.topLeft());
 }
 
+// A window of its own (a pick list) stays above the window that opened it:
+// without a transient parent a window manager may put it under the main
+// window, where the operator cannot see it.
+void keepAboveOpener(QWidget* w)
+{
+    if (!w->isWindow() || w->parentWidget()) return;
+    QWidget* opener = QApplication::activeWindow();
+    if (!opener || opener == w || !opener->isVisible()) return;
+    w->winId();  // the platform window, so that it can take its parent
+    QWindow* handle = w->windowHandle();
+    QWindow* above = opener->window()->windowHandle();
+    if (handle && above && handle != above && !handle->transientParent()) handle->setTransientParent(above);
+}
+
 // The size a window opening in the work area shows its controls at: the
 // size it gave itself (fixed, or resized), else what its layout asks for,
 // else a usable one; never collapsed to its title.
@@ -187,6 +202,7 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
 {
     centreOnOpener(w);
+    keepAboveOpener(w);
     if (auto* d = qobject_cast<QDialog*>(w)) {
         d->exec();
         finished(d);
