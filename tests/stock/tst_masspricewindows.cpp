@@ -51,9 +51,11 @@ public:
 protected:
     void opened() override
     {
-        Pick::above = windowHandle() ? windowHandle()->transientParent() : nullptr;
         if (Pick::answer) setResult(*Pick::answer);
-        QTimer::singleShot(0, this, [this] { close(); });
+        QTimer::singleShot(0, this, [this] {
+            Pick::above = windowHandle() ? windowHandle()->transientParent() : nullptr;
+            close();
+        });
     }
 };
 

@@ -152,12 +152,10 @@ void centreOnOpener(QWidget* w)
 // A window of its own (a pick list) stays above the window that opened it:
 // without a transient parent a window manager may put it under the main
 // window, where the operator cannot see it.
-void keepAboveOpener(QWidget* w)
+void keepAboveOpener(QWidget* w, QWidget* opener)
 {
     if (!w->isWindow() || w->parentWidget()) return;
-    QWidget* opener = QApplication::activeWindow();
     if (!opener || opener == w || !opener->isVisible()) return;
-    w->winId();  // the platform window, so that it can take its parent
     QWindow* handle = w->windowHandle();
     QWindow* above = opener->window()->windowHandle();
     if (handle && above && handle != above && !handle->transientParent()) handle->setTransientParent(above);
@@ -202,7 +200,7 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
 {
     centreOnOpener(w);
-    keepAboveOpener(w);
+    QWidget* opener = QApplication::activeWindow();
     if (auto* d = qobject_cast<QDialog*>(w)) {
         d->exec();
         finished(d);
@@ -216,12 +214,17 @@ void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& f
     const Qt::WindowModality before = w->windowModality();
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
+    keepAboveOpener(w, opener);
     w->raise();
     w->activateWindow();
     loop.exec();
     if (guard) {
         w->removeEventFilter(wait);
         delete wait;
+        // The tie to the opener holds only while the list shows: a hidden
+        // list still tied to it keeps the opener from taking the activation
+        // back.
+        if (w->windowHandle()) w->windowHandle()->setTransientParent(nullptr);
         w->setWindowModality(before);
     }
 }
