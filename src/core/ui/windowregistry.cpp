@@ -11,7 +11,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <optional>
 
 namespace qm {
@@ -149,18 +148,6 @@ void centreOnOpener(QWidget* w)
     w->move(r.topLeft());
 }
 
-// A window of its own (a pick list) stays above the window that opened it:
-// without a transient parent a window manager may put it under the main
-// window, where the operator cannot see it.
-void keepAboveOpener(QWidget* w, QWidget* opener)
-{
-    if (!w->isWindow() || w->parentWidget()) return;
-    if (!opener || opener == w || !opener->isVisible()) return;
-    QWindow* handle = w->windowHandle();
-    QWindow* above = opener->window()->windowHandle();
-    if (handle && above && handle != above && !handle->transientParent()) handle->setTransientParent(above);
-}
-
 // The size a window opening in the work area shows its controls at: the
 // size it gave itself (fixed, or resized), else what its layout asks for,
 // else a usable one; never collapsed to its title.
@@ -200,7 +187,6 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
 {
     centreOnOpener(w);
-    QWidget* opener = QApplication::activeWindow();
     if (auto* d = qobject_cast<QDialog*>(w)) {
         d->exec();
         finished(d);
@@ -214,17 +200,12 @@ void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& f
     const Qt::WindowModality before = w->windowModality();
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
-    keepAboveOpener(w, opener);
     w->raise();
     w->activateWindow();
     loop.exec();
     if (guard) {
         w->removeEventFilter(wait);
         delete wait;
-        // The tie to the opener holds only while the list shows: a hidden
-        // list still tied to it keeps the opener from taking the activation
-        // back.
-        if (w->windowHandle()) w->windowHandle()->setTransientParent(nullptr);
         w->setWindowModality(before);
     }
 }
