@@ -124,6 +124,29 @@ bool previewDocument(LabelState& state, const QString& documentNoText)
     return true;
 }
 
+QList<LabelBatchRow> describeLabelBatch(DbConnection& db, const LabelState& state)
+{
+    QList<LabelBatchRow> rows;
+    for (const LabelBatchLine& line : state.batch) {
+        LabelBatchRow r{line.code, QString(), line.packSize, std::nullopt, line.count};
+        bool ok = false;
+        const qint64 code = line.code.trimmed().toLongLong(&ok);
+        if (ok && code >= std::numeric_limits<qint32>::min() && code <= std::numeric_limits<qint32>::max()) {
+            const auto row = db.firstRowPrepared(
+                QStringLiteral("SELECT PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE FROM STOCKMAST LEFT JOIN PRODUCTS "
+                               "ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE WHERE STOCKMAST.PRODUCTCODE = ? "
+                               "ORDER BY STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID, STOCKMAST.BATCHNO"),
+                {qint32(code)});
+            if (row) {
+                r.description = row->value(0).toString();
+                if (!row->value(1).isNull()) r.price = Money::fromVariant(row->value(1));
+            }
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
 bool previewBatch(LabelState& state)
 {
     if (state.batchCount() < 1) {

@@ -85,6 +85,19 @@ LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, c
 enum class LabelAddOutcome { Added, Nothing, Full };
 LabelAddOutcome addToLabelBatch(LabelState& state, const LabelBatchLine& line, bool smallTalkers);
 
+// A batch line as the batch window lists it: the code, count and pack size
+// as typed, with the name and selling price the labels print, taken from the
+// product's first stock line by its code as the print routes take it (none
+// for a code that is no number or has no stock line: it prints nothing).
+struct LabelBatchRow {
+    QString code;
+    QString description;
+    QString packSize;
+    std::optional<Money> price;
+    QString count;
+};
+QList<LabelBatchRow> describeLabelBatch(DbConnection& db, const LabelState& state);
+
 // The document number typed in the document window: a whole number of 32
 // bits, or nothing (any other text).
 std::optional<qint32> labelDocumentNumber(const QString& text);

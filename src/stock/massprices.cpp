@@ -10,6 +10,7 @@
 #include "ledger/postingengine.h"
 #include "stock/pricechange.h"
 #include "stock/stocktables.h"
+#include "suppliers/suppliers.h"
 
 #include <QSqlQuery>
 #include <QVector>
@@ -80,6 +81,8 @@ std::optional<QString> supplierNameByCode(DbConnection& db, const QString& code)
     if (!row) return std::nullopt;
     return row->value(0).toString();
 }
+
+bool anySupplierNamed(DbConnection& db, const QString& prefix) { return !catalogue::Suppliers::searchByName(db, prefix).isEmpty(); }
 
 bool isAllSuppliers(const QString& supplierCode) { return supplierCode.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 

@@ -52,6 +52,9 @@ std::optional<int> departmentIdByName(DbConnection& db, const QString& name);
 // The supplier whose code, written as text, matches the code typed (LIKE, its
 // wildcards kept): the first one's SUPPLIERNAME; nothing when none matches.
 std::optional<QString> supplierNameByCode(DbConnection& db, const QString& code);
+// Whether any supplier's name begins with the text: the pick list opens only
+// when it has a supplier to offer.
+bool anySupplierNamed(DbConnection& db, const QString& prefix);
 // "ALL" in any case: every supplier.
 bool isAllSuppliers(const QString& supplierCode);
 

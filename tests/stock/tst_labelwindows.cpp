@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace tst_labelwindows {
@@ -122,6 +123,46 @@ private Q_SLOTS:
         QVERIFY(!preview->box()->grab().isNull());
         w.close();
         QCOMPARE(labelState().batchCount(), 18);
+    }
+
+    // The batch's lines are listed under the buttons as they are added by
+    // keys: code, the name and price the label prints, pack size and count;
+    // a code without a stock line is listed as typed, with no name or price.
+    // The list takes no focus, and the window's next load shows it empty.
+    void batchList()
+    {
+        Env e;
+        settings(e.db(), 3, "64", "8", false, false, false);
+        auto w = std::make_unique<frmLabels>();
+        activate(*w);
+        auto* grid = control<QTableWidget>(*w, "dgBatch");
+        QCOMPARE(grid->rowCount(), 0);
+        const auto addByKeys = [&](const QString& code, const QString& count) {
+            typeInto(control<QLineEdit>(*w, "txtProductCode"), code);
+            key(Qt::Key_Tab);
+            auto* stickers = control<QLineEdit>(*w, "txtNumStickers");
+            stickers->setFocus();
+            typeInto(stickers, count);
+            key(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), control<QPushButton>(*w, "cmdAdd"));
+            key(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(*w, "txtProductCode"));
+        };
+        addByKeys(QStringLiteral("103"), QStringLiteral("2"));
+        addByKeys(QStringLiteral("105"), QStringLiteral("1"));
+        QCOMPARE(e.env.messages().texts(), QStringList{"Product not found"});
+        const QList<QStringList> expected{{"103", "Comb", "1", "3.00", "2"}, {"105", "", "1", "", "1"}};
+        QCOMPARE(grid->rowCount(), int(expected.size()));
+        QCOMPARE(grid->columnCount(), 5);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c) QCOMPARE(grid->item(r, c)->text(), expected[r][c]);
+        QCOMPARE(grid->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+        w.reset();
+        frmLabels again;
+        activate(again);
+        QCOMPARE(control<QTableWidget>(again, "dgBatch")->rowCount(), 0);
     }
 
     void emptyBatchPreview()

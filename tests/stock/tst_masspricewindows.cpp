@@ -263,6 +263,36 @@ private Q_SLOTS:
         QCOMPARE(GetPromotionPrice(11, 1), Money());  // the dispensary
         QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
     }
+
+    // Typing a supplier name and leaving the box: a name no supplier begins
+    // with opens no list and leaves the code empty (a run is refused); one
+    // that matches opens the list and takes the supplier chosen there.
+    void promotionSupplierList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("searches");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no supplier") << "Zed" << QStringList{} << "" << "Zed";
+        QTest::newRow("a supplier") << "Bo" << QStringList{"Bo"} << "2" << "Bolt";
+    }
+    void promotionSupplierList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, searches);
+        Env e;
+        Pick::answer = catalogue::ChosenSupplier{2, QStringLiteral("Bolt")};
+        frmSalesPromotions w;
+        activate(w);
+        auto* supplier = box(w, "txtSupplier");
+        supplier->setFocus();
+        typeInto(supplier, typed);
+        QTest::keyClick(supplier, Qt::Key_Tab);
+        QCOMPARE(Pick::searches, searches);
+        QTEST(box(w, "txtSuppCode")->text(), "code");
+        QTEST(supplier->text(), "name");
+        QVERIFY(e.env.messages().texts().isEmpty());
+    }
 };
 
 }  // namespace tst_masspricewindows

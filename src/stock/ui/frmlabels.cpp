@@ -12,15 +12,17 @@
 #include "stock/labels.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace qm::stock {
 
 frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), QStringLiteral("Labels"), parent)
 {
     setMaximisable(false);
-    setFixedSize(470, 220);
+    setFixedSize(470, 400);
     txtProductCode = ui::namedEdit(this, QStringLiteral("txtProductCode"));
     txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
     txtPackSize = ui::namedEdit(this, QStringLiteral("txtPackSize"), 5);
@@ -40,14 +42,33 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
-                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [] { PrintBatchTalkers(db(), labelState()); }},
-                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [] { PrintBatchStickers(db(), labelState()); }},
+                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [this] {
+                       PrintBatchTalkers(db(), labelState());
+                       showBatch();  // the batch may have been cleared
+                   }},
+                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [this] {
+                       PrintBatchStickers(db(), labelState());
+                       showBatch();
+                   }},
                   {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
                   {QStringLiteral("Settings"), QStringLiteral("cmdSettings"),
                    [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},
                   {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
               });
     m_commands->place(8, y + 16, 70, 27, 6);
+    // The lines the batch will print; it only shows them, so it takes no
+    // focus and the keys stay with the boxes and buttons.
+    dgBatch = new QTableWidget(0, 5, this);
+    dgBatch->setObjectName(QStringLiteral("dgBatch"));
+    dgBatch->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Pack Size"),
+                                        QStringLiteral("Price"), QStringLiteral("Count")});
+    dgBatch->verticalHeader()->hide();
+    dgBatch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgBatch->setSelectionMode(QAbstractItemView::NoSelection);
+    dgBatch->setFocusPolicy(Qt::NoFocus);
+    dgBatch->setGeometry(8, y + 52, 454, 400 - (y + 52) - 8);
+    const int widths[] = {70, 180, 60, 70, 50};
+    for (int c = 0; c < 5; ++c) dgBatch->setColumnWidth(c, widths[c]);
     QPushButton* talkers = m_commands->button(QStringLiteral("cmdPrintTalkers"));
     QPushButton* stickers = m_commands->button(QStringLiteral("cmdStickers"));
     talkers->setEnabled(false);
@@ -68,6 +89,7 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
 void frmLabels::opened()
 {
     labelState().batch.clear();
+    showBatch();
     m_showPrice = SettingsRow::setupSwitch(db(), QStringLiteral("SHOWPRICEONBARCODE"), m_showPrice);
     reloadLabelPrinters(labelState(), true);
     txtProductCode->setFocus();
@@ -110,6 +132,7 @@ void frmLabels::add()
     const LabelBatchLine line{txtProductCode->text(), txtNumStickers->text(), txtPackSize->text()};
     switch (addToLabelBatch(labelState(), line, m_printSmallTalkers)) {
     case LabelAddOutcome::Added:
+        showBatch();
         m_commands->button(QStringLiteral("cmdPrintTalkers"))->setEnabled(true);
         m_commands->button(QStringLiteral("cmdStickers"))->setEnabled(true);
         txtProductCode->clear();
@@ -124,6 +147,21 @@ void frmLabels::add()
         break;
     case LabelAddOutcome::Nothing:
         break;
+    }
+}
+
+void frmLabels::showBatch()
+{
+    const QList<LabelBatchRow> rows = describeLabelBatch(db(), labelState());
+    dgBatch->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const LabelBatchRow& r = rows[i];
+        const QStringList cells{r.code, r.description, r.packSize, r.price ? fmt::money(*r.price) : QString(), r.count};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            dgBatch->setItem(i, c, item);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QLineEdit;
+class QTableWidget;
 
 namespace qm::stock {
 
@@ -11,7 +12,7 @@ namespace qm::stock {
 // Add puts the product code, the number of labels and the pack size on the
 // program's label batch, which the window's load empties and its closing
 // keeps. Preview draws the batch's label sheet; Settings opens the label
-// settings.
+// settings. A read-only list under the buttons shows the batch's lines.
 class frmLabels : public ui::FormWindow {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     bool checkStickerCount();
     void add();
     void preview();
+    // Lists the batch's lines afresh.
+    void showBatch();
 
 protected:
     void opened() override;
@@ -31,6 +34,7 @@ private:
     QLineEdit* txtProduct;
     QLineEdit* txtPackSize;
     QLineEdit* txtNumStickers;
+    QTableWidget* dgBatch;
     std::unique_ptr<ui::CommandRow> m_commands;
     bool m_showPrice = false;
     bool m_printSmallTalkers = false;

@@ -119,6 +119,9 @@ void PricingChoiceWindow::supplierByName()
     if (text == m_supplierOnEntry) return;
     txtSuppCode->clear();
     m_supplierOnEntry = text;
+    // No list without a supplier to choose: the code stays empty, as when
+    // the list is left without a choice.
+    if (!anySupplierNamed(db(), text)) return;
     const auto chosen = WindowRegistry::instance().openModal(catalogue::kSupplierNames, catalogue::SupplierSearch{text});
     if (!chosen) return;
     txtSuppCode->setText(QString::number(chosen->code));
