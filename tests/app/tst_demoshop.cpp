@@ -192,7 +192,7 @@ public:
 // log in, before and after its first step (its own branch).
 test::Seed newShopSeed(bool withBranch)
 {
-    return {withBranch ? QStringLiteral("new shop with its branch") : QStringLiteral("new shop"), [withBranch](DbConnection& db) {
+    return {withBranch ? QStringLiteral("new shop and its people, with its branch") : QStringLiteral("new shop and its people"), [withBranch](DbConnection& db) {
                 SchemaRegistry schema;
                 registerSchemas(schema);
                 schema.upgrade(db);

@@ -38,7 +38,7 @@ using namespace qm::security;
 // program makes them on a new database: no user, no branch, no product.
 test::Seed newShopSeed()
 {
-    return {QStringLiteral("new shop"), [](DbConnection& db) {
+    return {QStringLiteral("new shop without users"), [](DbConnection& db) {
                 SchemaRegistry schema;
                 registerSchemas(schema);
                 schema.upgrade(db);

@@ -283,7 +283,9 @@ private Q_SLOTS:
             }
             test::RecordingOpener opener(s.who);
             setUp(s.settings, s.previous);
-            MenuCommands commands({.isStocktakeRunning = [] { return false; }});
+            MenuServices services;
+            services.isStocktakeRunning = [] { return false; };
+            MenuCommands commands(services);
             QVERIFY(commands.has(control));
             commands.run(control);
             const QString where = QStringLiteral("%1, situation %2").arg(control).arg(i + 1);

@@ -234,7 +234,9 @@ private Q_SLOTS:
         Env f;
         test::editSession([](Session& edited) { edited.user.id = test::kOperatorId; });
         test::RecordingOpener opener{test::Authoriser(who)};
-        MenuCommands commands({.isStocktakeRunning = [] { return false; }});
+        MenuServices services;
+        services.isStocktakeRunning = [] { return false; };
+        MenuCommands commands(services);
         commands.run("mnuSystemConsole");
         QCOMPARE(opener.opened.contains(kQueryConsole.name()), opens);
         const QStringList expected =

@@ -28,7 +28,7 @@ struct ScriptLine {
     int dependent = 0;
     int society = 1;
     int ingredient = 1;
-    QString mixture;
+    QString mixture{};
     QString quantity = QStringLiteral("10");
     QString cost = QStringLiteral("50");
     QTime time{9, 15};  // dispensed on 9 March 2026
