@@ -268,10 +268,16 @@ const QString kWholeDays = QStringLiteral("T.TIMETRANS BETWEEN ? AND ?");
 // The days from the first up to (not including) the second bound value.
 const QString kDaysBefore = QStringLiteral("T.TIMETRANS >= ? AND T.TIMETRANS < ?");
 
-// The documents taken in more than one tender record (a split sale): their
-// lines all carry the one tender of the sale screen, so their money is read
-// from their tender records instead, each part under its own tender.
-const QString kSplitDocuments = QStringLiteral("SELECT TRANSNO FROM TRANSACTIONTOTALS GROUP BY TRANSNO HAVING COUNT(*) > 1");
+// How many tender records the document of `alias`'s row has; a document
+// taken in more than one (a split sale) has lines that all carry the one
+// tender of the sale screen, so its money is read from its tender records
+// instead, each part under its own tender. Counted per document through the
+// records' index, so the reading stays with the request's days however long
+// the history is.
+QString tenderRecordCount(const QString& alias)
+{
+    return QStringLiteral("(SELECT COUNT(*) FROM TRANSACTIONTOTALS S WHERE S.TRANSNO = %1.TRANSNO)").arg(alias);
+}
 
 // The request's rows, or on an engine that sums before reading, for the
 // summary reading, their sums by operator and tender and by everything the
@@ -285,12 +291,12 @@ QString xReadSelect(bool grouped, const QString& operatorCondition, const QStrin
     const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
     return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
                           "WHERE %6 AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
-                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) AND T.TRANSNO NOT IN (%7)%4%5")
+                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) AND %7 <= 1%4%5")
         .arg(keys,
              grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
                      : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
              tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition,
-             kSplitDocuments);
+             tenderRecordCount(QStringLiteral("T")));
 }
 
 // The lines of the split documents of the request, in the same columns as
@@ -299,17 +305,18 @@ QString splitLinesSelect(const QString& operatorCondition)
 {
     return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, %1, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
                           "T.TTIME, T.TRANSLINENO FROM TRANSACTIONS T WHERE %2 "
-                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) AND T.TRANSNO IN (%4)%5")
-        .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), kWholeDays, tillCategoriesSql(), kSplitDocuments, operatorCondition);
+                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) AND %4 > 1%5")
+        .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), kWholeDays, tillCategoriesSql(), tenderRecordCount(QStringLiteral("T")),
+             operatorCondition);
 }
 
 QString splitRecordsSelect(const QString& operatorCondition)
 {
     return QStringLiteral("SELECT R.TRANSNO, R.TENDERTYPE, R.AMOUNTTENDERED, R.CHANGEAMOUNT, R.TENDEREXCHANGE FROM TRANSACTIONTOTALS R "
-                          "WHERE R.TENDERTYPE IN (SELECT TENDERTYPE FROM TENDERS) AND R.TRANSNO IN (%1) AND R.TRANSNO IN "
+                          "WHERE R.TENDERTYPE IN (SELECT TENDERTYPE FROM TENDERS) AND %1 > 1 AND R.TRANSNO IN "
                           "(SELECT T.TRANSNO FROM TRANSACTIONS T WHERE %2 "
                           "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3)%4)")
-        .arg(kSplitDocuments, kWholeDays, tillCategoriesSql(), operatorCondition);
+        .arg(tenderRecordCount(QStringLiteral("R")), kWholeDays, tillCategoriesSql(), operatorCondition);
 }
 
 }  // namespace xreading

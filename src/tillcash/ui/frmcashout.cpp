@@ -11,7 +11,7 @@ namespace qm::tillcash {
 frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"), QStringLiteral("Cashing Out"), parent)
 {
     setMaximisable(false);
-    setFixedSize(400, 190);
+    setFixedSize(400, 170);
     cboTType = new ui::PopupComboBox(this);
     cboTType->setObjectName(QStringLiteral("cboTType"));
     txtAmountOut = ui::namedEdit(this, QStringLiteral("txtAmountOut"), 20);
@@ -27,8 +27,7 @@ frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"
         {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
     m_commands->place(196, 140, 92, 27, 4);
-    lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
-    lblStatus->setGeometry(8, 170, 384, 18);
+    m_status = std::make_unique<ui::StatusLine>(this);
 
     ui::onFocusOut(cboTType, [this] { leaveTender(); });
     ui::onFocusOut(txtAmountOut, [this] { txtAmountOut->setText(formatAmountText(txtAmountOut->text())); });
@@ -70,10 +69,10 @@ void frmCashOut::giveCash()
                           m_controlAccountId, m_openingAuthoriser};
     PickUpHooks hooks;
     hooks.tenderNotFound = [this] { backToFirstTender(); };
-    lblStatus->clear();
+    m_status->say(QString());
     const std::optional<SavedPickUp> saved = CashPickUp::save(db(), form, m_tender, hooks);
     if (!saved) return;
-    lblStatus->setText(pickUpSavedText(form, *saved));
+    m_status->say(pickUpSavedText(form, *saved));
     txtAmountOut->setText(QStringLiteral("0.00"));
     txtAmountOut->selectAll();
     txtDocNo->setText(QStringLiteral("0"));

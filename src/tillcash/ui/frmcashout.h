@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class QLabel;
 class QLineEdit;
 
 namespace qm::tillcash {
@@ -30,7 +29,7 @@ private:
     QLineEdit* txtAmountOut;
     QLineEdit* txtDocNo;
     QLineEdit* txtComment;
-    QLabel* lblStatus;  // the window's status line
+    std::unique_ptr<ui::StatusLine> m_status;
     std::unique_ptr<ui::CommandRow> m_commands;
     PickUpTender m_tender;  // PickUpTenderType and PickUpTenderRate
     QString m_controlAccountId;  // the cash control account, as the ledger setup holds it
