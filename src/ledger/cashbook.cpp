@@ -246,21 +246,7 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
             // A ledger row that moves nothing is not written; its line number is used all the same.
             auto row = [&](qint64 account, Money debit, Money credit, Rate at) {
                 const int n = lineNo++;
-                if (debit.isZero() && credit.isZero()) return;
-                GLRow r;
-                r.branchNo = s.branchNo;
-                r.journalId = id;
-                r.lineNo = n;
-                r.transNo = transNo;
-                r.transDate = l.date;
-                r.periodId = l.periodId;
-                r.accountId = account;
-                r.details = l.details;
-                r.ref = l.ref;
-                r.debit = debit;
-                r.credit = credit;
-                r.exchangeRate = at;
-                glRows.append(r);
+                if (!debit.isZero() || !credit.isZero()) glRows.append(storedLineGLRow(s, id, transNo, n, account, l.ref, debit, credit, at));
             };
             if (l.type == JournalLineType::GL) {
                 row(l.accountId, paymentBase, receiptBase, Rate(1));

@@ -40,6 +40,18 @@ bool sameAsStored(const JournalLine& shown, int shownBranch, const StoredJournal
            && shown.debit == l.debit && shown.credit == l.credit;
 }
 
+// The unposted journals of one kind (`kind`, a fixed condition on the cash-book
+// account), newest first.
+QVector<qint64> unpostedJournals(DbConnection& db, const QString& kind)
+{
+    QSqlQuery& q = db.execPrepared(
+        QStringLiteral("SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND %1 ORDER BY JOURNALID DESC").arg(kind));
+    QVector<qint64> ids;
+    while (q.next()) ids.append(q.value(0).toLongLong());
+    q.finish();
+    return ids;
+}
+
 // A cash book's rows add its account and cash-book number.
 QString journalInsertSql(bool cashBook, int rows)
 {
@@ -134,23 +146,10 @@ QVector<qint64> JournalStore::unposted(DbConnection& db)
 {
     // Only the journals the general journal window reloads: the cash book's
     // are its own.
-    QSqlQuery& q = db.execPrepared(QStringLiteral(
-        "SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND COALESCE(CASHACCOUNTID, 0) = 0 ORDER BY JOURNALID DESC"));
-    QVector<qint64> ids;
-    while (q.next()) ids.append(q.value(0).toLongLong());
-    q.finish();
-    return ids;
+    return unpostedJournals(db, QStringLiteral("COALESCE(CASHACCOUNTID, 0) = 0"));
 }
 
-QVector<qint64> JournalStore::unpostedCashBook(DbConnection& db)
-{
-    QSqlQuery& q = db.execPrepared(QStringLiteral(
-        "SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND CASHACCOUNTID <> 0 ORDER BY JOURNALID DESC"));
-    QVector<qint64> ids;
-    while (q.next()) ids.append(q.value(0).toLongLong());
-    q.finish();
-    return ids;
-}
+QVector<qint64> JournalStore::unpostedCashBook(DbConnection& db) { return unpostedJournals(db, QStringLiteral("CASHACCOUNTID <> 0")); }
 
 QStringList JournalStore::lineTypes(DbConnection& db)
 {
@@ -196,23 +195,29 @@ JournalStore::PostResult JournalStore::post(DbConnection& db, std::optional<qint
                                               receivable ? l.debtorAccountId : l.creditorId, l.details, ref, l.debit, l.credit);
                 glLine = l.lineNo + 1;
             }
-            GLRow r;
-            r.branchNo = s.branchNo;
-            r.journalId = id;
-            r.lineNo = glLine;
-            r.transNo = transNo;
-            r.transDate = l.date;
-            r.periodId = l.periodId;
-            r.accountId = l.accountId;
-            r.details = l.details;
-            r.ref = ref;
-            r.debit = l.debit;
-            r.credit = l.credit;
-            r.exchangeRate = Rate(1);
-            glRows.append(r);
+            glRows.append(storedLineGLRow(s, id, transNo, glLine, l.accountId, ref, l.debit, l.credit, Rate(1)));
         }
         WriteGLTransactions(db, glRows);
     });
+}
+
+GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transNo, int lineNo, qint64 accountId, const QString& ref,
+                      Money debit, Money credit, Rate rate)
+{
+    GLRow r;
+    r.branchNo = s.branchNo;
+    r.journalId = journalId;
+    r.lineNo = lineNo;
+    r.transNo = transNo;
+    r.transDate = s.line.date;
+    r.periodId = s.line.periodId;
+    r.accountId = accountId;
+    r.details = s.line.details;
+    r.ref = ref;
+    r.debit = debit;
+    r.credit = credit;
+    r.exchangeRate = rate;
+    return r;
 }
 
 bool JournalBook::owns(const QVector<StoredJournalRow>& rows) const

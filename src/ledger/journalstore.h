@@ -31,6 +31,8 @@ class DbConnection;
 
 namespace qm::ledger {
 
+struct GLRow;
+
 // The kind of account a journal line is on (ACC_JOURNALTYPES.JNLACCTYPE).
 enum class JournalLineType { GL, AR, AP };
 QString journalLineTypeText(JournalLineType type);
@@ -177,6 +179,11 @@ struct WrittenJournal {
 };
 WrittenJournal writeJournal(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
                             const JournalWriter& who, const JournalBook& book);
+
+// A ledger row of a stored line: its branch, date, period and details, under
+// the journal's and the posting's numbers.
+GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transNo, int lineNo, qint64 accountId, const QString& ref,
+                      Money debit, Money credit, Rate rate);
 
 // The posting both journals share. First `postableJournal`: a journal
 // without a number, or numbered 0, is refused ("First save the journal before
