@@ -20,22 +20,6 @@ using test::money;
 using T = JournalLineType;
 using Env = test::CashBookEnv;
 
-// What a pick list answers: the chosen key, or -1 for Esc.
-struct CashPicks {
-    QStringList asked;
-    int answer = -1;
-    JournalPickers pickers()
-    {
-        auto pick = [this](const char* kind) {
-            return [this, kind](const QString& text) -> std::optional<int> {
-                asked << QString::fromLatin1(kind) + QLatin1Char(':') + text;
-                return answer < 0 ? std::nullopt : std::optional<int>(answer);
-            };
-        };
-        return {pick("gl"), pick("debtor"), pick("supplier")};
-    }
-};
-
 // A cash-book line as the window hands it over: a receipt or a payment.
 JournalLine cashLine(T type, qint64 account, const char* accountNo, const char* receipt, const char* payment, const char* ref = "R1",
                      qint64 ledgerId = 0)
@@ -106,7 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(QStringList, boxes);
         Env e;
-        CashPicks picks;
+        test::ScriptedPickers picks;
         picks.answer = pick;
         EntryAccount current;
         current.accountId = 1;
@@ -525,10 +509,7 @@ private Q_SLOTS:
         if (what == "nosetup") e.db().execute("DELETE FROM SETUP");
         if (what == "unknowncontrol") e.db().execute("UPDATE SETUP SET CASHCONTROLACCOUNT = '99'");
         QVERIFY(CashBook::post(e.db(), number, Env::kCashBook, Rate(1), lines, e.writer()) != CashBook::PostResult::Posted);
-        QCOMPARE(e.messages().texts(), QStringList{message});
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 9000);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 0);
+        e.verifyNothingPosted(message);
     }
 
     // The cash book's row of the last line fails: nothing of the posting
@@ -539,17 +520,9 @@ private Q_SLOTS:
         const QVector<JournalLine> lines = test::numbered({cashLine(T::AR, 12, "SMI001", "60", "0", "D", 5), cashLine(T::GL, 14, "600-002", "40", "0")});
         const qint64 id = CashBook::save(e.db(), std::nullopt, Env::kCashBook, lines, e.writer()).journalId;
         DbConnection& db = e.db();
-        if (test::onPostgres()) {
-            db.execute("CREATE FUNCTION refuse_cash() RETURNS trigger AS $$ BEGIN IF NEW.JOURNAL_LINENO = 7 THEN "
-                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-            db.execute("CREATE TRIGGER refuse_cash BEFORE INSERT ON ACC_GLTRANSACTIONS FOR EACH ROW EXECUTE FUNCTION refuse_cash()");
-        } else {
-            db.execute("CREATE TRIGGER refuse_cash BEFORE INSERT ON ACC_GLTRANSACTIONS WHEN NEW.JOURNAL_LINENO = 7 "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        }
+        test::RefusedGLRows refused(db, "NEW.JOURNAL_LINENO = 7");
         QVERIFY_THROWS_EXCEPTION(AppError, CashBook::post(db, id, Env::kCashBook, Rate(1), lines, e.writer()));
-        db.execute("DROP TRIGGER refuse_cash" + QString(test::onPostgres() ? " ON ACC_GLTRANSACTIONS" : ""));
-        if (test::onPostgres()) db.execute("DROP FUNCTION refuse_cash()");
+        refused.lift();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);

@@ -20,22 +20,6 @@ using test::line;
 using test::money;
 using T = JournalLineType;
 
-// What a pick list answers: the chosen key, or -1 for Esc.
-struct Picks {
-    QStringList asked;  // "kind:text" of every list opened
-    int answer = -1;
-    JournalPickers pickers()
-    {
-        auto pick = [this](const char* kind) {
-            return [this, kind](const QString& text) -> std::optional<int> {
-                asked << QString::fromLatin1(kind) + QLatin1Char(':') + text;
-                return answer < 0 ? std::nullopt : std::optional<int>(answer);
-            };
-        };
-        return {pick("gl"), pick("debtor"), pick("supplier")};
-    }
-};
-
 QVector<JournalLine> twoLines(const char* refA = "INV1", const char* refB = "INV2")
 {
     return test::numbered({line(T::GL, 10, "100-001", "100", "0", refA), line(T::GL, 14, "600-002", "0", "100", refB)});
@@ -139,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(QStringList, boxes);
         test::JournalEnv e;
-        Picks picks;
+        test::ScriptedPickers picks;
         picks.answer = pick;
         EntryAccount current;
         current.accountId = 1;
@@ -158,7 +142,7 @@ private Q_SLOTS:
     void resolutionOfTextNumber()
     {
         test::JournalEnv e;
-        Picks picks;
+        test::ScriptedPickers picks;
         QVERIFY_THROWS_EXCEPTION(AppError, ResolveJournalAccount(e.db(), "GL", "10A-001", {}, picks.pickers()));
     }
 
@@ -384,10 +368,7 @@ private Q_SLOTS:
         if (what == "posted") e.db().execute("UPDATE ACC_JOURNALS SET POSTEDBY = 2");
         if (what == "cashbook") e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3");
         QVERIFY(JournalStore::post(e.db(), number, test::numbered(lines), e.writer()) != JournalStore::PostResult::Posted);
-        QCOMPARE(e.messages().texts(), QStringList{message});
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 9000);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 0);
+        e.verifyNothingPosted(message);
     }
 
     // A posted or cash-book journal is neither reloaded nor saved over; each
@@ -419,17 +400,9 @@ private Q_SLOTS:
         const auto lines = test::numbered({line(T::AR, 12, "1100-001", "100", "0", "D", 5), line(T::GL, 14, "600-002", "0", "100")});
         const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
         DbConnection& db = e.db();
-        if (test::onPostgres()) {
-            db.execute("CREATE FUNCTION refuse_gl() RETURNS trigger AS $$ BEGIN IF NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14 THEN "
-                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-            db.execute("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS FOR EACH ROW EXECUTE FUNCTION refuse_gl()");
-        } else {
-            db.execute("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS WHEN NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14 "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        }
+        test::RefusedGLRows refused(db, "NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14");
         QVERIFY_THROWS_EXCEPTION(AppError, JournalStore::post(db, id, lines, e.writer()));
-        db.execute("DROP TRIGGER refuse_gl" + QString(test::onPostgres() ? " ON ACC_GLTRANSACTIONS" : ""));
-        if (test::onPostgres()) db.execute("DROP FUNCTION refuse_gl()");
+        refused.lift();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
