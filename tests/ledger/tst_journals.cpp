@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/valueconv.h"
+#include "ledger/cashbook.h"
 #include "ledger/journalcapture.h"
 #include "journalfixture.h"
 #include "testmain.h"
@@ -72,6 +73,21 @@ QStringList ledgerRows(DbConnection& db, qint64 transNo)
                          q.value(8).toString())
                     .arg(q.value(9).toString(), q.value(10).toString(), q.value(11).toString());
     return rows;
+}
+
+// What a line check gave: the line's ledger ids and amounts, the message
+// and its title, or "throws".
+QString checkOutcome(test::JournalEnv& e, const std::function<CheckedLine()>& check)
+{
+    e.messages().clear();
+    try {
+        const CheckedLine c = check();
+        if (c.line)
+            return QStringLiteral("d%1/c%2 %3/%4").arg(c.line->debtorAccountId).arg(c.line->creditorId).arg(c.line->debit.toString(2), c.line->credit.toString(2));
+        return e.messages().texts().join(QLatin1Char(',')) + QStringLiteral(" | ") + e.messages().titles().join(QLatin1Char(','));
+    } catch (const AppError&) {
+        return QStringLiteral("throws");
+    }
 }
 
 class TstJournals : public QObject {
@@ -195,6 +211,121 @@ private Q_SLOTS:
             QCOMPARE(checked.line->periodId, 6);
             QCOMPARE(checked.line->debit.toString(2) + QLatin1Char('/') + checked.line->credit.toString(2), amounts);
         }
+    }
+
+    // The general journal and the cash book run one line check, each with
+    // its own rules: the same entry side by side.
+    void lineCheckRulesPerJournal_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("debtor");
+        QTest::addColumn<qint64>("creditor");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("general");
+        QTest::addColumn<QString>("cashBook");  // paid so far 0, balance 1000
+        const QString day = QStringLiteral("14/06/2026");
+        QTest::newRow("the cash book reads the amounts first") << "31/02/2026" << "GL" << qint64(0) << qint64(0) << "1.00001" << ""
+                                                               << "Invalid transaction date | Journal Creation Error" << "throws";
+        QTest::newRow("titles of the refusals") << "14/06/2025" << "GL" << qint64(0) << qint64(0) << "5" << ""
+                                                << "Invalid period | Journal Creation Error" << "Invalid period | Cashbook Error";
+        QTest::newRow("no amount typed") << day << "GL" << qint64(0) << qint64(0) << "" << ""
+                                         << "Enter the amount for the transaction | Journal Creation Error"
+                                         << "Debtit and credit amounts cannot be both zero | Cashbook Error";
+        QTest::newRow("a line of zeros") << day << "GL" << qint64(0) << qint64(0) << "0" << "0" << "d0/c0 0.00/0.00"
+                                         << "Debtit and credit amounts cannot be both zero | Cashbook Error";
+        QTest::newRow("AR line without its debtor") << day << "AR" << qint64(0) << qint64(0) << "5" << "" << "d0/c0 5.00/0.00"
+                                                    << "Debtor Account not linked to General Ledger | Journal Creation Error";
+        QTest::newRow("the ledger ids of another kind") << day << "GL" << qint64(5) << qint64(7) << "5" << "" << "d5/c7 5.00/0.00"
+                                                        << "d0/c0 5.00/0.00";
+        QTest::newRow("unknown type") << day << "XX" << qint64(0) << qint64(0) << "5" << ""
+                                      << "Account type not found | Journal Error" << "Account type not found | Cashbook Error";
+        QTest::newRow("the payment limit") << day << "GL" << qint64(0) << qint64(0) << "" << "1000.01" << "d0/c0 0.00/1000.01"
+                                           << "The total payments are exceeding the cashbook balance\r\nYou can pay a maximum of 1,000.00 | "
+                                              "Application Error";
+    }
+    void lineCheckRulesPerJournal()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, type);
+        QFETCH(qint64, debtor);
+        QFETCH(qint64, creditor);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QFETCH(QString, general);
+        QFETCH(QString, cashBook);
+        test::JournalEnv e;
+        const EntryAccount account{10, debtor, creditor, QStringLiteral("100-001"), {}};
+        const JournalLineEntry entry{date, type, account, QStringLiteral("Rent"), QStringLiteral("R"), debit, credit};
+        QCOMPARE(checkOutcome(e, [&] { return checkJournalLine(e.db(), entry); }), general);
+        const CashBookLineEntry cash{date, type, account, QStringLiteral("Rent"), QStringLiteral("R"), debit, credit};
+        QCOMPARE(checkOutcome(e, [&] { return CashBook::checkLine(e.db(), cash, Money(), money("1000")); }), cashBook);
+    }
+
+    // What both windows read from their entry fields.
+    void typedEntry()
+    {
+        test::JournalEnv e;
+        QCOMPARE(periodOfTypedDate(e.db(), "14/06/2026"), std::optional<int>(6));
+        QCOMPARE(periodOfTypedDate(e.db(), "14/06/2025"), std::optional<int>(0));
+        QVERIFY(!periodOfTypedDate(e.db(), "31/02/2026"));
+        QVERIFY(!periodOfTypedDate(e.db(), "  /  /    "));
+        QCOMPARE(typedJournalNumber(" 42 "), std::optional<qint64>(42));
+        for (const char* text : {"", "4x", "4.5"}) QVERIFY2(!typedJournalNumber(text), text);
+        QCOMPARE(journalLineNumberText(0), QStringLiteral("01"));
+        QCOMPARE(journalLineNumberText(9), QStringLiteral("10"));
+        QCOMPARE(journalLineNumberText(99), QStringLiteral("100"));
+    }
+
+    // A checked line goes over the line taken back, or at the end; it takes
+    // its number from its place.
+    void placingLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("row");  // -1: no line taken back
+        QTest::addColumn<int>("placed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the first line") << 0 << -1 << 0 << "1:99";
+        QTest::newRow("at the end") << 2 << -1 << 2 << "1:10,2:14,3:99";
+        QTest::newRow("over line 02") << 3 << 1 << 1 << "1:10,2:99,3:12";
+        QTest::newRow("over line 01") << 3 << 0 << 0 << "1:99,2:14,3:12";
+        QTest::newRow("a row past the lines: at the end") << 2 << 2 << 2 << "1:10,2:14,3:99";
+    }
+    void placingLines()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, row);
+        QFETCH(int, placed);
+        QFETCH(QString, after);
+        const QVector<JournalLine> all = test::numbered({line(T::GL, 10, "100-001", "1", "0"), line(T::GL, 14, "600-002", "1", "0"),
+                                                         line(T::AR, 12, "1100-001", "1", "0")});
+        QVector<JournalLine> l = all.mid(0, lines);
+        JournalLine added = line(T::GL, 99, "9-9", "2", "0");
+        added.lineNo = 42;
+        QCOMPARE(placeJournalLine(l, row < 0 ? std::nullopt : std::optional<int>(row), added), placed);
+        QStringList got;
+        for (const JournalLine& x : l) got << QStringLiteral("%1:%2").arg(x.lineNo).arg(x.accountId);
+        QCOMPARE(got.join(QLatin1Char(',')), after);
+    }
+
+    // Totals of the lines, a line taken back left out; numbering again.
+    void totalsAndNumbers()
+    {
+        QVector<JournalLine> lines{line(T::GL, 10, "100-001", "100", "0"), line(T::GL, 14, "600-002", "0", "40"),
+                                   line(T::GL, 10, "100-001", "5", "0")};
+        const auto text = [](const JournalTotals& t) { return t.debit.toString(2) + QLatin1Char('/') + t.credit.toString(2); };
+        QCOMPARE(text(journalTotals(lines)), QStringLiteral("105.00/40.00"));
+        QCOMPARE(text(journalTotals(lines, 0)), QStringLiteral("5.00/40.00"));
+        QCOMPARE(text(journalTotals(lines, 1)), QStringLiteral("105.00/0.00"));
+        QCOMPARE(text(journalTotals(lines, 9)), QStringLiteral("105.00/40.00"));
+        QCOMPARE(text(journalTotals({})), QStringLiteral("0.00/0.00"));
+        lines.removeFirst();
+        lines[0].lineNo = 5;
+        lines[1].lineNo = 9;
+        renumberJournalLines(lines);
+        QCOMPARE(lines[0].lineNo, 1);
+        QCOMPARE(lines[1].lineNo, 2);
     }
 
     void balance()
