@@ -94,6 +94,68 @@ struct ScriptedPickers {
     }
 };
 
+// Naming a line's account, table-driven: the columns of the _data function,
+// and the check of its current row. `resolve` is handed the type, the text
+// and the account as it stood (id 1, the text; the name "kept" when
+// `withName`, which also shows the name).
+inline void resolutionColumns()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pick");       // what the list answers (-1 Esc)
+    QTest::addColumn<QString>("asked");  // the list opened and its text
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("account");  // id/debtor/creditor number [name]
+    QTest::addColumn<QStringList>("boxes");
+}
+using Resolve = std::function<std::optional<ledger::EntryAccount>(const QString& type, const QString& typed,
+                                                                  const ledger::EntryAccount& current, const ledger::JournalPickers&)>;
+inline void verifyResolution(JournalEnv& e, const Resolve& resolve, bool withName)
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(int, pick);
+    QFETCH(QString, asked);
+    QFETCH(bool, changed);
+    QFETCH(QString, account);
+    QFETCH(QStringList, boxes);
+    ScriptedPickers picks;
+    picks.answer = pick;
+    ledger::EntryAccount current;
+    current.accountId = 1;
+    current.accountNo = typed;
+    if (withName) current.accountName = QStringLiteral("kept");
+    const auto got = resolve(type, typed, current, picks.pickers());
+    QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
+    QCOMPARE(got.has_value(), changed);
+    if (got) {
+        QString shown = QStringLiteral("%1/%2/%3 %4").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo);
+        if (withName) shown += QLatin1Char(' ') + got->accountName;
+        QCOMPARE(shown, account);
+    }
+    QCOMPARE(e.messages().texts(), boxes);
+}
+
+// The refusals of a posting both journals share, as rows of a _data
+// function with the columns "what" and "message", and the number each
+// posts under: none, 0, one without stored rows, or the saved journal's.
+inline void sharedPostRefusals()
+{
+    const QString unsaved = QStringLiteral("First save the journal before you post");
+    QTest::newRow("no number") << "none" << unsaved;
+    QTest::newRow("number 0") << "zero" << unsaved;
+    QTest::newRow("no stored rows") << "unknown" << unsaved;
+    QTest::newRow("grid changed after the save") << "changed" << unsaved;
+    QTest::newRow("posted") << "posted" << QStringLiteral("Invalid journal selected");
+}
+inline std::optional<qint64> postRefusalNumber(const QString& what, qint64 saved)
+{
+    if (what == QLatin1String("none")) return std::nullopt;
+    if (what == QLatin1String("zero")) return 0;
+    if (what == QLatin1String("unknown")) return 4242;
+    return saved;
+}
+
 // Makes the server refuse every ledger row (ACC_GLTRANSACTIONS) that matches
 // `condition` on NEW, until lift().
 class RefusedGLRows {
@@ -128,6 +190,20 @@ struct JournalRace {
     bool met = false;
     JobHelper::Done first;
     JobHelper::Done second;
+    // Both saved, each under a number of its own.
+    void verifyBothSavedApart() const
+    {
+        QCOMPARE(first.code, 0);
+        QCOMPARE(second.code, 0);
+        QVERIFY(first.output != second.output);
+    }
+    // One posted, the other refused.
+    void verifyOnePosted() const
+    {
+        const QList<int> codes{first.code, second.code};
+        QCOMPARE(codes.count(0), 1);
+        QCOMPARE(codes.count(3), 1);
+    }
 };
 inline JournalRace raceJournalJobs(JournalEnv& e, const QString& worker, const QString& columns, const QString& table,
                                    const QString& where, const QStringList& first, const QStringList& second)

@@ -47,13 +47,7 @@ private Q_SLOTS:
     // Naming the account of a line, per type.
     void resolution_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("pick");       // what the list answers (-1 Esc)
-        QTest::addColumn<QString>("asked");  // the list opened and its text
-        QTest::addColumn<bool>("changed");
-        QTest::addColumn<QString>("account");  // id/debtor/creditor shown
-        QTest::addColumn<QStringList>("boxes");
+        test::resolutionColumns();
         QTest::newRow("GL by number") << "GL" << "100-001" << -1 << "" << true << "10/0/0 100-001" << QStringList{};
         QTest::newRow("GL with branch, shown as typed") << "GL" << "7-100-001" << -1 << "" << true << "10/0/0 7-100-001" << QStringList{};
         QTest::newRow("GL slash") << "GL" << "100/001" << -1 << "" << true << "10/0/0 100/001" << QStringList{};
@@ -82,26 +76,10 @@ private Q_SLOTS:
     }
     void resolution()
     {
-        QFETCH(QString, type);
-        QFETCH(QString, typed);
-        QFETCH(int, pick);
-        QFETCH(QString, asked);
-        QFETCH(bool, changed);
-        QFETCH(QString, account);
-        QFETCH(QStringList, boxes);
         Env e;
-        test::ScriptedPickers picks;
-        picks.answer = pick;
-        EntryAccount current;
-        current.accountId = 1;
-        current.accountNo = typed;
-        const auto got = CashBook::resolveAccount(e.db(), Env::kCashBook, type, typed, current, picks.pickers());
-        QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
-        QCOMPARE(got.has_value(), changed);
-        if (got)
-            QCOMPARE(QStringLiteral("%1/%2/%3 %4").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo),
-                     account);
-        QCOMPARE(e.messages().texts(), boxes);
+        test::verifyResolution(e, [&](const QString& type, const QString& typed, const EntryAccount& current, const JournalPickers& p) {
+            return CashBook::resolveAccount(e.db(), Env::kCashBook, type, typed, current, p);
+        }, false);
     }
 
     // The checks of a line in their order, the first failure shown; the
@@ -479,14 +457,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << "none" << "First save the journal before you post";
-        QTest::newRow("number 0") << "zero" << "First save the journal before you post";
-        QTest::newRow("no stored rows") << "unknown" << "First save the journal before you post";
-        QTest::newRow("grid changed after the save") << "changed" << "First save the journal before you post";
+        test::sharedPostRefusals();
         QTest::newRow("reference changed after the save") << "ref" << "First save the journal before you post";
         QTest::newRow("a line dropped at the reload") << "dropped" << "First save the journal before you post";
         QTest::newRow("stored under another cash book") << "other" << "First save the journal before you post";
-        QTest::newRow("posted") << "posted" << "Invalid journal selected";
         QTest::newRow("no SETUP row") << "nosetup" << "Cashbook settings not set properly";
         QTest::newRow("control account unknown") << "unknowncontrol" << "Cashbook settings not set properly";
     }
@@ -497,10 +471,7 @@ private Q_SLOTS:
         Env e;
         QVector<JournalLine> lines = test::numbered({cashLine(T::GL, 10, "100-001", "100", "0"), cashLine(T::GL, 14, "600-002", "0", "40")});
         const qint64 id = CashBook::save(e.db(), std::nullopt, Env::kCashBook, lines, e.writer()).journalId;
-        std::optional<qint64> number = id;
-        if (what == "none") number.reset();
-        if (what == "zero") number = 0;
-        if (what == "unknown") number = 4242;
+        const std::optional<qint64> number = test::postRefusalNumber(what, id);
         if (what == "changed") lines[1].credit = money("45");
         if (what == "ref") lines[0].ref = QStringLiteral("R9");
         if (what == "dropped") lines.removeLast();

@@ -38,9 +38,7 @@ private Q_SLOTS:
         const auto race =
             test::raceJournalJobs(e, kCashWorker, "JOURNALID", "ACC_JOURNALS", QStringLiteral("JOURNALID = %1").arg(id), post, post);
         QVERIFY(race.met);
-        const QList<int> codes{race.first.code, race.second.code};
-        QCOMPARE(codes.count(0), 1);
-        QCOMPARE(codes.count(3), 1);
+        race.verifyOnePosted();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {id}), 6);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE DOCNO = ?", {id}), 1);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT TRANSNO) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {id}), 1);
@@ -56,11 +54,7 @@ private Q_SLOTS:
         Env e;
         const auto race = test::raceJournalJobs(e, kCashWorker, "NEXTJOURNALID", "CONTROLS", "1 = 1", {"cashsave", "10"}, {"cashsave", "20"});
         QVERIFY(race.met);
-        const auto& da = race.first;
-        const auto& db = race.second;
-        QCOMPARE(da.code, 0);
-        QCOMPARE(db.code, 0);
-        QVERIFY(da.output != db.output);
+        race.verifyBothSavedApart();
         QCOMPARE(e.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS"), 2);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT CASHJOURNALID) FROM ACC_JOURNALS"), 2);
         QCOMPARE(e.count("SELECT MIN(CASHJOURNALID) FROM ACC_JOURNALS"), 40);

@@ -29,9 +29,7 @@ private Q_SLOTS:
         const QStringList post{QStringLiteral("post"), QString::number(id)};
         const auto race = test::raceJournalJobs(e, kWorker, "JOURNALID", "ACC_JOURNALS", QStringLiteral("JOURNALID = %1").arg(id), post, post);
         QVERIFY(race.met);
-        const QList<int> codes{race.first.code, race.second.code};
-        QCOMPARE(codes.count(0), 1);
-        QCOMPARE(codes.count(3), 1);
+        race.verifyOnePosted();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {id}), 2);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE DOCNO = ?", {id}), 1);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT TRANSNO) FROM ACC_GLTRANSACTIONS"), 1);
@@ -45,11 +43,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         const auto race = test::raceJournalJobs(e, kWorker, "NEXTJOURNALID", "CONTROLS", "1 = 1", {"save"}, {"save"});
         QVERIFY(race.met);
-        const auto& da = race.first;
-        const auto& db = race.second;
-        QCOMPARE(da.code, 0);
-        QCOMPARE(db.code, 0);
-        QVERIFY(da.output != db.output);
+        race.verifyBothSavedApart();
         QCOMPARE(e.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS"), 2);
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS"), 4);
         QCOMPARE(e.count("SELECT MAX(NEXTJOURNALID) FROM CONTROLS"), 502);

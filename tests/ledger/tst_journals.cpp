@@ -96,13 +96,7 @@ private Q_SLOTS:
     // Naming the account of a line, per type.
     void resolution_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("pick");          // what the list answers (-1 Esc)
-        QTest::addColumn<QString>("asked");     // the list opened and its text
-        QTest::addColumn<bool>("changed");
-        QTest::addColumn<QString>("account");   // id/debtor/creditor no "name"
-        QTest::addColumn<QStringList>("boxes");
+        test::resolutionColumns();
         QTest::newRow("GL by number") << "GL" << "100-001" << -1 << "" << true << "10/0/0 100-001 Sales Shop" << QStringList{};
         QTest::newRow("GL with branch: the branch is dropped") << "GL" << "002-100-001" << -1 << "" << true << "10/0/0 100-001 Sales Shop"
                                                               << QStringList{};
@@ -131,27 +125,10 @@ private Q_SLOTS:
     }
     void resolution()
     {
-        QFETCH(QString, type);
-        QFETCH(QString, typed);
-        QFETCH(int, pick);
-        QFETCH(QString, asked);
-        QFETCH(bool, changed);
-        QFETCH(QString, account);
-        QFETCH(QStringList, boxes);
         test::JournalEnv e;
-        test::ScriptedPickers picks;
-        picks.answer = pick;
-        EntryAccount current;
-        current.accountId = 1;
-        current.accountNo = typed;
-        current.accountName = QStringLiteral("kept");
-        const auto got = ResolveJournalAccount(e.db(), type, typed, current, picks.pickers());
-        QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
-        QCOMPARE(got.has_value(), changed);
-        if (got)
-            QCOMPARE(QStringLiteral("%1/%2/%3 %4 %5").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo, got->accountName),
-                     account);
-        QCOMPARE(e.messages().texts(), boxes);
+        test::verifyResolution(e, [&](const QString& type, const QString& typed, const EntryAccount& current, const JournalPickers& p) {
+            return ResolveJournalAccount(e.db(), type, typed, current, p);
+        }, true);
     }
 
     // A number part that is not a number ends in the error box.
@@ -475,12 +452,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << "none" << "First save the journal before you post";
-        QTest::newRow("number 0") << "zero" << "First save the journal before you post";
-        QTest::newRow("no stored rows") << "unknown" << "First save the journal before you post";
-        QTest::newRow("grid changed after the save") << "changed" << "First save the journal before you post";
+        test::sharedPostRefusals();
         QTest::newRow("a line added after the save") << "added" << "First save the journal before you post";
-        QTest::newRow("posted") << "posted" << "Invalid journal selected";
         QTest::newRow("cash-book journal") << "cashbook" << "Invalid journal selected";
     }
     void postRefusals()
@@ -490,10 +463,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         QVector<JournalLine> lines = twoLines();
         const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
-        std::optional<qint64> number = id;
-        if (what == "none") number.reset();
-        if (what == "zero") number = 0;
-        if (what == "unknown") number = 4242;
+        const std::optional<qint64> number = test::postRefusalNumber(what, id);
         if (what == "changed") lines[1].credit = money("90");
         if (what == "added") lines << line(T::GL, 10, "100-001", "0", "0");
         if (what == "posted") e.db().execute("UPDATE ACC_JOURNALS SET POSTEDBY = 2");
