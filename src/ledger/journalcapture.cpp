@@ -252,6 +252,45 @@ void renumberJournalLines(QVector<JournalLine>& lines)
     for (int i = 0; i < lines.size(); ++i) lines[i].lineNo = i + 1;
 }
 
+std::optional<int> deleteJournalLine(QVector<JournalLine>& lines, int row, bool firstTakesAll, std::optional<int> editing)
+{
+    if (row < 0 || row >= lines.size()) return editing;
+    if (firstTakesAll && row == 0) {
+        lines.clear();
+        return std::nullopt;
+    }
+    lines.removeAt(row);
+    renumberJournalLines(lines);
+    if (!editing || *editing == row) return std::nullopt;
+    return *editing > row ? *editing - 1 : *editing;
+}
+
+JournalLineEntry journalLineEntry(const JournalLine& line)
+{
+    JournalLineEntry e;
+    e.date = fmt::date(line.date);
+    e.typeText = journalLineTypeText(line.type);
+    e.account.accountId = line.accountId;
+    e.account.debtorAccountId = line.debtorAccountId;
+    e.account.creditorId = line.creditorId;
+    e.account.accountNo = line.accountNo;
+    e.details = line.details;
+    e.ref = line.ref;
+    e.debit = line.debit.toString(2);
+    e.credit = line.credit.toString(2);
+    return e;
+}
+
+qint64 journalLineLedgerId(const JournalLine& line)
+{
+    switch (line.type) {
+    case JournalLineType::AR: return line.debtorAccountId;
+    case JournalLineType::AP: return line.creditorId;
+    case JournalLineType::GL: break;
+    }
+    return 0;
+}
+
 JournalTotals journalTotals(const QVector<JournalLine>& lines, std::optional<int> leaveOut)
 {
     JournalTotals t;

@@ -142,6 +142,21 @@ int placeJournalLine(QVector<JournalLine>& lines, std::optional<int> row, const 
 // The lines numbered 1, 2, 3 ... in their order again (after a delete).
 void renumberJournalLines(QVector<JournalLine>& lines);
 
+// Deletes the line of row `row` (nothing for a row without a line) and
+// numbers the rest again; with `firstTakesAll` (the general journal)
+// deleting the first line deletes them all. Returns where the line taken
+// back for editing (`editing`) now stands: nothing when it went.
+std::optional<int> deleteJournalLine(QVector<JournalLine>& lines, int row, bool firstTakesAll, std::optional<int> editing = std::nullopt);
+
+// The entry a stored line is put back into at a reload or when it is taken
+// back: its date "dd/MM/yyyy", type, account ids and number, details,
+// reference, and its amounts with two decimals.
+JournalLineEntry journalLineEntry(const JournalLine& line);
+
+// The ledger id a line keeps: the debtor of an "AR" line, the supplier of an
+// "AP" line, 0 on a "GL" line.
+qint64 journalLineLedgerId(const JournalLine& line);
+
 // The debits and the credits of the lines, the row `leaveOut` (a line taken
 // back for editing) not counted.
 struct JournalTotals {

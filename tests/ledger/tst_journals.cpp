@@ -286,6 +286,54 @@ private Q_SLOTS:
         QCOMPARE(got.join(QLatin1Char(',')), after);
     }
 
+    // Deleting a line: the rest numbered again, the line taken back
+    // followed; in the general journal the first line takes them all.
+    void deletingLines_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("firstTakesAll");
+        QTest::addColumn<int>("editing");  // -1: none
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("editingAfter");
+        QTest::newRow("a middle line") << 1 << false << -1 << "1:10,2:12" << -1;
+        QTest::newRow("the line taken back goes") << 1 << false << 1 << "1:10,2:12" << -1;
+        QTest::newRow("a line before it moves it up") << 0 << false << 2 << "1:14,2:12" << 1;
+        QTest::newRow("a line after it leaves it") << 2 << false << 1 << "1:10,2:14" << 1;
+        QTest::newRow("the first line, one at a time") << 0 << false << -1 << "1:14,2:12" << -1;
+        QTest::newRow("the first line takes them all") << 0 << true << 2 << "" << -1;
+        QTest::newRow("another line, all kept") << 2 << true << -1 << "1:10,2:14" << -1;
+        QTest::newRow("no line there") << 3 << false << 1 << "1:10,2:14,3:12" << 1;
+    }
+    void deletingLines()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, firstTakesAll);
+        QFETCH(int, editing);
+        QFETCH(QString, after);
+        QFETCH(int, editingAfter);
+        QVector<JournalLine> lines = test::numbered({line(T::GL, 10, "100-001", "1", "0"), line(T::GL, 14, "600-002", "1", "0"),
+                                                     line(T::AR, 12, "1100-001", "1", "0")});
+        const auto followed = deleteJournalLine(lines, row, firstTakesAll, editing < 0 ? std::nullopt : std::optional<int>(editing));
+        QStringList got;
+        for (const JournalLine& x : lines) got << QStringLiteral("%1:%2").arg(x.lineNo).arg(x.accountId);
+        QCOMPARE(got.join(QLatin1Char(',')), after);
+        QCOMPARE(followed.value_or(-1), editingAfter);
+    }
+
+    // A stored line put back into the entry, and the ledger id it keeps.
+    void lineEntryOfALine()
+    {
+        const JournalLine l = line(T::AP, 13, "13", "0", "1250.5", "GL-500", 5, 7);
+        const JournalLineEntry e = journalLineEntry(l);
+        QCOMPARE(QStringList({e.date, e.typeText, e.account.accountNo, e.details, e.ref, e.debit, e.credit}),
+                 (QStringList{"14/06/2026", "AP", "13", "Line on 13", "GL-500", "0.00", "1250.50"}));
+        QCOMPARE(QStringLiteral("%1/%2/%3").arg(e.account.accountId).arg(e.account.debtorAccountId).arg(e.account.creditorId),
+                 QStringLiteral("13/5/7"));
+        QCOMPARE(journalLineLedgerId(l), 7);
+        QCOMPARE(journalLineLedgerId(line(T::AR, 12, "SMI001", "1", "0", "R", 5, 7)), 5);
+        QCOMPARE(journalLineLedgerId(line(T::GL, 10, "100-001", "1", "0", "R", 5, 7)), 0);
+    }
+
     // Totals of the lines, a line taken back left out; numbering again.
     void totalsAndNumbers()
     {
