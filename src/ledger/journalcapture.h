@@ -1,9 +1,12 @@
 #pragma once
-// Capturing a general journal's lines: naming the account of a line (by its
-// number, or through the ledger-account, debtor and supplier pick lists) and
-// the checks a line passes before it joins the journal. The window gathers
-// the fields; this code decides, shows the messages and hands back typed
-// values.
+// Capturing journal lines, for the general journal and the cash book alike:
+// naming the account of a line (by its number, or through the
+// ledger-account, debtor and supplier pick lists), the checks a line passes
+// before it joins the journal (one check, each journal giving its rules),
+// and the line entry both windows keep (placing, deleting and numbering
+// lines, their totals). The window gathers the fields; this code decides,
+// shows the messages and hands back typed values. The cash book's own
+// account naming and rules are in cashbook.h.
 
 #include "ledger/journalstore.h"
 
@@ -102,7 +105,8 @@ struct LineCheckRules {
 CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry, const LineCheckRules& rules);
 
 // An amount as typed: nothing when the text (grouping commas aside) is not a
-// number. A number past the range or with more than two decimals throws.
+// number. A number past the range, or with more decimals than an amount
+// keeps, throws.
 std::optional<Money> typedJournalAmount(const QString& text);
 
 // The account fields with every id back to 0; `keepName` false empties the
@@ -142,7 +146,7 @@ int placeJournalLine(QVector<JournalLine>& lines, std::optional<int> row, const 
 // The lines numbered 1, 2, 3 ... in their order again (after a delete).
 void renumberJournalLines(QVector<JournalLine>& lines);
 
-// Deletes the line of row `row` (nothing for a row without a line) and
+// Deletes the line of row `row` (a row without a line changes nothing) and
 // numbers the rest again; with `firstTakesAll` (the general journal)
 // deleting the first line deletes them all. Returns where the line taken
 // back for editing (`editing`) now stands: nothing when it went.

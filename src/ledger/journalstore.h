@@ -14,6 +14,12 @@
 // when the server gives it up); numbers come from the CONTROLS counters.
 // Refusals show their message and return a result; failures throw AppError
 // and leave the store and the ledgers as they were.
+//
+// JournalStore is the general journal's side; the cash book (cashbook.h)
+// keeps its journals in the same store. Both save, reload and post through
+// the shared writeJournal, readBookJournal and postJournal below, each
+// naming its JournalBook; only the ledger rows a posting writes are each
+// journal's own.
 
 #include "core/money.h"
 
