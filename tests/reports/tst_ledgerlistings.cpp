@@ -37,6 +37,23 @@ using namespace qm::reports;
 Money mo(const QString& text) { return *Money::parse(text); }
 QDate day(const QString& iso) { return QDate::fromString(iso, Qt::ISODate); }
 
+// Ledger rows "account yyyy-MM-dd debit credit; ..." as a document posts them.
+QVector<ledger::GLRow> glRows(const QString& text)
+{
+    QVector<ledger::GLRow> rows;
+    for (const QString& p : text.split(';', Qt::SkipEmptyParts)) {
+        const QStringList f = p.simplified().split(' ');
+        ledger::GLRow r;
+        r.journalId = 900;
+        r.accountId = f[0].toInt();
+        r.transDate = day(f[1]);
+        r.debit = mo(f[2]);
+        r.credit = mo(f[3]);
+        rows << r;
+    }
+    return rows;
+}
+
 QList<SchemaModule> modules()
 {
     return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
@@ -86,21 +103,13 @@ struct Fixture {
         }
     }
     // Postings in the same form written through the ledger's writer, as a
-    // document posts them.
-    void write(const QString& text)
+    // document posts them (on another connection when given).
+    void write(const QString& text, DbConnection* on = nullptr) { ledger::WriteGLTransactions(on ? *on : db(), glRows(text)); }
+    // An account's totals of a closed month.
+    Money monthMovement(int account, const QString& month)
     {
-        QVector<ledger::GLRow> rows;
-        for (const QString& p : text.split(';', Qt::SkipEmptyParts)) {
-            const QStringList f = p.simplified().split(' ');
-            ledger::GLRow r;
-            r.journalId = 900;
-            r.accountId = f[0].toInt();
-            r.transDate = day(f[1]);
-            r.debit = mo(f[2]);
-            r.credit = mo(f[3]);
-            rows << r;
-        }
-        ledger::WriteGLTransactions(db(), rows);
+        return Money::fromVariant(
+            db().scalar("SELECT MOVEMENT FROM ACC_GLMONTHTOTALS WHERE ACCOUNTID = ? AND MONTHSTART = ?", {account, day(month)}));
     }
     // Where the closed months' totals differ from the postings they sum
     // ("account month: totals against postings"), empty when they agree.
@@ -547,52 +556,38 @@ private Q_SLOTS:
         QCOMPARE(built[1], built[0]);
     }
 
-    // A posting into a month while it closes waits for the close and then
-    // adds to the month's totals (PostgreSQL: another connection closes
-    // the months and holds its transaction open).
-    void postingWhileMonthsClose()
+    // Another workstation posts into a closed month while a second
+    // connection holds what the posting needs, then lets go (PostgreSQL):
+    // the connection closes the months in its open transaction, and the
+    // posting waits for the close, then adds to the month's totals; or the
+    // connection has posted into the closed month, and the second posting
+    // waits for the month's totals row, then adds to it.
+    void postingIntoAClosedMonthWaits_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("while the month closes") << true << "-145";
+        QTest::newRow("while another posting holds its totals") << false << "-115";
+    }
+    void postingIntoAClosedMonthWaits()
     {
         if (!test::onPostgres()) QSKIP("Two workstations at once are a branch server's case (PostgreSQL)");
+        QFETCH(bool, closing);
+        QFETCH(QString, expected);
         Fixture f;
         f.post("2 2026-03-02 0 100; 1 2026-04-01 50 0");
-        test::LockHolder closer(f.env);
-        QCOMPARE(ledger::closeLedgerMonths(*closer.db, day("2026-11-01")), 2);
+        if (!closing) QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01")), 2);
+        test::LockHolder holder(f.env);
+        if (closing) QCOMPARE(ledger::closeLedgerMonths(*holder.db, day("2026-11-01")), 2);
+        else f.write("2 2026-03-20 30 0", holder.db.get());
         auto till = test::startTillJobs(f.env, "postAsAnotherTill", {{"QM_LEDGER_TILL", "1"}});
         till->send({"2", "2026-03-10", "0", "45"});
         QVERIFY(test::waitForLockWaiters(f.db(), 1));
-        closer.release();
+        holder.release();
         const auto done = till->finish();
         QVERIFY2(done.code == 0, qPrintable(done.output));
         QCOMPARE(f.totalsAgainstPostings(), QStringList());
-        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT MOVEMENT FROM ACC_GLMONTHTOTALS WHERE ACCOUNTID = 2 AND MONTHSTART = ?",
-                                                  {day("2026-03-01")})),
-                 mo("-145"));
-    }
-
-    // Two postings into one closed month of one account: the second waits
-    // for the first's totals row and adds to it.
-    void twoPostingsIntoOneClosedMonth()
-    {
-        if (!test::onPostgres()) QSKIP("Two workstations at once are a branch server's case (PostgreSQL)");
-        Fixture f;
-        f.post("2 2026-03-02 0 100");
-        QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01")), 1);
-        test::LockHolder first(f.env);
-        ledger::GLRow r;
-        r.accountId = 2;
-        r.transDate = day("2026-03-20");
-        r.debit = mo("30");
-        ledger::WriteGLTransactions(*first.db, {r});
-        auto till = test::startTillJobs(f.env, "postAsAnotherTill", {{"QM_LEDGER_TILL", "1"}});
-        till->send({"2", "2026-03-10", "0", "45"});
-        QVERIFY(test::waitForLockWaiters(f.db(), 1));
-        first.release();
-        const auto done = till->finish();
-        QVERIFY2(done.code == 0, qPrintable(done.output));
-        QCOMPARE(f.totalsAgainstPostings(), QStringList());
-        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT MOVEMENT FROM ACC_GLMONTHTOTALS WHERE ACCOUNTID = 2 AND MONTHSTART = ?",
-                                                  {day("2026-03-01")})),
-                 mo("-115"));
+        QCOMPARE(f.monthMovement(2, "2026-03-01"), mo(expected));
     }
 
     // A close behind a posting still in progress gives up after its wait
@@ -603,17 +598,13 @@ private Q_SLOTS:
         Fixture f;
         f.post("2 2026-03-02 0 100");
         test::LockHolder posting(f.env);
-        ledger::GLRow r;
-        r.accountId = 2;
-        r.transDate = day("2026-03-20");
-        r.debit = mo("30");
-        ledger::WriteGLTransactions(*posting.db, {r});
+        f.write("2 2026-03-20 30 0", posting.db.get());
         QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01"), 100), 0);
         QVERIFY(!ledger::ledgerOpenFrom(f.db()).isValid());
         posting.release();
         QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01"), 100), 1);
         QCOMPARE(f.totalsAgainstPostings(), QStringList());
-        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT MOVEMENT FROM ACC_GLMONTHTOTALS WHERE ACCOUNTID = 2")), mo("-70"));
+        QCOMPARE(f.monthMovement(2, "2026-03-01"), mo("-70"));
     }
 
     void postAsAnotherTill()
@@ -623,14 +614,8 @@ private Q_SLOTS:
         if (qEnvironmentVariable("QM_LEDGER_TILL").isEmpty()) QSKIP("helper only");
         auto db = DbConnection::open(DbSettings::load());
         test::serveJobs([&](const QStringList& job) {
-            ledger::GLRow r;
-            r.journalId = 901;
-            r.accountId = job.value(0).toInt();
-            r.transDate = day(job.value(1));
-            r.debit = mo(job.value(2));
-            r.credit = mo(job.value(3));
             try {
-                ledger::WriteGLTransactions(*db, {r});
+                ledger::WriteGLTransactions(*db, glRows(job.join(' ')));
             } catch (const AppError& e) {
                 fprintf(stderr, "%s\n", qPrintable(e.description()));
                 return 1;
