@@ -45,10 +45,13 @@ QDate firstMonthKeptOpen(const QDate& today);
 
 // Closes every month before the month of `until`, oldest first, each in a
 // transaction of its own (months without a posting are passed over in the
-// same transaction). A close waits at most `lockWaitMs` for the postings in
-// progress; when it waits longer, or another workstation writes, it stops
-// and leaves the rest open (the balances stay exact, only slower to read).
-// Gives the number of months whose totals were written.
+// same transaction). On PostgreSQL a close waits at most `lockWaitMs` for
+// the postings in progress (on SQLite, the connection's busy timeout, as
+// any writer does); when it waits longer it stops and leaves the rest open
+// (the balances stay exact, only slower to read). Inside a caller's
+// transaction it closes every month in that transaction and a lock wait
+// given up goes to the caller. Gives the number of months whose totals
+// were written.
 int closeLedgerMonths(DbConnection& db, const QDate& until, int lockWaitMs = 500);
 
 // The posting engine's part: adds `rows` dated before `openFrom` to their
