@@ -3,7 +3,9 @@
 // loop with its floor:
 //   - a month's balances of every account (opening, period, closing) into
 //     this workstation's rows, beside a bare grouped sum of the month's rows
-//     per account;
+//     per account; the months before the one before today's are closed
+//     first, untimed (the time the first close took goes to stderr), so the
+//     opening reads their totals;
 //   - a year's profit and loss statement, detailed, beside a bare grouped
 //     sum of the year's rows per account.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_ledgerlistings
@@ -15,7 +17,9 @@
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "debtors/debtorsschema.h"
+#include "core/workstation.h"
 #include "ledger/ledgerschema.h"
+#include "ledger/monthtotals.h"
 #include "reference/referenceschema.h"
 #include "reports/ledgerlistings.h"
 #include "reports/reportsschema.h"
@@ -56,8 +60,11 @@ void printPlans(DbConnection& db)
     const QString accounts =
         QStringLiteral(" AND T.ACCOUNTID IN (SELECT V.ACCOUNTID FROM VIEW_ACCACCOUNTNAMES V WHERE %1) GROUP BY T.ACCOUNTID").arg(range);
     printPlan(db, QStringLiteral("the earlier movement"),
-              QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT - T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T WHERE T.TRANSDATE < ?") + accounts,
-              {kMonthFrom, QStringLiteral("0"), QStringLiteral("999")});
+              QStringLiteral("SELECT T.ACCOUNTID, SUM(T.MOVEMENT) FROM (SELECT ACCOUNTID, MOVEMENT FROM ACC_GLMONTHTOTALS "
+                             "WHERE MONTHSTART < ? UNION ALL SELECT ACCOUNTID, DR_AMOUNT - CR_AMOUNT FROM "
+                             "ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE < ?) T WHERE 1 = 1") +
+                  accounts,
+              {kMonthFrom, kMonthFrom, kMonthFrom, QStringLiteral("0"), QStringLiteral("999")});
     printPlan(db, QStringLiteral("the period's movement"),
               QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T "
                              "WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ?") +
@@ -72,13 +79,18 @@ void printPlans(DbConnection& db)
     printPlan(db, QStringLiteral("the month's floor"), kMonthFloor, {kMonthFrom, kMonthTo});
 }
 
+QList<SchemaModule> modules()
+{
+    return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+            stock::schemaModule(),     ledger::schemaModule(),           catalogue::suppliers::schemaModule(),
+            debtors::schemaModule(),   reports::schemaModule()};
+}
+
 void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
-                              stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(),
-                              debtors::schemaModule(), reports::schemaModule()});
+    bench::upgradeSchema(db, modules());
     const bool sqlite = db.engine() == Engine::SQLite;
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I + 1 AS i FROM %1) s").arg(bench::numbers(db, n)); };
     const QString text = sqlite ? QStringLiteral("CAST(%1 AS TEXT)") : QStringLiteral("CAST(%1 AS VARCHAR)");
@@ -123,6 +135,12 @@ std::shared_ptr<DbConnection> shop(const QString& engine)
         d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_listings_%1_%2").arg(kAccounts).arg(kRows));
         auto c = d->open();
         if (!c->tableExists(QStringLiteral("BENCH_READY"))) build(*c);
+        // A data set kept from an earlier run is brought up to this schema.
+        bench::upgradeSchema(*c, modules());
+        QElapsedTimer t;
+        t.start();
+        const int closed = ledger::closeLedgerMonths(*c, qMin(kMonthFrom, ledger::firstMonthKeptOpen(Clock::today())));
+        std::fprintf(stderr, "%d ledger months closed on %s in %.1f s\n", closed, qPrintable(c->dialect().name()), t.elapsed() / 1000.0);
         printPlans(*c);
         conns[engine] = c;
     }

@@ -38,6 +38,13 @@ bool isKeyConflict(const AppError& e)
     return false;
 }
 
+bool isLockWaitGivenUp(const AppError& e)
+{
+    const QString& n = e.number();
+    // PostgreSQL's lock_not_available; SQLite's SQLITE_BUSY and SQLITE_LOCKED.
+    return n == QLatin1String("55P03") || n == QLatin1String("5") || n == QLatin1String("6");
+}
+
 namespace {
 
 QAtomicInt connectionSerial;

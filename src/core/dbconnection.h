@@ -31,6 +31,10 @@ AppError toAppError(const QSqlError& e);
 // holds the value: the one error a save may answer by retrying or by saying
 // the record already exists.
 bool isKeyConflict(const AppError& e);
+// Whether a statement gave up waiting for a lock another session holds: the
+// wait limit a transaction set ran out (PostgreSQL), or the database stayed
+// busy past the connection's busy timeout (SQLite).
+bool isLockWaitGivenUp(const AppError& e);
 
 class DbConnection {
 public:

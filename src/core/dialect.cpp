@@ -211,6 +211,11 @@ QString Dialect::lockTableAgainstWriters(const QString& table) const
     return {};
 }
 
+QString Dialect::lockWaitLimit(int ms) const
+{
+    return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(1, ms)) : QString();
+}
+
 QString Dialect::typedValue(const QString& type) const
 {
     if (m_engine == Engine::SQLite) return QStringLiteral("?");

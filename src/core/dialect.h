@@ -130,6 +130,13 @@ public:
     // empty on SQLite, whose write transaction already holds the file.
     QString lockTableAgainstWriters(const QString& table) const;
 
+    // A transaction's setting that makes its statements give up a lock
+    // wait after `ms` milliseconds (isLockWaitGivenUp tells the error):
+    // PostgreSQL's lock_timeout; empty on SQLite, where a write transaction
+    // waits at its start for the connection's busy timeout, and on SQL
+    // Server.
+    QString lockWaitLimit(int ms) const;
+
     // A bound value of an SQL type where the statement cannot tell the type
     // from the value's place (the select list of an INSERT ... SELECT):
     // CAST(? AS type) on the servers, a plain "?" on SQLite, whose CAST would

@@ -19,7 +19,9 @@
 //      journal numbers from the same row), so that the row every till needs
 //      is held for the shortest time: after it, a document only inserts its
 //      own new rows (lines, tender records, journals) and writes the marks
-//      of step 2.
+//      of step 2. A ledger row dated into a closed month adds to that
+//      month's totals row of its account (ACC_GLMONTHTOTALS, in key
+//      order) as it is written.
 // A step a document does not need is left out; none is taken out of turn.
 // The one exception is the Z reading, which holds the CONTROLS row from its
 // start to fence its period (every document numbered before it has

@@ -125,11 +125,22 @@ void postingDates(DbConnection& db)
                                             : QStringLiteral("DROP INDEX IX_GLTRANS_ACCOUNT"));
 }
 
+// Each account's movement of every closed month, and the first day still
+// open (see monthtotals.h). Nothing is closed at first: a database brought
+// up to this step reads its postings row by row until its months close.
+void monthTotals(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE TABLE ACC_GLMONTHTOTALS (ACCOUNTID INTEGER NOT NULL, MONTHSTART {DATE} NOT NULL, "
+                          "MOVEMENT {MONEY} NOT NULL, PRIMARY KEY (ACCOUNTID, MONTHSTART))"));
+    db.ddl(QStringLiteral("CREATE TABLE ACC_GLMONTHCLOSE (OPENFROM {DATE})"));
+    db.execute(QStringLiteral("INSERT INTO ACC_GLMONTHCLOSE (OPENFROM) VALUES (NULL)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}, {4, postingDates}}};
+    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}, {4, postingDates}, {5, monthTotals}}};
 }
 
 }  // namespace qm::ledger

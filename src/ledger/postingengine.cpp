@@ -8,6 +8,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
+#include "ledger/monthtotals.h"
 #include "transactions/documentrows.h"
 
 #include <QSqlQuery>
@@ -26,17 +27,23 @@ const QString& glColumns()
     return c;
 }
 
-QString glInsert(int rows)
+// The insert of `rows` ledger rows. `withOpenFrom`: each row comes back
+// with the first open day of the ledger's months (monthtotals.h), read
+// after the insert took its lock on the table, so no month can close
+// between the read and the commit.
+QString glInsert(int rows, bool withOpenFrom)
 {
     static QHash<int, QString> cache;
-    auto it = cache.find(rows);
+    const int key = withOpenFrom ? -rows : rows;
+    auto it = cache.find(key);
     if (it != cache.end()) return it.value();
     QString sql = glColumns();
     for (int i = 0; i < rows; ++i) {
         if (i) sql += QLatin1String(", ");
         sql += QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
-    cache.insert(rows, sql);
+    if (withOpenFrom) sql += QLatin1String(" RETURNING (SELECT OPENFROM FROM ACC_GLMONTHCLOSE)");
+    cache.insert(key, sql);
     return sql;
 }
 
@@ -93,6 +100,12 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
     Transaction tx(db);
     const QDateTime now = Clock::now();
     const int user = postingUserId();
+    // A server hands the open day back with the insert (one round trip); on
+    // SQLite, whose write transaction holds the file from its start, a plain
+    // read afterwards is as sound and costs less than RETURNING's scratch
+    // table.
+    const bool returning = db.engine() == Engine::PostgreSQL;
+    QDate openFrom;
     for (int start = 0; start < rows.size(); start += kRowsPerInsert) {
         const int n = qMin(kRowsPerInsert, int(rows.size()) - start);
         QVariantList binds;
@@ -103,8 +116,13 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
                   << r.debtorAccountId << r.creditorId << r.details << r.ref << r.debit.toVariant() << r.credit.toVariant()
                   << r.exchangeRate.toVariant() << user << now;
         }
-        db.execPrepared(glInsert(n), binds).finish();
+        QSqlQuery& q = db.execPrepared(glInsert(n, returning), binds);
+        if (returning && q.next()) openFrom = dayOf(q.value(0));
+        q.finish();
     }
+    // A row dated into a closed month counts in its month's totals too.
+    if (!returning) openFrom = ledgerOpenFrom(db);
+    addToClosedMonths(db, rows, openFrom);
     tx.commit();
 }
 

@@ -5,7 +5,9 @@
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "core/rowreader.h"
+#include "core/workstation.h"
 #include "ledger/accountnumbers.h"
+#include "ledger/monthtotals.h"
 #include "platform/reportcontrol.h"
 
 #include <QHash>
@@ -47,6 +49,12 @@ int BuildAccountBalances(DbConnection& db, int tillNo, const AccountBalancesRequ
     const QString range = rangeCondition(db, QStringLiteral("V"), request.cashBook);
     const QVariantList rangeBinds{request.accNoFrom, request.accNoTo};
 
+    // The months before the period that are old enough close first (each in
+    // a short transaction of its own), so that the movement before the
+    // period reads their totals instead of every posting.
+    if (request.from.isValid() && db.transactionDepth() == 0)
+        ledger::closeLedgerMonths(db, qMin(QDate(request.from.year(), request.from.month(), 1), ledger::firstMonthKeptOpen(Clock::today())));
+
     Transaction tx(db);
     std::vector<BalanceRow> rows;
     QHash<int, size_t> rowOf;
@@ -73,11 +81,23 @@ int BuildAccountBalances(DbConnection& db, int tillNo, const AccountBalancesRequ
 
     // The movement before the period (every earlier posting, whatever its
     // year), then the period's debits and credits: each one grouped sum per
-    // account of the range.
+    // account of the range. The earlier movement is the closed months'
+    // totals before the period's month (or before the first open month,
+    // whichever is earlier) and the postings from there to the day before
+    // the period.
     const QString accounts = QStringLiteral(" AND T.ACCOUNTID IN (SELECT V.ACCOUNTID FROM VIEW_ACCACCOUNTNAMES V WHERE %1) GROUP BY T.ACCOUNTID").arg(range);
     {
-        RowReader r(db, QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT - T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T WHERE T.TRANSDATE < ?") + accounts,
-                    QVariantList{request.from} + rangeBinds);
+        const QDate openFrom = ledger::ledgerOpenFrom(db);
+        const QDate split = openFrom.isValid() && request.from.isValid()
+                                ? qMin(openFrom, QDate(request.from.year(), request.from.month(), 1))
+                                : QDate();
+        const QString sql =
+            split.isValid() ? QStringLiteral("SELECT T.ACCOUNTID, SUM(T.MOVEMENT) FROM (SELECT ACCOUNTID, MOVEMENT FROM ACC_GLMONTHTOTALS "
+                                             "WHERE MONTHSTART < ? UNION ALL SELECT ACCOUNTID, DR_AMOUNT - CR_AMOUNT FROM "
+                                             "ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE < ?) T WHERE 1 = 1")
+                            : QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT - T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T WHERE T.TRANSDATE < ?");
+        const QVariantList binds = split.isValid() ? QVariantList{split, split, request.from} : QVariantList{request.from};
+        RowReader r(db, sql + accounts, binds + rangeBinds);
         while (r.next()) {
             const auto it = rowOf.constFind(r.int32(0));
             if (it == rowOf.constEnd() || r.isNull(1)) continue;

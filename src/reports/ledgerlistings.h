@@ -8,7 +8,10 @@
 // build replaces them in one transaction, and the templates read them by a
 // key the report control binds, so two workstations never print each
 // other's figures. Every build is a few grouped sums over the postings of
-// its dates, never a query per account.
+// its dates, never a query per account. The movement before a period reads
+// the ledger's closed months' totals (ledger/monthtotals.h); a build first
+// closes, each in a short transaction of its own, the months before the
+// period that ended before last month.
 
 #include "core/money.h"
 

@@ -8,8 +8,13 @@
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
 #include "debtors/debtorsschema.h"
+#include "jobs.h"
 #include "ledger/ledgerschema.h"
+#include "ledger/monthtotals.h"
+#include "ledger/postingengine.h"
 #include "platform/reporttemplate.h"
 #include "reference/referenceschema.h"
 #include "reports/ledgerlistings.h"
@@ -20,6 +25,7 @@
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QtTest>
 
@@ -30,6 +36,23 @@ using namespace qm::reports;
 
 Money mo(const QString& text) { return *Money::parse(text); }
 QDate day(const QString& iso) { return QDate::fromString(iso, Qt::ISODate); }
+
+// Ledger rows "account yyyy-MM-dd debit credit; ..." as a document posts them.
+QVector<ledger::GLRow> glRows(const QString& text)
+{
+    QVector<ledger::GLRow> rows;
+    for (const QString& p : text.split(';', Qt::SkipEmptyParts)) {
+        const QStringList f = p.simplified().split(' ');
+        ledger::GLRow r;
+        r.journalId = 900;
+        r.accountId = f[0].toInt();
+        r.transDate = day(f[1]);
+        r.debit = mo(f[2]);
+        r.credit = mo(f[3]);
+        rows << r;
+    }
+    return rows;
+}
 
 QList<SchemaModule> modules()
 {
@@ -78,6 +101,36 @@ struct Fixture {
             db().execute("INSERT INTO ACC_GLTRANSACTIONS (ACCOUNTID, TRANSDATE, DR_AMOUNT, CR_AMOUNT) VALUES (?, ?, ?, ?)",
                          {f[0].toInt(), day(f[1]), amount(f[2]), amount(f[3])});
         }
+    }
+    // Postings in the same form written through the ledger's writer, as a
+    // document posts them (on another connection when given).
+    void write(const QString& text, DbConnection* on = nullptr) { ledger::WriteGLTransactions(on ? *on : db(), glRows(text)); }
+    // An account's totals of a closed month.
+    Money monthMovement(int account, const QString& month)
+    {
+        return Money::fromVariant(
+            db().scalar("SELECT MOVEMENT FROM ACC_GLMONTHTOTALS WHERE ACCOUNTID = ? AND MONTHSTART = ?", {account, day(month)}));
+    }
+    // Where the closed months' totals differ from the postings they sum
+    // ("account month: totals against postings"), empty when they agree.
+    QStringList totalsAgainstPostings()
+    {
+        const QDate openFrom = ledger::ledgerOpenFrom(db());
+        if (!openFrom.isValid()) return {};
+        QMap<QString, Money> totals, postings;
+        auto t = db().rows("SELECT ACCOUNTID, MONTHSTART, MOVEMENT FROM ACC_GLMONTHTOTALS");
+        while (t.next()) totals[t.value(0).toString() + " " + dayOf(t.value(1)).toString("yyyy-MM")] += Money::fromVariant(t.value(2));
+        auto p = db().rows("SELECT ACCOUNTID, TRANSDATE, DR_AMOUNT, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE TRANSDATE < ?", {openFrom});
+        while (p.next())
+            if (!p.value(2).isNull() && !p.value(3).isNull())
+                postings[p.value(0).toString() + " " + dayOf(p.value(1)).toString("yyyy-MM")] +=
+                    Money::fromVariant(p.value(2)) - Money::fromVariant(p.value(3));
+        QStringList keys = totals.keys() + postings.keys();
+        keys.removeDuplicates();
+        QStringList out;
+        for (const QString& k : keys)
+            if (totals.value(k) != postings.value(k)) out << k + ": " + totals.value(k).toString(2) + " against " + postings.value(k).toString(2);
+        return out;
     }
     // A till's balances "no:odr/ocr/cdr/ccr" in account-number order.
     QString balances(int till)
@@ -436,6 +489,139 @@ private Q_SLOTS:
             }
             ReportTemplate::setPreviewHandler({});
         }
+    }
+
+    // The movement before a period read from the closed months' totals
+    // gives the balances that the postings give row by row, whatever was
+    // posted after the close and wherever the period lies.
+    void closedMonths_data()
+    {
+        QTest::addColumn<QString>("late");  // written through the ledger's writer after the close
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("accFrom");
+        QTest::addColumn<QString>("accTo");
+        QTest::newRow("a posting in an open month") << "1 2026-11-10 30 0; 2 2026-12-01 0 4" << "2026-11-01" << "2026-11-30" << "0" << "999";
+        QTest::newRow("postings into closed months after the close")
+            << "2 2026-03-10 0 45; 1 2026-03-31 12 0; 1 2026-10-31 0 2.5" << "2026-11-01" << "2026-11-30" << "0" << "999";
+        QTest::newRow("a period inside the closed months")
+            << "2 2026-03-10 0 45; 2 2026-04-30 7 0" << "2026-03-15" << "2026-04-30" << "0" << "999";
+        QTest::newRow("across a year end") << "1 2025-12-31 5 0; 1 2026-01-01 0 7; 3 2025-12-15 1 1" << "2026-01-01" << "2026-01-31" << "0"
+                                           << "999";
+        QTest::newRow("older than the first month closed") << "3 2019-06-01 8 0; 3 2019-06-30 0 3" << "2024-01-01" << "2026-11-30"
+                                                           << "0" << "999";
+        QTest::newRow("a period starting mid-month in the open months") << "1 2026-11-02 3 0; 1 2026-11-20 0 1" << "2026-11-15"
+                                                                        << "2026-12-10" << "0" << "999";
+        QTest::newRow("an account with no postings") << "1 2026-03-10 9 0" << "2026-11-01" << "2026-11-30" << "200" << "200-000";
+        QTest::newRow("cash books") << "6 2026-02-10 0 15" << "2026-11-01" << "2026-11-30" << "0" << "999";
+    }
+    void closedMonths()
+    {
+        QFETCH(QString, late);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, accFrom);
+        QFETCH(QString, accTo);
+        ScopedClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        const AccountBalancesRequest cash{day(from), day(to), accFrom, accTo, true, false};
+        const AccountBalancesRequest ledger{day(from), day(to), accFrom, accTo, false, true};
+        QStringList built[2];
+        for (const bool close : {false, true}) {
+            Fixture f;
+            // Two years of postings, a missing amount among them, the first
+            // and last days of months and of a year.
+            f.post("1 2024-12-31 100 0; 2 2025-01-01 0 300; 2 2025-01-15 20 -; 3 2025-06-30 - 5; 1 2025-07-01 0 40;"
+                   "6 2025-09-09 25 0; 2 2025-12-31 0 60; 1 2026-01-01 33 0; 3 2026-02-28 0 12; 1 2026-03-01 7 0;"
+                   "2 2026-10-01 0 8; 2 2026-10-31 16 0; 1 2026-11-01 0 9; 6 2026-11-05 0 3; 2 2026-11-30 1 0");
+            if (close) {
+                QVERIFY(ledger::closeLedgerMonths(f.db(), day("2026-11-20")) > 0);
+                QCOMPARE(ledger::ledgerOpenFrom(f.db()), day("2026-11-01"));
+            }
+            f.write(late);
+            for (const auto& r : {ledger, cash}) {
+                if (close) {
+                    BuildAccountBalances(f.db(), 3, r);
+                } else {
+                    // Inside a transaction the build closes no month: every
+                    // posting is read row by row.
+                    Transaction tx(f.db());
+                    BuildAccountBalances(f.db(), 3, r);
+                    tx.commit();
+                    QVERIFY(!ledger::ledgerOpenFrom(f.db()).isValid());
+                }
+                built[close] << f.balances(3);
+            }
+            QCOMPARE(f.totalsAgainstPostings(), QStringList());
+        }
+        QCOMPARE(built[1], built[0]);
+    }
+
+    // Another workstation posts into a closed month while a second
+    // connection holds what the posting needs, then lets go (PostgreSQL):
+    // the connection closes the months in its open transaction, and the
+    // posting waits for the close, then adds to the month's totals; or the
+    // connection has posted into the closed month, and the second posting
+    // waits for the month's totals row, then adds to it.
+    void postingIntoAClosedMonthWaits_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("while the month closes") << true << "-145";
+        QTest::newRow("while another posting holds its totals") << false << "-115";
+    }
+    void postingIntoAClosedMonthWaits()
+    {
+        if (!test::onPostgres()) QSKIP("Two workstations at once are a branch server's case (PostgreSQL)");
+        QFETCH(bool, closing);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.post("2 2026-03-02 0 100; 1 2026-04-01 50 0");
+        if (!closing) QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01")), 2);
+        test::LockHolder holder(f.env);
+        if (closing) QCOMPARE(ledger::closeLedgerMonths(*holder.db, day("2026-11-01")), 2);
+        else f.write("2 2026-03-20 30 0", holder.db.get());
+        auto till = test::startTillJobs(f.env, "postAsAnotherTill", {{"QM_LEDGER_TILL", "1"}});
+        till->send({"2", "2026-03-10", "0", "45"});
+        QVERIFY(test::waitForLockWaiters(f.db(), 1));
+        holder.release();
+        const auto done = till->finish();
+        QVERIFY2(done.code == 0, qPrintable(done.output));
+        QCOMPARE(f.totalsAgainstPostings(), QStringList());
+        QCOMPARE(f.monthMovement(2, "2026-03-01"), mo(expected));
+    }
+
+    // A close behind a posting still in progress gives up after its wait
+    // and leaves the months open; it closes them once the posting is in.
+    void closeGivesUpBehindAPosting()
+    {
+        if (!test::onPostgres()) QSKIP("A lock wait limit is a branch server's case (PostgreSQL)");
+        Fixture f;
+        f.post("2 2026-03-02 0 100");
+        test::LockHolder posting(f.env);
+        f.write("2 2026-03-20 30 0", posting.db.get());
+        QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01"), 100), 0);
+        QVERIFY(!ledger::ledgerOpenFrom(f.db()).isValid());
+        posting.release();
+        QCOMPARE(ledger::closeLedgerMonths(f.db(), day("2026-11-01"), 100), 1);
+        QCOMPARE(f.totalsAgainstPostings(), QStringList());
+        QCOMPARE(f.monthMovement(2, "2026-03-01"), mo("-70"));
+    }
+
+    void postAsAnotherTill()
+    {
+        // Runs only as a helper process of the tests above: a workstation
+        // that posts "account day debit credit" through the ledger's writer.
+        if (qEnvironmentVariable("QM_LEDGER_TILL").isEmpty()) QSKIP("helper only");
+        auto db = DbConnection::open(DbSettings::load());
+        test::serveJobs([&](const QStringList& job) {
+            try {
+                ledger::WriteGLTransactions(*db, glRows(job.join(' ')));
+            } catch (const AppError& e) {
+                fprintf(stderr, "%s\n", qPrintable(e.description()));
+                return 1;
+            }
+            return 0;
+        });
     }
 
     void worker()
