@@ -128,6 +128,7 @@ private Q_SLOTS:
                 QTest::qWait(20);
                 const QByteArray where = QByteArray::number(points) + "pt, " + QByteArray::number(size.width()) + "x" +
                                          QByteArray::number(size.height());
+                test::saveShot(w, QStringLiteral("capture-%1pt-%2x%3").arg(points).arg(size.width()).arg(size.height()));
                 checkLabelsOverColumns(w, where.constData());
                 QVERIFY(w.width() >= 640 && w.height() >= 480);
                 int columns = 0;
@@ -185,6 +186,43 @@ private Q_SLOTS:
             QVERIFY(overHeader->geometry().contains(frame));
             QVERIFY(overHeader->geometry().bottom() < w.columnLabels()->geometry().top());
         }
+    }
+
+    // The number prompt laid over a window opens at least at its design
+    // size and grows to a longer title or a larger font: nothing in it cut.
+    void theNumberPromptHoldsItsTextsWhole()
+    {
+        const QFont usual = QApplication::font();
+        for (const int points : {0, 20}) {
+            if (points) {
+                QFont f = usual;
+                f.setPointSize(points);
+                QApplication::setFont(f);
+            }
+            QWidget w;
+            w.resize(640, 480);
+            auto* units = ui::namedEdit(&w, QStringLiteral("txtUnits"));
+            auto* other = ui::namedEdit(&w, QStringLiteral("txtOther"));
+            const ui::NumberPrompt p = ui::NumberPrompt::make(&w, QStringLiteral("picPrompt"), QStringLiteral("fmePrompt"),
+                                                              QStringLiteral("lblTitle"), QStringLiteral("Number of Units "),
+                                                              QStringLiteral("lblUnits"), {units, other});
+            p.place(QPoint(150, 120), QSize(260, 110));
+            other->hide();
+            activate(w);
+            QCOMPARE(p.panel->pos(), QPoint(150, 120));
+            QVERIFY(p.panel->width() >= 260 && p.panel->height() >= 110);
+            QCOMPARE(p.caption->buddy(), units);
+            p.title->setText(QStringLiteral("Compound units to de-manufacture now"));
+            QTest::qWait(20);
+            test::saveShot(w, QStringLiteral("numberprompt-%1pt").arg(points));
+            for (QLabel* l : {p.title, p.caption})
+                QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
+                         qPrintable(l->objectName() + QStringLiteral(" cut %1x%2 < %3x%4 panel %5x%6 min %7x%8").arg(l->width()).arg(l->height()).arg(l->sizeHint().width()).arg(l->sizeHint().height()).arg(p.panel->width()).arg(p.panel->height()).arg(p.panel->minimumWidth()).arg(p.panel->minimumHeight())));
+            QVERIFY(p.panel->rect().contains(p.frame->geometry()));
+            QVERIFY2(w.rect().contains(p.panel->geometry()), "the prompt out of the window");
+            QVERIFY(p.frame->rect().contains(units->geometry()));
+        }
+        QApplication::setFont(usual);
     }
 
     // The round: Enter looks a changed code up, and on the code as it was

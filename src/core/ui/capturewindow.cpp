@@ -215,6 +215,134 @@ QHBoxLayout* keyBar(const CommandRow& keys, QSize buttonSize)
     return bar;
 }
 
+// ------------------------------------------------------- laid-out window sizes
+
+namespace {
+
+class DesignSize : public QObject {
+public:
+    DesignSize(QWidget* window, QSize design, bool fixed) : QObject(window), m_window(window), m_design(design), m_fixed(fixed)
+    {
+        window->installEventFilter(this);
+        window->resize(design);
+        apply();
+    }
+
+    void apply()
+    {
+        QSize need = m_design;
+        if (QLayout* l = m_window->layout()) {
+            l->activate();
+            need = need.expandedTo(l->totalMinimumSize());
+        }
+        if (m_fixed) {
+            if (m_window->minimumSize() != need || m_window->maximumSize() != need) m_window->setFixedSize(need);
+            return;
+        }
+        if (m_window->minimumSize() != need) m_window->setMinimumSize(need);
+        if (m_window->width() < need.width() || m_window->height() < need.height()) m_window->resize(m_window->size().expandedTo(need));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::FontChange:
+            case QEvent::StyleChange: apply(); break;
+            default: break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_design;
+    bool m_fixed;
+};
+
+}  // namespace
+
+void keepDesignSize(QWidget* window, QSize design, bool fixed) { new DesignSize(window, design, fixed); }
+
+namespace {
+
+// A panel laid over its window that grows (a longer title, a larger font)
+// moves left and up as far as it must to stay inside the window.
+class InsideParent : public QObject {
+public:
+    explicit InsideParent(QWidget* panel) : QObject(panel), m_panel(panel) { panel->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) keepInside();
+        return false;
+    }
+
+private:
+    void keepInside()
+    {
+        const QWidget* parent = m_panel->parentWidget();
+        if (!parent) return;
+        const QRect g = m_panel->geometry();
+        const int x = std::max(0, std::min(g.x(), parent->width() - g.width()));
+        const int y = std::max(0, std::min(g.y(), parent->height() - g.height()));
+        if (x != g.x() || y != g.y()) m_panel->move(x, y);
+    }
+    QWidget* m_panel;
+};
+
+}  // namespace
+
+NumberPrompt NumberPrompt::make(QWidget* parent, const QString& panelName, const QString& frameName, const QString& titleName,
+                                const QString& caption, const QString& captionName, std::initializer_list<QLineEdit*> boxes,
+                                int boxChars)
+{
+    NumberPrompt p;
+    p.panel = framedPanel(parent, panelName);
+    auto* outer = new QVBoxLayout(p.panel);
+    outer->setContentsMargins(6, 6, 6, 6);
+    // The panel grows to what it holds whenever that needs more (a longer
+    // title), though it is laid over the window rather than in its layout.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
+    p.frame = new QGroupBox(p.panel);
+    p.frame->setObjectName(frameName);
+    outer->addWidget(p.frame);
+    auto* inside = new QVBoxLayout(p.frame);
+    inside->setContentsMargins(8, 8, 8, 8);
+    inside->setSpacing(12);
+    p.title = namedLabel(p.frame, QString(), titleName, false);
+    inside->addWidget(p.title);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    p.caption = namedLabel(p.frame, caption, captionName);
+    row->addWidget(p.caption);
+    // The boxes share one place: one is shown at a time.
+    auto* place = new QGridLayout;
+    place->setContentsMargins(0, 0, 0, 0);
+    for (QLineEdit* box : boxes) {
+        if (box->parentWidget() != p.frame) box->setParent(p.frame);
+        box->setFixedWidth(widthForChars(box, boxChars));
+        place->addWidget(box, 0, 0);
+    }
+    row->addLayout(place);
+    row->addStretch(1);
+    inside->addLayout(row);
+    inside->addStretch(1);
+    if (boxes.size() > 0) p.caption->setBuddy(*boxes.begin());
+    new InsideParent(p.panel);
+    return p;
+}
+
+void NumberPrompt::place(QPoint topLeft, QSize least) const
+{
+    panel->layout()->activate();
+    panel->setGeometry(QRect(topLeft, panel->minimumSize().expandedTo(least)));
+}
+
 // ------------------------------------------------------------------- LineEntry
 
 LineEntry::LineEntry(LineEntrySetup setup) : m_setup(std::move(setup))

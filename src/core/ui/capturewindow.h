@@ -19,6 +19,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -105,6 +106,30 @@ private:
 // A row of buttons laid out side by side from the left: each at least
 // buttonSize and as wide as its caption needs.
 QHBoxLayout* keyBar(const CommandRow& keys, QSize buttonSize = QSize(120, 30));
+
+// A window whose size comes from its layout: it opens at the size staff know
+// (design), or larger where its layout needs more at its font, and is never
+// made smaller than that; `fixed`: neither larger (a dialog). Followed again
+// when the font or the style changes.
+void keepDesignSize(QWidget* window, QSize design, bool fixed = false);
+
+// A framed prompt laid over a window's controls asking for a number (the
+// compounds' "Number of Units"): a raised panel (framedPanel) holding a frame
+// with a title line and a caption with its box, laid out, its size from what
+// it holds. Several boxes may share the box's place, one shown at a time
+// (the units to make and to unmake); the caption's buddy is the first.
+struct NumberPrompt {
+    QFrame* panel = nullptr;
+    QGroupBox* frame = nullptr;
+    QLabel* title = nullptr;
+    QLabel* caption = nullptr;
+    static NumberPrompt make(QWidget* parent, const QString& panelName, const QString& frameName, const QString& titleName,
+                             const QString& caption, const QString& captionName, std::initializer_list<QLineEdit*> boxes,
+                             int boxChars = 14);
+    // Sets the panel at its top left corner, as large as it needs and at
+    // least `least`.
+    void place(QPoint topLeft, QSize least = QSize()) const;
+};
 
 // The line-entry round of a capture window: the code or barcode box looked
 // up on Enter and on leaving it, the full and loose quantity boxes checked on
