@@ -5,15 +5,11 @@
 //   shot_window <window name> <file.png> [width height [font points]]
 // Message boxes the window shows while it opens are written to the log and
 // answered with their first button.
-#include "app/modules.h"
 #include "core/apperror.h"
-#include "core/dbconnection.h"
-#include "core/dbsettings.h"
-#include "core/globals.h"
-#include "testsession.h"
-#include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
+#include "demoshop.h"
+#include "testsession.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -40,16 +36,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     Workstation::setProgramFolder(folder.path());
     try {
-        // The demo workstation as `quillomart --demo` makes it.
-        writeDemoWorkstationFiles();
-        DbSettings().save();
-        DbSettings settings = DbSettings::load();
-        settings.createIfMissing = true;
-        g().DbConnection = DbConnection::open(settings);
-        SchemaRegistry schema;
-        registerSchemas(schema);
-        makeDemoDatabase(*g().DbConnection, schema);
-        registerWindows();
+        test::openDemoShop();
         test::editSession([&](Session& edited) {
             edited.user.id = 1;
             edited.tillNo = 1;
@@ -60,13 +47,9 @@ int main(int argc, char** argv)
         if (size.isValid()) w->resize(size.expandedTo(w->minimumSize()));
         w->show();
         app.processEvents();
-        QTest::qWait(200);  // let the styled controls settle before the grab
-        const bool ok = w->grab().save(out);
         std::fprintf(stderr, "%s: %dx%d (minimum %dx%d)\n", qPrintable(out), w->width(), w->height(), w->minimumWidth(),
                      w->minimumHeight());
-        WindowRegistry::instance().unloadAll();
-        g().DbConnection.reset();
-        return ok ? 0 : 1;
+        return test::savePictureAndClose(w, out) ? 0 : 1;
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
