@@ -4,6 +4,7 @@
 // till prices them, and the function-key bar.
 //   shot_sales <file.png> [width height]
 #include "app/modules.h"
+#include "demoshop.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/globals.h"
@@ -32,16 +33,7 @@ int main(int argc, char** argv)
     Workstation::setProgramFolder(folder.path());
     setMessageService(std::make_shared<QtMessageService>());
     try {
-        // The demo workstation as `quillomart --demo` makes it.
-        writeDemoWorkstationFiles();
-        DbSettings().save();
-        DbSettings settings = DbSettings::load();
-        settings.createIfMissing = true;
-        g().DbConnection = DbConnection::open(settings);
-        SchemaRegistry schema;
-        registerSchemas(schema);
-        makeDemoDatabase(*g().DbConnection, schema);
-        registerWindows();
+        test::openDemoShop();
         // The till operator on till 1, as the login leaves them.
         Globals& gl = g();
         test::editSession([&](Session& edited) {
@@ -69,13 +61,7 @@ int main(int argc, char** argv)
                 throw AppError(-1, QStringLiteral("not taken: %1").arg(QLatin1String(s.barcode)));
         }
         w->resize(size);
-        w->show();
-        app.processEvents();
-        QTest::qWait(200);  // let the styled controls settle before the grab
-        const bool ok = w->grab().save(out);
-        WindowRegistry::instance().unloadAll();
-        g().DbConnection.reset();
-        return ok ? 0 : 1;
+        return test::savePictureAndClose(w, out) ? 0 : 1;
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

@@ -957,7 +957,8 @@ private Q_SLOTS:
 
     // On a small screen (1024 x 700 less the title bar) the windows of the
     // menu open whole inside the work area, the trading charts at its top
-    // left, the others centred; none collapsed to its title.
+    // left, the others centred; none collapsed to its title (a window laid
+    // out by the kit, the breakages write-off, among them).
     void menuWindowsOpenWholeInsideTheWorkArea()
     {
         DemoShop shop;
@@ -971,7 +972,8 @@ private Q_SLOTS:
                                                            {"menuBanking", "frmDayEndBanking"},
                                                            {"mnuManuCustomerOrders", "frmMNUOrderMain"},
                                                            {"mnuPrintZread", "frmZreadReprint"},
-                                                           {"menuTradingCharts", "frmCharts"}};
+                                                           {"menuTradingCharts", "frmCharts"},
+                                                           {"menuBreakages", "frmBreakages"}};
         for (const auto& [item, window] : items) {
             shop.authoriseWith("admin", "admin");
             menu->action(QLatin1String(item))->trigger();

@@ -1,6 +1,7 @@
 #pragma once
 // What window tests do to a window's controls.
 
+#include <QDir>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
@@ -24,6 +25,17 @@ inline void typeInto(QLineEdit* e, const QString& text)
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, text);
+}
+
+// With QM_TEST_SHOTS naming a folder, saves the window's picture there as
+// <name>.png, to look at what a test left on the screen (a larger font, a
+// prompt laid over a window); otherwise nothing.
+inline void saveShot(QWidget& w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QM_TEST_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace qm::test

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -697,6 +698,16 @@ StatusLine::StatusLine(QWidget* window) : m_label(new QLabel(window))
     m_label->setFrameShadow(QFrame::Sunken);
     m_label->setGeometry(0, window->height(), window->width(), kHeight);
     window->setFixedSize(window->width(), window->height() + kHeight);
+}
+
+StatusLine::StatusLine(QWidget* window, QBoxLayout* layout) : m_label(new QLabel(window))
+{
+    m_label->setObjectName(QStringLiteral("lblStatus"));
+    m_label->setFrameShape(QFrame::Panel);
+    m_label->setFrameShadow(QFrame::Sunken);
+    m_label->setMinimumHeight(20);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(m_label);
 }
 
 void StatusLine::say(const QString& text)

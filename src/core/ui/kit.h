@@ -175,6 +175,9 @@ void focusSelected(QLineEdit* box);
 class StatusLine {
 public:
     explicit StatusLine(QWidget* window);
+    // The status line of a window laid out by a layout: the layout's last
+    // item, across the window's width.
+    StatusLine(QWidget* window, QBoxLayout* layout);
     void say(const QString& text);
     QString text() const;
 

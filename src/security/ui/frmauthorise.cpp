@@ -1,11 +1,15 @@
 #include "security/ui/frmauthorise.h"
 
+#include "core/ui/capturewindow.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
 #include "security/ui/banner.h"
 
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,25 +19,54 @@ namespace qm::security {
 frmAuthorise::frmAuthorise(QWidget* parent) : FormWindow(kAuthoriseWindow.name(), QStringLiteral("Authorise"), parent)
 {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(354, 233);
     setWindowModality(Qt::ApplicationModal);
-    makeBanner(this, 353, 132);
     const ui::CredentialsPair sign = ui::CredentialsPair::make(this, QStringLiteral("Username"), QStringLiteral("Label1"),
                                                                QStringLiteral("Password"), QStringLiteral("Label2"));
-    sign.place(120, 88, 216, 131, 136, 24, 23);
     m_user = sign.userName;
     m_password = sign.password;
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
-    line->setGeometry(8, 191, 336, 2);
     auto* okButton = new QPushButton(QStringLiteral("&OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
-    okButton->setGeometry(192, 200, 76, 26);
     okButton->setDefault(true);
     auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
-    cancelButton->setGeometry(272, 200, 76, 26);
+
+    // The banner across the top; under it the two boxes at the right, a
+    // line, and OK and Cancel at the bottom right.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QWidget* banner = makeBanner(this, 353, 132);
+    banner->setMinimumHeight(132);
+    column->addWidget(banner, 1);
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(8, 4, 6, 6);
+    below->setSpacing(6);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(2);
+    fields->addWidget(sign.userLabel, 0, 0);
+    fields->addWidget(m_user, 0, 1);
+    fields->addWidget(sign.passwordLabel, 1, 0);
+    fields->addWidget(m_password, 1, 1);
+    for (QLineEdit* box : {m_user, m_password}) box->setMinimumWidth(131);
+    auto* right = new QHBoxLayout;
+    right->addStretch(1);
+    right->addLayout(fields);
+    below->addLayout(right);
+    below->addWidget(line);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    for (QPushButton* b : {okButton, cancelButton}) {
+        b->setMinimumSize(76, 26);
+        buttons->addWidget(b);
+    }
+    below->addLayout(buttons);
+    column->addLayout(below);
+    ui::keepDesignSize(this, QSize(354, 233), true);
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, okButton);
     setTabOrder(okButton, cancelButton);

@@ -5,6 +5,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -99,17 +100,15 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
     m_commands->place(8, 344, 100, 32, 8);
 
     // The units panel, hidden while the window shows the recipe.
-    picManufacture = ui::framedPanel(this, QStringLiteral("picManufacture"));
-    picManufacture->setGeometry(150, 120, 260, 110);
-    fmeManufacture = new QGroupBox(picManufacture);
-    fmeManufacture->setObjectName(QStringLiteral("fmeManufacture"));
-    fmeManufacture->setGeometry(6, 6, 248, 98);
-    lblReprint = ui::namedLabel(fmeManufacture, QString(), QStringLiteral("lblReprint"), false);
-    lblReprint->setGeometry(8, 8, 230, 20);
-    txtUnits = ui::namedEdit(fmeManufacture, QStringLiteral("txtUnits"));
-    txtDeManUnits = ui::namedEdit(fmeManufacture, QStringLiteral("txtDeManUnits"));
-    ui::labelled(fmeManufacture, QStringLiteral("Number of Units "), QStringLiteral("lblUnits"), txtUnits, 8, 44, 110, 100);
-    txtDeManUnits->setGeometry(txtUnits->geometry());
+    txtUnits = ui::namedEdit(this, QStringLiteral("txtUnits"));
+    txtDeManUnits = ui::namedEdit(this, QStringLiteral("txtDeManUnits"));
+    const ui::NumberPrompt units =
+        ui::NumberPrompt::make(this, QStringLiteral("picManufacture"), QStringLiteral("fmeManufacture"), QStringLiteral("lblReprint"),
+                               QStringLiteral("Number of Units "), QStringLiteral("lblUnits"), {txtUnits, txtDeManUnits});
+    units.place(QPoint(150, 120), QSize(260, 110));
+    picManufacture = units.panel;
+    fmeManufacture = units.frame;
+    lblReprint = units.title;
     picManufacture->hide();
 
     ui::tabOrder({txtProduct, txtIngredient, txtQty, dgIngredients});

@@ -41,13 +41,11 @@ std::optional<int> wholeOf(const QString& text)
 }  // namespace
 
 frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
-    : FormWindow(writeOffTexts(kind).window, writeOffTexts(kind).caption, parent), m_kind(kind), m_texts(writeOffTexts(kind))
+    : CaptureWindow(writeOffTexts(kind).window, writeOffTexts(kind).caption, parent), m_kind(kind), m_texts(writeOffTexts(kind))
 {
     setMaximisable(false);
-    setFixedSize(640, 480);
-    fmeWriteOff = new QGroupBox(this);
-    fmeWriteOff->setObjectName(QStringLiteral("fmeWriteOff"));
-    fmeWriteOff->setGeometry(8, 4, 624, 170);
+    setDesignSize(QSize(640, 500));
+    fmeWriteOff = addFrame(QStringLiteral("fmeWriteOff"));
     const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeWriteOff, QString::fromLatin1(name), maxLength); };
     txtProduct = box("txtProduct");
     txtPCode = ui::hiddenEdit(fmeWriteOff, QStringLiteral("txtPCode"));
@@ -64,55 +62,35 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
     cboBinLocation->setObjectName(QStringLiteral("cboBinLocation"));
     cboBinLocation->setEnabled(false);
 
-    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
-        ui::labelled(fmeWriteOff, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
-    };
-    place("Product ", "lblProduct", txtProduct, 4, 14, 380);
-    place("Pack Size ", "lblPackSize", txtPackSize, 4, 42, 80);
-    place("Bin Name ", "lblBinName", cboBinLocation, 240, 42, 200);
-    place("Quantity ", "lblQuantity", TxtQty, 4, 70, 80);
-    place("Cost Price ", "lblCost", TxtCost, 240, 70, 110);
-    place("Selling Price ", "lblSelling", txtSelling, 4, 98, 110);
-    place("Line Cost ", "lblTotal", txtTotal, 240, 98, 110);
+    addRow({{QStringLiteral("Product "), QStringLiteral("lblProduct"), txtProduct, 52, 2}}, fmeWriteOff);
+    addRow({{QStringLiteral("Pack Size "), QStringLiteral("lblPackSize"), txtPackSize, 11},
+            {QStringLiteral("Bin Name "), QStringLiteral("lblBinName"), cboBinLocation, 26}},
+           fmeWriteOff);
+    addRow({{QStringLiteral("Quantity "), QStringLiteral("lblQuantity"), TxtQty, 11},
+            {QStringLiteral("Cost Price "), QStringLiteral("lblCost"), TxtCost, 15}},
+           fmeWriteOff);
+    addRow({{QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15},
+            {QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}},
+           fmeWriteOff);
+    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+                               {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9}},
+                              fmeWriteOff);
 
-    m_frameCommands = std::make_unique<ui::CommandRow>(
-        this, fmeWriteOff,
-        std::initializer_list<ui::Command>{
-            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
-        });
-    m_frameCommands->place(94, 130, 120, 30, 8);
-
-    int x = 8;
-    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<QString, const char*, int>>{
-             {QStringLiteral(" Code"), "lblCode", 53},
-             {QStringLiteral(" Description"), "lblDescription", 167},
-             {QStringLiteral(" Quantity"), "lblQty", 67},
-             {m_texts.unitCostHeading, "lblUnitCost", 120},
-             {QStringLiteral("Total "), "lblLineTotal", 120}}) {
-        ui::namedLabel(this, caption, QString::fromLatin1(name), false)->setGeometry(x, 180, width, 18);
-        x += width;
-    }
     dgCode = new QTableView(this);
     dgCode->setObjectName(QStringLiteral("dgCode"));
     dgCode->setModel(&m_lines);
-    dgCode->horizontalHeader()->hide();
-    dgCode->verticalHeader()->hide();
-    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgCode->setGeometry(8, 198, 624, 220);
     static constexpr int kWidths[] = {800, 2500, 1000, 1800, 1800};
     ui::setColumnTwips(dgCode, kWidths);
+    setLines(dgCode, {{0, QStringLiteral(" Code"), QStringLiteral("lblCode")},
+                      {1, QStringLiteral(" Description"), QStringLiteral("lblDescription")},
+                      {2, QStringLiteral(" Quantity"), QStringLiteral("lblQty")},
+                      {3, m_texts.unitCostHeading, QStringLiteral("lblUnitCost")},
+                      {4, QStringLiteral("Total "), QStringLiteral("lblLineTotal")}});
 
-    m_commands = std::make_unique<ui::CommandRow>(
-        this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveWriteOff(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
-              });
-    m_commands->place(8, 432, 120, 30, 8);
-    m_status = std::make_unique<ui::StatusLine>(this);
+    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveWriteOff(); }, Qt::Key_F2},
+                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
+    m_status = addStatusLine();
 
     // The print 2.5 s after a save or a reprint: once, and never after the
     // window has closed (the timer goes with it).
@@ -120,11 +98,15 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
     Timer.setInterval(2500);
     connect(&Timer, &QTimer::timeout, this, ui::guarded([this] { tick(); }));
 
-    ui::onFocusIn(txtProduct, [this] { m_productTextAtFocus = txtProduct->text(); });
-    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
-    ui::lookUpOnLeaving(txtProduct, [this] { return m_productTextAtFocus; }, [this] { productEntry(); });
-    ui::onFocusOut(TxtQty, [this] { quantityCheck(); });
-    ui::onFocusOut(TxtCost, [this] { costCheck(); });
+    // Enter on the product as it stands moves on to the quantity.
+    m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
+        .code = txtProduct,
+        .lookUp = [this] { productEntry(); },
+        .full = TxtQty,
+        .checkFull = [this] { return quantityCheck(); },
+        .selectFullOnEntry = false,
+    });
+    m_entry->check(TxtCost, [this] { return costCheck(); });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
@@ -182,10 +164,6 @@ void frmWriteOff::showWarehouse(int id)
 
 void frmWriteOff::productEntry()
 {
-    if (txtProduct->text().compare(m_productTextAtFocus, Qt::CaseInsensitive) == 0) {
-        TxtQty->setFocus();
-        return;
-    }
     if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
         const QString text = txtProduct->text().trimmed();
         bool digits = !text.isEmpty();
@@ -202,7 +180,7 @@ void frmWriteOff::productEntry()
 
 void frmWriteOff::SearchWriteOffProduct()
 {
-    m_productTextAtFocus = txtProduct->text();
+    m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
         if (askYesNo(QStringLiteral("Do you want to add a new product"), m_texts.newProductTitle, MsgIcon::Question, true))
@@ -226,7 +204,7 @@ void frmWriteOff::stockLineLookUp()
         txtPCode->setText(QString::number(line->productCode));
         txtPackSize->setText(fmt::plain(line->packSize));
         txtProduct->setText(line->name);
-        m_productTextAtFocus = line->name;
+        m_entry->setLookedUp(line->name);
         txtSelling->setText(fmt::money(line->selling));
         TxtQty->setText(QStringLiteral("1"));
         // From here the cost is held with two decimals, and the line takes it so.
@@ -252,35 +230,34 @@ void frmWriteOff::showLineCost()
     txtTotal->setText(fmt::money(packValue(*units, *pack, *cost, 2, Rounding::HalfAwayFromZero)));
 }
 
-void frmWriteOff::quantityCheck()
+bool frmWriteOff::quantityCheck()
 {
     const auto units = numberOf(TxtQty->text());
     if (!units) {
         TxtQty->setText(QStringLiteral("1"));
-        TxtQty->setFocus();
-        return;
+        return false;
     }
     if (*units <= Money()) {
         msgBox(QStringLiteral("Enter a Value > 0 for Qty"), m_texts.errorTitle, MsgIcon::Warning);
         TxtQty->setText(QStringLiteral("1"));
-        TxtQty->setFocus();
-        return;
+        return false;
     }
     showLineCost();
+    return true;
 }
 
-void frmWriteOff::costCheck()
+bool frmWriteOff::costCheck()
 {
     if (!numberOf(txtPackSize->text())) txtPackSize->setText(QStringLiteral("1"));
     TxtQty->selectAll();
     const auto cost = numberOf(TxtCost->text());
     if (!cost) {
         msgBox(QStringLiteral("Enter Numeric Value for Cost"), m_texts.errorTitle, MsgIcon::Warning);
-        TxtCost->setFocus();
-        return;
+        return false;
     }
     TxtCost->setText(fmt::money(*cost));
     showLineCost();
+    return true;
 }
 
 void frmWriteOff::accept()

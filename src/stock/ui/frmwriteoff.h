@@ -4,7 +4,7 @@
 // operator captures the lines of one document and saves it; the stock leaves
 // at once and the document prints 2.5 s later, or the exit waits for a second
 // person's confirmation. Reprint prints an earlier write-off by number.
-#include "core/ui/formwindow.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/kit.h"
 #include "stock/writeoffs.h"
 
@@ -19,7 +19,7 @@ class QTableView;
 
 namespace qm::stock {
 
-class frmWriteOff : public ui::FormWindow {
+class frmWriteOff : public ui::CaptureWindow {
     Q_OBJECT
 public:
     QString statusText() const { return m_status->text(); }
@@ -29,8 +29,9 @@ public:
     void productEntry();
     void SearchWriteOffProduct();
     void stockLineLookUp();
-    void quantityCheck();
-    void costCheck();
+    // The checks on leaving the quantity and the cost: false refuses.
+    bool quantityCheck();
+    bool costCheck();
     void accept();
     void deleteLine();
     void cancel();
@@ -70,13 +71,13 @@ private:
     QTableView* dgCode;
     std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
     std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
-    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    ui::StatusLine* m_status;  // what the last save did
     QString m_savedWhat;                       // the document the tick prints, as the status line names it
     QTimer Timer;
 
     WriteOffLineModel m_lines;
     WriteOffSetup m_setup;
-    QString m_productTextAtFocus;     // ProductTextAtFocus
+    std::unique_ptr<ui::LineEntry> m_entry;  // the product looked up, the quantity checked
     std::optional<int> m_supplierCode;  // the supplier of the product last loaded
     qint64 m_printTransNo = 0;
     bool m_waitCursor = false;  // the pointer the print timer restores

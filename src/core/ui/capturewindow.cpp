@@ -1,0 +1,571 @@
+#include "core/ui/capturewindow.h"
+
+#include "core/money.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qm::ui {
+
+namespace {
+
+// The width of a box holding this many average characters of its font, its
+// frame and margins included.
+int widthForChars(const QWidget* w, int chars)
+{
+    const QFontMetrics fm(w->font());
+    return fm.averageCharWidth() * chars + 12;
+}
+
+bool holdsNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    return Money::parse(t).has_value();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ColumnLabels
+
+ColumnLabels::ColumnLabels(QTableView* grid, std::initializer_list<ColumnHeading> headings, QWidget* parent)
+    : QWidget(parent), m_grid(grid)
+{
+    for (const ColumnHeading& h : headings) {
+        QLabel* l = namedLabel(this, h.caption, h.name, false);
+        l->setAlignment(h.alignment | Qt::AlignVCenter);
+        m_labels.push_back({h.column, l});
+    }
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QHeaderView* header = grid->horizontalHeader();
+    const auto again = [this] { follow(); };
+    connect(header, &QHeaderView::sectionResized, this, again);
+    connect(header, &QHeaderView::sectionMoved, this, again);
+    connect(header, &QHeaderView::sectionCountChanged, this, [this] {
+        widenColumns();
+        follow();
+    });
+    connect(header, &QHeaderView::geometriesChanged, this, again);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, again);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    widenColumns();
+    follow();
+}
+
+QLabel* ColumnLabels::label(int column) const
+{
+    for (const Entry& e : m_labels)
+        if (e.column == column) return e.label;
+    return nullptr;
+}
+
+QSize ColumnLabels::sizeHint() const
+{
+    int h = 0;
+    for (const Entry& e : m_labels) h = std::max(h, e.label->sizeHint().height());
+    return {0, h};
+}
+
+QSize ColumnLabels::minimumSizeHint() const { return sizeHint(); }
+
+void ColumnLabels::widenColumns()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (const Entry& e : m_labels) {
+        if (e.column >= header->count() || header->isSectionHidden(e.column)) continue;
+        const int size = header->sectionSize(e.column);
+        // A column set 0 wide is out of sight on purpose.
+        if (size == 0) continue;
+        // A little room after the text, so two labels never run together.
+        const int needed = e.label->sizeHint().width() + 4;
+        if (size < needed) header->resizeSection(e.column, needed);
+    }
+    holdColumnsInView(m_grid);
+}
+
+void ColumnLabels::follow()
+{
+    if (m_following) return;
+    m_following = true;
+    QHeaderView* header = m_grid->horizontalHeader();
+    QWidget* top = window();
+    // The columns' x in this row's coordinates: the viewport's left edge
+    // (inside the grid's frame), as the two sit in the window.
+    const int offset = m_grid->viewport()->mapTo(top, QPoint(0, 0)).x() - mapTo(top, QPoint(0, 0)).x();
+    for (const Entry& e : m_labels) {
+        const bool shown = e.column < header->count() && !header->isSectionHidden(e.column) && header->sectionSize(e.column) > 0;
+        e.label->setVisible(shown);
+        if (!shown) continue;
+        e.label->setGeometry(offset + header->sectionViewportPosition(e.column), 0, header->sectionSize(e.column), height());
+    }
+    m_following = false;
+}
+
+bool ColumnLabels::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::LayoutRequest: follow(); break;
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        if (watched == m_grid) {
+            widenColumns();
+            follow();
+        }
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ColumnLabels::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        widenColumns();
+        updateGeometry();
+        follow();
+    }
+}
+
+void ColumnLabels::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    follow();
+}
+
+void ColumnLabels::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    follow();
+}
+
+void holdColumnsInView(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    int width = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c)) width += header->sectionSize(c);
+    width += 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    if (grid->verticalHeader()->isVisible()) width += grid->verticalHeader()->width();
+    grid->setMinimumWidth(width);
+}
+
+// ------------------------------------------------------------------ FieldRows
+
+FieldRows::FieldRows(QWidget* owner, QBoxLayout* into) : m_owner(owner), m_grid(new QGridLayout)
+{
+    auto* row = new QHBoxLayout;
+    m_grid->setHorizontalSpacing(4);
+    m_grid->setVerticalSpacing(6);
+    row->addLayout(m_grid);
+    row->addStretch(1);
+    into->addLayout(row);
+}
+
+void FieldRows::add(std::initializer_list<Field> fields)
+{
+    const int row = m_grid->count() == 0 ? 0 : m_grid->rowCount();
+    int place = 0;
+    for (const Field& f : fields) {
+        if (!f.caption.isEmpty() || !f.labelName.isEmpty()) {
+            QLabel* l = namedLabel(m_owner, f.caption, f.labelName);
+            l->setBuddy(f.control);
+            m_grid->addWidget(l, row, 2 * place);
+        }
+        if (f.control->parentWidget() != m_owner) f.control->setParent(m_owner);
+        Qt::Alignment align = {};
+        if (f.chars > 0) {
+            f.control->setFixedWidth(widthForChars(f.control, f.chars));
+            align = Qt::AlignLeft;
+        }
+        m_grid->addWidget(f.control, row, 2 * place + 1, 1, 2 * f.span - 1, align);
+        place += f.span;
+    }
+}
+
+void FieldRows::addKeys(const CommandRow& keys, QSize buttonSize)
+{
+    const int row = m_grid->count() == 0 ? 0 : m_grid->rowCount();
+    m_grid->addLayout(keyBar(keys, buttonSize), row, 1, 1, std::max(1, m_grid->columnCount() - 1));
+}
+
+QHBoxLayout* keyBar(const CommandRow& keys, QSize buttonSize)
+{
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    for (QPushButton* b : keys.buttons()) {
+        b->setMinimumSize(buttonSize);
+        bar->addWidget(b);
+    }
+    bar->addStretch(1);
+    return bar;
+}
+
+// ------------------------------------------------------- laid-out window sizes
+
+namespace {
+
+class DesignSize : public QObject {
+public:
+    DesignSize(QWidget* window, QSize design, bool fixed) : QObject(window), m_window(window), m_design(design), m_fixed(fixed)
+    {
+        window->installEventFilter(this);
+        window->resize(design);
+        apply();
+    }
+
+    void apply()
+    {
+        QSize need = m_design;
+        if (QLayout* l = m_window->layout()) {
+            l->activate();
+            need = need.expandedTo(l->totalMinimumSize());
+        }
+        if (m_fixed) {
+            if (m_window->minimumSize() != need || m_window->maximumSize() != need) m_window->setFixedSize(need);
+            return;
+        }
+        if (m_window->minimumSize() != need) m_window->setMinimumSize(need);
+        if (m_window->width() < need.width() || m_window->height() < need.height()) m_window->resize(m_window->size().expandedTo(need));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::FontChange:
+            case QEvent::StyleChange: apply(); break;
+            default: break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_design;
+    bool m_fixed;
+};
+
+}  // namespace
+
+void keepDesignSize(QWidget* window, QSize design, bool fixed) { new DesignSize(window, design, fixed); }
+
+namespace {
+
+// A panel laid over its window that grows (a longer title, a larger font)
+// moves left and up as far as it must to stay inside the window.
+class InsideParent : public QObject {
+public:
+    explicit InsideParent(QWidget* panel) : QObject(panel), m_panel(panel) { panel->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) keepInside();
+        return false;
+    }
+
+private:
+    void keepInside()
+    {
+        const QWidget* parent = m_panel->parentWidget();
+        if (!parent) return;
+        const QRect g = m_panel->geometry();
+        const int x = std::max(0, std::min(g.x(), parent->width() - g.width()));
+        const int y = std::max(0, std::min(g.y(), parent->height() - g.height()));
+        if (x != g.x() || y != g.y()) m_panel->move(x, y);
+    }
+    QWidget* m_panel;
+};
+
+}  // namespace
+
+NumberPrompt NumberPrompt::make(QWidget* parent, const QString& panelName, const QString& frameName, const QString& titleName,
+                                const QString& caption, const QString& captionName, std::initializer_list<QLineEdit*> boxes,
+                                int boxChars)
+{
+    NumberPrompt p;
+    p.panel = framedPanel(parent, panelName);
+    auto* outer = new QVBoxLayout(p.panel);
+    outer->setContentsMargins(6, 6, 6, 6);
+    // The panel grows to what it holds whenever that needs more (a longer
+    // title), though it is laid over the window rather than in its layout.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
+    p.frame = new QGroupBox(p.panel);
+    p.frame->setObjectName(frameName);
+    outer->addWidget(p.frame);
+    auto* inside = new QVBoxLayout(p.frame);
+    inside->setContentsMargins(8, 8, 8, 8);
+    inside->setSpacing(12);
+    p.title = namedLabel(p.frame, QString(), titleName, false);
+    inside->addWidget(p.title);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    p.caption = namedLabel(p.frame, caption, captionName);
+    row->addWidget(p.caption);
+    // The boxes share one place: one is shown at a time.
+    auto* place = new QGridLayout;
+    place->setContentsMargins(0, 0, 0, 0);
+    for (QLineEdit* box : boxes) {
+        if (box->parentWidget() != p.frame) box->setParent(p.frame);
+        box->setFixedWidth(widthForChars(box, boxChars));
+        place->addWidget(box, 0, 0);
+    }
+    row->addLayout(place);
+    row->addStretch(1);
+    inside->addLayout(row);
+    inside->addStretch(1);
+    if (boxes.size() > 0) p.caption->setBuddy(*boxes.begin());
+    new InsideParent(p.panel);
+    return p;
+}
+
+void NumberPrompt::place(QPoint topLeft, QSize least) const
+{
+    panel->layout()->activate();
+    panel->setGeometry(QRect(topLeft, panel->minimumSize().expandedTo(least)));
+}
+
+// ------------------------------------------------------------------- LineEntry
+
+LineEntry::LineEntry(LineEntrySetup setup) : m_setup(std::move(setup))
+{
+    QLineEdit* code = m_setup.code;
+    if (code) {
+        onFocusIn(code, [this, code] { m_lookedUp = code->text(); });
+        onKey(code, Qt::Key_Return, [this] { enter(); });
+        if (m_setup.lookUpOnLeaving && m_setup.lookUp)
+            lookUpOnLeaving(code, [this] { return m_lookedUp; }, [this] { m_setup.lookUp(); });
+    }
+    if (QLineEdit* full = m_setup.full) {
+        if (m_setup.selectFullOnEntry) onFocusIn(full, [full] { full->selectAll(); });
+        if (m_setup.checkFull) check(full, m_setup.checkFull);
+    }
+    if (QLineEdit* loose = m_setup.loose) {
+        onFocusIn(loose, [loose] {
+            if (!holdsNumber(loose->text())) loose->setText(QStringLiteral("0"));
+            loose->selectAll();
+        });
+        if (m_setup.checkLoose) check(loose, m_setup.checkLoose);
+    }
+}
+
+bool LineEntry::codeChanged() const
+{
+    return m_setup.code && m_setup.code->text().compare(m_lookedUp, Qt::CaseInsensitive) != 0;
+}
+
+void LineEntry::enter()
+{
+    if (!codeChanged()) {
+        if (m_setup.enterUnchanged)
+            m_setup.enterUnchanged();
+        else if (m_setup.full)
+            m_setup.full->setFocus();
+        return;
+    }
+    if (m_setup.lookUp) m_setup.lookUp();
+}
+
+void LineEntry::check(QLineEdit* box, std::function<bool()> check)
+{
+    onFocusOut(box, [box, check = std::move(check)] {
+        if (!check()) refuse(box);
+    });
+}
+
+void LineEntry::refuse(QLineEdit* box) { focusSelected(box); }
+
+// --------------------------------------------------------------- CaptureWindow
+
+CaptureWindow::CaptureWindow(const QString& name, const QString& caption, QWidget* parent)
+    : FormWindow(name, caption, parent), m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(8, 6, 8, 6);
+    m_column->setSpacing(6);
+}
+
+void CaptureWindow::setDesignSize(QSize size)
+{
+    m_design = size;
+    resize(size);
+    holdMinimum();
+}
+
+void CaptureWindow::holdMinimum()
+{
+    m_column->activate();
+    setMinimumSize(m_design.expandedTo(m_column->totalMinimumSize()));
+    if (width() < minimumWidth() || height() < minimumHeight()) resize(size().expandedTo(minimumSize()));
+}
+
+void CaptureWindow::showEvent(QShowEvent* e)
+{
+    holdMinimum();
+    FormWindow::showEvent(e);
+}
+
+void CaptureWindow::changeEvent(QEvent* e)
+{
+    FormWindow::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) holdMinimum();
+}
+
+QGroupBox* CaptureWindow::addFrame(const QString& name, const QString& title)
+{
+    auto* frame = new QGroupBox(title, this);
+    frame->setObjectName(name);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(6, 6, 6, 6);
+    m_rows.emplace_back(frame, std::make_unique<FieldRows>(frame, inside));
+    m_column->addWidget(frame);
+    m_headerRows = nullptr;
+    return frame;
+}
+
+FieldRows* CaptureWindow::rowsOf(QWidget* part)
+{
+    if (!part || part == this) {
+        if (!m_headerRows) {
+            m_rows.emplace_back(this, std::make_unique<FieldRows>(this, m_column));
+            m_headerRows = m_rows.back().second.get();
+        }
+        return m_headerRows;
+    }
+    for (const auto& [owner, rows] : m_rows)
+        if (owner == part) return rows.get();
+    Q_ASSERT_X(false, "CaptureWindow", "a part made by addFrame");
+    return nullptr;
+}
+
+void CaptureWindow::addRow(std::initializer_list<Field> fields, QWidget* part) { rowsOf(part)->add(fields); }
+
+std::unique_ptr<CommandRow> CaptureWindow::addKeys(std::initializer_list<Command> commands, QWidget* part, QSize buttonSize)
+{
+    QWidget* owner = part ? part : this;
+    auto keys = std::make_unique<CommandRow>(this, owner, commands);
+    if (owner == this) {
+        m_column->addLayout(keyBar(*keys, buttonSize));
+        m_headerRows = nullptr;
+    } else {
+        // Under the frame's controls, from their column on.
+        rowsOf(part)->addKeys(*keys, buttonSize);
+    }
+    return keys;
+}
+
+ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<ColumnHeading> headings)
+{
+    m_grid = grid;
+    if (grid->parentWidget() != this) grid->setParent(this);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_columnLabels = new ColumnLabels(grid, headings, this);
+    m_columnLabels->setObjectName(grid->objectName() + QStringLiteral("Labels"));
+    grid->installEventFilter(this);
+
+    auto* side = new QHBoxLayout;
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(0);
+    stack->addWidget(m_columnLabels);
+    stack->addWidget(grid, 1);
+    side->addLayout(stack, 1);
+    m_totals = new QVBoxLayout;
+    m_totals->addStretch(1);
+    side->addLayout(m_totals);
+    m_column->addLayout(side, 1);
+    m_headerRows = nullptr;
+    return m_columnLabels;
+}
+
+void CaptureWindow::addTotal(const Field& total)
+{
+    Q_ASSERT(m_totals);  // beside the lines: setLines first
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    if (!total.caption.isEmpty() || !total.labelName.isEmpty()) {
+        QLabel* l = namedLabel(this, total.caption, total.labelName);
+        l->setBuddy(total.control);
+        row->addWidget(l, 1);
+    }
+    if (total.control->parentWidget() != this) total.control->setParent(this);
+    if (total.chars > 0) total.control->setFixedWidth(widthForChars(total.control, total.chars));
+    row->addWidget(total.control);
+    // Down the grid's side, above the room that is left.
+    m_totals->insertLayout(m_totals->count() - 1, row);
+}
+
+void CaptureWindow::addPart(QWidget* part, int stretch)
+{
+    if (part->parentWidget() != this) part->setParent(this);
+    m_column->addWidget(part, stretch);
+    m_headerRows = nullptr;
+}
+
+void CaptureWindow::setCover(QWidget* panel, Covers what)
+{
+    Q_ASSERT(m_grid);  // both parts are placed from the lines: setLines first
+    if (panel->parentWidget() != this) panel->setParent(this);
+    panel->hide();
+    m_covers.push_back({panel, what});
+    placeCovers();
+}
+
+void CaptureWindow::placeCovers()
+{
+    if (!m_grid) return;
+    const QRect labels = m_columnLabels->geometry();
+    const QRect grid = m_grid->geometry();
+    const QMargins margins = m_column->contentsMargins();
+    for (const Cover& c : m_covers) {
+        if (!c.panel) continue;
+        if (c.what == Covers::Header)
+            c.panel->setGeometry(margins.left() / 2, margins.top() / 2, width() - margins.left() / 2 - margins.right() / 2,
+                                 std::max(0, labels.top() - margins.top() / 2 - 2));
+        else
+            c.panel->setGeometry(labels.united(grid));
+        c.panel->raise();
+    }
+}
+
+void CaptureWindow::resizeEvent(QResizeEvent* e)
+{
+    FormWindow::resizeEvent(e);
+    placeCovers();
+}
+
+bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeCovers();
+    return FormWindow::eventFilter(watched, event);
+}
+
+StatusLine* CaptureWindow::addStatusLine()
+{
+    m_status = std::make_unique<StatusLine>(this, m_column);
+    m_headerRows = nullptr;
+    return m_status.get();
+}
+
+}  // namespace qm::ui

@@ -1,0 +1,43 @@
+#pragma once
+// The demo shop for the picture tools: the workstation as `quillomart --demo`
+// makes it in the program folder set (its files and database), the schema
+// and the windows registered. Throws AppError.
+#include "app/modules.h"
+#include "core/dbconnection.h"
+#include "core/dbsettings.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/ui/windowregistry.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace qm::test {
+
+inline void openDemoShop()
+{
+    writeDemoWorkstationFiles();
+    DbSettings().save();
+    DbSettings settings = DbSettings::load();
+    settings.createIfMissing = true;
+    g().DbConnection = DbConnection::open(settings);
+    SchemaRegistry schema;
+    registerSchemas(schema);
+    makeDemoDatabase(*g().DbConnection, schema);
+    registerWindows();
+}
+
+// Shows the window, lets its styled controls settle, saves its picture to the
+// file, then unloads the windows and closes the database. True when saved.
+inline bool savePictureAndClose(QWidget* w, const QString& file)
+{
+    w->show();
+    QApplication::processEvents();
+    QTest::qWait(200);
+    const bool ok = w->grab().save(file);
+    WindowRegistry::instance().unloadAll();
+    g().DbConnection.reset();
+    return ok;
+}
+
+}  // namespace qm::test

@@ -1,0 +1,281 @@
+// The kit's capture window on the offscreen platform: the labels above a
+// lines grid sit over their columns and are never cut, at two fonts and two
+// window sizes, as the grid scrolls and a column hides; the header's labels
+// are whole and the window never opens smaller than its design; and the
+// line-entry round: the code looked up on Enter and on leaving the box, Enter
+// on an unchanged code moving on, a refused quantity taking the focus back
+// with its text selected.
+#include "core/ui/capturewindow.h"
+#include "testmain.h"
+#include "windowtest.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace tst_capturewindow {
+
+using namespace qm;
+using test::control;
+
+// A document window as the stock windows are made: a frame with the entry
+// fields and its keys, the lines under their labels, a total beside them, the
+// keys at the foot and the status line.
+class frmSample : public ui::CaptureWindow {
+    Q_OBJECT
+public:
+    QLineEdit* code;
+    QLineEdit* full;
+    QLineEdit* loose;
+    QLineEdit* total;
+    QTableWidget* grid;
+    std::unique_ptr<ui::CommandRow> frameKeys, keys;
+    std::unique_ptr<ui::LineEntry> entry;
+    QStringList lookedUp;
+    int accepts = 0;
+
+    frmSample() : CaptureWindow(QStringLiteral("frmSample"), QStringLiteral("Sample"))
+    {
+        setDesignSize(QSize(640, 480));
+        QGroupBox* frame = addFrame(QStringLiteral("fmeEntry"));
+        code = ui::namedEdit(frame, QStringLiteral("txtProduct"));
+        full = ui::namedEdit(frame, QStringLiteral("txtQtyFull"));
+        loose = ui::namedEdit(frame, QStringLiteral("txtQtyLoose"));
+        addRow({{QStringLiteral("Product "), QStringLiteral("lblProduct"), code, 40, 2}}, frame);
+        addRow({{QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), full, 10},
+                {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), loose, 10}},
+               frame);
+        frameKeys = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { ++accepts; }, Qt::Key_F3}}, frame);
+        grid = new QTableWidget(3, 6, this);
+        grid->setObjectName(QStringLiteral("dgCode"));
+        static constexpr int kWidths[] = {750, 2650, 1300, 1800, 2160, 0};
+        ui::setColumnTwips(grid, kWidths, ui::ZeroWidth::Hides);
+        setLines(grid, {{0, QStringLiteral(" Code"), QStringLiteral("lblPCode")},
+                        {1, QStringLiteral(" Description"), QStringLiteral("lblDesc")},
+                        {2, QStringLiteral(" Quantity"), QStringLiteral("lblQuantity")},
+                        {3, QStringLiteral("Unit Cost "), QStringLiteral("lblcost"), Qt::AlignRight},
+                        {4, QStringLiteral("Total "), QStringLiteral("lbltotal"), Qt::AlignRight},
+                        {5, QStringLiteral("Hidden"), QStringLiteral("lblHidden")}});
+        total = ui::namedEdit(this, QStringLiteral("TxtReceivedTot"));
+        addTotal({QStringLiteral(" Total "), QStringLiteral("lblTotal"), total, 14});
+        keys = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [] {}, Qt::Key_F2},
+                        {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
+        addStatusLine()->say(QStringLiteral("ready"));
+        entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
+            .code = code,
+            .lookUp = [this] { lookedUp << code->text(); },
+            .full = full,
+            .checkFull = [this] {
+                if (full->text().toInt() > 0) return true;
+                full->setText(QStringLiteral("1"));
+                return false;
+            },
+            .loose = loose,
+        });
+    }
+};
+
+void activate(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// Each label of the grid's columns over its column: the same x (within a
+// pixel) and width, never narrower than its text.
+void checkLabelsOverColumns(frmSample& w, const char* where)
+{
+    QHeaderView* header = w.grid->horizontalHeader();
+    const int viewportX = w.grid->viewport()->mapTo(&w, QPoint()).x();
+    for (int c = 0; c < 5; ++c) {
+        QLabel* l = w.columnLabels()->label(c);
+        QVERIFY2(l->isVisible(), where);
+        const int labelX = l->mapTo(&w, QPoint()).x();
+        const int columnX = viewportX + header->sectionViewportPosition(c);
+        QVERIFY2(std::abs(labelX - columnX) <= 1, qPrintable(QStringLiteral("%1: %2 at %3, its column at %4")
+                                                                 .arg(QLatin1String(where), l->objectName()).arg(labelX).arg(columnX)));
+        QCOMPARE(l->width(), header->sectionSize(c));
+        QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(QStringLiteral("%1: %2 cut").arg(QLatin1String(where), l->objectName())));
+    }
+    QVERIFY2(!w.columnLabels()->label(5)->isVisible(), where);  // over a hidden column
+}
+
+class TstCaptureWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // At the usual font and at a large one, in the design size and a large
+    // window, each column's label sits over it and shows its whole text; so do
+    // the header's labels and the key bar's captions, and the grid shows its
+    // columns whole.
+    void theLabelsSitOverTheirColumnsUncutAtAnyFontOrSize()
+    {
+        const QFont usual = QApplication::font();
+        for (const int points : {usual.pointSize() > 0 ? usual.pointSize() : 9, 20}) {
+            QFont f = usual;
+            f.setPointSize(points);
+            QApplication::setFont(f);
+            for (const QSize size : {QSize(640, 480), QSize(1600, 1000)}) {
+                frmSample w;
+                w.resize(size);
+                activate(w);
+                QTest::qWait(20);
+                const QByteArray where = QByteArray::number(points) + "pt, " + QByteArray::number(size.width()) + "x" +
+                                         QByteArray::number(size.height());
+                test::saveShot(w, QStringLiteral("capture-%1pt-%2x%3").arg(points).arg(size.width()).arg(size.height()));
+                checkLabelsOverColumns(w, where.constData());
+                QVERIFY(w.width() >= 640 && w.height() >= 480);
+                int columns = 0;
+                for (int c = 0; c < 5; ++c) columns += w.grid->horizontalHeader()->sectionSize(c);
+                QVERIFY2(w.grid->viewport()->width() >= columns, where.constData());
+                for (QLabel* l : w.findChildren<QLabel*>())
+                    if (l->isVisible() && !l->text().isEmpty())
+                        QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName() + QStringLiteral(" cut at ") + where));
+                for (QPushButton* b : w.findChildren<QPushButton*>())
+                    QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName() + QStringLiteral(" cut at ") + where));
+                // A resize keeps them over their columns.
+                w.resize(w.size() + QSize(120, 40));
+                QTest::qWait(20);
+                checkLabelsOverColumns(w, "resized");
+            }
+        }
+        QApplication::setFont(usual);
+    }
+
+    // A column widened or scrolled aside takes its label with it.
+    void theLabelsFollowAColumnResizedOrScrolled()
+    {
+        frmSample w;
+        activate(w);
+        w.grid->horizontalHeader()->resizeSection(1, 400);
+        checkLabelsOverColumns(w, "widened");
+        w.resize(w.minimumSize());
+        w.grid->setMinimumWidth(0);
+        w.grid->setFixedWidth(300);
+        QTest::qWait(20);
+        w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+        const int viewportX = w.grid->viewport()->mapTo(&w, QPoint()).x();
+        QLabel* last = w.columnLabels()->label(4);
+        QCOMPARE(last->mapTo(&w, QPoint()).x(), viewportX + w.grid->horizontalHeader()->sectionViewportPosition(4));
+    }
+
+    // A panel covering the lines or the header stays over them, whole, as
+    // the window is resized.
+    void aCoverStaysOverItsPart()
+    {
+        frmSample w;
+        auto* overLines = ui::framedPanel(&w, QStringLiteral("fmeOverLines"));
+        auto* overHeader = ui::framedPanel(&w, QStringLiteral("fmeOverHeader"));
+        w.setCover(overLines, ui::CaptureWindow::Covers::Lines);
+        w.setCover(overHeader, ui::CaptureWindow::Covers::Header);
+        activate(w);
+        QVERIFY(!overLines->isVisible());
+        overLines->show();
+        overHeader->show();
+        for (const QSize size : {QSize(700, 500), QSize(1200, 900)}) {
+            w.resize(size);
+            QTest::qWait(20);
+            QCOMPARE(overLines->geometry(), w.grid->geometry().united(w.columnLabels()->geometry()));
+            const QRect frame = control<QGroupBox>(w, "fmeEntry")->geometry();
+            QVERIFY(overHeader->geometry().contains(frame));
+            QVERIFY(overHeader->geometry().bottom() < w.columnLabels()->geometry().top());
+        }
+    }
+
+    // The number prompt laid over a window opens at least at its design
+    // size and grows to a longer title or a larger font: nothing in it cut.
+    void theNumberPromptHoldsItsTextsWhole()
+    {
+        const QFont usual = QApplication::font();
+        for (const int points : {0, 20}) {
+            if (points) {
+                QFont f = usual;
+                f.setPointSize(points);
+                QApplication::setFont(f);
+            }
+            QWidget w;
+            w.resize(640, 480);
+            auto* units = ui::namedEdit(&w, QStringLiteral("txtUnits"));
+            auto* other = ui::namedEdit(&w, QStringLiteral("txtOther"));
+            const ui::NumberPrompt p = ui::NumberPrompt::make(&w, QStringLiteral("picPrompt"), QStringLiteral("fmePrompt"),
+                                                              QStringLiteral("lblTitle"), QStringLiteral("Number of Units "),
+                                                              QStringLiteral("lblUnits"), {units, other});
+            p.place(QPoint(150, 120), QSize(260, 110));
+            other->hide();
+            activate(w);
+            QCOMPARE(p.panel->pos(), QPoint(150, 120));
+            QVERIFY(p.panel->width() >= 260 && p.panel->height() >= 110);
+            QCOMPARE(p.caption->buddy(), units);
+            p.title->setText(QStringLiteral("Compound units to de-manufacture now"));
+            QTest::qWait(20);
+            test::saveShot(w, QStringLiteral("numberprompt-%1pt").arg(points));
+            for (QLabel* l : {p.title, p.caption})
+                QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
+                         qPrintable(l->objectName() + QStringLiteral(" cut %1x%2 < %3x%4 panel %5x%6 min %7x%8").arg(l->width()).arg(l->height()).arg(l->sizeHint().width()).arg(l->sizeHint().height()).arg(p.panel->width()).arg(p.panel->height()).arg(p.panel->minimumWidth()).arg(p.panel->minimumHeight())));
+            QVERIFY(p.panel->rect().contains(p.frame->geometry()));
+            QVERIFY2(w.rect().contains(p.panel->geometry()), "the prompt out of the window");
+            QVERIFY(p.frame->rect().contains(units->geometry()));
+        }
+        QApplication::setFont(usual);
+    }
+
+    // The round: Enter looks a changed code up, and on the code as it was
+    // looked up moves on to the quantity; leaving the box with a changed
+    // code looks it up, with the same code or an empty box nothing.
+    void theCodeIsLookedUpOnEnterAndOnLeaving()
+    {
+        frmSample w;
+        activate(w);
+        test::typeInto(w.code, QStringLiteral("aspirin"));
+        QTest::keyClick(w.code, Qt::Key_Return);
+        QCOMPARE(w.lookedUp, QStringList{QStringLiteral("aspirin")});
+        w.entry->setLookedUp(QStringLiteral("Aspirin 300mg"));
+        w.code->setText(QStringLiteral("ASPIRIN 300MG"));
+        QTest::keyClick(w.code, Qt::Key_Return);
+        QCOMPARE(w.lookedUp.size(), 1);
+        QVERIFY(w.full->hasFocus());
+
+        w.full->setText(QStringLiteral("2"));  // a quantity its check takes
+        test::typeInto(w.code, QStringLiteral("panado"));
+        QTest::keyClick(w.code, Qt::Key_Tab);
+        QCOMPARE(w.lookedUp.last(), QStringLiteral("panado"));
+        w.code->setFocus();
+        QTest::keyClick(w.code, Qt::Key_Tab);  // the text it was entered with
+        w.code->setFocus();
+        w.code->clear();
+        QTest::keyClick(w.code, Qt::Key_Tab);  // empty
+        QCOMPARE(w.lookedUp.size(), 2);
+    }
+
+    // A quantity refused on leaving its box takes the focus back with the
+    // text the check put there selected; the loose box entered empty shows 0.
+    void aRefusedQuantityTakesTheFocusBackSelected()
+    {
+        frmSample w;
+        activate(w);
+        test::typeInto(w.full, QStringLiteral("x"));
+        QTest::keyClick(w.full, Qt::Key_Tab);
+        QTest::qWait(10);
+        QVERIFY(w.full->hasFocus());
+        QCOMPARE(w.full->text(), QStringLiteral("1"));
+        QCOMPARE(w.full->selectedText(), QStringLiteral("1"));
+
+        test::typeInto(w.full, QStringLiteral("3"));
+        w.loose->clear();
+        QTest::keyClick(w.full, Qt::Key_Tab);
+        QVERIFY(w.loose->hasFocus());
+        QCOMPARE(w.loose->text(), QStringLiteral("0"));
+        QCOMPARE(w.loose->selectedText(), QStringLiteral("0"));
+    }
+};
+
+}  // namespace tst_capturewindow
+
+QM_TEST_MAIN(tst_capturewindow::TstCaptureWindow)
+#include "tst_capturewindow.moc"
