@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
+#include <type_traits>
 
 namespace tst_kit {
 
@@ -125,7 +126,10 @@ void inModal(QWidget* opener, ModalSeen* seen, std::function<void(T*)> steps, in
             return;
         }
         seen->shown = true;
-        seen->active = QApplication::activeWindow() == w && w->isActiveWindow() && w->isAncestorOf(QApplication::focusWidget());
+        // A window on the kit is active as it shows; a dialog once the
+        // platform has activated it.
+        const auto active = [w] { return QApplication::activeWindow() == w && w->isAncestorOf(QApplication::focusWidget()); };
+        seen->active = std::is_base_of_v<QDialog, T> ? QTest::qWaitFor(active, 2000) : active();
         seen->aboveOpener = w->windowType() == Qt::Dialog && w->windowHandle() && opener->windowHandle()
                             && w->windowHandle()->transientParent() == opener->windowHandle();
         steps(w);
