@@ -1,7 +1,7 @@
 // The window kit, with the windows inside a main window's work area as the
 // program shows them: guarded handlers, command-row keys, Enter as Tab, focus
-// hooks, the window's own mnemonics, closing, typed results and the count of
-// open windows.
+// hooks, the window's own mnemonics, closing, typed results, modal windows
+// above the window that opened them and the count of open windows.
 #include "core/apperror.h"
 #include "core/messages.h"
 #include "core/ui/formwindow.h"

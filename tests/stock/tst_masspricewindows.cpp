@@ -1,8 +1,9 @@
 // The mass price windows and the sales promotions on the offscreen platform:
 // the department and supplier choice (the pick list hands the supplier back
 // by its code), the percentage refused on leaving its box, a run from the
-// Process button with the entries reset after it, and the promotion run
-// with the administrator's authorisation on its rows.
+// Process button with the entries reset after it, the promotion run with
+// the administrator's authorisation on its rows, and the supplier list
+// opening above the promotions window in the main window's work area.
 #include "answering.h"
 #include "catalogue/chosensupplier.h"
 #include "catalogue/lookups.h"
