@@ -1,17 +1,20 @@
 // The window kit, with the windows inside a main window's work area as the
 // program shows them: guarded handlers, command-row keys, Enter as Tab, focus
-// hooks, the window's own mnemonics, closing, typed results and the count of
-// open windows.
+// hooks, the window's own mnemonics, closing, typed results, modal windows
+// above the window that opened them and the count of open windows.
 #include "core/apperror.h"
 #include "core/messages.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/frmprogress.h"
+#include "core/ui/picklistwindow.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
 #include "testmain.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -25,7 +28,9 @@
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QWindow>
 #include <QtTest>
+#include <type_traits>
 
 namespace tst_kit {
 
@@ -75,6 +80,62 @@ constexpr WindowRef<Chosen> kSample{"frmKitSample"};
 constexpr WindowRef<Chosen, int> kSampleForId{"frmKitSample"};
 
 QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+
+// The kit's small pick list, handed the text to search for: two rows named
+// after it, the one picked handed back.
+class frmKitPick : public ui::PickListWindow, public ui::ResultOf<Chosen>, public ui::InputOf<QString> {
+    Q_OBJECT
+public:
+    frmKitPick() : PickListWindow(QStringLiteral("frmKitPick"), QStringLiteral("Kit Pick"))
+    {
+        setColumns({{QString(), 7}, {QString(), 0}, {QStringLiteral("Name"), 160}});
+        resize(200, 120);
+    }
+    void takeInput(const QString& search) override { m_search = search; }
+
+protected:
+    void fill() override { setRows({{QStringLiteral("1"), m_search + QStringLiteral(" One")}, {QStringLiteral("2"), m_search + QStringLiteral(" Two")}}); }
+    bool pick(const QStringList& cells) override
+    {
+        setResult({cells.value(0).toInt(), cells.value(1)});
+        return true;
+    }
+    void cancel() override {}
+
+private:
+    QString m_search;
+};
+constexpr WindowRef<Chosen, QString> kPick{"frmKitPick"};
+
+// What a modal window looked like to the operator while it showed.
+struct ModalSeen {
+    bool shown = false;
+    bool active = false;       // the active window, with the focus inside it
+    bool aboveOpener = false;  // a dialog tied to the given window
+};
+
+// Runs the steps in the modal window of type T once it shows (looked for
+// every 10 ms, for 2 s at most) and records how it showed.
+template <class T>
+void inModal(QWidget* opener, ModalSeen* seen, std::function<void(T*)> steps, int tries = 200)
+{
+    QTimer::singleShot(10, [=] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w) {
+            if (tries > 0) inModal<T>(opener, seen, steps, tries - 1);
+            return;
+        }
+        seen->shown = true;
+        // A window on the kit is active as it shows; a dialog once the
+        // platform has activated it.
+        const auto active = [w] { return QApplication::activeWindow() == w && w->isAncestorOf(QApplication::focusWidget()); };
+        seen->active = std::is_base_of_v<QDialog, T> ? QTest::qWaitFor(active, 2000) : active();
+        seen->aboveOpener = w->windowType() == Qt::Dialog && w->windowHandle() && opener->windowHandle()
+                            && w->windowHandle()->transientParent() == opener->windowHandle();
+        steps(w);
+        if (w->isVisible()) w->close();
+    });
+}
 
 // The windows of the work area's placement, one shape each.
 enum class Shape { Fixed, Resized, ControlsOnly, LargerThanTheArea, Placed };
@@ -462,6 +523,81 @@ private Q_SLOTS:
         QCOMPARE(frmMenu::openWindowCount(), 1);
         QTRY_VERIFY(!plain->parentWidget()->isVisible());  // its frame went with it
         WindowRegistry::instance().unload(QStringLiteral("frmNotYetBuilt"));
+    }
+
+    // A window in the work area opens a modal window as the operator leaves
+    // a box: a pick list for its result, or a dialog by name. It shows as a
+    // dialog of the main window, above it, active with the focus in it. Once
+    // it closes, picked from or left, the window that opened it is the active
+    // one again (not the other window in the area), with the focus in the box
+    // the operator was going to; so leaving the box again opens it again.
+    void modalWindowOpensAboveItsWindowAndGivesTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("key");  // pressed in the modal window
+        QTest::addColumn<int>("picked");  // 0: nothing handed back
+        QTest::newRow("pick list, a row picked") << false << int(Qt::Key_Down) << 2;
+        QTest::newRow("pick list, left") << false << int(Qt::Key_Escape) << 0;
+        QTest::newRow("dialog") << true << int(Qt::Key_Escape) << 0;
+    }
+    void modalWindowOpensAboveItsWindowAndGivesTheFocusBack()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(int, key);
+        QFETCH(int, picked);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kPick, [] { return new frmKitPick; });
+        r.registerWindow(QStringLiteral("frmKitDialog"), [] {
+            auto* d = new QDialog;
+            d->setObjectName(QStringLiteral("frmKitDialog"));
+            ui::namedEdit(d, QStringLiteral("txtAnswer"))->setGeometry(8, 8, 100, 21);
+            return d;
+        });
+        r.registerWindow(QStringLiteral("frmKitOther"), [] {
+            auto* other = new ui::FormWindow(QStringLiteral("frmKitOther"), QStringLiteral("Other"));
+            ui::namedEdit(other, QStringLiteral("txtElse"))->setGeometry(8, 8, 100, 21);
+            other->resize(200, 80);
+            return other;
+        });
+        r.show(QStringLiteral("frmKitOther"));
+        const auto unload = qScopeGuard([&r] {
+            r.unload(QStringLiteral("frmKitOther"));
+            r.unload(QStringLiteral("frmKitDialog"));
+            QApplication::processEvents();
+        });
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QCOMPARE(m_mdi->activeSubWindow(), frame);
+        std::optional<Chosen> chosen;
+        ui::onFocusOut(w->code, [&r, w, &chosen, dialog] {
+            if (dialog) r.show(QStringLiteral("frmKitDialog"), WindowMode::Modal);
+            else chosen = r.openModal(kPick, w->code->text());
+        });
+
+        for (const QString& typed : {QStringLiteral("Ac"), QStringLiteral("Bo")}) {
+            QTRY_COMPARE(QApplication::activeWindow(), m_main);
+            w->code->setFocus();
+            w->code->clear();
+            QTest::keyClicks(w->code, typed);
+            ModalSeen seen;
+            const auto steps = [key](QWidget* modal) {
+                QWidget* in = modal->focusWidget() ? modal->focusWidget() : modal;
+                QTest::keyClick(in, Qt::Key(key));
+                if (key == Qt::Key_Down) QTest::keyClick(in, Qt::Key_Return);
+            };
+            if (dialog) inModal<QDialog>(m_main, &seen, std::function<void(QDialog*)>(steps));
+            else inModal<frmKitPick>(m_main, &seen, std::function<void(frmKitPick*)>(steps));
+            QTest::keyClick(w->code, Qt::Key_Tab);
+            QVERIFY2(seen.shown, qPrintable(typed));
+            QVERIFY(seen.active);
+            QVERIFY(seen.aboveOpener);
+            QCOMPARE(chosen ? chosen->id : 0, picked);
+            QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+            QCOMPARE(QApplication::activeWindow(), m_main);
+            QCOMPARE(m_mdi->activeSubWindow(), frame);
+            QCOMPARE(QApplication::focusWidget(), w->other);
+        }
     }
 
     void modalOpenHandsBackATypedResult()

@@ -1,8 +1,9 @@
 // The mass price windows and the sales promotions on the offscreen platform:
 // the department and supplier choice (the pick list hands the supplier back
 // by its code), the percentage refused on leaving its box, a run from the
-// Process button with the entries reset after it, and the promotion run
-// with the administrator's authorisation on its rows.
+// Process button with the entries reset after it, the promotion run with
+// the administrator's authorisation on its rows, and the supplier list
+// opening above the promotions window in the main window's work area.
 #include "answering.h"
 #include "catalogue/chosensupplier.h"
 #include "catalogue/lookups.h"
@@ -13,13 +14,19 @@
 #include "core/workstation.h"
 #include "pricefixture.h"
 #include "stock/ui/frmmasspricechange.h"
+#include "suppliers/ui/frmsuppliernames.h"
 #include "testmain.h"
 #include "windowtest.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <QWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QLabel>
@@ -291,6 +298,59 @@ private Q_SLOTS:
         QCOMPARE(Pick::searches, searches);
         QTEST(box(w, "txtSuppCode")->text(), "code");
         QTEST(supplier->text(), "name");
+        QVERIFY(e.env.messages().texts().isEmpty());
+    }
+
+    // The promotions window in the main window's work area, a name two
+    // suppliers begin with typed into Supplier and Tab: the supplier list
+    // shows above the window, active with the focus in its grid; the second
+    // supplier picked there fills the code and the name, and the promotions
+    // window is active again with the focus in the code box Tab went to.
+    void promotionSupplierListOpensAboveTheWindow()
+    {
+        Env e;
+        e.db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Bolton')");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(catalogue::kSupplierNames, [] { return new catalogue::frmSupplierNames; });
+        r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
+        test::WorkArea area;
+        QVERIFY(area.active);
+        QWidget* w = area.open(QStringLiteral("frmSalesPromotions"), "txtSupplier");
+        QVERIFY(w);
+        auto* frame = area.mdi->activeSubWindow();
+        QCOMPARE(frame, w->parentWidget());
+        auto* supplier = box(*w, "txtSupplier");
+        typeInto(supplier, "bo");
+
+        struct {
+            int rows = -1;
+            bool active = false;
+            bool above = false;
+        } seen;
+        std::function<void(int)> onList = [&](int tries) {
+            auto* list = qobject_cast<catalogue::frmSupplierNames*>(QApplication::activeModalWidget());
+            if (!list) {
+                if (tries > 0) QTimer::singleShot(10, [&onList, tries] { onList(tries - 1); });
+                return;
+            }
+            seen.rows = list->grid()->rowCount();
+            seen.active = QApplication::activeWindow() == list && QApplication::focusWidget() == list->grid();
+            seen.above = list->windowHandle() && list->windowHandle()->transientParent() == area.main.windowHandle();
+            QTest::keyClick(list->grid(), Qt::Key_Down);
+            QTest::keyClick(list->grid(), Qt::Key_Return);
+            if (list->isVisible()) list->close();
+        };
+        QTimer::singleShot(10, [&onList] { onList(200); });
+        QTest::keyClick(supplier, Qt::Key_Tab);
+        QCOMPARE(seen.rows, 2);
+        QVERIFY(seen.active);
+        QVERIFY(seen.above);
+        QCOMPARE(box(*w, "txtSuppCode")->text(), QStringLiteral("3"));
+        QCOMPARE(supplier->text(), QStringLiteral("Bolton"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), area.main.windowHandle());
+        QCOMPARE(QApplication::activeWindow(), &area.main);
+        QCOMPARE(area.mdi->activeSubWindow(), frame);
+        QCOMPARE(QApplication::focusWidget(), box(*w, "txtSuppCode"));
         QVERIFY(e.env.messages().texts().isEmpty());
     }
 };

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <optional>
 
 namespace qm {
@@ -132,15 +133,24 @@ void WindowRegistry::refuseMismatch(const QString& name, const char* what, const
 
 namespace {
 
-// A prompt opens centred on the window it was opened from (the active one,
-// else the main window), not at the screen's corner. A window that sits in
-// the work area, or that was already shown and placed, keeps its place.
+// The window a prompt is opened from: the active one, else the main window.
+// For a window in the main window's work area that is the main window.
+QWidget* openerOf(QWidget* w)
+{
+    QWidget* opener = QApplication::activeWindow();
+    if (!opener || opener == w) opener = WindowRegistry::instance().loaded(QStringLiteral("frmMenu"));
+    if (!opener || opener == w || !opener->isVisible()) return nullptr;
+    return opener->window();
+}
+
+// A prompt opens centred on the window it was opened from, not at the
+// screen's corner. A window that sits in the work area, or that was already
+// shown and placed, keeps its place.
 void centreOnOpener(QWidget* w)
 {
     if (!w->isWindow() || w->isVisible() || w->testAttribute(Qt::WA_Moved)) return;
-    QWidget* opener = QApplication::activeWindow();
-    if (!opener || opener == w) opener = WindowRegistry::instance().loaded(QStringLiteral("frmMenu"));
-    if (!opener || opener == w || !opener->isVisible()) return;
+    QWidget* opener = openerOf(w);
+    if (!opener) return;
     w->ensurePolished();
     if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();  // the size it is about to take
     QRect r(QPoint(), w->size());
@@ -182,13 +192,110 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
     sub->move(at);
 }
 
+// A modal window shows above the window it was opened from, whatever the
+// window manager does with a new window: while it shows it is a dialog of
+// that window (of the main window for one in the work area), and a window on
+// the kit is active at once. When it closes, the opener is active again,
+// with its frame in the work area the active one and the focus back in the
+// box that had it.
+//
+// The tie holds only while the modal window shows. A window tied to another
+// counts as active whenever that one is, and that one whenever the tied
+// window holds the focus, hidden or not; so a closed window still tied would
+// pass for its opener's activation, and the opener would never be asked to
+// take it back.
+class ModalTie {
+public:
+    explicit ModalTie(QWidget* modal) : m_modal(modal)
+    {
+        if (!modal->isWindow() || modal->isVisible()) return;
+        QWidget* top = openerOf(modal);
+        if (!top) return;
+        m_top = top;
+        QWidget* focus = QApplication::focusWidget();
+        m_focus = focus && top->isAncestorOf(focus) ? focus : top->focusWidget();
+        for (QWidget* p = m_focus; p && p != top; p = p->parentWidget())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(p)) {
+                m_frame = frame;
+                break;
+            }
+        // Only a dialog is kept above its window by the window manager.
+        if (modal->windowType() == Qt::Window) {
+            m_flags = modal->windowFlags();
+            modal->setWindowFlags((*m_flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+        }
+        // Tied before it shows: a window manager reads the tie as it maps the
+        // window. The platform window is made for that alone; the widget
+        // stays one that may sit in the work area later.
+        const bool native = modal->testAttribute(Qt::WA_NativeWindow);
+        modal->winId();
+        if (!native) modal->setAttribute(Qt::WA_NativeWindow, false);
+        if (QWindow* handle = modal->windowHandle(); handle && top->windowHandle()) {
+            m_before = handle->transientParent();
+            handle->setTransientParent(top->windowHandle());
+            m_tied = true;
+        }
+    }
+
+    // Shown: the active window now, not once the platform gets round to it,
+    // so that what the operator types next goes to it.
+    void shown()
+    {
+        if (!m_modal || !m_modal->isVisible()) return;
+        m_modal->raise();
+        m_modal->activateWindow();
+        if (m_top && QApplication::activeWindow() != m_modal) QApplication::setActiveWindow(m_modal);
+    }
+
+    // Closed (or gone): untied, and the opener active again.
+    ~ModalTie()
+    {
+        if (m_modal) {
+            if (QWindow* handle = m_modal->windowHandle(); handle && m_tied) handle->setTransientParent(m_before);
+            if (m_flags && !m_modal->isVisible()) m_modal->setWindowFlags(*m_flags);
+        }
+        handBack();
+    }
+    ModalTie(const ModalTie&) = delete;
+    ModalTie& operator=(const ModalTie&) = delete;
+
+private:
+    void handBack()
+    {
+        if (!m_top || !m_top->isVisible() || (m_modal && m_modal->isVisible())) return;
+        // Another modal window opened meanwhile keeps the activation.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_top.data()) return;
+        if (m_frame && m_frame->isVisible() && m_frame->mdiArea() && m_frame->mdiArea()->activeSubWindow() != m_frame)
+            m_frame->mdiArea()->setActiveSubWindow(m_frame);
+        // The box to go back to: it takes the focus as the window takes the
+        // activation back (a box's entering and leaving hooks take no notice).
+        if (m_focus && m_focus->window() == m_top && m_focus->isVisible() && m_focus->isEnabled())
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+        // Asked of the platform, as a desktop does when a dialog closes: a
+        // window shown meanwhile and gone again (a progress window) must not
+        // keep the activation after it.
+        m_top->activateWindow();
+    }
+
+    QPointer<QWidget> m_modal;
+    QPointer<QWidget> m_top;  // the top-level window it was opened from
+    QPointer<QWidget> m_focus;
+    QPointer<QMdiSubWindow> m_frame;
+    QPointer<QWindow> m_before;
+    std::optional<Qt::WindowFlags> m_flags;  // its own, when it was made a dialog
+    bool m_tied = false;
+};
+
 }  // namespace
 
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
 {
     centreOnOpener(w);
     if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
+        {
+            ModalTie tie(d);
+            d->exec();
+        }
         finished(d);
         return;
     }
@@ -198,10 +305,10 @@ void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& f
     QPointer<QWidget> guard(w);
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
     const Qt::WindowModality before = w->windowModality();
+    ModalTie tie(w);
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
-    w->raise();
-    w->activateWindow();
+    tie.shown();
     loop.exec();
     if (guard) {
         w->removeEventFilter(wait);
@@ -227,6 +334,7 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     if (mode == WindowMode::Modal) {
         if (auto* d = qobject_cast<QDialog*>(w)) {
             centreOnOpener(d);
+            ModalTie tie(d);
             d->exec();
         } else if (qobject_cast<ui::FormWindow*>(w)) {
             // A window on the kit waits, as a dialog does, until it closes.
