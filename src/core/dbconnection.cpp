@@ -810,6 +810,26 @@ void Savepoint::release()
     m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name).finish();
 }
 
+ReadSettings::ReadSettings(DbConnection& db, const QStringList& settings)
+{
+    QStringList set;
+    for (const QString& s : settings)
+        if (!s.isEmpty()) set << s;
+    if (set.isEmpty()) return;
+    if (db.transactionDepth() == 0) {
+        m_tx.emplace(db, set);
+        return;
+    }
+    m_savepoint.emplace(db);
+    for (const QString& s : set) db.exec(s).finish();
+}
+
+void ReadSettings::end()
+{
+    if (m_tx) m_tx->commit();
+    m_savepoint.reset();  // rolled back: the settings end here
+}
+
 ReadOnlyScope::ReadOnlyScope(DbConnection& db) : m_db(db)
 {
     switch (db.engine()) {

@@ -274,6 +274,23 @@ private:
     bool m_done = false;
 };
 
+// Reads run under settings of their own (a dialect's SET LOCAL; empty: none)
+// whether or not a transaction is open: without one in a transaction of
+// their own, inside one in a savepoint that end() rolls back, so that the
+// settings end with the reads and the caller's transaction carries on as it
+// was. Only for reads: whatever ran in the scope is undone with the settings.
+class ReadSettings {
+public:
+    ReadSettings(DbConnection& db, const QStringList& settings);
+    ReadSettings(const ReadSettings&) = delete;
+    ReadSettings& operator=(const ReadSettings&) = delete;
+    void end();
+
+private:
+    std::optional<Transaction> m_tx;
+    std::optional<Savepoint> m_savepoint;
+};
+
 // Statements that may read but never change data (a report template's own
 // statement): on PostgreSQL in a read-only transaction (inside an open one, a
 // savepoint made read-only), on SQLite under the connection's query_only

@@ -242,11 +242,6 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
 {
     if (!validDates({start, end, p2, p3, p4})) throw AppError::typeMismatch();
     Transaction tx(db);
-    db.execute(QStringLiteral(
-        "UPDATE DEBTOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
-        "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
-        "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
-        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0"));
     const std::unordered_map<int, AgeingSums> sums = ageingSums(db, l, start, end, p2, p3, p4);
     QVector<Row> rows;
     {
@@ -265,8 +260,8 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
             if (!f.isZero()) rows.push_back({r.int32(0), f});
         }
     }
+    const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
     if (!rows.isEmpty()) {
-        const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
         insertRows(db, runId, rows);
         db.execute(QStringLiteral(
                        "UPDATE DEBTOR_BALS SET REP_OPBAL = W.REP_OPBAL, REP_CLBAL = W.REP_CLBAL, ARREARS_CURRENT = W.ARREARS_CURRENT, "
@@ -274,8 +269,17 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
                        "ARREARS_120DAYS = W.ARREARS_120DAYS FROM DEBTOR_AGEINGRUN W "
                        "WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID"),
                    {runId});
-        db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
     }
+    // Every other record's figures back to 0: those of the run are written
+    // once, not zeroed first.
+    db.execute(QStringLiteral(
+                   "UPDATE DEBTOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
+                   "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE (COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
+                   "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
+                   "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0) AND NOT EXISTS (SELECT 1 FROM "
+                   "DEBTOR_AGEINGRUN W WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID)"),
+               {runId});
+    if (!rows.isEmpty()) db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
     tx.commit();
 }
 
