@@ -830,6 +830,30 @@ void ReadSettings::end()
     m_savepoint.reset();  // rolled back: the settings end here
 }
 
+OnePlanScope::OnePlanScope(DbConnection& db) : m_db(db)
+{
+    const QString setting = db.dialect().withOnePlan();
+    if (setting.isEmpty() || db.transactionDepth() == 0) return;
+    db.exec(setting).finish();
+    m_set = true;
+}
+
+OnePlanScope::~OnePlanScope()
+{
+    // Left by an error: the transaction is failing or rolled back to a
+    // savepoint; the setting is put back where the server still takes it.
+    if (!m_set) return;
+    QSqlQuery q(m_db.database());
+    q.exec(m_db.dialect().withSessionPlans());
+}
+
+void OnePlanScope::end()
+{
+    if (!m_set) return;
+    m_set = false;
+    m_db.exec(m_db.dialect().withSessionPlans()).finish();
+}
+
 ReadOnlyScope::ReadOnlyScope(DbConnection& db) : m_db(db)
 {
     switch (db.engine()) {

@@ -291,6 +291,26 @@ private:
     std::optional<Savepoint> m_savepoint;
 };
 
+// Inside the caller's transaction, statements whose plan no bound value can
+// change (rows inserted from a VALUES list, updates by key) planned once for
+// all their runs, until end(): the session plans every run of a kept
+// statement for its own values, which for a block of hundreds of rows costs
+// more than writing them. Outside a transaction, and on engines that keep
+// one plan anyway, nothing changes.
+class OnePlanScope {
+public:
+    explicit OnePlanScope(DbConnection& db);
+    ~OnePlanScope();
+    OnePlanScope(const OnePlanScope&) = delete;
+    OnePlanScope& operator=(const OnePlanScope&) = delete;
+    // Back to the session's own planning for the rest of the transaction.
+    void end();
+
+private:
+    DbConnection& m_db;
+    bool m_set = false;
+};
+
 // Statements that may read but never change data (a report template's own
 // statement): on PostgreSQL in a read-only transaction (inside an open one, a
 // savepoint made read-only), on SQLite under the connection's query_only

@@ -261,6 +261,8 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
         }
     }
     const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
+    // A hundred rows to a statement: planned once, not for every block.
+    OnePlanScope onePlan(db);
     if (!rows.isEmpty()) {
         insertRows(db, runId, rows);
         db.execute(QStringLiteral(
@@ -280,6 +282,7 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
                    "DEBTOR_AGEINGRUN W WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID)"),
                {runId});
     if (!rows.isEmpty()) db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
+    onePlan.end();
     tx.commit();
 }
 
