@@ -817,6 +817,50 @@ void Savepoint::release()
     m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name).finish();
 }
 
+ReadSettings::ReadSettings(DbConnection& db, const QStringList& settings)
+{
+    QStringList set;
+    for (const QString& s : settings)
+        if (!s.isEmpty()) set << s;
+    if (set.isEmpty()) return;
+    if (db.transactionDepth() == 0) {
+        m_tx.emplace(db, set);
+        return;
+    }
+    m_savepoint.emplace(db);
+    for (const QString& s : set) db.exec(s).finish();
+}
+
+void ReadSettings::end()
+{
+    if (m_tx) m_tx->commit();
+    m_savepoint.reset();  // rolled back: the settings end here
+}
+
+OnePlanScope::OnePlanScope(DbConnection& db) : m_db(db)
+{
+    const QString setting = db.dialect().withOnePlan();
+    if (setting.isEmpty() || db.transactionDepth() == 0) return;
+    db.exec(setting).finish();
+    m_set = true;
+}
+
+OnePlanScope::~OnePlanScope()
+{
+    // Left by an error: the transaction is failing or rolled back to a
+    // savepoint; the setting is put back where the server still takes it.
+    if (!m_set) return;
+    QSqlQuery q(m_db.database());
+    q.exec(m_db.dialect().withSessionPlans());
+}
+
+void OnePlanScope::end()
+{
+    if (!m_set) return;
+    m_set = false;
+    m_db.exec(m_db.dialect().withSessionPlans()).finish();
+}
+
 ReadOnlyScope::ReadOnlyScope(DbConnection& db) : m_db(db)
 {
     switch (db.engine()) {

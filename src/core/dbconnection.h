@@ -278,6 +278,43 @@ private:
     bool m_done = false;
 };
 
+// Reads run under settings of their own (a dialect's SET LOCAL; empty: none)
+// whether or not a transaction is open: without one in a transaction of
+// their own, inside one in a savepoint that end() rolls back, so that the
+// settings end with the reads and the caller's transaction carries on as it
+// was. Only for reads: whatever ran in the scope is undone with the settings.
+class ReadSettings {
+public:
+    ReadSettings(DbConnection& db, const QStringList& settings);
+    ReadSettings(const ReadSettings&) = delete;
+    ReadSettings& operator=(const ReadSettings&) = delete;
+    void end();
+
+private:
+    std::optional<Transaction> m_tx;
+    std::optional<Savepoint> m_savepoint;
+};
+
+// Inside the caller's transaction, statements whose plan no bound value can
+// change (rows inserted from a VALUES list, updates by key) planned once for
+// all their runs, until end(): the session plans every run of a kept
+// statement for its own values, which for a block of hundreds of rows costs
+// more than writing them. Outside a transaction, and on engines that keep
+// one plan anyway, nothing changes.
+class OnePlanScope {
+public:
+    explicit OnePlanScope(DbConnection& db);
+    ~OnePlanScope();
+    OnePlanScope(const OnePlanScope&) = delete;
+    OnePlanScope& operator=(const OnePlanScope&) = delete;
+    // Back to the session's own planning for the rest of the transaction.
+    void end();
+
+private:
+    DbConnection& m_db;
+    bool m_set = false;
+};
+
 // Statements that may read but never change data (a report template's own
 // statement): on PostgreSQL in a read-only transaction (inside an open one, a
 // savepoint made read-only), on SQLite under the connection's query_only

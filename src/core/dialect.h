@@ -210,6 +210,12 @@ public:
     {
         return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan") : QString();
     }
+    // Back to the session's own planning after withOnePlan, for the rest of
+    // the transaction.
+    QString withSessionPlans() const
+    {
+        return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL plan_cache_mode TO DEFAULT") : QString();
+    }
 
     // A condition that keeps a small share of a large table's rows (a range
     // of recent days among years of lines), marked so for SQLite: without

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "core/valueconv.h"
 #include "debtors/balancewalk.h"
 #include "suppliers/creditorbalances.h"
@@ -14,6 +15,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace qm::debtors {
@@ -72,27 +74,6 @@ Money rated(Money m, Rate r)
                                              Rounding::HalfEven) * 100);
 }
 
-// Builds the sums of one aggregate query: each sum covers the rows whose day
-// lies in [from, to) (to exclusive); an empty interval is a plain 0.
-// The day is compared without its column's affinity (Dialect::withoutAffinity):
-// each row takes up to twenty of these comparisons.
-class SumBuilder {
-public:
-    explicit SumBuilder(const QString& day) : m_day(day) {}
-    void sum(const QString& expr, const QDate& from, const QDate& toExclusive, const QString& alias)
-    {
-        if (!(from < toExclusive)) {
-            m_columns << QStringLiteral("0 AS ") + alias;
-            return;
-        }
-        m_columns << QStringLiteral("SUM(CASE WHEN %3 >= ? AND %3 < ? THEN %1 ELSE 0 END) AS %2").arg(expr, alias, m_day);
-        m_binds << from << toExclusive;
-    }
-    QString m_day;
-    QStringList m_columns;
-    QVariantList m_binds;
-};
-
 struct Row {
     int accountId;
     AgeingFigures figures;
@@ -136,22 +117,39 @@ void insertRows(DbConnection& db, qint64 runId, const QVector<Row>& rows)
 // What differs between the debtor and the creditor ledger's sums.
 struct Ledger {
     QString key;          // the account's key column in TRANSACTIONS
-    QString saleCategory;
-    QString paymentCategories;
+    int saleCategory;
+    QList<int> paymentCategories;
     QString range;        // condition on the key column named %1, with two bound values
     QVariantList rangeBinds;
     bool rated;           // amounts converted by BASECURRENCYRATE
 };
 
-// The aggregate query of one ledger: per account in the range (column 0,
-// the key) the sums that AgeingSums holds, from column 1 on.
-struct SumsQuery {
-    QString sql;
-    QVariantList binds;
+// Days from one day up to another (exclusive), as Julian day numbers; an
+// interval whose end is not after its start holds no day.
+class Days {
+public:
+    Days() = default;
+    Days(const QDate& from, const QDate& toExclusive)
+    {
+        if (from < toExclusive) {
+            m_from = from.toJulianDay();
+            m_to = toExclusive.toJulianDay();
+        }
+    }
+    bool holds(qint64 day) const { return m_from <= day && day < m_to; }
+
+private:
+    qint64 m_from = 0, m_to = 0;
 };
 
-SumsQuery sumsQuery(DbConnection& db, const Ledger& l, const QDate& start, const QDate& end, const QDate& p2, const QDate& p3,
-                    const QDate& p4)
+// Per account of the range, the sums that AgeingSums holds, from one read of
+// the account lines in the window (by the account index) added up here: the
+// engine hands over each line once instead of evaluating a dozen
+// conditional sums on it. The amounts are the engine's own (in rated figures
+// each line is rated and rounded to the cent by the engine, as before), and
+// they are added exactly.
+std::unordered_map<int, AgeingSums> ageingSums(DbConnection& db, const Ledger& l, const QDate& start, const QDate& end,
+                                               const QDate& p2, const QDate& p3, const QDate& p4)
 {
     const bool actual = !l.rated;
     const QDate lad = lastAgeingDay(db);
@@ -164,56 +162,74 @@ SumsQuery sumsQuery(DbConnection& db, const Ledger& l, const QDate& start, const
         lower = lad.addDays(1);
     const QDate upperEx = upper.addDays(1), ladEx = lad.addDays(1), endEx = end.addDays(1);
 
-    const QString sale = actual ? QStringLiteral("(T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT)")
-                                : QStringLiteral("ROUND((T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT) * T.BASECURRENCYRATE, 2)");
-    const QString pay = actual ? QStringLiteral("T.ACC_PAYMENT") : QStringLiteral("ROUND(T.ACC_PAYMENT * T.BASECURRENCYRATE, 2)");
-    const QString effect = QStringLiteral("(CASE WHEN TT.CATEGORYID = %3 THEN %1 WHEN TT.CATEGORYID IN (%4) THEN -%2 ELSE 0 END)")
-                               .arg(sale, pay, l.saleCategory, l.paymentCategories);
-    const QString saleOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID = %2 THEN %1 ELSE 0 END)").arg(sale, l.saleCategory);
-    const QString payOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID IN (%2) THEN %1 ELSE 0 END)").arg(pay, l.paymentCategories);
-
-    SumBuilder b(db.dialect().withoutAffinity(QStringLiteral("T.TIMETRANS")));
-    b.sum(QStringLiteral("1"), lower, upperEx, QStringLiteral("NWALK"));
-    b.sum(effect, std::max(lower, ladEx), upperEx, QStringLiteral("FWD"));
-    b.sum(effect, std::max(lower, ladEx), std::min(upperEx, start), QStringLiteral("FWDOPEN"));
-    b.sum(effect, lower, std::min(upperEx, ladEx), QStringLiteral("BACK"));
-    if (end < lad)
-        b.sum(effect, std::max(lower, endEx), std::min(upperEx, ladEx), QStringLiteral("BACKCLOSE"));
-    else
-        b.sum(effect, QDate(), QDate(), QStringLiteral("BACKCLOSE"));
-    b.sum(saleOnly, start, endEx, QStringLiteral("CUR"));
-    b.sum(payOnly, start, endEx, QStringLiteral("PAID"));
+    const Days walk(lower, upperEx);
+    const Days forward(std::max(lower, ladEx), upperEx);
+    const Days forwardOpening(std::max(lower, ladEx), std::min(upperEx, start));
+    const Days back(lower, std::min(upperEx, ladEx));
+    const Days backClosing = end < lad ? Days(std::max(lower, endEx), std::min(upperEx, ladEx)) : Days();
+    const Days period(start, endEx);
     // Sales before the period, aged by the period they fall in.
-    b.sum(saleOnly, std::max({p4, p3, p2}), start, QStringLiteral("B30"));
-    b.sum(saleOnly, std::max(p4, p3), std::min(p2, start), QStringLiteral("B60"));
-    b.sum(saleOnly, p4, std::min(p3, start), QStringLiteral("B90"));
+    const Days b30(std::max({p4, p3, p2}), start);
+    const Days b60(std::max(p4, p3), std::min(p2, start));
+    const Days b90(p4, std::min(p3, start));
 
-    SumsQuery q;
-    q.sql = QStringLiteral("SELECT T.%3, %1 FROM TRANSACTIONS T LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
-                           "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND %2 GROUP BY T.%3")
-                .arg(b.m_columns.join(QStringLiteral(", ")), l.range.arg(QStringLiteral("T.") + l.key), l.key);
-    q.binds = b.m_binds;
-    q.binds << std::min(lower, p4) << std::max(upperEx, start);
-    q.binds += l.rangeBinds;
-    return q;
-}
+    QHash<int, int> categories;
+    {
+        RowReader r(db, QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE"));
+        while (r.next())
+            if (!r.isNull(0) && !r.isNull(1)) categories.insert(r.int32(0), r.int32(1));
+    }
 
-// The sums of one account from the columns NWALK..B90 of the aggregate
-// query, starting at column `first` (all empty when the account had no rows).
-AgeingSums readSums(const QSqlQuery& q, int first)
-{
-    AgeingSums s;
-    s.walked = q.value(first).toLongLong() > 0;
-    s.forward = Money::fromVariant(q.value(first + 1));
-    s.forwardOpening = Money::fromVariant(q.value(first + 2));
-    s.back = Money::fromVariant(q.value(first + 3));
-    s.backClosing = Money::fromVariant(q.value(first + 4));
-    s.periodSales = Money::fromVariant(q.value(first + 5));
-    s.periodPayments = Money::fromVariant(q.value(first + 6));
-    s.sales30 = Money::fromVariant(q.value(first + 7));
-    s.sales60 = Money::fromVariant(q.value(first + 8));
-    s.sales90 = Money::fromVariant(q.value(first + 9));
-    return s;
+    // An amount the engine leaves empty (a line with an empty amount) adds nothing.
+    const QString amounts = actual ? QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT")
+                                   : QStringLiteral("ROUND((T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT) * T.BASECURRENCYRATE, 2), "
+                                                    "ROUND(T.ACC_PAYMENT * T.BASECURRENCYRATE, 2)");
+    QVariantList binds{std::min(lower, p4), std::max(upperEx, start)};
+    binds += l.rangeBinds;
+    RowReader r(db,
+                QStringLiteral("SELECT T.%1, T.TIMETRANS, T.TRANTYPE, %2 FROM TRANSACTIONS T "
+                               "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND %3 ORDER BY T.%1")
+                    .arg(l.key, amounts, l.range.arg(QStringLiteral("T.") + l.key)),
+                binds);
+    std::unordered_map<int, AgeingSums> sums;
+    AgeingSums* s = nullptr;
+    int key = 0;
+    while (r.next()) {
+        const int k = r.int32(0);
+        if (!s || k != key) {
+            key = k;
+            s = &sums[k];
+        }
+        const qint64 day = r.day(1).toJulianDay();
+        if (walk.holds(day)) s->walked = true;
+        const auto category = r.isNull(2) ? categories.constEnd() : categories.constFind(r.int32(2));
+        if (category == categories.constEnd()) continue;
+        const bool sale = *category == l.saleCategory;
+        if (!sale && !l.paymentCategories.contains(*category)) continue;
+        Money amount;
+        if (actual) {
+            if (r.isNull(4) || (sale && (r.isNull(3) || r.isNull(5)))) continue;
+            amount = sale ? r.money(3) - r.money(4) - r.money(5) : r.money(4);
+        } else {
+            const int column = sale ? 3 : 4;
+            if (r.isNull(column)) continue;
+            amount = r.money(column);
+        }
+        const Money effect = sale ? amount : -amount;
+        if (forward.holds(day)) s->forward += effect;
+        if (forwardOpening.holds(day)) s->forwardOpening += effect;
+        if (back.holds(day)) s->back += effect;
+        if (backClosing.holds(day)) s->backClosing += effect;
+        if (sale) {
+            if (period.holds(day)) s->periodSales += amount;
+            if (b30.holds(day)) s->sales30 += amount;
+            if (b60.holds(day)) s->sales60 += amount;
+            if (b90.holds(day)) s->sales90 += amount;
+        } else if (period.holds(day)) {
+            s->periodPayments += amount;
+        }
+    }
+    return sums;
 }
 
 bool validDates(std::initializer_list<QDate> days)
@@ -226,36 +242,28 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
 {
     if (!validDates({start, end, p2, p3, p4})) throw AppError::typeMismatch();
     Transaction tx(db);
-    db.execute(QStringLiteral(
-        "UPDATE DEBTOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
-        "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
-        "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
-        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0"));
-    const SumsQuery sums = sumsQuery(db, l, start, end, p2, p3, p4);
-    const QString sql =
-        QStringLiteral("SELECT B.ACCOUNTID, B.OPENING_BALANCE, %2, A.NWALK, A.FWD, A.FWDOPEN, A.BACK, A.BACKCLOSE, A.CUR, A.PAID, "
-                       "A.B30, A.B60, A.B90 FROM DEBTOR_BALS B LEFT JOIN (%1) A "
-                       "ON A.ACCOUNTID = B.ACCOUNTID WHERE %3")
-            .arg(sums.sql, l.rated ? QStringLiteral("B.BASECURRENCYRATE") : QStringLiteral("1"),
-                 l.range.arg(QStringLiteral("B.ACCOUNTID")));
-    QVariantList binds = sums.binds;
-    binds += l.rangeBinds;
-
+    const std::unordered_map<int, AgeingSums> sums = ageingSums(db, l, start, end, p2, p3, p4);
     QVector<Row> rows;
     {
-        QSqlQuery q = db.exec(sql, binds);
-        while (q.next()) {
-            Money opening = Money::fromVariant(q.value(1));
+        RowReader r(db,
+                    QStringLiteral("SELECT B.ACCOUNTID, B.OPENING_BALANCE, %1 FROM DEBTOR_BALS B WHERE %2")
+                        .arg(l.rated ? QStringLiteral("B.BASECURRENCYRATE") : QStringLiteral("1"), l.range.arg(QStringLiteral("B.ACCOUNTID"))),
+                    l.rangeBinds);
+        while (r.next()) {
+            Money opening = r.money(1);
             if (l.rated) {
-                const Rate rate = q.value(2).isNull() ? Rate(1) : Rate::fromVariant(q.value(2));
+                const Rate rate = r.isNull(2) ? Rate(1) : r.decimal<Rate::scale>(2);
                 opening = rated(opening, rate);
             }
-            const AgeingFigures f = ageAccount(opening, readSums(q, 3));
-            if (!f.isZero()) rows.push_back({q.value(0).toInt(), f});
+            const auto found = sums.find(r.int32(0));
+            const AgeingFigures f = ageAccount(opening, found == sums.end() ? AgeingSums() : found->second);
+            if (!f.isZero()) rows.push_back({r.int32(0), f});
         }
     }
+    const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
+    // A hundred rows to a statement: planned once, not for every block.
+    OnePlanScope onePlan(db);
     if (!rows.isEmpty()) {
-        const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
         insertRows(db, runId, rows);
         db.execute(QStringLiteral(
                        "UPDATE DEBTOR_BALS SET REP_OPBAL = W.REP_OPBAL, REP_CLBAL = W.REP_CLBAL, ARREARS_CURRENT = W.ARREARS_CURRENT, "
@@ -263,8 +271,18 @@ void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const 
                        "ARREARS_120DAYS = W.ARREARS_120DAYS FROM DEBTOR_AGEINGRUN W "
                        "WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID"),
                    {runId});
-        db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
     }
+    // Every other record's figures back to 0: those of the run are written
+    // once, not zeroed first.
+    db.execute(QStringLiteral(
+                   "UPDATE DEBTOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
+                   "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE (COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
+                   "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
+                   "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0) AND NOT EXISTS (SELECT 1 FROM "
+                   "DEBTOR_AGEINGRUN W WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID)"),
+               {runId});
+    if (!rows.isEmpty()) db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
+    onePlan.end();
     tx.commit();
 }
 
@@ -274,20 +292,17 @@ void recalcCreditors(DbConnection& db, int from, int to, const QDate& start, con
                      const QDate& p4)
 {
     if (!validDates({start, end, p2, p3, p4})) throw AppError::typeMismatch();
-    const Ledger l{QStringLiteral("SUPPLIERCODE"), QStringLiteral("3"), QStringLiteral("4, 7"),
+    const Ledger l{QStringLiteral("SUPPLIERCODE"), 3, {4, 7},
                    QStringLiteral("%1 >= ? AND %1 <= ?"), {from, to}, false};
     Transaction tx(db);
     const QList<QPair<int, Money>> openings = catalogue::creditorOpeningBalances(db, from, to);
-    QHash<int, AgeingSums> sums;
-    {
-        const SumsQuery sq = sumsQuery(db, l, start, end, p2, p3, p4);
-        QSqlQuery q = db.exec(sq.sql, sq.binds);
-        while (q.next()) sums.insert(q.value(0).toInt(), readSums(q, 1));
-    }
+    const std::unordered_map<int, AgeingSums> sums = ageingSums(db, l, start, end, p2, p3, p4);
     std::vector<catalogue::CreditorAgeing> figures;
     for (const auto& [supplier, balance] : openings) {
         // The opening balance starts rounded to the cent.
-        const AgeingFigures f = ageAccount(balance.rounded(2, Rounding::HalfAwayFromZero), sums.value(supplier));
+        const auto found = sums.find(supplier);
+        const AgeingFigures f = ageAccount(balance.rounded(2, Rounding::HalfAwayFromZero),
+                                           found == sums.end() ? AgeingSums() : found->second);
         if (!f.isZero())
             figures.push_back({supplier, f.opening, f.closing, f.current, f.days30, f.days60, f.days90, f.days120});
     }
@@ -302,7 +317,7 @@ void RecalcDebtorAgeing(DbConnection& db, const QString& accNoFrom, const QStrin
                         const QDate& period4Start, const QDate& /*period5Start*/, bool showActualValues)
 {
     try {
-        const Ledger l{QStringLiteral("ACCOUNTID"), QStringLiteral("1"), QStringLiteral("2, 6"),
+        const Ledger l{QStringLiteral("ACCOUNTID"), 1, {2, 6},
                        QStringLiteral("%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)"),
                        {accNoFrom, accNoTo}, !showActualValues};
         recalcDebtors(db, l, startDate, endDate, period2Start, period3Start, period4Start);

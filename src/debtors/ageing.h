@@ -1,8 +1,9 @@
 #pragma once
 // The report columns of DEBTOR_BALS: the balance before and after a report
 // period and the closing debt split by age into current, 30, 60, 90 and 120
-// days. The whole range is computed from one aggregate query and written by
-// one update; there is no loop over the accounts in the database.
+// days. The whole range is computed from one read of the account lines in the
+// window, added up per account in the program, and written by one update;
+// there is no loop over the accounts in the database.
 
 #include "core/money.h"
 
@@ -16,7 +17,7 @@ class DbConnection;
 
 namespace qm::debtors {
 
-// One account's sums over its transactions, as the aggregate query gives them.
+// One account's sums over its transactions in the window.
 struct AgeingSums {
     bool walked = false;   // at least one row lay in the walk window
     Money forward;         // movements after the ageing day

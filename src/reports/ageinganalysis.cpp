@@ -248,8 +248,11 @@ int runAgeing(DbConnection& db, AgeingLedger ledger, int tillNo, const QDate& re
     }
     ageUpTo(balances.size());
 
+    // Hundreds of rows to a statement: planned once, not for every block.
+    OnePlanScope onePlan(db);
     db.execute(QStringLiteral("DELETE FROM TEMP_ACCAGEING WHERE TILLNO = ?"), {tillNo});
     writeAgeingRows(db, ledger, tillNo, out);
+    onePlan.end();
     tx.commit();
     return int(out.size());
 }

@@ -81,6 +81,11 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
     const QHash<int, int>& categoryOf = lookups.categories;
 
     QMap<QPair<int, int>, TenderTakings> totals;
+    // A period's records (a day's, a shift's, an operator's) are grouped in
+    // one process: PostgreSQL would plan two worker processes for a day of
+    // them, whose start costs more than sharing the grouping saves (a day
+    // of 60,000 records: 55 ms alone, 230 ms with the workers).
+    ReadSettings oneProcess(db, {db.dialect().withoutParallelPlans()});
     QSqlQuery q = db.exec(sql, binds);
     while (q.next()) {
         const QPair<int, int> key(q.value(0).toInt(), q.value(1).toInt());
@@ -99,6 +104,8 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
         }
         t.records += q.value(5).toInt();
     }
+    q.finish();
+    oneProcess.end();
     return totals.values();
 }
 

@@ -340,6 +340,10 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         return result;
     }
 
+    // Many rows to a statement, the same statements for every block:
+    // planned once, not for every run.
+    OnePlanScope onePlan(db);
+
     // The numbers of all of them at once, in the order the scripts come.
     const qint64 firstDocNo = Counters::take(db, QStringLiteral("NEXTSALESINVNO"), int(documents.size()));
     const qint64 firstTransNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"), int(documents.size()));
@@ -407,6 +411,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     scripts.reserve(documents.size());
     for (const auto& d : documents) scripts.push_back(d.scriptNo);
     pharmacy::markMedicalAidPaid(db, scripts);
+    onePlan.end();
     result.documents = int(documents.size());
     if (posting.progress) posting.progress(100);
     return result;

@@ -276,6 +276,72 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT 1 + 1").toInt(), 2);
     }
 
+    // A read's settings inside the caller's transaction hold for the read
+    // alone: what the transaction wrote before stays, and it carries on
+    // without them. Outside one they end with their own transaction.
+    void readSettingsEndWithTheirReadInATransaction()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        const bool server = db.engine() == Engine::PostgreSQL;
+        const QString setting = server ? QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0") : QString();
+        const auto workers = [&] { return server ? db.scalar("SHOW max_parallel_workers_per_gather").toString() : QString(); };
+        const QString before = workers();
+        db.ddl("CREATE TABLE RS (A INTEGER)");
+        {
+            Transaction tx(db);
+            db.execute("INSERT INTO RS (A) VALUES (1)");
+            ReadSettings s(db, {setting});
+            QCOMPARE(workers(), server ? QStringLiteral("0") : QString());
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM RS").toInt(), 1);
+            s.end();
+            QCOMPARE(workers(), before);
+            QCOMPARE(db.transactionDepth(), 1);
+            db.execute("INSERT INTO RS (A) VALUES (2)");
+            tx.commit();
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM RS").toInt(), 2);
+        {
+            ReadSettings s(db, {setting});
+            QCOMPARE(workers(), server ? QStringLiteral("0") : QString());
+            s.end();
+        }
+        QCOMPARE(workers(), before);
+        QCOMPARE(db.transactionDepth(), 0);
+    }
+
+    // Statements planned once hold for the scope alone, inside the caller's
+    // transaction; outside one the session's planning stays as it was.
+    void onePlanScopeEndsWithItsStatements()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        const bool server = db.engine() == Engine::PostgreSQL;
+        const auto planning = [&] { return server ? db.scalar("SHOW plan_cache_mode").toString() : QString(); };
+        const QString before = planning();
+        QCOMPARE(before, server ? QStringLiteral("force_custom_plan") : QString());
+        db.ddl("CREATE TABLE OP (A INTEGER, B INTEGER)");
+        {
+            Transaction tx(db);
+            OnePlanScope onePlan(db);
+            QCOMPARE(planning(), server ? QStringLiteral("force_generic_plan") : QString());
+            for (int i = 0; i < 3; ++i) db.execute("INSERT INTO OP (A, B) VALUES (?, ?), (?, ?)", {i, 1, i, 2});
+            onePlan.end();
+            QCOMPARE(planning(), before);
+            {
+                OnePlanScope left(db);  // left without end(): put back all the same
+            }
+            QCOMPARE(planning(), before);
+            tx.commit();
+        }
+        QCOMPARE(db.scalar("SELECT SUM(A * 10 + B) FROM OP").toInt(), 69);
+        {
+            OnePlanScope outside(db);
+            QCOMPARE(planning(), before);
+            QCOMPARE(db.transactionDepth(), 0);
+        }
+    }
+
     void schemaIsCreatedOnceWithItsRows()
     {
         test::TestEnv env({reference::schemaModule()});

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace tst_ageing {
@@ -32,6 +33,116 @@ QString figures(const AgeingFigures& f)
     QStringList parts;
     for (Money v : {f.opening, f.closing, f.current, f.days30, f.days60, f.days90, f.days120}) parts << v.toString(2);
     return parts.join(' ');
+}
+
+// The sums as the recalculation used to take them from the engine: one
+// aggregate statement, a conditional sum per figure over the lines from the
+// earliest period to the window's end, grouped by account. The program now
+// adds the lines up itself; this is the reference its figures must equal.
+struct ReferenceLedger {
+    QString key;          // TRANSACTIONS' column of the account
+    QString sale;         // category
+    QString payments;     // categories
+    QString range;        // on the key named %1, two values
+    QVariantList rangeBinds;
+    bool rated;
+};
+
+QHash<int, AgeingSums> referenceSums(DbConnection& db, const ReferenceLedger& l, const QDate& start, const QDate& end,
+                                     const QDate& p2, const QDate& p3, const QDate& p4)
+{
+    const QDate lad = db.scalar("SELECT LASTAGEINGDAY FROM CONTROLS").toDate();
+    QDate lower = start, upper = end;
+    if (end < lad)
+        upper = lad;
+    else if (start > lad)
+        lower = lad.addDays(1);
+    const QDate upperEx = upper.addDays(1), ladEx = lad.addDays(1), endEx = end.addDays(1);
+    const QString sale = l.rated ? "ROUND((T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT) * T.BASECURRENCYRATE, 2)"
+                                 : "(T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT)";
+    const QString pay = l.rated ? "ROUND(T.ACC_PAYMENT * T.BASECURRENCYRATE, 2)" : "T.ACC_PAYMENT";
+    const QString effect = QString("(CASE WHEN TT.CATEGORYID = %3 THEN %1 WHEN TT.CATEGORYID IN (%4) THEN -%2 ELSE 0 END)")
+                               .arg(sale, pay, l.sale, l.payments);
+    const QString saleOnly = QString("(CASE WHEN TT.CATEGORYID = %2 THEN %1 ELSE 0 END)").arg(sale, l.sale);
+    const QString payOnly = QString("(CASE WHEN TT.CATEGORYID IN (%2) THEN %1 ELSE 0 END)").arg(pay, l.payments);
+    QStringList columns;
+    QVariantList binds;
+    const QString day = db.dialect().withoutAffinity("T.TIMETRANS");
+    const auto sum = [&](const QString& expr, const QDate& from, const QDate& toExclusive) {
+        if (!(from < toExclusive)) {
+            columns << "0";
+            return;
+        }
+        columns << QString("SUM(CASE WHEN %2 >= ? AND %2 < ? THEN %1 ELSE 0 END)").arg(expr, day);
+        binds << from << toExclusive;
+    };
+    sum("1", lower, upperEx);
+    sum(effect, std::max(lower, ladEx), upperEx);
+    sum(effect, std::max(lower, ladEx), std::min(upperEx, start));
+    sum(effect, lower, std::min(upperEx, ladEx));
+    if (end < lad)
+        sum(effect, std::max(lower, endEx), std::min(upperEx, ladEx));
+    else
+        sum(effect, QDate(), QDate());
+    sum(saleOnly, start, endEx);
+    sum(payOnly, start, endEx);
+    sum(saleOnly, std::max({p4, p3, p2}), start);
+    sum(saleOnly, std::max(p4, p3), std::min(p2, start));
+    sum(saleOnly, p4, std::min(p3, start));
+    binds << std::min(lower, p4) << std::max(upperEx, start);
+    binds += l.rangeBinds;
+    QSqlQuery q = db.exec(QString("SELECT T.%3, %1 FROM TRANSACTIONS T LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                                  "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND %2 GROUP BY T.%3")
+                              .arg(columns.join(", "), l.range.arg("T." + l.key), l.key),
+                          binds);
+    QHash<int, AgeingSums> sums;
+    while (q.next()) {
+        AgeingSums s;
+        s.walked = q.value(1).toLongLong() > 0;
+        Money* figures[] = {&s.forward, &s.forwardOpening, &s.back, &s.backClosing, &s.periodSales, &s.periodPayments,
+                            &s.sales30, &s.sales60, &s.sales90};
+        for (int i = 0; i < 9; ++i) *figures[i] = Money::fromVariant(q.value(2 + i));
+        sums.insert(q.value(0).toInt(), s);
+    }
+    return sums;
+}
+
+// A ledger whose lines lie on, before and after every day the sums turn on
+// (the ageing day, the period's first and last days, the periods' starts),
+// of every kind: sales, returns, payments, a journal, a type that does not
+// exist and none at all, an empty amount, a time of day, amounts that round
+// when rated. Accounts 2 to 7 are A001..A006; account 8 (C001) lies outside
+// the range A000..B999, account 9 has no lines.
+void edgeLedger(DbConnection& db, const QList<QDate>& days)
+{
+    fixture::addTypes(db);
+    Transaction tx(db);
+    for (int id = 2; id <= 7; ++id)
+        fixture::addDebtor(db, id, QString("A%1").arg(id - 1, 3, 10, QLatin1Char('0')), "Edge", "E", 0, "1000",
+                           QString::number(37.5 * (id - 4)));
+    fixture::addDebtor(db, 8, "C001", "Outside", "O", 0, "1000", "12.5");
+    fixture::addDebtor(db, 9, "A009", "Quiet", "Q", 0, "1000", "60");
+    db.execute("UPDATE DEBTOR_BALS SET BASECURRENCYRATE = 2 WHERE ACCOUNTID IN (3, 6)");
+    const int types[] = {fixture::Sale, fixture::Return, fixture::Payment, fixture::DebitJournal, fixture::NoSuchType};
+    const char* rates[] = {"1", "0.3333", "2", "1.005"};
+    int n = 0, round = 0;
+    for (const QDate& d : days) {
+        for (int offset = -1; offset <= 1; ++offset, ++round) {
+            for (int account : {2 + round % 6, 2 + (round + 3) % 6, 8}) {
+                const int type = types[n % 5];
+                const QString total = QString::number(10.07 + n, 'f', 2);
+                fixture::addTxn(db, account, d.addDays(offset), type, total, type == fixture::Sale ? "1.01" : QString::number(3.33 + n, 'f', 2),
+                                n % 4 == 0 ? "0.50" : "0", rates[n % 4]);
+                ++n;
+            }
+        }
+    }
+    // A time of day on the period's last day, no type, an empty amount.
+    db.execute("INSERT INTO TRANSACTIONS (ACCOUNTID, TIMETRANS, TRANTYPE, LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT, BASECURRENCYRATE, "
+               "TRANSNO, PRODUCTCODE) VALUES (2, ?, 10, 41.23, 0, 0, 1, 1, 12), (3, ?, NULL, 5, 5, 0, 1, 1, 12), "
+               "(4, ?, 10, NULL, 0, 0, 1, 1, 12), (5, ?, 11, 0, NULL, 0, 1, 1, 12)",
+               {QDateTime(days.at(2), QTime(18, 30)), days.at(1), days.at(1), days.at(2)});
+    tx.commit();
 }
 
 // Runs the ageing for May 2024 (periods back to January) on A000..B999.
@@ -250,6 +361,77 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(r->value(0)).toString(2), QStringLiteral("100.00"));
         QCOMPARE(Money::fromVariant(r->value(1)).toString(2), QStringLiteral("135.00"));
         QCOMPARE(Money::fromVariant(r->value(2)).toString(2), QStringLiteral("60.00"));
+    }
+
+    // The figures the program's sums give are those of the aggregate
+    // statement the recalculation used before, for every account, with the
+    // ageing day before, inside and after the period, rated or not, a period
+    // that is not a calendar month, and for the creditors' ledger.
+    void sumsAsTheAggregateGave_data()
+    {
+        QTest::addColumn<QDate>("ageingDay");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<bool>("rated");
+        QTest::newRow("ageing day before the period") << QDate(2024, 4, 30) << QDate(2024, 5, 1) << QDate(2024, 5, 31) << false;
+        QTest::newRow("rated") << QDate(2024, 4, 30) << QDate(2024, 5, 1) << QDate(2024, 5, 31) << true;
+        QTest::newRow("ageing day inside the period") << QDate(2024, 5, 15) << QDate(2024, 5, 1) << QDate(2024, 5, 31) << false;
+        QTest::newRow("ageing day after the period") << QDate(2024, 6, 30) << QDate(2024, 5, 1) << QDate(2024, 5, 31) << false;
+        QTest::newRow("after the period, rated") << QDate(2024, 6, 30) << QDate(2024, 5, 1) << QDate(2024, 5, 31) << true;
+        QTest::newRow("ageing day before every period") << QDate(2023, 11, 30) << QDate(2024, 5, 1) << QDate(2024, 5, 31) << false;
+        QTest::newRow("period across two months") << QDate(2024, 4, 30) << QDate(2024, 5, 10) << QDate(2024, 6, 9) << false;
+    }
+    void sumsAsTheAggregateGave()
+    {
+        QFETCH(QDate, ageingDay);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(bool, rated);
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
+                           ledger::schemaModule(), catalogue::suppliers::schemaModule(), debtors::schemaModule()});
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {ageingDay});
+        AgeingPeriods p;
+        BuildAgeingPeriods(end.toString("dd/MM/yyyy"), p);
+        const QDate p2 = readDateText(p[1][0]), p3 = readDateText(p[2][0]), p4 = readDateText(p[3][0]), p5 = readDateText(p[4][0]);
+        edgeLedger(db, {ageingDay, start, end, p2, p3, p4, p5, ageingDay.addDays(1), end.addDays(1)});
+
+        const QHash<int, AgeingSums> debtorSums =
+            referenceSums(db, {"ACCOUNTID", "1", "2, 6", "%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)",
+                               {"A000", "B999"}, rated},
+                          start, end, p2, p3, p4);
+        QVERIFY(debtorSums.size() >= 6);
+        RecalcDebtorAgeing(db, "A000", "B999", start, end, p2, p3, p4, p5, !rated);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        for (int account = 2; account <= 9; ++account) {
+            const auto opening = db.firstRow("SELECT OPENING_BALANCE, BASECURRENCYRATE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {account});
+            Money balance = Money::fromVariant(opening->value(0));
+            if (rated)  // rates of 1 and 2: exact
+                balance = Money::fromUnits(balance.units() * (Rate::fromVariant(opening->value(1)).units() / Rate::factor));
+            const QString expected = account == 8 ? QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00")
+                                                  : figures(ageAccount(balance, debtorSums.value(account)));
+            QVERIFY2(figures(db, account) == expected,
+                     qPrintable(QString("account %1: %2, expected %3").arg(account).arg(figures(db, account), expected)));
+        }
+
+        // The suppliers' ledger: the same lines under supplier codes.
+        db.execute("UPDATE TRANSACTIONS SET SUPPLIERCODE = ACCOUNTID, TRANTYPE = CASE TRANTYPE WHEN 10 THEN 9 WHEN 11 THEN 21 "
+                   "WHEN 12 THEN 18 ELSE TRANTYPE END");
+        db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, REP_CLBAL) VALUES (2, 100.005, 0), (3, -20, 0), (5, 0, 0), "
+                   "(8, 15, 0), (9, 7, 0)");
+        const QHash<int, AgeingSums> creditorSums =
+            referenceSums(db, {"SUPPLIERCODE", "3", "4, 7", "%1 >= ? AND %1 <= ?", {2, 7}, false}, start, end, p2, p3, p4);
+        RecalcCreditorAgeing(db, "2", "7", start, end, p2, p3, p4, p5);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        for (int supplier : {2, 3, 5}) {
+            const Money balance = Money::fromVariant(db.scalar("SELECT OPENING_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {supplier}));
+            auto r = db.firstRow("SELECT REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, "
+                                 "ARREARS_120DAYS FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?",
+                                 {supplier});
+            QStringList parts;
+            for (int i = 0; i < 7; ++i) parts << Money::fromVariant(r->value(i)).toString(2);
+            QCOMPARE(parts.join(' '), figures(ageAccount(balance.rounded(2, Rounding::HalfAwayFromZero), creditorSums.value(supplier))));
+        }
     }
 
     void failureWritesNothing()
