@@ -4,7 +4,8 @@
 // are whole and the window never opens smaller than its design; and the
 // line-entry round: the code looked up on Enter and on leaving the box, Enter
 // on an unchanged code moving on, a refused quantity taking the focus back
-// with its text selected.
+// with its text selected; and a field of several controls standing whole
+// side by side.
 #include "core/ui/capturewindow.h"
 #include "testmain.h"
 #include "windowtest.h"
@@ -34,6 +35,9 @@ public:
     QLineEdit* full;
     QLineEdit* loose;
     QLineEdit* total;
+    QLineEdit* vatCode;
+    QLineEdit* vatPercent;
+    QLabel* vatSign;
     QTableWidget* grid;
     std::unique_ptr<ui::CommandRow> frameKeys, keys;
     std::unique_ptr<ui::LineEntry> entry;
@@ -50,6 +54,11 @@ public:
         addRow({{QStringLiteral("Product "), QStringLiteral("lblProduct"), code, 40, 2}}, frame);
         addRow({{QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), full, 10},
                 {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), loose, 10}},
+               frame);
+        vatCode = ui::namedEdit(frame, QStringLiteral("txtVATCode"));
+        vatPercent = ui::namedEdit(frame, QStringLiteral("txtTaxPecent"));
+        vatSign = ui::namedLabel(frame, QStringLiteral("%"), QStringLiteral("lblVATCode"), false);
+        addRow({{QStringLiteral("VAT "), QStringLiteral("lblVAT"), ui::fieldGroup(frame, {{vatCode, 6}, {vatPercent, 6}, {vatSign, 0}})}},
                frame);
         frameKeys = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { ++accepts; }, Qt::Key_F3}}, frame);
         grid = new QTableWidget(3, 6, this);
@@ -272,6 +281,33 @@ private Q_SLOTS:
         QVERIFY(w.loose->hasFocus());
         QCOMPARE(w.loose->text(), QStringLiteral("0"));
         QCOMPARE(w.loose->selectedText(), QStringLiteral("0"));
+    }
+
+    // The controls of a field group stand in their order on one line, none
+    // over the next, the boxes as wide as their characters at the font they
+    // have and the sign's text whole, at the usual font and a large one.
+    void aFieldGroupStandsWholeSideBySide()
+    {
+        const QFont usual = QApplication::font();
+        for (const int points : {usual.pointSize() > 0 ? usual.pointSize() : 9, 20}) {
+            QFont f = usual;
+            f.setPointSize(points);
+            QApplication::setFont(f);
+            frmSample w;
+            activate(w);
+            QTest::qWait(20);
+            const QByteArray where = QByteArray::number(points) + "pt";
+            const auto rect = [&w](QWidget* c) { return QRect(c->mapTo(&w, QPoint()), c->size()); };
+            const QRect code = rect(w.vatCode), percent = rect(w.vatPercent), sign = rect(w.vatSign);
+            QVERIFY2(code.right() < percent.left() && percent.right() < sign.left(), where.constData());
+            QVERIFY2(code.center().y() == percent.center().y(), where.constData());
+            for (QLineEdit* box : {w.vatCode, w.vatPercent})
+                QVERIFY2(box->width() >= box->fontMetrics().averageCharWidth() * 6, qPrintable(box->objectName() + " at " + where));
+            QVERIFY2(w.vatSign->width() >= w.vatSign->sizeHint().width(), where.constData());
+            // The group stands after its caption.
+            QVERIFY2(rect(control<QLabel>(w, "lblVAT")).right() < code.left(), where.constData());
+        }
+        QApplication::setFont(usual);
     }
 };
 

@@ -164,6 +164,21 @@ void holdColumnsInView(QTableView* grid)
     grid->setMinimumWidth(width);
 }
 
+QWidget* fieldGroup(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> controls)
+{
+    auto* group = new QWidget(parent);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (const auto& [control, chars] : controls) {
+        if (control->parentWidget() != group) control->setParent(group);
+        if (chars > 0) control->setFixedWidth(widthForChars(control, chars));
+        row->addWidget(control);
+    }
+    row->addStretch(1);
+    return group;
+}
+
 // ------------------------------------------------------------------ FieldRows
 
 FieldRows::FieldRows(QWidget* owner, QBoxLayout* into) : m_owner(owner), m_grid(new QGridLayout)

@@ -43,6 +43,12 @@ struct Field {
     int span = 1;
 };
 
+// Several controls standing as one field's control, side by side from the
+// left (a code, the percentage it reads as and its "%" sign): each this many
+// average characters of its font wide (0: its own width). The group is made
+// on parent and takes no focus itself; the tab order names the controls.
+QWidget* fieldGroup(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> controls);
+
 // The label over one column of a lines grid.
 struct ColumnHeading {
     int column;        // the grid's column, 0 on
