@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
+#include "stock/stockexits.h"
 #include "stock/warehouse.h"
 
 #include <QAbstractTableModel>
@@ -130,18 +131,11 @@ public:
 
 // ---- Save --------------------------------------------------------------
 
-struct DespatchDocument {
-    int tranType = 0;
+// Its authorisers: who authorised the window's opening, then the second
+// authoriser of this save (0 when none was asked).
+struct DespatchDocument : StockExit<DespatchLine> {
     QString destination;  // txtFromBranch as typed
-    bool reauthorize = false;
     bool refuseNegative = false;  // SETUP.DISABLESALEINTONEGATIVE as the window read it
-    QList<DespatchLine> lines;
-    int authorisedBy = 0;   // who authorised the window's opening
-    int authoriserTwo = 0;  // the second authoriser of this save; 0 when none was asked
-    int userId = 0;
-    int tillNo = 0;
-    QString branchNo;  // this branch
-    QDateTime at;
 };
 
 struct SavedDespatch {

@@ -10,11 +10,10 @@
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
 #include "stock/stockdocument.h"
+#include "stock/stockexits.h"
 #include "transactions/documentrows.h"
 
-#include <QMap>
 #include <QSqlQuery>
-#include <vector>
 
 namespace qm::stock {
 
@@ -25,16 +24,6 @@ const QString kReturnReference = QStringLiteral("PURCH/RTN-");
 const QString kReturnDetails = QStringLiteral("Purchase Return");
 // The product whose lines carry their cost as their selling price.
 constexpr int kCostAsSellingProduct = 11;
-
-// A whole number typed as text, or nothing.
-std::optional<int> returnWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0) return std::nullopt;
-    const qint64 v = n->units() / Money::factor;
-    if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
-    return int(v);
-}
 
 // A number typed as text taken as a whole number: the nearest, halves to even.
 std::optional<int> returnRoundedWhole(const QString& text)
@@ -53,15 +42,6 @@ ReturnRefusal returnRefusal(const QString& text, const QString& title = kReturnE
 }
 
 Money returnStoredMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
-// The rate of the default tender, 1 when there is none.
-Rate returnBaseRate(DbConnection& db)
-{
-    const auto r = db.firstRowPrepared(
-        db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 ORDER BY TRANTYPE"), 1));
-    if (!r || r->value(0).isNull()) return Rate(1);
-    return Rate::fromVariant(r->value(0));
-}
 
 // A refusal raised inside the return's transaction: it rolls back.
 struct ReturnRefused {
@@ -102,7 +82,7 @@ std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString
                                                  int warehouse)
 {
     if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
-    const std::optional<int> code = returnWhole(codeOrBarcode.trimmed());
+    const std::optional<int> code = wholeNumberOf(codeOrBarcode.trimmed());
     // The code and the barcode each by their index; the picked warehouse's line first.
     QString sql = QStringLiteral(
         "SELECT M.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, M.COSTPRICE, P.SUPPLIERCODE, M.SELLINGPRICE, S.SUPPLIERNAME, M.PACKSIZE, "
@@ -140,12 +120,7 @@ std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code)
     return ReturnSupplier{row->value(0).toInt(), row->value(1).toString()};
 }
 
-std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode)
-{
-    const auto row = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {taxCode});
-    if (!row) return std::nullopt;
-    return returnStoredMoney(row->value(0));
-}
+std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode) { return taxPercentOf(db, taxCode); }
 
 Money ReturnLine::value() const { return packValue(units, packSize, cost, 2, Rounding::HalfAwayFromZero); }
 
@@ -178,7 +153,7 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
         return r;
     }
     if (linesHeld >= DocumentLines<ReturnLine>::kCapacity) return returnRefusal(QStringLiteral("Maximum number of lines reached"));
-    const std::optional<int> code = returnWhole(e.productCode);
+    const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
     ReturnLine l;
     l.supplierCode = *supplier;
@@ -200,26 +175,8 @@ QVariant ReturnLines::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count()) return {};
     const ReturnLine& l = at(index.row());
-    if (role == Qt::TextAlignmentRole) {
-        if (index.column() > 4) return {};
-        return int((index.column() >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-    case 0: return QString::number(l.productCode);
-    case 1: return l.description;
-    case 2: return fmt::plain(l.units);
-    case 3: return fmt::cost(l.cost);
-    case 4: return fmt::money(l.value());
-    case 5: return fmt::plain(l.packSize);
-    case 6: return QString::number(l.productCode);
-    }
-    return {};
+    return exitLineCell(index.column(), role, l.productCode, l.description, l.units, l.cost, l.value(), l.packSize);
 }
-
-
-
-
 
 // ---- Save ----------------------------------------------------------------
 
@@ -244,34 +201,16 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     }
     costTotal = f2(costTotal);
 
-    StockDocument sd;
-    sd.tranType = doc.tranType;
-    sd.documentCounter = QStringLiteral("NEXTPURCHASERETURNNO");
-    sd.refPrefix = kReturnReference;
-    sd.details = kReturnDetails;
-    sd.authorisedBy = doc.authorisedBy;
-    sd.branchNo = doc.branchNo;
-    sd.postingDate = today;
+    StockDocument sd = stockDocument(doc.tranType, QStringLiteral("NEXTPURCHASERETURNNO"), kReturnReference, kReturnDetails,
+                                     doc.authorisedBy, doc.branchNo, today);
 
     // 1. The stock lines, each once in key order, taken down (and with the
     // negative-stock rule checked under their locks) unless the exit waits.
     sd.lock = [&](DbConnection& c) {
         if (!stockLeaves) return;
-        std::vector<catalogue::StockMovement> moves;
-        moves.reserve(size_t(doc.lines.size()));
-        const catalogue::StockStamp stamp{doc.userId, today, now};
-        for (const ReturnLine& l : doc.lines) {
-            catalogue::StockMovement m;
-            m.line = {l.productCode, l.packSize, l.warehouse};
-            m.units = Quantity() - l.units;
-            m.kind = catalogue::MovementKind::SupplierReturn;
-            m.ifMissing = catalogue::MissingLine::MoveNone;
-            m.stamp = stamp;
-            m.refuseShortage = doc.refuseBeyondStock;
-            moves.push_back(m);
-        }
         try {
-            catalogue::postStock(c, moves);
+            catalogue::postStock(c, exitMovements(doc.lines, catalogue::MovementKind::SupplierReturn, {doc.userId, today, now}, true,
+                                                  doc.refuseBeyondStock));
         } catch (const catalogue::StockShortage& s) {
             const catalogue::ShortLine& first = s.lines.first();
             QString name;
@@ -290,55 +229,28 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     // 2. The rows under the numbers; what they add up to.
     sd.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {
-        const Rate baseRate = returnBaseRate(c);
+        const DocumentRowHead head = doc.rowHead(defaultTenderRate(c));
         const ExitMarks marks = exitMarksAtSave(!stockLeaves, doc.userId);
-        QMap<int, Money> rates;
+        TaxPercents rates;
         Money vat;
         QList<pos::DocumentRow> rows;
         rows.reserve(doc.lines.size());
         for (qsizetype i = 0; i < doc.lines.size(); ++i) {
             const ReturnLine& l = doc.lines[i];
-            if (!rates.contains(l.taxCode)) rates.insert(l.taxCode, returnTaxPercent(c, l.taxCode).value_or(Money()));
-            vat += ReceiptPrices::vatWithin(values[i], rates.value(l.taxCode));
-            pos::DocumentRow r;
-            r.branchNo = doc.branchNo;
-            r.transNo = numbers.transNo;
-            r.transLineNo = int(i + 1);
-            r.docNo = numbers.docNo;
+            vat += ReceiptPrices::vatWithin(values[i], rates.of(c, l.taxCode));
+            pos::DocumentRow r = exitRow(numbers, int(i + 1), head, {l.productCode, l.packSize, l.warehouse}, l.units, l.taxCode, l.cost,
+                                         l.productCode == kCostAsSellingProduct ? l.cost : l.selling, values[i], marks);
             r.supplierCode = doc.supplierCode;
-            r.productCode = l.productCode;
-            r.packSize = l.packSize;
-            r.warehouse = l.warehouse;
             r.invoiceNo = l.invoiceNo;
             r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();
             r.grNo = l.grnNo;
-            r.tranType = doc.tranType;
-            r.quantity = l.units;
             r.qtyLeft = Quantity();
             r.originalQty = Quantity();
-            r.costPrice = l.cost;
-            r.sellingPrice = l.productCode == kCostAsSellingProduct ? l.cost : l.selling;
-            r.lineTotal = Money();
-            r.accPayment = values[i];
-            r.taxCode = l.taxCode;
-            r.baseCurrencyRate = baseRate;
-            r.userId = doc.userId;
-            r.authorizedBy = doc.authorisedBy;
-            r.authorizerTwo = doc.authoriserTwo;
-            r.tillNo = doc.tillNo;
-            r.timeTrans = today;
-            r.tTime = now;
-            r.confirmedBy = marks.confirmedBy;
-            r.disconfirmedBy = marks.disconfirmedBy;
             rows.append(r);
             if (doc.lineWritten) doc.lineWritten();
         }
         pos::writeDocumentRows(c, rows);
-        StockDocumentAmounts a;
-        a.total = costTotal;
-        a.journal.goodsCost = costTotal;
-        a.journal.vat = f2(vat);
-        return a;
+        return StockDocumentAmounts::goods(costTotal, f2(vat));
     };
 
     SavedPurchaseReturn out;
@@ -363,8 +275,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection
 {
     if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
     if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
-    const auto period = newestOpenTradingPeriod(db);
-    if (!period || !period->covers(doc.at.date()))
+    if (!tradingDayOpenOn(db, doc.at.date()))
         return returnRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     const std::optional<int> authoriser = authorise ? authorise() : std::optional<int>(0);
     if (!authoriser) return ReturnRefusal{};

@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
+#include "stock/stockexits.h"
 #include "stock/warehouse.h"
 
 #include <QAbstractTableModel>
@@ -148,18 +149,11 @@ public:
 
 // ---- Save ----------------------------------------------------------------
 
-struct PurchaseReturnDocument {
-    int tranType = 0;
+// Its authorisers: this save's first (0 when nobody was asked), then the one
+// who let the window open, with two authorisers (else 0).
+struct PurchaseReturnDocument : StockExit<ReturnLine> {
     int supplierCode = 0;  // the header's: every row's
-    bool reauthorize = false;  // the stock waits for a second person's confirmation
     bool refuseBeyondStock = false;  // DISABLESALEINTONEGATIVE: no stock line below 0 at the save
-    QList<ReturnLine> lines;
-    int authorisedBy = 0;   // this save's authoriser; 0 when nobody was asked
-    int authoriserTwo = 0;  // the one who let the window open, with two authorisers; else 0
-    int userId = 0;
-    int tillNo = 0;
-    QString branchNo;
-    QDateTime at;
     // Told as each line of the return is written (the window's progress).
     std::function<void()> lineWritten;
 };
