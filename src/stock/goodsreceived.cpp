@@ -23,8 +23,6 @@ struct GrnRefused {
     ReceiptRefusal refusal;
 };
 
-Money storedMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
 // S × E above the stored selling price, compared exactly.
 bool productAbove(Money selling, Rate e, Money stored)
 {
@@ -70,23 +68,14 @@ std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code)
 
 std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize)
 {
-    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
-    const auto number = numberOf(codeOrBarcode);
-    const bool whole = number && number->units() % Money::factor == 0 && number->units() / Money::factor <= INT32_MAX &&
-                       number->units() / Money::factor >= INT32_MIN;
-    QString sql = QStringLiteral(
-        "SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, P.MARKUP, P.SUPPLIERCODE, S.SUPPLIERNAME, M.PACKSIZE, M.SUPPLIERCOST, "
-        "M.COSTINFOREX, M.PRICEB4TAX, M.SELLINGPRICE "
-        "FROM PRODUCTS P INNER JOIN STOCKMAST M ON P.PRODUCTCODE = M.PRODUCTCODE "
-        "INNER JOIN SUPPLIERS S ON P.SUPPLIERCODE = S.SUPPLIERCODE "
-        "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL");
-    QVariantList binds{whole ? int(number->units() / Money::factor) : -1, codeOrBarcode};
-    if (packSize) {
-        sql += QStringLiteral(" AND M.PACKSIZE = ?");
-        binds << packSize->toVariant();
-    }
-    sql += QStringLiteral(" ORDER BY M.PACKSIZE, M.WAREHOUSEID");
-    const auto row = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    const auto row = productByCodeOrBarcode(
+        db,
+        QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, P.MARKUP, P.SUPPLIERCODE, S.SUPPLIERNAME, M.PACKSIZE, M.SUPPLIERCOST, "
+                       "M.COSTINFOREX, M.PRICEB4TAX, M.SELLINGPRICE "
+                       "FROM PRODUCTS P INNER JOIN STOCKMAST M ON P.PRODUCTCODE = M.PRODUCTCODE "
+                       "INNER JOIN SUPPLIERS S ON P.SUPPLIERCODE = S.SUPPLIERCODE "
+                       "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL"),
+        codeOrBarcode, packSize, QStringLiteral(" ORDER BY M.PACKSIZE, M.WAREHOUSEID"));
     if (!row) return std::nullopt;
     ReceiptProduct p;
     p.productCode = row->value(0).toInt();
@@ -148,13 +137,11 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
     };
 
     doc.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {
-        const DocumentRowHead head = note.rowHead();
         const Rate F = lines.forexRate();
         Money total, vat;
-        // Each line into its stock line, then its row; the stock and the
-        // touched lines' prices after the rows.
-        lines.writeLines(c, note.lines, catalogue::MovementKind::Receipt, numbers.transNo, [&](const ReceiptLine& l, int lineNo) {
-            const catalogue::StockLineKey key{l.productCode, l.packSize, l.warehouse};
+        // Each line into its stock line: raised at its average cost, its
+        // prices kept or taken, or made.
+        const auto take = [&](const ReceiptLine& l, const catalogue::StockLineKey& key) -> ReceivedRowValues {
             const Quantity Q = l.units, P = l.packSize;
             const Money C = l.cost;
             const bool rated = lines.forexRated(l.productCode);
@@ -202,14 +189,14 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
             total += lineTotal;
             vat += ReceiptPrices::vatWithin(lineTotal, l.taxPercent);
 
-            pos::DocumentRow r = receivedRow(numbers, lineNo, head, l,
-                                             {before, st.qty, costE, b4E, sellingE, lineTotal, note.useForexFactor ? C : Money(), E});
+            return {before, st.qty, costE, b4E, sellingE, lineTotal};
+        };
+        lines.writeLines(c, note, catalogue::MovementKind::Receipt, numbers, take, [&](const ReceiptLine& l, pos::DocumentRow& r) {
             r.supplierCode = note.supplierCode;
             r.grNo = l.grnNo != 0 ? l.grnNo : int(numbers.docNo);
             r.supplierCurrencyId = note.currencyId;
             r.supplierCurrencyExchangeRate = R;
             if (note.lineWritten) note.lineWritten();
-            return r;
         });
         // The note's supplier the products' usual one.
         for (const int product : products) catalogue::setUsualSupplier(c, product, note.supplierCode);

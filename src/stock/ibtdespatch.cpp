@@ -55,20 +55,9 @@ void DespatchRefusal::show() const
 DespatchSetup loadDespatchSetup(DbConnection& db)
 {
     DespatchSetup s;
-    const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("USELATESTSUPPLIERCOST"),
-                                                      QStringLiteral("PRINTRATEDVALUES"), QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS")});
-    if (setup.exists()) {
-        s.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
-        s.useLatestSupplierCost = setup.yesNo(QStringLiteral("USELATESTSUPPLIERCOST"));
-        s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
-        s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
-    }
-    const QVariant type = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") +
-                                                           db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                                                       1),
-                                    {QStringLiteral("IBT Despatch")});
-    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
-    s.warehouses = warehouses(db);
+    const SettingsRow setup = loadExitSetup(db, s, db.dialect().textEquals(QStringLiteral("MODULE")), QStringLiteral("IBT Despatch"),
+                                            {QStringLiteral("USELATESTSUPPLIERCOST")});
+    if (setup.exists()) s.useLatestSupplierCost = setup.yesNo(QStringLiteral("USELATESTSUPPLIERCOST"));
     return s;
 }
 
@@ -94,31 +83,23 @@ std::optional<QString> otherBranchName(DbConnection& db, const QString& numberTe
 std::optional<DespatchStockLine> lookUpDespatchStockLine(DbConnection& db, const QString& codeOrBarcode,
                                                          std::optional<Quantity> packSize, int warehouse)
 {
-    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
-    const std::optional<int> code = wholeNumberOf(codeOrBarcode.trimmed());
-    QString sql = QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, M.PACKSIZE, P.TAXCODE, M.COSTPRICE, M.SELLINGPRICE, M.QUANTITY, "
-                                 "M.SUPPLIERCOST FROM PRODUCTS P INNER JOIN STOCKMAST M ON P.PRODUCTCODE = M.PRODUCTCODE "
-                                 "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE > 10 AND P.DISCONTINUEDON IS NULL");
-    QVariantList binds{code.value_or(-1), codeOrBarcode};
-    if (packSize) {
-        sql += QStringLiteral(" AND M.PACKSIZE = ?");
-        binds << packSize->toVariant();
-    }
     // The picked warehouse's line first: its units are the ones the stock check weighs.
-    sql += QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID");
-    binds << warehouse;
-    const auto row = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    const auto row = productByCodeOrBarcode(
+        db,
+        QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, M.PACKSIZE, P.TAXCODE, M.COSTPRICE, M.SELLINGPRICE, M.QUANTITY, "
+                       "M.SUPPLIERCOST FROM PRODUCTS P INNER JOIN STOCKMAST M ON P.PRODUCTCODE = M.PRODUCTCODE "
+                       "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE > 10 AND P.DISCONTINUEDON IS NULL"),
+        codeOrBarcode, packSize, QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID"), warehouse);
     if (!row) return std::nullopt;
-    const auto money = [&](int i) { return row->value(i).isNull() ? Money() : Money::fromVariant(row->value(i)); };
     DespatchStockLine l;
     l.productCode = row->value(0).toInt();
     l.name = row->value(1).toString();
     l.packSize = Quantity::fromVariant(row->value(2));
     l.taxCode = row->value(3).isNull() ? 0 : row->value(3).toInt();
-    l.costPrice = money(4);
-    l.sellingPrice = money(5);
+    l.costPrice = storedMoney(row->value(4));
+    l.sellingPrice = storedMoney(row->value(5));
     l.onHand = row->value(6).isNull() ? Quantity() : Quantity::fromVariant(row->value(6));
-    l.supplierCost = money(7);
+    l.supplierCost = storedMoney(row->value(7));
     return l;
 }
 
@@ -152,23 +133,10 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
         return despatchRefusal(QStringLiteral("Maximum number of lines reached"), DespatchField::Product);
     const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
-    DespatchLine l;
-    l.productCode = *code;
-    l.description = e.description;
-    l.units = units;
+    DespatchLine l{{*code, e.description, units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)}};
     l.packCost = *cost;
     l.packSelling = numberOf(e.selling).value_or(Money());
-    l.packSize = *pack;
-    l.taxCode = wholeNumberOf(e.taxCode).value_or(0);
-    l.warehouse = wholeNumberOf(e.warehouse).value_or(1);
     return l;
-}
-
-QVariant DespatchLineModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= count()) return {};
-    const DespatchLine& l = at(index.row());
-    return exitLineCell(index.column(), role, l.productCode, l.description, l.units, l.packCost, l.lineCost(), l.packSize);
 }
 
 // ---- Save --------------------------------------------------------------
@@ -205,7 +173,7 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
         // taken off unless the exit waits.
         held.clear();
         std::map<catalogue::StockLineKey, Quantity> wanted;
-        for (const DespatchLine& l : doc.lines) wanted[{l.productCode, l.packSize, l.warehouse}] += l.units;
+        for (const DespatchLine& l : doc.lines) wanted[l.stockLine()] += l.units;
         const auto moves =
             exitMovements(doc.lines, catalogue::MovementKind::TransferOut, {doc.userId, today, now, true}, !doc.reauthorize);
         for (const catalogue::PostedLine& p : catalogue::postStock(c, moves)) {
@@ -225,9 +193,8 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
         rows.reserve(doc.lines.size());
         for (qsizetype i = 0; i < doc.lines.size(); ++i) {
             const DespatchLine& l = doc.lines[i];
-            const auto it = held.find({l.productCode, l.packSize, l.warehouse});
-            pos::DocumentRow r = exitRow(n, int(i + 1), head, {l.productCode, l.packSize, l.warehouse}, l.units, l.taxCode, l.packCost,
-                                         l.packSelling, costs[i], marks);
+            const auto it = held.find(l.stockLine());
+            pos::DocumentRow r = exitRow(n, int(i + 1), head, l, l.packCost, l.packSelling, costs[i], marks);
             r.accountId = 0;
             r.ibtBranch = *destination;
             r.supplierCode = 0;

@@ -53,13 +53,9 @@ struct DespatchRefusal {
 };
 
 // What the window reads when it opens.
-struct DespatchSetup {
-    int tranType = 0;  // the lowest TRANTYPE of module 'IBT Despatch'; 0 for none
-    bool disableSaleIntoNegative = false;
+// Its type is the lowest of module 'IBT Despatch'.
+struct DespatchSetup : ExitSetup {
     bool useLatestSupplierCost = false;
-    bool printRatedValues = false;
-    bool reauthorize = false;  // exits wait for a second person's confirmation
-    QList<Warehouse> warehouses;  // by name
 };
 DespatchSetup loadDespatchSetup(DbConnection& db);
 
@@ -88,15 +84,9 @@ std::optional<DespatchStockLine> lookUpDespatchStockLine(DbConnection& db, const
                                                          std::optional<Quantity> packSize, int warehouse);
 
 // One captured line: units leaving, prices per pack.
-struct DespatchLine {
-    int productCode = 0;
-    QString description;
-    Quantity units;
+struct DespatchLine : ExitLine {
     Money packCost;
     Money packSelling;
-    Quantity packSize = Quantity(1);
-    int taxCode = 0;
-    int warehouse = 1;
     // units ÷ pack size × cost per pack, to two decimals (halves away from
     // zero): the line's ACC_PAYMENT and its part of the total.
     Money lineCost() const;
@@ -123,10 +113,9 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
 // The lines of the despatch in hand, as the grid dgCode shows them: code,
 // description, units, cost per pack ("###,###,###,##0.0000"), line cost
 // ("###,###,###,##0.00") and the pack size (a hidden column).
-class DespatchLineModel : public DocumentLineModel<DespatchLine> {
+class DespatchLineModel : public ExitLineModel<DespatchLine, &DespatchLine::packCost, &DespatchLine::lineCost> {
 public:
-    explicit DespatchLineModel(QObject* parent = nullptr) : DocumentLineModel(6, parent) {}
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    explicit DespatchLineModel(QObject* parent = nullptr) : ExitLineModel(6, parent) {}
 };
 
 // ---- Save --------------------------------------------------------------

@@ -22,8 +22,6 @@ const QString kIbtDetails = QStringLiteral("IBT Receipt");
 const QString kIbtAcceptTitle = QStringLiteral("IBT Receiving Error");
 const QString kIbtSaveTitle = QStringLiteral("IBT Receipt Error");
 
-Money ibtStoredMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
 ReceiptRefusal ibtAcceptRefusal(const char* text) { return ReceiptRefusal{QString::fromLatin1(text), kIbtAcceptTitle, MsgIcon::Warning}; }
 ReceiptRefusal ibtSaveRefusal(const QString& text, ReceiptField field = ReceiptField::None)
 {
@@ -157,11 +155,9 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
     };
 
     doc.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {
-        const DocumentRowHead head = receipt.rowHead();
         const Rate F = lines.forexRate();
         Money total, vat;
-        lines.writeLines(c, receipt.lines, catalogue::MovementKind::TransferIn, numbers.transNo, [&](const ReceiptLine& l, int lineNo) {
-            const catalogue::StockLineKey key{l.productCode, l.packSize, l.warehouse};
+        const auto take = [&](const ReceiptLine& l, const catalogue::StockLineKey& key) -> ReceivedRowValues {
             const Quantity Q = l.units, P = l.packSize;
             const Money C = l.cost, S = l.selling, B = l.priceB4Tax;
             if (P.isZero()) throw AppError::divisionByZero();
@@ -214,14 +210,14 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
             total += value;
             vat += ReceiptPrices::vatWithin(value, taxRates.of(c, l.taxCode));
 
-            pos::DocumentRow r = receivedRow(numbers, lineNo, head, l,
-                                             {before, st.qty, stock::rated(C, E, R, 4, Rounding::HalfEven), b4E, sellingE,
-                                              packValue(Q, P, C, 2, Rounding::HalfAwayFromZero), receipt.useForexFactor ? C : Money(), E});
+            return {before, st.qty, stock::rated(C, E, R, 4, Rounding::HalfEven), b4E, sellingE,
+                    packValue(Q, P, C, 2, Rounding::HalfAwayFromZero)};
+        };
+        lines.writeLines(c, receipt, catalogue::MovementKind::TransferIn, numbers, take, [&](const ReceiptLine&, pos::DocumentRow& r) {
             r.accountId = 0;
             r.ibtBranch = receipt.fromBranch;
             r.supplierCode = 0;
             r.grNo = int(numbers.transNo);
-            return r;
         });
         return StockDocumentAmounts::goods(f2(total), f2(vat));
     };
@@ -296,7 +292,7 @@ void addDemoTransferReceipt(DbConnection& db, int stockAccount, int vatAccount)
     l.selling = Money::fromVariant(stocked->value(3));
     l.priceB4Tax = Money::fromVariant(stocked->value(4));
     l.taxCode = stocked->value(5).toInt();
-    l.taxPercent = ibtStoredMoney(stocked->value(6));
+    l.taxPercent = storedMoney(stocked->value(6));
     l.batchNo = QStringLiteral("IBT-3051");
     l.expiry = r.at.date().addYears(2);
     r.lines.append(l);

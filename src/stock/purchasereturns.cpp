@@ -41,8 +41,6 @@ ReturnRefusal returnRefusal(const QString& text, const QString& title = kReturnE
     return ReturnRefusal{text, title, MsgIcon::Warning, field};
 }
 
-Money returnStoredMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
 // A refusal raised inside the return's transaction: it rolls back.
 struct ReturnRefused {
     ReturnRefusal refusal;
@@ -61,18 +59,8 @@ PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db)
 {
     PurchaseReturnSetup s;
     const SettingsRow setup =
-        SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("PRINTRATEDVALUES"),
-                                QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"), QStringLiteral("AUTHORIZEDBYTWO")});
-    if (setup.exists()) {
-        s.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
-        s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
-        s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
-        s.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
-    }
-    const QVariant type = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE LIKE ? ORDER BY TRANTYPE"), 1),
-                                    {QStringLiteral("Returns")});
-    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
-    s.warehouses = warehouses(db);
+        loadExitSetup(db, s, QStringLiteral("MODULE LIKE ?"), QStringLiteral("Returns"), {QStringLiteral("AUTHORIZEDBYTWO")});
+    if (setup.exists()) s.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
     return s;
 }
 
@@ -81,31 +69,24 @@ PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db)
 std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize,
                                                  int warehouse)
 {
-    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
-    const std::optional<int> code = wholeNumberOf(codeOrBarcode.trimmed());
     // The code and the barcode each by their index; the picked warehouse's line first.
-    QString sql = QStringLiteral(
-        "SELECT M.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, M.COSTPRICE, P.SUPPLIERCODE, M.SELLINGPRICE, S.SUPPLIERNAME, M.PACKSIZE, "
-        "M.QUANTITY, M.WAREHOUSEID "
-        "FROM STOCKMAST M INNER JOIN PRODUCTS P ON M.PRODUCTCODE = P.PRODUCTCODE "
-        "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
-        "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL");
-    QVariantList binds{code.value_or(-1), codeOrBarcode};
-    if (packSize) {
-        sql += QStringLiteral(" AND M.PACKSIZE = ?");
-        binds << packSize->toVariant();
-    }
-    sql += QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID, M.PACKSIZE");
-    binds << warehouse;
-    const auto row = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    const auto row = productByCodeOrBarcode(
+        db,
+        QStringLiteral("SELECT M.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, M.COSTPRICE, P.SUPPLIERCODE, M.SELLINGPRICE, S.SUPPLIERNAME, "
+                       "M.PACKSIZE, M.QUANTITY, M.WAREHOUSEID "
+                       "FROM STOCKMAST M INNER JOIN PRODUCTS P ON M.PRODUCTCODE = P.PRODUCTCODE "
+                       "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
+                       "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL"),
+        codeOrBarcode, packSize, QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID, M.PACKSIZE"),
+        warehouse);
     if (!row) return std::nullopt;
     ReturnProduct p;
     p.productCode = row->value(0).toInt();
     p.name = row->value(1).toString();
     p.taxCode = row->value(2).toInt();
-    p.cost = returnStoredMoney(row->value(3));
+    p.cost = storedMoney(row->value(3));
     p.supplierCode = row->value(4).toInt();
-    p.selling = returnStoredMoney(row->value(5));
+    p.selling = storedMoney(row->value(5));
     p.supplierName = row->value(6).toString();
     p.packSize = Quantity::fromVariant(row->value(7));
     p.onHand = row->value(8).isNull() ? Quantity() : Quantity::fromVariant(row->value(8));
@@ -155,27 +136,15 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     if (linesHeld >= DocumentLines<ReturnLine>::kCapacity) return returnRefusal(QStringLiteral("Maximum number of lines reached"));
     const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
-    ReturnLine l;
+    ReturnLine l{{*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
+                  returnRoundedWhole(e.warehouse).value_or(1)}};
     l.supplierCode = *supplier;
-    l.productCode = *code;
-    l.description = e.description;
     l.invoiceNo = e.invoiceNo;
     l.invoiceDate = e.invoiceDate;
     l.grnNo = returnRoundedWhole(e.grnNo).value_or(0);
-    l.units = units;
     l.cost = *cost;
     l.selling = numberOf(e.selling).value_or(Money());
-    l.packSize = *pack;
-    l.taxCode = returnRoundedWhole(e.taxCode).value_or(0);
-    l.warehouse = returnRoundedWhole(e.warehouse).value_or(1);
     return l;
-}
-
-QVariant ReturnLines::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= count()) return {};
-    const ReturnLine& l = at(index.row());
-    return exitLineCell(index.column(), role, l.productCode, l.description, l.units, l.cost, l.value(), l.packSize);
 }
 
 // ---- Save ----------------------------------------------------------------
@@ -215,7 +184,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
             const catalogue::ShortLine& first = s.lines.first();
             QString name;
             for (const ReturnLine& l : doc.lines)
-                if (catalogue::StockLineKey{l.productCode, l.packSize, l.warehouse} == first.line) {
+                if (l.stockLine() == first.line) {
                     name = l.description;
                     break;
                 }
@@ -238,8 +207,8 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
         for (qsizetype i = 0; i < doc.lines.size(); ++i) {
             const ReturnLine& l = doc.lines[i];
             vat += ReceiptPrices::vatWithin(values[i], rates.of(c, l.taxCode));
-            pos::DocumentRow r = exitRow(numbers, int(i + 1), head, {l.productCode, l.packSize, l.warehouse}, l.units, l.taxCode, l.cost,
-                                         l.productCode == kCostAsSellingProduct ? l.cost : l.selling, values[i], marks);
+            pos::DocumentRow r =
+                exitRow(numbers, int(i + 1), head, l, l.cost, l.productCode == kCostAsSellingProduct ? l.cost : l.selling, values[i], marks);
             r.supplierCode = doc.supplierCode;
             r.invoiceNo = l.invoiceNo;
             r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();

@@ -12,8 +12,6 @@ namespace qm::stock {
 
 namespace {
 
-Money receivedMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
 // A price per pack of `fromPack` units as the price of a pack of `toPack`
 // units, times `times` and divided by `by`, rounded once to two decimals.
 Money repackedAt(const BaseValue& v, Quantity fromPack, Quantity toPack)
@@ -100,11 +98,11 @@ void ReceivedStock::lock(DbConnection& db, const QList<int>& products, bool lock
             if (m_lines.contains(key)) continue;  // a line held twice: its first row counts
             ReceivedStockLine s;
             s.qty = q.value(2).isNull() ? Quantity() : Quantity::fromVariant(q.value(2));
-            s.cost = receivedMoney(q.value(3));
-            s.selling = receivedMoney(q.value(4));
-            s.priceB4Tax = receivedMoney(q.value(5));
-            s.costInForex = receivedMoney(q.value(6));
-            s.supplierCost = receivedMoney(q.value(7));
+            s.cost = storedMoney(q.value(3));
+            s.selling = storedMoney(q.value(4));
+            s.priceB4Tax = storedMoney(q.value(5));
+            s.costInForex = storedMoney(q.value(6));
+            s.supplierCost = storedMoney(q.value(7));
             m_lines.emplace(key, s);
         }
         q.finish();
@@ -178,12 +176,34 @@ void ReceivedStock::repriceOtherWarehouses(DbConnection& db, const catalogue::St
     }
 }
 
-void ReceivedStock::writeLines(DbConnection& db, const QList<ReceiptLine>& lines, catalogue::MovementKind kind, qint64 transNo,
-                               const std::function<pos::DocumentRow(const ReceiptLine&, int lineNo)>& line)
+void ReceivedStock::writeLines(DbConnection& db, const ReceiptDocument& doc, catalogue::MovementKind kind,
+                               const StockDocumentNumbers& numbers,
+                               const std::function<ReceivedRowValues(const ReceiptLine&, const catalogue::StockLineKey&)>& take,
+                               const std::function<void(const ReceiptLine&, pos::DocumentRow&)>& finish)
 {
+    const DocumentRowHead head = doc.rowHead();
     QList<pos::DocumentRow> rows;
-    rows.reserve(lines.size());
-    for (const ReceiptLine& l : lines) rows.append(line(l, int(rows.size() + 1)));
+    rows.reserve(doc.lines.size());
+    for (const ReceiptLine& l : doc.lines) {
+        const catalogue::StockLineKey key{l.productCode, l.packSize, l.warehouse};
+        const ReceivedRowValues v = take(l, key);
+        pos::DocumentRow r = stockDocumentRow(numbers, int(rows.size() + 1), head, key, l.units, l.taxCode);
+        r.invoiceNo = l.invoiceNo;
+        r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();
+        r.batchNo = l.batchNo;
+        if (l.expiry.isValid()) r.batchExpiry = l.expiry;
+        r.qtyLeft = v.after;
+        r.originalQty = v.before;
+        r.costInForex = doc.useForexFactor ? l.cost : Money();
+        r.costPrice = v.cost;
+        r.priceB4Tax = v.priceB4Tax;
+        r.sellingPrice = v.selling;
+        r.forexExchangeRate = doc.exchangeRate;
+        r.lineTotal = v.lineTotal;
+        r.accPayment = Money();
+        finish(l, r);
+        rows.append(r);
+    }
     pos::writeDocumentRows(db, rows);
 
     const catalogue::StockStamp lineStamp{m_userId, m_when.date(), m_when.time()};
@@ -194,7 +214,7 @@ void ReceivedStock::writeLines(DbConnection& db, const QList<ReceiptLine>& lines
         m.line = key;
         m.units = st.unitsIn;
         m.kind = kind;
-        m.documentNo = transNo;
+        m.documentNo = numbers.transNo;
         m.ifMissing = catalogue::MissingLine::Create;
         m.created = {st.supplierCost, st.costInForex, st.cost, st.priceB4Tax, st.selling, st.batchNo.value_or(QString()),
                      st.expiry.value_or(QDate())};
@@ -221,26 +241,6 @@ void ReceivedStock::writeLines(DbConnection& db, const QList<ReceiptLine>& lines
         catalogue::setStockLinePrices(db, key, p, QVariant(),
                                       st.received ? std::optional<catalogue::StockStamp>(lineStamp) : std::nullopt);
     }
-}
-
-pos::DocumentRow receivedRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head, const ReceiptLine& line,
-                             const ReceivedRowValues& values)
-{
-    pos::DocumentRow r = stockDocumentRow(numbers, lineNo, head, {line.productCode, line.packSize, line.warehouse}, line.units, line.taxCode);
-    r.invoiceNo = line.invoiceNo;
-    r.invoiceDate = line.invoiceDate.isValid() ? pos::Col<QDate>(line.invoiceDate) : pos::Col<QDate>::null();
-    r.batchNo = line.batchNo;
-    if (line.expiry.isValid()) r.batchExpiry = line.expiry;
-    r.qtyLeft = values.after;
-    r.originalQty = values.before;
-    r.costInForex = values.costInForex;
-    r.costPrice = values.cost;
-    r.priceB4Tax = values.priceB4Tax;
-    r.sellingPrice = values.selling;
-    r.forexExchangeRate = values.exchangeRate;
-    r.lineTotal = values.lineTotal;
-    r.accPayment = Money();
-    return r;
 }
 
 }  // namespace qm::stock

@@ -103,6 +103,16 @@ struct BaseValue {
     Rate by = Rate(1);
 };
 
+// What a received line's row holds besides its head and stock line.
+struct ReceivedRowValues {
+    Quantity before;  // the stock line's units before the line
+    Quantity after;
+    Money cost;       // per pack, in base currency
+    Money priceB4Tax;
+    Money selling;
+    Money lineTotal;
+};
+
 // The stock lines of one receipt's products while it is posted.
 class ReceivedStock {
 public:
@@ -139,12 +149,14 @@ public:
     void repriceOtherWarehouses(DbConnection& db, const catalogue::StockLineKey& key, const ReceivedStockLine& line,
                                 const BaseValue& cost, const BaseValue& priceB4Tax, const BaseValue& selling);
 
-    // The receipt's lines in turn: `line` takes each (numbered from 1) into
-    // the stock lines and gives its row. The rows written, then the units
+    // The document's lines in turn: `take` takes each into its stock line
+    // (the key given) and says what its row holds, `finish` sets the row's
+    // columns of the document's own. The rows written, then the units
     // received moved through the stock ledger as `kind` (missing lines made
     // with the receipt's values), then each touched line's prices.
-    void writeLines(DbConnection& db, const QList<ReceiptLine>& lines, catalogue::MovementKind kind, qint64 transNo,
-                    const std::function<pos::DocumentRow(const ReceiptLine&, int lineNo)>& line);
+    void writeLines(DbConnection& db, const ReceiptDocument& doc, catalogue::MovementKind kind, const StockDocumentNumbers& numbers,
+                    const std::function<ReceivedRowValues(const ReceiptLine&, const catalogue::StockLineKey&)>& take,
+                    const std::function<void(const ReceiptLine&, pos::DocumentRow&)>& finish);
 
 private:
     int m_userId;
@@ -153,19 +165,5 @@ private:
     Rate m_forexRate;
     QSet<int> m_forexRated;
 };
-
-// What a received line's row holds besides its head and stock line.
-struct ReceivedRowValues {
-    Quantity before;  // the stock line's units before the line
-    Quantity after;
-    Money cost;       // per pack, in base currency
-    Money priceB4Tax;
-    Money selling;
-    Money lineTotal;
-    Money costInForex;  // the cost as entered with the forex factor on, else 0
-    Rate exchangeRate;  // the branch's forex factor
-};
-pos::DocumentRow receivedRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head, const ReceiptLine& line,
-                             const ReceivedRowValues& values);
 
 }  // namespace qm::stock

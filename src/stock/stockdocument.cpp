@@ -5,6 +5,7 @@
 #include "core/documentwrite.h"
 #include "documents/transactiontotals.h"
 #include "stock/goodsreceived.h"
+#include "stock/receiptrules.h"
 
 namespace qm::stock {
 
@@ -94,6 +95,23 @@ Money TaxPercents::of(DbConnection& db, int taxCode)
     auto it = m_percents.find(taxCode);
     if (it == m_percents.end()) it = m_percents.emplace(taxCode, taxPercentOf(db, taxCode).value_or(Money())).first;
     return it->second;
+}
+
+Money storedMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString& select, const QString& codeOrBarcode,
+                                                 std::optional<Quantity> packSize, const QString& orderBy, std::optional<int> warehouse)
+{
+    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
+    QString sql = select;
+    QVariantList binds{wholeNumberOf(codeOrBarcode).value_or(-1), codeOrBarcode};
+    if (packSize) {
+        sql += QStringLiteral(" AND M.PACKSIZE = ?");
+        binds << packSize->toVariant();
+    }
+    sql += orderBy;
+    if (warehouse) binds << *warehouse;
+    return db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
 }
 
 Rate defaultTenderRate(DbConnection& db)

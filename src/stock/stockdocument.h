@@ -13,9 +13,11 @@
 #include "transactions/documentrows.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -100,6 +102,18 @@ public:
 private:
     std::map<int, Money> m_percents;
 };
+
+// A stored amount; 0 for an empty column.
+Money storedMoney(const QVariant& v);
+
+// The first row of `select` (its columns, tables and a WHERE that starts with
+// "(P.PRODUCTCODE = ? OR P.BARCODE = ?)") for the product whose code is the
+// number typed or whose barcode is the text, in `packSize` when one is given,
+// in the order `orderBy` (" ORDER BY ..."), which may name `warehouse` (its
+// one place to bind); nothing for an empty text.
+std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString& select, const QString& codeOrBarcode,
+                                                 std::optional<Quantity> packSize, const QString& orderBy,
+                                                 std::optional<int> warehouse = std::nullopt);
 
 // The rate of the default tender, 1 when there is none.
 Rate defaultTenderRate(DbConnection& db);

@@ -1,9 +1,30 @@
 #include "stock/stockexits.h"
 
+#include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/lookups.h"
+#include "stock/goodsreceived.h"
 
 namespace qm::stock {
+
+SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, const QString& moduleCondition, const QString& module,
+                          const QStringList& moreSetup)
+{
+    const SettingsRow setup = SettingsRow::setup(db, QStringList{QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("PRINTRATEDVALUES"),
+                                                                 QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS")} +
+                                                         moreSetup);
+    if (setup.exists()) {
+        s.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
+        s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
+        s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
+    }
+    const QVariant type = db.scalar(
+        db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + moduleCondition + QStringLiteral(" ORDER BY TRANTYPE"), 1),
+        {module});
+    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
+    s.warehouses = warehouses(db);
+    return setup;
+}
 
 QVariant exitLineCell(int column, int role, int productCode, const QString& description, Quantity units, Money packCost, Money value,
                       Quantity packSize)
@@ -25,10 +46,10 @@ QVariant exitLineCell(int column, int role, int productCode, const QString& desc
     return {};
 }
 
-pos::DocumentRow exitRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head, const catalogue::StockLineKey& line,
-                         Quantity units, int taxCode, Money cost, Money selling, Money value, const ExitMarks& marks)
+pos::DocumentRow exitRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head, const ExitLine& line, Money cost,
+                         Money selling, Money value, const ExitMarks& marks)
 {
-    pos::DocumentRow r = stockDocumentRow(numbers, lineNo, head, line, units, taxCode);
+    pos::DocumentRow r = stockDocumentRow(numbers, lineNo, head, line.stockLine(), line.units, line.taxCode);
     r.costPrice = cost;
     r.sellingPrice = selling;
     r.lineTotal = Money();

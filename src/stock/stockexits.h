@@ -6,8 +6,11 @@
 
 #include "catalogue/stockledger.h"
 #include "core/money.h"
+#include "core/settingsrow.h"
+#include "stock/documentlines.h"
 #include "stock/exitconfirmation.h"
 #include "stock/stockdocument.h"
+#include "stock/warehouse.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,6 +22,32 @@ class DbConnection;
 }
 
 namespace qm::stock {
+
+// What an exit document's window reads when it opens.
+struct ExitSetup {
+    int tranType = 0;                      // the lowest TRANTYPE of the document's module; 0 for none
+    bool disableSaleIntoNegative = false;  // SETUP.DISABLESALEINTONEGATIVE
+    bool printRatedValues = false;         // SETUP.PRINTRATEDVALUES
+    bool reauthorize = false;              // SETUP.REAUTHORIZESTOCKADJUSTMENTS: exits wait for confirmation
+    QList<Warehouse> warehouses;           // by name
+};
+// Reads them into `s`, the type by `moduleCondition` (a condition on MODULE
+// with one place, for `module`); the SETUP row it read, with the `moreSetup`
+// columns besides, for the caller's own settings.
+SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, const QString& moduleCondition, const QString& module,
+                          const QStringList& moreSetup);
+
+// A line leaving the branch: its product, units, pack size, VAT code and
+// warehouse; the document's own line adds its prices per pack.
+struct ExitLine {
+    int productCode = 0;
+    QString description;
+    Quantity units;
+    Quantity packSize = Quantity(1);
+    int taxCode = 0;
+    int warehouse = 1;
+    catalogue::StockLineKey stockLine() const { return {productCode, packSize, warehouse}; }
+};
 
 // An exit document as its save hands it over: what a return and a despatch
 // hold alike.
@@ -46,9 +75,22 @@ struct StockExit {
 QVariant exitLineCell(int column, int role, int productCode, const QString& description, Quantity units, Money packCost, Money value,
                       Quantity packSize);
 
-// One movement a line (`productCode`, `packSize`, `warehouse`, `units`) on
-// its stock line, in the lines' order: its units off when `unitsLeave`,
-// else none; a missing line moves nothing.
+// The lines of an exit document as its grid's table model, each shown as
+// exitLineCell says with its cost per pack `Cost` and its value `Value`.
+template <class Line, Money Line::*Cost, Money (Line::*Value)() const>
+class ExitLineModel : public DocumentLineModel<Line> {
+public:
+    ExitLineModel(int columns, QObject* parent) : DocumentLineModel<Line>(columns, parent) {}
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= this->count()) return {};
+        const Line& l = this->at(index.row());
+        return exitLineCell(index.column(), role, l.productCode, l.description, l.units, l.*Cost, (l.*Value)(), l.packSize);
+    }
+};
+
+// One movement a line on its stock line, in the lines' order: its units off
+// when `unitsLeave`, else none; a missing line moves nothing.
 template <class Line>
 std::vector<catalogue::StockMovement> exitMovements(const QList<Line>& lines, catalogue::MovementKind kind,
                                                     const catalogue::StockStamp& stamp, bool unitsLeave, bool refuseShortage = false)
@@ -57,7 +99,7 @@ std::vector<catalogue::StockMovement> exitMovements(const QList<Line>& lines, ca
     moves.reserve(size_t(lines.size()));
     for (const Line& l : lines) {
         catalogue::StockMovement m;
-        m.line = {l.productCode, l.packSize, l.warehouse};
+        m.line = l.stockLine();
         m.units = unitsLeave ? Quantity() - l.units : Quantity();
         m.kind = kind;
         m.ifMissing = catalogue::MissingLine::MoveNone;
@@ -70,8 +112,8 @@ std::vector<catalogue::StockMovement> exitMovements(const QList<Line>& lines, ca
 
 // A line's row: the head's and the stock line's columns, the prices per
 // pack, its value in ACC_PAYMENT (LINETOTAL 0) and the confirmation marks.
-pos::DocumentRow exitRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head, const catalogue::StockLineKey& line,
-                         Quantity units, int taxCode, Money cost, Money selling, Money value, const ExitMarks& marks);
+pos::DocumentRow exitRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head, const ExitLine& line, Money cost,
+                         Money selling, Money value, const ExitMarks& marks);
 
 // Whether `day` lies in the newest open trading period.
 bool tradingDayOpenOn(DbConnection& db, const QDate& day);
