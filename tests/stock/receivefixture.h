@@ -86,6 +86,41 @@ inline void line(qm::DbConnection& db, int code, int pack, const QString& qty, c
 }
 
 inline qm::Money m(const char* t) { return *qm::Money::parse(QString::fromLatin1(t)); }
+inline QString money2(const QVariant& v) { return qm::Money::fromVariant(v).toString(2); }
+
+// A test's shop: the session's branch 1 and user 4, `seedShop` run on a
+// fresh database. `post` posts a receipt that must not be refused.
+struct ReceivingEnv {
+    struct Reset {
+        Reset() { qm::test::resetTestSession(); }
+    } reset;
+    qm::test::TestEnv env{modules()};
+    qm::DbConnection& db() { return env.db(); }
+    explicit ReceivingEnv(void (*seedShop)(qm::DbConnection&))
+    {
+        qm::test::editSession([&](qm::Session& edited) {
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.user.id = 4;
+        });
+        seedShop(db());
+    }
+    template <class Posted, class Document, class Refused>
+    Posted post(std::variant<Posted, Refused> (*poster)(qm::DbConnection&, const Document&, const std::function<void(const Posted&)>&),
+                const Document& d)
+    {
+        auto out = poster(db(), d, {});
+        if (auto* r = std::get_if<Refused>(&out)) qFatal("refused: %s", qPrintable(r->text));
+        return std::get<Posted>(out);
+    }
+    // The stock line's `columns`.
+    std::optional<QSqlRecord> stockLine(const char* columns, int code, int pack, int warehouse)
+    {
+        return db().firstRow(QStringLiteral("SELECT %1 FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?")
+                                 .arg(QLatin1String(columns)),
+                             {code, pack, warehouse});
+    }
+    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+};
 
 inline qm::stock::ReceiptLine received(int code, int pack, const char* units, const char* cost, const char* selling = "120",
                                        int warehouse = 1, const char* b4 = "104.35")

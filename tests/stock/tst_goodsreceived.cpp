@@ -16,36 +16,15 @@ using namespace qm;
 using namespace qm::stock;
 using namespace receivefixture;
 
-struct Env {
-    struct Reset {
-        Reset() { test::resetTestSession(); }
-    } reset;
-    test::TestEnv env{modules()};
-    DbConnection& db() { return env.db(); }
-    Env()
-    {
-        test::editSession([&](Session& edited) {
-            edited.branch.branchNo = QStringLiteral("1");
-            edited.user.id = 4;
-        });
-        seed(db());
-    }
-    GoodsReceived post(const GoodsReceivedNote& n)
-    {
-        auto out = postGoodsReceived(db(), n);
-        if (auto* r = std::get_if<ReceiptRefusal>(&out)) qFatal("refused: %s", qPrintable(r->text));
-        return std::get<GoodsReceived>(out);
-    }
+struct Env : ReceivingEnv {
+    Env() : ReceivingEnv(seed) {}
+    GoodsReceived post(const GoodsReceivedNote& n) { return ReceivingEnv::post(postGoodsReceived, n); }
     std::optional<QSqlRecord> stockLine(int code, int pack, int warehouse = 1)
     {
-        return db().firstRow("SELECT QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY "
-                             "FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
-                             {code, pack, warehouse});
+        return ReceivingEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code,
+                                       pack, warehouse);
     }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 };
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
 
 class TstGoodsReceived : public QObject {
     Q_OBJECT

@@ -17,37 +17,15 @@ using namespace qm;
 using namespace qm::stock;
 using namespace ibtfixture;
 
-struct Env {
-    struct Reset {
-        Reset() { test::resetTestSession(); }
-    } reset;
-    test::TestEnv env{modules()};
-    DbConnection& db() { return env.db(); }
-    Env()
-    {
-        test::editSession([&](Session& edited) {
-            edited.branch.branchNo = QStringLiteral("1");
-            edited.user.id = 4;
-        });
-        seedTransfers(db());
-    }
-    TransferReceived post(const TransferReceipt& r)
-    {
-        auto out = postTransferReceipt(db(), r);
-        if (auto* refused = std::get_if<ReceiptRefusal>(&out)) qFatal("refused: %s", qPrintable(refused->text));
-        return std::get<TransferReceived>(out);
-    }
-    // QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY
+struct Env : ReceivingEnv {
+    Env() : ReceivingEnv(seedTransfers) {}
+    TransferReceived post(const TransferReceipt& r) { return ReceivingEnv::post(postTransferReceipt, r); }
     std::optional<QSqlRecord> stockLine(int code, int pack, int warehouse = 1)
     {
-        return db().firstRow("SELECT QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY "
-                             "FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
-                             {code, pack, warehouse});
+        return ReceivingEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code, pack,
+                                       warehouse);
     }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 };
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
 
 class TstIbtReceipt : public QObject {
     Q_OBJECT
