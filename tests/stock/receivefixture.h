@@ -5,6 +5,8 @@
 // type's journal setup, an accounting period around the fixed day, and
 // helpers to add products, stock lines and lines of a note.
 #include "catalogue/catalogueschema.h"
+#include "core/apperror.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/money.h"
@@ -18,6 +20,9 @@
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
+
+#include <QtTest>
+#include <functional>
 
 namespace receivefixture {
 
@@ -154,6 +159,43 @@ inline qm::stock::GoodsReceivedNote note(qm::DbConnection& db, QList<qm::stock::
     n.branchNo = QStringLiteral("1");
     n.at = QDateTime(kToday, QTime(10, 30, 0));
     return n;
+}
+
+// `post` on a shop holding product 10's one stock line (10 units at 5.00,
+// selling 12.00) while the ledger's table cannot be written: it fails, and
+// leaves nothing: the numbers as they were, no rows, tender record or price
+// history, the stock line untouched, no balance for the supplier and the
+// product's usual supplier unchanged.
+inline void failsAtTheJournalLeavingNothing(ReceivingEnv& e, const std::function<void()>& post)
+{
+    using namespace qm;
+    product(e.db(), 10);
+    line(e.db(), 10, 1, "10", "5", "12");
+    const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
+    const qint64 purchase = Counters::peek(e.db(), "NEXTPURCHASENO");
+    const qint64 journal = Counters::peek(e.db(), "NEXTJOURNALID");
+    e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
+    bool failed = false;
+    try {
+        post();
+    } catch (const AppError&) {
+        failed = true;
+    }
+    e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
+    QVERIFY(failed);
+    QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans);
+    QCOMPARE(Counters::peek(e.db(), "NEXTPURCHASENO"), purchase);
+    QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), journal);
+    QCOMPARE(e.count("TRANSACTIONS"), 0);
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
+    QCOMPARE(e.count("PRICEHISTORY"), 0);
+    QCOMPARE(e.count("STOCKMAST"), 1);
+    const auto l = e.stockLine("QUANTITY, COSTPRICE, SELLINGPRICE", 10, 1, 1);
+    QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(10));
+    QCOMPARE(money2(l->value(1)), QStringLiteral("5.00"));
+    QCOMPARE(money2(l->value(2)), QStringLiteral("12.00"));
+    QVERIFY(!e.db().exists("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier}));
+    QCOMPARE(e.db().scalar("SELECT SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = 10").toInt(), kOtherSupplier);
 }
 
 }  // namespace receivefixture

@@ -459,28 +459,9 @@ private Q_SLOTS:
     void failureAtTheJournalChangesNothing()
     {
         Env e;
-        product(e.db(), 10);
-        line(e.db(), 10, 1, "10", "5", "12");
-        const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
-        const qint64 journal = Counters::peek(e.db(), "NEXTJOURNALID");
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
-        bool failed = false;
-        try {
+        failsAtTheJournalLeavingNothing(e, [&] {
             postGoodsReceived(e.db(), note(e.db(), {received(10, 1, "2", "7", "20"), received(11, 1, "2", "7", "20", 2)}));
-        } catch (const AppError&) {
-            failed = true;
-        }
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
-        QVERIFY(failed);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans);
-        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), journal);
-        QCOMPARE(e.count("TRANSACTIONS"), 0);
-        QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
-        QCOMPARE(e.count("PRICEHISTORY"), 0);
-        QCOMPARE(e.count("STOCKMAST"), 1);
-        QCOMPARE(Quantity::fromVariant(e.stockLine(10, 1)->value(0)), Quantity(10));
-        QVERIFY(!e.db().exists("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier}));
-        QCOMPARE(e.db().scalar("SELECT SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = 10").toInt(), kOtherSupplier);
+        });
     }
 
     // Refused before anything is written: a supplier that is not there, a

@@ -405,31 +405,9 @@ private Q_SLOTS:
     void failureAtTheJournalChangesNothing()
     {
         Env e;
-        product(e.db(), 10);
-        line(e.db(), 10, 1, "10", "5", "12");
-        const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
-        const qint64 purchase = Counters::peek(e.db(), "NEXTPURCHASENO");
-        const qint64 journal = Counters::peek(e.db(), "NEXTJOURNALID");
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
-        bool failed = false;
-        try {
+        failsAtTheJournalLeavingNothing(e, [&] {
             postTransferReceipt(e.db(), transfer(e.db(), {despatched(10, 1, "2", "7", "20"), despatched(10, 1, "2", "7", "20", 2)}));
-        } catch (const AppError&) {
-            failed = true;
-        }
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
-        QVERIFY(failed);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans);
-        QCOMPARE(Counters::peek(e.db(), "NEXTPURCHASENO"), purchase);
-        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), journal);
-        QCOMPARE(e.count("TRANSACTIONS"), 0);
-        QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
-        QCOMPARE(e.count("PRICEHISTORY"), 0);
-        QCOMPARE(e.count("STOCKMAST"), 1);
-        const auto l = e.stockLine(10, 1);
-        QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(10));
-        QCOMPARE(money2(l->value(1)), QStringLiteral("5.00"));
-        QCOMPARE(money2(l->value(2)), QStringLiteral("12.00"));
+        });
     }
 
     // Refused before anything is written: no lines, a rate not above 0.
