@@ -22,6 +22,7 @@
 #include "transactions/transactionsschema.h"
 
 #include <QtTest>
+#include <array>
 #include <functional>
 
 namespace receivefixture {
@@ -93,40 +94,6 @@ inline void line(qm::DbConnection& db, int code, int pack, const QString& qty, c
 inline qm::Money m(const char* t) { return *qm::Money::parse(QString::fromLatin1(t)); }
 inline QString money2(const QVariant& v) { return qm::Money::fromVariant(v).toString(2); }
 
-// A test's shop: the session's branch 1 and user 4, `seedShop` run on a
-// fresh database. `post` posts a receipt that must not be refused.
-struct ReceivingEnv {
-    struct Reset {
-        Reset() { qm::test::resetTestSession(); }
-    } reset;
-    qm::test::TestEnv env{modules()};
-    qm::DbConnection& db() { return env.db(); }
-    explicit ReceivingEnv(void (*seedShop)(qm::DbConnection&))
-    {
-        qm::test::editSession([&](qm::Session& edited) {
-            edited.branch.branchNo = QStringLiteral("1");
-            edited.user.id = 4;
-        });
-        seedShop(db());
-    }
-    template <class Posted, class Document, class Refused>
-    Posted post(std::variant<Posted, Refused> (*poster)(qm::DbConnection&, const Document&, const std::function<void(const Posted&)>&),
-                const Document& d)
-    {
-        auto out = poster(db(), d, {});
-        if (auto* r = std::get_if<Refused>(&out)) qFatal("refused: %s", qPrintable(r->text));
-        return std::get<Posted>(out);
-    }
-    // The stock line's `columns`.
-    std::optional<QSqlRecord> stockLine(const char* columns, int code, int pack, int warehouse)
-    {
-        return db().firstRow(QStringLiteral("SELECT %1 FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?")
-                                 .arg(QLatin1String(columns)),
-                             {code, pack, warehouse});
-    }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
-};
-
 inline qm::stock::ReceiptLine received(int code, int pack, const char* units, const char* cost, const char* selling = "120",
                                        int warehouse = 1, const char* b4 = "104.35")
 {
@@ -161,12 +128,61 @@ inline qm::stock::GoodsReceivedNote note(qm::DbConnection& db, QList<qm::stock::
     return n;
 }
 
+// A stock document test's shop: the session's branch 1 (and the user when
+// one is given), `seedShop` run on a fresh database of `modules`.
+struct DocumentEnv {
+    struct Reset {
+        Reset() { qm::test::resetTestSession(); }
+    } reset;
+    qm::test::TestEnv env;
+    qm::DbConnection& db() { return env.db(); }
+    DocumentEnv(const QList<qm::SchemaModule>& modules, void (*seedShop)(qm::DbConnection&), std::optional<int> userId = std::nullopt)
+        : env(modules)
+    {
+        qm::test::editSession([&](qm::Session& edited) {
+            edited.branch.branchNo = QStringLiteral("1");
+            if (userId) edited.user.id = *userId;
+        });
+        seedShop(db());
+    }
+    // What a save that must not be refused gave.
+    template <class Posted, class Refused>
+    static Posted posted(const std::variant<Posted, Refused>& out)
+    {
+        if (auto* r = std::get_if<Refused>(&out)) qFatal("refused: %s", qPrintable(r->text));
+        return std::get<Posted>(out);
+    }
+    // The stock line's `columns`.
+    std::optional<QSqlRecord> stockLine(const char* columns, int code, int pack, int warehouse)
+    {
+        return db().firstRow(QStringLiteral("SELECT %1 FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?")
+                                 .arg(QLatin1String(columns)),
+                             {code, pack, warehouse});
+    }
+    qm::Quantity stock(int code, int pack, int warehouse = 1)
+    {
+        return qm::Quantity::fromVariant(db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
+                                                     {code, pack, warehouse}));
+    }
+    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+    // The counters and the stock lines' units, as one text to compare
+    // before and after a save that must leave them.
+    QString snapshot(const QStringList& counters, const QList<std::array<int, 2>>& lines)
+    {
+        QStringList parts;
+        for (const QString& c : counters) parts << QString::number(qm::Counters::peek(db(), c));
+        for (const char* table : {"TRANSACTIONS", "TRANSACTIONTOTALS", "ACC_GLTRANSACTIONS"}) parts << QString::number(count(table));
+        for (const auto& [code, pack] : lines) parts << stock(code, pack).toString();
+        return parts.join(QLatin1Char('/'));
+    }
+};
+
 // `post` on a shop holding product 10's one stock line (10 units at 5.00,
 // selling 12.00) while the ledger's table cannot be written: it fails, and
 // leaves nothing: the numbers as they were, no rows, tender record or price
 // history, the stock line untouched, no balance for the supplier and the
 // product's usual supplier unchanged.
-inline void failsAtTheJournalLeavingNothing(ReceivingEnv& e, const std::function<void()>& post)
+inline void failsAtTheJournalLeavingNothing(DocumentEnv& e, const std::function<void()>& post)
 {
     using namespace qm;
     product(e.db(), 10);

@@ -16,12 +16,12 @@ using namespace qm;
 using namespace qm::stock;
 using namespace receivefixture;
 
-struct Env : ReceivingEnv {
-    Env() : ReceivingEnv(seed) {}
-    GoodsReceived post(const GoodsReceivedNote& n) { return ReceivingEnv::post(postGoodsReceived, n); }
+struct Env : DocumentEnv {
+    Env() : DocumentEnv(modules(), seed, 4) {}
+    GoodsReceived post(const GoodsReceivedNote& n) { return posted(postGoodsReceived(db(), n)); }
     std::optional<QSqlRecord> stockLine(int code, int pack, int warehouse = 1)
     {
-        return ReceivingEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code,
+        return DocumentEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code,
                                        pack, warehouse);
     }
 };

@@ -17,12 +17,12 @@ using namespace qm;
 using namespace qm::stock;
 using namespace ibtfixture;
 
-struct Env : ReceivingEnv {
-    Env() : ReceivingEnv(seedTransfers) {}
-    TransferReceived post(const TransferReceipt& r) { return ReceivingEnv::post(postTransferReceipt, r); }
+struct Env : DocumentEnv {
+    Env() : DocumentEnv(modules(), seedTransfers, 4) {}
+    TransferReceived post(const TransferReceipt& r) { return posted(postTransferReceipt(db(), r)); }
     std::optional<QSqlRecord> stockLine(int code, int pack, int warehouse = 1)
     {
-        return ReceivingEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code, pack,
+        return DocumentEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code, pack,
                                        warehouse);
     }
 };
