@@ -46,9 +46,7 @@ SettingsRow loadReceivingSwitches(DbConnection& db, ReceivingSwitches& s, Money&
         if (!controls.isNull(QStringLiteral("EXCHANGERATE"))) s.exchangeRate = controls.rate(QStringLiteral("EXCHANGERATE"));
     }
     if (!s.useForexFactor) s.exchangeRate = Rate(1);
-    const QVariant type =
-        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE LIKE ? ORDER BY TRANTYPE"), 1), {module});
-    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
+    s.tranType = firstTypeOf(db, QStringLiteral("MODULE LIKE ?"), module);
     return setup;
 }
 

@@ -114,6 +114,14 @@ std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString
     return db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
 }
 
+int firstTypeOf(DbConnection& db, const QString& moduleCondition, const QString& module)
+{
+    const QVariant type = db.scalar(
+        db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + moduleCondition + QStringLiteral(" ORDER BY TRANTYPE"), 1),
+        {module});
+    return type.isValid() && !type.isNull() ? type.toInt() : 0;
+}
+
 Rate defaultTenderRate(DbConnection& db)
 {
     const auto r = db.firstRowPrepared(

@@ -115,6 +115,10 @@ std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString
                                                  std::optional<Quantity> packSize, const QString& orderBy,
                                                  std::optional<int> warehouse = std::nullopt);
 
+// The lowest transaction type whose MODULE meets `moduleCondition` (one
+// place, for `module`); 0 when there is none.
+int firstTypeOf(DbConnection& db, const QString& moduleCondition, const QString& module);
+
 // The rate of the default tender, 1 when there is none.
 Rate defaultTenderRate(DbConnection& db);
 

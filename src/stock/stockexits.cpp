@@ -18,10 +18,7 @@ SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, const QString& moduleC
         s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
         s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
     }
-    const QVariant type = db.scalar(
-        db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + moduleCondition + QStringLiteral(" ORDER BY TRANTYPE"), 1),
-        {module});
-    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
+    s.tranType = firstTypeOf(db, moduleCondition, module);
     s.warehouses = warehouses(db);
     return setup;
 }
