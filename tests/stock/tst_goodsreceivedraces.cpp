@@ -104,16 +104,8 @@ private Q_SLOTS:
             }
             jobs.append({"sell", QString::number(10 + round % 4), "3"});
             test::sendRound(helpers, jobs, round);
-            for (int w = 0; w < kReceivers; ++w) {
-                const auto d = answer(*helpers[w]);
-                QCOMPARE(d.code, 0);
-                const QStringList f = d.output.split('\n').filter("TRANS ").value(0).split(' ');
-                QVERIFY2(f.size() >= 4, qPrintable(d.output));
-                QVERIFY2(!transNos.contains(f[1].toLongLong()), "a transaction number given twice");
-                QVERIFY2(!docNos.contains(f[3].toLongLong()), "a purchase number given twice");
-                transNos.insert(f[1].toLongLong());
-                docNos.insert(f[3].toLongLong());
-            }
+            takeReceipts(helpers, kReceivers, transNos, docNos);
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(answer(*helpers[kReceivers]).code, 0);
         }
         // Units: start + received - sold, line by line.
