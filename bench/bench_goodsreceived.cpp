@@ -43,46 +43,41 @@ QList<int> pick(std::mt19937& rng) { return pickProducts(rng, kLines, kPool, kRe
 
 void post(benchmark::State& state, const QString& engine)
 {
-    if (bench::skipUnavailable(state, engine)) return;
-    int tranType = 0;
-    auto db = receivingShop(engine, tranType);
-    std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
-    bench::interleaved(
-        state,
-        [&] {
-            const QList<int> codes = pick(floorRng);
-            Transaction tx(*db);
-            db->firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {kSupplier});
-            lockReceivedLines(*db, codes, false);
-            db->execPrepared(QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 1 WHERE SUPPLIERCODE = ?"), {kSupplier})
+    documentLoop(
+        state, engine, receivingShop,
+        [](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            const QList<int> codes = pick(rng);
+            Transaction tx(db);
+            db.firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {kSupplier});
+            lockReceivedLines(db, codes, false);
+            db.execPrepared(QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 1 WHERE SUPPLIERCODE = ?"), {kSupplier})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASENO = NEXTPURCHASENO + 1"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASENO = NEXTPURCHASENO + 1"))
                 .finish();
             floorReceivedLines(
-                *db, codes, when,
+                db, codes, when,
                 QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, SUPPLIERCODE, PRODUCTCODE, PACKSIZE, "
                                "WAREHOUSEID, INVOICENO, GRNO, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, "
                                "LINETOTAL, TAXCODE, USERID, TIMETRANS, TTIME) "
                                "VALUES ('1', 0, ?, 0, ?, ?, 1, 1, 'INV', 0, ?, 10, 20, 10, 5, 8, 7, 50, 1, 1, ?, ?)"),
                 [&](int line, int code) { return QVariantList{line, kSupplier, code, tranType, when.date(), when.time()}; },
                 [&](int code) {
-                    db->execPrepared(QStringLiteral("UPDATE PRODUCTS SET SUPPLIERCODE = ? WHERE PRODUCTCODE = ?"), {kSupplier, code}).finish();
+                    db.execPrepared(QStringLiteral("UPDATE PRODUCTS SET SUPPLIERCODE = ? WHERE PRODUCTCODE = ?"), {kSupplier, code}).finish();
                 });
-            db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL) VALUES (0, ?, 1)"), {tranType})
+            db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL) VALUES (0, ?, 1)"), {tranType})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 2")).finish();
-            db->execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                            "VALUES (0, 2, 0, 500, 1, 0), (0, 3, 0, 510, 1, 0), (0, 4, 0, 500, 0, 1), (0, 1, 0, 700, 0, 1)"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 2")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 2, 0, 500, 1, 0), (0, 3, 0, 510, 1, 0), (0, 4, 0, 500, 0, 1), (0, 1, 0, 700, 0, 1)"))
                 .finish();
             tx.commit();
         },
-        [&] {
+        [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
             auto n = documentAt<stock::GoodsReceivedNote>(tranType, when);
             n.supplierCode = kSupplier;
             n.currencyId = 8;
-            n.lines = receivedLines(pathRng, pick(pathRng), QStringLiteral("INV"));
-            if (!std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(*db, n))) state.SkipWithError("refused");
+            n.lines = receivedLines(rng, pick(rng), QStringLiteral("INV"));
+            if (!std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(db, n))) state.SkipWithError("refused");
         });
 }
 

@@ -33,6 +33,10 @@ std::shared_ptr<DbConnection> despatchShop(const QString& engine, int& tranType)
     auto c = documentShop(engine, QStringLiteral("IBT Despatch"), {{530, 1, "DR"}, {500, 1, "CR"}, {500, 3, "DR"}, {510, 3, "CR"}}, tranType);
     if (!c->exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
         c->execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (2, 'Riverside', 0)"));
+    printPlan(*c, QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE COALESCE(LOCAL, 0) = 0 AND BRANCHNO = ?"), {2});
+    printPlan(*c, QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1 WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
+              {kFirstCode});
+    printPlan(*c, QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {1});
     return c;
 }
 
@@ -41,59 +45,50 @@ QList<int> pick(std::mt19937& rng) { return pickProducts(rng, kLines); }
 
 void despatch(benchmark::State& state, const QString& engine)
 {
-    if (bench::skipUnavailable(state, engine)) return;
-    int tranType = 0;
-    auto db = despatchShop(engine, tranType);
-    printPlan(*db, QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE COALESCE(LOCAL, 0) = 0 AND BRANCHNO = ?"), {2});
-    printPlan(*db, QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1 WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-              {kFirstCode});
-    printPlan(*db, QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {1});
-    std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
-    bench::interleaved(
-        state,
-        [&] {
-            QList<int> codes = pick(floorRng);
+    documentLoop(
+        state, engine, despatchShop,
+        [](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            QList<int> codes = pick(rng);
             std::sort(codes.begin(), codes.end());
-            Transaction tx(*db);
+            Transaction tx(db);
             for (int code : codes)
-                db->execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ?, TTIME = ? "
-                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                                 {when.date(), when.time(), code})
+                db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ?, TTIME = ? "
+                                               "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
+                                {when.date(), when.time(), code})
                     .finish();
-            db->execPrepared(
+            db.execPrepared(
                   QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASERETURNNO = NEXTPURCHASERETURNNO + 1"))
                 .finish();
             int line = 0;
             for (int code : codes)
-                db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, ACCOUNTID, IBT_BRANCH, "
-                                                "SUPPLIERCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
-                                                "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
-                                                "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
-                                                "VALUES ('1', 0, ?, 0, 0, 2, 0, ?, 1, 1, ?, 1, 9, 10, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
-                                                "1, ?, ?, 1, 0)"),
-                                 {++line, code, tranType, when.date(), when.time()})
+                db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, ACCOUNTID, IBT_BRANCH, "
+                                               "SUPPLIERCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
+                                               "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
+                                               "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
+                                               "VALUES ('1', 0, ?, 0, 0, 2, 0, ?, 1, 1, ?, 1, 9, 10, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
+                                               "1, ?, ?, 1, 0)"),
+                                {++line, code, tranType, when.date(), when.time()})
                     .finish();
-            db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
-                                            "VALUES (0, ?, 2100, 1, 1)"),
-                             {tranType})
+            db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
+                                           "VALUES (0, ?, 2100, 1, 1)"),
+                            {tranType})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
-            db->execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                            "VALUES (0, 2, 0, 530, 1, 0), (0, 3, 0, 500, 0, 1), (0, 4, 0, 500, 1, 0), (0, 5, 0, 510, 0, 1)"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 2, 0, 530, 1, 0), (0, 3, 0, 500, 0, 1), (0, 4, 0, 500, 1, 0), (0, 5, 0, 510, 0, 1)"))
                 .finish();
             tx.commit();
         },
-        [&] {
+        [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
             auto d = documentAt<stock::DespatchDocument>(tranType, when);
             d.destination = QStringLiteral("2");
-            for (int code : pick(pathRng)) {
+            for (int code : pick(rng)) {
                 stock::DespatchLine l{{code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1}};
                 l.packCost = Money::fromUnits(105000);
                 l.packSelling = Money::fromUnits(150900);
                 d.lines.append(l);
             }
-            if (!std::holds_alternative<stock::SavedDespatch>(stock::postDespatch(*db, d))) state.SkipWithError("refused");
+            if (!std::holds_alternative<stock::SavedDespatch>(stock::postDespatch(db, d))) state.SkipWithError("refused");
         });
 }
 

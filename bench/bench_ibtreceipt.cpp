@@ -38,40 +38,35 @@ QList<int> pick(std::mt19937& rng) { return pickProducts(rng, kLines, kPool, kRe
 
 void post(benchmark::State& state, const QString& engine)
 {
-    if (bench::skipUnavailable(state, engine)) return;
-    int tranType = 0;
-    auto db = transferShop(engine, tranType);
-    std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
-    bench::interleaved(
-        state,
-        [&] {
-            const QList<int> codes = pick(floorRng);
-            Transaction tx(*db);
-            lockReceivedLines(*db, codes, true);
-            db->firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {1});
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASENO = NEXTPURCHASENO + 1"))
+    documentLoop(
+        state, engine, transferShop,
+        [](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            const QList<int> codes = pick(rng);
+            Transaction tx(db);
+            lockReceivedLines(db, codes, true);
+            db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {1});
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASENO = NEXTPURCHASENO + 1"))
                 .finish();
             floorReceivedLines(
-                *db, codes, when,
+                db, codes, when,
                 QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, IBT_BRANCH, SUPPLIERCODE, PRODUCTCODE, "
                                "PACKSIZE, WAREHOUSEID, INVOICENO, GRNO, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, "
                                "PRICEB4TAX, LINETOTAL, TAXCODE, USERID, TIMETRANS, TTIME) "
                                "VALUES ('1', 0, ?, 0, 2, 0, ?, 1, 1, '3051', 0, ?, 10, 20, 10, 5, 8, 7, 50, 1, 1, ?, ?)"),
                 [&](int line, int code) { return QVariantList{line, code, tranType, when.date(), when.time()}; });
-            db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL) VALUES (0, ?, 1)"), {tranType})
+            db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL) VALUES (0, ?, 1)"), {tranType})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
-            db->execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                            "VALUES (0, 2, 0, 500, 1, 0), (0, 3, 0, 510, 1, 0), (0, 4, 0, 500, 0, 1)"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 2, 0, 500, 1, 0), (0, 3, 0, 510, 1, 0), (0, 4, 0, 500, 0, 1)"))
                 .finish();
             tx.commit();
         },
-        [&] {
+        [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
             auto n = documentAt<stock::TransferReceipt>(tranType, when);
             n.fromBranch = 2;
-            n.lines = receivedLines(pathRng, pick(pathRng), QStringLiteral("3051"));
-            if (!std::holds_alternative<stock::TransferReceived>(stock::postTransferReceipt(*db, n))) state.SkipWithError("refused");
+            n.lines = receivedLines(rng, pick(rng), QStringLiteral("3051"));
+            if (!std::holds_alternative<stock::TransferReceived>(stock::postTransferReceipt(db, n))) state.SkipWithError("refused");
         });
 }
 

@@ -37,50 +37,45 @@ QList<int> pickReturned(std::mt19937& rng) { return pickProducts(rng, kReturnLin
 
 void purchaseReturn(benchmark::State& state, const QString& engine)
 {
-    if (bench::skipUnavailable(state, engine)) return;
-    int tranType = 0;
-    auto db = returnShop(engine, tranType);
-    std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
-    bench::interleaved(
-        state,
-        [&] {
-            QList<int> codes = pickReturned(floorRng);
+    documentLoop(
+        state, engine, returnShop,
+        [](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            QList<int> codes = pickReturned(rng);
             std::sort(codes.begin(), codes.end());
-            Transaction tx(*db);
+            Transaction tx(db);
             for (int code : codes)
-                db->execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ? "
-                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                                 {when.date(), code})
+                db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ? "
+                                               "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
+                                {when.date(), code})
                     .finish();
-            db->execPrepared(
+            db.execPrepared(
                   QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASERETURNNO = NEXTPURCHASERETURNNO + 1"))
                 .finish();
             int line = 0;
             for (int code : codes)
-                db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, SUPPLIERCODE, PRODUCTCODE, "
-                                                "PACKSIZE, WAREHOUSEID, INVOICENO, INVOICEDATE, GRNO, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
-                                                "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
-                                                "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
-                                                "VALUES ('1', 0, ?, 0, 1, ?, 1, 1, 'INV-1', ?, 1, ?, 1, 0, 0, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
-                                                "1, ?, ?, 1, 0)"),
-                                 {++line, code, when.date(), tranType, when.date(), when.time()})
+                db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, SUPPLIERCODE, PRODUCTCODE, "
+                                               "PACKSIZE, WAREHOUSEID, INVOICENO, INVOICEDATE, GRNO, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
+                                               "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
+                                               "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
+                                               "VALUES ('1', 0, ?, 0, 1, ?, 1, 1, 'INV-1', ?, 1, ?, 1, 0, 0, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
+                                               "1, ?, ?, 1, 0)"),
+                                {++line, code, when.date(), tranType, when.date(), when.time()})
                     .finish();
-            db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
-                                            "VALUES (0, ?, 2100, 0, 1)"),
-                             {tranType})
+            db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
+                                           "VALUES (0, ?, 2100, 0, 1)"),
+                            {tranType})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
-            db->execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                            "VALUES (0, 2, 0, 700, 2100, 0), (0, 3, 0, 500, 0, 2100), (0, 4, 0, 510, 0, 274), "
-                                            "(0, 5, 0, 500, 274, 0)"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 2, 0, 700, 2100, 0), (0, 3, 0, 500, 0, 2100), (0, 4, 0, 510, 0, 274), "
+                                           "(0, 5, 0, 500, 274, 0)"))
                 .finish();
             tx.commit();
         },
-        [&] {
+        [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
             auto d = documentAt<stock::PurchaseReturnDocument>(tranType, when);
             d.supplierCode = 1;
-            for (int code : pickReturned(pathRng)) {
+            for (int code : pickReturned(rng)) {
                 stock::ReturnLine l{{code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1}};
                 l.invoiceNo = QStringLiteral("INV-1");
                 l.invoiceDate = when.date();
@@ -90,7 +85,7 @@ void purchaseReturn(benchmark::State& state, const QString& engine)
                 l.supplierCode = 1;
                 d.lines.append(l);
             }
-            if (!std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(*db, d))) state.SkipWithError("refused");
+            if (!std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(db, d))) state.SkipWithError("refused");
         });
 }
 

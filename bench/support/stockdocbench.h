@@ -15,8 +15,11 @@
 #include "ledger/ledgerschema.h"
 #include "stock/receiptrules.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <functional>
 #include <random>
 
 namespace qm::bench::stockdocs {
@@ -63,6 +66,22 @@ Document documentAt(int tranType, const QDateTime& when)
     d.branchNo = QStringLiteral("1");
     d.at = when;
     return d;
+}
+
+// A document's path against its floor in one loop (bench::interleaved), on
+// the shop `open` makes (with the document's type): each side is handed the
+// database, the type, a random generator of its own and the day it writes.
+using DocumentStep = std::function<void(DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when)>;
+template <class Open>
+void documentLoop(benchmark::State& state, const QString& engine, Open open, const DocumentStep& floor, const DocumentStep& path)
+{
+    if (bench::skipUnavailable(state, engine)) return;
+    int tranType = 0;
+    auto db = open(engine, tranType);
+    std::mt19937 floorRng(1), pathRng(2);
+    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
+    bench::interleaved(
+        state, [&] { floor(*db, tranType, floorRng, when); }, [&] { path(*db, tranType, pathRng, when); });
 }
 
 // The engine's plan of a statement, printed.
