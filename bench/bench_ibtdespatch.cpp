@@ -10,134 +10,85 @@
 //     one, in one transaction.
 // The plans of the look-ups the save makes are printed.
 //   QM_BENCH_SQLITE_DIR=/keep/here QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_ibtdespatch
-#include "benchsupport.h"
-#include "shopcatalogue.h"
+#include "stockdocbench.h"
 
-#include "core/dbconnection.h"
-#include "core/globals.h"
-#include "core/schema.h"
-#include "debtors/debtorsschema.h"
-#include "documents/documentsschema.h"
-#include "ledger/ledgerschema.h"
 #include "stock/ibtdespatch.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <benchmark/benchmark.h>
-#include <random>
 
 using namespace qm;
 using namespace qm::bench::shop;
+using namespace qm::bench::stockdocs;
 namespace shop = qm::bench::shop;
 
 namespace {
 
 const int kLines = bench::dataSize(200, 20);
 
-// The shop with the ledger's and the tender records' tables, another branch and the despatch type's
-// journal setup (cost and VAT).
+// The shop with another branch and the despatch type's journal setup (cost
+// and VAT).
 std::shared_ptr<DbConnection> despatchShop(const QString& engine, int& tranType)
 {
-    auto c = shop::connection(engine);
-    SchemaRegistry r;
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());  // the accounting periods
-    r.add(documents::schemaModule());
-    r.upgrade(*c);
-    tranType = shop::journalledType(*c, QStringLiteral("IBT Despatch"), {{530, 1, "DR"}, {500, 1, "CR"}, {500, 3, "DR"}, {510, 3, "CR"}});
+    auto c = documentShop(engine, QStringLiteral("IBT Despatch"), {{530, 1, "DR"}, {500, 1, "CR"}, {500, 3, "DR"}, {510, 3, "CR"}}, tranType);
     if (!c->exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
         c->execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (2, 'Riverside', 0)"));
-    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
+    printPlan(*c, QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE COALESCE(LOCAL, 0) = 0 AND BRANCHNO = ?"), {2});
+    printPlan(*c, QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1 WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
+              {kFirstCode});
+    printPlan(*c, QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {1});
     return c;
 }
 
 // 200 products (each once), at random; their pack-size-1 lines.
-QList<int> pick(std::mt19937& rng)
-{
-    QList<int> codes;
-    QSet<int> seen;
-    while (codes.size() < kLines) {
-        const int code = kFirstCode + int(rng() % kProducts);
-        if (!seen.contains(code)) {
-            seen.insert(code);
-            codes.append(code);
-        }
-    }
-    return codes;
-}
-
-void printPlan(DbConnection& db, const QString& sql, const QVariantList& binds)
-{
-    const bool sqlite = db.engine() == Engine::SQLite;
-    auto rows = db.rows((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql, binds);
-    while (rows.next()) fprintf(stderr, "plan: %s\n", qPrintable(rows.value(sqlite ? 3 : 0).toString()));
-}
+QList<int> pick(std::mt19937& rng) { return pickProducts(rng, kLines); }
 
 void despatch(benchmark::State& state, const QString& engine)
 {
-    if (bench::skipUnavailable(state, engine)) return;
-    int tranType = 0;
-    auto db = despatchShop(engine, tranType);
-    printPlan(*db, QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE COALESCE(LOCAL, 0) = 0 AND BRANCHNO = ?"), {2});
-    printPlan(*db, QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1 WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-              {kFirstCode});
-    printPlan(*db, QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {1});
-    std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
-    bench::interleaved(
-        state,
-        [&] {
-            QList<int> codes = pick(floorRng);
+    documentLoop(
+        state, engine, despatchShop,
+        [](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            QList<int> codes = pick(rng);
             std::sort(codes.begin(), codes.end());
-            Transaction tx(*db);
+            Transaction tx(db);
             for (int code : codes)
-                db->execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ?, TTIME = ? "
-                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                                 {when.date(), when.time(), code})
+                db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ?, TTIME = ? "
+                                               "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
+                                {when.date(), when.time(), code})
                     .finish();
-            db->execPrepared(
+            db.execPrepared(
                   QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASERETURNNO = NEXTPURCHASERETURNNO + 1"))
                 .finish();
             int line = 0;
             for (int code : codes)
-                db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, ACCOUNTID, IBT_BRANCH, "
-                                                "SUPPLIERCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
-                                                "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
-                                                "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
-                                                "VALUES ('1', 0, ?, 0, 0, 2, 0, ?, 1, 1, ?, 1, 9, 10, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
-                                                "1, ?, ?, 1, 0)"),
-                                 {++line, code, tranType, when.date(), when.time()})
+                db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, ACCOUNTID, IBT_BRANCH, "
+                                               "SUPPLIERCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
+                                               "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
+                                               "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
+                                               "VALUES ('1', 0, ?, 0, 0, 2, 0, ?, 1, 1, ?, 1, 9, 10, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
+                                               "1, ?, ?, 1, 0)"),
+                                {++line, code, tranType, when.date(), when.time()})
                     .finish();
-            db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
-                                            "VALUES (0, ?, 2100, 1, 1)"),
-                             {tranType})
+            db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
+                                           "VALUES (0, ?, 2100, 1, 1)"),
+                            {tranType})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
-            db->execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                            "VALUES (0, 2, 0, 530, 1, 0), (0, 3, 0, 500, 0, 1), (0, 4, 0, 500, 1, 0), (0, 5, 0, 510, 0, 1)"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 2, 0, 530, 1, 0), (0, 3, 0, 500, 0, 1), (0, 4, 0, 500, 1, 0), (0, 5, 0, 510, 0, 1)"))
                 .finish();
             tx.commit();
         },
-        [&] {
-            stock::DespatchDocument d;
-            d.tranType = tranType;
+        [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            auto d = documentAt<stock::DespatchDocument>(tranType, when);
             d.destination = QStringLiteral("2");
-            d.userId = 1;
-            d.tillNo = 1;
-            d.branchNo = QStringLiteral("1");
-            d.at = when;
-            for (int code : pick(pathRng)) {
-                stock::DespatchLine l;
-                l.productCode = code;
-                l.description = QStringLiteral("Product");
-                l.units = Quantity(1);
-                l.packSize = Quantity(1);
+            for (int code : pick(rng)) {
+                stock::DespatchLine l{{code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1}};
                 l.packCost = Money::fromUnits(105000);
                 l.packSelling = Money::fromUnits(150900);
-                l.taxCode = 1;
                 d.lines.append(l);
             }
-            if (!std::holds_alternative<stock::SavedDespatch>(stock::postDespatch(*db, d))) state.SkipWithError("refused");
+            if (!std::holds_alternative<stock::SavedDespatch>(stock::postDespatch(db, d))) state.SkipWithError("refused");
         });
 }
 

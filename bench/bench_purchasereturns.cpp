@@ -11,136 +11,85 @@
 // line, the product and its supplier, the picked warehouse's line first)
 // against a bare primary-key select of the product (the plans are printed).
 //   QM_BENCH_SQLITE_DIR=/keep/here QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_purchasereturns
-#include "benchsupport.h"
-#include "shopcatalogue.h"
+#include "stockdocbench.h"
 
-#include "core/dbconnection.h"
-#include "core/globals.h"
-#include "core/schema.h"
-#include "debtors/debtorsschema.h"
-#include "documents/documentsschema.h"
-#include "ledger/ledgerschema.h"
 #include "stock/purchasereturns.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <benchmark/benchmark.h>
-#include <random>
 
 using namespace qm;
 using namespace qm::bench::shop;
+using namespace qm::bench::stockdocs;
 namespace shop = qm::bench::shop;
 
 namespace {
 
 constexpr int kReturnLines = 200;
 
-// The shop with the ledger's tables and the 'Returns' type's journal setup.
+// The shop with the 'Returns' type's journal setup.
 std::shared_ptr<DbConnection> returnShop(const QString& engine, int& tranType)
 {
-    auto c = shop::connection(engine);
-    SchemaRegistry r;
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());  // the accounting periods
-    r.add(documents::schemaModule());
-    r.upgrade(*c);
-    tranType = shop::journalledType(*c, QStringLiteral("Returns"), {{700, 1, "DR"}, {500, 1, "CR"}, {510, 3, "CR"}, {500, 3, "DR"}});
-    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
-    return c;
+    return documentShop(engine, QStringLiteral("Returns"), {{700, 1, "DR"}, {500, 1, "CR"}, {510, 3, "CR"}, {500, 3, "DR"}}, tranType);
 }
 
-// 200 products (each once), at random.
-QList<int> pickReturned(std::mt19937& rng)
-{
-    QList<int> codes;
-    QSet<int> seen;
-    while (codes.size() < kReturnLines) {
-        const int code = kFirstCode + int(rng() % kProducts);
-        if (!seen.contains(code)) {
-            seen.insert(code);
-            codes.append(code);
-        }
-    }
-    return codes;
-}
+QList<int> pickReturned(std::mt19937& rng) { return pickProducts(rng, kReturnLines); }
 
 void purchaseReturn(benchmark::State& state, const QString& engine)
 {
-    if (bench::skipUnavailable(state, engine)) return;
-    int tranType = 0;
-    auto db = returnShop(engine, tranType);
-    std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
-    bench::interleaved(
-        state,
-        [&] {
-            QList<int> codes = pickReturned(floorRng);
+    documentLoop(
+        state, engine, returnShop,
+        [](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            QList<int> codes = pickReturned(rng);
             std::sort(codes.begin(), codes.end());
-            Transaction tx(*db);
+            Transaction tx(db);
             for (int code : codes)
-                db->execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ? "
-                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                                 {when.date(), code})
+                db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ? "
+                                               "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
+                                {when.date(), code})
                     .finish();
-            db->execPrepared(
+            db.execPrepared(
                   QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASERETURNNO = NEXTPURCHASERETURNNO + 1"))
                 .finish();
             int line = 0;
             for (int code : codes)
-                db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, SUPPLIERCODE, PRODUCTCODE, "
-                                                "PACKSIZE, WAREHOUSEID, INVOICENO, INVOICEDATE, GRNO, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
-                                                "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
-                                                "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
-                                                "VALUES ('1', 0, ?, 0, 1, ?, 1, 1, 'INV-1', ?, 1, ?, 1, 0, 0, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
-                                                "1, ?, ?, 1, 0)"),
-                                 {++line, code, when.date(), tranType, when.date(), when.time()})
+                db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, SUPPLIERCODE, PRODUCTCODE, "
+                                               "PACKSIZE, WAREHOUSEID, INVOICENO, INVOICEDATE, GRNO, TRANTYPE, QUANTITY, QTYLEFT, ORIGINALQTY, "
+                                               "COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TAXCODE, BASECURRENCYRATE, AUTHORIZEDBY, "
+                                               "AUTHORIZERTWO, USERID, TILLNO, TIMETRANS, TTIME, CONFIRMEDBY, DISCONFIRMEDBY) "
+                                               "VALUES ('1', 0, ?, 0, 1, ?, 1, 1, 'INV-1', ?, 1, ?, 1, 0, 0, 10.5, 15.09, 0, 10.5, 1, 1, 0, 0, 1, "
+                                               "1, ?, ?, 1, 0)"),
+                                {++line, code, when.date(), tranType, when.date(), when.time()})
                     .finish();
-            db->execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
-                                            "VALUES (0, ?, 2100, 0, 1)"),
-                             {tranType})
+            db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AUTHORIZEDBY, USERID) "
+                                           "VALUES (0, ?, 2100, 0, 1)"),
+                            {tranType})
                 .finish();
-            db->execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
-            db->execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                            "VALUES (0, 2, 0, 700, 2100, 0), (0, 3, 0, 500, 0, 2100), (0, 4, 0, 510, 0, 274), "
-                                            "(0, 5, 0, 500, 274, 0)"))
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 2, 0, 700, 2100, 0), (0, 3, 0, 500, 0, 2100), (0, 4, 0, 510, 0, 274), "
+                                           "(0, 5, 0, 500, 274, 0)"))
                 .finish();
             tx.commit();
         },
-        [&] {
-            stock::PurchaseReturnDocument d;
-            d.tranType = tranType;
+        [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
+            auto d = documentAt<stock::PurchaseReturnDocument>(tranType, when);
             d.supplierCode = 1;
-            d.userId = 1;
-            d.tillNo = 1;
-            d.branchNo = QStringLiteral("1");
-            d.at = when;
-            for (int code : pickReturned(pathRng)) {
-                stock::ReturnLine l;
-                l.productCode = code;
-                l.description = QStringLiteral("Product");
+            for (int code : pickReturned(rng)) {
+                stock::ReturnLine l{{code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1}};
                 l.invoiceNo = QStringLiteral("INV-1");
                 l.invoiceDate = when.date();
                 l.grnNo = 1;
-                l.units = Quantity(1);
-                l.packSize = Quantity(1);
                 l.cost = Money::fromUnits(105000);
                 l.selling = Money::fromUnits(150900);
-                l.taxCode = 1;
                 l.supplierCode = 1;
                 d.lines.append(l);
             }
-            if (!std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(*db, d))) state.SkipWithError("refused");
+            if (!std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(db, d))) state.SkipWithError("refused");
         });
 }
 
 QM_ENGINES(purchaseReturn, PurchaseReturn200Lines)
-
-void printReturnPlan(DbConnection& db, const QString& sql, const QVariantList& binds)
-{
-    const bool sqlite = db.engine() == Engine::SQLite;
-    auto rows = db.rows((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql, binds);
-    while (rows.next()) fprintf(stderr, "plan: %s\n", qPrintable(rows.value(sqlite ? 3 : 0).toString()));
-}
 
 // The look-up as the line entry makes it, by code (byBarcode false) or by
 // barcode, against a bare primary-key select of the product.
@@ -159,7 +108,7 @@ void productLookUp(benchmark::State& state, const QString& engine, bool byBarcod
     // Once per engine and kind, not once per repetition.
     static QSet<QString> planned;
     if (!planned.contains(engine + QString::number(byBarcode)))
-        printReturnPlan(*db, lookUpSql, byBarcode ? QVariantList{-1, barcodeOf(sample), 1} : QVariantList{sample, QString::number(sample), 1});
+        printPlan(*db, lookUpSql, byBarcode ? QVariantList{-1, barcodeOf(sample), 1} : QVariantList{sample, QString::number(sample), 1});
     planned.insert(engine + QString::number(byBarcode));
     std::mt19937 floorRng(3), pathRng(4);
     int found = 0;

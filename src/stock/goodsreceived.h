@@ -12,6 +12,7 @@
 #include "stock/warehouse.h"
 #include "catalogue/stockledger.h"
 #include "stock/receiptrules.h"
+#include "stock/receivedstock.h"
 #include "stock/stockdocument.h"
 
 #include <QDateTime>
@@ -26,20 +27,12 @@ class DbConnection;
 
 namespace qm::stock {
 
-// The branch's receiving settings, read once when the window opens.
-struct ReceivingSettings {
-    bool printGrns = false;
-    bool roundOffPrice = false;
-    bool useForexFactor = false;
-    bool adoptNewPrices = false;  // ADOPTNEWPRICEWHENRECEIVING
+// The branch's receiving settings, read once when the window opens; its
+// type is the 'Receiving' one.
+struct ReceivingSettings : ReceivingSwitches {
     bool receiveInSupplierCurrency = false;
-    bool printRatedValues = false;
     bool vatInclusive = false;  // the VAT Inclusive box: ticked unless COSTWITHOUTVAT
-    bool authorisedByTwo = false;
-    bool enforceReceivingSecurity = false;
     Money roundOffFactor = Money(1);
-    Rate exchangeRate = Rate(1);  // CONTROLS.EXCHANGERATE with the forex factor on, else 1
-    int tranType = 0;             // the 'Receiving' type; 0 when there is none
     // The receipt's currency: "8" without supplier currencies; with them the
     // first default tender (none when there is none).
     std::optional<int> currencyId;
@@ -79,22 +72,9 @@ std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QStri
 std::optional<Money> taxPercentOf(DbConnection& db, int taxCode);
 
 // A note as Save hands it over.
-struct GoodsReceivedNote {
-    int tranType = 0;
+struct GoodsReceivedNote : ReceiptDocument {
     int supplierCode = 0;  // the header's: every line's supplier
     int currencyId = 0;
-    Rate rate = Rate(1);          // the receiving exchange rate, above 0
-    Rate exchangeRate = Rate(1);  // the branch's forex factor
-    Rate baseCurrencyRate = Rate(1);
-    bool useForexFactor = false;
-    bool adoptNewPrices = false;
-    int authorisedBy = 0;
-    int authoriserTwo = 0;
-    QList<ReceiptLine> lines;
-    int userId = 0;
-    int tillNo = 0;
-    QString branchNo;
-    QDateTime at;
     // The auto-saved receipts the lines came from: their rows go with the
     // posting (this branch's), and when fewer go than the lines the store
     // held copies of, another workstation has fetched them and the note is
@@ -104,12 +84,8 @@ struct GoodsReceivedNote {
     std::function<void()> lineWritten;
 };
 
-struct GoodsReceived {
-    qint64 transNo = 0;
-    qint64 purchaseNo = 0;
-    Money total;  // the lines' LINETOTAL
-    Money vat;
-    qint64 journalId = 0;        // the type's journal; 0 when it posts nothing
+// Its total is the lines' LINETOTAL.
+struct GoodsReceived : ReceivedDocument {
     qint64 creditJournalId = 0;  // the supplier's credit (taken also when the total is 0)
 };
 

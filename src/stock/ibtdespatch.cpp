@@ -10,25 +10,15 @@
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
 #include "stock/stockdocument.h"
+#include "stock/stockexits.h"
 #include "transactions/documentrows.h"
 
 #include <QSqlRecord>
 #include <map>
-#include <vector>
 
 namespace qm::stock {
 
 namespace {
-
-// A whole number typed as text (a product code, a warehouse), or nothing.
-std::optional<int> despatchWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0) return std::nullopt;
-    const qint64 v = n->units() / Money::factor;
-    if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
-    return int(v);
-}
 
 DespatchRefusal despatchRefusal(const QString& text, DespatchField field = DespatchField::None, const QString& title = kDespatchErrorTitle)
 {
@@ -50,15 +40,6 @@ DespatchRefusal lessStockThanDespatched()
                            QStringLiteral("Purchase Return Error"));
 }
 
-// The rate of the default tender, 1 when there is none.
-Rate despatchBaseRate(DbConnection& db)
-{
-    const auto r = db.firstRowPrepared(
-        db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 ORDER BY TRANTYPE"), 1));
-    if (!r || r->value(0).isNull()) return Rate(1);
-    return Rate::fromVariant(r->value(0));
-}
-
 // A refusal raised inside the despatch's transaction: it rolls back.
 struct DespatchRefused {
     DespatchRefusal refusal;
@@ -74,26 +55,15 @@ void DespatchRefusal::show() const
 DespatchSetup loadDespatchSetup(DbConnection& db)
 {
     DespatchSetup s;
-    const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("USELATESTSUPPLIERCOST"),
-                                                      QStringLiteral("PRINTRATEDVALUES"), QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS")});
-    if (setup.exists()) {
-        s.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
-        s.useLatestSupplierCost = setup.yesNo(QStringLiteral("USELATESTSUPPLIERCOST"));
-        s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
-        s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
-    }
-    const QVariant type = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") +
-                                                           db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                                                       1),
-                                    {QStringLiteral("IBT Despatch")});
-    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
-    s.warehouses = warehouses(db);
+    const SettingsRow setup = loadExitSetup(db, s, db.dialect().textEquals(QStringLiteral("MODULE")), QStringLiteral("IBT Despatch"),
+                                            {QStringLiteral("USELATESTSUPPLIERCOST")});
+    if (setup.exists()) s.useLatestSupplierCost = setup.yesNo(QStringLiteral("USELATESTSUPPLIERCOST"));
     return s;
 }
 
 std::optional<int> despatchBranchNumber(const QString& text)
 {
-    const auto n = despatchWhole(text.trimmed());
+    const auto n = wholeNumberOf(text.trimmed());
     if (!n || *n < INT16_MIN || *n > INT16_MAX) return std::nullopt;
     return n;
 }
@@ -113,31 +83,23 @@ std::optional<QString> otherBranchName(DbConnection& db, const QString& numberTe
 std::optional<DespatchStockLine> lookUpDespatchStockLine(DbConnection& db, const QString& codeOrBarcode,
                                                          std::optional<Quantity> packSize, int warehouse)
 {
-    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
-    const std::optional<int> code = despatchWhole(codeOrBarcode.trimmed());
-    QString sql = QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, M.PACKSIZE, P.TAXCODE, M.COSTPRICE, M.SELLINGPRICE, M.QUANTITY, "
-                                 "M.SUPPLIERCOST FROM PRODUCTS P INNER JOIN STOCKMAST M ON P.PRODUCTCODE = M.PRODUCTCODE "
-                                 "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE > 10 AND P.DISCONTINUEDON IS NULL");
-    QVariantList binds{code.value_or(-1), codeOrBarcode};
-    if (packSize) {
-        sql += QStringLiteral(" AND M.PACKSIZE = ?");
-        binds << packSize->toVariant();
-    }
     // The picked warehouse's line first: its units are the ones the stock check weighs.
-    sql += QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID");
-    binds << warehouse;
-    const auto row = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    const auto row = productByCodeOrBarcode(
+        db,
+        QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, M.PACKSIZE, P.TAXCODE, M.COSTPRICE, M.SELLINGPRICE, M.QUANTITY, "
+                       "M.SUPPLIERCOST FROM PRODUCTS P INNER JOIN STOCKMAST M ON P.PRODUCTCODE = M.PRODUCTCODE "
+                       "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE > 10 AND P.DISCONTINUEDON IS NULL"),
+        codeOrBarcode, packSize, QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID"), warehouse);
     if (!row) return std::nullopt;
-    const auto money = [&](int i) { return row->value(i).isNull() ? Money() : Money::fromVariant(row->value(i)); };
     DespatchStockLine l;
     l.productCode = row->value(0).toInt();
     l.name = row->value(1).toString();
     l.packSize = Quantity::fromVariant(row->value(2));
     l.taxCode = row->value(3).isNull() ? 0 : row->value(3).toInt();
-    l.costPrice = money(4);
-    l.sellingPrice = money(5);
+    l.costPrice = storedMoney(row->value(4));
+    l.sellingPrice = storedMoney(row->value(5));
     l.onHand = row->value(6).isNull() ? Quantity() : Quantity::fromVariant(row->value(6));
-    l.supplierCost = money(7);
+    l.supplierCost = storedMoney(row->value(7));
     return l;
 }
 
@@ -169,43 +131,13 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
     }
     if (linesHeld >= DocumentLines<DespatchLine>::kCapacity)
         return despatchRefusal(QStringLiteral("Maximum number of lines reached"), DespatchField::Product);
-    const std::optional<int> code = despatchWhole(e.productCode);
+    const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
-    DespatchLine l;
-    l.productCode = *code;
-    l.description = e.description;
-    l.units = units;
+    DespatchLine l{{*code, e.description, units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)}};
     l.packCost = *cost;
     l.packSelling = numberOf(e.selling).value_or(Money());
-    l.packSize = *pack;
-    l.taxCode = despatchWhole(e.taxCode).value_or(0);
-    l.warehouse = despatchWhole(e.warehouse).value_or(1);
     return l;
 }
-
-QVariant DespatchLineModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= count()) return {};
-    const DespatchLine& l = at(index.row());
-    if (role == Qt::TextAlignmentRole) {
-        if (index.column() == 5) return {};
-        return int((index.column() >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-    case 0: return QString::number(l.productCode);
-    case 1: return l.description;
-    case 2: return fmt::plain(l.units);
-    case 3: return fmt::cost(l.packCost);
-    case 4: return fmt::money(l.lineCost());
-    case 5: return fmt::plain(l.packSize);
-    }
-    return {};
-}
-
-
-
-
 
 // ---- Save --------------------------------------------------------------
 
@@ -234,31 +166,16 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
     out.destination = *destination;
     out.stockLeft = !doc.reauthorize;
     std::map<catalogue::StockLineKey, Quantity> held;  // what each stock line holds as its next row reads it
-    StockDocument sd;
-    sd.tranType = doc.tranType;
-    sd.documentCounter = QStringLiteral("NEXTPURCHASERETURNNO");
-    sd.refPrefix = QStringLiteral("IBT Desp-");
-    sd.details = QStringLiteral("IBT Despatch");
-    sd.authorisedBy = doc.userId;
-    sd.branchNo = doc.branchNo;
-    sd.postingDate = today;
+    StockDocument sd = stockDocument(doc.tranType, QStringLiteral("NEXTPURCHASERETURNNO"), QStringLiteral("IBT Desp-"),
+                                     QStringLiteral("IBT Despatch"), doc.userId, doc.branchNo, today);
     sd.lock = [&](DbConnection& c) {
         // Each stock line once, in key order: locked, stamped, and its units
         // taken off unless the exit waits.
         held.clear();
-        std::vector<catalogue::StockMovement> moves;
-        moves.reserve(size_t(doc.lines.size()));
         std::map<catalogue::StockLineKey, Quantity> wanted;
-        for (const DespatchLine& l : doc.lines) {
-            catalogue::StockMovement m;
-            m.line = {l.productCode, l.packSize, l.warehouse};
-            m.units = doc.reauthorize ? Quantity() : Quantity() - l.units;
-            m.kind = catalogue::MovementKind::TransferOut;
-            m.ifMissing = catalogue::MissingLine::MoveNone;
-            m.stamp = catalogue::StockStamp{doc.userId, today, now, true};
-            moves.push_back(m);
-            wanted[m.line] += l.units;
-        }
+        for (const DespatchLine& l : doc.lines) wanted[l.stockLine()] += l.units;
+        const auto moves =
+            exitMovements(doc.lines, catalogue::MovementKind::TransferOut, {doc.userId, today, now, true}, !doc.reauthorize);
         for (const catalogue::PostedLine& p : catalogue::postStock(c, moves)) {
             if (!p.exists) continue;
             held[p.line] = p.before;
@@ -269,27 +186,18 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
     sd.write = [&](DbConnection& c, const StockDocumentNumbers& n) {
         out.missingLines.clear();
         out.tax = Money();
-        const Rate baseRate = despatchBaseRate(c);
+        const DocumentRowHead head = doc.rowHead(defaultTenderRate(c));
         const ExitMarks marks = exitMarksAtSave(doc.reauthorize, doc.userId);
-        std::map<int, Money> percents;
+        TaxPercents percents;
         QList<pos::DocumentRow> rows;
         rows.reserve(doc.lines.size());
         for (qsizetype i = 0; i < doc.lines.size(); ++i) {
             const DespatchLine& l = doc.lines[i];
-            const auto it = held.find({l.productCode, l.packSize, l.warehouse});
-            pos::DocumentRow r;
-            r.branchNo = doc.branchNo;
-            r.transNo = n.transNo;
-            r.transLineNo = int(i + 1);
-            r.docNo = n.docNo;
+            const auto it = held.find(l.stockLine());
+            pos::DocumentRow r = exitRow(n, int(i + 1), head, l, l.packCost, l.packSelling, costs[i], marks);
             r.accountId = 0;
             r.ibtBranch = *destination;
             r.supplierCode = 0;
-            r.productCode = l.productCode;
-            r.packSize = l.packSize;
-            r.warehouse = l.warehouse;
-            r.tranType = doc.tranType;
-            r.quantity = l.units;
             if (it != held.end()) {
                 r.originalQty = it->second;
                 r.qtyLeft = it->second - l.units;
@@ -299,31 +207,11 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
                 r.qtyLeft = Quantity();
                 out.missingLines.append(int(i));
             }
-            r.costPrice = l.packCost;
-            r.sellingPrice = l.packSelling;
-            r.lineTotal = Money();
-            r.accPayment = costs[i];
-            r.taxCode = l.taxCode;
-            r.baseCurrencyRate = baseRate;
-            r.authorizedBy = doc.authorisedBy;
-            r.authorizerTwo = doc.authoriserTwo;
-            r.userId = doc.userId;
-            r.tillNo = doc.tillNo;
-            r.timeTrans = today;
-            r.tTime = now;
-            r.confirmedBy = marks.confirmedBy;
-            r.disconfirmedBy = marks.disconfirmedBy;
             rows.append(r);
-            auto pct = percents.find(l.taxCode);
-            if (pct == percents.end()) pct = percents.emplace(l.taxCode, taxPercentOf(c, l.taxCode).value_or(Money())).first;
-            out.tax += ReceiptPrices::vatWithin(costs[i], pct->second);
+            out.tax += ReceiptPrices::vatWithin(costs[i], percents.of(c, l.taxCode));
         }
         pos::writeDocumentRows(c, rows);
-        StockDocumentAmounts a;
-        a.total = total;
-        a.journal.goodsCost = total;
-        a.journal.vat = out.tax;
-        return a;
+        return StockDocumentAmounts::goods(total, out.tax);
     };
     try {
         const StockDocumentPosted posted = postStockDocument(db, sd);
@@ -342,8 +230,7 @@ std::variant<SavedDespatch, DespatchRefusal> SaveDespatch(DbConnection& db, Desp
 {
     if (!despatchBranchNumber(doc.destination)) return despatchRefusal(QStringLiteral("Enter a valid Branch No"), DespatchField::Branch);
     if (doc.lines.isEmpty()) return despatchRefusal(QStringLiteral("No products captured"), DespatchField::Product);
-    const auto period = newestOpenTradingPeriod(db);
-    if (!period || !period->covers(doc.at.date()))
+    if (!tradingDayOpenOn(db, doc.at.date()))
         return despatchRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     const std::optional<int> second = secondAuthoriser ? secondAuthoriser() : std::optional<int>(0);
     if (!second) return DespatchRefusal{};

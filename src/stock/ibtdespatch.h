@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
+#include "stock/stockexits.h"
 #include "stock/warehouse.h"
 
 #include <QAbstractTableModel>
@@ -52,13 +53,9 @@ struct DespatchRefusal {
 };
 
 // What the window reads when it opens.
-struct DespatchSetup {
-    int tranType = 0;  // the lowest TRANTYPE of module 'IBT Despatch'; 0 for none
-    bool disableSaleIntoNegative = false;
+// Its type is the lowest of module 'IBT Despatch'.
+struct DespatchSetup : ExitSetup {
     bool useLatestSupplierCost = false;
-    bool printRatedValues = false;
-    bool reauthorize = false;  // exits wait for a second person's confirmation
-    QList<Warehouse> warehouses;  // by name
 };
 DespatchSetup loadDespatchSetup(DbConnection& db);
 
@@ -87,15 +84,9 @@ std::optional<DespatchStockLine> lookUpDespatchStockLine(DbConnection& db, const
                                                          std::optional<Quantity> packSize, int warehouse);
 
 // One captured line: units leaving, prices per pack.
-struct DespatchLine {
-    int productCode = 0;
-    QString description;
-    Quantity units;
+struct DespatchLine : ExitLine {
     Money packCost;
     Money packSelling;
-    Quantity packSize = Quantity(1);
-    int taxCode = 0;
-    int warehouse = 1;
     // units ÷ pack size × cost per pack, to two decimals (halves away from
     // zero): the line's ACC_PAYMENT and its part of the total.
     Money lineCost() const;
@@ -122,26 +113,18 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
 // The lines of the despatch in hand, as the grid dgCode shows them: code,
 // description, units, cost per pack ("###,###,###,##0.0000"), line cost
 // ("###,###,###,##0.00") and the pack size (a hidden column).
-class DespatchLineModel : public DocumentLineModel<DespatchLine> {
+class DespatchLineModel : public ExitLineModel<DespatchLine, &DespatchLine::packCost, &DespatchLine::lineCost> {
 public:
-    explicit DespatchLineModel(QObject* parent = nullptr) : DocumentLineModel(6, parent) {}
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    explicit DespatchLineModel(QObject* parent = nullptr) : ExitLineModel(6, parent) {}
 };
 
 // ---- Save --------------------------------------------------------------
 
-struct DespatchDocument {
-    int tranType = 0;
+// Its authorisers: who authorised the window's opening, then the second
+// authoriser of this save (0 when none was asked).
+struct DespatchDocument : StockExit<DespatchLine> {
     QString destination;  // txtFromBranch as typed
-    bool reauthorize = false;
     bool refuseNegative = false;  // SETUP.DISABLESALEINTONEGATIVE as the window read it
-    QList<DespatchLine> lines;
-    int authorisedBy = 0;   // who authorised the window's opening
-    int authoriserTwo = 0;  // the second authoriser of this save; 0 when none was asked
-    int userId = 0;
-    int tillNo = 0;
-    QString branchNo;  // this branch
-    QDateTime at;
 };
 
 struct SavedDespatch {

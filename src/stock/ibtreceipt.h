@@ -15,6 +15,7 @@
 // type's journal. A failure anywhere writes nothing.
 
 #include "stock/receiptrules.h"
+#include "stock/receivedstock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,18 +31,9 @@ class DbConnection;
 namespace qm::stock {
 
 // The branch's receiving settings as the transfer receipt window reads them
-// when it opens.
-struct TransferReceiptSettings {
-    bool printGrns = false;
-    bool roundOffPrice = false;
-    bool useForexFactor = false;
-    bool adoptNewPrices = false;  // ADOPTNEWPRICEWHENRECEIVING
-    bool printRatedValues = false;
-    bool authorisedByTwo = false;
-    bool enforceReceivingSecurity = false;
-    Money roundOffFactor;          // CONTROLS.ROUNDOFFACTOR; 0 without a row
-    Rate exchangeRate = Rate(1);   // CONTROLS.EXCHANGERATE with the forex factor on, else 1
-    int tranType = 0;              // the 'IBT Receipt' type; 0 when there is none
+// when it opens; its type is the 'IBT Receipt' one.
+struct TransferReceiptSettings : ReceivingSwitches {
+    Money roundOffFactor;              // CONTROLS.ROUNDOFFACTOR; 0 without a row
     Rate defaultTenderRate = Rate(1);  // the first default tender's rate; 1 without one
 };
 TransferReceiptSettings loadTransferReceiptSettings(DbConnection& db);
@@ -96,30 +88,13 @@ std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, bool trading
                                                     const QString& rateText);
 
 // A receipt as Save hands it over.
-struct TransferReceipt {
-    int tranType = 0;
-    int fromBranch = 0;             // the sending branch
-    Rate rate = Rate(1);            // the receiving exchange rate, above 0
-    Rate exchangeRate = Rate(1);    // the branch's forex factor
-    Rate baseCurrencyRate = Rate(1);
-    bool useForexFactor = false;
-    bool adoptNewPrices = false;
-    int authorisedBy = 0;
-    int authoriserTwo = 0;
-    QList<ReceiptLine> lines;
-    int userId = 0;
-    int tillNo = 0;
-    QString branchNo;  // this branch's
-    QDateTime at;
+struct TransferReceipt : ReceiptDocument {
+    int fromBranch = 0;  // the sending branch
 };
 
-struct TransferReceived {
-    qint64 transNo = 0;
-    qint64 purchaseNo = 0;
-    Money total;  // the lines' values in the cost as entered
-    Money vat;    // the VAT within them
-    qint64 journalId = 0;  // 0 when the type's setup posts nothing
-};
+// Its total is the lines' values in the cost as entered, its VAT the VAT
+// within them.
+struct TransferReceived : ReceivedDocument {};
 
 // Posts the receipt (see the top). Refused, with nothing written, when it
 // has no lines or its rate is not above 0; any failure of the database

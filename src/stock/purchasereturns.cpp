@@ -10,11 +10,10 @@
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
 #include "stock/stockdocument.h"
+#include "stock/stockexits.h"
 #include "transactions/documentrows.h"
 
-#include <QMap>
 #include <QSqlQuery>
-#include <vector>
 
 namespace qm::stock {
 
@@ -25,16 +24,6 @@ const QString kReturnReference = QStringLiteral("PURCH/RTN-");
 const QString kReturnDetails = QStringLiteral("Purchase Return");
 // The product whose lines carry their cost as their selling price.
 constexpr int kCostAsSellingProduct = 11;
-
-// A whole number typed as text, or nothing.
-std::optional<int> returnWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0) return std::nullopt;
-    const qint64 v = n->units() / Money::factor;
-    if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
-    return int(v);
-}
 
 // A number typed as text taken as a whole number: the nearest, halves to even.
 std::optional<int> returnRoundedWhole(const QString& text)
@@ -50,17 +39,6 @@ std::optional<int> returnRoundedWhole(const QString& text)
 ReturnRefusal returnRefusal(const QString& text, const QString& title = kReturnErrorTitle, ReturnField field = ReturnField::None)
 {
     return ReturnRefusal{text, title, MsgIcon::Warning, field};
-}
-
-Money returnStoredMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
-// The rate of the default tender, 1 when there is none.
-Rate returnBaseRate(DbConnection& db)
-{
-    const auto r = db.firstRowPrepared(
-        db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 ORDER BY TRANTYPE"), 1));
-    if (!r || r->value(0).isNull()) return Rate(1);
-    return Rate::fromVariant(r->value(0));
 }
 
 // A refusal raised inside the return's transaction: it rolls back.
@@ -81,18 +59,8 @@ PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db)
 {
     PurchaseReturnSetup s;
     const SettingsRow setup =
-        SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("PRINTRATEDVALUES"),
-                                QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"), QStringLiteral("AUTHORIZEDBYTWO")});
-    if (setup.exists()) {
-        s.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
-        s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
-        s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
-        s.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
-    }
-    const QVariant type = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE LIKE ? ORDER BY TRANTYPE"), 1),
-                                    {QStringLiteral("Returns")});
-    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
-    s.warehouses = warehouses(db);
+        loadExitSetup(db, s, QStringLiteral("MODULE LIKE ?"), QStringLiteral("Returns"), {QStringLiteral("AUTHORIZEDBYTWO")});
+    if (setup.exists()) s.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
     return s;
 }
 
@@ -101,31 +69,24 @@ PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db)
 std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize,
                                                  int warehouse)
 {
-    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
-    const std::optional<int> code = returnWhole(codeOrBarcode.trimmed());
     // The code and the barcode each by their index; the picked warehouse's line first.
-    QString sql = QStringLiteral(
-        "SELECT M.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, M.COSTPRICE, P.SUPPLIERCODE, M.SELLINGPRICE, S.SUPPLIERNAME, M.PACKSIZE, "
-        "M.QUANTITY, M.WAREHOUSEID "
-        "FROM STOCKMAST M INNER JOIN PRODUCTS P ON M.PRODUCTCODE = P.PRODUCTCODE "
-        "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
-        "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL");
-    QVariantList binds{code.value_or(-1), codeOrBarcode};
-    if (packSize) {
-        sql += QStringLiteral(" AND M.PACKSIZE = ?");
-        binds << packSize->toVariant();
-    }
-    sql += QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID, M.PACKSIZE");
-    binds << warehouse;
-    const auto row = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    const auto row = productByCodeOrBarcode(
+        db,
+        QStringLiteral("SELECT M.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, M.COSTPRICE, P.SUPPLIERCODE, M.SELLINGPRICE, S.SUPPLIERNAME, "
+                       "M.PACKSIZE, M.QUANTITY, M.WAREHOUSEID "
+                       "FROM STOCKMAST M INNER JOIN PRODUCTS P ON M.PRODUCTCODE = P.PRODUCTCODE "
+                       "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
+                       "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL"),
+        codeOrBarcode, packSize, QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID, M.PACKSIZE"),
+        warehouse);
     if (!row) return std::nullopt;
     ReturnProduct p;
     p.productCode = row->value(0).toInt();
     p.name = row->value(1).toString();
     p.taxCode = row->value(2).toInt();
-    p.cost = returnStoredMoney(row->value(3));
+    p.cost = storedMoney(row->value(3));
     p.supplierCode = row->value(4).toInt();
-    p.selling = returnStoredMoney(row->value(5));
+    p.selling = storedMoney(row->value(5));
     p.supplierName = row->value(6).toString();
     p.packSize = Quantity::fromVariant(row->value(7));
     p.onHand = row->value(8).isNull() ? Quantity() : Quantity::fromVariant(row->value(8));
@@ -140,12 +101,7 @@ std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code)
     return ReturnSupplier{row->value(0).toInt(), row->value(1).toString()};
 }
 
-std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode)
-{
-    const auto row = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {taxCode});
-    if (!row) return std::nullopt;
-    return returnStoredMoney(row->value(0));
-}
+std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode) { return taxPercentOf(db, taxCode); }
 
 Money ReturnLine::value() const { return packValue(units, packSize, cost, 2, Rounding::HalfAwayFromZero); }
 
@@ -178,48 +134,18 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
         return r;
     }
     if (linesHeld >= DocumentLines<ReturnLine>::kCapacity) return returnRefusal(QStringLiteral("Maximum number of lines reached"));
-    const std::optional<int> code = returnWhole(e.productCode);
+    const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
-    ReturnLine l;
+    ReturnLine l{{*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
+                  returnRoundedWhole(e.warehouse).value_or(1)}};
     l.supplierCode = *supplier;
-    l.productCode = *code;
-    l.description = e.description;
     l.invoiceNo = e.invoiceNo;
     l.invoiceDate = e.invoiceDate;
     l.grnNo = returnRoundedWhole(e.grnNo).value_or(0);
-    l.units = units;
     l.cost = *cost;
     l.selling = numberOf(e.selling).value_or(Money());
-    l.packSize = *pack;
-    l.taxCode = returnRoundedWhole(e.taxCode).value_or(0);
-    l.warehouse = returnRoundedWhole(e.warehouse).value_or(1);
     return l;
 }
-
-QVariant ReturnLines::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= count()) return {};
-    const ReturnLine& l = at(index.row());
-    if (role == Qt::TextAlignmentRole) {
-        if (index.column() > 4) return {};
-        return int((index.column() >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-    case 0: return QString::number(l.productCode);
-    case 1: return l.description;
-    case 2: return fmt::plain(l.units);
-    case 3: return fmt::cost(l.cost);
-    case 4: return fmt::money(l.value());
-    case 5: return fmt::plain(l.packSize);
-    case 6: return QString::number(l.productCode);
-    }
-    return {};
-}
-
-
-
-
 
 // ---- Save ----------------------------------------------------------------
 
@@ -244,39 +170,21 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     }
     costTotal = f2(costTotal);
 
-    StockDocument sd;
-    sd.tranType = doc.tranType;
-    sd.documentCounter = QStringLiteral("NEXTPURCHASERETURNNO");
-    sd.refPrefix = kReturnReference;
-    sd.details = kReturnDetails;
-    sd.authorisedBy = doc.authorisedBy;
-    sd.branchNo = doc.branchNo;
-    sd.postingDate = today;
+    StockDocument sd = stockDocument(doc.tranType, QStringLiteral("NEXTPURCHASERETURNNO"), kReturnReference, kReturnDetails,
+                                     doc.authorisedBy, doc.branchNo, today);
 
     // 1. The stock lines, each once in key order, taken down (and with the
     // negative-stock rule checked under their locks) unless the exit waits.
     sd.lock = [&](DbConnection& c) {
         if (!stockLeaves) return;
-        std::vector<catalogue::StockMovement> moves;
-        moves.reserve(size_t(doc.lines.size()));
-        const catalogue::StockStamp stamp{doc.userId, today, now};
-        for (const ReturnLine& l : doc.lines) {
-            catalogue::StockMovement m;
-            m.line = {l.productCode, l.packSize, l.warehouse};
-            m.units = Quantity() - l.units;
-            m.kind = catalogue::MovementKind::SupplierReturn;
-            m.ifMissing = catalogue::MissingLine::MoveNone;
-            m.stamp = stamp;
-            m.refuseShortage = doc.refuseBeyondStock;
-            moves.push_back(m);
-        }
         try {
-            catalogue::postStock(c, moves);
+            catalogue::postStock(c, exitMovements(doc.lines, catalogue::MovementKind::SupplierReturn, {doc.userId, today, now}, true,
+                                                  doc.refuseBeyondStock));
         } catch (const catalogue::StockShortage& s) {
             const catalogue::ShortLine& first = s.lines.first();
             QString name;
             for (const ReturnLine& l : doc.lines)
-                if (catalogue::StockLineKey{l.productCode, l.packSize, l.warehouse} == first.line) {
+                if (l.stockLine() == first.line) {
                     name = l.description;
                     break;
                 }
@@ -290,55 +198,28 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     // 2. The rows under the numbers; what they add up to.
     sd.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {
-        const Rate baseRate = returnBaseRate(c);
+        const DocumentRowHead head = doc.rowHead(defaultTenderRate(c));
         const ExitMarks marks = exitMarksAtSave(!stockLeaves, doc.userId);
-        QMap<int, Money> rates;
+        TaxPercents rates;
         Money vat;
         QList<pos::DocumentRow> rows;
         rows.reserve(doc.lines.size());
         for (qsizetype i = 0; i < doc.lines.size(); ++i) {
             const ReturnLine& l = doc.lines[i];
-            if (!rates.contains(l.taxCode)) rates.insert(l.taxCode, returnTaxPercent(c, l.taxCode).value_or(Money()));
-            vat += ReceiptPrices::vatWithin(values[i], rates.value(l.taxCode));
-            pos::DocumentRow r;
-            r.branchNo = doc.branchNo;
-            r.transNo = numbers.transNo;
-            r.transLineNo = int(i + 1);
-            r.docNo = numbers.docNo;
+            vat += ReceiptPrices::vatWithin(values[i], rates.of(c, l.taxCode));
+            pos::DocumentRow r =
+                exitRow(numbers, int(i + 1), head, l, l.cost, l.productCode == kCostAsSellingProduct ? l.cost : l.selling, values[i], marks);
             r.supplierCode = doc.supplierCode;
-            r.productCode = l.productCode;
-            r.packSize = l.packSize;
-            r.warehouse = l.warehouse;
             r.invoiceNo = l.invoiceNo;
             r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();
             r.grNo = l.grnNo;
-            r.tranType = doc.tranType;
-            r.quantity = l.units;
             r.qtyLeft = Quantity();
             r.originalQty = Quantity();
-            r.costPrice = l.cost;
-            r.sellingPrice = l.productCode == kCostAsSellingProduct ? l.cost : l.selling;
-            r.lineTotal = Money();
-            r.accPayment = values[i];
-            r.taxCode = l.taxCode;
-            r.baseCurrencyRate = baseRate;
-            r.userId = doc.userId;
-            r.authorizedBy = doc.authorisedBy;
-            r.authorizerTwo = doc.authoriserTwo;
-            r.tillNo = doc.tillNo;
-            r.timeTrans = today;
-            r.tTime = now;
-            r.confirmedBy = marks.confirmedBy;
-            r.disconfirmedBy = marks.disconfirmedBy;
             rows.append(r);
             if (doc.lineWritten) doc.lineWritten();
         }
         pos::writeDocumentRows(c, rows);
-        StockDocumentAmounts a;
-        a.total = costTotal;
-        a.journal.goodsCost = costTotal;
-        a.journal.vat = f2(vat);
-        return a;
+        return StockDocumentAmounts::goods(costTotal, f2(vat));
     };
 
     SavedPurchaseReturn out;
@@ -363,8 +244,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection
 {
     if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
     if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
-    const auto period = newestOpenTradingPeriod(db);
-    if (!period || !period->covers(doc.at.date()))
+    if (!tradingDayOpenOn(db, doc.at.date()))
         return returnRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     const std::optional<int> authoriser = authorise ? authorise() : std::optional<int>(0);
     if (!authoriser) return ReturnRefusal{};

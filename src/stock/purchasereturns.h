@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
+#include "stock/stockexits.h"
 #include "stock/warehouse.h"
 
 #include <QAbstractTableModel>
@@ -37,13 +38,9 @@ class DbConnection;
 namespace qm::stock {
 
 // What the window reads when it opens.
-struct PurchaseReturnSetup {
-    int tranType = 0;                      // the lowest TRANTYPE whose module is 'Returns'; 0 for none
-    bool disableSaleIntoNegative = false;  // SETUP.DISABLESALEINTONEGATIVE
-    bool printRatedValues = false;         // SETUP.PRINTRATEDVALUES
-    bool reauthorize = false;              // SETUP.REAUTHORIZESTOCKADJUSTMENTS: exits wait for confirmation
-    bool authorisedByTwo = false;          // SETUP.AUTHORIZEDBYTWO
-    QList<Warehouse> warehouses;           // by name
+// Its type is the lowest whose module is 'Returns'.
+struct PurchaseReturnSetup : ExitSetup {
+    bool authorisedByTwo = false;  // SETUP.AUTHORIZEDBYTWO
 };
 PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db);
 
@@ -79,19 +76,13 @@ std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code);
 std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode);
 
 // One line of a return: units returned, prices per pack.
-struct ReturnLine {
+struct ReturnLine : ExitLine {
     int supplierCode = 0;  // the header's when the line was accepted (the save writes the header's)
-    int productCode = 0;
-    QString description;
     QString invoiceNo;
     QDate invoiceDate;
     int grnNo = 0;  // the GRV number keyed; 0 when none
-    Quantity units;
     Money cost;
     Money selling;
-    Quantity packSize = Quantity(1);
-    int taxCode = 0;
-    int warehouse = 1;
     // units ÷ pack size × cost, to two decimals, halves away from zero: the
     // line's ACC_PAYMENT and the grid's "Total ".
     Money value() const;
@@ -140,26 +131,18 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& entr
 // The lines of the return in hand, as the grid dgCode shows them: code,
 // description, quantity in units, unit cost ("###,###,###,##0.0000"), line
 // value ("###,###,###,##0.00"), and hidden the pack size and the code again.
-class ReturnLines : public DocumentLineModel<ReturnLine> {
+class ReturnLines : public ExitLineModel<ReturnLine, &ReturnLine::cost, &ReturnLine::value> {
 public:
-    explicit ReturnLines(QObject* parent = nullptr) : DocumentLineModel(7, parent) {}
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    explicit ReturnLines(QObject* parent = nullptr) : ExitLineModel(7, parent) {}
 };
 
 // ---- Save ----------------------------------------------------------------
 
-struct PurchaseReturnDocument {
-    int tranType = 0;
+// Its authorisers: this save's first (0 when nobody was asked), then the one
+// who let the window open, with two authorisers (else 0).
+struct PurchaseReturnDocument : StockExit<ReturnLine> {
     int supplierCode = 0;  // the header's: every row's
-    bool reauthorize = false;  // the stock waits for a second person's confirmation
     bool refuseBeyondStock = false;  // DISABLESALEINTONEGATIVE: no stock line below 0 at the save
-    QList<ReturnLine> lines;
-    int authorisedBy = 0;   // this save's authoriser; 0 when nobody was asked
-    int authoriserTwo = 0;  // the one who let the window open, with two authorisers; else 0
-    int userId = 0;
-    int tillNo = 0;
-    QString branchNo;
-    QDateTime at;
     // Told as each line of the return is written (the window's progress).
     std::function<void()> lineWritten;
 };

@@ -12,23 +12,7 @@ namespace {
 
 constexpr int64_t kScale = Money::factor;  // 10,000: units of a four-decimal amount
 
-// units / 10^(4 - decimals), rounded, back to four-decimal units.
-Money roundedTo(__int128 num, __int128 den, int decimals, Rounding mode)
-{
-    const int64_t step = detail::pow10(4 - decimals);
-    return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den * step, mode)) * step));
-}
-
 Money percentOver(Money m) { return Money(100) + m; }
-
-std::optional<int> wholeOf(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % kScale != 0) return std::nullopt;
-    const int64_t w = n->units() / kScale;
-    if (w < std::numeric_limits<int>::min() || w > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(w);
-}
 
 ReceiptRefusal receiptRefusal(const char* text, ReceiptField field = ReceiptField::None)
 {
@@ -42,16 +26,23 @@ Money r4(Money m) { return m; }
 Money f2(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
 Money f4(Money m) { return m; }
 
+Money roundedQuotient(__int128 num, __int128 den, int decimals, Rounding mode)
+{
+    if (den == 0) throw AppError::divisionByZero();
+    const int64_t step = detail::pow10(4 - decimals);
+    return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den * step, mode)) * step));
+}
+
 Money rated(Money amount, Rate times, Rate by, int decimals, Rounding mode)
 {
     if (by.isZero()) throw AppError::divisionByZero();
-    return roundedTo(__int128(amount.units()) * times.units(), __int128(by.units()), decimals, mode);
+    return roundedQuotient(__int128(amount.units()) * times.units(), __int128(by.units()), decimals, mode);
 }
 
 Money packValue(Quantity units, Quantity packSize, Money perPack, int decimals, Rounding mode)
 {
     if (packSize.isZero()) throw AppError::divisionByZero();
-    return roundedTo(__int128(units.units()) * perPack.units(), __int128(packSize.units()), decimals, mode);
+    return roundedQuotient(__int128(units.units()) * perPack.units(), __int128(packSize.units()), decimals, mode);
 }
 
 Money repacked(Money perPack, Quantity fromPack, Quantity toPack) { return packValue(toPack, fromPack, perPack, 2, Rounding::HalfEven); }
@@ -60,10 +51,10 @@ Money ReceiptPrices::receivedCost(Money keyed, std::optional<Money> vatPercent, 
 {
     Money cost = keyed;
     if (vatPercent && !vatPercent->isZero() && !vatInclusive)
-        cost = roundedTo(__int128(cost.units()) * percentOver(*vatPercent).units(), __int128(100) * kScale, 2, Rounding::HalfEven);
+        cost = roundedQuotient(__int128(cost.units()) * percentOver(*vatPercent).units(), __int128(100) * kScale, 2, Rounding::HalfEven);
     // (100 - discount) / 100 to two decimals: 12.5 gives 0.88.
-    const Money factor = roundedTo(__int128((Money(100) - discountPercent).units()), 100, 2, Rounding::HalfEven);
-    return roundedTo(__int128(cost.units()) * factor.units(), kScale, 4, Rounding::HalfEven);
+    const Money factor = roundedQuotient(__int128((Money(100) - discountPercent).units()), 100, 2, Rounding::HalfEven);
+    return roundedQuotient(__int128(cost.units()) * factor.units(), kScale, 4, Rounding::HalfEven);
 }
 
 std::optional<ReceiptPrices::Selling> ReceiptPrices::markupPrices(Money cost, Money markup, Money vatPercent, Money currentSelling,
@@ -74,8 +65,8 @@ std::optional<ReceiptPrices::Selling> ReceiptPrices::markupPrices(Money cost, Mo
     const __int128 den = __int128(100) * kScale;
     if (!(__int128(currentSelling.units()) * den < num)) return std::nullopt;
     Selling s;
-    s.priceB4Tax = roundedTo(num, den, 2, Rounding::HalfAwayFromZero);
-    s.selling = roundedTo(__int128(s.priceB4Tax.units()) * percentOver(vatPercent).units(), den, 2, Rounding::HalfAwayFromZero);
+    s.priceB4Tax = roundedQuotient(num, den, 2, Rounding::HalfAwayFromZero);
+    s.selling = roundedQuotient(__int128(s.priceB4Tax.units()) * percentOver(vatPercent).units(), den, 2, Rounding::HalfAwayFromZero);
     if (roundStep.units() > 0 && s.selling.units() % roundStep.units() != 0) {
         Money step = roundStep;
         s.selling = RoundUpToStep(s.selling, step);
@@ -88,7 +79,7 @@ Money ReceiptPrices::priceB4Tax(Money selling, Money vatPercent)
 {
     const Money over = percentOver(vatPercent);
     if (over.isZero()) throw AppError::divisionByZero();
-    return roundedTo(__int128(selling.units()) * 100 * kScale, __int128(over.units()), 2, Rounding::HalfAwayFromZero);
+    return roundedQuotient(__int128(selling.units()) * 100 * kScale, __int128(over.units()), 2, Rounding::HalfAwayFromZero);
 }
 
 Money ReceiptPrices::vatWithin(Money amount, Money vatPercent)
@@ -167,6 +158,15 @@ std::optional<Money> numberOf(const QString& text)
     return Money::parse(t);
 }
 
+std::optional<int> wholeNumberOf(const QString& text)
+{
+    const auto n = numberOf(text);
+    if (!n || n->units() % kScale != 0) return std::nullopt;
+    const int64_t w = n->units() / kScale;
+    if (w < std::numeric_limits<int>::min() || w > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(w);
+}
+
 QDate expiryOf(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
@@ -187,13 +187,13 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     if (selling <= Money()) return receiptRefusal("Invalid Selling Price");
     const Money b4 = needNumber(e.priceB4Tax);
     if (b4 <= Money()) return receiptRefusal("Invalid Price before VAT");
-    if (!wholeOf(e.supplierCode)) return receiptRefusal("Invalid supplier code", ReceiptField::Supplier);
+    if (!wholeNumberOf(e.supplierCode)) return receiptRefusal("Invalid supplier code", ReceiptField::Supplier);
     if (e.invoiceNo.isEmpty()) return receiptRefusal("Enter Invoice number");
     const auto taxPercent = numberOf(e.taxPercent);
     if (!taxPercent) return receiptRefusal("Invalid VAT code", ReceiptField::VatCode);
     if (e.description.isEmpty()) return std::monostate{};
 
-    const auto code = wholeOf(e.productCode);
+    const auto code = wholeNumberOf(e.productCode);
     const auto pack = numberOf(e.packSize);
     if (!code || !pack) throw AppError::typeMismatch();
     ReceiptLine l;
@@ -201,13 +201,13 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     l.description = e.description;
     l.invoiceNo = e.invoiceNo;
     l.invoiceDate = e.invoiceDate;
-    l.grnNo = wholeOf(e.grnNo).value_or(0);
+    l.grnNo = wholeNumberOf(e.grnNo).value_or(0);
     l.packSize = *pack;
     l.units = Quantity::fromUnits(detail::divRound(__int128(pack->units()) * full->units(), kScale, Rounding::HalfEven)) + *loose;
     l.cost = cost;
     l.selling = selling;
     l.priceB4Tax = b4;
-    l.taxCode = wholeOf(e.taxCode).value_or(0);
+    l.taxCode = wholeNumberOf(e.taxCode).value_or(0);
     l.taxPercent = *taxPercent;
     l.batchNo = e.batchNo;
     l.expiry = expiryOf(e.expiry);

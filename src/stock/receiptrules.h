@@ -23,6 +23,9 @@ Money r2(Money m);
 Money r4(Money m);
 Money f2(Money m);
 Money f4(Money m);
+// num ÷ den, in four-decimal units, rounded once to `decimals` (a zero
+// divisor throws "Division by zero").
+Money roundedQuotient(__int128 num, __int128 den, int decimals, Rounding mode);
 // amount × times ÷ by, rounded once to `decimals` (a zero divisor throws
 // "Division by zero").
 Money rated(Money amount, Rate times, Rate by, int decimals, Rounding mode);
@@ -163,6 +166,8 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& entry);
 
 // A text as a number (group separators allowed); nothing when it is none.
 std::optional<Money> numberOf(const QString& text);
+// A text as a whole number that fits an int; nothing when it is none.
+std::optional<int> wholeNumberOf(const QString& text);
 // "dd/MM/yyyy" as a date; a null date for the empty mask or no date.
 QDate expiryOf(const QString& text);
 

@@ -7,12 +7,17 @@
 // again from the start when the server gives the transaction up. Printing
 // waits until the commit is done.
 
+#include "catalogue/stockledger.h"
 #include "core/money.h"
 #include "ledger/postingengine.h"
+#include "transactions/documentrows.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -30,6 +35,9 @@ struct StockDocumentNumbers {
 struct StockDocumentAmounts {
     Money total;
     ledger::CostAmounts journal;
+    // The goods at `total` (the tender record's and the journal's cost) with
+    // `vat` within them.
+    static StockDocumentAmounts goods(Money total, Money vat);
 };
 
 struct StockDocumentPosted {
@@ -56,8 +64,62 @@ struct StockDocument {
     std::function<void(const StockDocumentPosted&)> afterCommit;
 };
 
+// A document of `tranType` numbered from `documentCounter`, its journal
+// referenced `refPrefix` and the number, with `details`; the steps are the
+// caller's to fill in.
+StockDocument stockDocument(int tranType, const QString& documentCounter, const QString& refPrefix, const QString& details,
+                            int authorisedBy, const QString& branchNo, const QDate& postingDate);
+
 // Posts the document; throws AppError with nothing written when any step
 // fails (a refusal thrown by `lock` or `write` passes through unchanged).
 StockDocumentPosted postStockDocument(DbConnection& db, const StockDocument& doc);
+
+// What every row of a document carries besides its line: the branch, the
+// type, who wrote and authorised it, the base currency's rate and when.
+struct DocumentRowHead {
+    QString branchNo;
+    int tranType = 0;
+    int userId = 0;
+    int tillNo = 0;
+    int authorisedBy = 0;
+    int authoriserTwo = 0;
+    Rate baseCurrencyRate = Rate(1);
+    QDate day;
+    QTime time;
+};
+// Row `lineNo` (from 1) of a document under its numbers: the head's columns,
+// the stock line's, the units and the VAT code; the rest is the caller's.
+pos::DocumentRow stockDocumentRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head,
+                                  const catalogue::StockLineKey& line, Quantity units, int taxCode);
+
+// The VAT percent of each code a document's lines name, each read once when
+// first asked (0 for a code that does not exist).
+class TaxPercents {
+public:
+    Money of(DbConnection& db, int taxCode);
+    void clear() { m_percents.clear(); }
+
+private:
+    std::map<int, Money> m_percents;
+};
+
+// A stored amount; 0 for an empty column.
+Money storedMoney(const QVariant& v);
+
+// The first row of `select` (its columns, tables and a WHERE that starts with
+// "(P.PRODUCTCODE = ? OR P.BARCODE = ?)") for the product whose code is the
+// number typed or whose barcode is the text, in `packSize` when one is given,
+// in the order `orderBy` (" ORDER BY ..."), which may name `warehouse` (its
+// one place to bind); nothing for an empty text.
+std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString& select, const QString& codeOrBarcode,
+                                                 std::optional<Quantity> packSize, const QString& orderBy,
+                                                 std::optional<int> warehouse = std::nullopt);
+
+// The lowest transaction type whose MODULE meets `moduleCondition` (one
+// place, for `module`); 0 when there is none.
+int firstTypeOf(DbConnection& db, const QString& moduleCondition, const QString& module);
+
+// The rate of the default tender, 1 when there is none.
+Rate defaultTenderRate(DbConnection& db);
 
 }  // namespace qm::stock

@@ -1,7 +1,7 @@
 // Despatches stock to another branch, sets off an amount against one, or
 // sells from a stock line as a till does, on the database named by the
 // QUILLOMART_DB_* variables.
-//   qm_ibt_worker --jobs   (one job a line, on one session: jobs.h)
+//   qm_despatch_worker --jobs   (one job a line, on one session: jobs.h)
 //     despatch <code> <pack> <warehouse> <units> [<code> <pack> <warehouse> <units>]...
 //                                  saves one despatch to branch 2 whose stock leaves at once;
 //                                  prints "TRANS <no> DOC <no>"

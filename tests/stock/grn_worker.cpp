@@ -1,8 +1,10 @@
-// Posts goods received notes, or sells from a stock line as a till does, on
-// the database named by the QUILLOMART_DB_* variables.
+// Posts goods received notes and transfer receipts, or sells from a stock
+// line as a till does, on the database named by the QUILLOMART_DB_* variables.
 //   qm_grn_worker --jobs   (one job a line, on one session: jobs.h)
 //     receive <supplier> <code> <warehouse> <units> <cost> [<code> <warehouse> <units> <cost>]...
 //                                  posts one note; prints "TRANS <no> DOC <no> TOTAL <total>"
+//     transfer <from branch> <code> <warehouse> <units> <cost> [...]
+//                                  the same lines as one transfer receipt from that branch
 //     sell <code> <units>          a sale's stock movement from warehouse 1
 //     claim <temporary no>         fetches an auto-saved receipt; prints "CLAIMED <new no> <lines>" or "TAKEN"
 //     fetchsave <temporary no>     fetches it and posts its lines as a note; prints
@@ -14,10 +16,26 @@
 #include "jobs.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
+#include "stock/ibtreceipt.h"
 
 #include <QCoreApplication>
 
 using namespace qm;
+
+namespace {
+
+// The header every document of the worker carries: the type of `module`,
+// user 4 at till 2 of branch 1, on the fixed day.
+void header(DbConnection& db, stock::ReceiptDocument& d, const QString& module)
+{
+    d.tranType = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = ?"), {module}).toInt();
+    d.userId = 4;
+    d.tillNo = 2;
+    d.branchNo = QStringLiteral("1");
+    d.at = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,20 +43,20 @@ int main(int argc, char** argv)
     return test::workerMain(
         app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) { test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); }); },
         [](DbConnection& db, const QStringList& a) {
-            if (a.value(0) == QLatin1String("receive") && a.size() >= 6 && (a.size() - 2) % 4 == 0) {
+            const bool transfer = a.value(0) == QLatin1String("transfer");
+            if ((transfer || a.value(0) == QLatin1String("receive")) && a.size() >= 6 && (a.size() - 2) % 4 == 0) {
                 stock::GoodsReceivedNote n;
-                n.tranType = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving'")).toInt();
+                stock::TransferReceipt r;
+                stock::ReceiptDocument& d = transfer ? static_cast<stock::ReceiptDocument&>(r) : n;
+                header(db, d, transfer ? QStringLiteral("IBT Receipt") : QStringLiteral("Receiving"));
                 n.supplierCode = a[1].toInt();
                 n.currencyId = 8;
-                n.userId = 4;
-                n.tillNo = 2;
-                n.branchNo = QStringLiteral("1");
-                n.at = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+                r.fromBranch = a[1].toInt();
                 for (int i = 2; i + 3 < a.size(); i += 4) {
                     stock::ReceiptLine l;
                     l.productCode = a[i].toInt();
                     l.description = QStringLiteral("Product");
-                    l.invoiceNo = QStringLiteral("INV");
+                    l.invoiceNo = transfer ? QStringLiteral("3051") : QStringLiteral("INV");
                     l.warehouse = a[i + 1].toInt();
                     l.units = *Quantity::parse(a[i + 2]);
                     l.packSize = Quantity(1);
@@ -47,10 +65,16 @@ int main(int argc, char** argv)
                     l.priceB4Tax = l.cost;
                     l.taxCode = 1;
                     l.taxPercent = Money(15);
-                    n.lines.append(l);
+                    d.lines.append(l);
                 }
-                const auto out = stock::postGoodsReceived(db, n);
-                const auto* posted = std::get_if<stock::GoodsReceived>(&out);
+                std::optional<stock::ReceivedDocument> posted;
+                if (transfer) {
+                    const auto out = stock::postTransferReceipt(db, r);
+                    if (const auto* t = std::get_if<stock::TransferReceived>(&out)) posted = *t;
+                } else {
+                    const auto out = stock::postGoodsReceived(db, n);
+                    if (const auto* g = std::get_if<stock::GoodsReceived>(&out)) posted = *g;
+                }
                 if (!posted) return 1;
                 printf("TRANS %lld DOC %lld TOTAL %s\n", posted->transNo, posted->purchaseNo, qPrintable(posted->total.toString(2)));
                 return 0;
@@ -66,12 +90,8 @@ int main(int argc, char** argv)
                     return 0;
                 }
                 stock::GoodsReceivedNote n;
-                n.tranType = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving'")).toInt();
+                header(db, n, QStringLiteral("Receiving"));
                 n.currencyId = 8;
-                n.userId = 4;
-                n.tillNo = 2;
-                n.branchNo = QStringLiteral("1");
-                n.at = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
                 n.parkedReceipts = {claimed->tempTransNo};
                 Quantity units;
                 for (const stock::ParkedLine& p : claimed->lines) {

@@ -5,6 +5,8 @@
 // type's journal setup, an accounting period around the fixed day, and
 // helpers to add products, stock lines and lines of a note.
 #include "catalogue/catalogueschema.h"
+#include "core/apperror.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/money.h"
@@ -18,6 +20,10 @@
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
+
+#include <QtTest>
+#include <array>
+#include <functional>
 
 namespace receivefixture {
 
@@ -86,6 +92,7 @@ inline void line(qm::DbConnection& db, int code, int pack, const QString& qty, c
 }
 
 inline qm::Money m(const char* t) { return *qm::Money::parse(QString::fromLatin1(t)); }
+inline QString money2(const QVariant& v) { return qm::Money::fromVariant(v).toString(2); }
 
 inline qm::stock::ReceiptLine received(int code, int pack, const char* units, const char* cost, const char* selling = "120",
                                        int warehouse = 1, const char* b4 = "104.35")
@@ -119,6 +126,92 @@ inline qm::stock::GoodsReceivedNote note(qm::DbConnection& db, QList<qm::stock::
     n.branchNo = QStringLiteral("1");
     n.at = QDateTime(kToday, QTime(10, 30, 0));
     return n;
+}
+
+// A stock document test's shop: the session's branch 1 (and the user when
+// one is given), `seedShop` run on a fresh database of `modules`.
+struct DocumentEnv {
+    struct Reset {
+        Reset() { qm::test::resetTestSession(); }
+    } reset;
+    qm::test::TestEnv env;
+    qm::DbConnection& db() { return env.db(); }
+    DocumentEnv(const QList<qm::SchemaModule>& modules, void (*seedShop)(qm::DbConnection&), std::optional<int> userId = std::nullopt)
+        : env(modules)
+    {
+        qm::test::editSession([&](qm::Session& edited) {
+            edited.branch.branchNo = QStringLiteral("1");
+            if (userId) edited.user.id = *userId;
+        });
+        seedShop(db());
+    }
+    // What a save that must not be refused gave.
+    template <class Posted, class Refused>
+    static Posted posted(const std::variant<Posted, Refused>& out)
+    {
+        if (auto* r = std::get_if<Refused>(&out)) qFatal("refused: %s", qPrintable(r->text));
+        return std::get<Posted>(out);
+    }
+    // The stock line's `columns`.
+    std::optional<QSqlRecord> stockLine(const char* columns, int code, int pack, int warehouse)
+    {
+        return db().firstRow(QStringLiteral("SELECT %1 FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?")
+                                 .arg(QLatin1String(columns)),
+                             {code, pack, warehouse});
+    }
+    qm::Quantity stock(int code, int pack, int warehouse = 1)
+    {
+        return qm::Quantity::fromVariant(db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
+                                                     {code, pack, warehouse}));
+    }
+    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+    // The counters and the stock lines' units, as one text to compare
+    // before and after a save that must leave them.
+    QString snapshot(const QStringList& counters, const QList<std::array<int, 2>>& lines)
+    {
+        QStringList parts;
+        for (const QString& c : counters) parts << QString::number(qm::Counters::peek(db(), c));
+        for (const char* table : {"TRANSACTIONS", "TRANSACTIONTOTALS", "ACC_GLTRANSACTIONS"}) parts << QString::number(count(table));
+        for (const auto& [code, pack] : lines) parts << stock(code, pack).toString();
+        return parts.join(QLatin1Char('/'));
+    }
+};
+
+// `post` on a shop holding product 10's one stock line (10 units at 5.00,
+// selling 12.00) while the ledger's table cannot be written: it fails, and
+// leaves nothing: the numbers as they were, no rows, tender record or price
+// history, the stock line untouched, no balance for the supplier and the
+// product's usual supplier unchanged.
+inline void failsAtTheJournalLeavingNothing(DocumentEnv& e, const std::function<void()>& post)
+{
+    using namespace qm;
+    product(e.db(), 10);
+    line(e.db(), 10, 1, "10", "5", "12");
+    const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
+    const qint64 purchase = Counters::peek(e.db(), "NEXTPURCHASENO");
+    const qint64 journal = Counters::peek(e.db(), "NEXTJOURNALID");
+    e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
+    bool failed = false;
+    try {
+        post();
+    } catch (const AppError&) {
+        failed = true;
+    }
+    e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
+    QVERIFY(failed);
+    QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans);
+    QCOMPARE(Counters::peek(e.db(), "NEXTPURCHASENO"), purchase);
+    QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), journal);
+    QCOMPARE(e.count("TRANSACTIONS"), 0);
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
+    QCOMPARE(e.count("PRICEHISTORY"), 0);
+    QCOMPARE(e.count("STOCKMAST"), 1);
+    const auto l = e.stockLine("QUANTITY, COSTPRICE, SELLINGPRICE", 10, 1, 1);
+    QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(10));
+    QCOMPARE(money2(l->value(1)), QStringLiteral("5.00"));
+    QCOMPARE(money2(l->value(2)), QStringLiteral("12.00"));
+    QVERIFY(!e.db().exists("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier}));
+    QCOMPARE(e.db().scalar("SELECT SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = 10").toInt(), kOtherSupplier);
 }
 
 }  // namespace receivefixture

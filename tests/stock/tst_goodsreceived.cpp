@@ -16,36 +16,15 @@ using namespace qm;
 using namespace qm::stock;
 using namespace receivefixture;
 
-struct Env {
-    struct Reset {
-        Reset() { test::resetTestSession(); }
-    } reset;
-    test::TestEnv env{modules()};
-    DbConnection& db() { return env.db(); }
-    Env()
-    {
-        test::editSession([&](Session& edited) {
-            edited.branch.branchNo = QStringLiteral("1");
-            edited.user.id = 4;
-        });
-        seed(db());
-    }
-    GoodsReceived post(const GoodsReceivedNote& n)
-    {
-        auto out = postGoodsReceived(db(), n);
-        if (auto* r = std::get_if<ReceiptRefusal>(&out)) qFatal("refused: %s", qPrintable(r->text));
-        return std::get<GoodsReceived>(out);
-    }
+struct Env : DocumentEnv {
+    Env() : DocumentEnv(modules(), seed, 4) {}
+    GoodsReceived post(const GoodsReceivedNote& n) { return posted(postGoodsReceived(db(), n)); }
     std::optional<QSqlRecord> stockLine(int code, int pack, int warehouse = 1)
     {
-        return db().firstRow("SELECT QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY "
-                             "FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
-                             {code, pack, warehouse});
+        return DocumentEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code,
+                                       pack, warehouse);
     }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 };
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
 
 class TstGoodsReceived : public QObject {
     Q_OBJECT
@@ -480,28 +459,9 @@ private Q_SLOTS:
     void failureAtTheJournalChangesNothing()
     {
         Env e;
-        product(e.db(), 10);
-        line(e.db(), 10, 1, "10", "5", "12");
-        const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
-        const qint64 journal = Counters::peek(e.db(), "NEXTJOURNALID");
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
-        bool failed = false;
-        try {
+        failsAtTheJournalLeavingNothing(e, [&] {
             postGoodsReceived(e.db(), note(e.db(), {received(10, 1, "2", "7", "20"), received(11, 1, "2", "7", "20", 2)}));
-        } catch (const AppError&) {
-            failed = true;
-        }
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
-        QVERIFY(failed);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans);
-        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), journal);
-        QCOMPARE(e.count("TRANSACTIONS"), 0);
-        QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
-        QCOMPARE(e.count("PRICEHISTORY"), 0);
-        QCOMPARE(e.count("STOCKMAST"), 1);
-        QCOMPARE(Quantity::fromVariant(e.stockLine(10, 1)->value(0)), Quantity(10));
-        QVERIFY(!e.db().exists("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier}));
-        QCOMPARE(e.db().scalar("SELECT SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = 10").toInt(), kOtherSupplier);
+        });
     }
 
     // Refused before anything is written: a supplier that is not there, a

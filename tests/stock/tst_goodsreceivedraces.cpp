@@ -1,13 +1,13 @@
 // Goods received notes from several workstations at once. First two notes
-// onto one stock line wait behind another session's lock on it, and each
-// averages over what the other left; then eight workstations post notes
-// freely while a till sells: every unit is counted once, the supplier is
-// owed the sum of the lines, no number is given twice and the journals
-// balance.
+// (or two transfer receipts) onto one stock line wait behind another
+// session's lock on it, and each averages over what the other left; then
+// eight workstations post notes freely while a till sells: every unit is
+// counted once, the supplier is owed the sum of the lines, no number is
+// given twice and the journals balance.
 #include "core/dbconnection.h"
 #include "core/globals.h"
-#include "jobs.h"
-#include "receivefixture.h"
+#include "ibtfixture.h"
+#include "receiveraces.h"
 #include "testmain.h"
 
 #include <QSet>
@@ -17,30 +17,37 @@
 namespace tst_goodsreceivedraces {
 
 using namespace qm;
-using namespace receivefixture;
-
-std::unique_ptr<test::JobHelper> worker(test::TestEnv& env) { return test::startWorkerJobs(env, QStringLiteral(QM_GRN_WORKER)); }
-
-test::JobHelper::Done answer(test::JobHelper& t)
-{
-    test::JobHelper::Done d = t.finish();
-    if (d.code != 0) qWarning("worker: %s", qPrintable(d.output));
-    return d;
-}
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
+using namespace ibtfixture;
+using namespace receiveraces;
 
 class TstGoodsReceivedRaces : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Two notes held back by a lock on the line: the second averages over
-    // the first's units and cost (10 at 5.00, then 10 at 7.00 and 10 at
+    // Two documents held back by a lock on the line: the second averages
+    // over the first's units and cost (10 at 5.00, then 10 at 7.00 and 10 at
     // 11.00 in either order: 7.67; a lost update would leave 6.00 or 8.00).
-    void twoNotesOnOneLockedLine()
+    // The notes' supplier is owed both; the receipts name both branches.
+    void twoOnOneLockedLine_data()
     {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QStringList>("from");  // the supplier or branch of each
+        QTest::addColumn<QString>("check");     // a query on what both wrote
+        QTest::addColumn<QString>("expected");  // its number
+        QTest::newRow("two notes") << "receive" << QStringList{QString::number(kSupplier), QString::number(kSupplier)}
+                                   << QStringLiteral("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = %1").arg(kSupplier)
+                                   << "180.00";
+        QTest::newRow("two transfer receipts") << "transfer" << QStringList{"2", "3"}
+                                               << "SELECT COUNT(DISTINCT IBT_BRANCH) FROM TRANSACTIONS" << "2";
+    }
+    void twoOnOneLockedLine()
+    {
+        QFETCH(QString, job);
+        QFETCH(QStringList, from);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
         test::TestEnv env(modules());
         DbConnection& db = env.db();
-        seed(db);
+        seedTransfers(db);
         product(db, 10);
         line(db, 10, 1, "10", "5", "100");
         auto a = worker(env);
@@ -48,8 +55,8 @@ private Q_SLOTS:
         {
             test::LockHolder h(env);
             h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 10"));
-            a->send({"receive", QString::number(kSupplier), "10", "1", "10", "7"});
-            b->send({"receive", QString::number(kSupplier), "10", "1", "10", "11"});
+            a->send({job, from[0], "10", "1", "10", "7"});
+            b->send({job, from[1], "10", "1", "10", "11"});
             QVERIFY(test::waitForLockWaiters(db, 2));
             h.release();
             QCOMPARE(answer(*a).code, 0);
@@ -58,8 +65,7 @@ private Q_SLOTS:
         const auto l = db.firstRow("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 10");
         QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(30));
         QCOMPARE(money2(l->value(1)), QStringLiteral("7.67"));
-        QCOMPARE(money2(db.scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier})),
-                 QStringLiteral("180.00"));
+        QCOMPARE(Money::fromVariant(db.scalar(check)), *Money::parse(expected));
         QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), 2);
     }
 
@@ -98,16 +104,8 @@ private Q_SLOTS:
             }
             jobs.append({"sell", QString::number(10 + round % 4), "3"});
             test::sendRound(helpers, jobs, round);
-            for (int w = 0; w < kReceivers; ++w) {
-                const auto d = answer(*helpers[w]);
-                QCOMPARE(d.code, 0);
-                const QStringList f = d.output.split('\n').filter("TRANS ").value(0).split(' ');
-                QVERIFY2(f.size() >= 4, qPrintable(d.output));
-                QVERIFY2(!transNos.contains(f[1].toLongLong()), "a transaction number given twice");
-                QVERIFY2(!docNos.contains(f[3].toLongLong()), "a purchase number given twice");
-                transNos.insert(f[1].toLongLong());
-                docNos.insert(f[3].toLongLong());
-            }
+            takeReceipts(helpers, kReceivers, transNos, docNos);
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(answer(*helpers[kReceivers]).code, 0);
         }
         // Units: start + received - sold, line by line.

@@ -20,42 +20,16 @@ using namespace qm;
 using namespace qm::stock;
 using namespace despatchfixture;
 using receivefixture::m;
+using receivefixture::money2;
+using receivefixture::DocumentEnv;
 
-struct Env {
-    struct Reset {
-        Reset() { test::resetTestSession(); }
-    } reset;
-    test::TestEnv env{modules()};
-    DbConnection& db() { return env.db(); }
-    Env()
-    {
-        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
-        seed(db());
-    }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
-    Quantity stock(int code, int pack, int warehouse = 1)
-    {
-        return Quantity::fromVariant(db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
-                                                 {code, pack, warehouse}));
-    }
-    SavedDespatch post(const DespatchDocument& d)
-    {
-        auto out = postDespatch(db(), d);
-        if (auto* r = std::get_if<DespatchRefusal>(&out)) qFatal("refused: %s", qPrintable(r->text));
-        return std::get<SavedDespatch>(out);
-    }
+struct Env : DocumentEnv {
+    Env() : DocumentEnv(modules(), seed) {}
+    SavedDespatch post(const DespatchDocument& d) { return posted(postDespatch(db(), d)); }
     // What a save leaves that a refusal must not change.
     QString snapshot()
     {
-        return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8")
-            .arg(Counters::peek(db(), "NEXTTRANSACTIONNO"))
-            .arg(Counters::peek(db(), "NEXTPURCHASERETURNNO"))
-            .arg(Counters::peek(db(), "NEXTPURCHASENO"))
-            .arg(count("TRANSACTIONS"))
-            .arg(count("TRANSACTIONTOTALS"))
-            .arg(count("ACC_GLTRANSACTIONS"))
-            .arg(stock(kProduct, 12).toString())
-            .arg(stock(10, 24).toString());
+        return DocumentEnv::snapshot({"NEXTTRANSACTIONNO", "NEXTPURCHASERETURNNO", "NEXTPURCHASENO"}, {{kProduct, 12}, {10, 24}});
     }
     // The journal of a document: account, debit and credit, in line order.
     QStringList journal(qint64 transNo)
@@ -70,8 +44,6 @@ struct Env {
         return out;
     }
 };
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
 
 class TstIbtDespatch : public QObject {
     Q_OBJECT

@@ -17,37 +17,15 @@ using namespace qm;
 using namespace qm::stock;
 using namespace ibtfixture;
 
-struct Env {
-    struct Reset {
-        Reset() { test::resetTestSession(); }
-    } reset;
-    test::TestEnv env{modules()};
-    DbConnection& db() { return env.db(); }
-    Env()
-    {
-        test::editSession([&](Session& edited) {
-            edited.branch.branchNo = QStringLiteral("1");
-            edited.user.id = 4;
-        });
-        seedTransfers(db());
-    }
-    TransferReceived post(const TransferReceipt& r)
-    {
-        auto out = postTransferReceipt(db(), r);
-        if (auto* refused = std::get_if<ReceiptRefusal>(&out)) qFatal("refused: %s", qPrintable(refused->text));
-        return std::get<TransferReceived>(out);
-    }
-    // QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY
+struct Env : DocumentEnv {
+    Env() : DocumentEnv(modules(), seedTransfers, 4) {}
+    TransferReceived post(const TransferReceipt& r) { return posted(postTransferReceipt(db(), r)); }
     std::optional<QSqlRecord> stockLine(int code, int pack, int warehouse = 1)
     {
-        return db().firstRow("SELECT QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY "
-                             "FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
-                             {code, pack, warehouse});
+        return DocumentEnv::stockLine("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, SUPPLIERCOST, BATCHNO, BATCHEXPIRY", code, pack,
+                                       warehouse);
     }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 };
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
 
 class TstIbtReceipt : public QObject {
     Q_OBJECT
@@ -427,31 +405,9 @@ private Q_SLOTS:
     void failureAtTheJournalChangesNothing()
     {
         Env e;
-        product(e.db(), 10);
-        line(e.db(), 10, 1, "10", "5", "12");
-        const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
-        const qint64 purchase = Counters::peek(e.db(), "NEXTPURCHASENO");
-        const qint64 journal = Counters::peek(e.db(), "NEXTJOURNALID");
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
-        bool failed = false;
-        try {
+        failsAtTheJournalLeavingNothing(e, [&] {
             postTransferReceipt(e.db(), transfer(e.db(), {despatched(10, 1, "2", "7", "20"), despatched(10, 1, "2", "7", "20", 2)}));
-        } catch (const AppError&) {
-            failed = true;
-        }
-        e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
-        QVERIFY(failed);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans);
-        QCOMPARE(Counters::peek(e.db(), "NEXTPURCHASENO"), purchase);
-        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), journal);
-        QCOMPARE(e.count("TRANSACTIONS"), 0);
-        QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
-        QCOMPARE(e.count("PRICEHISTORY"), 0);
-        QCOMPARE(e.count("STOCKMAST"), 1);
-        const auto l = e.stockLine(10, 1);
-        QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(10));
-        QCOMPARE(money2(l->value(1)), QStringLiteral("5.00"));
-        QCOMPARE(money2(l->value(2)), QStringLiteral("12.00"));
+        });
     }
 
     // Refused before anything is written: no lines, a rate not above 0.

@@ -1,6 +1,5 @@
-// Transfer receipts from several workstations at once. Two receipts onto
-// one stock line wait behind another session's lock on it, and each
-// averages over what the other left; two receipts that both make a missing
+// Transfer receipts from several workstations at once (two onto one locked
+// stock line: tst_goodsreceivedraces). Two receipts that both make a missing
 // stock line wait on the product, so the second averages over the first
 // instead of making the line again; then four workstations receive freely
 // while a till sells: every unit counted once, each receipt's cost the
@@ -9,7 +8,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "ibtfixture.h"
-#include "jobs.h"
+#include "receiveraces.h"
 #include "testmain.h"
 
 #include <QSet>
@@ -20,50 +19,11 @@ namespace tst_ibtreceiptraces {
 
 using namespace qm;
 using namespace ibtfixture;
-
-std::unique_ptr<test::JobHelper> worker(test::TestEnv& env) { return test::startWorkerJobs(env, QStringLiteral(QM_IBT_WORKER)); }
-
-test::JobHelper::Done answer(test::JobHelper& t)
-{
-    test::JobHelper::Done d = t.finish();
-    if (d.code != 0) qWarning("worker: %s", qPrintable(d.output));
-    return d;
-}
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
+using namespace receiveraces;
 
 class TstIbtReceiptRaces : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Two receipts held back by a lock on the line: the second averages
-    // over the first (10 at 5.00, then 10 at 7.00 and 10 at 11.00 in either
-    // order: 7.67; a lost update would leave 6.00 or 8.00).
-    void twoReceiptsOnOneLockedLine()
-    {
-        test::TestEnv env(modules());
-        DbConnection& db = env.db();
-        seedTransfers(db);
-        product(db, 10);
-        line(db, 10, 1, "10", "5", "100");
-        auto a = worker(env);
-        auto b = worker(env);
-        {
-            test::LockHolder h(env);
-            h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 10"));
-            a->send({"receive", "2", "10", "1", "10", "7"});
-            b->send({"receive", "3", "10", "1", "10", "11"});
-            QVERIFY(test::waitForLockWaiters(db, 2));
-            h.release();
-            QCOMPARE(answer(*a).code, 0);
-            QCOMPARE(answer(*b).code, 0);
-        }
-        const auto l = db.firstRow("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 10");
-        QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(30));
-        QCOMPARE(money2(l->value(1)), QStringLiteral("7.67"));
-        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), 2);
-        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT IBT_BRANCH) FROM TRANSACTIONS").toInt(), 2);
-    }
-
     // Two receipts both making the product's line in the back store, held
     // back by locks on the product and its line in the front shop: one line of 20 units at the average of
     // both (9.00), not the second receipt's own cost over the first's line.
@@ -80,8 +40,8 @@ private Q_SLOTS:
             test::LockHolder h(env);
             h.db->execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTNAME = PRODUCTNAME WHERE PRODUCTCODE = 20"));
             h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 20"));
-            a->send({"receive", "2", "20", "2", "10", "7"});
-            b->send({"receive", "2", "20", "2", "10", "11"});
+            a->send({"transfer", "2", "20", "2", "10", "7"});
+            b->send({"transfer", "2", "20", "2", "10", "11"});
             QVERIFY(test::waitForLockWaiters(db, 2));
             h.release();
             QCOMPARE(answer(*a).code, 0);
@@ -122,7 +82,7 @@ private Q_SLOTS:
                 const int p1 = 10 + (w + round) % 3, p2 = 10 + (w + round + 1) % 3;
                 const int units1 = 1 + (w + round) % 5, units2 = 2;
                 const QString cost1 = QStringLiteral("%1.25").arg(4 + w % 3), cost2 = QStringLiteral("6.10");
-                jobs.append({"receive", QString::number(2 + w % 2), QString::number(p2), "1", QString::number(units2), cost2,
+                jobs.append({"transfer", QString::number(2 + w % 2), QString::number(p2), "1", QString::number(units2), cost2,
                              QString::number(p1), "1", QString::number(units1), cost1});
                 received[p1] += units1;
                 received[p2] += units2;
@@ -130,16 +90,8 @@ private Q_SLOTS:
             jobs.append({"sell", QString::number(10 + round % 3), "3"});
             sold[10 + round % 3] += 3;
             test::sendRound(helpers, jobs, round);
-            for (int w = 0; w < kReceivers; ++w) {
-                const auto d = answer(*helpers[w]);
-                QCOMPARE(d.code, 0);
-                const QStringList f = d.output.split('\n').filter("TRANS ").value(0).split(' ');
-                QVERIFY2(f.size() >= 4, qPrintable(d.output));
-                QVERIFY2(!transNos.contains(f[1].toLongLong()), "a transaction number given twice");
-                QVERIFY2(!docNos.contains(f[3].toLongLong()), "a purchase number given twice");
-                transNos.insert(f[1].toLongLong());
-                docNos.insert(f[3].toLongLong());
-            }
+            takeReceipts(helpers, kReceivers, transNos, docNos);
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(answer(*helpers[kReceivers]).code, 0);
         }
         for (int code = 10; code <= 12; ++code) {

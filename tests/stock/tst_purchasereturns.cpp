@@ -19,43 +19,14 @@ using namespace qm;
 using namespace qm::stock;
 using namespace returnfixture;
 using receivefixture::m;
+using receivefixture::money2;
+using receivefixture::DocumentEnv;
 
-struct Env {
-    struct Reset {
-        Reset() { test::resetTestSession(); }
-    } reset;
-    test::TestEnv env{modules()};
-    DbConnection& db() { return env.db(); }
-    Env()
-    {
-        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
-        seed(db());
-    }
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
-    Quantity stock(int code, int pack, int warehouse = 1)
-    {
-        return Quantity::fromVariant(db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?",
-                                                 {code, pack, warehouse}));
-    }
-    SavedPurchaseReturn post(const PurchaseReturnDocument& d)
-    {
-        auto out = postPurchaseReturn(db(), d);
-        if (auto* r = std::get_if<ReturnRefusal>(&out)) qFatal("refused: %s", qPrintable(r->text));
-        return std::get<SavedPurchaseReturn>(out);
-    }
+struct Env : DocumentEnv {
+    Env() : DocumentEnv(modules(), seed) {}
+    SavedPurchaseReturn post(const PurchaseReturnDocument& d) { return posted(postPurchaseReturn(db(), d)); }
     // What a save leaves that a refusal must not change.
-    QString snapshot()
-    {
-        return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8")
-            .arg(Counters::peek(db(), "NEXTTRANSACTIONNO"))
-            .arg(Counters::peek(db(), "NEXTPURCHASERETURNNO"))
-            .arg(count("TRANSACTIONS"))
-            .arg(count("TRANSACTIONTOTALS"))
-            .arg(count("ACC_GLTRANSACTIONS"))
-            .arg(stock(kProduct, 12).toString())
-            .arg(stock(10, 24).toString())
-            .arg(stock(11, 3).toString());
-    }
+    QString snapshot() { return DocumentEnv::snapshot({"NEXTTRANSACTIONNO", "NEXTPURCHASERETURNNO"}, {{kProduct, 12}, {10, 24}, {11, 3}}); }
     QString creditorBalance()
     {
         return Money::fromVariant(db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?",
@@ -63,8 +34,6 @@ struct Env {
             .toString(2);
     }
 };
-
-QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
 
 ReturnEntry goodEntry()
 {
