@@ -133,7 +133,8 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
         return despatchRefusal(QStringLiteral("Maximum number of lines reached"), DespatchField::Product);
     const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
-    DespatchLine l{{*code, e.description, units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)}};
+    DespatchLine l;
+    static_cast<ExitLine&>(l) = {*code, e.description, units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)};
     l.packCost = *cost;
     l.packSelling = numberOf(e.selling).value_or(Money());
     return l;

@@ -136,8 +136,9 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     if (linesHeld >= DocumentLines<ReturnLine>::kCapacity) return returnRefusal(QStringLiteral("Maximum number of lines reached"));
     const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
-    ReturnLine l{{*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
-                  returnRoundedWhole(e.warehouse).value_or(1)}};
+    ReturnLine l;
+    static_cast<ExitLine&>(l) = {*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
+                                 returnRoundedWhole(e.warehouse).value_or(1)};
     l.supplierCode = *supplier;
     l.invoiceNo = e.invoiceNo;
     l.invoiceDate = e.invoiceDate;
