@@ -13,6 +13,7 @@
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_cashbook
 // QM_BENCH_CASHBOOK_ROWS changes the number of ledger rows (one in 50 on the cash book).
 #include "benchsupport.h"
+#include "journalbench.h"
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -36,7 +37,6 @@ namespace {
 const int kLedgerRows = bench::sizeFromEnvironment("QM_BENCH_CASHBOOK_ROWS", 5000000);
 constexpr int kCashBookAccount = 20;
 constexpr int kControlAccount = 21;
-constexpr int kJournalLines = 50;
 constexpr int kPostings = 300;
 const QDate kDay(2026, 3, 10);
 const QDate kLastAgeing(2025, 12, 31);
@@ -50,17 +50,7 @@ const QString kFloorSum = QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM
 
 JournalLine cashBenchLine(int i)
 {
-    JournalLine l;
-    l.lineNo = i + 1;
-    l.date = kDay;
-    l.periodId = 3;
-    l.type = i < 44 ? JournalLineType::GL : i < 47 ? JournalLineType::AR : JournalLineType::AP;
-    l.accountId = 100 + i % 5;
-    l.accountNo = QStringLiteral("100-00%1").arg(i % 5);
-    l.debtorAccountId = l.type == JournalLineType::AR ? 5 : 0;
-    l.creditorId = l.type == JournalLineType::AP ? 7 : 0;
-    l.details = QStringLiteral("Cash line %1").arg(i + 1);
-    l.ref = QStringLiteral("C%1").arg(i + 1);
+    JournalLine l = bench::benchJournalLine(i, kDay, 100, QStringLiteral("Cash line"), QStringLiteral("C"));
     l.debit = Money::fromUnits(10000 + 100 * i);
     return l;
 }
@@ -116,13 +106,7 @@ std::shared_ptr<DbConnection> cashStore(const QString& engine)
         c->execute(QStringLiteral("UPDATE SETUP SET CASHCONTROLACCOUNT = ?"), {QString::number(kControlAccount)});
         c->execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?, NEXTJOURNALID = ?, NEXTTRANSACTIONNO = ?, NEXTCASHTRANSID = 1"),
                    {kLastAgeing, kLedgerRows, kLedgerRows});
-        c->ddl(QStringLiteral(
-            "CREATE TABLE BENCH_BARE (BRANCHNO SMALLINT, JOURNALID INTEGER, JOURNAL_LINENO SMALLINT, TRANSNO INTEGER, "
-            "TRANSDATE {DATE}, PERIODID SMALLINT, ACCOUNTID INTEGER, DEBTORACCOUNTID INTEGER, CREDITORID INTEGER, "
-            "DETAILS VARCHAR(100), REF VARCHAR(100), DR_AMOUNT {MONEY}, CR_AMOUNT {MONEY}, EXCHANGERATE {RATE}, "
-            "USERID SMALLINT, TIMETRANS {DATETIME})"));
-        c->ddl(QStringLiteral("CREATE TABLE BENCH_JOURNAL (JOURNALID INTEGER, JOURNAL_LINENO SMALLINT, POSTEDBY SMALLINT, POSTEDON {DATE})"));
-        c->ddl(QStringLiteral("CREATE INDEX IX_BENCH_JOURNAL ON BENCH_JOURNAL (JOURNALID)"));
+        bench::createPostingFloorTables(*c);
         c->exec(QStringLiteral("ANALYZE")).finish();
     }
     explainCashBook(*c, QStringLiteral("header's sum"), QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE "
@@ -150,44 +134,18 @@ void cashBookHeader(benchmark::State& s, const QString& engine)
         });
 }
 
-// The floor of a posting: its inserts and updates, bare, in one transaction.
-void floorCashPost(DbConnection& db, qint64 n)
-{
-    static const QString insert = QStringLiteral(
-        "INSERT INTO BENCH_BARE (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, DEBTORACCOUNTID, "
-        "CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Transaction tx(db);
-    db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTCASHTRANSID = COALESCE(NEXTCASHTRANSID, 0) + 1")).finish();
-    for (int i = 0; i < 44 * 3 + 6 * 4; ++i)
-        db.execPrepared(insert, {1, n, i + 1, n, kDay, 3, 100 + i % 5, 0, 0, QStringLiteral("Cash line"), QStringLiteral("C1"),
-                                 QStringLiteral("100.0000"), QStringLiteral("0.0000"), QStringLiteral("1.0000000000"), 1,
-                                 QDateTime::currentDateTime()})
-            .finish();
-    db.execPrepared(QStringLiteral("UPDATE BENCH_JOURNAL SET POSTEDBY = 1, POSTEDON = ? WHERE JOURNALID = ? AND POSTEDBY = 0"), {kDay, n})
-        .finish();
-    tx.commit();
-}
-
 void postCashJournal(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = cashStore(engine);
     QVector<JournalLine> lines;
-    for (int i = 0; i < kJournalLines; ++i) lines << cashBenchLine(i);
+    for (int i = 0; i < bench::kBenchJournalLines; ++i) lines << cashBenchLine(i);
     // The journals to post, saved before the loop; the floor's journal rows beside them.
-    QVector<qint64> saved;
-    for (int j = 0; j < kPostings + 5; ++j) {
-        const qint64 id = CashBook::save(*db, std::nullopt, kCashBookAccount, lines, kWho).journalId;
-        saved << id;
-        Transaction tx(*db);
-        for (int i = 0; i < kJournalLines; ++i)
-            db->execPrepared(QStringLiteral("INSERT INTO BENCH_JOURNAL (JOURNALID, JOURNAL_LINENO, POSTEDBY) VALUES (?, ?, 0)"), {id, i + 1})
-                .finish();
-        tx.commit();
-    }
+    const QVector<qint64> saved = bench::saveBenchJournals(
+        *db, kPostings + 5, [&] { return CashBook::save(*db, std::nullopt, kCashBookAccount, lines, kWho).journalId; });
     int next = 0;
     bench::interleaved(
-        s, [&] { floorCashPost(*db, saved.at(next)); },
+        s, [&] { bench::floorPosting(*db, saved.at(next), 44 * 3 + 6 * 4, kDay, 100, QStringLiteral("Cash line"), QStringLiteral("C1")); },
         [&] {
             if (CashBook::post(*db, saved.at(next), kCashBookAccount, Rate(2), lines, kWho) != CashBook::PostResult::Posted)
                 s.SkipWithError("not posted");

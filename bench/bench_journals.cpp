@@ -11,6 +11,7 @@
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_journals
 // QM_BENCH_JOURNAL_LINES changes the number of posted lines.
 #include "benchsupport.h"
+#include "journalbench.h"
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -33,7 +34,6 @@ namespace {
 
 const int kPostedLines = bench::sizeFromEnvironment("QM_BENCH_JOURNAL_LINES", 1000000);
 constexpr int kUnposted = 20;
-constexpr int kJournalLines = 50;
 constexpr int kPostings = 300;
 const QDate kDay(2026, 3, 10);
 
@@ -44,17 +44,7 @@ const JournalWriter kWho{1, 1};
 
 JournalLine benchLine(int i)
 {
-    JournalLine l;
-    l.lineNo = i + 1;
-    l.date = kDay;
-    l.periodId = 3;
-    l.type = i < 44 ? JournalLineType::GL : i < 47 ? JournalLineType::AR : JournalLineType::AP;
-    l.accountId = 10 + i % 5;
-    l.accountNo = QStringLiteral("100-00%1").arg(i % 5);
-    l.debtorAccountId = l.type == JournalLineType::AR ? 5 : 0;
-    l.creditorId = l.type == JournalLineType::AP ? 7 : 0;
-    l.details = QStringLiteral("Journal line %1").arg(i + 1);
-    l.ref = QStringLiteral("B%1").arg(i + 1);
+    JournalLine l = bench::benchJournalLine(i, kDay, 10, QStringLiteral("Journal line"), QStringLiteral("B"));
     // Debits on the even lines, the same credits on the odd ones.
     (i % 2 == 0 ? l.debit : l.credit) = Money::fromUnits(10000 + 100 * (i / 2));
     return l;
@@ -63,7 +53,7 @@ JournalLine benchLine(int i)
 QVector<JournalLine> benchJournal()
 {
     QVector<JournalLine> lines;
-    for (int i = 0; i < kJournalLines; ++i) lines << benchLine(i);
+    for (int i = 0; i < bench::kBenchJournalLines; ++i) lines << benchLine(i);
     return lines;
 }
 
@@ -99,13 +89,7 @@ std::shared_ptr<DbConnection> store(const QString& engine)
         QVector<JournalLine> two{benchLine(0), benchLine(1)};
         two[1].credit = two[0].debit;
         for (int j = 0; j < kUnposted; ++j) JournalStore::save(*c, std::nullopt, two, kWho);
-        c->ddl(QStringLiteral(
-            "CREATE TABLE BENCH_BARE (BRANCHNO SMALLINT, JOURNALID INTEGER, JOURNAL_LINENO SMALLINT, TRANSNO INTEGER, "
-            "TRANSDATE {DATE}, PERIODID SMALLINT, ACCOUNTID INTEGER, DEBTORACCOUNTID INTEGER, CREDITORID INTEGER, "
-            "DETAILS VARCHAR(100), REF VARCHAR(100), DR_AMOUNT {MONEY}, CR_AMOUNT {MONEY}, EXCHANGERATE {RATE}, "
-            "USERID SMALLINT, TIMETRANS {DATETIME})"));
-        c->ddl(QStringLiteral("CREATE TABLE BENCH_JOURNAL (JOURNALID INTEGER, JOURNAL_LINENO SMALLINT, POSTEDBY SMALLINT, POSTEDON {DATE})"));
-        c->ddl(QStringLiteral("CREATE INDEX IX_BENCH_JOURNAL ON BENCH_JOURNAL (JOURNALID)"));
+        bench::createPostingFloorTables(*c);
         c->exec(QStringLiteral("ANALYZE")).finish();
     }
     return c;
@@ -129,43 +113,21 @@ void unpostedList(benchmark::State& s, const QString& engine)
         });
 }
 
-// The floor of a posting: its inserts and updates, bare, in one transaction.
-void floorPost(DbConnection& db, qint64 n)
-{
-    static const QString insert = QStringLiteral(
-        "INSERT INTO BENCH_BARE (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, DEBTORACCOUNTID, "
-        "CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Transaction tx(db);
-    db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTCASHTRANSID = COALESCE(NEXTCASHTRANSID, 0) + 1")).finish();
-    for (int i = 0; i < kJournalLines + 6; ++i)
-        db.execPrepared(insert, {1, n, i + 1, n, kDay, 3, 10 + i % 5, 0, 0, QStringLiteral("Journal line"), QStringLiteral("B1"),
-                                 QStringLiteral("100.0000"), QStringLiteral("0.0000"), QStringLiteral("1.0000000000"), 1,
-                                 QDateTime::currentDateTime()})
-            .finish();
-    db.execPrepared(QStringLiteral("UPDATE BENCH_JOURNAL SET POSTEDBY = 1, POSTEDON = ? WHERE JOURNALID = ? AND POSTEDBY = 0"), {kDay, n})
-        .finish();
-    tx.commit();
-}
-
 void postJournal(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = store(engine);
     // The journals to post, saved before the loop; the floor's journal rows beside them.
     const QVector<JournalLine> lines = benchJournal();
-    QVector<qint64> saved;
-    for (int j = 0; j < kPostings + 5; ++j) {
-        const qint64 id = JournalStore::save(*db, std::nullopt, lines, kWho).journalId;
-        saved << id;
-        Transaction tx(*db);
-        for (int i = 0; i < kJournalLines; ++i)
-            db->execPrepared(QStringLiteral("INSERT INTO BENCH_JOURNAL (JOURNALID, JOURNAL_LINENO, POSTEDBY) VALUES (?, ?, 0)"), {id, i + 1})
-                .finish();
-        tx.commit();
-    }
+    const QVector<qint64> saved =
+        bench::saveBenchJournals(*db, kPostings + 5, [&] { return JournalStore::save(*db, std::nullopt, lines, kWho).journalId; });
     int next = 0;
     bench::interleaved(
-        s, [&] { floorPost(*db, saved.at(next)); },
+        s,
+        [&] {
+            bench::floorPosting(*db, saved.at(next), bench::kBenchJournalLines + 6, kDay, 10, QStringLiteral("Journal line"),
+                                QStringLiteral("B1"));
+        },
         [&] {
             if (JournalStore::post(*db, saved.at(next), lines, kWho) != JournalStore::PostResult::Posted) s.SkipWithError("not posted");
             ++next;

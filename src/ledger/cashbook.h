@@ -63,10 +63,7 @@ struct CashBookLineEntry {
 
 // A line that passed the checks, and the period its date gave (set as soon
 // as the date is valid, also when a later check refuses the line).
-struct CheckedCashBookLine {
-    std::optional<JournalLine> line;
-    std::optional<int> periodId;
-};
+using CheckedCashBookLine = CheckedLine;
 
 class CashBook {
 public:

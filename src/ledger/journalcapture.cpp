@@ -27,25 +27,6 @@ std::optional<EntryAccount> ledgerAccountWhere(DbConnection& db, const QString& 
     return a;
 }
 
-// Every id back to 0 and the name emptied; what was typed stays.
-EntryAccount notFound(const EntryAccount& current)
-{
-    EntryAccount a = current;
-    a.accountId = 0;
-    a.debtorAccountId = 0;
-    a.creditorId = 0;
-    a.accountName.clear();
-    return a;
-}
-
-// The text after a branch prefix ("3-SMITH" gives "SMITH").
-QString withoutBranch(const QString& typed)
-{
-    QString accountNo, branch;
-    SplitLedgerAccountNo(typed, accountNo, branch);
-    return accountNo;
-}
-
 std::optional<EntryAccount> resolveLedgerAccount(DbConnection& db, const QString& typed, const EntryAccount& current,
                                                  const JournalPickers& pickers)
 {
@@ -65,36 +46,16 @@ std::optional<EntryAccount> resolveLedgerAccount(DbConnection& db, const QString
     }
     if (!found) {
         warn(QStringLiteral("Account number not found"));
-        return notFound(current);
+        return clearedAccount(current);
     }
     return found;
-}
-
-std::optional<EntryAccount> resolveDebtor(DbConnection& db, const QString& typed, const EntryAccount& current,
-                                          const JournalPickers& pickers)
-{
-    const std::optional<int> chosen = pickers.debtor ? pickers.debtor(withoutBranch(typed)) : std::nullopt;
-    if (!chosen) return std::nullopt;
-    const std::optional<EntryAccount> a = debtorJournalAccount(db, *chosen, current);
-    if (!a) {
-        warn(QStringLiteral("debtor Account number not found"));
-        return notFound(current);
-    }
-    return a;
 }
 
 std::optional<EntryAccount> resolveSupplier(DbConnection& db, const QString& typed, const EntryAccount& current,
                                             const JournalPickers& pickers)
 {
-    const std::optional<int> chosen = pickers.supplier ? pickers.supplier(withoutBranch(typed)) : std::nullopt;
-    if (!chosen) {
-        warn(QStringLiteral("Creditor's Account not found"));
-        EntryAccount a = current;
-        a.accountId = 0;
-        a.debtorAccountId = 0;
-        a.creditorId = 0;
-        return a;
-    }
+    const std::optional<int> chosen = pickJournalSupplier(withoutBranch(typed), pickers, kCaptureTitle);
+    if (!chosen) return clearedAccount(current, true);
     EntryAccount a = current;
     a.accountId = GetSupplierGLAccountID(db, *chosen);
     a.accountNo = GetGLAccountNo(db, a.accountId);
@@ -125,7 +86,8 @@ std::optional<EntryAccount> ResolveJournalAccount(DbConnection& db, const QStrin
     if (typed.isEmpty()) return std::nullopt;
     if (typeText == QLatin1String("GL")) return resolveLedgerAccount(db, typed, current, pickers);
     const QString type = typeText.toUpper();
-    if (type == QLatin1String("AR")) return resolveDebtor(db, typed, current, pickers);
+    if (type == QLatin1String("AR"))
+        return pickJournalDebtor(db, withoutBranch(typed), current, pickers, QStringLiteral("debtor Account number not found"), kCaptureTitle);
     if (type == QLatin1String("AP")) return resolveSupplier(db, typed, current, pickers);
     warn(QStringLiteral("Account type not found"), QStringLiteral("Journal Error"));
     return std::nullopt;
@@ -133,10 +95,24 @@ std::optional<EntryAccount> ResolveJournalAccount(DbConnection& db, const QStrin
 
 CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry)
 {
+    LineCheckRules rules;
+    rules.title = kCaptureTitle;
+    rules.typeTitle = QStringLiteral("Journal Error");
+    return checkJournalLine(db, entry, rules);
+}
+
+CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry, const LineCheckRules& rules)
+{
     CheckedLine out;
+    std::optional<Money> debit, credit;
+    const auto readAmounts = [&] {
+        debit = typedJournalAmount(entry.debit);
+        credit = typedJournalAmount(entry.credit);
+    };
+    if (rules.amountsFirst) readAmounts();
     const QDate date = QDate::fromString(entry.date, QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid()) {
-        warn(QStringLiteral("Invalid transaction date"));
+        warn(QStringLiteral("Invalid transaction date"), rules.title);
         return out;
     }
     out.periodId = GetAccPeriodID(db, date);
@@ -144,45 +120,186 @@ CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry)
         warn(QStringLiteral("Select the account"));
         return out;
     }
+    if (rules.ledgerLinks) {
+        const QString kind = entry.typeText.toUpper();
+        if (kind == QLatin1String("AR") && entry.account.debtorAccountId == 0) {
+            warn(QStringLiteral("Debtor Account not linked to General Ledger"));
+            return out;
+        }
+        if (kind == QLatin1String("AP") && entry.account.creditorId == 0) {
+            warn(QStringLiteral("Creditor Account not linked to General Ledger"));
+            return out;
+        }
+    }
     if (*out.periodId == 0) {
-        warn(QStringLiteral("Invalid period"));
+        warn(QStringLiteral("Invalid period"), rules.title);
         return out;
     }
     if (entry.details.trimmed().isEmpty()) {
-        warn(QStringLiteral("Enter the details of the journal line"));
+        warn(QStringLiteral("Enter the details of the journal line"), rules.title);
         return out;
     }
-    const std::optional<Money> debit = isNumeric(entry.debit.trimmed().remove(QLatin1Char(','))) ? fmt::parseMoney(entry.debit) : std::nullopt;
-    const std::optional<Money> credit = isNumeric(entry.credit.trimmed().remove(QLatin1Char(','))) ? fmt::parseMoney(entry.credit) : std::nullopt;
-    if (!debit && !credit) {
-        warn(QStringLiteral("Enter the amount for the transaction"));
-        return out;
-    }
+    if (!rules.amountsFirst) readAmounts();
     const Money dr = debit.value_or(Money());
     const Money cr = credit.value_or(Money());
+    if (rules.amounts == LineCheckRules::Amounts::OneSideTyped && !debit && !credit) {
+        warn(QStringLiteral("Enter the amount for the transaction"), rules.title);
+        return out;
+    }
+    if (rules.amounts == LineCheckRules::Amounts::NotBothZero && dr.isZero() && cr.isZero()) {
+        warn(QStringLiteral("Debtit and credit amounts cannot be both zero"), rules.title);
+        return out;
+    }
     if (!dr.isZero() && !cr.isZero()) {
-        warn(QStringLiteral("You can not post both the debit and the credit side on one line"));
+        warn(QStringLiteral("You can not post both the debit and the credit side on one line"), rules.title);
         return out;
     }
     const std::optional<JournalLineType> type = journalLineTypeFromText(entry.typeText);
     if (!type) {
-        warn(QStringLiteral("Account type not found"), QStringLiteral("Journal Error"));
+        warn(QStringLiteral("Account type not found"), rules.typeTitle);
         return out;
     }
+    if (rules.limit && !rules.limit(dr, cr)) return out;
     JournalLine l;
     l.date = date;
     l.periodId = *out.periodId;
     l.type = *type;
     l.accountNo = entry.account.accountNo;
     l.accountId = entry.account.accountId;
-    l.debtorAccountId = entry.account.debtorAccountId;
-    l.creditorId = entry.account.creditorId;
+    l.debtorAccountId = !rules.idsByKind || *type == JournalLineType::AR ? entry.account.debtorAccountId : 0;
+    l.creditorId = !rules.idsByKind || *type == JournalLineType::AP ? entry.account.creditorId : 0;
     l.details = entry.details;
     l.ref = entry.ref;
     l.debit = dr;
     l.credit = cr;
     out.line = l;
     return out;
+}
+
+std::optional<Money> typedJournalAmount(const QString& text)
+{
+    return isNumeric(text.trimmed().remove(QLatin1Char(','))) ? fmt::parseMoney(text) : std::nullopt;
+}
+
+EntryAccount clearedAccount(const EntryAccount& current, bool keepName)
+{
+    EntryAccount a = current;
+    a.accountId = 0;
+    a.debtorAccountId = 0;
+    a.creditorId = 0;
+    if (!keepName) a.accountName.clear();
+    return a;
+}
+
+QString withoutBranch(const QString& typed)
+{
+    QString accountNo, branch;
+    SplitLedgerAccountNo(typed, accountNo, branch);
+    return accountNo;
+}
+
+std::optional<EntryAccount> pickJournalDebtor(DbConnection& db, const QString& searchText, const EntryAccount& current,
+                                              const JournalPickers& pickers, const QString& notFound, const QString& title)
+{
+    const std::optional<int> chosen = pickers.debtor ? pickers.debtor(searchText) : std::nullopt;
+    if (!chosen) return std::nullopt;
+    const std::optional<EntryAccount> a = debtorJournalAccount(db, *chosen, current);
+    if (!a) {
+        warn(notFound, title);
+        return clearedAccount(current);
+    }
+    return a;
+}
+
+std::optional<int> pickJournalSupplier(const QString& searchText, const JournalPickers& pickers, const QString& title)
+{
+    const std::optional<int> chosen = pickers.supplier ? pickers.supplier(searchText) : std::nullopt;
+    if (!chosen) warn(QStringLiteral("Creditor's Account not found"), title);
+    return chosen;
+}
+
+std::optional<int> periodOfTypedDate(DbConnection& db, const QString& typed)
+{
+    const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) return std::nullopt;
+    return GetAccPeriodID(db, d);
+}
+
+std::optional<qint64> typedJournalNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QString journalLineNumberText(int row) { return QStringLiteral("%1").arg(row + 1, 2, 10, QLatin1Char('0')); }
+
+int placeJournalLine(QVector<JournalLine>& lines, std::optional<int> row, const JournalLine& line)
+{
+    int at = int(lines.size());
+    if (row && *row >= 0 && *row < lines.size()) {
+        at = *row;
+        lines[at] = line;
+    } else {
+        lines.append(line);
+    }
+    lines[at].lineNo = at + 1;
+    return at;
+}
+
+void renumberJournalLines(QVector<JournalLine>& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) lines[i].lineNo = i + 1;
+}
+
+std::optional<int> deleteJournalLine(QVector<JournalLine>& lines, int row, bool firstTakesAll, std::optional<int> editing)
+{
+    if (row < 0 || row >= lines.size()) return editing;
+    if (firstTakesAll && row == 0) {
+        lines.clear();
+        return std::nullopt;
+    }
+    lines.removeAt(row);
+    renumberJournalLines(lines);
+    if (!editing || *editing == row) return std::nullopt;
+    return *editing > row ? *editing - 1 : *editing;
+}
+
+JournalLineEntry journalLineEntry(const JournalLine& line)
+{
+    JournalLineEntry e;
+    e.date = fmt::date(line.date);
+    e.typeText = journalLineTypeText(line.type);
+    e.account.accountId = line.accountId;
+    e.account.debtorAccountId = line.debtorAccountId;
+    e.account.creditorId = line.creditorId;
+    e.account.accountNo = line.accountNo;
+    e.details = line.details;
+    e.ref = line.ref;
+    e.debit = line.debit.toString(2);
+    e.credit = line.credit.toString(2);
+    return e;
+}
+
+qint64 journalLineLedgerId(const JournalLine& line)
+{
+    switch (line.type) {
+    case JournalLineType::AR: return line.debtorAccountId;
+    case JournalLineType::AP: return line.creditorId;
+    case JournalLineType::GL: break;
+    }
+    return 0;
+}
+
+JournalTotals journalTotals(const QVector<JournalLine>& lines, std::optional<int> leaveOut)
+{
+    JournalTotals t;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (leaveOut && *leaveOut == i) continue;
+        t.debit += lines.at(i).debit;
+        t.credit += lines.at(i).credit;
+    }
+    return t;
 }
 
 }  // namespace qm::ledger

@@ -19,24 +19,6 @@ namespace {
 
 constexpr int kRowsPerInsert = 40;
 
-using StoredLine = StoredJournalRow;
-
-// A kind the code does not know posts as the creditor side, as the window
-// reloads it.
-QVector<StoredLine> readStored(DbConnection& db, qint64 journalId, bool lock)
-{
-    return readStoredJournal(db, journalId, lock, JournalLineType::AP);
-}
-
-// A posted journal, or one of the cash book, is not the general journal's to
-// reload, save or post.
-bool notGeneralJournal(const QVector<StoredLine>& rows)
-{
-    for (const StoredLine& s : rows)
-        if (s.postedBy != 0 || s.cashAccountId != 0) return true;
-    return false;
-}
-
 void refuseInvalidJournal()
 {
     msgBox(QStringLiteral("Invalid journal selected"), QStringLiteral("Journal posting Error"), MsgIcon::Warning);
@@ -47,25 +29,42 @@ void refuseUnsaved()
     msgBox(QStringLiteral("First save the journal before you post"), QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
 }
 
-// The line as the grid shows it agrees with the store in every stored column
-// (the reference is kept in the grid only).
-bool sameAsStored(const JournalLine& shown, int shownBranch, const StoredLine& s)
+// The line as the window shows it agrees with the store in every stored
+// column; the general journal keeps its reference in the window only.
+bool sameAsStored(const JournalLine& shown, int shownBranch, const StoredJournalRow& s, bool withRef)
 {
     const JournalLine& l = s.line;
     return shown.lineNo == l.lineNo && shown.date == l.date && shown.periodId == l.periodId && shown.type == l.type
            && shownBranch == s.branchNo && shown.accountId == l.accountId && shown.debtorAccountId == l.debtorAccountId
-           && shown.creditorId == l.creditorId && shown.details == l.details && shown.debit == l.debit
-           && shown.credit == l.credit;
+           && shown.creditorId == l.creditorId && shown.details == l.details && (!withRef || shown.ref == l.ref)
+           && shown.debit == l.debit && shown.credit == l.credit;
 }
 
-QString insertSql(int rows)
+// The unposted journals of one kind (`kind`, a fixed condition on the cash-book
+// account), newest first.
+QVector<qint64> unpostedJournals(DbConnection& db, const QString& kind)
+{
+    QSqlQuery& q = db.execPrepared(
+        QStringLiteral("SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND %1 ORDER BY JOURNALID DESC").arg(kind));
+    QVector<qint64> ids;
+    while (q.next()) ids.append(q.value(0).toLongLong());
+    q.finish();
+    return ids;
+}
+
+// A cash book's rows add its account and cash-book number.
+QString journalInsertSql(bool cashBook, int rows)
 {
     QString sql = QStringLiteral(
         "INSERT INTO ACC_JOURNALS (JOURNALID, JOURNAL_LINENO, TRANSDATE, ACCPERIODID, JNLACCTYPE, BRANCHNO, ACCOUNTID, "
-        "DEBTORACCOUNTID, CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, POSTEDBY, USERID, TIMETRANS) VALUES ");
+        "DEBTORACCOUNTID, CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, POSTEDBY, USERID, TIMETRANS");
+    if (cashBook) sql += QLatin1String(", CASHACCOUNTID, CASHJOURNALID");
+    sql += QLatin1String(") VALUES ");
+    const QLatin1String row = cashBook ? QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
+                                       : QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
     for (int i = 0; i < rows; ++i) {
         if (i) sql += QLatin1String(", ");
-        sql += QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
+        sql += row;
     }
     return sql;
 }
@@ -123,65 +122,21 @@ JournalStore::SaveOutcome JournalStore::save(DbConnection& db, std::optional<qin
         msgBox(QStringLiteral("Journals not balancing"), QStringLiteral("Journals Error"), MsgIcon::Warning);
         return {SaveResult::NotBalanced, 0};
     }
-    const SaveOutcome out = writeDocument(db, [&]() -> SaveOutcome {
-        Transaction tx(db);
-        qint64 id = 0;
-        if (journalId && *journalId != 0) {
-            // The journal's own rows first, then (for a new one) the counter.
-            const QVector<StoredLine> stored = readStored(db, *journalId, true);
-            if (notGeneralJournal(stored)) return {SaveResult::InvalidJournal, 0};
-            if (!stored.isEmpty()) {
-                db.execPrepared(QStringLiteral("DELETE FROM ACC_JOURNALS WHERE JOURNALID = ?"), {*journalId}).finish();
-                id = *journalId;
-            }
-        }
-        if (id == 0) id = NextJournalID(db);
-        const QDateTime now = Clock::now();
-        const QString ref = QStringLiteral("GL-") + QString::number(id);
-        for (int start = 0; start < lines.size(); start += kRowsPerInsert) {
-            const int n = qMin(kRowsPerInsert, int(lines.size()) - start);
-            QVariantList binds;
-            binds.reserve(n * 15);
-            for (int i = start; i < start + n; ++i) {
-                const JournalLine& l = lines.at(i);
-                binds << id << i + 1 << l.date << l.periodId << journalLineTypeText(l.type) << journalLineBranch(l, who.localBranch)
-                      << l.accountId << l.debtorAccountId << l.creditorId << l.details << ref << l.debit.toVariant()
-                      << l.credit.toVariant() << who.userId << now;
-            }
-            db.execPrepared(insertSql(n), binds).finish();
-        }
-        tx.commit();
-        return {SaveResult::Saved, id};
-    });
-    if (out.result == SaveResult::InvalidJournal) refuseInvalidJournal();
-    return out;
+    const WrittenJournal written = writeJournal(db, journalId, lines, who, JournalBook::general());
+    if (written.refused) return {SaveResult::InvalidJournal, 0};
+    return {SaveResult::Saved, written.journalId};
 }
 
 std::optional<QVector<JournalLine>> JournalStore::load(DbConnection& db, qint64 journalId)
 {
-    const QVector<StoredLine> stored = readStored(db, journalId, false);
-    if (notGeneralJournal(stored)) {
-        refuseInvalidJournal();
-        return std::nullopt;
-    }
+    const auto stored = readBookJournal(db, journalId, JournalBook::general());
+    if (!stored) return std::nullopt;
     QVector<JournalLine> lines;
-    for (const StoredLine& s : stored) {
+    for (const StoredJournalRow& s : *stored) {
         JournalLine l = s.line;
-        switch (l.type) {
-        case JournalLineType::GL:
-            l.accountNo = QString::number(s.branchNo) + QLatin1Char('-') + GetGLAccountNo(db, l.accountId);
-            l.debtorAccountId = 0;
-            l.creditorId = 0;
-            break;
-        case JournalLineType::AR:
-            l.accountNo = GetDebtorAccountNo(db, l.debtorAccountId);
-            l.creditorId = 0;
-            break;
-        case JournalLineType::AP:
-            l.accountNo = QString::number(GetSupplierGLAccountID(db, l.creditorId));
-            l.debtorAccountId = 0;
-            break;
-        }
+        l.accountNo = reloadedAccountNo(db, s);
+        if (l.type != JournalLineType::AR) l.debtorAccountId = 0;
+        if (l.type != JournalLineType::AP) l.creditorId = 0;
         lines.append(l);
     }
     return lines;
@@ -191,23 +146,10 @@ QVector<qint64> JournalStore::unposted(DbConnection& db)
 {
     // Only the journals the general journal window reloads: the cash book's
     // are its own.
-    QSqlQuery& q = db.execPrepared(QStringLiteral(
-        "SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND COALESCE(CASHACCOUNTID, 0) = 0 ORDER BY JOURNALID DESC"));
-    QVector<qint64> ids;
-    while (q.next()) ids.append(q.value(0).toLongLong());
-    q.finish();
-    return ids;
+    return unpostedJournals(db, QStringLiteral("COALESCE(CASHACCOUNTID, 0) = 0"));
 }
 
-QVector<qint64> JournalStore::unpostedCashBook(DbConnection& db)
-{
-    QSqlQuery& q = db.execPrepared(QStringLiteral(
-        "SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND CASHACCOUNTID <> 0 ORDER BY JOURNALID DESC"));
-    QVector<qint64> ids;
-    while (q.next()) ids.append(q.value(0).toLongLong());
-    q.finish();
-    return ids;
-}
+QVector<qint64> JournalStore::unpostedCashBook(DbConnection& db) { return unpostedJournals(db, QStringLiteral("CASHACCOUNTID <> 0")); }
 
 QStringList JournalStore::lineTypes(DbConnection& db)
 {
@@ -237,29 +179,13 @@ void JournalStore::openPreview(qint64 journalId)
 JournalStore::PostResult JournalStore::post(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& shown,
                                             const JournalWriter& who)
 {
-    if (!journalId || *journalId == 0) {
-        refuseUnsaved();
-        return PostResult::NotSaved;
-    }
-    // POSTEDBY 0 means unposted: a posting needs the operator's id.
-    if (who.userId == 0) throw AppError(AppError::InvalidArgument, QStringLiteral("No operator to post the journal"));
+    if (!postableJournal(journalId, who)) return PostResult::NotSaved;
     const qint64 id = *journalId;
-    const PostResult result = writeDocument(db, [&]() -> PostResult {
-        Transaction tx(db);
-        // The journal's rows first (two posters of one journal queue here),
-        // the counter last.
-        const QVector<StoredLine> stored = readStored(db, id, true);
-        if (stored.isEmpty()) return PostResult::NotSaved;
-        if (notGeneralJournal(stored)) return PostResult::InvalidJournal;
-        if (shown.size() != stored.size()) return PostResult::NotSaved;
-        for (int i = 0; i < stored.size(); ++i)
-            if (!sameAsStored(shown.at(i), journalLineBranch(shown.at(i), who.localBranch), stored.at(i))) return PostResult::NotSaved;
-
-        const qint64 transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
+    return postJournal(db, id, shown, who, JournalBook::general(), [&](const QVector<StoredJournalRow>& stored, qint64 transNo) {
         QVector<GLRow> glRows;
         glRows.reserve(stored.size());
         for (int i = 0; i < stored.size(); ++i) {
-            const StoredLine& s = stored.at(i);
+            const StoredJournalRow& s = stored.at(i);
             const JournalLine& l = s.line;
             const QString& ref = shown.at(i).ref;
             int glLine = l.lineNo;
@@ -269,33 +195,149 @@ JournalStore::PostResult JournalStore::post(DbConnection& db, std::optional<qint
                                               receivable ? l.debtorAccountId : l.creditorId, l.details, ref, l.debit, l.credit);
                 glLine = l.lineNo + 1;
             }
-            GLRow r;
-            r.branchNo = s.branchNo;
-            r.journalId = id;
-            r.lineNo = glLine;
-            r.transNo = transNo;
-            r.transDate = l.date;
-            r.periodId = l.periodId;
-            r.accountId = l.accountId;
-            r.details = l.details;
-            r.ref = ref;
-            r.debit = l.debit;
-            r.credit = l.credit;
-            r.exchangeRate = Rate(1);
-            glRows.append(r);
+            glRows.append(storedLineGLRow(s, id, transNo, glLine, l.accountId, ref, l.debit, l.credit, Rate(1)));
         }
         WriteGLTransactions(db, glRows);
+    });
+}
+
+GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transNo, int lineNo, qint64 accountId, const QString& ref,
+                      Money debit, Money credit, Rate rate)
+{
+    GLRow r;
+    r.branchNo = s.branchNo;
+    r.journalId = journalId;
+    r.lineNo = lineNo;
+    r.transNo = transNo;
+    r.transDate = s.line.date;
+    r.periodId = s.line.periodId;
+    r.accountId = accountId;
+    r.details = s.line.details;
+    r.ref = ref;
+    r.debit = debit;
+    r.credit = credit;
+    r.exchangeRate = rate;
+    return r;
+}
+
+bool JournalBook::owns(const QVector<StoredJournalRow>& rows) const
+{
+    for (const StoredJournalRow& s : rows)
+        if (s.postedBy != 0 || (s.cashAccountId != 0) != cashBook) return false;
+    return true;
+}
+
+std::optional<QVector<StoredJournalRow>> readBookJournal(DbConnection& db, qint64 journalId, const JournalBook& book)
+{
+    QVector<StoredJournalRow> rows = readStoredJournal(db, journalId, false, book.unknownKind());
+    if (!book.owns(rows)) {
+        refuseInvalidJournal();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+QString reloadedAccountNo(DbConnection& db, const StoredJournalRow& row)
+{
+    const JournalLine& l = row.line;
+    switch (l.type) {
+    case JournalLineType::GL: return QString::number(row.branchNo) + QLatin1Char('-') + GetGLAccountNo(db, l.accountId);
+    case JournalLineType::AR: return GetDebtorAccountNo(db, l.debtorAccountId);
+    case JournalLineType::AP: return QString::number(GetSupplierGLAccountID(db, l.creditorId));
+    }
+    return {};
+}
+
+WrittenJournal writeJournal(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
+                            const JournalWriter& who, const JournalBook& book)
+{
+    const WrittenJournal out = writeDocument(db, [&]() -> WrittenJournal {
+        Transaction tx(db);
+        WrittenJournal w;
+        if (journalId && *journalId != 0) {
+            // The journal's own rows first (they stay locked to the commit),
+            // then, for a new journal, the counters.
+            const QVector<StoredJournalRow> stored = readStoredJournal(db, *journalId, true, book.unknownKind());
+            if (!book.owns(stored)) return {true, 0, 0};
+            if (!stored.isEmpty()) {
+                db.execPrepared(QStringLiteral("DELETE FROM ACC_JOURNALS WHERE JOURNALID = ?"), {*journalId}).finish();
+                w.journalId = *journalId;
+                w.cashTransId = stored.first().cashTransId;
+            }
+        }
+        if (w.journalId == 0) {
+            w.journalId = NextJournalID(db);
+            if (book.cashBook) w.cashTransId = Counters::take(db, QStringLiteral("NEXTCASHTRANSID"));
+        }
+        const QDateTime now = Clock::now();
+        const QString generalRef = QStringLiteral("GL-") + QString::number(w.journalId);
+        for (int start = 0; start < lines.size(); start += kRowsPerInsert) {
+            const int n = qMin(kRowsPerInsert, int(lines.size()) - start);
+            QVariantList binds;
+            binds.reserve(n * 17);
+            for (int i = start; i < start + n; ++i) {
+                const JournalLine& l = lines.at(i);
+                const bool debtorKept = !book.cashBook || l.type == JournalLineType::AR;
+                const bool creditorKept = !book.cashBook || l.type == JournalLineType::AP;
+                binds << w.journalId << i + 1 << l.date << l.periodId << journalLineTypeText(l.type)
+                      << journalLineBranch(l, who.localBranch) << l.accountId << (debtorKept ? l.debtorAccountId : 0)
+                      << (creditorKept ? l.creditorId : 0) << l.details << (book.cashBook ? l.ref : generalRef)
+                      << l.debit.toVariant() << l.credit.toVariant() << who.userId << now;
+                if (book.cashBook) binds << book.cashAccountId << w.cashTransId;
+            }
+            db.execPrepared(journalInsertSql(book.cashBook, n), binds).finish();
+        }
+        tx.commit();
+        return w;
+    });
+    if (out.refused) refuseInvalidJournal();
+    return out;
+}
+
+bool postableJournal(std::optional<qint64> journalId, const JournalWriter& who)
+{
+    if (!journalId || *journalId == 0) {
+        refuseUnsaved();
+        return false;
+    }
+    // POSTEDBY 0 means unposted: a posting needs the operator's id.
+    if (who.userId == 0) throw AppError(AppError::InvalidArgument, QStringLiteral("No operator to post the journal"));
+    return true;
+}
+
+JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const QVector<JournalLine>& shown, const JournalWriter& who,
+                                     const JournalBook& book,
+                                     const std::function<void(const QVector<StoredJournalRow>&, qint64 transNo)>& write)
+{
+    using Result = JournalStore::PostResult;
+    const Result result = writeDocument(db, [&]() -> Result {
+        Transaction tx(db);
+        // The journal's rows first (two posters of one journal queue here),
+        // the counter last.
+        const QVector<StoredJournalRow> stored = readStoredJournal(db, journalId, true, book.unknownKind());
+        if (stored.isEmpty()) return Result::NotSaved;
+        for (const StoredJournalRow& s : stored)
+            if (s.postedBy != 0 || (!book.cashBook && s.cashAccountId != 0)) return Result::InvalidJournal;
+        if (shown.size() != stored.size()) return Result::NotSaved;
+        // A cash book posts its own journals only, as they are shown.
+        for (int i = 0; i < stored.size(); ++i) {
+            if (book.cashBook && stored.at(i).cashAccountId != book.cashAccountId) return Result::NotSaved;
+            if (!sameAsStored(shown.at(i), journalLineBranch(shown.at(i), who.localBranch), stored.at(i), book.cashBook))
+                return Result::NotSaved;
+        }
+
+        write(stored, Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO")));
 
         // A journal posts once: the stamp must find every row still unposted.
         const int stamped = db.execute(QStringLiteral("UPDATE ACC_JOURNALS SET POSTEDBY = ?, POSTEDON = ? WHERE JOURNALID = ? AND POSTEDBY = 0"),
-                                       {who.userId, Clock::today(), id});
+                                       {who.userId, Clock::today(), journalId});
         if (stamped != stored.size())
-            throw AppError(AppError::InvalidArgument, QStringLiteral("Journal %1 was posted meanwhile").arg(id));
+            throw AppError(AppError::InvalidArgument, QStringLiteral("Journal %1 was posted meanwhile").arg(journalId));
         tx.commit();
-        return PostResult::Posted;
+        return Result::Posted;
     });
-    if (result == PostResult::NotSaved) refuseUnsaved();
-    if (result == PostResult::InvalidJournal) refuseInvalidJournal();
+    if (result == Result::NotSaved) refuseUnsaved();
+    if (result == Result::InvalidJournal) refuseInvalidJournal();
     return result;
 }
 

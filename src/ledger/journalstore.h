@@ -14,6 +14,12 @@
 // when the server gives it up); numbers come from the CONTROLS counters.
 // Refusals show their message and return a result; failures throw AppError
 // and leave the store and the ledgers as they were.
+//
+// JournalStore is the general journal's side; the cash book (cashbook.h)
+// keeps its journals in the same store. Both save, reload and post through
+// the shared writeJournal, readBookJournal and postJournal below, each
+// naming its JournalBook; only the ledger rows a posting writes are each
+// journal's own.
 
 #include "core/money.h"
 
@@ -22,6 +28,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -29,6 +36,8 @@ class DbConnection;
 }
 
 namespace qm::ledger {
+
+struct GLRow;
 
 // The kind of account a journal line is on (ACC_JOURNALTYPES.JNLACCTYPE).
 enum class JournalLineType { GL, AR, AP };
@@ -129,9 +138,72 @@ struct StoredJournalRow {
     qint64 cashAccountId = 0;
     qint64 cashTransId = 0;
 };
+
+// The kind of journal a window keeps in the store, where the general
+// journal's and the cash book's save, reload and posting differ. A general
+// journal's rows carry no cash-book columns and the reference "GL-" and the
+// number; a cash book's carry its account and cash-book number
+// (NEXTCASHTRANSID, taken at the first save), each line its own reference
+// and only the ledger id of its kind.
+struct JournalBook {
+    bool cashBook = false;
+    int cashAccountId = 0;  // the cash book the rows are written under
+    static JournalBook general() { return {}; }
+    static JournalBook cashBookOn(int accountId) { return {true, accountId}; }
+    // How a stored line of a kind the code does not know reads back: as the
+    // creditor side in the general journal, the debtor side in a cash book.
+    JournalLineType unknownKind() const { return cashBook ? JournalLineType::AR : JournalLineType::AP; }
+    // A journal this book may reload or save over: unposted and of its kind
+    // (a cash book's of any cash-book account).
+    bool owns(const QVector<StoredJournalRow>& rows) const;
+};
+
 // The rows of one journal in line order, locked for the rest of the
 // transaction when `lock`; a line kind the code does not know is read as
 // `unknownKind`.
 QVector<StoredJournalRow> readStoredJournal(DbConnection& db, qint64 journalId, bool lock, JournalLineType unknownKind);
+
+// The stored rows of a journal the book may reload; nothing, after "Invalid
+// journal selected", when they are not its own. A number without rows gives none.
+std::optional<QVector<StoredJournalRow>> readBookJournal(DbConnection& db, qint64 journalId, const JournalBook& book);
+
+// A stored line's account number as a reloaded line shows it: "GL" the
+// branch and MMM-SSS, "AR" the debtor's account number, "AP" the supplier's
+// ledger account id.
+QString reloadedAccountNo(DbConnection& db, const StoredJournalRow& row);
+
+// The save both journals share, as one transaction: the lines, numbered 1,
+// 2, 3 ... in their order, replace every stored row of the journal's number
+// (whatever its branch; the rows are locked first), or go under a new number
+// (NEXTJOURNALID, and for a cash book NEXTCASHTRANSID) when it has none or
+// no rows. A number that is not the book's own is refused with "Invalid
+// journal selected" (`refused`, nothing written).
+struct WrittenJournal {
+    bool refused = false;
+    qint64 journalId = 0;
+    qint64 cashTransId = 0;  // a cash book's; 0 for the general journal
+};
+WrittenJournal writeJournal(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
+                            const JournalWriter& who, const JournalBook& book);
+
+// A ledger row of a stored line: its branch, date, period and details, under
+// the journal's and the posting's numbers.
+GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transNo, int lineNo, qint64 accountId, const QString& ref,
+                      Money debit, Money credit, Rate rate);
+
+// The posting both journals share. First `postableJournal`: a journal
+// without a number, or numbered 0, is refused ("First save the journal before
+// you post"); posting without an operator throws. Then `postJournal` as one
+// transaction: the journal's rows locked first; a posted journal (or in the
+// general journal a cash book's) is refused with "Invalid journal selected";
+// no rows, or rows that differ from the lines shown in a stored column (the
+// reference too in a cash book, and the cash-book account) are refused as
+// not saved; then the transaction number (NEXTTRANSACTIONNO) is taken,
+// `write` writes the ledger rows, and every row of the journal is stamped
+// posted. Any failure rolls it all back and throws.
+bool postableJournal(std::optional<qint64> journalId, const JournalWriter& who);
+JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const QVector<JournalLine>& shown, const JournalWriter& who,
+                                     const JournalBook& book,
+                                     const std::function<void(const QVector<StoredJournalRow>&, qint64 transNo)>& write);
 
 }  // namespace qm::ledger

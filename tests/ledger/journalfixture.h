@@ -4,15 +4,20 @@
 // or a posting wrote.
 
 #include "catalogue/catalogueschema.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
+#include "jobs.h"
+#include "ledger/journalcapture.h"
 #include "ledger/journalstore.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+
+#include <QtTest>
 
 #include <memory>
 
@@ -61,7 +66,161 @@ struct JournalEnv {
     // The delivered payment types the debtor and creditor rows carry.
     static constexpr int kAccountPayment = 11;
     static constexpr int kSupplierPayment = 21;
+
+    // A refused posting: its one message, and nothing written or stamped.
+    void verifyNothingPosted(const QString& message)
+    {
+        QCOMPARE(messages().texts(), QStringList{message});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
+        QCOMPARE(Counters::peek(db(), QStringLiteral("NEXTTRANSACTIONNO")), 9000);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7")), 0);
+    }
 };
+
+// The pick lists of a line's account, answering the chosen key, or -1 for
+// Esc; each list opened is noted as "kind:text".
+struct ScriptedPickers {
+    QStringList asked;
+    int answer = -1;
+    ledger::JournalPickers pickers()
+    {
+        auto pick = [this](const char* kind) {
+            return [this, kind](const QString& text) -> std::optional<int> {
+                asked << QString::fromLatin1(kind) + QLatin1Char(':') + text;
+                return answer < 0 ? std::nullopt : std::optional<int>(answer);
+            };
+        };
+        return {pick("gl"), pick("debtor"), pick("supplier")};
+    }
+};
+
+// Naming a line's account, table-driven: the columns of the _data function,
+// and the check of its current row. `resolve` is handed the type, the text
+// and the account as it stood (id 1, the text; the name "kept" when
+// `withName`, which also shows the name).
+inline void resolutionColumns()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pick");       // what the list answers (-1 Esc)
+    QTest::addColumn<QString>("asked");  // the list opened and its text
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("account");  // id/debtor/creditor number [name]
+    QTest::addColumn<QStringList>("boxes");
+}
+using Resolve = std::function<std::optional<ledger::EntryAccount>(const QString& type, const QString& typed,
+                                                                  const ledger::EntryAccount& current, const ledger::JournalPickers&)>;
+inline void verifyResolution(JournalEnv& e, const Resolve& resolve, bool withName)
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(int, pick);
+    QFETCH(QString, asked);
+    QFETCH(bool, changed);
+    QFETCH(QString, account);
+    QFETCH(QStringList, boxes);
+    ScriptedPickers picks;
+    picks.answer = pick;
+    ledger::EntryAccount current;
+    current.accountId = 1;
+    current.accountNo = typed;
+    if (withName) current.accountName = QStringLiteral("kept");
+    const auto got = resolve(type, typed, current, picks.pickers());
+    QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
+    QCOMPARE(got.has_value(), changed);
+    if (got) {
+        QString shown = QStringLiteral("%1/%2/%3 %4").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo);
+        if (withName) shown += QLatin1Char(' ') + got->accountName;
+        QCOMPARE(shown, account);
+    }
+    QCOMPARE(e.messages().texts(), boxes);
+}
+
+// The refusals of a posting both journals share, as rows of a _data
+// function with the columns "what" and "message", and the number each
+// posts under: none, 0, one without stored rows, or the saved journal's.
+inline void sharedPostRefusals()
+{
+    const QString unsaved = QStringLiteral("First save the journal before you post");
+    QTest::newRow("no number") << "none" << unsaved;
+    QTest::newRow("number 0") << "zero" << unsaved;
+    QTest::newRow("no stored rows") << "unknown" << unsaved;
+    QTest::newRow("grid changed after the save") << "changed" << unsaved;
+    QTest::newRow("posted") << "posted" << QStringLiteral("Invalid journal selected");
+}
+inline std::optional<qint64> postRefusalNumber(const QString& what, qint64 saved)
+{
+    if (what == QLatin1String("none")) return std::nullopt;
+    if (what == QLatin1String("zero")) return 0;
+    if (what == QLatin1String("unknown")) return 4242;
+    return saved;
+}
+
+// Makes the server refuse every ledger row (ACC_GLTRANSACTIONS) that matches
+// `condition` on NEW, until lift().
+class RefusedGLRows {
+public:
+    RefusedGLRows(DbConnection& db, const QString& condition) : m_db(db)
+    {
+        if (onPostgres()) {
+            m_db.execute(QStringLiteral("CREATE FUNCTION refuse_gl() RETURNS trigger AS $$ BEGIN IF %1 THEN "
+                                        "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                             .arg(condition));
+            m_db.execute(QStringLiteral("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS FOR EACH ROW EXECUTE FUNCTION refuse_gl()"));
+        } else {
+            m_db.execute(QStringLiteral("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS WHEN %1 "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(condition));
+        }
+    }
+    void lift()
+    {
+        m_db.execute(QStringLiteral("DROP TRIGGER refuse_gl") + (onPostgres() ? QStringLiteral(" ON ACC_GLTRANSACTIONS") : QString()));
+        if (onPostgres()) m_db.execute(QStringLiteral("DROP FUNCTION refuse_gl()"));
+    }
+
+private:
+    DbConnection& m_db;
+};
+
+// Two workstations run a job each of the journal worker while a second
+// connection holds the rows `columns` of `table` where `where`: both are
+// held there, then it lets go. `met` says both got there.
+struct JournalRace {
+    bool met = false;
+    JobHelper::Done first;
+    JobHelper::Done second;
+    // Both saved, each under a number of its own.
+    void verifyBothSavedApart() const
+    {
+        QCOMPARE(first.code, 0);
+        QCOMPARE(second.code, 0);
+        QVERIFY(first.output != second.output);
+    }
+    // One posted, the other refused.
+    void verifyOnePosted() const
+    {
+        const QList<int> codes{first.code, second.code};
+        QCOMPARE(codes.count(0), 1);
+        QCOMPARE(codes.count(3), 1);
+    }
+};
+inline JournalRace raceJournalJobs(JournalEnv& e, const QString& worker, const QString& columns, const QString& table,
+                                   const QString& where, const QStringList& first, const QStringList& second)
+{
+    LockHolder h(*e.env);
+    h.db->exec(h.db->dialect().selectForUpdate(columns, table, where));
+    auto a = startWorkerJobs(*e.env, worker);
+    a->send(first);
+    auto b = startWorkerJobs(*e.env, worker);
+    b->send(second);
+    JournalRace r;
+    r.met = waitForLockWaiters(e.db(), 2);
+    h.release();
+    r.first = a->finish();
+    r.second = b->finish();
+    return r;
+}
 
 inline Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 

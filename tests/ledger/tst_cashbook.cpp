@@ -20,22 +20,6 @@ using test::money;
 using T = JournalLineType;
 using Env = test::CashBookEnv;
 
-// What a pick list answers: the chosen key, or -1 for Esc.
-struct CashPicks {
-    QStringList asked;
-    int answer = -1;
-    JournalPickers pickers()
-    {
-        auto pick = [this](const char* kind) {
-            return [this, kind](const QString& text) -> std::optional<int> {
-                asked << QString::fromLatin1(kind) + QLatin1Char(':') + text;
-                return answer < 0 ? std::nullopt : std::optional<int>(answer);
-            };
-        };
-        return {pick("gl"), pick("debtor"), pick("supplier")};
-    }
-};
-
 // A cash-book line as the window hands it over: a receipt or a payment.
 JournalLine cashLine(T type, qint64 account, const char* accountNo, const char* receipt, const char* payment, const char* ref = "R1",
                      qint64 ledgerId = 0)
@@ -63,13 +47,7 @@ private Q_SLOTS:
     // Naming the account of a line, per type.
     void resolution_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("pick");       // what the list answers (-1 Esc)
-        QTest::addColumn<QString>("asked");  // the list opened and its text
-        QTest::addColumn<bool>("changed");
-        QTest::addColumn<QString>("account");  // id/debtor/creditor shown
-        QTest::addColumn<QStringList>("boxes");
+        test::resolutionColumns();
         QTest::newRow("GL by number") << "GL" << "100-001" << -1 << "" << true << "10/0/0 100-001" << QStringList{};
         QTest::newRow("GL with branch, shown as typed") << "GL" << "7-100-001" << -1 << "" << true << "10/0/0 7-100-001" << QStringList{};
         QTest::newRow("GL slash") << "GL" << "100/001" << -1 << "" << true << "10/0/0 100/001" << QStringList{};
@@ -98,26 +76,10 @@ private Q_SLOTS:
     }
     void resolution()
     {
-        QFETCH(QString, type);
-        QFETCH(QString, typed);
-        QFETCH(int, pick);
-        QFETCH(QString, asked);
-        QFETCH(bool, changed);
-        QFETCH(QString, account);
-        QFETCH(QStringList, boxes);
         Env e;
-        CashPicks picks;
-        picks.answer = pick;
-        EntryAccount current;
-        current.accountId = 1;
-        current.accountNo = typed;
-        const auto got = CashBook::resolveAccount(e.db(), Env::kCashBook, type, typed, current, picks.pickers());
-        QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
-        QCOMPARE(got.has_value(), changed);
-        if (got)
-            QCOMPARE(QStringLiteral("%1/%2/%3 %4").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo),
-                     account);
-        QCOMPARE(e.messages().texts(), boxes);
+        test::verifyResolution(e, [&](const QString& type, const QString& typed, const EntryAccount& current, const JournalPickers& p) {
+            return CashBook::resolveAccount(e.db(), Env::kCashBook, type, typed, current, p);
+        }, false);
     }
 
     // The checks of a line in their order, the first failure shown; the
@@ -495,14 +457,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << "none" << "First save the journal before you post";
-        QTest::newRow("number 0") << "zero" << "First save the journal before you post";
-        QTest::newRow("no stored rows") << "unknown" << "First save the journal before you post";
-        QTest::newRow("grid changed after the save") << "changed" << "First save the journal before you post";
+        test::sharedPostRefusals();
         QTest::newRow("reference changed after the save") << "ref" << "First save the journal before you post";
         QTest::newRow("a line dropped at the reload") << "dropped" << "First save the journal before you post";
         QTest::newRow("stored under another cash book") << "other" << "First save the journal before you post";
-        QTest::newRow("posted") << "posted" << "Invalid journal selected";
         QTest::newRow("no SETUP row") << "nosetup" << "Cashbook settings not set properly";
         QTest::newRow("control account unknown") << "unknowncontrol" << "Cashbook settings not set properly";
     }
@@ -513,10 +471,7 @@ private Q_SLOTS:
         Env e;
         QVector<JournalLine> lines = test::numbered({cashLine(T::GL, 10, "100-001", "100", "0"), cashLine(T::GL, 14, "600-002", "0", "40")});
         const qint64 id = CashBook::save(e.db(), std::nullopt, Env::kCashBook, lines, e.writer()).journalId;
-        std::optional<qint64> number = id;
-        if (what == "none") number.reset();
-        if (what == "zero") number = 0;
-        if (what == "unknown") number = 4242;
+        const std::optional<qint64> number = test::postRefusalNumber(what, id);
         if (what == "changed") lines[1].credit = money("45");
         if (what == "ref") lines[0].ref = QStringLiteral("R9");
         if (what == "dropped") lines.removeLast();
@@ -525,10 +480,7 @@ private Q_SLOTS:
         if (what == "nosetup") e.db().execute("DELETE FROM SETUP");
         if (what == "unknowncontrol") e.db().execute("UPDATE SETUP SET CASHCONTROLACCOUNT = '99'");
         QVERIFY(CashBook::post(e.db(), number, Env::kCashBook, Rate(1), lines, e.writer()) != CashBook::PostResult::Posted);
-        QCOMPARE(e.messages().texts(), QStringList{message});
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 9000);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 0);
+        e.verifyNothingPosted(message);
     }
 
     // The cash book's row of the last line fails: nothing of the posting
@@ -539,17 +491,9 @@ private Q_SLOTS:
         const QVector<JournalLine> lines = test::numbered({cashLine(T::AR, 12, "SMI001", "60", "0", "D", 5), cashLine(T::GL, 14, "600-002", "40", "0")});
         const qint64 id = CashBook::save(e.db(), std::nullopt, Env::kCashBook, lines, e.writer()).journalId;
         DbConnection& db = e.db();
-        if (test::onPostgres()) {
-            db.execute("CREATE FUNCTION refuse_cash() RETURNS trigger AS $$ BEGIN IF NEW.JOURNAL_LINENO = 7 THEN "
-                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-            db.execute("CREATE TRIGGER refuse_cash BEFORE INSERT ON ACC_GLTRANSACTIONS FOR EACH ROW EXECUTE FUNCTION refuse_cash()");
-        } else {
-            db.execute("CREATE TRIGGER refuse_cash BEFORE INSERT ON ACC_GLTRANSACTIONS WHEN NEW.JOURNAL_LINENO = 7 "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        }
+        test::RefusedGLRows refused(db, "NEW.JOURNAL_LINENO = 7");
         QVERIFY_THROWS_EXCEPTION(AppError, CashBook::post(db, id, Env::kCashBook, Rate(1), lines, e.writer()));
-        db.execute("DROP TRIGGER refuse_cash" + QString(test::onPostgres() ? " ON ACC_GLTRANSACTIONS" : ""));
-        if (test::onPostgres()) db.execute("DROP FUNCTION refuse_cash()");
+        refused.lift();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);

@@ -15,12 +15,7 @@ using namespace qm;
 using namespace qm::ledger;
 using Env = test::CashBookEnv;
 
-std::unique_ptr<test::JobHelper> startCashWorker(Env& e, const QStringList& job)
-{
-    auto till = test::startWorkerJobs(*e.env, QStringLiteral(QM_JOURNAL_WORKER));
-    till->send(job);
-    return till;
-}
+const QString kCashWorker = QStringLiteral(QM_JOURNAL_WORKER);
 
 Money totalOn(Env& e, int account)
 {
@@ -39,16 +34,11 @@ private Q_SLOTS:
         JournalLine ar = test::line(JournalLineType::AR, 12, "SMI001", "80", "0", "R", 5);
         const QVector<JournalLine> lines = test::numbered({gl, ar});
         const qint64 id = CashBook::save(e.db(), std::nullopt, Env::kCashBook, lines, e.writer()).journalId;
-        test::LockHolder h(*e.env);
-        h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("JOURNALID"), QStringLiteral("ACC_JOURNALS"),
-                                                   QStringLiteral("JOURNALID = %1").arg(id)));
-        auto a = startCashWorker(e, {QStringLiteral("cashpost"), QString::number(id), QStringLiteral("1")});
-        auto b = startCashWorker(e, {QStringLiteral("cashpost"), QString::number(id), QStringLiteral("1")});
-        QVERIFY(test::waitForLockWaiters(e.db(), 2));
-        h.release();
-        const QList<int> codes{a->finish().code, b->finish().code};
-        QCOMPARE(codes.count(0), 1);
-        QCOMPARE(codes.count(3), 1);
+        const QStringList post{QStringLiteral("cashpost"), QString::number(id), QStringLiteral("1")};
+        const auto race =
+            test::raceJournalJobs(e, kCashWorker, "JOURNALID", "ACC_JOURNALS", QStringLiteral("JOURNALID = %1").arg(id), post, post);
+        QVERIFY(race.met);
+        race.verifyOnePosted();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {id}), 6);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE DOCNO = ?", {id}), 1);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT TRANSNO) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {id}), 1);
@@ -62,17 +52,9 @@ private Q_SLOTS:
     void twoNewCashJournalsGetTheirOwnNumbers()
     {
         Env e;
-        test::LockHolder h(*e.env);
-        h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("NEXTJOURNALID"), QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
-        auto a = startCashWorker(e, {QStringLiteral("cashsave"), QStringLiteral("10")});
-        auto b = startCashWorker(e, {QStringLiteral("cashsave"), QStringLiteral("20")});
-        QVERIFY(test::waitForLockWaiters(e.db(), 2));
-        h.release();
-        const auto da = a->finish();
-        const auto db = b->finish();
-        QCOMPARE(da.code, 0);
-        QCOMPARE(db.code, 0);
-        QVERIFY(da.output != db.output);
+        const auto race = test::raceJournalJobs(e, kCashWorker, "NEXTJOURNALID", "CONTROLS", "1 = 1", {"cashsave", "10"}, {"cashsave", "20"});
+        QVERIFY(race.met);
+        race.verifyBothSavedApart();
         QCOMPARE(e.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS"), 2);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT CASHJOURNALID) FROM ACC_JOURNALS"), 2);
         QCOMPARE(e.count("SELECT MIN(CASHJOURNALID) FROM ACC_JOURNALS"), 40);
@@ -86,14 +68,11 @@ private Q_SLOTS:
     void controlAccountHoldsThePostedBaseAmounts()
     {
         Env e;
-        test::LockHolder h(*e.env);
-        h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("NEXTJOURNALID"), QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
-        auto a = startCashWorker(e, {QStringLiteral("cashsavepost"), QStringLiteral("12.50"), QStringLiteral("2")});
-        auto b = startCashWorker(e, {QStringLiteral("cashsavepost"), QStringLiteral("7.25"), QStringLiteral("2")});
-        QVERIFY(test::waitForLockWaiters(e.db(), 2));
-        h.release();
-        QCOMPARE(a->finish().code, 0);
-        QCOMPARE(b->finish().code, 0);
+        const auto race = test::raceJournalJobs(e, kCashWorker, "NEXTJOURNALID", "CONTROLS", "1 = 1", {"cashsavepost", "12.50", "2"},
+                                                {"cashsavepost", "7.25", "2"});
+        QVERIFY(race.met);
+        QCOMPARE(race.first.code, 0);
+        QCOMPARE(race.second.code, 0);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT TRANSNO) FROM ACC_GLTRANSACTIONS"), 2);
         QCOMPARE(totalOn(e, Env::kControl).toString(2), QStringLiteral("9.87"));  // 6.25 + 3.62
         QCOMPARE(totalOn(e, 10).toString(2), QStringLiteral("-9.87"));

@@ -14,12 +14,7 @@ using namespace qm::ledger;
 using test::line;
 using T = JournalLineType;
 
-std::unique_ptr<test::JobHelper> start(test::JournalEnv& e, const QStringList& job)
-{
-    auto till = test::startWorkerJobs(*e.env, QStringLiteral(QM_JOURNAL_WORKER));
-    till->send(job);
-    return till;
-}
+const QString kWorker = QStringLiteral(QM_JOURNAL_WORKER);
 
 class TstJournalRaces : public QObject {
     Q_OBJECT
@@ -31,16 +26,10 @@ private Q_SLOTS:
         test::JournalEnv e;
         const auto lines = test::numbered({line(T::GL, 10, "100-001", "40", "0"), line(T::AR, 12, "1100-001", "0", "40", "R", 5)});
         const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
-        test::LockHolder h(*e.env);
-        h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("JOURNALID"), QStringLiteral("ACC_JOURNALS"),
-                                                   QStringLiteral("JOURNALID = %1").arg(id)));
-        auto a = start(e, {QStringLiteral("post"), QString::number(id)});
-        auto b = start(e, {QStringLiteral("post"), QString::number(id)});
-        QVERIFY(test::waitForLockWaiters(e.db(), 2));
-        h.release();
-        const QList<int> codes{a->finish().code, b->finish().code};
-        QCOMPARE(codes.count(0), 1);
-        QCOMPARE(codes.count(3), 1);
+        const QStringList post{QStringLiteral("post"), QString::number(id)};
+        const auto race = test::raceJournalJobs(e, kWorker, "JOURNALID", "ACC_JOURNALS", QStringLiteral("JOURNALID = %1").arg(id), post, post);
+        QVERIFY(race.met);
+        race.verifyOnePosted();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {id}), 2);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE DOCNO = ?", {id}), 1);
         QCOMPARE(e.count("SELECT COUNT(DISTINCT TRANSNO) FROM ACC_GLTRANSACTIONS"), 1);
@@ -52,17 +41,9 @@ private Q_SLOTS:
     void twoNewJournalsGetTwoNumbers()
     {
         test::JournalEnv e;
-        test::LockHolder h(*e.env);
-        h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("NEXTJOURNALID"), QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
-        auto a = start(e, {QStringLiteral("save")});
-        auto b = start(e, {QStringLiteral("save")});
-        QVERIFY(test::waitForLockWaiters(e.db(), 2));
-        h.release();
-        const auto da = a->finish();
-        const auto db = b->finish();
-        QCOMPARE(da.code, 0);
-        QCOMPARE(db.code, 0);
-        QVERIFY(da.output != db.output);
+        const auto race = test::raceJournalJobs(e, kWorker, "NEXTJOURNALID", "CONTROLS", "1 = 1", {"save"}, {"save"});
+        QVERIFY(race.met);
+        race.verifyBothSavedApart();
         QCOMPARE(e.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS"), 2);
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS"), 4);
         QCOMPARE(e.count("SELECT MAX(NEXTJOURNALID) FROM CONTROLS"), 502);

@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/valueconv.h"
+#include "ledger/cashbook.h"
 #include "ledger/journalcapture.h"
 #include "journalfixture.h"
 #include "testmain.h"
@@ -19,22 +20,6 @@ using namespace qm::ledger;
 using test::line;
 using test::money;
 using T = JournalLineType;
-
-// What a pick list answers: the chosen key, or -1 for Esc.
-struct Picks {
-    QStringList asked;  // "kind:text" of every list opened
-    int answer = -1;
-    JournalPickers pickers()
-    {
-        auto pick = [this](const char* kind) {
-            return [this, kind](const QString& text) -> std::optional<int> {
-                asked << QString::fromLatin1(kind) + QLatin1Char(':') + text;
-                return answer < 0 ? std::nullopt : std::optional<int>(answer);
-            };
-        };
-        return {pick("gl"), pick("debtor"), pick("supplier")};
-    }
-};
 
 QVector<JournalLine> twoLines(const char* refA = "INV1", const char* refB = "INV2")
 {
@@ -90,19 +75,28 @@ QStringList ledgerRows(DbConnection& db, qint64 transNo)
     return rows;
 }
 
+// What a line check gave: the line's ledger ids and amounts, the message
+// and its title, or "throws".
+QString checkOutcome(test::JournalEnv& e, const std::function<CheckedLine()>& check)
+{
+    e.messages().clear();
+    try {
+        const CheckedLine c = check();
+        if (c.line)
+            return QStringLiteral("d%1/c%2 %3/%4").arg(c.line->debtorAccountId).arg(c.line->creditorId).arg(c.line->debit.toString(2), c.line->credit.toString(2));
+        return e.messages().texts().join(QLatin1Char(',')) + QStringLiteral(" | ") + e.messages().titles().join(QLatin1Char(','));
+    } catch (const AppError&) {
+        return QStringLiteral("throws");
+    }
+}
+
 class TstJournals : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Naming the account of a line, per type.
     void resolution_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("pick");          // what the list answers (-1 Esc)
-        QTest::addColumn<QString>("asked");     // the list opened and its text
-        QTest::addColumn<bool>("changed");
-        QTest::addColumn<QString>("account");   // id/debtor/creditor no "name"
-        QTest::addColumn<QStringList>("boxes");
+        test::resolutionColumns();
         QTest::newRow("GL by number") << "GL" << "100-001" << -1 << "" << true << "10/0/0 100-001 Sales Shop" << QStringList{};
         QTest::newRow("GL with branch: the branch is dropped") << "GL" << "002-100-001" << -1 << "" << true << "10/0/0 100-001 Sales Shop"
                                                               << QStringList{};
@@ -131,34 +125,17 @@ private Q_SLOTS:
     }
     void resolution()
     {
-        QFETCH(QString, type);
-        QFETCH(QString, typed);
-        QFETCH(int, pick);
-        QFETCH(QString, asked);
-        QFETCH(bool, changed);
-        QFETCH(QString, account);
-        QFETCH(QStringList, boxes);
         test::JournalEnv e;
-        Picks picks;
-        picks.answer = pick;
-        EntryAccount current;
-        current.accountId = 1;
-        current.accountNo = typed;
-        current.accountName = QStringLiteral("kept");
-        const auto got = ResolveJournalAccount(e.db(), type, typed, current, picks.pickers());
-        QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
-        QCOMPARE(got.has_value(), changed);
-        if (got)
-            QCOMPARE(QStringLiteral("%1/%2/%3 %4 %5").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo, got->accountName),
-                     account);
-        QCOMPARE(e.messages().texts(), boxes);
+        test::verifyResolution(e, [&](const QString& type, const QString& typed, const EntryAccount& current, const JournalPickers& p) {
+            return ResolveJournalAccount(e.db(), type, typed, current, p);
+        }, true);
     }
 
     // A number part that is not a number ends in the error box.
     void resolutionOfTextNumber()
     {
         test::JournalEnv e;
-        Picks picks;
+        test::ScriptedPickers picks;
         QVERIFY_THROWS_EXCEPTION(AppError, ResolveJournalAccount(e.db(), "GL", "10A-001", {}, picks.pickers()));
     }
 
@@ -211,6 +188,169 @@ private Q_SLOTS:
             QCOMPARE(checked.line->periodId, 6);
             QCOMPARE(checked.line->debit.toString(2) + QLatin1Char('/') + checked.line->credit.toString(2), amounts);
         }
+    }
+
+    // The general journal and the cash book run one line check, each with
+    // its own rules: the same entry side by side.
+    void lineCheckRulesPerJournal_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("debtor");
+        QTest::addColumn<qint64>("creditor");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("general");
+        QTest::addColumn<QString>("cashBook");  // paid so far 0, balance 1000
+        const QString day = QStringLiteral("14/06/2026");
+        QTest::newRow("the cash book reads the amounts first") << "31/02/2026" << "GL" << qint64(0) << qint64(0) << "1.00001" << ""
+                                                               << "Invalid transaction date | Journal Creation Error" << "throws";
+        QTest::newRow("titles of the refusals") << "14/06/2025" << "GL" << qint64(0) << qint64(0) << "5" << ""
+                                                << "Invalid period | Journal Creation Error" << "Invalid period | Cashbook Error";
+        QTest::newRow("no amount typed") << day << "GL" << qint64(0) << qint64(0) << "" << ""
+                                         << "Enter the amount for the transaction | Journal Creation Error"
+                                         << "Debtit and credit amounts cannot be both zero | Cashbook Error";
+        QTest::newRow("a line of zeros") << day << "GL" << qint64(0) << qint64(0) << "0" << "0" << "d0/c0 0.00/0.00"
+                                         << "Debtit and credit amounts cannot be both zero | Cashbook Error";
+        QTest::newRow("AR line without its debtor") << day << "AR" << qint64(0) << qint64(0) << "5" << "" << "d0/c0 5.00/0.00"
+                                                    << "Debtor Account not linked to General Ledger | Journal Creation Error";
+        QTest::newRow("the ledger ids of another kind") << day << "GL" << qint64(5) << qint64(7) << "5" << "" << "d5/c7 5.00/0.00"
+                                                        << "d0/c0 5.00/0.00";
+        QTest::newRow("unknown type") << day << "XX" << qint64(0) << qint64(0) << "5" << ""
+                                      << "Account type not found | Journal Error" << "Account type not found | Cashbook Error";
+        QTest::newRow("the payment limit") << day << "GL" << qint64(0) << qint64(0) << "" << "1000.01" << "d0/c0 0.00/1000.01"
+                                           << "The total payments are exceeding the cashbook balance\r\nYou can pay a maximum of 1,000.00 | "
+                                              "Application Error";
+    }
+    void lineCheckRulesPerJournal()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, type);
+        QFETCH(qint64, debtor);
+        QFETCH(qint64, creditor);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QFETCH(QString, general);
+        QFETCH(QString, cashBook);
+        test::JournalEnv e;
+        const EntryAccount account{10, debtor, creditor, QStringLiteral("100-001"), {}};
+        const JournalLineEntry entry{date, type, account, QStringLiteral("Rent"), QStringLiteral("R"), debit, credit};
+        QCOMPARE(checkOutcome(e, [&] { return checkJournalLine(e.db(), entry); }), general);
+        const CashBookLineEntry cash{date, type, account, QStringLiteral("Rent"), QStringLiteral("R"), debit, credit};
+        QCOMPARE(checkOutcome(e, [&] { return CashBook::checkLine(e.db(), cash, Money(), money("1000")); }), cashBook);
+    }
+
+    // What both windows read from their entry fields.
+    void typedEntry()
+    {
+        test::JournalEnv e;
+        QCOMPARE(periodOfTypedDate(e.db(), "14/06/2026"), std::optional<int>(6));
+        QCOMPARE(periodOfTypedDate(e.db(), "14/06/2025"), std::optional<int>(0));
+        QVERIFY(!periodOfTypedDate(e.db(), "31/02/2026"));
+        QVERIFY(!periodOfTypedDate(e.db(), "  /  /    "));
+        QCOMPARE(typedJournalNumber(" 42 "), std::optional<qint64>(42));
+        for (const char* text : {"", "4x", "4.5"}) QVERIFY2(!typedJournalNumber(text), text);
+        QCOMPARE(journalLineNumberText(0), QStringLiteral("01"));
+        QCOMPARE(journalLineNumberText(9), QStringLiteral("10"));
+        QCOMPARE(journalLineNumberText(99), QStringLiteral("100"));
+    }
+
+    // A checked line goes over the line taken back, or at the end; it takes
+    // its number from its place.
+    void placingLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("row");  // -1: no line taken back
+        QTest::addColumn<int>("placed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the first line") << 0 << -1 << 0 << "1:99";
+        QTest::newRow("at the end") << 2 << -1 << 2 << "1:10,2:14,3:99";
+        QTest::newRow("over line 02") << 3 << 1 << 1 << "1:10,2:99,3:12";
+        QTest::newRow("over line 01") << 3 << 0 << 0 << "1:99,2:14,3:12";
+        QTest::newRow("a row past the lines: at the end") << 2 << 2 << 2 << "1:10,2:14,3:99";
+    }
+    void placingLines()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, row);
+        QFETCH(int, placed);
+        QFETCH(QString, after);
+        const QVector<JournalLine> all = test::numbered({line(T::GL, 10, "100-001", "1", "0"), line(T::GL, 14, "600-002", "1", "0"),
+                                                         line(T::AR, 12, "1100-001", "1", "0")});
+        QVector<JournalLine> l = all.mid(0, lines);
+        JournalLine added = line(T::GL, 99, "9-9", "2", "0");
+        added.lineNo = 42;
+        QCOMPARE(placeJournalLine(l, row < 0 ? std::nullopt : std::optional<int>(row), added), placed);
+        QStringList got;
+        for (const JournalLine& x : l) got << QStringLiteral("%1:%2").arg(x.lineNo).arg(x.accountId);
+        QCOMPARE(got.join(QLatin1Char(',')), after);
+    }
+
+    // Deleting a line: the rest numbered again, the line taken back
+    // followed; in the general journal the first line takes them all.
+    void deletingLines_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("firstTakesAll");
+        QTest::addColumn<int>("editing");  // -1: none
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("editingAfter");
+        QTest::newRow("a middle line") << 1 << false << -1 << "1:10,2:12" << -1;
+        QTest::newRow("the line taken back goes") << 1 << false << 1 << "1:10,2:12" << -1;
+        QTest::newRow("a line before it moves it up") << 0 << false << 2 << "1:14,2:12" << 1;
+        QTest::newRow("a line after it leaves it") << 2 << false << 1 << "1:10,2:14" << 1;
+        QTest::newRow("the first line, one at a time") << 0 << false << -1 << "1:14,2:12" << -1;
+        QTest::newRow("the first line takes them all") << 0 << true << 2 << "" << -1;
+        QTest::newRow("another line, all kept") << 2 << true << -1 << "1:10,2:14" << -1;
+        QTest::newRow("no line there") << 3 << false << 1 << "1:10,2:14,3:12" << 1;
+    }
+    void deletingLines()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, firstTakesAll);
+        QFETCH(int, editing);
+        QFETCH(QString, after);
+        QFETCH(int, editingAfter);
+        QVector<JournalLine> lines = test::numbered({line(T::GL, 10, "100-001", "1", "0"), line(T::GL, 14, "600-002", "1", "0"),
+                                                     line(T::AR, 12, "1100-001", "1", "0")});
+        const auto followed = deleteJournalLine(lines, row, firstTakesAll, editing < 0 ? std::nullopt : std::optional<int>(editing));
+        QStringList got;
+        for (const JournalLine& x : lines) got << QStringLiteral("%1:%2").arg(x.lineNo).arg(x.accountId);
+        QCOMPARE(got.join(QLatin1Char(',')), after);
+        QCOMPARE(followed.value_or(-1), editingAfter);
+    }
+
+    // A stored line put back into the entry, and the ledger id it keeps.
+    void lineEntryOfALine()
+    {
+        const JournalLine l = line(T::AP, 13, "13", "0", "1250.5", "GL-500", 5, 7);
+        const JournalLineEntry e = journalLineEntry(l);
+        QCOMPARE(QStringList({e.date, e.typeText, e.account.accountNo, e.details, e.ref, e.debit, e.credit}),
+                 (QStringList{"14/06/2026", "AP", "13", "Line on 13", "GL-500", "0.00", "1250.50"}));
+        QCOMPARE(QStringLiteral("%1/%2/%3").arg(e.account.accountId).arg(e.account.debtorAccountId).arg(e.account.creditorId),
+                 QStringLiteral("13/5/7"));
+        QCOMPARE(journalLineLedgerId(l), 7);
+        QCOMPARE(journalLineLedgerId(line(T::AR, 12, "SMI001", "1", "0", "R", 5, 7)), 5);
+        QCOMPARE(journalLineLedgerId(line(T::GL, 10, "100-001", "1", "0", "R", 5, 7)), 0);
+    }
+
+    // Totals of the lines, a line taken back left out; numbering again.
+    void totalsAndNumbers()
+    {
+        QVector<JournalLine> lines{line(T::GL, 10, "100-001", "100", "0"), line(T::GL, 14, "600-002", "0", "40"),
+                                   line(T::GL, 10, "100-001", "5", "0")};
+        const auto text = [](const JournalTotals& t) { return t.debit.toString(2) + QLatin1Char('/') + t.credit.toString(2); };
+        QCOMPARE(text(journalTotals(lines)), QStringLiteral("105.00/40.00"));
+        QCOMPARE(text(journalTotals(lines, 0)), QStringLiteral("5.00/40.00"));
+        QCOMPARE(text(journalTotals(lines, 1)), QStringLiteral("105.00/0.00"));
+        QCOMPARE(text(journalTotals(lines, 9)), QStringLiteral("105.00/40.00"));
+        QCOMPARE(text(journalTotals({})), QStringLiteral("0.00/0.00"));
+        lines.removeFirst();
+        lines[0].lineNo = 5;
+        lines[1].lineNo = 9;
+        renumberJournalLines(lines);
+        QCOMPARE(lines[0].lineNo, 1);
+        QCOMPARE(lines[1].lineNo, 2);
     }
 
     void balance()
@@ -360,12 +500,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << "none" << "First save the journal before you post";
-        QTest::newRow("number 0") << "zero" << "First save the journal before you post";
-        QTest::newRow("no stored rows") << "unknown" << "First save the journal before you post";
-        QTest::newRow("grid changed after the save") << "changed" << "First save the journal before you post";
+        test::sharedPostRefusals();
         QTest::newRow("a line added after the save") << "added" << "First save the journal before you post";
-        QTest::newRow("posted") << "posted" << "Invalid journal selected";
         QTest::newRow("cash-book journal") << "cashbook" << "Invalid journal selected";
     }
     void postRefusals()
@@ -375,19 +511,13 @@ private Q_SLOTS:
         test::JournalEnv e;
         QVector<JournalLine> lines = twoLines();
         const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
-        std::optional<qint64> number = id;
-        if (what == "none") number.reset();
-        if (what == "zero") number = 0;
-        if (what == "unknown") number = 4242;
+        const std::optional<qint64> number = test::postRefusalNumber(what, id);
         if (what == "changed") lines[1].credit = money("90");
         if (what == "added") lines << line(T::GL, 10, "100-001", "0", "0");
         if (what == "posted") e.db().execute("UPDATE ACC_JOURNALS SET POSTEDBY = 2");
         if (what == "cashbook") e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3");
         QVERIFY(JournalStore::post(e.db(), number, test::numbered(lines), e.writer()) != JournalStore::PostResult::Posted);
-        QCOMPARE(e.messages().texts(), QStringList{message});
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
-        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 9000);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 0);
+        e.verifyNothingPosted(message);
     }
 
     // A posted or cash-book journal is neither reloaded nor saved over; each
@@ -419,17 +549,9 @@ private Q_SLOTS:
         const auto lines = test::numbered({line(T::AR, 12, "1100-001", "100", "0", "D", 5), line(T::GL, 14, "600-002", "0", "100")});
         const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
         DbConnection& db = e.db();
-        if (test::onPostgres()) {
-            db.execute("CREATE FUNCTION refuse_gl() RETURNS trigger AS $$ BEGIN IF NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14 THEN "
-                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-            db.execute("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS FOR EACH ROW EXECUTE FUNCTION refuse_gl()");
-        } else {
-            db.execute("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS WHEN NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14 "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        }
+        test::RefusedGLRows refused(db, "NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14");
         QVERIFY_THROWS_EXCEPTION(AppError, JournalStore::post(db, id, lines, e.writer()));
-        db.execute("DROP TRIGGER refuse_gl" + QString(test::onPostgres() ? " ON ACC_GLTRANSACTIONS" : ""));
-        if (test::onPostgres()) db.execute("DROP FUNCTION refuse_gl()");
+        refused.lift();
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
