@@ -234,8 +234,8 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
     }
     if (rate.isZero()) throw AppError::divisionByZero();
     const qint64 id = *journalId;
-    const auto posted = postJournal(db, id, shown, who, JournalBook::cashBookOn(cashAccountId),
-                                    [&](const QVector<StoredJournalRow>& stored, qint64 transNo) {
+    // Per line its rows with consecutive line numbers (see the file comment).
+    const auto writeRows = [&](const QVector<StoredJournalRow>& stored, qint64 transNo) {
         QVector<GLRow> glRows;
         glRows.reserve(stored.size() * 3);
         int lineNo = 1;
@@ -264,8 +264,8 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
             row(cashAccountId, l.debit, l.credit, rate);
         }
         WriteGLTransactions(db, glRows);
-    });
-    switch (posted) {
+    };
+    switch (postJournal(db, id, shown, who, JournalBook::cashBookOn(cashAccountId), writeRows)) {
     case JournalStore::PostResult::Posted: return PostResult::Posted;
     case JournalStore::PostResult::NotSaved: return PostResult::NotSaved;
     case JournalStore::PostResult::InvalidJournal: return PostResult::InvalidJournal;

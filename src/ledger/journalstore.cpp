@@ -181,7 +181,9 @@ JournalStore::PostResult JournalStore::post(DbConnection& db, std::optional<qint
 {
     if (!postableJournal(journalId, who)) return PostResult::NotSaved;
     const qint64 id = *journalId;
-    return postJournal(db, id, shown, who, JournalBook::general(), [&](const QVector<StoredJournalRow>& stored, qint64 transNo) {
+    // Per "GL" line one ledger row; per "AR" or "AP" line its debtor or
+    // creditor row and a ledger row on the line number + 1.
+    const auto writeRows = [&](const QVector<StoredJournalRow>& stored, qint64 transNo) {
         QVector<GLRow> glRows;
         glRows.reserve(stored.size());
         for (int i = 0; i < stored.size(); ++i) {
@@ -198,7 +200,8 @@ JournalStore::PostResult JournalStore::post(DbConnection& db, std::optional<qint
             glRows.append(storedLineGLRow(s, id, transNo, glLine, l.accountId, ref, l.debit, l.credit, Rate(1)));
         }
         WriteGLTransactions(db, glRows);
-    });
+    };
+    return postJournal(db, id, shown, who, JournalBook::general(), writeRows);
 }
 
 GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transNo, int lineNo, qint64 accountId, const QString& ref,
