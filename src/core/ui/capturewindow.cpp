@@ -153,6 +153,73 @@ void ColumnLabels::moveEvent(QMoveEvent* event)
     follow();
 }
 
+// ------------------------------------------------------------- ColumnControls
+
+ColumnControls::ColumnControls(QTableView* grid, std::initializer_list<ColumnControl> controls, QWidget* parent)
+    : QWidget(parent), m_grid(grid), m_controls(controls)
+{
+    for (const ColumnControl& c : m_controls)
+        if (c.control->parentWidget() != this) c.control->setParent(this);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QHeaderView* header = grid->horizontalHeader();
+    const auto again = [this] { follow(); };
+    connect(header, &QHeaderView::sectionResized, this, again);
+    connect(header, &QHeaderView::sectionMoved, this, again);
+    connect(header, &QHeaderView::sectionCountChanged, this, again);
+    connect(header, &QHeaderView::geometriesChanged, this, again);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, again);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    follow();
+}
+
+QSize ColumnControls::sizeHint() const
+{
+    int h = 0;
+    for (const ColumnControl& c : m_controls) h = std::max(h, c.control->sizeHint().height());
+    return {0, h};
+}
+
+QSize ColumnControls::minimumSizeHint() const { return sizeHint(); }
+
+void ColumnControls::follow()
+{
+    if (m_following) return;
+    m_following = true;
+    QHeaderView* header = m_grid->horizontalHeader();
+    QWidget* top = window();
+    const int offset = m_grid->viewport()->mapTo(top, QPoint(0, 0)).x() - mapTo(top, QPoint(0, 0)).x();
+    for (const ColumnControl& c : m_controls) {
+        if (c.column >= header->count() || header->isSectionHidden(c.column)) continue;
+        c.control->setGeometry(offset + header->sectionViewportPosition(c.column), 0, header->sectionSize(c.column), height());
+    }
+    m_following = false;
+}
+
+bool ColumnControls::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::LayoutRequest: follow(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ColumnControls::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    follow();
+}
+
+void ColumnControls::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    follow();
+}
+
 void holdColumnsInView(QTableView* grid)
 {
     QHeaderView* header = grid->horizontalHeader();
@@ -359,6 +426,7 @@ ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<Co
 
     auto* side = new QHBoxLayout;
     auto* stack = new QVBoxLayout;
+    m_linesStack = stack;
     stack->setSpacing(0);
     stack->addWidget(m_columnLabels);
     stack->addWidget(grid, 1);
@@ -369,6 +437,19 @@ ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<Co
     m_column->addLayout(side, 1);
     m_headerRows = nullptr;
     return m_columnLabels;
+}
+
+ColumnControls* CaptureWindow::addColumnRow(std::initializer_list<ColumnControl> controls, ColumnRow where)
+{
+    Q_ASSERT(m_linesStack);  // tied to the lines: setLines first
+    auto* row = new ColumnControls(m_grid, controls, this);
+    if (where == ColumnRow::AboveLines) {
+        m_linesStack->insertWidget(m_linesStack->indexOf(m_grid), row);
+    } else {
+        m_linesStack->addSpacing(6);
+        m_linesStack->addWidget(row);
+    }
+    return row;
 }
 
 void CaptureWindow::addTotal(const Field& total)
