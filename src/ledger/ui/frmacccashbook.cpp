@@ -107,12 +107,7 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
     }
     addColumnRow({{9, txtDRTotAmount}, {10, txtCRTotAmount}}, ColumnRow::UnderLines);
 
-    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveCashBookJournal(); }},
-                          {QStringLiteral("&Post (F3)"), QStringLiteral("cmdPost"), [this] { PostCashBookJournal(); }},
-                          {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { showUnposted(); }},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}},
-                         nullptr, QSize(110, 30));
+    addJournalKeys([this] { SaveCashBookJournal(); }, [this] { cancel(); });
 
     ui::onFocusOut(cboProcess, [this] { applyMode(); });
     postOnF2({cboProcess, txtTransDate, cboJNLTypes, txtAccountNo, txtDetails, txtRef, txtDRAmount, txtCRAmount, txtPeriodID});

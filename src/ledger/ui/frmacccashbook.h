@@ -63,7 +63,6 @@ private:
     QLineEdit* txtCashTransID;
     QLineEdit* txtDRTotAmount;
     QLineEdit* txtCRTotAmount;
-    std::unique_ptr<ui::CommandRow> m_commands;
 
     CashBookOpening m_opening;
     bool m_loaded = false;

@@ -62,12 +62,7 @@ frmAccJournals::frmAccJournals(QWidget* parent)
     setCover(fmeUnPosted, Covers::Lines);
     lblIsBalanced = ui::namedLabel(this, QString(), QStringLiteral("lblIsBalanced"), false);
     addRow({{QStringLiteral("Journal No"), QStringLiteral("lblJournalID"), txtJournalID, 12}, {QString(), QString(), lblIsBalanced, 20}});
-    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveJournal(); }},
-                          {QStringLiteral("&Post (F3)"), QStringLiteral("cmdPost"), [this] { PostJournal(); }},
-                          {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { showUnposted(); }},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}},
-                         nullptr, QSize(110, 30));
+    addJournalKeys([this] { SaveJournal(); }, [this] { cancel(); });
 
     ui::showColumnsAsDates(dgJnlPreview, {2});
     ui::showColumnsAsMoney(dgJnlPreview, {6, 7});

@@ -42,7 +42,6 @@ private:
 
     QLineEdit* txtAccountName;
     QLabel* lblIsBalanced;
-    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::ledger

@@ -109,6 +109,16 @@ JournalWindow::JournalWindow(const QString& name, const QString& caption, Journa
     }
 }
 
+void JournalWindow::addJournalKeys(std::function<void()> save, std::function<void()> cancel)
+{
+    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), std::move(save)},
+                          {QStringLiteral("&Post (F3)"), QStringLiteral("cmdPost"), [this] { post(); }},
+                          {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { showUnposted(); }},
+                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel)},
+                          {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}},
+                         nullptr, QSize(110, 30));
+}
+
 void JournalWindow::postOnF2(std::initializer_list<QWidget*> boxes)
 {
     for (QWidget* w : boxes) ui::onKey(w, Qt::Key_F2, [this] { post(); });

@@ -4,7 +4,9 @@
 
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -70,6 +72,9 @@ protected:
     virtual QVector<qint64> unpostedJournals() = 0;
     virtual void openPreview(qint64 journal) = 0;
 
+    // The keys at the window's foot, alike in both: Save, Post, Search (the
+    // unposted list), Cancel and Close (m_commands).
+    void addJournalKeys(std::function<void()> save, std::function<void()> cancel);
     // F2 in these boxes posts; called once the window has made its own boxes.
     void postOnF2(std::initializer_list<QWidget*> boxes);
     // The grid's columns set again, today's date in the date box, the line
@@ -117,6 +122,7 @@ protected:
     QTableWidget* dgJNList;
     QTableView* dgJnlPreview;
     QStringList m_previewHeadings;  // the preview's headings; empty: the store's
+    std::unique_ptr<ui::CommandRow> m_commands;
 
     QVector<JournalLine> m_lines;
     EntryAccount m_account;
