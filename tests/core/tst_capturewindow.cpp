@@ -4,8 +4,8 @@
 // are whole and the window never opens smaller than its design; and the
 // line-entry round: the code looked up on Enter and on leaving the box, Enter
 // on an unchanged code moving on, a refused quantity taking the focus back
-// with its text selected; and a field of several controls standing whole
-// side by side.
+// with its text selected; a field of several controls standing whole
+// side by side; controls tied to the lines' columns follow them.
 #include "core/ui/capturewindow.h"
 #include "testmain.h"
 #include "windowtest.h"
@@ -232,6 +232,45 @@ private Q_SLOTS:
             QVERIFY(p.frame->rect().contains(units->geometry()));
         }
         QApplication::setFont(usual);
+    }
+
+    // Controls tied to the lines' columns (an entry row over them, totals
+    // under them) keep their column's x and width as the window is resized,
+    // a column widened and the grid scrolled; the row over the lines sits
+    // between the labels and the grid, the row under them below the grid.
+    void controlsFollowTheirColumns()
+    {
+        frmSample w;
+        auto* date = ui::namedEdit(&w, QStringLiteral("txtDate"));
+        auto* qty = ui::namedEdit(&w, QStringLiteral("txtQty"));
+        auto* sum = ui::namedEdit(&w, QStringLiteral("txtSum"));
+        ui::ColumnControls* above = w.addColumnRow({{1, date}, {2, qty}}, ui::CaptureWindow::ColumnRow::AboveLines);
+        ui::ColumnControls* under = w.addColumnRow({{4, sum}}, ui::CaptureWindow::ColumnRow::UnderLines);
+        activate(w);
+        const auto check = [&](const char* where) {
+            QTest::qWait(20);
+            QHeaderView* header = w.grid->horizontalHeader();
+            const int viewportX = w.grid->viewport()->mapTo(&w, QPoint()).x();
+            for (const auto& [column, box] : {std::pair{1, date}, std::pair{2, qty}, std::pair{4, sum}}) {
+                QVERIFY2(box->isVisible(), where);
+                QCOMPARE(box->mapTo(&w, QPoint()).x(), viewportX + header->sectionViewportPosition(column));
+                QCOMPARE(box->width(), header->sectionSize(column));
+            }
+            QVERIFY2(w.columnLabels()->geometry().bottom() < above->geometry().top(), where);
+            QVERIFY2(above->geometry().bottom() < w.grid->geometry().top(), where);
+            QVERIFY2(w.grid->geometry().bottom() < under->geometry().top(), where);
+            QVERIFY2(date->height() >= date->sizeHint().height(), where);
+        };
+        check("opened");
+        w.resize(QSize(1200, 900));
+        check("resized");
+        w.grid->horizontalHeader()->resizeSection(1, 300);
+        check("widened");
+        w.resize(w.minimumSize());
+        w.grid->setMinimumWidth(0);
+        w.grid->setFixedWidth(300);
+        w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+        check("scrolled");
     }
 
     // The round: Enter looks a changed code up, and on the code as it was

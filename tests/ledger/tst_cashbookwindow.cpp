@@ -4,6 +4,7 @@
 // the save with its question, the unposted list with its reload, and F2
 // posting at the tender's rate.
 #include "cashbookfixture.h"
+#include "journalwindowdriver.h"
 #include "core/dataenvironment.h"
 #include "core/ui/windowregistry.h"
 #include "ledger/ui/frmacccashbook.h"
@@ -28,22 +29,14 @@ using namespace qm;
 using namespace qm::ledger;
 using Env = test::CashBookEnv;
 
-struct CashWindow {
-    frmAccCashBook w;
-    std::optional<int> pick;
-    QLineEdit* edit(const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QTableWidget* grid(const char* name) { return w.findChild<QTableWidget*>(QString::fromLatin1(name)); }
-    QComboBox* combo(const char* name) { return w.findChild<QComboBox*>(QString::fromLatin1(name)); }
-    QPushButton* button(const char* name) { return w.findChild<QPushButton*>(QString::fromLatin1(name)); }
+struct CashWindow : test::JournalWindowDriver<frmAccCashBook> {
     explicit CashWindow(int account = Env::kCashBook, const char* rate = "1")
     {
-        JournalPickers p;
-        p.debtor = [this](const QString&) { return pick; };
-        p.supplier = [this](const QString&) { return pick; };
+        JournalPickers p = pickers();
+        p.ledgerAccount = nullptr;
         w.setPickers(p);
         w.takeInput(CashBookOpening{account, *Rate::parse(QString::fromLatin1(rate))});
-        w.show();
-        QApplication::setActiveWindow(&w);
+        show();
     }
     // Leaves the Process box with the mode chosen.
     void mode(const QString& process)
@@ -52,31 +45,7 @@ struct CashWindow {
         combo("cboProcess")->setCurrentText(process);
         edit("txtTransDate")->setFocus();
     }
-    // Types a line as the operator does, then leaves the payment box.
-    void typeLine(const QString& type, const QString& account, const QString& details, const QString& receipt, const QString& payment)
-    {
-        combo("cboJNLTypes")->setCurrentText(type);
-        edit("txtAccountNo")->setFocus();
-        edit("txtAccountNo")->setText(account);
-        edit("txtDetails")->setFocus();
-        edit("txtDetails")->setText(details);
-        if (!edit("txtDRAmount")->isReadOnly()) edit("txtDRAmount")->setText(receipt);
-        edit("txtCRAmount")->setFocus();
-        if (!edit("txtCRAmount")->isReadOnly()) edit("txtCRAmount")->setText(payment);
-        grid("dgClaims")->setFocus();
-    }
-    QStringList rows()
-    {
-        QStringList out;
-        QTableWidget* g = grid("dgClaims");
-        for (int r = 0; r < g->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < 11; ++c)
-                if (c != 1 && c != 2) cells << g->item(r, c)->text();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows() { return JournalWindowDriver::rows({0, 3, 4, 5, 6, 7, 8, 9, 10}); }
     QString totals() { return edit("txtDRTotAmount")->text() + QLatin1Char('/') + edit("txtCRTotAmount")->text(); }
 };
 

@@ -7,6 +7,7 @@
 #include "debtors/ui/frmdebtornames.h"
 #include "ledger/ui/frmaccglsearch.h"
 #include "journalfixture.h"
+#include "journalwindowdriver.h"
 #include "ledger/ui/frmaccjournals.h"
 #include "testmain.h"
 
@@ -28,53 +29,24 @@ namespace tst_journalwindow {
 using namespace qm;
 using namespace qm::ledger;
 
-struct Window {
-    frmAccJournals w;
-    QLineEdit* edit(const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QTableWidget* grid(const char* name) { return w.findChild<QTableWidget*>(QString::fromLatin1(name)); }
+struct Window : test::JournalWindowDriver<frmAccJournals> {
     QString caption() { return w.findChild<QLabel*>("lblIsBalanced")->text(); }
+    // Every pick list answers with the account the test names, unless the
+    // window keeps its own lists.
     explicit Window(bool ownPickers = true)
     {
-        if (!ownPickers) {
-            w.show();
-            QApplication::setActiveWindow(&w);
-            return;
-        }
-        // Every pick list answers with the account the test names.
-        JournalPickers p;
-        p.ledgerAccount = [this](const QString&) { return pick; };
-        p.debtor = [this](const QString&) { return pick; };
-        p.supplier = [this](const QString&) { return pick; };
-        w.setPickers(p);
-        w.show();
-        QApplication::setActiveWindow(&w);
+        if (ownPickers) w.setPickers(pickers());
+        show();
     }
-    std::optional<int> pick;
-    // Types a line as the operator does: account, details, amounts, then
-    // leaves the credit box.
-    void typeLine(const QString& type, const QString& account, const QString& details, const QString& dr, const QString& cr)
+    QStringList rows() { return JournalWindowDriver::rows({0, 3, 4, 5, 6, 7, 8, 9, 10, 11}); }
+    // Two lines that balance, saved; the question of posting answered.
+    void saveTwoLines(test::JournalEnv& e, const QString& debitDetails, const QString& creditDetails, const QString& amount,
+                      MsgAnswer answer = MsgAnswer::No)
     {
-        w.findChild<QComboBox*>("cboJNLTypes")->setCurrentText(type);
-        edit("txtAccountNo")->setFocus();
-        edit("txtAccountNo")->setText(account);
-        edit("txtDetails")->setFocus();
-        edit("txtDetails")->setText(details);
-        edit("txtDRAmount")->setText(dr);
-        edit("txtCRAmount")->setFocus();
-        edit("txtCRAmount")->setText(cr);
-        // Leaving the journal number would reload the journal: leave to the grid.
-        grid("dgClaims")->setFocus();
-    }
-    QStringList rows()
-    {
-        QStringList out;
-        QTableWidget* g = grid("dgClaims");
-        for (int r = 0; r < g->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}) cells << g->item(r, c)->text();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        typeLine("GL", "100-001", debitDetails, amount, "");
+        typeLine("GL", "600-002", creditDetails, "", amount);
+        e.messages().answer(answer);
+        w.findChild<QPushButton*>("cmdSave")->click();
     }
 };
 
@@ -137,10 +109,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         DataEnvironment::instance().setConnection(g().DbConnection);
         Window t;
-        t.typeLine("GL", "100-001", "Takings", "80", "");
-        t.typeLine("GL", "600-002", "Rent", "", "80");
-        e.messages().answer(MsgAnswer::No);
-        t.w.findChild<QPushButton*>("cmdSave")->click();
+        t.saveTwoLines(e, "Takings", "Rent", "80");
         QCOMPARE(e.messages().texts(), QStringList{"Journal saved successfully.\rDo you want to post the journals"});
         QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("500"));
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 2);
@@ -180,15 +149,9 @@ private Q_SLOTS:
         test::JournalEnv e;
         DataEnvironment::instance().setConnection(g().DbConnection);
         Window t;
-        t.typeLine("GL", "100-001", "Takings", "80", "");
-        t.typeLine("GL", "600-002", "Rent", "", "80");
-        e.messages().answer(MsgAnswer::No);
-        t.w.findChild<QPushButton*>("cmdSave")->click();
+        t.saveTwoLines(e, "Takings", "Rent", "80");
         t.w.findChild<QPushButton*>("cmdCancel")->click();
-        t.typeLine("GL", "100-001", "Float", "5", "");
-        t.typeLine("GL", "600-002", "Float", "", "5");
-        e.messages().answer(MsgAnswer::No);
-        t.w.findChild<QPushButton*>("cmdSave")->click();
+        t.saveTwoLines(e, "Float", "Float", "5");
         t.w.findChild<QPushButton*>("cmdCancel")->click();
         e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3 WHERE JOURNALID = 501");
         e.messages().clear();
@@ -274,10 +237,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         Window t;
         t.w.findChild<QLineEdit*>("txtRef")->setText("INV9");
-        t.typeLine("GL", "100-001", "Takings", "80", "");
-        t.typeLine("GL", "600-002", "Rent", "", "80");
-        e.messages().answer(MsgAnswer::Yes);
-        t.w.findChild<QPushButton*>("cmdSave")->click();
+        t.saveTwoLines(e, "Takings", "Rent", "80", MsgAnswer::Yes);
         QCOMPARE(e.messages().texts(), (QStringList{"Journal saved successfully.\rDo you want to post the journals", "Journal posted successfully"}));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'INV9'").toInt(), 2);
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 2);

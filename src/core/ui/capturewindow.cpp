@@ -34,6 +34,43 @@ bool holdsNumber(const QString& text)
     return Money::parse(t).has_value();
 }
 
+// Runs `again` whenever the grid's columns may have moved under a row that
+// follows them: a column resized, moved or added, the header laid out again,
+// the grid scrolled. The row also watches the grid and its viewport
+// (movesColumns).
+void watchColumns(QWidget* row, QTableView* grid, const std::function<void()>& again)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    QObject::connect(header, &QHeaderView::sectionResized, row, again);
+    QObject::connect(header, &QHeaderView::sectionMoved, row, again);
+    QObject::connect(header, &QHeaderView::sectionCountChanged, row, again);
+    QObject::connect(header, &QHeaderView::geometriesChanged, row, again);
+    QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, row, again);
+    grid->installEventFilter(row);
+    grid->viewport()->installEventFilter(row);
+}
+
+// An event of the grid, its viewport or the row that moves the columns
+// under the row.
+bool movesColumns(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::LayoutRequest: return true;
+    default: return false;
+    }
+}
+
+// The columns' x in the row's coordinates: the viewport's left edge (inside
+// the grid's frame), as the two sit in the window.
+int columnsOffset(const QWidget* row, const QTableView* grid)
+{
+    const QWidget* top = row->window();
+    return grid->viewport()->mapTo(top, QPoint(0, 0)).x() - row->mapTo(top, QPoint(0, 0)).x();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ColumnLabels
@@ -47,18 +84,11 @@ ColumnLabels::ColumnLabels(QTableView* grid, std::initializer_list<ColumnHeading
         m_labels.push_back({h.column, l});
     }
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    QHeaderView* header = grid->horizontalHeader();
-    const auto again = [this] { follow(); };
-    connect(header, &QHeaderView::sectionResized, this, again);
-    connect(header, &QHeaderView::sectionMoved, this, again);
-    connect(header, &QHeaderView::sectionCountChanged, this, [this] {
+    watchColumns(this, grid, [this] { follow(); });
+    connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this] {
         widenColumns();
         follow();
     });
-    connect(header, &QHeaderView::geometriesChanged, this, again);
-    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, again);
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
     widenColumns();
     follow();
 }
@@ -99,10 +129,7 @@ void ColumnLabels::follow()
     if (m_following) return;
     m_following = true;
     QHeaderView* header = m_grid->horizontalHeader();
-    QWidget* top = window();
-    // The columns' x in this row's coordinates: the viewport's left edge
-    // (inside the grid's frame), as the two sit in the window.
-    const int offset = m_grid->viewport()->mapTo(top, QPoint(0, 0)).x() - mapTo(top, QPoint(0, 0)).x();
+    const int offset = columnsOffset(this, m_grid);
     for (const Entry& e : m_labels) {
         const bool shown = e.column < header->count() && !header->isSectionHidden(e.column) && header->sectionSize(e.column) > 0;
         e.label->setVisible(shown);
@@ -114,19 +141,11 @@ void ColumnLabels::follow()
 
 bool ColumnLabels::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::Move:
-    case QEvent::Show:
-    case QEvent::LayoutRequest: follow(); break;
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-        if (watched == m_grid) {
-            widenColumns();
-            follow();
-        }
-        break;
-    default: break;
+    if (movesColumns(event)) {
+        follow();
+    } else if (watched == m_grid && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        widenColumns();
+        follow();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -151,6 +170,47 @@ void ColumnLabels::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     follow();
+}
+
+// ------------------------------------------------------------- ColumnControls
+
+ColumnControls::ColumnControls(QTableView* grid, std::initializer_list<ColumnControl> controls, QWidget* parent)
+    : QWidget(parent), m_grid(grid), m_controls(controls)
+{
+    for (const ColumnControl& c : m_controls)
+        if (c.control->parentWidget() != this) c.control->setParent(this);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    watchColumns(this, grid, [this] { follow(); });
+    installEventFilter(this);  // its own resizes and moves
+    follow();
+}
+
+QSize ColumnControls::sizeHint() const
+{
+    int h = 0;
+    for (const ColumnControl& c : m_controls) h = std::max(h, c.control->sizeHint().height());
+    return {0, h};
+}
+
+QSize ColumnControls::minimumSizeHint() const { return sizeHint(); }
+
+void ColumnControls::follow()
+{
+    if (m_following) return;
+    m_following = true;
+    QHeaderView* header = m_grid->horizontalHeader();
+    const int offset = columnsOffset(this, m_grid);
+    for (const ColumnControl& c : m_controls) {
+        if (c.column >= header->count() || header->isSectionHidden(c.column)) continue;
+        c.control->setGeometry(offset + header->sectionViewportPosition(c.column), 0, header->sectionSize(c.column), height());
+    }
+    m_following = false;
+}
+
+bool ColumnControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (movesColumns(event)) follow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void holdColumnsInView(QTableView* grid)
@@ -502,6 +562,7 @@ ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<Co
 
     auto* side = new QHBoxLayout;
     auto* stack = new QVBoxLayout;
+    m_linesStack = stack;
     stack->setSpacing(0);
     stack->addWidget(m_columnLabels);
     stack->addWidget(grid, 1);
@@ -512,6 +573,19 @@ ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<Co
     m_column->addLayout(side, 1);
     m_headerRows = nullptr;
     return m_columnLabels;
+}
+
+ColumnControls* CaptureWindow::addColumnRow(std::initializer_list<ColumnControl> controls, ColumnRow where)
+{
+    Q_ASSERT(m_linesStack);  // tied to the lines: setLines first
+    auto* row = new ColumnControls(m_grid, controls, this);
+    if (where == ColumnRow::AboveLines) {
+        m_linesStack->insertWidget(m_linesStack->indexOf(m_grid), row);
+    } else {
+        m_linesStack->addSpacing(6);
+        m_linesStack->addWidget(row);
+    }
+    return row;
 }
 
 void CaptureWindow::addTotal(const Field& total)

@@ -90,6 +90,35 @@ private:
     bool m_following = false;
 };
 
+// A control tied to one column of a lines grid.
+struct ColumnControl {
+    int column;
+    QWidget* control;
+};
+
+// A row of controls tied to a grid's columns as ColumnLabels ties its labels:
+// each control keeps its column's x and width as the grid is resized,
+// scrolled or its columns change (an entry row whose boxes stand over the
+// columns they fill, totals under the columns they add up). The window shows
+// and hides the controls; one over a hidden column is left where it is.
+class ColumnControls : public QWidget {
+    Q_OBJECT
+public:
+    ColumnControls(QTableView* grid, std::initializer_list<ColumnControl> controls, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Puts the controls over their columns now (done by itself on every change).
+    void follow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* m_grid;
+    std::vector<ColumnControl> m_controls;
+    bool m_following = false;
+};
+
 // Rows of labelled fields for any window laid out by a layout (the capture
 // window's header and frames are made of them): each row's labels and
 // controls line up in columns with the rows above, the controls keep their
@@ -213,6 +242,13 @@ public:
     // editing in place, under the labels of its columns. It takes the room
     // the window has to spare and is never narrower than its columns.
     ColumnLabels* setLines(QTableView* grid, std::initializer_list<ColumnHeading> headings);
+    // A row of controls tied to the lines' columns (ColumnControls): between
+    // the column labels and the grid, or under the grid. setLines first.
+    enum class ColumnRow {
+        AboveLines,
+        UnderLines,
+    };
+    ColumnControls* addColumnRow(std::initializer_list<ColumnControl> controls, ColumnRow where);
     // A running total beside the grid: its label and its box (or a label),
     // one below the other down the grid's right side.
     void addTotal(const Field& total);
@@ -255,6 +291,7 @@ private:
     QTableView* m_grid = nullptr;
     ColumnLabels* m_columnLabels = nullptr;
     QVBoxLayout* m_totals = nullptr;
+    QVBoxLayout* m_linesStack = nullptr;  // the labels, any column rows and the grid
     FieldRows* m_headerRows = nullptr;  // the rows on the window, last added
     std::vector<std::pair<QWidget*, std::unique_ptr<FieldRows>>> m_rows;
     std::unique_ptr<StatusLine> m_status;

@@ -1,5 +1,6 @@
 #include "ledger/ui/frmacccashbooklistings.h"
 
+#include "core/globals.h"
 #include "ledger/cashbook.h"
 
 #include <QTableWidget>
