@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,18 +43,15 @@ std::optional<int> despatchWindowWhole(const QString& text)
 
 }  // namespace
 
-frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTReturn"), kDespatchTitle, parent)
+frmIBTReturn::frmIBTReturn(QWidget* parent) : CaptureWindow(QStringLiteral("frmIBTReturn"), kDespatchTitle, parent)
 {
     setMaximisable(false);
-    setFixedSize(680, 520);
+    setDesignSize(QSize(680, 520));
     txtFromBranch = ui::namedEdit(this, QStringLiteral("txtFromBranch"));
-    ui::labelled(this, QStringLiteral("To Branch No "), QStringLiteral("lblFromBranch"), txtFromBranch, 8, 8, 100, 80);
     lblBranchName = ui::namedLabel(this, QString(), QStringLiteral("lblBranchName"), false);
-    lblBranchName->setGeometry(200, 8, 300, 22);
+    addRow({{QStringLiteral("To Branch No "), QStringLiteral("lblFromBranch"), txtFromBranch, 10}, {{}, {}, lblBranchName, 38}});
 
-    fmeDespatch = new QGroupBox(this);
-    fmeDespatch->setObjectName(QStringLiteral("fmeDespatch"));
-    fmeDespatch->setGeometry(8, 36, 664, 186);
+    fmeDespatch = addFrame(QStringLiteral("fmeDespatch"));
     const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeDespatch, QString::fromLatin1(name), maxLength); };
     txtProduct = box("txtProduct");
     txtPackSize = box("txtPackSize", 5);
@@ -76,77 +72,53 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTR
     cboBinLocation->setObjectName(QStringLiteral("cboBinLocation"));
     cboBinLocation->setEnabled(false);
 
-    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
-        ui::labelled(fmeDespatch, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
-    };
-    place("Description ", "lblProduct", txtProduct, 4, 14, 420);
-    place("Pack Size ", "lblPackSize", txtPackSize, 4, 42, 80);
-    place("Bin Name ", "lblBinName", cboBinLocation, 240, 42, 200);
-    place("Qty -Full ", "lblQtyFull", txtQtyFull, 4, 70, 80);
-    place("Qty -Loose ", "lblQtyLoose", txtQtyLoose, 240, 70, 80);
-    place("Cost Price ", "lblCost", TxtCost, 4, 98, 110);
-    place("Selling Price ", "lblSelling", txtSelling, 240, 98, 110);
-    place("Line Cost ", "lblTotal", txtTotal, 4, 126, 110);
+    addRow({{QStringLiteral("Description "), QStringLiteral("lblProduct"), txtProduct, 52, 2}}, fmeDespatch);
+    addRow({{QStringLiteral("Pack Size "), QStringLiteral("lblPackSize"), txtPackSize, 11},
+            {QStringLiteral("Bin Name "), QStringLiteral("lblBinName"), cboBinLocation, 26}},
+           fmeDespatch);
+    addRow({{QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), txtQtyFull, 11},
+            {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), txtQtyLoose, 11}},
+           fmeDespatch);
+    addRow({{QStringLiteral("Cost Price "), QStringLiteral("lblCost"), TxtCost, 15},
+            {QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15}},
+           fmeDespatch);
+    addRow({{QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}}, fmeDespatch);
+    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+                               {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9}},
+                              fmeDespatch);
 
-    m_frameCommands = std::make_unique<ui::CommandRow>(
-        this, fmeDespatch,
-        std::initializer_list<ui::Command>{
-            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
-        });
-    m_frameCommands->place(240, 150, 120, 30, 8);
-
-    int x = 8;
-    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<QString, const char*, int>>{
-             {QStringLiteral(" Code"), "lblCode", 53},
-             {QStringLiteral(" Description"), "lblDescription", 167},
-             {QStringLiteral(" Quantity"), "lblQty", 67},
-             {QStringLiteral("Unit Cost "), "lblUnitCost", 120},
-             {QStringLiteral("Total "), "lblLineTotal", 120}}) {
-        ui::namedLabel(this, caption, QString::fromLatin1(name), false)->setGeometry(x, 228, width, 18);
-        x += width;
-    }
-    dgCode = new QTableView(this);
-    dgCode->setObjectName(QStringLiteral("dgCode"));
-    dgCode->setModel(&m_lines);
-    dgCode->horizontalHeader()->hide();
-    dgCode->verticalHeader()->hide();
-    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgCode->setGeometry(8, 246, 664, 220);
     static constexpr int kWidths[] = {800, 2500, 1000, 1800, 1800, 0};
-    ui::setColumnTwips(dgCode, kWidths, ui::ZeroWidth::Hides);
+    dgCode = addLines(QStringLiteral("dgCode"), &m_lines, kWidths,
+                      {{0, QStringLiteral(" Code"), QStringLiteral("lblCode")},
+                       {1, QStringLiteral(" Description"), QStringLiteral("lblDescription")},
+                       {2, QStringLiteral(" Quantity"), QStringLiteral("lblQty")},
+                       {3, QStringLiteral("Unit Cost "), QStringLiteral("lblUnitCost")},
+                       {4, QStringLiteral("Total "), QStringLiteral("lblLineTotal")}},
+                      ui::ZeroWidth::Hides);
 
-    m_commands = std::make_unique<ui::CommandRow>(
-        this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveDespatch(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
-              });
-    m_commands->place(8, 478, 120, 30, 8);
-    m_status = std::make_unique<ui::StatusLine>(this);
+    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveDespatch(); }, Qt::Key_F2},
+                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
+    m_status = addStatusLine();
 
     // The print two seconds after a save or a reprint: once, for the despatch
     // it was armed for, and never after the window has closed.
     m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
 
     ui::onFocusOut(txtFromBranch, [this] { branchLookUp(); });
-    ui::onFocusIn(txtProduct, [this] { m_productTextAtFocus = txtProduct->text(); });
-    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
-    ui::lookUpOnLeaving(txtProduct, [this] { return m_productTextAtFocus; }, [this] { productEntry(); });
-    ui::onFocusIn(txtQtyFull, [this] { txtQtyFull->selectAll(); });
-    ui::onFocusOut(txtQtyFull, [this] { fullQuantityCheck(); });
-    ui::onFocusIn(txtQtyLoose, [this] {
-        if (!numberOf(txtQtyLoose->text())) txtQtyLoose->setText(QStringLiteral("0"));
-        txtQtyLoose->selectAll();
+    // Enter on the product as it stands moves on to the full quantity.
+    m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
+        .code = txtProduct,
+        .lookUp = [this] { productEntry(); },
+        .full = txtQtyFull,
+        .checkFull = [this] { return fullQuantityCheck(); },
+        .loose = txtQtyLoose,
     });
-    ui::onFocusOut(TxtCost, [this] { costCheck(); });
+    m_entry->check(TxtCost, [this] { return costCheck(); });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
-    ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
-    ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
+    setLineKeys([this](int row) { m_lines.removeAt(row); }, [this](int row) { changeLineQuantity(row); }, txtProduct);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();
@@ -180,9 +152,7 @@ void frmIBTReturn::opened()
 
 void frmIBTReturn::closeEvent(QCloseEvent* e)
 {
-    if (m_lines.count() != 0 &&
-        !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
-                  MsgIcon::Question, true)) {
+    if (!ui::mayLeaveLines(m_lines.count())) {
         e->ignore();
         return;
     }
@@ -236,10 +206,6 @@ void frmIBTReturn::branchLookUp()
 
 void frmIBTReturn::productEntry()
 {
-    if (txtProduct->text().compare(m_productTextAtFocus, Qt::CaseInsensitive) == 0) {
-        txtQtyFull->setFocus();
-        return;
-    }
     if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
         const QString text = txtProduct->text().trimmed();
         if (!numberOf(text) || text.size() <= 6) {
@@ -255,7 +221,7 @@ void frmIBTReturn::productEntry()
 
 void frmIBTReturn::SearchProduct()
 {
-    m_productTextAtFocus = txtProduct->text();
+    m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
         if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("IBT Receipt"), MsgIcon::Question, true))
@@ -289,7 +255,7 @@ void frmIBTReturn::productLookUp()
     txtPCode->setText(QString::number(line->productCode));
     txtPackSize->setText(fmt::plain(line->packSize));
     txtProduct->setText(line->name);
-    m_productTextAtFocus = line->name;
+    m_entry->setLookedUp(line->name);
     txtVATCode->setText(QString::number(line->taxCode));
     m_lineStock = line->onHand;
     const Money cost = m_setup.useLatestSupplierCost ? line->supplierCost : line->costPrice;
@@ -301,28 +267,28 @@ void frmIBTReturn::productLookUp()
     txtQtyFull->selectAll();
 }
 
-void frmIBTReturn::fullQuantityCheck()
+bool frmIBTReturn::fullQuantityCheck()
 {
     const auto full = numberOf(txtQtyFull->text());
     if (!full) {
         txtQtyFull->setText(QStringLiteral("1"));
-        txtQtyFull->setFocus();
-        return;
+        return false;
     }
     if (*full > Money()) showFullPacksCost();
+    return true;
 }
 
-void frmIBTReturn::costCheck()
+bool frmIBTReturn::costCheck()
 {
     txtQtyFull->selectAll();
     const auto cost = numberOf(TxtCost->text());
     if (!cost) {
         msgBox(QStringLiteral("Enter Numeric Value for Cost"), kDespatchErrorTitle, MsgIcon::Warning);
-        TxtCost->setFocus();
-        return;
+        return false;
     }
     TxtCost->setText(fmt::money(*cost));
     showFullPacksCost();
+    return true;
 }
 
 void frmIBTReturn::accept()
@@ -353,20 +319,9 @@ void frmIBTReturn::accept()
     txtProduct->setFocus();
 }
 
-void frmIBTReturn::deleteLine()
+void frmIBTReturn::changeLineQuantity(int row)
 {
-    if (m_lines.count() == 0) return;
-    m_lines.removeAt(dgCode->currentIndex().row());
-}
-
-void frmIBTReturn::changeLineQuantity()
-{
-    const int row = dgCode->currentIndex().row();
-    if (m_lines.count() == 0 || row < 0 || row >= m_lines.count()) return;
-    const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units);
-    if (units) m_lines.changeUnits(row, *units);
-    dgCode->setCurrentIndex(m_lines.index(row, 0));
-    txtProduct->setFocus();
+    if (const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units)) m_lines.changeUnits(row, *units);
 }
 
 void frmIBTReturn::cancel()

@@ -6,8 +6,7 @@
 // despatch by number. Handed the authorisation that let it open: its
 // authoriser is the despatch's first.
 #include "core/authorisation.h"
-#include "core/ui/formwindow.h"
-#include "core/ui/kit.h"
+#include "core/ui/capturewindow.h"
 #include "core/gatedwindows.h"
 #include "stock/ibtdespatch.h"
 #include "stock/stockprintouts.h"
@@ -22,7 +21,7 @@ class QTableView;
 
 namespace qm::stock {
 
-class frmIBTReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
+class frmIBTReturn : public ui::CaptureWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     QString statusText() const { return m_status->text(); }
@@ -34,11 +33,11 @@ public:
     void productEntry();
     void SearchProduct();
     void productLookUp();
-    void fullQuantityCheck();
-    void costCheck();
+    // The checks on leaving the full quantity and the cost: false refuses.
+    bool fullQuantityCheck();
+    bool costCheck();
     void accept();
-    void deleteLine();
-    void changeLineQuantity();
+    void changeLineQuantity(int row);
     void cancel();
     void SaveDespatch();
     void reprint();
@@ -77,14 +76,14 @@ private:
     QTableView* dgCode;
     std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
     std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
-    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    ui::StatusLine* m_status;  // what the last save did
     QString m_savedWhat;                       // the document the tick prints, as the status line names it
     StockPrintTimer* m_printTimer;
 
     DespatchLineModel m_lines;
     DespatchSetup m_setup;
     Authorisation m_opening;
-    QString m_productTextAtFocus;  // ProductTextAtFocus
+    std::unique_ptr<ui::LineEntry> m_entry;  // the product looked up, the quantities and the cost checked
     Quantity m_lineStock;          // LineStock
 };
 
