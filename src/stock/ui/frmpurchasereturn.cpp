@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,13 +42,12 @@ std::optional<int> returnWindowWhole(const QString& text)
 
 }  // namespace
 
-frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), parent)
+frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
+    : CaptureWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), parent)
 {
     setMaximisable(false);
-    setFixedSize(700, 560);
-    fmeReturn = new QGroupBox(this);
-    fmeReturn->setObjectName(QStringLiteral("fmeReturn"));
-    fmeReturn->setGeometry(8, 4, 684, 214);
+    setDesignSize(QSize(700, 560));
+    fmeReturn = addFrame(QStringLiteral("fmeReturn"));
     const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeReturn, QString::fromLatin1(name), maxLength); };
     txtProduct = box("txtProduct");
     txtPackSize = box("txtPackSize", 5);
@@ -78,92 +76,73 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLitera
     txtPCode->setEnabled(false);
     txtAuthorizedBy = ui::hiddenEdit(this, QStringLiteral("txtAuthorizedBy"));
 
-    // The entry fields in six rows.
-    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
-        ui::labelled(fmeReturn, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
-    };
-    place("Description ", "lblProduct", txtProduct, 4, 14, 560);
-    place("Pack Size ", "lblPackSize", txtPackSize, 4, 44, 60);
-    place("VAT Code", "lblVATCodeCaption", txtVATCode, 170, 44, 40);
-    txtTaxPecent->setGeometry(306, 44, 40, 21);
+    // The tax code, its rate and the sign after it share one place of the row.
     lblVATCode = ui::namedLabel(fmeReturn, QString(), QStringLiteral("lblVATCode"), false);
-    lblVATCode->setGeometry(350, 44, 16, 21);
-    place("Supplier ", "lblSupplier", txtSupplier, 376, 44, 210);
-    place("Warehouse ", "lblWarehouse", cboBinLocation, 4, 74, 160);
-    place("Invoice No ", "lblInvNo", txtInvNo, 260, 74, 100);
-    place("GRV No ", "lblGrnNo", txtGrnNo, 460, 74, 90);
-    place("Invoice Date ", "lblInvDate", dtpInvDate, 4, 104, 120);
-    place("Qty -Full ", "lblQtyFull", txtQtyFull, 260, 104, 80);
-    place("Qty -Loose ", "lblQtyLoose", txtQtyLoose, 460, 104, 80);
-    place("Cost Price ", "lblCost", TxtCost, 4, 134, 120);
-    place("Selling Price ", "lblSelling", txtSelling, 260, 134, 120);
-    place("Line Cost ", "lblTotal", txtTotal, 4, 164, 120);
+    QWidget* vat = ui::sideBySide(fmeReturn, {{txtVATCode, 5}, {txtTaxPecent, 5}, {lblVATCode, 2}});
+    // The entry fields in six rows.
+    addRow({{QStringLiteral("Description "), QStringLiteral("lblProduct"), txtProduct, 70, 3}}, fmeReturn);
+    addRow({{QStringLiteral("Pack Size "), QStringLiteral("lblPackSize"), txtPackSize, 8},
+            {QStringLiteral("VAT Code"), QStringLiteral("lblVATCodeCaption"), vat},
+            {QStringLiteral("Supplier "), QStringLiteral("lblSupplier"), txtSupplier, 26}},
+           fmeReturn);
+    addRow({{QStringLiteral("Warehouse "), QStringLiteral("lblWarehouse"), cboBinLocation, 20},
+            {QStringLiteral("Invoice No "), QStringLiteral("lblInvNo"), txtInvNo, 13},
+            {QStringLiteral("GRV No "), QStringLiteral("lblGrnNo"), txtGrnNo, 11}},
+           fmeReturn);
+    addRow({{QStringLiteral("Invoice Date "), QStringLiteral("lblInvDate"), dtpInvDate, 15},
+            {QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), txtQtyFull, 11},
+            {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), txtQtyLoose, 11}},
+           fmeReturn);
+    addRow({{QStringLiteral("Cost Price "), QStringLiteral("lblCost"), TxtCost, 15},
+            {QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15}},
+           fmeReturn);
+    addRow({{QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}}, fmeReturn);
+    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+                               {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9}},
+                              fmeReturn);
 
-    m_frameCommands = std::make_unique<ui::CommandRow>(
-        this, fmeReturn,
-        std::initializer_list<ui::Command>{
-            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
-        });
-    m_frameCommands->place(430, 164, 120, 30, 8);
-
-    int x = 8;
-    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {" Code", "lblPCode", 50}, {" Description", "lblDesc", 177}, {" Quantity", "lblQuantity", 87}, {"Unit Cost ", "lblcost", 120},
-             {"Total ", "lbltotal", 120}}) {
-        ui::namedLabel(this, QString::fromLatin1(caption), QString::fromLatin1(name), false)->setGeometry(x, 224, width, 18);
-        x += width;
-    }
-    dgCode = new QTableView(this);
-    dgCode->setObjectName(QStringLiteral("dgCode"));
-    dgCode->setModel(&m_lines);
-    dgCode->horizontalHeader()->hide();
-    dgCode->verticalHeader()->hide();
-    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgCode->setGeometry(8, 244, 684, 260);
     static constexpr int kWidths[] = {750, 2650, 1300, 1800, 1800, 0, 0};
-    ui::setColumnTwips(dgCode, kWidths, ui::ZeroWidth::Hides);
+    dgCode = addLines(QStringLiteral("dgCode"), &m_lines, kWidths,
+                      {{0, QStringLiteral(" Code"), QStringLiteral("lblPCode")},
+                       {1, QStringLiteral(" Description"), QStringLiteral("lblDesc")},
+                       {2, QStringLiteral(" Quantity"), QStringLiteral("lblQuantity")},
+                       {3, QStringLiteral("Unit Cost "), QStringLiteral("lblcost")},
+                       {4, QStringLiteral("Total "), QStringLiteral("lbltotal")}},
+                      ui::ZeroWidth::Hides);
 
-    m_commands = std::make_unique<ui::CommandRow>(
-        this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
-              });
-    m_commands->place(8, 516, 120, 30, 8);
-    m_status = std::make_unique<ui::StatusLine>(this);
+    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
+                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
+    m_status = addStatusLine();
 
     m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
 
-    ui::onFocusIn(txtProduct, [this] { m_focusText = txtProduct->text(); });
-    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
-    ui::lookUpOnLeaving(txtProduct, [this] { return m_focusText; }, [this] {
-        if (barcodeEntry()) SearchProduct();
+    // Enter checks the barcode first, looks a new text up and moves on.
+    m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
+        .code = txtProduct,
+        .lookUp = [this] {
+            if (barcodeEntry()) SearchProduct();
+        },
+        .enter = [this] { productEntry(); },
+        .full = txtQtyFull,
+        .checkFull = [this] {
+            if (numberOf(txtQtyFull->text())) return true;
+            txtQtyFull->setText(QStringLiteral("1"));
+            return false;
+        },
+        .loose = txtQtyLoose,
     });
+    m_entry->check(TxtCost, [this] { return costCheck(); });
     ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
     ui::onKey(txtVATCode, Qt::Key_Return, [this] { vatCodeEntry(); });
     ui::onFocusIn(txtSupplier, [this] { m_focusSupplierName = txtSupplier->text(); });
     ui::onFocusOut(txtSupplier, [this] { supplierByName(); });
     ui::onFocusOut(cboBinLocation, [this] { SetWarehouseId(); });
-    ui::onFocusIn(txtQtyFull, [this] { txtQtyFull->selectAll(); });
-    ui::onFocusOut(txtQtyFull, [this] {
-        if (numberOf(txtQtyFull->text())) return;
-        txtQtyFull->setText(QStringLiteral("1"));
-        txtQtyFull->setFocus();
-    });
-    ui::onFocusIn(txtQtyLoose, [this] {
-        if (!numberOf(txtQtyLoose->text())) txtQtyLoose->setText(QStringLiteral("0"));
-        txtQtyLoose->selectAll();
-    });
-    ui::onFocusOut(TxtCost, [this] { costCheck(); });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
     ui::onFocusOut(txtGrnNo, [this] { TxtCost->selectAll(); });
-    ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
-    ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
+    setLineKeys([this](int row) { m_lines.removeAt(row); }, [this](int row) { changeLineQuantity(row); }, txtProduct);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();
@@ -200,9 +179,7 @@ void frmPurchaseReturn::opened()
 
 void frmPurchaseReturn::closeEvent(QCloseEvent* e)
 {
-    if (m_lines.count() != 0 &&
-        !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
-                  MsgIcon::Question, true)) {
+    if (!ui::mayLeaveLines(m_lines.count())) {
         e->ignore();
         return;
     }
@@ -264,13 +241,13 @@ bool frmPurchaseReturn::barcodeEntry()
 void frmPurchaseReturn::productEntry()
 {
     if (!barcodeEntry()) return;
-    if (txtProduct->text().compare(m_focusText, Qt::CaseInsensitive) != 0) SearchProduct();
+    if (m_entry->codeChanged()) SearchProduct();
     focusNextChild();
 }
 
 void frmPurchaseReturn::SearchProduct()
 {
-    m_focusText = txtProduct->text();
+    m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text(), {}});
     if (!picked) {
         if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("Supplier Return"), MsgIcon::Question, false))
@@ -298,7 +275,7 @@ void frmPurchaseReturn::LookUpProduct()
     txtPCode->setText(QString::number(p->productCode));
     txtPackSize->setText(fmt::plain(p->packSize));
     txtProduct->setText(p->name);
-    m_focusText = p->name;
+    m_entry->setLookedUp(p->name);
     txtVATCode->setText(QString::number(p->taxCode));
     m_stockOnHand = p->onHand;
     const auto tax = returnTaxPercent(db(), p->taxCode);
@@ -368,17 +345,17 @@ void frmPurchaseReturn::showLineCost()
     txtTotal->setText(fmt::money(cost->mul(*full, Rounding::HalfAwayFromZero)));
 }
 
-void frmPurchaseReturn::costCheck()
+bool frmPurchaseReturn::costCheck()
 {
     txtQtyFull->selectAll();
     const auto cost = numberOf(TxtCost->text());
     if (!cost) {
         msgBox(QStringLiteral("Enter Numeric Value for Cost"), kPurchaseReturnError, MsgIcon::Warning);
-        TxtCost->setFocus();
-        return;
+        return false;
     }
     TxtCost->setText(fmt::cost(*cost));
     showLineCost();
+    return true;
 }
 
 void frmPurchaseReturn::accept()
@@ -406,20 +383,9 @@ void frmPurchaseReturn::accept()
     txtProduct->setFocus();
 }
 
-void frmPurchaseReturn::deleteLine()
+void frmPurchaseReturn::changeLineQuantity(int row)
 {
-    if (m_lines.count() == 0) return;
-    m_lines.removeAt(dgCode->currentIndex().row());
-}
-
-void frmPurchaseReturn::changeLineQuantity()
-{
-    const int row = dgCode->currentIndex().row();
-    if (m_lines.count() == 0 || row < 0 || row >= m_lines.count()) return;
-    const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units);
-    if (units) m_lines.changeUnits(row, *units);
-    dgCode->setCurrentIndex(m_lines.index(row, 0));
-    txtProduct->setFocus();
+    if (const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units)) m_lines.changeUnits(row, *units);
 }
 
 void frmPurchaseReturn::cancel()

@@ -6,8 +6,7 @@
 // stock exits. Opened from the menu behind the supervisor check, handed the
 // authorisation that let it open (the first authoriser when two are needed).
 #include "core/authorisation.h"
-#include "core/ui/formwindow.h"
-#include "core/ui/kit.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/frmprogress.h"
 #include "stock/purchasereturns.h"
 #include "stock/stockprintouts.h"
@@ -24,7 +23,7 @@ class QTableView;
 
 namespace qm::stock {
 
-class frmPurchaseReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
+class frmPurchaseReturn : public ui::CaptureWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     QString statusText() const { return m_status->text(); }
@@ -41,10 +40,9 @@ public:
     void supplierByName();
     void LookUpSupplierByCode();
     void SetWarehouseId();
-    void costCheck();
+    bool costCheck();  // on leaving the cost: false refuses
     void accept();
-    void deleteLine();
-    void changeLineQuantity();
+    void changeLineQuantity(int row);
     void cancel();
     void save();
     void reprint();
@@ -90,7 +88,7 @@ private:
     QLineEdit* txtAuthorizedBy;
     std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
     std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
-    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
+    ui::StatusLine* m_status;  // what the last save did
     QString m_savedWhat;                       // the document the tick prints, as the status line names it
     StockPrintTimer* m_printTimer;
     ui::ProgressWindow m_progress;  // shown by Save, hidden by the tick
@@ -99,7 +97,7 @@ private:
     PurchaseReturnSetup m_setup;
     ReturnLines m_lines;
     Quantity m_stockOnHand;     // StockOnHand
-    QString m_focusText;        // FocusText
+    std::unique_ptr<ui::LineEntry> m_entry;  // the product looked up, the quantities and the cost checked
     QString m_focusSupplierName;  // FocusSupplierName
 };
 
