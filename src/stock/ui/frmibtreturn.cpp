@@ -33,19 +33,10 @@ namespace {
 // The category of despatches, the only documents the reprint accepts.
 constexpr int kDespatchCategory = 9;
 
-std::optional<int> despatchWindowWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 }  // namespace
 
-frmIBTReturn::frmIBTReturn(QWidget* parent) : CaptureWindow(QStringLiteral("frmIBTReturn"), kDespatchTitle, parent)
+frmIBTReturn::frmIBTReturn(QWidget* parent) : ExitWindow(QStringLiteral("frmIBTReturn"), kDespatchTitle, QStringLiteral("document"), parent)
 {
-    setMaximisable(false);
     setDesignSize(QSize(680, 520));
     txtFromBranch = ui::namedEdit(this, QStringLiteral("txtFromBranch"));
     lblBranchName = ui::namedLabel(this, QString(), QStringLiteral("lblBranchName"), false);
@@ -79,31 +70,12 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : CaptureWindow(QStringLiteral("frmI
     addRow({{QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), txtQtyFull, 11},
             {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), txtQtyLoose, 11}},
            fmeDespatch);
-    addRow({{QStringLiteral("Cost Price "), QStringLiteral("lblCost"), TxtCost, 15},
-            {QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15}},
-           fmeDespatch);
-    addRow({{QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}}, fmeDespatch);
-    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-                               {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9}},
-                              fmeDespatch);
+    addPriceRows(fmeDespatch, [this] { accept(); }, [this] { reprint(); });
 
     static constexpr int kWidths[] = {800, 2500, 1000, 1800, 1800, 0};
-    dgCode = addLines(QStringLiteral("dgCode"), &m_lines, kWidths,
-                      {{0, QStringLiteral(" Code"), QStringLiteral("lblCode")},
-                       {1, QStringLiteral(" Description"), QStringLiteral("lblDescription")},
-                       {2, QStringLiteral(" Quantity"), QStringLiteral("lblQty")},
-                       {3, QStringLiteral("Unit Cost "), QStringLiteral("lblUnitCost")},
-                       {4, QStringLiteral("Total "), QStringLiteral("lblLineTotal")}},
-                      ui::ZeroWidth::Hides);
+    dgCode = addDocumentLines(&m_lines, kWidths, {"lblCode", "lblDescription", "lblQty", "lblUnitCost", "lblLineTotal"});
 
-    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveDespatch(); }, Qt::Key_F2},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
-    m_status = addStatusLine();
-
-    // The print two seconds after a save or a reprint: once, for the despatch
-    // it was armed for, and never after the window has closed.
-    m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
+    addFootKeys([this] { SaveDespatch(); }, [this] { cancel(); });
 
     ui::onFocusOut(txtFromBranch, [this] { branchLookUp(); });
     // Enter on the product as it stands moves on to the full quantity.
@@ -118,7 +90,7 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : CaptureWindow(QStringLiteral("frmI
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
-    setLineKeys([this](int row) { m_lines.removeAt(row); }, [this](int row) { changeLineQuantity(row); }, txtProduct);
+    addLineKeys(m_lines);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();
@@ -150,30 +122,9 @@ void frmIBTReturn::opened()
     txtFromBranch->setFocus();
 }
 
-void frmIBTReturn::closeEvent(QCloseEvent* e)
-{
-    if (!ui::mayLeaveLines(m_lines.count())) {
-        e->ignore();
-        return;
-    }
-    // A despatch waiting for its tick is not printed: Reprint prints it later.
-    if (m_printTimer->isArmed()) {
-        m_printTimer->cancel();
-        QApplication::restoreOverrideCursor();
-    }
-    FormWindow::closeEvent(e);
-}
-
 void frmIBTReturn::resetEntry()
 {
-    txtPCode->clear();
-    txtPackSize->clear();
-    txtVATCode->setText(QStringLiteral("1"));
-    txtQtyFull->setText(QStringLiteral("1"));
-    txtQtyLoose->setText(QStringLiteral("0"));
-    TxtCost->setText(QStringLiteral("0.0000"));
-    txtSelling->setText(QStringLiteral("0.00"));
-    txtTotal->setText(QStringLiteral("0.00"));
+    ExitWindow::resetEntry();
     m_lineStock = Quantity();
 }
 
@@ -221,25 +172,17 @@ void frmIBTReturn::productEntry()
 
 void frmIBTReturn::SearchProduct()
 {
-    m_entry->setLookedUp(txtProduct->text());
-    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
-    if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("IBT Receipt"), MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
-        return;
+    if (const auto picked = pickProduct(QStringLiteral("IBT Receipt"), true)) {
+        showWarehouse(picked->warehouseId);
+        productLookUp();
     }
-    txtPCode->setText(QString::number(picked->productCode));
-    txtPackSize->setText(fmt::plain(picked->packSize));
-    txtBinLocationId->setText(QString::number(picked->warehouseId));
-    showWarehouse(picked->warehouseId);
-    productLookUp();
 }
 
 void frmIBTReturn::productLookUp()
 {
     if (txtPCode->text().isEmpty()) return;
     const auto pack = numberOf(txtPackSize->text());
-    const auto line = lookUpDespatchStockLine(db(), txtPCode->text(), pack, despatchWindowWhole(txtBinLocationId->text()).value_or(1));
+    const auto line = lookUpDespatchStockLine(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
     txtQtyFull->setFocus();
     if (!line) {
         msgBox(QStringLiteral("Product not found"), kDespatchTitle, MsgIcon::Warning);
@@ -252,11 +195,7 @@ void frmIBTReturn::productLookUp()
         txtTotal->setText(QStringLiteral("0.00"));
         return;
     }
-    txtPCode->setText(QString::number(line->productCode));
-    txtPackSize->setText(fmt::plain(line->packSize));
-    txtProduct->setText(line->name);
-    m_entry->setLookedUp(line->name);
-    txtVATCode->setText(QString::number(line->taxCode));
+    showProduct(line->productCode, line->packSize, line->name, line->taxCode);
     m_lineStock = line->onHand;
     const Money cost = m_setup.useLatestSupplierCost ? line->supplierCost : line->costPrice;
     txtSelling->setText(fmt::money(line->sellingPrice));
@@ -280,13 +219,7 @@ bool frmIBTReturn::fullQuantityCheck()
 
 bool frmIBTReturn::costCheck()
 {
-    txtQtyFull->selectAll();
-    const auto cost = numberOf(TxtCost->text());
-    if (!cost) {
-        msgBox(QStringLiteral("Enter Numeric Value for Cost"), kDespatchErrorTitle, MsgIcon::Warning);
-        return false;
-    }
-    TxtCost->setText(fmt::money(*cost));
+    if (!costTaken(kDespatchErrorTitle, fmt::money)) return false;
     showFullPacksCost();
     return true;
 }
@@ -319,11 +252,6 @@ void frmIBTReturn::accept()
     txtProduct->setFocus();
 }
 
-void frmIBTReturn::changeLineQuantity(int row)
-{
-    if (const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units)) m_lines.changeUnits(row, *units);
-}
-
 void frmIBTReturn::cancel()
 {
     resetEntry();
@@ -344,13 +272,8 @@ void frmIBTReturn::SaveDespatch()
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseNegative = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
-    doc.authorisedBy = despatchWindowWhole(txtAuthorizedBy->text()).value_or(0);
-    if (hasSession()) {
-        doc.userId = session().user.id;
-        doc.tillNo = session().tillNo;
-        doc.branchNo = session().branch.branchNo;
-    }
-    doc.at = Clock::now();
+    doc.authorisedBy = wholeOf(txtAuthorizedBy->text()).value_or(0);
+    stamp(doc);
     std::variant<SavedDespatch, DespatchRefusal> out;
     {
         ui::BusyPointer busy;
@@ -388,7 +311,7 @@ void frmIBTReturn::SaveDespatch()
         return;
     }
     m_status->say(m_savedWhat + QStringLiteral("; its document prints in a moment"));
-    armPrint(saved.transNo, false);
+    printDespatch(saved.transNo, false);
 }
 
 void frmIBTReturn::reprint()
@@ -398,30 +321,19 @@ void frmIBTReturn::reprint()
     if (!found) return;
     txtFromBranch->setText(found->branchNo);
     lblBranchName->setText(found->branchName);
-    if (found->transNo != 0) armPrint(found->transNo, true);
+    if (found->transNo != 0) printDespatch(found->transNo, true);
 }
 
-void frmIBTReturn::armPrint(qint64 transNo, bool reprint)
+void frmIBTReturn::printDespatch(qint64 transNo, bool reprint)
 {
     StockPrintRequest r;
     r.kind = StockDocumentKind::Despatch;
     r.transNo = transNo;
-    if (hasSession()) r.branchNo = session().branch.branchNo;
+    r.branchNo = sessionOrNobody().branch.branchNo;
     r.ratedValues = m_setup.printRatedValues;
     r.fromBranchName = lblBranchName->text();
     r.fromBranchNo = txtFromBranch->text();
-    if (!m_printTimer->isArmed()) QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_printTimer->arm({r, reprint});
-}
-
-void frmIBTReturn::tick(const StockPrintTimer::Armed& armed)
-{
-    QApplication::restoreOverrideCursor();
-    QString file;
-    if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
-        m_status->say(QStringLiteral("%1; document %2")
-                          .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
-                               ui::printedTo(file)));
+    armPrint(r, reprint);
 }
 
 }  // namespace qm::stock

@@ -32,20 +32,11 @@ namespace {
 
 const QString kPurchaseReturnError = QStringLiteral("Purchase Return Error");
 
-std::optional<int> returnWindowWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 }  // namespace
 
 frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
-    : CaptureWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), parent)
+    : ExitWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), QStringLiteral("voucher"), parent)
 {
-    setMaximisable(false);
     setDesignSize(QSize(700, 560));
     fmeReturn = addFrame(QStringLiteral("fmeReturn"));
     const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeReturn, QString::fromLatin1(name), maxLength); };
@@ -93,29 +84,12 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
             {QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), txtQtyFull, 11},
             {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), txtQtyLoose, 11}},
            fmeReturn);
-    addRow({{QStringLiteral("Cost Price "), QStringLiteral("lblCost"), TxtCost, 15},
-            {QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15}},
-           fmeReturn);
-    addRow({{QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}}, fmeReturn);
-    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-                               {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9}},
-                              fmeReturn);
+    addPriceRows(fmeReturn, [this] { accept(); }, [this] { reprint(); });
 
     static constexpr int kWidths[] = {750, 2650, 1300, 1800, 1800, 0, 0};
-    dgCode = addLines(QStringLiteral("dgCode"), &m_lines, kWidths,
-                      {{0, QStringLiteral(" Code"), QStringLiteral("lblPCode")},
-                       {1, QStringLiteral(" Description"), QStringLiteral("lblDesc")},
-                       {2, QStringLiteral(" Quantity"), QStringLiteral("lblQuantity")},
-                       {3, QStringLiteral("Unit Cost "), QStringLiteral("lblcost")},
-                       {4, QStringLiteral("Total "), QStringLiteral("lbltotal")}},
-                      ui::ZeroWidth::Hides);
+    dgCode = addDocumentLines(&m_lines, kWidths, {"lblPCode", "lblDesc", "lblQuantity", "lblcost", "lbltotal"});
 
-    m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
-    m_status = addStatusLine();
-
-    m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
+    addFootKeys([this] { save(); }, [this] { cancel(); });
 
     // Enter checks the barcode first, looks a new text up and moves on.
     m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
@@ -142,19 +116,16 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
     ui::onFocusOut(txtGrnNo, [this] { TxtCost->selectAll(); });
-    setLineKeys([this](int row) { m_lines.removeAt(row); }, [this](int row) { changeLineQuantity(row); }, txtProduct);
+    addLineKeys(m_lines);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProduct, txtVATCode, txtSupplier, cboBinLocation, txtInvNo, dtpInvDate, txtGrnNo, txtQtyFull, txtQtyLoose, TxtCost,
                   f[0], f[1], b[0], b[1], b[2], dgCode});
-    txtProduct->clear();
-    txtQtyFull->setText(QStringLiteral("1"));
-    // No loose units until the operator keys some, as after every accepted line.
-    txtQtyLoose->setText(QStringLiteral("0"));
-    TxtCost->setText(QStringLiteral("0.0000"));
-    txtTotal->setText(QStringLiteral("0.00"));
-    txtSelling->setText(QStringLiteral("0.00"));
+    // No loose units until the operator keys some, as after every accepted
+    // line; no tax code until a product is looked up.
+    resetEntry();
+    txtVATCode->clear();
     txtInvNo->setText(QStringLiteral("1"));
     txtInvNo->selectAll();
     txtGrnNo->setText(QStringLiteral("1"));
@@ -177,36 +148,9 @@ void frmPurchaseReturn::opened()
     txtProduct->setFocus();
 }
 
-void frmPurchaseReturn::closeEvent(QCloseEvent* e)
-{
-    if (!ui::mayLeaveLines(m_lines.count())) {
-        e->ignore();
-        return;
-    }
-    // A return waiting for its tick is not printed: Reprint prints it later.
-    if (m_printTimer->isArmed()) {
-        m_printTimer->cancel();
-        m_progress.hide();
-        QApplication::restoreOverrideCursor();
-    }
-    FormWindow::closeEvent(e);
-}
-
-void frmPurchaseReturn::resetEntry()
-{
-    txtPCode->clear();
-    txtPackSize->clear();
-    txtVATCode->setText(QStringLiteral("1"));
-    txtQtyFull->setText(QStringLiteral("1"));
-    txtQtyLoose->setText(QStringLiteral("0"));
-    TxtCost->setText(QStringLiteral("0.0000"));
-    txtTotal->setText(QStringLiteral("0.00"));
-    txtSelling->setText(QStringLiteral("0.00"));
-}
-
 void frmPurchaseReturn::showWarehouse()
 {
-    const int id = returnWindowWhole(txtBinLocationId->text()).value_or(0);
+    const int id = wholeOf(txtBinLocationId->text()).value_or(0);
     for (const Warehouse& w : m_setup.warehouses)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
@@ -247,24 +191,14 @@ void frmPurchaseReturn::productEntry()
 
 void frmPurchaseReturn::SearchProduct()
 {
-    m_entry->setLookedUp(txtProduct->text());
-    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text(), {}});
-    if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("Supplier Return"), MsgIcon::Question, false))
-            showWindow(QStringLiteral("frmProducts"));
-        return;
-    }
-    txtPCode->setText(QString::number(picked->productCode));
-    txtPackSize->setText(fmt::plain(picked->packSize));
-    txtBinLocationId->setText(QString::number(picked->warehouseId));
-    LookUpProduct();
+    if (pickProduct(QStringLiteral("Supplier Return"), false)) LookUpProduct();
 }
 
 void frmPurchaseReturn::LookUpProduct()
 {
     if (txtPCode->text().isEmpty()) return;
     const std::optional<Quantity> pack = numberOf(txtPackSize->text());
-    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, returnWindowWhole(txtBinLocationId->text()).value_or(1));
+    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
     if (!p) {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Supplier Returns"), MsgIcon::Warning);
         txtPCode->clear();
@@ -272,11 +206,7 @@ void frmPurchaseReturn::LookUpProduct()
         m_stockOnHand = Quantity();
         return;
     }
-    txtPCode->setText(QString::number(p->productCode));
-    txtPackSize->setText(fmt::plain(p->packSize));
-    txtProduct->setText(p->name);
-    m_entry->setLookedUp(p->name);
-    txtVATCode->setText(QString::number(p->taxCode));
+    showProduct(p->productCode, p->packSize, p->name, p->taxCode);
     m_stockOnHand = p->onHand;
     const auto tax = returnTaxPercent(db(), p->taxCode);
     txtTaxPecent->setText(tax ? fmt::plain(*tax) : QStringLiteral("0"));
@@ -299,7 +229,7 @@ void frmPurchaseReturn::LookUpProduct()
 
 void frmPurchaseReturn::vatCodeEntry()
 {
-    if (const auto code = returnWindowWhole(txtVATCode->text())) {
+    if (const auto code = wholeOf(txtVATCode->text())) {
         const auto tax = returnTaxPercent(db(), *code);
         txtTaxPecent->setText(tax ? fmt::plain(*tax) : QString());
         lblVATCode->setText(tax ? QStringLiteral("%") : QString());
@@ -323,7 +253,7 @@ void frmPurchaseReturn::LookUpSupplierByCode()
     // The supplier shown is the one every row of the return carries, also
     // when it is chosen after lines were accepted.
     if (txtSuppCode->text().isEmpty()) return;
-    const auto code = returnWindowWhole(txtSuppCode->text());
+    const auto code = wholeOf(txtSuppCode->text());
     const auto s = code ? returnSupplier(db(), *code) : std::nullopt;
     if (!s) {
         txtSupplier->clear();
@@ -347,13 +277,7 @@ void frmPurchaseReturn::showLineCost()
 
 bool frmPurchaseReturn::costCheck()
 {
-    txtQtyFull->selectAll();
-    const auto cost = numberOf(TxtCost->text());
-    if (!cost) {
-        msgBox(QStringLiteral("Enter Numeric Value for Cost"), kPurchaseReturnError, MsgIcon::Warning);
-        return false;
-    }
-    TxtCost->setText(fmt::cost(*cost));
+    if (!costTaken(kPurchaseReturnError, fmt::cost)) return false;
     showLineCost();
     return true;
 }
@@ -383,11 +307,6 @@ void frmPurchaseReturn::accept()
     txtProduct->setFocus();
 }
 
-void frmPurchaseReturn::changeLineQuantity(int row)
-{
-    if (const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units)) m_lines.changeUnits(row, *units);
-}
-
 void frmPurchaseReturn::cancel()
 {
     resetEntry();
@@ -405,17 +324,12 @@ void frmPurchaseReturn::save()
 {
     PurchaseReturnDocument doc;
     doc.tranType = m_setup.tranType;
-    doc.supplierCode = returnWindowWhole(txtSuppCode->text()).value_or(0);
+    doc.supplierCode = wholeOf(txtSuppCode->text()).value_or(0);
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseBeyondStock = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
-    doc.authoriserTwo = returnWindowWhole(txtAuthorizedBy->text()).value_or(0);
-    if (hasSession()) {
-        doc.userId = session().user.id;
-        doc.tillNo = session().tillNo;
-        doc.branchNo = session().branch.branchNo;
-    }
-    doc.at = Clock::now();
+    doc.authoriserTwo = wholeOf(txtAuthorizedBy->text()).value_or(0);
+    stamp(doc);
     doc.lineWritten = [this] { m_progress.report(QString(), 80); };
     // A return that is not saved takes the progress window down with it.
     ui::ProgressUntilKept shown{m_progress};
@@ -449,8 +363,7 @@ void frmPurchaseReturn::save()
                                   : m_savedWhat + QStringLiteral("; it waits for the stock exit confirmation"));
     if (saved.stockLeft) {
         shown.keep();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_printTimer->arm({printRequest(saved.transNo), false});
+        armPrint(printRequest(saved.transNo), false);
     }
 }
 
@@ -469,19 +382,7 @@ void frmPurchaseReturn::reprint()
     if (m_setup.reauthorize) return;
     const auto found = WindowRegistry::instance().openModal(pos::kTransNo, pos::ReprintSearch{reprintCategory(StockDocumentKind::PurchaseReturn)});
     if (!found || found->transNo == 0) return;
-    if (!m_printTimer->isArmed()) QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_printTimer->arm({printRequest(found->transNo), true});
-}
-
-void frmPurchaseReturn::tick(const StockPrintTimer::Armed& armed)
-{
-    QString file;
-    if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
-        m_status->say(QStringLiteral("%1; voucher %2")
-                          .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
-                               ui::printedTo(file)));
-    QApplication::restoreOverrideCursor();
-    m_progress.hide();
+    armPrint(printRequest(found->transNo), true);
 }
 
 }  // namespace qm::stock
