@@ -6,8 +6,10 @@
 // on an unchanged code moving on, a refused quantity taking the focus back
 // with its text selected; a field of several controls standing whole
 // side by side; controls tied to the lines' columns follow them.
+#include "core/messages.h"
 #include "core/ui/capturewindow.h"
 #include "testmain.h"
+#include "testsupport.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -44,7 +47,9 @@ public:
     QStringList lookedUp;
     int accepts = 0;
 
-    frmSample() : CaptureWindow(QStringLiteral("frmSample"), QStringLiteral("Sample"))
+    QList<bool> entered;  // Enter of its own: whether the code had changed
+
+    explicit frmSample(bool ownEnter = false) : CaptureWindow(QStringLiteral("frmSample"), QStringLiteral("Sample"))
     {
         setDesignSize(QSize(640, 480));
         QGroupBox* frame = addFrame(QStringLiteral("fmeEntry"));
@@ -79,6 +84,7 @@ public:
         entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
             .code = code,
             .lookUp = [this] { lookedUp << code->text(); },
+            .enter = ownEnter ? std::function<void()>([this] { entered << entry->codeChanged(); }) : std::function<void()>(),
             .full = full,
             .checkFull = [this] {
                 if (full->text().toInt() > 0) return true;
@@ -347,6 +353,105 @@ private Q_SLOTS:
             QVERIFY2(rect(control<QLabel>(w, "lblVAT")).right() < code.left(), where.constData());
         }
         QApplication::setFont(usual);
+    }
+
+    // Delete takes the current line off and Enter changes it, each handed
+    // its row: after Enter the row is current again and the focus is back
+    // in the code box; without a current line neither runs.
+    void theGridKeysActOnTheCurrentLine()
+    {
+        frmSample w;
+        QList<int> removed, changed;
+        w.setLineKeys([&](int row) { removed << row; }, [&](int row) { changed << row; }, w.code);
+        activate(w);
+        w.grid->setFocus();
+        w.grid->setCurrentIndex(QModelIndex());
+        QTest::keyClick(w.grid, Qt::Key_Delete);
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        QVERIFY(removed.isEmpty() && changed.isEmpty());
+        w.grid->setCurrentIndex(w.grid->model()->index(1, 2));
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        QCOMPARE(changed, QList<int>{1});
+        QCOMPARE(w.grid->currentIndex().row(), 1);
+        QCOMPARE(w.grid->currentIndex().column(), 0);
+        QVERIFY(w.code->hasFocus());
+        w.grid->setFocus();
+        w.grid->setCurrentIndex(w.grid->model()->index(2, 0));
+        QTest::keyClick(w.grid, Qt::Key_Delete);
+        QCOMPARE(removed, QList<int>{2});
+    }
+
+    // A window's own Enter replaces the look-up or the move on, and is told
+    // which the text wants; leaving the box still looks a changed code up.
+    void aWindowsOwnEnterRunsInsteadOfTheRound()
+    {
+        frmSample w(true);
+        activate(w);
+        test::typeInto(w.code, QStringLiteral("aspirin"));
+        QTest::keyClick(w.code, Qt::Key_Return);
+        w.entry->setLookedUp(QStringLiteral("aspirin"));
+        QTest::keyClick(w.code, Qt::Key_Return);
+        QCOMPARE(w.entered, (QList<bool>{true, false}));
+        QVERIFY(w.lookedUp.isEmpty());
+        QVERIFY(w.code->hasFocus());
+        test::typeInto(w.code, QStringLiteral("panado"));
+        QTest::keyClick(w.code, Qt::Key_Tab);
+        QCOMPARE(w.lookedUp, QStringList{QStringLiteral("panado")});
+    }
+
+    // Closing with lines not saved asks once and leaves them only on Yes;
+    // without lines nothing is asked.
+    void leavingLinesAsksFirst()
+    {
+        auto boxes = std::make_shared<test::ScriptedMessages>();
+        setMessageService(boxes);
+        QVERIFY(ui::mayLeaveLines(0));
+        QVERIFY(boxes->boxes.isEmpty());
+        boxes->answer(MsgAnswer::No);
+        QVERIFY(!ui::mayLeaveLines(2));
+        boxes->answer(MsgAnswer::Yes);
+        QVERIFY(ui::mayLeaveLines(2));
+        setMessageService(nullptr);
+        QCOMPARE(boxes->texts(), QStringList(2, QStringLiteral("The you have unprocessed items. Do still want to exit")));
+        QCOMPARE(boxes->titles(), QStringList(2, QStringLiteral("Stoking Operations")));
+    }
+
+    // A grid made by the window and controls sharing one place: the grid
+    // shows its model in the widths given, its zero-width column hidden and
+    // the labels over the columns; the shared place holds its controls side
+    // by side, each as wide as its characters, the row's label before them.
+    void aGridMadeHereAndControlsSharingAPlace()
+    {
+        struct frmMade : ui::CaptureWindow {
+            QStandardItemModel model{2, 3};
+            QTableView* grid;
+            QLineEdit *a, *b;
+            frmMade() : CaptureWindow(QStringLiteral("frmMade"), QStringLiteral("Made"))
+            {
+                setDesignSize(QSize(500, 400));
+                QGroupBox* frame = addFrame(QStringLiteral("fmeEntry"));
+                a = ui::namedEdit(frame, QStringLiteral("txtVATCode"));
+                b = ui::namedEdit(frame, QStringLiteral("txtTaxPecent"));
+                addRow({{QStringLiteral("VAT Code"), QStringLiteral("lblVAT"), ui::fieldGroup(frame, {{a, 5}, {b, 8}})}}, frame);
+                static constexpr int kWidths[] = {750, 1500, 0};
+                grid = addLines(QStringLiteral("dgCode"), &model, kWidths,
+                                {{0, QStringLiteral(" Code"), QStringLiteral("lblCode")}, {1, QStringLiteral(" Name"), QStringLiteral("lblName")}},
+                                ui::ZeroWidth::Hides);
+            }
+        } w;
+        activate(w);
+        QCOMPARE(w.grid, w.lines());
+        QCOMPARE(w.grid->objectName(), QStringLiteral("dgCode"));
+        QCOMPARE(w.grid->model(), &w.model);
+        QVERIFY(w.grid->isColumnHidden(2) && !w.grid->isColumnHidden(1));
+        QVERIFY(!w.grid->horizontalHeader()->isVisible());
+        QCOMPARE(w.columnLabels()->label(1)->mapTo(&w, QPoint()).x(),
+                 w.grid->viewport()->mapTo(&w, QPoint()).x() + w.grid->horizontalHeader()->sectionViewportPosition(1));
+        QVERIFY(w.b->width() > w.a->width());
+        QCOMPARE(w.a->geometry().top(), w.b->geometry().top());
+        QVERIFY(w.a->mapTo(&w, QPoint()).x() + w.a->width() <= w.b->mapTo(&w, QPoint()).x());
+        QLabel* caption = control<QLabel>(w, "lblVAT");
+        QVERIFY(caption->mapTo(&w, QPoint()).x() + caption->width() <= w.a->mapTo(&w, QPoint()).x());
     }
 };
 

@@ -466,6 +466,38 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         r.unload(pos::kTransNo.name());
     }
+
+    // A save while a reprint still waits for its tick: one voucher prints,
+    // the one saved, and the wait pointer is gone after it.
+    void aSaveWhileAReprintWaitsLeavesNoWaitPointer()
+    {
+        ReturnWindowEnv e;
+        auto d = returnOf(e.db(), {returnLine(kProduct, 12, "6", "10")});
+        const qint64 earlier = std::get<SavedPurchaseReturn>(postPurchaseReturn(e.db(), d)).transNo;
+        auto& r = WindowRegistry::instance();
+        r.unload(pos::kTransNo.name());
+        r.registerWindow(pos::kTransNo, [&] {
+            return new ReturnFakePrompt<pos::ReprintDocument, pos::ReprintSearch>([&](const pos::ReprintSearch&) {
+                return std::optional<pos::ReprintDocument>(pos::ReprintDocument{earlier, QStringLiteral("0"), QString()});
+            });
+        });
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F9);
+        QVERIFY(w.printArmed());
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(w.lines().count(), 0);
+        const qint64 saved = e.db().scalar("SELECT MAX(TRANSNO) FROM TRANSACTIONS").toLongLong();
+        QVERIFY(saved != earlier);
+        QTest::qWait(StockPrintTimer::kDelayMs + 400);
+        QVERIFY(!w.printArmed());
+        QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(saved)}));
+        const bool pointerLeft = QApplication::overrideCursor() != nullptr;
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        r.unload(pos::kTransNo.name());
+        QVERIFY(!pointerLeft);
+    }
 };
 
 }  // namespace tst_purchasereturnwindow

@@ -1,5 +1,6 @@
 #include "core/ui/capturewindow.h"
 
+#include "core/messages.h"
 #include "core/money.h"
 
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace qm::ui {
 
@@ -449,6 +451,10 @@ bool LineEntry::codeChanged() const
 
 void LineEntry::enter()
 {
+    if (m_setup.enter) {
+        m_setup.enter();
+        return;
+    }
     if (!codeChanged()) {
         if (m_setup.enterUnchanged)
             m_setup.enterUnchanged();
@@ -588,6 +594,17 @@ ColumnControls* CaptureWindow::addColumnRow(std::initializer_list<ColumnControl>
     return row;
 }
 
+QTableView* CaptureWindow::addLines(const QString& name, QAbstractItemModel* model, std::span<const int> twips,
+                                    std::initializer_list<ColumnHeading> headings, ZeroWidth zero)
+{
+    auto* grid = new QTableView(this);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    setColumnTwips(grid, twips, zero);
+    setLines(grid, headings);
+    return grid;
+}
+
 void CaptureWindow::addTotal(const Field& total)
 {
     Q_ASSERT(m_totals);  // beside the lines: setLines first
@@ -648,6 +665,33 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeCovers();
     return FormWindow::eventFilter(watched, event);
+}
+
+void CaptureWindow::setLineKeys(std::function<void(int row)> remove, std::function<void(int row)> change, QWidget* back)
+{
+    Q_ASSERT(m_grid);  // the keys of the lines: setLines first
+    const auto current = [grid = m_grid]() -> std::optional<int> {
+        const int row = grid->currentIndex().row();
+        if (!grid->model() || row < 0 || row >= grid->model()->rowCount()) return std::nullopt;
+        return row;
+    };
+    onKey(m_grid, Qt::Key_Delete, [current, remove = std::move(remove)] {
+        if (const auto row = current()) remove(*row);
+    });
+    if (!change) return;
+    onKey(m_grid, Qt::Key_Return, [grid = m_grid, current, change = std::move(change), back] {
+        const auto row = current();
+        if (!row) return;
+        change(*row);
+        grid->setCurrentIndex(grid->model()->index(*row, 0));
+        if (back) back->setFocus();
+    });
+}
+
+bool mayLeaveLines(int unsavedLines)
+{
+    return unsavedLines == 0 || askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"),
+                                         QStringLiteral("Stoking Operations"), MsgIcon::Question, true);
 }
 
 StatusLine* CaptureWindow::addStatusLine()

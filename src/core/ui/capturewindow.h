@@ -16,8 +16,11 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
+class QAbstractItemModel;
 class QBoxLayout;
 class QFrame;
 class QGridLayout;
@@ -182,6 +185,9 @@ struct LineEntrySetup {
     // Enter on the code as it was looked up: moves on to the full quantity
     // box unless this says otherwise (the next control in the tab order).
     std::function<void()> enterUnchanged;
+    // Enter in the code box, run in place of the look-up or the move on (a
+    // window that checks the text before either); codeChanged() tells which.
+    std::function<void()> enter;
     // The quantity of full packs (or of units where there is one quantity).
     QLineEdit* full = nullptr;
     // Checks the box on leaving it: false refuses (the check puts back the
@@ -249,6 +255,10 @@ public:
         UnderLines,
     };
     ColumnControls* addColumnRow(std::initializer_list<ColumnControl> controls, ColumnRow where);
+    // The same for a grid made here: a table named `name` showing `model`,
+    // its columns `twips` wide (as setColumnTwips sets them).
+    QTableView* addLines(const QString& name, QAbstractItemModel* model, std::span<const int> twips,
+                         std::initializer_list<ColumnHeading> headings, ZeroWidth zero = ZeroWidth::Narrow);
     // A running total beside the grid: its label and its box (or a label),
     // one below the other down the grid's right side.
     void addTotal(const Field& total);
@@ -267,6 +277,12 @@ public:
         Lines,   // the lines' labels and grid
     };
     void setCover(QWidget* panel, Covers what);
+
+    // The keys on the lines grid: Delete takes the current line off
+    // (`remove`, handed its row); Enter on a line runs `change` with its row
+    // (a new quantity asked), then that row is current again and the focus
+    // goes to `back`. Neither runs without a current line.
+    void setLineKeys(std::function<void(int row)> remove, std::function<void(int row)> change = {}, QWidget* back = nullptr);
 
     ColumnLabels* columnLabels() const { return m_columnLabels; }
     QTableView* lines() const { return m_grid; }
@@ -296,6 +312,10 @@ private:
     std::vector<std::pair<QWidget*, std::unique_ptr<FieldRows>>> m_rows;
     std::unique_ptr<StatusLine> m_status;
 };
+
+// Closing a stock document window that holds lines not saved: true when
+// there are none, or the operator agrees to leave them.
+bool mayLeaveLines(int unsavedLines);
 
 // Grows a grid's minimum width to its shown columns, its frame and its
 // vertical scroll bar: a layout never squeezes a column out of sight.

@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,28 +33,16 @@ namespace {
 // The category of despatches, the only documents the reprint accepts.
 constexpr int kDespatchCategory = 9;
 
-std::optional<int> despatchWindowWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 }  // namespace
 
-frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTReturn"), kDespatchTitle, parent)
+frmIBTReturn::frmIBTReturn(QWidget* parent) : ExitWindow(QStringLiteral("frmIBTReturn"), kDespatchTitle, QStringLiteral("document"), parent)
 {
-    setMaximisable(false);
-    setFixedSize(680, 520);
+    setDesignSize(QSize(680, 520));
     txtFromBranch = ui::namedEdit(this, QStringLiteral("txtFromBranch"));
-    ui::labelled(this, QStringLiteral("To Branch No "), QStringLiteral("lblFromBranch"), txtFromBranch, 8, 8, 100, 80);
     lblBranchName = ui::namedLabel(this, QString(), QStringLiteral("lblBranchName"), false);
-    lblBranchName->setGeometry(200, 8, 300, 22);
+    addRow({{QStringLiteral("To Branch No "), QStringLiteral("lblFromBranch"), txtFromBranch, 10}, {{}, {}, lblBranchName, 38}});
 
-    fmeDespatch = new QGroupBox(this);
-    fmeDespatch->setObjectName(QStringLiteral("fmeDespatch"));
-    fmeDespatch->setGeometry(8, 36, 664, 186);
+    fmeDespatch = addFrame(QStringLiteral("fmeDespatch"));
     const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeDespatch, QString::fromLatin1(name), maxLength); };
     txtProduct = box("txtProduct");
     txtPackSize = box("txtPackSize", 5);
@@ -76,77 +63,34 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTR
     cboBinLocation->setObjectName(QStringLiteral("cboBinLocation"));
     cboBinLocation->setEnabled(false);
 
-    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
-        ui::labelled(fmeDespatch, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
-    };
-    place("Description ", "lblProduct", txtProduct, 4, 14, 420);
-    place("Pack Size ", "lblPackSize", txtPackSize, 4, 42, 80);
-    place("Bin Name ", "lblBinName", cboBinLocation, 240, 42, 200);
-    place("Qty -Full ", "lblQtyFull", txtQtyFull, 4, 70, 80);
-    place("Qty -Loose ", "lblQtyLoose", txtQtyLoose, 240, 70, 80);
-    place("Cost Price ", "lblCost", TxtCost, 4, 98, 110);
-    place("Selling Price ", "lblSelling", txtSelling, 240, 98, 110);
-    place("Line Cost ", "lblTotal", txtTotal, 4, 126, 110);
+    addRow({{QStringLiteral("Description "), QStringLiteral("lblProduct"), txtProduct, 52, 2}}, fmeDespatch);
+    addRow({{QStringLiteral("Pack Size "), QStringLiteral("lblPackSize"), txtPackSize, 11},
+            {QStringLiteral("Bin Name "), QStringLiteral("lblBinName"), cboBinLocation, 26}},
+           fmeDespatch);
+    addRow({{QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), txtQtyFull, 11},
+            {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), txtQtyLoose, 11}},
+           fmeDespatch);
+    addPriceRows(fmeDespatch, [this] { accept(); }, [this] { reprint(); });
 
-    m_frameCommands = std::make_unique<ui::CommandRow>(
-        this, fmeDespatch,
-        std::initializer_list<ui::Command>{
-            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
-        });
-    m_frameCommands->place(240, 150, 120, 30, 8);
-
-    int x = 8;
-    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<QString, const char*, int>>{
-             {QStringLiteral(" Code"), "lblCode", 53},
-             {QStringLiteral(" Description"), "lblDescription", 167},
-             {QStringLiteral(" Quantity"), "lblQty", 67},
-             {QStringLiteral("Unit Cost "), "lblUnitCost", 120},
-             {QStringLiteral("Total "), "lblLineTotal", 120}}) {
-        ui::namedLabel(this, caption, QString::fromLatin1(name), false)->setGeometry(x, 228, width, 18);
-        x += width;
-    }
-    dgCode = new QTableView(this);
-    dgCode->setObjectName(QStringLiteral("dgCode"));
-    dgCode->setModel(&m_lines);
-    dgCode->horizontalHeader()->hide();
-    dgCode->verticalHeader()->hide();
-    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgCode->setGeometry(8, 246, 664, 220);
     static constexpr int kWidths[] = {800, 2500, 1000, 1800, 1800, 0};
-    ui::setColumnTwips(dgCode, kWidths, ui::ZeroWidth::Hides);
+    dgCode = addDocumentLines(&m_lines, kWidths, {"lblCode", "lblDescription", "lblQty", "lblUnitCost", "lblLineTotal"});
 
-    m_commands = std::make_unique<ui::CommandRow>(
-        this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveDespatch(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
-              });
-    m_commands->place(8, 478, 120, 30, 8);
-    m_status = std::make_unique<ui::StatusLine>(this);
-
-    // The print two seconds after a save or a reprint: once, for the despatch
-    // it was armed for, and never after the window has closed.
-    m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
+    addFootKeys([this] { SaveDespatch(); }, [this] { cancel(); });
 
     ui::onFocusOut(txtFromBranch, [this] { branchLookUp(); });
-    ui::onFocusIn(txtProduct, [this] { m_productTextAtFocus = txtProduct->text(); });
-    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
-    ui::lookUpOnLeaving(txtProduct, [this] { return m_productTextAtFocus; }, [this] { productEntry(); });
-    ui::onFocusIn(txtQtyFull, [this] { txtQtyFull->selectAll(); });
-    ui::onFocusOut(txtQtyFull, [this] { fullQuantityCheck(); });
-    ui::onFocusIn(txtQtyLoose, [this] {
-        if (!numberOf(txtQtyLoose->text())) txtQtyLoose->setText(QStringLiteral("0"));
-        txtQtyLoose->selectAll();
+    // Enter on the product as it stands moves on to the full quantity.
+    m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
+        .code = txtProduct,
+        .lookUp = [this] { productEntry(); },
+        .full = txtQtyFull,
+        .checkFull = [this] { return fullQuantityCheck(); },
+        .loose = txtQtyLoose,
     });
-    ui::onFocusOut(TxtCost, [this] { costCheck(); });
+    m_entry->check(TxtCost, [this] { return costCheck(); });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
-    ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
-    ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
+    addLineKeys(m_lines);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();
@@ -178,32 +122,9 @@ void frmIBTReturn::opened()
     txtFromBranch->setFocus();
 }
 
-void frmIBTReturn::closeEvent(QCloseEvent* e)
-{
-    if (m_lines.count() != 0 &&
-        !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
-                  MsgIcon::Question, true)) {
-        e->ignore();
-        return;
-    }
-    // A despatch waiting for its tick is not printed: Reprint prints it later.
-    if (m_printTimer->isArmed()) {
-        m_printTimer->cancel();
-        QApplication::restoreOverrideCursor();
-    }
-    FormWindow::closeEvent(e);
-}
-
 void frmIBTReturn::resetEntry()
 {
-    txtPCode->clear();
-    txtPackSize->clear();
-    txtVATCode->setText(QStringLiteral("1"));
-    txtQtyFull->setText(QStringLiteral("1"));
-    txtQtyLoose->setText(QStringLiteral("0"));
-    TxtCost->setText(QStringLiteral("0.0000"));
-    txtSelling->setText(QStringLiteral("0.00"));
-    txtTotal->setText(QStringLiteral("0.00"));
+    ExitWindow::resetEntry();
     m_lineStock = Quantity();
 }
 
@@ -236,10 +157,6 @@ void frmIBTReturn::branchLookUp()
 
 void frmIBTReturn::productEntry()
 {
-    if (txtProduct->text().compare(m_productTextAtFocus, Qt::CaseInsensitive) == 0) {
-        txtQtyFull->setFocus();
-        return;
-    }
     if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
         const QString text = txtProduct->text().trimmed();
         if (!numberOf(text) || text.size() <= 6) {
@@ -255,25 +172,17 @@ void frmIBTReturn::productEntry()
 
 void frmIBTReturn::SearchProduct()
 {
-    m_productTextAtFocus = txtProduct->text();
-    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
-    if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("IBT Receipt"), MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
-        return;
+    if (const auto picked = pickProduct(QStringLiteral("IBT Receipt"), true)) {
+        showWarehouse(picked->warehouseId);
+        productLookUp();
     }
-    txtPCode->setText(QString::number(picked->productCode));
-    txtPackSize->setText(fmt::plain(picked->packSize));
-    txtBinLocationId->setText(QString::number(picked->warehouseId));
-    showWarehouse(picked->warehouseId);
-    productLookUp();
 }
 
 void frmIBTReturn::productLookUp()
 {
     if (txtPCode->text().isEmpty()) return;
     const auto pack = numberOf(txtPackSize->text());
-    const auto line = lookUpDespatchStockLine(db(), txtPCode->text(), pack, despatchWindowWhole(txtBinLocationId->text()).value_or(1));
+    const auto line = lookUpDespatchStockLine(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
     txtQtyFull->setFocus();
     if (!line) {
         msgBox(QStringLiteral("Product not found"), kDespatchTitle, MsgIcon::Warning);
@@ -286,11 +195,7 @@ void frmIBTReturn::productLookUp()
         txtTotal->setText(QStringLiteral("0.00"));
         return;
     }
-    txtPCode->setText(QString::number(line->productCode));
-    txtPackSize->setText(fmt::plain(line->packSize));
-    txtProduct->setText(line->name);
-    m_productTextAtFocus = line->name;
-    txtVATCode->setText(QString::number(line->taxCode));
+    showProduct(line->productCode, line->packSize, line->name, line->taxCode);
     m_lineStock = line->onHand;
     const Money cost = m_setup.useLatestSupplierCost ? line->supplierCost : line->costPrice;
     txtSelling->setText(fmt::money(line->sellingPrice));
@@ -301,28 +206,22 @@ void frmIBTReturn::productLookUp()
     txtQtyFull->selectAll();
 }
 
-void frmIBTReturn::fullQuantityCheck()
+bool frmIBTReturn::fullQuantityCheck()
 {
     const auto full = numberOf(txtQtyFull->text());
     if (!full) {
         txtQtyFull->setText(QStringLiteral("1"));
-        txtQtyFull->setFocus();
-        return;
+        return false;
     }
     if (*full > Money()) showFullPacksCost();
+    return true;
 }
 
-void frmIBTReturn::costCheck()
+bool frmIBTReturn::costCheck()
 {
-    txtQtyFull->selectAll();
-    const auto cost = numberOf(TxtCost->text());
-    if (!cost) {
-        msgBox(QStringLiteral("Enter Numeric Value for Cost"), kDespatchErrorTitle, MsgIcon::Warning);
-        TxtCost->setFocus();
-        return;
-    }
-    TxtCost->setText(fmt::money(*cost));
+    if (!costTaken(kDespatchErrorTitle, fmt::money)) return false;
     showFullPacksCost();
+    return true;
 }
 
 void frmIBTReturn::accept()
@@ -353,22 +252,6 @@ void frmIBTReturn::accept()
     txtProduct->setFocus();
 }
 
-void frmIBTReturn::deleteLine()
-{
-    if (m_lines.count() == 0) return;
-    m_lines.removeAt(dgCode->currentIndex().row());
-}
-
-void frmIBTReturn::changeLineQuantity()
-{
-    const int row = dgCode->currentIndex().row();
-    if (m_lines.count() == 0 || row < 0 || row >= m_lines.count()) return;
-    const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units);
-    if (units) m_lines.changeUnits(row, *units);
-    dgCode->setCurrentIndex(m_lines.index(row, 0));
-    txtProduct->setFocus();
-}
-
 void frmIBTReturn::cancel()
 {
     resetEntry();
@@ -389,13 +272,8 @@ void frmIBTReturn::SaveDespatch()
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseNegative = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
-    doc.authorisedBy = despatchWindowWhole(txtAuthorizedBy->text()).value_or(0);
-    if (hasSession()) {
-        doc.userId = session().user.id;
-        doc.tillNo = session().tillNo;
-        doc.branchNo = session().branch.branchNo;
-    }
-    doc.at = Clock::now();
+    doc.authorisedBy = wholeOf(txtAuthorizedBy->text()).value_or(0);
+    stamp(doc);
     std::variant<SavedDespatch, DespatchRefusal> out;
     {
         ui::BusyPointer busy;
@@ -433,7 +311,7 @@ void frmIBTReturn::SaveDespatch()
         return;
     }
     m_status->say(m_savedWhat + QStringLiteral("; its document prints in a moment"));
-    armPrint(saved.transNo, false);
+    printDespatch(saved.transNo, false);
 }
 
 void frmIBTReturn::reprint()
@@ -443,30 +321,19 @@ void frmIBTReturn::reprint()
     if (!found) return;
     txtFromBranch->setText(found->branchNo);
     lblBranchName->setText(found->branchName);
-    if (found->transNo != 0) armPrint(found->transNo, true);
+    if (found->transNo != 0) printDespatch(found->transNo, true);
 }
 
-void frmIBTReturn::armPrint(qint64 transNo, bool reprint)
+void frmIBTReturn::printDespatch(qint64 transNo, bool reprint)
 {
     StockPrintRequest r;
     r.kind = StockDocumentKind::Despatch;
     r.transNo = transNo;
-    if (hasSession()) r.branchNo = session().branch.branchNo;
+    r.branchNo = sessionOrNobody().branch.branchNo;
     r.ratedValues = m_setup.printRatedValues;
     r.fromBranchName = lblBranchName->text();
     r.fromBranchNo = txtFromBranch->text();
-    if (!m_printTimer->isArmed()) QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_printTimer->arm({r, reprint});
-}
-
-void frmIBTReturn::tick(const StockPrintTimer::Armed& armed)
-{
-    QApplication::restoreOverrideCursor();
-    QString file;
-    if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
-        m_status->say(QStringLiteral("%1; document %2")
-                          .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
-                               ui::printedTo(file)));
+    armPrint(r, reprint);
 }
 
 }  // namespace qm::stock

@@ -6,11 +6,9 @@
 // despatch by number. Handed the authorisation that let it open: its
 // authoriser is the despatch's first.
 #include "core/authorisation.h"
-#include "core/ui/formwindow.h"
-#include "core/ui/kit.h"
 #include "core/gatedwindows.h"
 #include "stock/ibtdespatch.h"
-#include "stock/stockprintouts.h"
+#include "stock/ui/exitwindow.h"
 
 #include <memory>
 
@@ -22,10 +20,9 @@ class QTableView;
 
 namespace qm::stock {
 
-class frmIBTReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
+class frmIBTReturn : public ExitWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
-    QString statusText() const { return m_status->text(); }
     explicit frmIBTReturn(QWidget* parent = nullptr);
     void takeInput(const Authorisation& a) override;
 
@@ -34,57 +31,36 @@ public:
     void productEntry();
     void SearchProduct();
     void productLookUp();
-    void fullQuantityCheck();
-    void costCheck();
+    // The checks on leaving the full quantity and the cost: false refuses.
+    bool fullQuantityCheck();
+    bool costCheck();
     void accept();
-    void deleteLine();
-    void changeLineQuantity();
     void cancel();
     void SaveDespatch();
     void reprint();
-    // The print timer's tick: the despatch it was armed for.
-    void tick(const StockPrintTimer::Armed& armed);
 
     const DespatchLineModel& lines() const { return m_lines; }
     const DespatchSetup& setup() const { return m_setup; }
-    bool printArmed() const { return m_printTimer->isArmed(); }
 
 protected:
     void opened() override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
-    void resetEntry();
-    void showWarehouse(int id);
+    void resetEntry() override;
     void showFullPacksCost();
-    void armPrint(qint64 transNo, bool reprint);
+    void showWarehouse(int id);
+    void printDespatch(qint64 transNo, bool reprint);
 
     QGroupBox* fmeDespatch;
     QLineEdit* txtFromBranch;
     QLabel* lblBranchName;
-    QLineEdit* txtProduct;
-    QLineEdit* txtPackSize;
     QComboBox* cboBinLocation;
-    QLineEdit* txtQtyFull;
-    QLineEdit* txtQtyLoose;
-    QLineEdit* TxtCost;
-    QLineEdit* txtSelling;
-    QLineEdit* txtTotal;
-    QLineEdit* txtPCode;
-    QLineEdit* txtVATCode;
-    QLineEdit* txtBinLocationId;
     QLineEdit* txtAuthorizedBy;
     QTableView* dgCode;
-    std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
-    std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
-    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
-    QString m_savedWhat;                       // the document the tick prints, as the status line names it
-    StockPrintTimer* m_printTimer;
 
     DespatchLineModel m_lines;
     DespatchSetup m_setup;
     Authorisation m_opening;
-    QString m_productTextAtFocus;  // ProductTextAtFocus
     Quantity m_lineStock;          // LineStock
 };
 

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/keys.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
@@ -171,9 +172,7 @@ void frmMnuOrders::opened()
 
 void frmMnuOrders::closeEvent(QCloseEvent* e)
 {
-    if (m_lines.count() != 0
-        && !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
-                     MsgIcon::Question, true)) {
+    if (!ui::mayLeaveLines(m_lines.count())) {
         e->ignore();
         return;
     }

@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,23 +32,13 @@ namespace {
 
 const QString kPurchaseReturnError = QStringLiteral("Purchase Return Error");
 
-std::optional<int> returnWindowWhole(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 }  // namespace
 
-frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), parent)
+frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
+    : ExitWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), QStringLiteral("voucher"), parent)
 {
-    setMaximisable(false);
-    setFixedSize(700, 560);
-    fmeReturn = new QGroupBox(this);
-    fmeReturn->setObjectName(QStringLiteral("fmeReturn"));
-    fmeReturn->setGeometry(8, 4, 684, 214);
+    setDesignSize(QSize(700, 560));
+    fmeReturn = addFrame(QStringLiteral("fmeReturn"));
     const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeReturn, QString::fromLatin1(name), maxLength); };
     txtProduct = box("txtProduct");
     txtPackSize = box("txtPackSize", 5);
@@ -78,104 +67,65 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLitera
     txtPCode->setEnabled(false);
     txtAuthorizedBy = ui::hiddenEdit(this, QStringLiteral("txtAuthorizedBy"));
 
-    // The entry fields in six rows.
-    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
-        ui::labelled(fmeReturn, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
-    };
-    place("Description ", "lblProduct", txtProduct, 4, 14, 560);
-    place("Pack Size ", "lblPackSize", txtPackSize, 4, 44, 60);
-    place("VAT Code", "lblVATCodeCaption", txtVATCode, 170, 44, 40);
-    txtTaxPecent->setGeometry(306, 44, 40, 21);
+    // The tax code, its rate and the sign after it share one place of the row.
     lblVATCode = ui::namedLabel(fmeReturn, QString(), QStringLiteral("lblVATCode"), false);
-    lblVATCode->setGeometry(350, 44, 16, 21);
-    place("Supplier ", "lblSupplier", txtSupplier, 376, 44, 210);
-    place("Warehouse ", "lblWarehouse", cboBinLocation, 4, 74, 160);
-    place("Invoice No ", "lblInvNo", txtInvNo, 260, 74, 100);
-    place("GRV No ", "lblGrnNo", txtGrnNo, 460, 74, 90);
-    place("Invoice Date ", "lblInvDate", dtpInvDate, 4, 104, 120);
-    place("Qty -Full ", "lblQtyFull", txtQtyFull, 260, 104, 80);
-    place("Qty -Loose ", "lblQtyLoose", txtQtyLoose, 460, 104, 80);
-    place("Cost Price ", "lblCost", TxtCost, 4, 134, 120);
-    place("Selling Price ", "lblSelling", txtSelling, 260, 134, 120);
-    place("Line Cost ", "lblTotal", txtTotal, 4, 164, 120);
+    QWidget* vat = ui::fieldGroup(fmeReturn, {{txtVATCode, 5}, {txtTaxPecent, 5}, {lblVATCode, 2}});
+    // The entry fields in six rows.
+    addRow({{QStringLiteral("Description "), QStringLiteral("lblProduct"), txtProduct, 70, 3}}, fmeReturn);
+    addRow({{QStringLiteral("Pack Size "), QStringLiteral("lblPackSize"), txtPackSize, 8},
+            {QStringLiteral("VAT Code"), QStringLiteral("lblVATCodeCaption"), vat},
+            {QStringLiteral("Supplier "), QStringLiteral("lblSupplier"), txtSupplier, 26}},
+           fmeReturn);
+    addRow({{QStringLiteral("Warehouse "), QStringLiteral("lblWarehouse"), cboBinLocation, 20},
+            {QStringLiteral("Invoice No "), QStringLiteral("lblInvNo"), txtInvNo, 13},
+            {QStringLiteral("GRV No "), QStringLiteral("lblGrnNo"), txtGrnNo, 11}},
+           fmeReturn);
+    addRow({{QStringLiteral("Invoice Date "), QStringLiteral("lblInvDate"), dtpInvDate, 15},
+            {QStringLiteral("Qty -Full "), QStringLiteral("lblQtyFull"), txtQtyFull, 11},
+            {QStringLiteral("Qty -Loose "), QStringLiteral("lblQtyLoose"), txtQtyLoose, 11}},
+           fmeReturn);
+    addPriceRows(fmeReturn, [this] { accept(); }, [this] { reprint(); });
 
-    m_frameCommands = std::make_unique<ui::CommandRow>(
-        this, fmeReturn,
-        std::initializer_list<ui::Command>{
-            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
-            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
-        });
-    m_frameCommands->place(430, 164, 120, 30, 8);
-
-    int x = 8;
-    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {" Code", "lblPCode", 50}, {" Description", "lblDesc", 177}, {" Quantity", "lblQuantity", 87}, {"Unit Cost ", "lblcost", 120},
-             {"Total ", "lbltotal", 120}}) {
-        ui::namedLabel(this, QString::fromLatin1(caption), QString::fromLatin1(name), false)->setGeometry(x, 224, width, 18);
-        x += width;
-    }
-    dgCode = new QTableView(this);
-    dgCode->setObjectName(QStringLiteral("dgCode"));
-    dgCode->setModel(&m_lines);
-    dgCode->horizontalHeader()->hide();
-    dgCode->verticalHeader()->hide();
-    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgCode->setGeometry(8, 244, 684, 260);
     static constexpr int kWidths[] = {750, 2650, 1300, 1800, 1800, 0, 0};
-    ui::setColumnTwips(dgCode, kWidths, ui::ZeroWidth::Hides);
+    dgCode = addDocumentLines(&m_lines, kWidths, {"lblPCode", "lblDesc", "lblQuantity", "lblcost", "lbltotal"});
 
-    m_commands = std::make_unique<ui::CommandRow>(
-        this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
-              });
-    m_commands->place(8, 516, 120, 30, 8);
-    m_status = std::make_unique<ui::StatusLine>(this);
+    addFootKeys([this] { save(); }, [this] { cancel(); });
 
-    m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
-
-    ui::onFocusIn(txtProduct, [this] { m_focusText = txtProduct->text(); });
-    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
-    ui::lookUpOnLeaving(txtProduct, [this] { return m_focusText; }, [this] {
-        if (barcodeEntry()) SearchProduct();
+    // Enter checks the barcode first, looks a new text up and moves on.
+    m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
+        .code = txtProduct,
+        .lookUp = [this] {
+            if (barcodeEntry()) SearchProduct();
+        },
+        .enter = [this] { productEntry(); },
+        .full = txtQtyFull,
+        .checkFull = [this] {
+            if (numberOf(txtQtyFull->text())) return true;
+            txtQtyFull->setText(QStringLiteral("1"));
+            return false;
+        },
+        .loose = txtQtyLoose,
     });
+    m_entry->check(TxtCost, [this] { return costCheck(); });
     ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
     ui::onKey(txtVATCode, Qt::Key_Return, [this] { vatCodeEntry(); });
     ui::onFocusIn(txtSupplier, [this] { m_focusSupplierName = txtSupplier->text(); });
     ui::onFocusOut(txtSupplier, [this] { supplierByName(); });
     ui::onFocusOut(cboBinLocation, [this] { SetWarehouseId(); });
-    ui::onFocusIn(txtQtyFull, [this] { txtQtyFull->selectAll(); });
-    ui::onFocusOut(txtQtyFull, [this] {
-        if (numberOf(txtQtyFull->text())) return;
-        txtQtyFull->setText(QStringLiteral("1"));
-        txtQtyFull->setFocus();
-    });
-    ui::onFocusIn(txtQtyLoose, [this] {
-        if (!numberOf(txtQtyLoose->text())) txtQtyLoose->setText(QStringLiteral("0"));
-        txtQtyLoose->selectAll();
-    });
-    ui::onFocusOut(TxtCost, [this] { costCheck(); });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
     ui::onFocusOut(txtGrnNo, [this] { TxtCost->selectAll(); });
-    ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
-    ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
+    addLineKeys(m_lines);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProduct, txtVATCode, txtSupplier, cboBinLocation, txtInvNo, dtpInvDate, txtGrnNo, txtQtyFull, txtQtyLoose, TxtCost,
                   f[0], f[1], b[0], b[1], b[2], dgCode});
-    txtProduct->clear();
-    txtQtyFull->setText(QStringLiteral("1"));
-    // No loose units until the operator keys some, as after every accepted line.
-    txtQtyLoose->setText(QStringLiteral("0"));
-    TxtCost->setText(QStringLiteral("0.0000"));
-    txtTotal->setText(QStringLiteral("0.00"));
-    txtSelling->setText(QStringLiteral("0.00"));
+    // No loose units until the operator keys some, as after every accepted
+    // line; no tax code until a product is looked up.
+    resetEntry();
+    txtVATCode->clear();
     txtInvNo->setText(QStringLiteral("1"));
     txtInvNo->selectAll();
     txtGrnNo->setText(QStringLiteral("1"));
@@ -198,38 +148,9 @@ void frmPurchaseReturn::opened()
     txtProduct->setFocus();
 }
 
-void frmPurchaseReturn::closeEvent(QCloseEvent* e)
-{
-    if (m_lines.count() != 0 &&
-        !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
-                  MsgIcon::Question, true)) {
-        e->ignore();
-        return;
-    }
-    // A return waiting for its tick is not printed: Reprint prints it later.
-    if (m_printTimer->isArmed()) {
-        m_printTimer->cancel();
-        m_progress.hide();
-        QApplication::restoreOverrideCursor();
-    }
-    FormWindow::closeEvent(e);
-}
-
-void frmPurchaseReturn::resetEntry()
-{
-    txtPCode->clear();
-    txtPackSize->clear();
-    txtVATCode->setText(QStringLiteral("1"));
-    txtQtyFull->setText(QStringLiteral("1"));
-    txtQtyLoose->setText(QStringLiteral("0"));
-    TxtCost->setText(QStringLiteral("0.0000"));
-    txtTotal->setText(QStringLiteral("0.00"));
-    txtSelling->setText(QStringLiteral("0.00"));
-}
-
 void frmPurchaseReturn::showWarehouse()
 {
-    const int id = returnWindowWhole(txtBinLocationId->text()).value_or(0);
+    const int id = wholeOf(txtBinLocationId->text()).value_or(0);
     for (const Warehouse& w : m_setup.warehouses)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
@@ -264,30 +185,20 @@ bool frmPurchaseReturn::barcodeEntry()
 void frmPurchaseReturn::productEntry()
 {
     if (!barcodeEntry()) return;
-    if (txtProduct->text().compare(m_focusText, Qt::CaseInsensitive) != 0) SearchProduct();
+    if (m_entry->codeChanged()) SearchProduct();
     focusNextChild();
 }
 
 void frmPurchaseReturn::SearchProduct()
 {
-    m_focusText = txtProduct->text();
-    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text(), {}});
-    if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("Supplier Return"), MsgIcon::Question, false))
-            showWindow(QStringLiteral("frmProducts"));
-        return;
-    }
-    txtPCode->setText(QString::number(picked->productCode));
-    txtPackSize->setText(fmt::plain(picked->packSize));
-    txtBinLocationId->setText(QString::number(picked->warehouseId));
-    LookUpProduct();
+    if (pickProduct(QStringLiteral("Supplier Return"), false)) LookUpProduct();
 }
 
 void frmPurchaseReturn::LookUpProduct()
 {
     if (txtPCode->text().isEmpty()) return;
     const std::optional<Quantity> pack = numberOf(txtPackSize->text());
-    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, returnWindowWhole(txtBinLocationId->text()).value_or(1));
+    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
     if (!p) {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Supplier Returns"), MsgIcon::Warning);
         txtPCode->clear();
@@ -295,11 +206,7 @@ void frmPurchaseReturn::LookUpProduct()
         m_stockOnHand = Quantity();
         return;
     }
-    txtPCode->setText(QString::number(p->productCode));
-    txtPackSize->setText(fmt::plain(p->packSize));
-    txtProduct->setText(p->name);
-    m_focusText = p->name;
-    txtVATCode->setText(QString::number(p->taxCode));
+    showProduct(p->productCode, p->packSize, p->name, p->taxCode);
     m_stockOnHand = p->onHand;
     const auto tax = returnTaxPercent(db(), p->taxCode);
     txtTaxPecent->setText(tax ? fmt::plain(*tax) : QStringLiteral("0"));
@@ -322,7 +229,7 @@ void frmPurchaseReturn::LookUpProduct()
 
 void frmPurchaseReturn::vatCodeEntry()
 {
-    if (const auto code = returnWindowWhole(txtVATCode->text())) {
+    if (const auto code = wholeOf(txtVATCode->text())) {
         const auto tax = returnTaxPercent(db(), *code);
         txtTaxPecent->setText(tax ? fmt::plain(*tax) : QString());
         lblVATCode->setText(tax ? QStringLiteral("%") : QString());
@@ -346,7 +253,7 @@ void frmPurchaseReturn::LookUpSupplierByCode()
     // The supplier shown is the one every row of the return carries, also
     // when it is chosen after lines were accepted.
     if (txtSuppCode->text().isEmpty()) return;
-    const auto code = returnWindowWhole(txtSuppCode->text());
+    const auto code = wholeOf(txtSuppCode->text());
     const auto s = code ? returnSupplier(db(), *code) : std::nullopt;
     if (!s) {
         txtSupplier->clear();
@@ -368,17 +275,11 @@ void frmPurchaseReturn::showLineCost()
     txtTotal->setText(fmt::money(cost->mul(*full, Rounding::HalfAwayFromZero)));
 }
 
-void frmPurchaseReturn::costCheck()
+bool frmPurchaseReturn::costCheck()
 {
-    txtQtyFull->selectAll();
-    const auto cost = numberOf(TxtCost->text());
-    if (!cost) {
-        msgBox(QStringLiteral("Enter Numeric Value for Cost"), kPurchaseReturnError, MsgIcon::Warning);
-        TxtCost->setFocus();
-        return;
-    }
-    TxtCost->setText(fmt::cost(*cost));
+    if (!costTaken(kPurchaseReturnError, fmt::cost)) return false;
     showLineCost();
+    return true;
 }
 
 void frmPurchaseReturn::accept()
@@ -406,22 +307,6 @@ void frmPurchaseReturn::accept()
     txtProduct->setFocus();
 }
 
-void frmPurchaseReturn::deleteLine()
-{
-    if (m_lines.count() == 0) return;
-    m_lines.removeAt(dgCode->currentIndex().row());
-}
-
-void frmPurchaseReturn::changeLineQuantity()
-{
-    const int row = dgCode->currentIndex().row();
-    if (m_lines.count() == 0 || row < 0 || row >= m_lines.count()) return;
-    const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units);
-    if (units) m_lines.changeUnits(row, *units);
-    dgCode->setCurrentIndex(m_lines.index(row, 0));
-    txtProduct->setFocus();
-}
-
 void frmPurchaseReturn::cancel()
 {
     resetEntry();
@@ -439,17 +324,12 @@ void frmPurchaseReturn::save()
 {
     PurchaseReturnDocument doc;
     doc.tranType = m_setup.tranType;
-    doc.supplierCode = returnWindowWhole(txtSuppCode->text()).value_or(0);
+    doc.supplierCode = wholeOf(txtSuppCode->text()).value_or(0);
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseBeyondStock = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
-    doc.authoriserTwo = returnWindowWhole(txtAuthorizedBy->text()).value_or(0);
-    if (hasSession()) {
-        doc.userId = session().user.id;
-        doc.tillNo = session().tillNo;
-        doc.branchNo = session().branch.branchNo;
-    }
-    doc.at = Clock::now();
+    doc.authoriserTwo = wholeOf(txtAuthorizedBy->text()).value_or(0);
+    stamp(doc);
     doc.lineWritten = [this] { m_progress.report(QString(), 80); };
     // A return that is not saved takes the progress window down with it.
     ui::ProgressUntilKept shown{m_progress};
@@ -483,8 +363,7 @@ void frmPurchaseReturn::save()
                                   : m_savedWhat + QStringLiteral("; it waits for the stock exit confirmation"));
     if (saved.stockLeft) {
         shown.keep();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_printTimer->arm({printRequest(saved.transNo), false});
+        armPrint(printRequest(saved.transNo), false);
     }
 }
 
@@ -503,19 +382,7 @@ void frmPurchaseReturn::reprint()
     if (m_setup.reauthorize) return;
     const auto found = WindowRegistry::instance().openModal(pos::kTransNo, pos::ReprintSearch{reprintCategory(StockDocumentKind::PurchaseReturn)});
     if (!found || found->transNo == 0) return;
-    if (!m_printTimer->isArmed()) QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_printTimer->arm({printRequest(found->transNo), true});
-}
-
-void frmPurchaseReturn::tick(const StockPrintTimer::Armed& armed)
-{
-    QString file;
-    if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
-        m_status->say(QStringLiteral("%1; voucher %2")
-                          .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
-                               ui::printedTo(file)));
-    QApplication::restoreOverrideCursor();
-    m_progress.hide();
+    armPrint(printRequest(found->transNo), true);
 }
 
 }  // namespace qm::stock

@@ -6,11 +6,9 @@
 // stock exits. Opened from the menu behind the supervisor check, handed the
 // authorisation that let it open (the first authoriser when two are needed).
 #include "core/authorisation.h"
-#include "core/ui/formwindow.h"
-#include "core/ui/kit.h"
 #include "core/ui/frmprogress.h"
 #include "stock/purchasereturns.h"
-#include "stock/stockprintouts.h"
+#include "stock/ui/exitwindow.h"
 
 #include <memory>
 #include <optional>
@@ -24,10 +22,9 @@ class QTableView;
 
 namespace qm::stock {
 
-class frmPurchaseReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
+class frmPurchaseReturn : public ExitWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
-    QString statusText() const { return m_status->text(); }
     explicit frmPurchaseReturn(QWidget* parent = nullptr);
     void takeInput(const Authorisation& a) override { m_opening = a; }
 
@@ -41,35 +38,26 @@ public:
     void supplierByName();
     void LookUpSupplierByCode();
     void SetWarehouseId();
-    void costCheck();
+    bool costCheck();  // on leaving the cost: false refuses
     void accept();
-    void deleteLine();
-    void changeLineQuantity();
     void cancel();
     void save();
     void reprint();
-    // The print timer's tick, for the return it was armed for.
-    void tick(const StockPrintTimer::Armed& armed);
 
     const ReturnLines& lines() const { return m_lines; }
     const PurchaseReturnSetup& setup() const { return m_setup; }
     Quantity stockOnHand() const { return m_stockOnHand; }
-    bool printArmed() const { return m_printTimer->isArmed(); }
 
 protected:
     void opened() override;
-    void closeEvent(QCloseEvent* e) override;
+    void printDone() override { m_progress.hide(); }
 
 private:
-    void resetEntry();
     void showWarehouse();
     void showLineCost();
     StockPrintRequest printRequest(qint64 transNo) const;
 
     QGroupBox* fmeReturn;
-    QLineEdit* txtProduct;
-    QLineEdit* txtPackSize;
-    QLineEdit* txtVATCode;
     QLineEdit* txtTaxPecent;
     QLabel* lblVATCode;
     QLineEdit* txtSupplier;
@@ -77,29 +65,16 @@ private:
     QLineEdit* txtInvNo;
     QDateEdit* dtpInvDate;
     QLineEdit* txtGrnNo;
-    QLineEdit* txtQtyFull;
-    QLineEdit* txtQtyLoose;
-    QLineEdit* TxtCost;
-    QLineEdit* txtSelling;
-    QLineEdit* txtTotal;
     QTableView* dgCode;
     // Values the window keeps out of sight.
     QLineEdit* txtSuppCode;
-    QLineEdit* txtBinLocationId;
-    QLineEdit* txtPCode;
     QLineEdit* txtAuthorizedBy;
-    std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
-    std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
-    std::unique_ptr<ui::StatusLine> m_status;  // what the last save did
-    QString m_savedWhat;                       // the document the tick prints, as the status line names it
-    StockPrintTimer* m_printTimer;
     ui::ProgressWindow m_progress;  // shown by Save, hidden by the tick
 
     std::optional<Authorisation> m_opening;
     PurchaseReturnSetup m_setup;
     ReturnLines m_lines;
     Quantity m_stockOnHand;     // StockOnHand
-    QString m_focusText;        // FocusText
     QString m_focusSupplierName;  // FocusSupplierName
 };
 

@@ -136,9 +136,7 @@ void ReceiptWindow::showWarehouse()
 
 void ReceiptWindow::closeEvent(QCloseEvent* e)
 {
-    if (m_table.count() != 0 &&
-        !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
-                  MsgIcon::Question, true)) {
+    if (!ui::mayLeaveLines(m_table.count())) {
         e->ignore();
         return;
     }
