@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/kit.h"
 #include "stock/receiptrules.h"
