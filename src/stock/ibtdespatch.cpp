@@ -55,7 +55,7 @@ void DespatchRefusal::show() const
 DespatchSetup loadDespatchSetup(DbConnection& db)
 {
     DespatchSetup s;
-    const SettingsRow setup = loadExitSetup(db, s, db.dialect().textEquals(QStringLiteral("MODULE")), QStringLiteral("IBT Despatch"),
+    const SettingsRow setup = loadExitSetup(db, s, ModuleMatch::Folded, QStringLiteral("IBT Despatch"),
                                             {QStringLiteral("USELATESTSUPPLIERCOST")});
     if (setup.exists()) s.useLatestSupplierCost = setup.yesNo(QStringLiteral("USELATESTSUPPLIERCOST"));
     return s;

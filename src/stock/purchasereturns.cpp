@@ -59,7 +59,7 @@ PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db)
 {
     PurchaseReturnSetup s;
     const SettingsRow setup =
-        loadExitSetup(db, s, QStringLiteral("MODULE LIKE ?"), QStringLiteral("Returns"), {QStringLiteral("AUTHORIZEDBYTWO")});
+        loadExitSetup(db, s, ModuleMatch::Like, QStringLiteral("Returns"), {QStringLiteral("AUTHORIZEDBYTWO")});
     if (setup.exists()) s.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
     return s;
 }

@@ -46,7 +46,7 @@ SettingsRow loadReceivingSwitches(DbConnection& db, ReceivingSwitches& s, Money&
         if (!controls.isNull(QStringLiteral("EXCHANGERATE"))) s.exchangeRate = controls.rate(QStringLiteral("EXCHANGERATE"));
     }
     if (!s.useForexFactor) s.exchangeRate = Rate(1);
-    s.tranType = firstTypeOf(db, QStringLiteral("MODULE LIKE ?"), module);
+    s.tranType = firstTypeOf(db, ModuleMatch::Like, module);
     return setup;
 }
 

@@ -114,8 +114,10 @@ std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString
     return db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
 }
 
-int firstTypeOf(DbConnection& db, const QString& moduleCondition, const QString& module)
+int firstTypeOf(DbConnection& db, ModuleMatch match, const QString& module)
 {
+    const QString moduleCondition =
+        match == ModuleMatch::Like ? QStringLiteral("MODULE LIKE ?") : db.dialect().textEquals(QStringLiteral("MODULE"));
     const QVariant type = db.scalar(
         db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + moduleCondition + QStringLiteral(" ORDER BY TRANTYPE"), 1),
         {module});

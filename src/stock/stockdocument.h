@@ -115,9 +115,13 @@ std::optional<QSqlRecord> productByCodeOrBarcode(DbConnection& db, const QString
                                                  std::optional<Quantity> packSize, const QString& orderBy,
                                                  std::optional<int> warehouse = std::nullopt);
 
-// The lowest transaction type whose MODULE meets `moduleCondition` (one
-// place, for `module`); 0 when there is none.
-int firstTypeOf(DbConnection& db, const QString& moduleCondition, const QString& module);
+// How a document names its transaction type's MODULE: as a LIKE pattern
+// (goods received, purchase return), or the name itself, case aside (the
+// IBT despatch).
+enum class ModuleMatch { Like, Folded };
+// The lowest transaction type whose MODULE matches `module`; 0 when there is
+// none.
+int firstTypeOf(DbConnection& db, ModuleMatch match, const QString& module);
 
 // The rate of the default tender, 1 when there is none.
 Rate defaultTenderRate(DbConnection& db);

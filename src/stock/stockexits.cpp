@@ -7,7 +7,7 @@
 
 namespace qm::stock {
 
-SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, const QString& moduleCondition, const QString& module,
+SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, ModuleMatch match, const QString& module,
                           const QStringList& moreSetup)
 {
     const SettingsRow setup = SettingsRow::setup(db, QStringList{QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("PRINTRATEDVALUES"),
@@ -18,7 +18,7 @@ SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, const QString& moduleC
         s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
         s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
     }
-    s.tranType = firstTypeOf(db, moduleCondition, module);
+    s.tranType = firstTypeOf(db, match, module);
     s.warehouses = warehouses(db);
     return setup;
 }

@@ -31,10 +31,10 @@ struct ExitSetup {
     bool reauthorize = false;              // SETUP.REAUTHORIZESTOCKADJUSTMENTS: exits wait for confirmation
     QList<Warehouse> warehouses;           // by name
 };
-// Reads them into `s`, the type by `moduleCondition` (a condition on MODULE
-// with one place, for `module`); the SETUP row it read, with the `moreSetup`
+// Reads them into `s`, the type by its MODULE (`module`, matched as `match`
+// says); the SETUP row it read, with the `moreSetup`
 // columns besides, for the caller's own settings.
-SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, const QString& moduleCondition, const QString& module,
+SettingsRow loadExitSetup(DbConnection& db, ExitSetup& s, ModuleMatch match, const QString& module,
                           const QStringList& moreSetup);
 
 // A line leaving the branch: its product, units, pack size, VAT code and
