@@ -20,6 +20,10 @@
 //      is held for the shortest time: after it, a document only inserts its
 //      own new rows (lines, tender records, journals) and writes the marks
 //      of step 2.
+// What a document only reads (setups, rates, names) it reads before step 1:
+// every statement after it runs while other tills may wait on its rows. A
+// sale reads its journals' setups first and takes their numbers in the same
+// update as its document numbers.
 // A step a document does not need is left out; none is taken out of turn.
 // The one exception is the Z reading, which holds the CONTROLS row from its
 // start to fence its period (every document numbered before it has
