@@ -397,9 +397,11 @@ int tillProcess(const QStringList& args)
 
 // Tills as processes, each on its own connection; a sampler reads the
 // server's activity view every few milliseconds and counts each of the
-// tills' sessions by what it is doing: waiting for a lock, flushing the
-// write-ahead log (or waiting to), waiting for the till inside a transaction
-// (the till's own work and the round trip), or running.
+// tills' sessions by what it is doing: waiting for a lock (on the counters'
+// row, whose update is sent as text, or on a stock line, whose update is a
+// kept statement), flushing the write-ahead log (or waiting to), waiting for
+// the till inside a transaction (the till's own work and the round trip), or
+// running. The counters are the mean number of sessions in each state.
 void tillProcesses(benchmark::State& state, int count)
 {
     if (bench::skipUnavailable(state, QStringLiteral("postgres"))) return;
@@ -442,7 +444,7 @@ void tillProcesses(benchmark::State& state, int count)
             "COUNT(*) FILTER (WHERE state = 'idle in transaction'), "
             "COUNT(*) FILTER (WHERE state = 'active' AND wait_event IS NULL), "
             "COUNT(*) FILTER (WHERE state = 'idle'), "
-            "COUNT(*) FILTER (WHERE wait_event_type = 'Lock' AND query LIKE '%STOCKMAST%'), "
+            "COUNT(*) FILTER (WHERE wait_event_type = 'Lock' AND query NOT LIKE '%CONTROLS%'), "
             "COUNT(*) FILTER (WHERE wait_event_type = 'Lock' AND query LIKE '%CONTROLS%') "
             "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
         double lock = 0, wal = 0, client = 0, running = 0, idle = 0, lockStock = 0, lockCounters = 0;
