@@ -56,16 +56,22 @@ namespace {
 constexpr int kLines = 20;
 std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
 
+// The schema the sale save writes to and the small shop of the tests.
+void seedShop(DbConnection& c)
+{
+    bench::upgradeSchema(c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
+                             catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
+                             documents::schemaModule(), security::schemaModule()});
+    shop::seed(c);
+}
+
 const bench::BenchDatabase& database(const QString& engine)
 {
     auto& d = dbs[engine];
     if (!d) {
         d = std::make_unique<bench::BenchDatabase>(engine);
         auto c = d->open();
-        bench::upgradeSchema(*c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
-                                  catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
-                                  documents::schemaModule(), security::schemaModule()});
-        shop::seed(*c);
+        seedShop(*c);
         // Debtors for the ageing run to walk.
         Transaction tx(*c);
         for (int i = 0, n = bench::dataSize(2000, 20); i < n; ++i) {
@@ -328,10 +334,7 @@ const bench::BenchDatabase& catalogueDatabase()
     d = std::make_unique<bench::BenchDatabase>(QStringLiteral("postgres"), QStringLiteral("qmb_salesave_tills_%1").arg(catalogueSize()));
     if (d->existedBefore()) return *d;
     auto c = d->open();
-    bench::upgradeSchema(*c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
-                              catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
-                              documents::schemaModule(), security::schemaModule()});
-    shop::seed(*c);
+    seedShop(*c);
     Transaction tx(*c);
     const int first = kCatalogueFirst, last = kCatalogueFirst + catalogueSize() - 1;
     c->execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE, MAINPRODUCTCODE) "
@@ -524,7 +527,13 @@ BENCHMARK(BM_TillsDuringAgeing_PostgreSQL)->Arg(8)->Iterations(1)->UseRealTime()
 BENCHMARK(BM_Tills8x200_PostgreSQL)->Iterations(1)->UseRealTime() QM_SMOKE;
 BENCHMARK(BM_TillsSalesOnly_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
 BENCHMARK(BM_TillsMixed_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
-BENCHMARK(BM_TillProcesses_PostgreSQL)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime() QM_SMOKE;
+// (a smoke run starts 2 tills only: the same path as 4 or 8)
+BENCHMARK(BM_TillProcesses_PostgreSQL)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int tills : bench::smokeRun() ? std::vector<int>{2} : std::vector<int>{1, 2, 4, 8}) b->Arg(tills);
+    })
+    ->Iterations(1)
+    ->UseRealTime() QM_SMOKE;
 
 int main(int argc, char** argv)
 {
