@@ -37,7 +37,8 @@ namespace {
 const int kLedgerRows = bench::sizeFromEnvironment("QM_BENCH_CASHBOOK_ROWS", 5000000);
 constexpr int kCashBookAccount = 20;
 constexpr int kControlAccount = 21;
-constexpr int kPostings = 300;
+// Journals saved ahead of the posting case (one a round).
+const int kPostings = bench::dataSize(300, 1);
 const QDate kDay(2026, 3, 10);
 const QDate kLastAgeing(2025, 12, 31);
 

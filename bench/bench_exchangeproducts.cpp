@@ -54,15 +54,19 @@ void controls(DbConnection& db, int local)
 }
 
 // The central branch: the shop catalogue, every row stamped as changed
-// after the since-date, with the costs a line sends.
+// after the since-date, with the costs a line sends. A smoke run stamps the
+// first 200 products and their lines (boxes among them) only: the same
+// paths, a fiftieth of the shop's lines to send and take in.
 std::shared_ptr<DbConnection> central(const QString& engine)
 {
     auto db = bench::shop::connection(engine);
     if (!db->tableExists(QStringLiteral("BENCH_EXCHANGE_READY"))) {
+        const int below = bench::shop::kFirstCode + bench::dataSize(bench::shop::kProducts, 200);
         Transaction tx(*db);
-        db->execute(QStringLiteral("UPDATE PRODUCTS SET TIMETRANS = ?, USERID = 1"), {kChanged});
-        db->execute(QStringLiteral("UPDATE STOCKMAST SET TIMETRANS = ?, TTIME = ?, SUPPLIERCOST = 9.75, COSTINFOREX = 0, USERID = 1"),
-                    {kChanged, QTime(10, 15, 30)});
+        db->execute(QStringLiteral("UPDATE PRODUCTS SET TIMETRANS = ?, USERID = 1 WHERE PRODUCTCODE < ?"), {kChanged, below});
+        db->execute(QStringLiteral("UPDATE STOCKMAST SET TIMETRANS = ?, TTIME = ?, SUPPLIERCOST = 9.75, COSTINFOREX = 0, USERID = 1 "
+                                   "WHERE PRODUCTCODE < ?"),
+                    {kChanged, QTime(10, 15, 30), below});
         db->ddl(QStringLiteral("CREATE TABLE BENCH_EXCHANGE_READY (N INTEGER)"));
         tx.commit();
         db->execute(QStringLiteral("ANALYZE"));

@@ -34,7 +34,8 @@ namespace {
 
 const int kPostedLines = bench::sizeFromEnvironment("QM_BENCH_JOURNAL_LINES", 1000000);
 constexpr int kUnposted = 20;
-constexpr int kPostings = 300;
+// Journals saved ahead of the posting case (one a round).
+const int kPostings = bench::dataSize(300, 1);
 const QDate kDay(2026, 3, 10);
 
 std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;

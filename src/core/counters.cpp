@@ -62,12 +62,21 @@ qint64 Counters::take(DbConnection& db, const QString& column, int count)
 
 QList<qint64> Counters::take(DbConnection& db, const QStringList& columns)
 {
+    return take(db, columns, QList<int>(columns.size(), 1));
+}
+
+QList<qint64> Counters::take(DbConnection& db, const QStringList& columns, const QList<int>& counts)
+{
     if (columns.isEmpty()) return {};
+    if (counts.size() != columns.size())
+        throw AppError(AppError::InvalidArgument, QStringLiteral("Counters::take: a count for each counter"));
     QStringList sets, outs;
-    for (const QString& col : columns) {
-        const QString c = checkedColumn(col);
-        sets << QStringLiteral("%1 = COALESCE(%1, 1) + 1").arg(c);
-        outs << (db.dialect().hasReturning() ? QStringLiteral("%1 - 1").arg(c) : QStringLiteral("inserted.%1 - 1").arg(c));
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString c = checkedColumn(columns.at(i));
+        const int n = counts.at(i);
+        if (n < 1) throw AppError(AppError::InvalidArgument, QStringLiteral("Counters::take: a count below one"));
+        sets << QStringLiteral("%1 = COALESCE(%1, 1) + %2").arg(c).arg(n);
+        outs << (db.dialect().hasReturning() ? QStringLiteral("%1 - %2").arg(c).arg(n) : QStringLiteral("inserted.%1 - %2").arg(c).arg(n));
     }
     Transaction tx(db);
     const QString sql = db.dialect().hasReturning()

@@ -20,6 +20,9 @@ public:
     // Takes one number of each counter in one update (a sale takes its
     // transaction and invoice numbers together); values in the given order.
     static QList<qint64> take(DbConnection& db, const QStringList& columns);
+    // The same with `counts[i]` (at least 1) consecutive numbers of
+    // columns[i]; each value is the first of its numbers.
+    static QList<qint64> take(DbConnection& db, const QStringList& columns, const QList<int>& counts);
     // The value a counter holds now, without taking it (0 without a row).
     static qint64 peek(DbConnection& db, const QString& column);
     // The value a counter holds once every document that took a number of

@@ -22,6 +22,10 @@
 //      of step 2. A ledger row dated into a closed month adds to that
 //      month's totals row of its account (ACC_GLMONTHTOTALS, in key
 //      order) as it is written.
+// What a document only reads (setups, rates, names) it reads before step 1:
+// every statement after it runs while other tills may wait on its rows. A
+// sale reads its journals' setups first and takes their numbers in the same
+// update as its document numbers.
 // A step a document does not need is left out; none is taken out of turn.
 // The one exception is the Z reading, which holds the CONTROLS row from its
 // start to fence its period (every document numbered before it has

@@ -170,35 +170,28 @@ int GetAccPeriodID(DbConnection& db, const QDate& date)
     return id;
 }
 
-qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& amounts, const QDate& postingDate,
-                           const JournalRef& ref)
+JournalSetup readTranTypeSetup(DbConnection& db, int tranType, const QDate& postingDate)
 {
-    struct SetupRow {
-        qint64 account;
-        int costType;
-        Side side;
-    };
-    Transaction tx(db);
     QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, S.COSTTYPEID, S.JOURNALSIDE, ") + kPeriodOf +
                                        QStringLiteral(" FROM ACC_JOURNALSETUP S WHERE S.TRANTYPE = ? ORDER BY S.SETUPLINE"),
                                    {postingDate, postingDate, tranType});
-    QVector<SetupRow> setup;
-    int period = 0;
+    JournalSetup setup;
+    setup.postingDate = postingDate;
     while (q.next()) {
-        setup.append({q.value(0).toLongLong(), q.value(1).toInt(), sideFromText(q.value(2).toString())});
-        period = q.value(3).toInt();
+        setup.rows.append({q.value(0).toLongLong(), q.value(1).toInt(), sideFromText(q.value(2).toString())});
+        setup.period = q.value(3).toInt();
     }
     q.finish();
-    if (setup.isEmpty()) {
-        tx.commit();
-        return 0;
-    }
-    const qint64 journal = NextJournalID(db);
+    return setup;
+}
+
+QVector<GLRow> tranTypeJournalRows(const JournalSetup& setup, qint64 journalId, const CostAmounts& amounts, const JournalRef& ref)
+{
     const int branch = ref.branchNo ? *ref.branchNo : localBranchNumber();
     const QString refText = ref.ref();
     QVector<GLRow> rows;
     int line = 1;
-    for (const SetupRow& s : setup) {
+    for (const JournalSetupRow& s : setup.rows) {
         ++line;
         const std::optional<Money> amount = amounts.forCostType(s.costType);
         if (!amount) continue;
@@ -206,18 +199,31 @@ qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& am
         putOnSide(r, s.side, *amount);
         if (r.debit.isZero() && r.credit.isZero()) continue;
         r.branchNo = branch;
-        r.journalId = journal;
+        r.journalId = journalId;
         r.lineNo = line;
         r.transNo = ref.transNo;
-        r.transDate = postingDate;
-        r.periodId = period;
+        r.transDate = setup.postingDate;
+        r.periodId = setup.period;
         r.accountId = s.account;
         r.details = ref.details;
         r.ref = refText;
         r.exchangeRate = Rate(1);
         rows.append(r);
     }
-    WriteGLTransactions(db, rows);
+    return rows;
+}
+
+qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& amounts, const QDate& postingDate,
+                           const JournalRef& ref)
+{
+    Transaction tx(db);
+    const JournalSetup setup = readTranTypeSetup(db, tranType, postingDate);
+    if (!setup.posts()) {
+        tx.commit();
+        return 0;
+    }
+    const qint64 journal = NextJournalID(db);
+    WriteGLTransactions(db, tranTypeJournalRows(setup, journal, amounts, ref));
     tx.commit();
     return journal;
 }
@@ -245,36 +251,49 @@ std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType)
     return v.toLongLong();
 }
 
-std::optional<PostedJournal> postTenderJournal(DbConnection& db, int tenderType, Money amount, Rate exchangeRate,
-                                               const QDate& postingDate, const JournalRef& ref, Side side)
+JournalSetup readTenderSetup(DbConnection& db, int tenderType, const QDate& postingDate)
 {
-    Transaction tx(db);
     QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, ") + kPeriodOf +
                                        QStringLiteral(" FROM ACC_JOURNALSETUP_TENDERS S WHERE S.TENDERTYPE = ? ORDER BY S.SETUPLINE"),
                                    {postingDate, postingDate, tenderType});
-    if (!q.next()) {
-        q.finish();
-        tx.commit();
-        return std::nullopt;
+    JournalSetup setup;
+    setup.postingDate = postingDate;
+    if (q.next()) {
+        setup.rows.append({q.value(0).toLongLong(), 0, Side::None});
+        setup.period = q.value(1).toInt();
     }
-    const qint64 account = q.value(0).toLongLong();
-    const int period = q.value(1).toInt();
     q.finish();
+    return setup;
+}
 
-    const qint64 journal = NextJournalID(db);
+GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount, Rate exchangeRate, const JournalRef& ref, Side side)
+{
     GLRow r;
     r.branchNo = localBranchNumber();
-    r.journalId = journal;
+    r.journalId = journalId;
     r.lineNo = 2;
     r.transNo = ref.transNo;
-    r.transDate = postingDate;
-    r.periodId = period;
-    r.accountId = account;
+    r.transDate = setup.postingDate;
+    r.periodId = setup.period;
+    r.accountId = setup.rows.value(0).account;
     r.details = ref.details;
     r.ref = ref.ref();
     putOnSide(r, side, amount);
     r.exchangeRate = exchangeRate;
-    WriteGLTransaction(db, r);
+    return r;
+}
+
+std::optional<PostedJournal> postTenderJournal(DbConnection& db, int tenderType, Money amount, Rate exchangeRate,
+                                               const QDate& postingDate, const JournalRef& ref, Side side)
+{
+    Transaction tx(db);
+    const JournalSetup setup = readTenderSetup(db, tenderType, postingDate);
+    if (!setup.posts()) {
+        tx.commit();
+        return std::nullopt;
+    }
+    const qint64 journal = NextJournalID(db);
+    WriteGLTransaction(db, tenderJournalRow(setup, journal, amount, exchangeRate, ref, side));
     tx.commit();
     return PostedJournal{journal, 2};
 }

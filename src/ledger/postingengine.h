@@ -135,6 +135,31 @@ bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int ten
                        const QDate& postingDate, const QString& refPrefix, const QString& tenderReference,
                        qint64 transNo, const QString& details, const QString& side);
 
+// A journal's setup read ahead: the setup rows of a transaction type (or a
+// tender's first row, its cash-book account) and the accounting period of
+// the posting date. A document that holds rows other tills wait for (the
+// stock lines, the counters) reads its setups before it locks them, takes
+// its journal numbers with its document numbers and then only writes the
+// rows these give; postTranTypeJournal and postTenderJournal are the same
+// steps taken at once.
+struct JournalSetupRow {
+    qint64 account = 0;
+    int costType = 0;  // 0 for a tender's row
+    Side side = Side::None;
+};
+struct JournalSetup {
+    QVector<JournalSetupRow> rows;  // none: the journal posts nothing and takes no number
+    int period = 0;
+    QDate postingDate;  // the date the period was found for
+    bool posts() const { return !rows.isEmpty(); }
+};
+JournalSetup readTranTypeSetup(DbConnection& db, int tranType, const QDate& postingDate);
+JournalSetup readTenderSetup(DbConnection& db, int tenderType, const QDate& postingDate);
+// The rows postTranTypeJournal writes for this setup as journal `journalId`.
+QVector<GLRow> tranTypeJournalRows(const JournalSetup& setup, qint64 journalId, const CostAmounts& amounts, const JournalRef& ref);
+// The row postTenderJournal writes for this setup (which posts) as journal `journalId`.
+GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount, Rate exchangeRate, const JournalRef& ref, Side side);
+
 // The cash-book account of a tender: the account of its first setup row;
 // nothing when the tender has no setup row.
 std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType);

@@ -173,10 +173,43 @@ TenderPart splitPart(const SplitTender& st, bool noChange)
     return t;
 }
 
+// The journals a sale posts, their setups read before it locks any row:
+// each tender's cash book (in the order of the tenders) and the sale's type.
+// Their numbers are taken with the sale's own in one update of the counters'
+// row, and their rows written in one insert, so that the rows every till
+// needs (the stock lines, the counters) are held for fewer round trips.
+struct SaleJournals {
+    QVector<ledger::JournalSetup> tenders;
+    ledger::JournalSetup sale;
+    qint64 next = 0;  // the next journal number to give
+    QVector<ledger::GLRow> rows;
+
+    static SaleJournals read(DbConnection& db, const QList<TenderPart>& tenders, int saleType, const QDate& postingDate)
+    {
+        SaleJournals j;
+        QHash<int, ledger::JournalSetup> byTender;
+        for (const TenderPart& t : tenders) {
+            if (!byTender.contains(t.tender)) byTender.insert(t.tender, ledger::readTenderSetup(db, t.tender, postingDate));
+            j.tenders << byTender.value(t.tender);
+        }
+        j.sale = ledger::readTranTypeSetup(db, saleType, postingDate);
+        return j;
+    }
+    // The journal numbers the sale takes.
+    int count() const
+    {
+        int n = sale.posts() ? 1 : 0;
+        for (const ledger::JournalSetup& t : tenders) n += t.posts() ? 1 : 0;
+        return n;
+    }
+};
+
 // Writes the tender records of a document and debits each tender's cash
-// book with the money kept, in its currency.
+// book with the money kept, in its currency: at once, or, given the
+// document's journals read ahead, as rows added to them.
 QVector<WrittenTender> writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
-                                    const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
+                                    const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today,
+                                    SaleJournals* journals = nullptr)
 {
     const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
     QVector<WrittenTender> written;
@@ -197,7 +230,11 @@ QVector<WrittenTender> writeTenders(DbConnection& db, const SaleState& s, const 
         row.tenderRef = t.ref;
         row.head = head;
         documents::WriteTransactionTotal(db, row);
-        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+        if (!journals) {
+            ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+        } else if (const ledger::JournalSetup& setup = journals->tenders.at(int(written.size())); setup.posts()) {
+            journals->rows << ledger::tenderJournalRow(setup, journals->next++, t.amount - t.change, t.rate, ref, ledger::Side::Debit);
+        }
         WrittenTender w;
         w.tender = t.tender;
         w.rate = t.rate;
@@ -514,6 +551,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
+    // The journals' setups (read again below should the day turn meanwhile).
+    QDate today = Clock::today();
+    SaleJournals journals = SaleJournals::read(db, tenders, saleType, today);
 
     // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
     // 1. Stock: each stock line once, in key order (product, pack size,
@@ -573,11 +613,23 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     // 4. The scripts sold, paid and let go.
     payScripts(db, lines);
 
-    // 5. The document's numbers: both counters in one update, held until the
-    // document commits. From here on only the sale's own rows are written.
-    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESINVNO")});
+    // 5. The document's numbers and its journals' numbers, in one update,
+    // held until the document commits. From here on only the sale's own rows
+    // are written.
+    if (const QDate day = Clock::today(); day != today) {
+        today = day;
+        journals = SaleJournals::read(db, tenders, saleType, today);
+    }
+    QStringList counters{QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESINVNO")};
+    QList<int> counts{1, 1};
+    if (const int n = journals.count(); n > 0) {
+        counters << QStringLiteral("NEXTJOURNALID");
+        counts << n;
+    }
+    const QList<qint64> numbers = Counters::take(db, counters, counts);
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
+    if (numbers.size() > 2) journals.next = numbers.at(2);
     out.tranType = saleType;
     out.tillNo = here.tillNo;
     out.userId = here.user.id;
@@ -681,10 +733,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
 
     // The tender records and their cash-book journals.
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
-    const QDate today = Clock::today();
     std::optional<documents::DocumentHead> head;
     if (!lines.isEmpty()) head = documents::DocumentHead{here.branch.branchNo, saleType, account.accountId};
-    out.tenders = writeTenders(db, s, tenders, out.transNo, head, ref, today);
+    out.tenders = writeTenders(db, s, tenders, out.transNo, head, ref, today, &journals);
     for (WrittenTender& t : out.tenders) t.name = tenderNames.value(t.tender);
     writeSaleLinks(db, s, lines, out.transNo, now);
 
@@ -700,7 +751,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     amounts.grossTotal = out.salesTotal;
     amounts.vat = out.vat;
     amounts.discount = out.discount;
-    ledger::postTranTypeJournal(db, saleType, amounts, today, ref);
+    if (journals.sale.posts()) journals.rows += ledger::tranTypeJournalRows(journals.sale, journals.next++, amounts, ref);
+    ledger::WriteGLTransactions(db, journals.rows);
 
     // The debtor's ledger account is debited with what the debtor owes: the
     // net total, as the balance grew.

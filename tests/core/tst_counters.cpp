@@ -31,6 +31,16 @@ private Q_SLOTS:
         // Several numbers of one counter (the manufacture window takes two).
         QCOMPARE(Counters::take(db, "NEXTTRANSACTIONNO", 2), 5002);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 5004);
+        // Several counters by counts of their own in one update (a sale takes
+        // its journals' numbers with its own); a count below one is refused.
+        db.execute("UPDATE CONTROLS SET NEXTJOURNALID = 40");
+        QCOMPARE(Counters::take(db, QStringList{"NEXTTRANSACTIONNO", "NEXTSALESINVNO", "NEXTJOURNALID"}, QList<int>{1, 1, 3}),
+                 (QList<qint64>{5004, 71, 40}));
+        QCOMPARE(Counters::peek(db, "NEXTSALESINVNO"), 72);
+        QCOMPARE(Counters::peek(db, "NEXTJOURNALID"), 43);
+        QVERIFY_THROWS_EXCEPTION(AppError, Counters::take(db, QStringList{"NEXTJOURNALID"}, QList<int>{0}));
+        QVERIFY_THROWS_EXCEPTION(AppError, Counters::take(db, QStringList{"NEXTJOURNALID", "NEXTSALESINVNO"}, QList<int>{2}));
+        QCOMPARE(Counters::peek(db, "NEXTJOURNALID"), 43);
         // A counter holding no value starts at 1.
         db.execute("UPDATE CONTROLS SET NEXTCYCLECOUNTNO = NULL");
         QCOMPARE(Counters::take(db, "NEXTCYCLECOUNTNO"), 1);

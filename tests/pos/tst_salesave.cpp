@@ -55,6 +55,17 @@ using shop::kShopDay;
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
 
+// A document's ledger rows as (journal, line, account), in that order.
+QList<QList<int>> glJournals(DbConnection& db, qint64 transNo)
+{
+    QList<QList<int>> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT JOURNALID, JOURNAL_LINENO, ACCOUNTID FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
+                                         "ORDER BY JOURNALID, JOURNAL_LINENO"),
+                          {transNo});
+    while (q.next()) rows << QList<int>{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+    return rows;
+}
+
 // Tender records whose document fields (DOCBRANCHNO, DOCTRANTYPE,
 // DOCACCOUNTID) are not those of their document's first line.
 int docFieldMismatches(DbConnection& db)
@@ -293,6 +304,15 @@ void tst_SaleSave::cashSaleWritesTheWholeDocument()
     QCOMPARE(e.glNet(t, shop::GlVat), -m("15.00"));
     QCOMPARE(e.glNet(t, shop::GlSales), -m("100.00"));
     QCOMPARE(e.glImbalance(t), Money());
+    // The journals and their numbers: the tender's cash book first (its
+    // line 2), then the sale type's setup (lines 2 to 5, the discount's
+    // zero left out), and the counter moved past both.
+    QCOMPARE(glJournals(e.db(), t), (QList<QList<int>>{{1, 2, int(shop::GlCash)},
+                                                       {2, 2, int(shop::GlCogs)},
+                                                       {2, 3, int(shop::GlStock)},
+                                                       {2, 4, int(shop::GlSales)},
+                                                       {2, 5, int(shop::GlVat)}}));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTJOURNALID")), qint64(3));
     QCOMPARE(r.plan->rule, DocumentRule::None);
     QCOMPARE(e.screen.lineCount(), 0);
 }
@@ -387,6 +407,14 @@ void tst_SaleSave::accountSale()
     QCOMPARE(deb->value(0).toString(), QStringLiteral("Acc-Sale"));
     QCOMPARE(deb->value(1).toString(), QStringLiteral("SLS-%1").arg(t));
     QCOMPARE(e.glImbalance(t), Money());
+    // The account tender has no cash book: the sale type's journal takes
+    // number 1, the debtor's row (its line 1) the next.
+    QCOMPARE(glJournals(e.db(), t), (QList<QList<int>>{{1, 2, int(shop::GlCogs)},
+                                                       {1, 3, int(shop::GlStock)},
+                                                       {1, 4, int(shop::GlSales)},
+                                                       {1, 5, int(shop::GlVat)},
+                                                       {1, 6, int(shop::GlDiscount)},
+                                                       {2, 1, int(shop::GlDebtors)}}));
     // A second sale adds to the row.
     e.load(lines, s);
     QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
