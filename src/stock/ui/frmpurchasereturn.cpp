@@ -15,6 +15,7 @@
 #include "pos/productlists.h"
 #include "sale/quantityrule.h"
 #include "stock/receiptrules.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -95,7 +96,7 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
     m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
         .code = txtProduct,
         .lookUp = [this] {
-            if (barcodeEntry()) SearchProduct();
+            if (takeBarcodeSearch(txtProduct)) SearchProduct();
         },
         .enter = [this] { productEntry(); },
         .full = txtQtyFull,
@@ -166,25 +167,9 @@ void frmPurchaseReturn::SetWarehouseId()
     txtBinLocationId->setText(QString::number(id));
 }
 
-bool frmPurchaseReturn::barcodeEntry()
-{
-    if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
-        const QString text = txtProduct->text().trimmed();
-        bool digits = !text.isEmpty();
-        for (const QChar c : text) digits = digits && c.isDigit();
-        if (!digits || text.size() <= 6) {
-            msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return false;
-        }
-        // An in-store barcode carries the product code in its characters 6 to 12.
-        if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
-    }
-    return true;
-}
-
 void frmPurchaseReturn::productEntry()
 {
-    if (!barcodeEntry()) return;
+    if (!takeBarcodeSearch(txtProduct)) return;
     if (m_entry->codeChanged()) SearchProduct();
     focusNextChild();
 }

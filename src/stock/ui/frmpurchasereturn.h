@@ -29,8 +29,6 @@ public:
     void takeInput(const Authorisation& a) override { m_opening = a; }
 
     // The operations, as the boxes, keys and buttons start them.
-    // The Enter checks of the description box: false, after its message, when a barcode is required and the text is none.
-    bool barcodeEntry();
     void productEntry();
     void SearchProduct();
     void LookUpProduct();

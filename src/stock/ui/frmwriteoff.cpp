@@ -13,6 +13,7 @@
 #include "pos/productlists.h"
 #include "stock/exitdocuments.h"
 #include "stock/receiptrules.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -164,17 +165,7 @@ void frmWriteOff::showWarehouse(int id)
 
 void frmWriteOff::productEntry()
 {
-    if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
-        const QString text = txtProduct->text().trimmed();
-        bool digits = !text.isEmpty();
-        for (const QChar c : text) digits = digits && c.isDigit();
-        if (!digits || text.size() <= 6) {
-            msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return;
-        }
-        // An in-store barcode carries the product code in its characters 6 to 12.
-        if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
-    }
+    if (!takeBarcodeSearch(txtProduct)) return;
     SearchWriteOffProduct();
 }
 

@@ -10,6 +10,7 @@
 #include "sale/quantityrule.h"
 #include "stock/goodsreceived.h"
 #include "stock/labels.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -151,17 +152,7 @@ void ReceiptWindow::closeEvent(QCloseEvent* e)
 
 bool ReceiptWindow::productSearch()
 {
-    if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
-        const QString text = txtProduct->text().trimmed();
-        bool digits = !text.isEmpty();
-        for (const QChar c : text) digits = digits && c.isDigit();
-        if (!digits || text.size() <= 6) {
-            msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return false;
-        }
-        // An in-store barcode carries the product code in its characters 6 to 12.
-        if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
-    }
+    if (!takeBarcodeSearch(txtProduct)) return false;
     m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (picked) {
