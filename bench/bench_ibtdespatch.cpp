@@ -83,7 +83,8 @@ void despatch(benchmark::State& state, const QString& engine)
             auto d = documentAt<stock::DespatchDocument>(tranType, when);
             d.destination = QStringLiteral("2");
             for (int code : pick(rng)) {
-                stock::DespatchLine l{{code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1}};
+                stock::DespatchLine l;
+                static_cast<stock::ExitLine&>(l) = {code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1};
                 l.packCost = Money::fromUnits(105000);
                 l.packSelling = Money::fromUnits(150900);
                 d.lines.append(l);

@@ -76,7 +76,8 @@ void purchaseReturn(benchmark::State& state, const QString& engine)
             auto d = documentAt<stock::PurchaseReturnDocument>(tranType, when);
             d.supplierCode = 1;
             for (int code : pickReturned(rng)) {
-                stock::ReturnLine l{{code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1}};
+                stock::ReturnLine l;
+                static_cast<stock::ExitLine&>(l) = {code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1};
                 l.invoiceNo = QStringLiteral("INV-1");
                 l.invoiceDate = when.date();
                 l.grnNo = 1;
