@@ -103,14 +103,6 @@ bool ExitWindow::costTaken(const QString& errorTitle, QString (*shown)(Money))
     return true;
 }
 
-std::optional<int> ExitWindow::wholeOf(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 void ExitWindow::armPrint(const StockPrintRequest& request, bool reprint)
 {
     if (!m_printTimer->isArmed()) QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -76,8 +76,6 @@ protected:
         doc.branchNo = s.branch.branchNo;
         doc.at = Clock::now();
     }
-    // A whole number as a hidden box holds it.
-    static std::optional<int> wholeOf(const QString& text);
 
     // Prints the document two seconds from now, the wait pointer on until then.
     void armPrint(const StockPrintRequest& request, bool reprint);

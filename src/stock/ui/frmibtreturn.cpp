@@ -182,7 +182,7 @@ void frmIBTReturn::productLookUp()
 {
     if (txtPCode->text().isEmpty()) return;
     const auto pack = numberOf(txtPackSize->text());
-    const auto line = lookUpDespatchStockLine(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
+    const auto line = lookUpDespatchStockLine(db(), txtPCode->text(), pack, wholeNumberOf(txtBinLocationId->text()).value_or(1));
     txtQtyFull->setFocus();
     if (!line) {
         msgBox(QStringLiteral("Product not found"), kDespatchTitle, MsgIcon::Warning);
@@ -272,7 +272,7 @@ void frmIBTReturn::SaveDespatch()
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseNegative = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
-    doc.authorisedBy = wholeOf(txtAuthorizedBy->text()).value_or(0);
+    doc.authorisedBy = wholeNumberOf(txtAuthorizedBy->text()).value_or(0);
     stamp(doc);
     std::variant<SavedDespatch, DespatchRefusal> out;
     {

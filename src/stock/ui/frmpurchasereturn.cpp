@@ -151,7 +151,7 @@ void frmPurchaseReturn::opened()
 
 void frmPurchaseReturn::showWarehouse()
 {
-    const int id = wholeOf(txtBinLocationId->text()).value_or(0);
+    const int id = wholeNumberOf(txtBinLocationId->text()).value_or(0);
     for (const Warehouse& w : m_setup.warehouses)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
@@ -183,7 +183,7 @@ void frmPurchaseReturn::LookUpProduct()
 {
     if (txtPCode->text().isEmpty()) return;
     const std::optional<Quantity> pack = numberOf(txtPackSize->text());
-    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
+    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, wholeNumberOf(txtBinLocationId->text()).value_or(1));
     if (!p) {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Supplier Returns"), MsgIcon::Warning);
         txtPCode->clear();
@@ -214,7 +214,7 @@ void frmPurchaseReturn::LookUpProduct()
 
 void frmPurchaseReturn::vatCodeEntry()
 {
-    if (const auto code = wholeOf(txtVATCode->text())) {
+    if (const auto code = wholeNumberOf(txtVATCode->text())) {
         const auto tax = returnTaxPercent(db(), *code);
         txtTaxPecent->setText(tax ? fmt::plain(*tax) : QString());
         lblVATCode->setText(tax ? QStringLiteral("%") : QString());
@@ -238,7 +238,7 @@ void frmPurchaseReturn::LookUpSupplierByCode()
     // The supplier shown is the one every row of the return carries, also
     // when it is chosen after lines were accepted.
     if (txtSuppCode->text().isEmpty()) return;
-    const auto code = wholeOf(txtSuppCode->text());
+    const auto code = wholeNumberOf(txtSuppCode->text());
     const auto s = code ? returnSupplier(db(), *code) : std::nullopt;
     if (!s) {
         txtSupplier->clear();
@@ -309,11 +309,11 @@ void frmPurchaseReturn::save()
 {
     PurchaseReturnDocument doc;
     doc.tranType = m_setup.tranType;
-    doc.supplierCode = wholeOf(txtSuppCode->text()).value_or(0);
+    doc.supplierCode = wholeNumberOf(txtSuppCode->text()).value_or(0);
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseBeyondStock = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
-    doc.authoriserTwo = wholeOf(txtAuthorizedBy->text()).value_or(0);
+    doc.authoriserTwo = wholeNumberOf(txtAuthorizedBy->text()).value_or(0);
     stamp(doc);
     doc.lineWritten = [this] { m_progress.report(QString(), 80); };
     // A return that is not saved takes the progress window down with it.

@@ -31,14 +31,6 @@ namespace {
 // The category of write-off documents, the only ones the reprint accepts.
 constexpr int kWriteOffCategory = 10;
 
-std::optional<int> wholeOf(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 }  // namespace
 
 frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
@@ -190,7 +182,7 @@ void frmWriteOff::stockLineLookUp()
     if (txtPCode->text().isEmpty()) return;
     if (!numberOf(txtPackSize->text())) txtPackSize->setText(QStringLiteral("1"));
     const Quantity pack = *numberOf(txtPackSize->text());
-    const auto line = lookUpWriteOffStockLine(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
+    const auto line = lookUpWriteOffStockLine(db(), txtPCode->text(), pack, wholeNumberOf(txtBinLocationId->text()).value_or(1));
     if (line) {
         txtPCode->setText(QString::number(line->productCode));
         txtPackSize->setText(fmt::plain(line->packSize));
@@ -202,7 +194,7 @@ void frmWriteOff::stockLineLookUp()
         TxtCost->setText(fmt::money(line->cost));
         showLineCost();
     }
-    m_supplierCode = wholeOf(txtPCode->text()) ? productSupplierCode(db(), *wholeOf(txtPCode->text())) : std::nullopt;
+    m_supplierCode = wholeNumberOf(txtPCode->text()) ? productSupplierCode(db(), *wholeNumberOf(txtPCode->text())) : std::nullopt;
     if (!line) {
         msgBox(QStringLiteral("Product not found"), m_texts.itemTitle, MsgIcon::Warning);
         txtPCode->clear();
