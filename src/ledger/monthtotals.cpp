@@ -40,6 +40,9 @@ int closeLedgerMonths(DbConnection& db, const QDate& until, int lockWaitMs)
 {
     if (!until.isValid()) return 0;
     const QDate end = monthOf(until);
+    // The first open day only moves on, so a listing that finds its months
+    // closed already takes no lock (every later listing of the month).
+    if (const QDate openFrom = ledgerOpenFrom(db); openFrom.isValid() && openFrom >= end) return 0;
     const Dialect& d = db.dialect();
     QStringList settings;
     if (const QString limit = d.lockWaitLimit(lockWaitMs); !limit.isEmpty()) settings << limit;
