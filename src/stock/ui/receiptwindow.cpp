@@ -105,14 +105,6 @@ void ReceiptWindow::addReceiptKeys(std::optional<ui::Command> own)
                      : addKeys({accept, talker, reprint, save, cancel, close}, nullptr, QSize(114, 30));
 }
 
-std::optional<int> ReceiptWindow::wholeNumberOf(const QString& text)
-{
-    const auto n = numberOf(text);
-    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
-        return std::nullopt;
-    return int(n->units() / Money::factor);
-}
-
 QString ReceiptWindow::branchNo() const { return sessionOrNobody().branch.branchNo; }
 
 void ReceiptWindow::loadWarehouses()

@@ -152,8 +152,6 @@ protected:
     void armReprint(const std::optional<pos::ReprintDocument>& found);
     std::optional<pos::ReprintDocument> askReprint() const;
     QString branchNo() const;
-    // A whole number that fits 32 bits; nothing for any other text.
-    static std::optional<int> wholeNumberOf(const QString& text);
     // A posting's outcome as post() takes it: the saved document's number.
     template <class Saved>
     static std::variant<qint64, ReceiptRefusal> savedNumber(const std::variant<Saved, ReceiptRefusal>& out)
