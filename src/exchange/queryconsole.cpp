@@ -6,6 +6,7 @@
 #include "core/pgclient.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace qm::exchange {
 
@@ -127,7 +128,8 @@ QList<Statement> splitStatements(const QString& text)
     qsizetype i = 0;
     auto cut = [&](qsizetype to) {
         const QString piece = text.mid(from, to - from);
-        out.append({piece, leadingWord(piece)});
+        // (blanks alone are no statement; anything else goes to the server)
+        if (!std::all_of(piece.cbegin(), piece.cend(), isServerBlank)) out.append({piece, leadingWord(piece)});
     };
     while (i < n) {
         const QChar c = text.at(i);
@@ -155,39 +157,8 @@ QList<Statement> splitStatements(const QString& text)
             ++i;
         }
     }
-    if (!text.mid(from).trimmed().isEmpty()) cut(n);
+    cut(n);
     return out;
-}
-
-// Runs one statement alone through PostgreSQL's extended protocol, which
-// takes a single command (a piece holding several is refused whole, nothing
-// of it run). Returns the rows it changed; throws its error.
-int runOnePostgres(PGconn* conn, const Statement& statement)
-{
-    if (!PQsendQueryParams(conn, statement.text.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
-        throw pg::error(conn, nullptr);
-    std::optional<AppError> first;
-    int rows = 0;
-    // Every result is read, so the connection is left ready.
-    while (PGresult* raw = PQgetResult(conn)) {
-        const pg::Result r(raw);
-        switch (PQresultStatus(raw)) {
-        case PGRES_COMMAND_OK: rows += pg::rowsAffected(raw); break;
-        case PGRES_TUPLES_OK:
-        case PGRES_EMPTY_QUERY: break;
-        case PGRES_COPY_IN: PQputCopyEnd(conn, "COPY is not run from here"); break;
-        case PGRES_COPY_OUT: {
-            char* buffer = nullptr;
-            while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
-            break;
-        }
-        default:
-            if (!first) first = pg::error(conn, raw);
-            break;
-        }
-    }
-    if (first) throw *first;
-    return rows;
 }
 
 // The statements of a text in turn, inside the transaction the caller has
@@ -203,11 +174,15 @@ int runStatements(DbConnection& db, const QString& text, const QList<Statement>&
     db.releaseKeptStatements();
     int rows = 0;
     for (const Statement& s : statements) {
-        rows += runOnePostgres(conn, s);
+        // The extended protocol takes a single command: a piece holding
+        // several is refused whole, nothing of it run.
+        if (!PQsendQueryParams(conn, s.text.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw pg::error(conn, nullptr);
+        rows += pg::takeResults(conn);
         if (PQtransactionStatus(conn) != PQTRANS_INTRANS)
-            throw AppError(AppError::Unspecified, QStringLiteral("The console runs each statement in a transaction of its own: \"%1\" "
-                                                                 "ended it, and the statements after it were not run")
-                                                      .arg(s.firstWord.isEmpty() ? s.text.trimmed() : s.firstWord));
+            throw AppError(AppError::Unspecified, QStringLiteral("\"%1\" ended the console's transaction: the statements before it "
+                                                                 "stay done, and those after it were not run")
+                                                      .arg(s.text.trimmed().left(80)));
     }
     return rows;
 }

@@ -253,6 +253,22 @@ private Q_SLOTS:
         QVERIFY(f.log().contains(QString(text).remove('\'') + "|3|7|1|time"));
     }
 
+    // Each statement goes to the server alone: semicolons inside a quoted
+    // text whose dollar tag has characters past ASCII, or after a comment
+    // ended by a carriage return, are no cut, and both statements run.
+    void theServersReadingCutsABatch()
+    {
+        if (!test::onPostgres()) QSKIP("dollar-quoted texts are PostgreSQL's");
+        Env f;
+        const QString text = QString::fromUtf8("UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1 AND $\u00E9$; COMMIT; $\u00E9$ <> '' "
+                                               "-- a comment\r; UPDATE TAXCODES SET TAXAMOUNT = 6 WHERE TAXCODE = 2");
+        const ConsoleOutcome out = runConsoleStatement(f.db(), text, kUser);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Query executed"});
+        QCOMPARE(out.rowsAffected.value_or("unchanged"), QStringLiteral("2 Row(s) updated"));
+        QCOMPARE(f.percent(1).toDouble(), 16.0);
+        QCOMPARE(f.percent(2).toDouble(), 6.0);
+    }
+
     // The statement and its log row are one unit: when the log cannot be
     // written, the statement's change is undone (before, it stayed).
     void aStatementWhoseLogFailsChangesNothing()
