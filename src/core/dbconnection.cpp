@@ -483,29 +483,13 @@ int DbConnection::executeScript(const QString& text)
     releaseKeptStatements();
     if (engine() == Engine::PostgreSQL && m_pg) {
         // The simple protocol runs the statements in turn and stops at the
-        // first error; every result is read, so the connection is left ready.
+        // first error.
         if (!PQsendQuery(m_pg, text.toUtf8().constData())) fail(pg::error(m_pg, nullptr));
-        std::optional<AppError> first;
-        int rows = 0;
-        while (PGresult* raw = PQgetResult(m_pg)) {
-            const pg::Result r(raw);
-            switch (PQresultStatus(raw)) {
-            case PGRES_COMMAND_OK: rows += pg::rowsAffected(raw); break;
-            case PGRES_TUPLES_OK:
-            case PGRES_EMPTY_QUERY: break;
-            case PGRES_COPY_IN: PQputCopyEnd(m_pg, "COPY is not run from here"); break;
-            case PGRES_COPY_OUT: {
-                char* buffer = nullptr;
-                while (PQgetCopyData(m_pg, &buffer, 0) > 0) PQfreemem(buffer);
-                break;
-            }
-            default:
-                if (!first) first = pg::error(m_pg, raw);
-                break;
-            }
+        try {
+            return pg::takeResults(m_pg);
+        } catch (const AppError& e) {
+            fail(e);
         }
-        if (first) fail(*first);
-        return rows;
     }
     if (engine() == Engine::SQLite) {
         sqlite3* handle = driverHandle<sqlite3*>(database(), "sqlite3*");

@@ -150,6 +150,31 @@ AppError error(PGconn* conn, const PGresult* r)
     return AppError(code, text.trimmed());
 }
 
+int takeResults(PGconn* conn)
+{
+    std::optional<AppError> first;
+    int rows = 0;
+    while (PGresult* raw = PQgetResult(conn)) {
+        const Result r(raw);
+        switch (PQresultStatus(raw)) {
+        case PGRES_COMMAND_OK: rows += rowsAffected(raw); break;
+        case PGRES_TUPLES_OK:
+        case PGRES_EMPTY_QUERY: break;
+        case PGRES_COPY_IN: PQputCopyEnd(conn, "COPY is not run from here"); break;
+        case PGRES_COPY_OUT: {
+            char* buffer = nullptr;
+            while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
+            break;
+        }
+        default:
+            if (!first) first = error(conn, raw);
+            break;
+        }
+    }
+    if (first) throw *first;
+    return rows;
+}
+
 QMetaType qtType(Oid type)
 {
     switch (type) {

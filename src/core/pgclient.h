@@ -94,6 +94,12 @@ std::vector<const char*> values(const std::vector<Param>& params);
 // the number and text Qt's driver would give.
 AppError error(PGconn* conn, const PGresult* r);
 
+// Takes every result of the request last sent (PQsendQuery...), so the
+// connection is left ready: rows read are passed over, a COPY is refused
+// or drained. Returns the rows the commands among them changed; throws the
+// first error.
+int takeResults(PGconn* conn);
+
 // The type of value Qt's driver gives for a column of this type.
 QMetaType qtType(Oid type);
 // A value as Qt's driver makes it (QSqlQuery::value()); an empty one keeps

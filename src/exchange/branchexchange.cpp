@@ -493,6 +493,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
             tx.commit();
             return Claimed::Applied;
         });
+        result.readByAnother = claimed == Claimed::ByAnother;
         if (claimed == Claimed::ByAnother || claimed == Claimed::Gone) return result;
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))

@@ -129,6 +129,9 @@ struct ImportedFile {
     // Why the file was not imported, naming it (and the line that failed);
     // the file stays to be read again.
     std::optional<AppError> error;
+    // Another workstation holds the file's claim: it reads the file, and
+    // nothing of it was read here.
+    bool readByAnother = false;
 };
 
 // Reads one received file ("A" + source + this branch + "." + number) in one

@@ -3,8 +3,10 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/pgclient.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace qm::exchange {
 
@@ -21,6 +23,23 @@ bool isTransactionControl(const QString& upperFirstWord)
                                    QStringLiteral("RELEASE"),  QStringLiteral("ABORT"),     QStringLiteral("PREPARE")};
     return words.contains(upperFirstWord);
 }
+
+// Characters as the PostgreSQL server reads them: its blanks (ASCII only),
+// and the characters of a name, where every character past ASCII counts as
+// a letter (SQLite reads them alike).
+bool isServerBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || u == u'\v';
+}
+
+bool startsName(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' || u >= 0x80;
+}
+
+bool continuesName(QChar c) { return startsName(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('$'); }
 
 // The end of a quoted text that starts at `at` (a quote): a doubled quote
 // stays inside it, and so does a quote after a backslash when `backslashes`
@@ -40,43 +59,87 @@ qsizetype endOfQuoted(const QString& text, qsizetype at, bool backslashes)
     return text.size();
 }
 
-// The first word of each statement of a text, split as the servers split
-// it: at each semicolon outside quoted texts ('...', E'...', "...",
-// $tag$...$tag$) and comments (-- to the line's end, /* */ nested).
-QStringList statementFirstWords(const QString& text)
+// The end of the comment that starts at `at` ("--" to the line's end, or
+// "/*" to its matching "*/", nested), or -1 when no comment starts there.
+qsizetype endOfComment(const QString& text, qsizetype at)
 {
-    static const QRegularExpression dollarTag(QStringLiteral("\\$(?:[A-Za-z_][A-Za-z0-9_]*)?\\$"));
-    QStringList words;
-    bool atStart = true;
     const qsizetype n = text.size();
-    qsizetype i = 0;
     auto next = [&](qsizetype k) { return k + 1 < n ? text.at(k + 1) : QChar(); };
+    if (text.at(at) == QLatin1Char('-') && next(at) == QLatin1Char('-')) {
+        qsizetype i = at + 2;
+        while (i < n && text.at(i) != QLatin1Char('\n') && text.at(i) != QLatin1Char('\r')) ++i;
+        return i;
+    }
+    if (text.at(at) != QLatin1Char('/') || next(at) != QLatin1Char('*')) return -1;
+    qsizetype i = at;
+    int depth = 0;
+    do {
+        if (text.at(i) == QLatin1Char('/') && next(i) == QLatin1Char('*')) {
+            ++depth;
+            i += 2;
+        } else if (text.at(i) == QLatin1Char('*') && next(i) == QLatin1Char('/')) {
+            --depth;
+            i += 2;
+        } else {
+            ++i;
+        }
+    } while (i < n && depth > 0);
+    return qMin(i, n);
+}
+
+// The first word of one statement as the server reads it: after its blanks
+// and comments, the name it begins with (empty when it begins otherwise).
+QString leadingWord(const QString& statement)
+{
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    while (i < n) {
+        if (isServerBlank(statement.at(i))) {
+            ++i;
+        } else if (const qsizetype end = endOfComment(statement, i); end >= 0) {
+            i = end;
+        } else {
+            break;
+        }
+    }
+    if (i >= n || !startsName(statement.at(i))) return {};
+    const qsizetype start = i;
+    while (i < n && continuesName(statement.at(i))) ++i;
+    return statement.mid(start, i - start);
+}
+
+// One statement of a typed text and its first word.
+struct Statement {
+    QString text;
+    QString firstWord;
+};
+
+// A text cut into statements at each semicolon outside quoted texts ('...',
+// E'...', "...", $tag$...$tag$) and comments, as the servers cut it. The cut
+// is only a reading: each statement goes to the server alone, which refuses
+// a piece holding more than one command, so a text read otherwise here fails
+// whole instead of running otherwise than it was read.
+QList<Statement> splitStatements(const QString& text)
+{
+    static const QRegularExpression dollarTag(QStringLiteral("\\$(?:[A-Za-z_\\x{80}-\\x{10FFFF}][A-Za-z0-9_\\x{80}-\\x{10FFFF}]*)?\\$"));
+    QList<Statement> out;
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    qsizetype i = 0;
+    auto cut = [&](qsizetype to) {
+        const QString piece = text.mid(from, to - from);
+        // (blanks alone are no statement; anything else goes to the server)
+        if (!std::all_of(piece.cbegin(), piece.cend(), isServerBlank)) out.append({piece, leadingWord(piece)});
+    };
     while (i < n) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('-') && next(i) == QLatin1Char('-')) {
-            i = text.indexOf(QLatin1Char('\n'), i);
-            if (i < 0) break;
-        } else if (c == QLatin1Char('/') && next(i) == QLatin1Char('*')) {
-            int depth = 0;
-            do {
-                if (text.at(i) == QLatin1Char('/') && next(i) == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else if (text.at(i) == QLatin1Char('*') && next(i) == QLatin1Char('/')) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            } while (i < n && depth > 0);
+        if (const qsizetype end = endOfComment(text, i); end >= 0) {
+            i = end;
         } else if (c == QLatin1Char(';')) {
-            atStart = true;
-            ++i;
-        } else if (c.isSpace()) {
-            ++i;
+            cut(i);
+            from = ++i;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             i = endOfQuoted(text, i, false);
-            atStart = false;
         } else if (c == QLatin1Char('$')) {
             const auto tag = dollarTag.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (tag.hasMatch()) {
@@ -85,21 +148,43 @@ QStringList statementFirstWords(const QString& text)
             } else {
                 ++i;
             }
-            atStart = false;
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
+        } else if (startsName(c)) {
             const qsizetype start = i;
-            while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('$'))) ++i;
-            const QString word = text.mid(start, i - start);
-            if (atStart) words << word;
-            atStart = false;
-            if (i < n && text.at(i) == QLatin1Char('\'') && word.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
+            while (i < n && continuesName(text.at(i))) ++i;
+            if (i < n && text.at(i) == QLatin1Char('\'') && i - start == 1 && (c == QLatin1Char('E') || c == QLatin1Char('e')))
                 i = endOfQuoted(text, i, true);
         } else {
-            atStart = false;
             ++i;
         }
     }
-    return words;
+    cut(n);
+    return out;
+}
+
+// The statements of a text in turn, inside the transaction the caller has
+// open; the first that fails ends the run with its own error. On PostgreSQL
+// each goes alone, and the transaction must still be open after each: a
+// statement that ended it stops the run there. SQLite reads the text itself
+// a statement at a time and refuses one that would end the transaction.
+int runStatements(DbConnection& db, const QString& text, const QList<Statement>& statements)
+{
+    PGconn* conn = db.engine() == Engine::PostgreSQL ? pg::connection(db.database()) : nullptr;
+    if (!conn) return db.executeScript(text);
+    // Any statement may change a layout a kept statement reads.
+    db.releaseKeptStatements();
+    int rows = 0;
+    for (const Statement& s : statements) {
+        // The extended protocol takes a single command: a piece holding
+        // several is refused whole, nothing of it run.
+        if (!PQsendQueryParams(conn, s.text.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw pg::error(conn, nullptr);
+        rows += pg::takeResults(conn);
+        if (PQtransactionStatus(conn) != PQTRANS_INTRANS)
+            throw AppError(AppError::Unspecified, QStringLiteral("\"%1\" ended the console's transaction: the statements before it "
+                                                                 "stay done, and those after it were not run")
+                                                      .arg(s.text.trimmed().left(80)));
+    }
+    return rows;
 }
 
 void writeLog(DbConnection& db, const QString& text, const ConsoleUser& user, bool failed)
@@ -165,10 +250,11 @@ ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const 
         return out;
     }
     const QString first = word->toUpper();
-    // The typed statement's first word, then every later statement's in a
-    // text of several.
-    QStringList words = statementFirstWords(statement);
-    words.prepend(*word);
+    // The typed statement's first word, then each statement's own as the
+    // server reads it.
+    const QList<Statement> statements = splitStatements(statement);
+    QStringList words{*word};
+    for (const Statement& s : statements) words << s.firstWord;
     for (const QString& w : std::as_const(words)) {
         if (!isTransactionControl(w.toUpper())) continue;
         logFailure(db, text, user);
@@ -179,8 +265,9 @@ ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const 
     }
     int rows = 0;
     try {
+        // All of the text and its log row, or nothing of it.
         Transaction tx(db);
-        rows = db.executeScript(statement);
+        rows = runStatements(db, statement, statements);
         writeLog(db, text, user, false);
         tx.commit();
     } catch (const AppError& e) {

@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QTime>
+#include <cmath>
 #include <limits>
 
 namespace qm::exchange {
@@ -180,7 +181,14 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
         row.docNo = n ? Col<qint64>(*n) : Col<qint64>::null();
     }
     row.grNo = intCol(8, r.text());
-    row.ibtBranch = int(qRound64(r.numberOrZero().toDouble()));
+    {
+        // Not a number: 0. A number the column cannot hold is refused, never
+        // wrapped round.
+        const QString ibt = r.text();
+        const auto n = FieldReader::parseNumber(ibt);
+        if (n && (*n <= std::numeric_limits<qint32>::min() - 0.5 || *n >= std::numeric_limits<qint32>::max() + 0.5)) outOfRange(9, ibt);
+        row.ibtBranch = n ? int(qRound64(*n)) : 0;
+    }
     row.batchNo = r.text();
     {
         // Not a date: the zero date, as the column holds 0.
@@ -198,9 +206,15 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.bankAccountNo = r.text();
     row.supplierCode = intCol(21, r.text());
     {
-        // The line number; files of the earlier form carry 0 here.
-        const auto n = FieldReader::roundedWhole(r.text());
-        row.transLineNo = n && *n > 0 && *n <= std::numeric_limits<qint32>::max() ? int(*n) : 0;
+        // The line number: 1 and up, or 0 (empty) in files of the earlier
+        // form. Any other value is refused: lines of one document read as 0
+        // would overwrite each other.
+        const QString lineNo = r.text();
+        const auto n = FieldReader::parseNumber(lineNo);
+        if (lineNo.isEmpty()) row.transLineNo = 0;
+        else if (!n || *n != std::floor(*n)) notA(22, lineNo, "a whole number");
+        else if (*n < 0 || *n > std::numeric_limits<qint32>::max()) outOfRange(22, lineNo);
+        else row.transLineNo = int(*n);
     }
     row.quantity = decimalCol<Quantity>(23, r.text());
     r.text();  // field 24, the stock after the line: never travels

@@ -61,8 +61,10 @@ QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std
 QStringList notImported(const QList<ImportedFile>& files)
 {
     QStringList out;
-    for (const ImportedFile& f : files)
+    for (const ImportedFile& f : files) {
         if (f.error) out << f.error->text();
+        else if (f.readByAnother) out << QFileInfo(f.file).fileName() + QStringLiteral(": another workstation is reading it");
+    }
     return out;
 }
 

@@ -29,7 +29,8 @@ QString exportStatusText(const ExportResult& r);
 // files read.
 QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted);
 // The files of a run that were not imported, each as its error's text
-// naming the file (and the line that failed), in the order read.
+// naming the file (and the line that failed), or as a file another
+// workstation is reading, in the order read.
 QStringList notImported(const QList<ImportedFile>& files);
 
 // "Upload Data Settings": the six flags; with no controls row all clear.

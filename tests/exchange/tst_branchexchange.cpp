@@ -12,6 +12,7 @@
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "exchange/branchexchange.h"
+#include "exchange/uploadsettings.h"
 #include "catalogue/catalogueschema.h"
 #include "exchange/exchangeschema.h"
 #include "reference/referenceschema.h"
@@ -569,10 +570,11 @@ private slots:
         auto held = std::make_unique<Transaction>(*holder);
         holder->execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = SUPPLIERNAME WHERE SUPPLIERCODE = 39"));
         std::atomic<int> records[2] = {-1, -1};
+        ImportedFile read[2];
         const auto reader = [&](int i) {
             auto c = DbConnection::open(settings);
-            const ImportedFile f = importBranchFile(*c, east.importInput(), 1, 3);
-            records[i] = f.error ? -2 : f.records;
+            read[i] = importBranchFile(*c, east.importInput(), 1, 3);
+            records[i] = read[i].error ? -2 : read[i].records;
             c->close();
         };
         std::thread first(reader, 0);
@@ -582,6 +584,9 @@ private slots:
             // Passed over at once, the claim being held.
             second.join();
             QCOMPARE(records[1].load(), 0);
+            // Listed as a file another workstation reads, not as one read here.
+            QVERIFY(read[1].readByAnother);
+            QCOMPARE(notImported({read[1]}), QStringList{QStringLiteral("A001005.003: another workstation is reading it")});
         } else {
             QThread::msleep(300);
         }
@@ -592,6 +597,7 @@ private slots:
         // (on SQLite either may have had its turn first)
         QCOMPARE(std::max(records[0].load(), records[1].load()), 2);
         QCOMPARE(std::min(records[0].load(), records[1].load()), 0);
+        QVERIFY(!read[0].readByAnother);
         QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS ORDER BY SUPPLIERCODE")),
                  (QStringList{QStringLiteral("39|Renamed"), QStringLiteral("40|New Supplier")}));
         QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});

@@ -202,6 +202,73 @@ private Q_SLOTS:
         QCOMPARE(f.log(), QStringList{QString(text).remove('\'') + (error.isEmpty() ? "|3|7|0|time" : "|3|7|1|time")});
     }
 
+    // Texts the console might cut otherwise than the server reads them:
+    // whatever the console makes of them, nothing of the batch stays (here
+    // the row of tax code 3, inserted first, and the one of code 4), and
+    // the attempt is logged as failed. `before`: a statement run on its own
+    // first (it stays on the connection). "refused": the console's refusal
+    // of the transaction statement; else the start of the error shown.
+    void batchesCommitWholeOrNothing_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("postgresOnly");
+        QTest::addColumn<QString>("outcome");
+        const QString first = QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXSTATUS, TAXAMOUNT) VALUES (3, 'VT', 1); ");
+        const QString last = QStringLiteral("; INSERT INTO TAXCODES (TAXCODE, TAXSTATUS, TAXAMOUNT) VALUES (4, 'VT', 1); SELECT 1/0");
+        const QString refused = QStringLiteral("refused");
+        QTest::newRow("a name of characters past ASCII ending in a dollar tag")
+            << QString() << first + QString::fromUtf8("SELECT 1 AS \u00B7$a$; COMMIT; SELECT 2 AS \u00B7$a$") + last << false << refused;
+        QTest::newRow("a no-break space before a dollar tag")
+            << QString() << first + QString::fromUtf8("SELECT 1 AS\u00A0$a$; COMMIT; SELECT 2 AS\u00A0$a$") + last << false << refused;
+        QTest::newRow("a carriage return ends a comment")
+            << QString() << first + QStringLiteral("-- to the end of the line\rCOMMIT") + last << false << refused;
+        QTest::newRow("backslashes that escape quotes in the session")
+            << QStringLiteral("SET standard_conforming_strings = off") << first + QStringLiteral("SELECT '\\''; COMMIT; SELECT ''") + last
+            << true << QStringLiteral("42601 ");
+    }
+    void batchesCommitWholeOrNothing()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(bool, postgresOnly);
+        QFETCH(QString, outcome);
+        if (postgresOnly && !test::onPostgres()) QSKIP("a PostgreSQL session setting");
+        Env f;
+        const auto reset = qScopeGuard([&] {
+            if (test::onPostgres()) f.db().exec("RESET standard_conforming_strings");
+        });
+        if (!before.isEmpty()) {
+            runConsoleStatement(f.db(), before, kUser);
+            QCOMPARE(f.env.messages().texts(), QStringList{});
+        }
+        runConsoleStatement(f.db(), text, kUser);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TAXCODES WHERE TAXCODE IN (3, 4)").toInt(), 0);
+        const QStringList shown = f.env.messages().texts();
+        QCOMPARE(shown.size(), 1);
+        if (outcome == QLatin1String("refused"))
+            QVERIFY2(shown.first().startsWith("The console runs each statement in a transaction of its own: \"COMMIT\""), qPrintable(shown.first()));
+        else
+            QVERIFY2(shown.first().startsWith(outcome), qPrintable(shown.first()));
+        QVERIFY(f.log().contains(QString(text).remove('\'') + "|3|7|1|time"));
+    }
+
+    // Each statement goes to the server alone: semicolons inside a quoted
+    // text whose dollar tag has characters past ASCII, or after a comment
+    // ended by a carriage return, are no cut, and both statements run.
+    void theServersReadingCutsABatch()
+    {
+        if (!test::onPostgres()) QSKIP("dollar-quoted texts are PostgreSQL's");
+        Env f;
+        const QString text = QString::fromUtf8("UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1 AND $\u00E9$; COMMIT; $\u00E9$ <> '' "
+                                               "-- a comment\r; UPDATE TAXCODES SET TAXAMOUNT = 6 WHERE TAXCODE = 2");
+        const ConsoleOutcome out = runConsoleStatement(f.db(), text, kUser);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Query executed"});
+        QCOMPARE(out.rowsAffected.value_or("unchanged"), QStringLiteral("2 Row(s) updated"));
+        QCOMPARE(f.percent(1).toDouble(), 16.0);
+        QCOMPARE(f.percent(2).toDouble(), 6.0);
+    }
+
     // The statement and its log row are one unit: when the log cannot be
     // written, the statement's change is undone (before, it stayed).
     void aStatementWhoseLogFailsChangesNothing()

@@ -369,6 +369,51 @@ private slots:
                  rows);
     }
 
+    // The other branch of a transfer (field 9) and the line number (field
+    // 22) of the second of two lines: a number the column cannot hold is
+    // refused, naming its field and line, and nothing of the file is
+    // applied; field 9 that is not a number stores 0, and an empty field 22
+    // is a line of the earlier form (0).
+    void transferBranchAndLineNumberFields_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QStringList>("rows");  // line number|product|transfer branch; none: refused
+        const QStringList none;
+        for (const int field : {9, 22})
+            for (const char* value : {"1e15", "1e300", "9223372036854775807"})
+                QTest::addRow("field %d, %s", field, value) << field << QByteArray(value) << none;
+        QTest::newRow("field 9, -1") << 9 << QByteArray("-1") << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|-1")};
+        QTest::newRow("field 9, empty") << 9 << QByteArray() << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|0")};
+        QTest::newRow("field 9, not a number") << 9 << QByteArray("x") << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|0")};
+        QTest::newRow("field 22, -1") << 22 << QByteArray("-1") << none;
+        QTest::newRow("field 22, empty") << 22 << QByteArray() << QStringList{QStringLiteral("0|102|0"), QStringLiteral("1|101|0")};
+        QTest::newRow("field 22, not a number") << 22 << QByteArray("x") << none;
+        QTest::newRow("field 22, not whole") << 22 << QByteArray("2.5") << none;
+    }
+    void transferBranchAndLineNumberFields()
+    {
+        QFETCH(int, field);
+        QFETCH(QByteArray, value);
+        QFETCH(QStringList, rows);
+        const QByteArray good = "3,1201,101,1,,,88,,,,,1,1,1,0,,,,,,4,1,-1,0,3.5,6,8.7,10,10,,,1,2,,14-Dec-2026,10:30:05";
+        QList<QByteArray> second = QByteArray(good).replace(",101,", ",102,").split(',');
+        second[21] = "2";
+        second[field - 1] = value;
+        Branch central(1, 1);
+        const ImportedFile done = central.importFrom(3, "9: " + good + "\r\n9: " + second.join(',') + "\r\n");
+        if (rows.isEmpty()) {
+            QVERIFY(done.error);
+            const QString text = done.error->text();
+            QVERIFY2(text.contains(QStringLiteral("line 2: ")) && text.contains(QStringLiteral("field %1, \"%2\"").arg(field).arg(QString::fromLatin1(value))),
+                     qPrintable(text));
+            QVERIFY(QFile::exists(done.file));
+        } else {
+            QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        }
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSLINENO, PRODUCTCODE, IBT_BRANCH FROM TRANSACTIONS ORDER BY TRANSLINENO")), rows);
+    }
+
     // ---- Price changes ----
 
     void priceChangesGoOutWithTheirStockLinesPrices()
