@@ -34,12 +34,12 @@ QString takingsOf(const QList<TenderTakings>& list)
     return out.join(QLatin1Char(' '));
 }
 
-// Runs `act` on this till while another till has run `hold` in a transaction
-// it keeps open for half a second before it commits.
-void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(DbConnection&)>& hold, const std::function<void()>& act)
+// Another till runs `hold` in a transaction it keeps open for half a second
+// before it commits; returns once `hold` has run.
+std::thread anotherTillHolding(const DbSettings& settings, const std::function<void(DbConnection&)>& hold)
 {
     std::atomic<int> stage{0};
-    std::thread other([&] {
+    std::thread other([&stage, settings, hold] {
         auto c = DbConnection::open(settings);
         {
             Transaction tx(*c);
@@ -51,6 +51,14 @@ void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(
         c->close();
     });
     while (stage == 0) QThread::msleep(5);
+    return other;
+}
+
+// Runs `act` on this till while another till has run `hold` in a transaction
+// it keeps open for half a second before it commits.
+void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(DbConnection&)>& hold, const std::function<void()>& act)
+{
+    std::thread other = anotherTillHolding(settings, hold);
     try {
         act();
     } catch (...) {
@@ -534,9 +542,8 @@ private Q_SLOTS:
     }
 
     // A till writes into the empty period (it checked the trading day before
-    // the period ended) while the supervisor replaces it: the replacement
-    // waits for the till's transaction, finds the document and is refused;
-    // the question was answered on what had been committed before.
+    // the period ended) while the supervisor is being asked: the replacement
+    // waits for the till's transaction, finds what it wrote and is refused.
     void startOfDayWhileATillWrites_data()
     {
         QTest::addColumn<QString>("held");
@@ -551,23 +558,25 @@ private Q_SLOTS:
         periodAfterLastDayEnd(f, -2, -1);
         const QStringList before = periods(f.db());
         f.env.messages().answer(MsgAnswer::Yes);
-        TradingPeriods::SaveResult r = TradingPeriods::SaveResult::Saved;
-        whileAnotherTillHolds(
-            f.env.settings(),
-            [&](DbConnection& c) {
-                if (held == "sale") {
-                    const qint64 no = Counters::take(c, QStringLiteral("NEXTTRANSACTIONNO"));
-                    c.execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
-                              "USERID, TIMETRANS, LINETOTAL) VALUES ('1', 1000, ?, ?, 0, ?, 1, 1, ?, 10)",
-                              {test::kCash, test::kCash, no, kToday.addDays(-1)});
-                }
-                if (held == "cash-up")
-                    c.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
-                              {test::kCash});
-                if (held == "float")
-                    c.execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(-1)});
-            },
-            [&] { r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 7, kToday); });
+        const auto write = [&](DbConnection& c) {
+            if (held == "sale") {
+                const qint64 no = Counters::take(c, QStringLiteral("NEXTTRANSACTIONNO"));
+                c.execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
+                          "USERID, TIMETRANS, LINETOTAL) VALUES ('1', 1000, ?, ?, 0, ?, 1, 1, ?, 10)",
+                          {test::kCash, test::kCash, no, kToday.addDays(-1)});
+            }
+            if (held == "cash-up")
+                c.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
+                          {test::kCash});
+            if (held == "float")
+                c.execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(-1)});
+        };
+        std::thread other;
+        f.env.messages().onShow = [&](const Message& m) {
+            if (m.buttons == MsgButtons::YesNo && !other.joinable()) other = anotherTillHolding(f.env.settings(), write);
+        };
+        const auto r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 7, kToday);
+        if (other.joinable()) other.join();
         QCOMPARE(r, TradingPeriods::SaveResult::Refused);
         QCOMPARE(f.env.messages().texts(), (QStringList{replaceQuestion(kToday.addDays(-2), kToday.addDays(-1)),
                                                         "Previous day-end has not yet been executed"}));
