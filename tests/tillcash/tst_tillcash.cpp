@@ -549,7 +549,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("held");
         QTest::newRow("a sale") << "sale";
         QTest::newRow("a cash-up") << "cash-up";
+        QTest::newRow("counted notes") << "counted notes";
+        QTest::newRow("a shift cash-up") << "shift cash-up";
         QTest::newRow("a float") << "float";
+        QTest::newRow("a drawer opening") << "drawer opening";
     }
     void startOfDayWhileATillWrites()
     {
@@ -568,8 +571,17 @@ private Q_SLOTS:
             if (held == "cash-up")
                 c.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
                           {test::kCash});
+            if (held == "counted notes")
+                c.execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
+                          "VALUES (1, 1, 10, 1, 1, 0)");
+            if (held == "shift cash-up")
+                c.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, SHIFTENDID) VALUES (1, 1, ?, 10, 0)",
+                          {test::kCash});
             if (held == "float")
                 c.execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(-1)});
+            if (held == "drawer opening")
+                c.execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)",
+                          {kToday.addDays(-1), QTime(23, 59)});
         };
         std::thread other;
         f.env.messages().onShow = [&](const Message& m) {
