@@ -51,7 +51,8 @@ void insertPeriod(DbConnection& db, const StartOfDayDates& d, int authoriserId)
 // What a till writes for the next day end besides its numbered documents:
 // the cash-ups of the day, their counted notes and the shift cash-ups (open
 // until the day end or the shift end closes them), the floats and the
-// drawer's openings. In the order the day end writes them.
+// drawer's openings. Locked after the counters' row, as the day end takes
+// its locks, so the two never wait for each other.
 const QLatin1String kUnnumberedWrites[] = {QLatin1String("DAYENDTOTALS"), QLatin1String("DAYENDDENOMINATIONS"),
                                            QLatin1String("DAYENDSHIFTTOTALS"), QLatin1String("TILLFLOAT"),
                                            QLatin1String("CASHDRAWER_LOG")};
@@ -190,7 +191,7 @@ std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const
     const qint64 point = controls->value(1).isNull() ? 0 : controls->value(1).toLongLong();
     if (nextNo - 1 > point) return std::nullopt;
 
-    QSqlQuery q = db.exec(QStringLiteral("SELECT WORKPLANID, VALIDDAYFROM, VALIDDAYTO, ZREADID FROM WORKPLANLOGS WHERE ZREADID = 0"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT WORKPLANID, VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0"));
     std::optional<TradingPeriod> open;
     int openCount = 0;
     while (q.next()) {
