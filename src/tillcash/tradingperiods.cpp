@@ -1,5 +1,7 @@
 #include "tillcash/tradingperiods.h"
 
+#include "tillcash/zread.h"
+
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/lookups.h"
@@ -159,7 +161,7 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
         // nothing held; the replacement looks again under the locks.
         if (const auto empty = replaceable(db, today, false);
             empty && askYesNo(QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no "
-                                             "document.\r\nDo you want the new period to replace it?")
+                                             "till transaction.\r\nDo you want the new period to replace it?")
                                   .arg(fmt::date(empty->from), fmt::date(empty->to)),
                               QStringLiteral("Start of day"), MsgIcon::Question, true))
             opened = replaceEmptyPeriod(db, *empty, d, authoriserId, today);
@@ -189,7 +191,11 @@ std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const
     // A counter holding no value gives 1; no cash-up point, 0.
     const qint64 nextNo = controls->value(0).isNull() ? 1 : controls->value(0).toLongLong();
     const qint64 point = controls->value(1).isNull() ? 0 : controls->value(1).toLongLong();
-    if (nextNo - 1 > point) return std::nullopt;
+    // A document the Z reading closes keeps the period: it can be closed.
+    // Other documents (receipts, journals, price changes, the last day end's
+    // own medical-aid postings) name no period and are left in the numbers
+    // the next day end reads.
+    if (nextNo - 1 > point && anyTillDocuments(db, point + 1, nextNo - 1)) return std::nullopt;
 
     QSqlQuery q = db.exec(QStringLiteral("SELECT WORKPLANID, VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0"));
     std::optional<TradingPeriod> open;

@@ -59,8 +59,8 @@ public:
 
     // The open period a new one may replace: the only open period, the
     // newest, ended before today, with nothing the next day end would close
-    // (no document numbered after the last day end, no open cash-up row of
-    // the day or of a shift) and no float given nor drawer opened on one of
+    // (no sale, return, pick-up or account payment numbered after the last
+    // day end, no open cash-up row of the day or of a shift) and no float given nor drawer opened on one of
     // its days after the last day end's. Such a period can never be closed:
     // the Z reading finds no document in it, and no till may write one once
     // its last day is over. Nothing refers to a period by its id.

@@ -72,7 +72,7 @@ void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(
 // question the start of day asks before replacing it.
 QString replaceQuestion(const QDate& from, const QDate& to)
 {
-    return QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no document.\r\n"
+    return QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no till transaction.\r\n"
                           "Do you want the new period to replace it?")
         .arg(from.toString("dd/MM/yyyy"), to.toString("dd/MM/yyyy"));
 }
@@ -418,7 +418,7 @@ private Q_SLOTS:
         if (previous == "closed today")
             f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 4)", {y, kToday});
         if (previous == "open")
-            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {y.addDays(-5), y.addDays(-5)});
+            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {kToday, kToday});
         StartOfDayDates d = TradingPeriods::opening(f.db(), kToday);
         if (previous == "none") QCOMPARE(d.prevTo, y);
         d.from = kToday.addDays(fromDays);
@@ -474,7 +474,9 @@ private Q_SLOTS:
         QTest::newRow("empty, still current") << "nothing" << 0 << -1 << 0 << "Yes" << "refused";
         QTest::newRow("empty, yet to come") << "nothing" << 0 << 1 << 1 << "Yes" << "refused";
         QTest::newRow("one sale") << "sale" << 0 << -2 << -1 << "Yes" << "refused";
-        QTest::newRow("one goods received note") << "goods received" << 0 << -2 << -1 << "Yes" << "refused";
+        // (a document the day end does not close names no period: it stays
+        // in the numbers the next day end reads)
+        QTest::newRow("one goods received note") << "goods received" << 0 << -2 << -1 << "Yes" << "replaced";
         QTest::newRow("one pick-up") << "pick-up" << 0 << -2 << -1 << "Yes" << "refused";
         QTest::newRow("a cash-up") << "cash-up" << 0 << -2 << -1 << "Yes" << "refused";
         QTest::newRow("counted notes") << "counted notes" << 0 << -2 << -1 << "Yes" << "refused";
@@ -497,6 +499,8 @@ private Q_SLOTS:
         if (held == "sale" || held == "goods received" || held == "pick-up") {
             const int type = held == "sale" ? test::kCash : held == "pick-up" ? test::kPickup : test::kGoodsReceived;
             f.document(101, 1, type, 0, {{test::kCash, "10"}});
+            // (a pick-up's lines carry the tender it took out of the drawer)
+            f.db().execute("UPDATE TRANSACTIONS SET TENDER_TYPE = ? WHERE TRANSNO = 101", {test::kCash});
             f.db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 102");
         }
         if (held == "cash-up")

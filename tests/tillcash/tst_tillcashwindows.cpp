@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(control<QDateEdit>(w, "dtpPrevTo")->date(), kToday.addDays(-1));
         auto* save = control<QPushButton>(w, "cmdSave");
         const QString question = "The trading period from 08/03/2026 to 09/03/2026 was never closed by a Z reading and holds no "
-                                 "document.\r\nDo you want the new period to replace it?";
+                                 "till transaction.\r\nDo you want the new period to replace it?";
 
         f.env.messages().answer(MsgAnswer::No);
         save->click();
