@@ -1,8 +1,13 @@
 #include "tillcash/tradingperiods.h"
 
+#include "tillcash/zread.h"
+
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+
+#include <QSqlQuery>
 
 namespace qm::tillcash {
 
@@ -37,6 +42,36 @@ void lockPeriodsForWrites(DbConnection& db)
 void refuse(const QString& text)
 {
     msgBox(text, kStartError, MsgIcon::Warning);
+}
+
+void insertPeriod(DbConnection& db, const StartOfDayDates& d, int authoriserId)
+{
+    db.execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, ?, 0)"),
+               {d.from, d.to, authoriserId});
+}
+
+// What a till writes for the next day end besides its numbered documents:
+// the cash-ups of the day, their counted notes and the shift cash-ups (open
+// until the day end or the shift end closes them), the floats and the
+// drawer's openings. Locked after the counters' row, as the day end takes
+// its locks, so the two never wait for each other.
+const QLatin1String kUnnumberedWrites[] = {QLatin1String("DAYENDTOTALS"), QLatin1String("DAYENDDENOMINATIONS"),
+                                           QLatin1String("DAYENDSHIFTTOTALS"), QLatin1String("TILLFLOAT"),
+                                           QLatin1String("CASHDRAWER_LOG")};
+
+// Replaces the open period the supervisor was asked about with the new one,
+// when it is still that period and still holds nothing; false otherwise,
+// with nothing written.
+bool replaceEmptyPeriod(DbConnection& db, const TradingPeriod& asked, const StartOfDayDates& d, int authoriserId,
+                        const QDate& today)
+{
+    Transaction tx(db);
+    const auto p = TradingPeriods::replaceable(db, today, true);
+    if (!p || p->id != asked.id || p->from != asked.from || p->to != asked.to) return false;
+    db.execute(QStringLiteral("DELETE FROM WORKPLANLOGS WHERE WORKPLANID = ? AND ZREADID = 0"), {p->id});
+    insertPeriod(db, d, authoriserId);
+    tx.commit();
+    return true;
 }
 
 }  // namespace
@@ -115,19 +150,80 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
         Transaction tx(db);
         lockPeriodsForWrites(db);
         if (!db.exists(QStringLiteral("SELECT 1 FROM WORKPLANLOGS WHERE ZREADID = 0"))) {
-            db.execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, ?, 0)"),
-                       {d.from, d.to, authoriserId});
+            insertPeriod(db, d, authoriserId);
             tx.commit();
-            noteSettingsSaved();
             opened = true;
         }
     }
+    if (!opened) {
+        // An open period that is over and holds nothing could never be
+        // closed: the supervisor may replace it. The question is asked with
+        // nothing held; the replacement looks again under the locks.
+        if (const auto empty = replaceable(db, today, false);
+            empty && askYesNo(QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no "
+                                             "till transaction.\r\nDo you want the new period to replace it?")
+                                  .arg(fmt::date(empty->from), fmt::date(empty->to)),
+                              QStringLiteral("Start of day"), MsgIcon::Question, true))
+            opened = replaceEmptyPeriod(db, *empty, d, authoriserId, today);
+    }
+    if (opened) noteSettingsSaved();
     if (!opened) {
         refuse(QStringLiteral("Previous day-end has not yet been executed"));
         return SaveResult::Refused;
     }
     msgBox(QStringLiteral("Start of day prepared successfully"), QStringLiteral("Start of day"), MsgIcon::Information);
     return SaveResult::Saved;
+}
+
+std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const QDate& today, bool holdWriters)
+{
+    // The counters' row first, as the day end takes it: every till that took
+    // a document number has committed its document once the row is ours.
+    const QString counters = QStringLiteral("NEXTTRANSACTIONNO, LASTTILLCASHUP_POINT");
+    const auto controls = db.firstRow(holdWriters ? db.dialect().selectForUpdate(counters, QStringLiteral("CONTROLS"), QStringLiteral("1 = 1"))
+                                                  : QStringLiteral("SELECT ") + counters + QStringLiteral(" FROM CONTROLS"));
+    if (holdWriters) {
+        for (const QLatin1String table : kUnnumberedWrites)
+            if (const QString lock = db.dialect().lockTableAgainstWriters(table); !lock.isEmpty()) db.exec(lock).finish();
+        lockPeriodsForWrites(db);
+    }
+    if (!controls) return std::nullopt;
+    // A counter holding no value gives 1; no cash-up point, 0.
+    const qint64 nextNo = controls->value(0).isNull() ? 1 : controls->value(0).toLongLong();
+    const qint64 point = controls->value(1).isNull() ? 0 : controls->value(1).toLongLong();
+    // A document the Z reading closes keeps the period: it can be closed.
+    // Other documents (receipts, journals, price changes, the last day end's
+    // own medical-aid postings) name no period and are left in the numbers
+    // the next day end reads.
+    if (nextNo - 1 > point && anyTillDocuments(db, point + 1, nextNo - 1)) return std::nullopt;
+
+    QSqlQuery q = db.exec(QStringLiteral("SELECT WORKPLANID, VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0"));
+    std::optional<TradingPeriod> open;
+    int openCount = 0;
+    while (q.next()) {
+        open = TradingPeriod{q.value(0).toInt(), dateOf(q.value(1)), dateOf(q.value(2)), 0};
+        ++openCount;
+    }
+    if (openCount != 1 || !open->to.isValid() || open->to >= today) return std::nullopt;
+    if (const auto p = newest(db); !p || p->id != open->id) return std::nullopt;
+
+    if (db.exists(QStringLiteral("SELECT 1 FROM DAYENDTOTALS WHERE ZREADID = 0")) ||
+        db.exists(QStringLiteral("SELECT 1 FROM DAYENDDENOMINATIONS WHERE ZREADID = 0")) ||
+        db.exists(QStringLiteral("SELECT 1 FROM DAYENDSHIFTTOTALS WHERE SHIFTENDID = 0")))
+        return std::nullopt;
+    // Floats and drawer openings carry their day only: those of the last day
+    // end's day went with that day end's period.
+    QDate first = open->from;
+    if (const QDate lastDayEnd = dateOf(db.scalar(QStringLiteral("SELECT MAX(TRANSDATE) FROM ZREADHISTORY")));
+        lastDayEnd.isValid() && lastDayEnd >= first)
+        first = lastDayEnd.addDays(1);
+    if (first <= open->to) {
+        const QVariantList days{first, open->to.addDays(1)};
+        if (db.exists(QStringLiteral("SELECT 1 FROM TILLFLOAT WHERE TIMETRANS >= ? AND TIMETRANS < ?"), days) ||
+            db.exists(QStringLiteral("SELECT 1 FROM CASHDRAWER_LOG WHERE TIMETRANS >= ? AND TIMETRANS < ?"), days))
+            return std::nullopt;
+    }
+    return open;
 }
 
 void TradingPeriods::closeNewest(DbConnection& db, int zReadId, const QDate& today)

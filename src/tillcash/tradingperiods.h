@@ -50,8 +50,24 @@ public:
     // refusal shows its message and writes nothing. The check that no period
     // is open and the insert are one transaction holding the table against
     // other writers, so two workstations can never open two periods.
+    // An open period that ended before today and holds nothing (see
+    // replaceable) does not stop the shop: after a question naming its dates
+    // the new period replaces it; answered No, the save is refused as it is
+    // while any other period is open.
     enum class SaveResult { Refused, Saved };
     static SaveResult save(DbConnection& db, const StartOfDayDates& d, int authoriserId, const QDate& today);
+
+    // The open period a new one may replace: the only open period, the
+    // newest, ended before today, with nothing the next day end would close
+    // (no sale, return, pick-up or account payment numbered after the last
+    // day end, no open cash-up row of the day or of a shift) and no float given nor drawer opened on one of
+    // its days after the last day end's. Such a period can never be closed:
+    // the Z reading finds no document in it, and no till may write one once
+    // its last day is over. Nothing refers to a period by its id.
+    // `holdWriters`: inside a transaction, first waits for every till still
+    // writing a document, a cash-up, a float or a drawer opening, and keeps
+    // them waiting until the transaction ends, so what it finds stays true.
+    static std::optional<TradingPeriod> replaceable(DbConnection& db, const QDate& today, bool holdWriters);
 
     // The Z reading's stamp: the newest period, open or not, takes the
     // reading's id, and ends today unless it starts after today. Nothing

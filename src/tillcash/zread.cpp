@@ -39,21 +39,6 @@ QString pointColumn(ZReadMode mode)
 
 qint64 orZero(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toLongLong() : 0; }
 
-// The documents that close with a period: of the till's categories (sale,
-// return, pick-up, account payment) and paid in a money tender.
-bool anyDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo)
-{
-    // In number order, so the search starts at the period's first document
-    // rather than wherever the table's rows happen to lie (the history).
-    return db.exists(db.dialect().limit(
-                         QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                                        "WHERE T.BRANCHNO = ? AND T.TRANSNO BETWEEN ? AND ? AND Y.CATEGORYID IN %1 "
-                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
-                             .arg(tillCategoriesSql()),
-                         1),
-                     {branchNo.trimmed(), from, to});
-}
-
 // What the save found, to be told once its transaction has ended.
 struct Outcome {
     ZRead::SaveResult result = ZRead::SaveResult::Saved;
@@ -88,7 +73,7 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
     }
 
     if (isDayEnd(in.mode)) CopyShiftTotalsToDayEnd(db, from, in.stamp);
-    if (!anyDocuments(db, from, to, in.stamp.branchNo)) {
+    if (!anyTillDocuments(db, from, to, in.stamp.branchNo)) {
         out.result = ZRead::SaveResult::NoDocuments;
         return out;
     }
@@ -109,6 +94,26 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
 }
 
 }  // namespace
+
+// The documents that close with a period: of the till's categories (sale,
+// return, pick-up, account payment) and paid in a money tender. An empty
+// branch number takes every branch's.
+bool anyTillDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo)
+{
+    const bool oneBranch = !branchNo.isEmpty();
+    QVariantList values;
+    if (oneBranch) values << branchNo.trimmed();
+    values << from << to;
+    // In number order, so the search starts at the period's first document
+    // rather than wherever the table's rows happen to lie (the history).
+    return db.exists(db.dialect().limit(
+                         QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                        "WHERE %1T.TRANSNO BETWEEN ? AND ? AND Y.CATEGORYID IN %2 "
+                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
+                             .arg(oneBranch ? QStringLiteral("T.BRANCHNO = ? AND ") : QString(), tillCategoriesSql()),
+                         1),
+                     values);
+}
 
 int medAidSalesTranType(DbConnection& db)
 {

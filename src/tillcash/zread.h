@@ -29,6 +29,11 @@ struct ZReadStamp {
     int authoriserId = 0;  // the supervisor who authorised the window's opening; 0 when none was asked
 };
 
+// Whether a document the Z reading closes (a sale, a return, a pick-up or an
+// account payment, paid in a money tender) is numbered from `from` to `to`;
+// of one branch, or of any when `branchNo` is empty.
+bool anyTillDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo = {});
+
 // The transaction type of the medical-aid sales (MODULE 'MedAidSales'); 0 when
 // there is none.
 int medAidSalesTranType(DbConnection& db);

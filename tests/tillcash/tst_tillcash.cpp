@@ -3,6 +3,7 @@
 // one open period, the tender denominations, and a cash-up saved, counted by
 // denomination and verified, checked on the rows it leaves.
 #include "core/apperror.h"
+#include "core/counters.h"
 #include "core/lookups.h"
 #include "core/schema.h"
 #include "tillcash/cashup.h"
@@ -33,12 +34,12 @@ QString takingsOf(const QList<TenderTakings>& list)
     return out.join(QLatin1Char(' '));
 }
 
-// Runs `act` on this till while another till has run `hold` in a transaction
-// it keeps open for half a second before it commits.
-void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(DbConnection&)>& hold, const std::function<void()>& act)
+// Another till runs `hold` in a transaction it keeps open for half a second
+// before it commits; returns once `hold` has run.
+std::thread anotherTillHolding(const DbSettings& settings, const std::function<void(DbConnection&)>& hold)
 {
     std::atomic<int> stage{0};
-    std::thread other([&] {
+    std::thread other([&stage, settings, hold] {
         auto c = DbConnection::open(settings);
         {
             Transaction tx(*c);
@@ -50,6 +51,14 @@ void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(
         c->close();
     });
     while (stage == 0) QThread::msleep(5);
+    return other;
+}
+
+// Runs `act` on this till while another till has run `hold` in a transaction
+// it keeps open for half a second before it commits.
+void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(DbConnection&)>& hold, const std::function<void()>& act)
+{
+    std::thread other = anotherTillHolding(settings, hold);
     try {
         act();
     } catch (...) {
@@ -57,6 +66,42 @@ void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(
         throw;
     }
     other.join();
+}
+
+// An open period that ended without a Z reading and holds nothing: the
+// question the start of day asks before replacing it.
+QString replaceQuestion(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no till transaction.\r\n"
+                          "Do you want the new period to replace it?")
+        .arg(from.toString("dd/MM/yyyy"), to.toString("dd/MM/yyyy"));
+}
+
+// The day end read three days ago closed its period that day; `from`..`to`
+// (days from today) is the open period after it, and the counters say no
+// document has been numbered since that day end. Returns the open period's id.
+int periodAfterLastDayEnd(test::TillFixture& f, int from, int to)
+{
+    const QDate dayEnd = kToday.addDays(-3);
+    f.db().execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES (4, 1, 100, 1, 3, ?)",
+                   {dayEnd});
+    f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 3, 4)", {dayEnd, dayEnd});
+    f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 3, 0)",
+                   {kToday.addDays(from), kToday.addDays(to)});
+    f.db().execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 100, NEXTTRANSACTIONNO = 101");
+    return f.db().scalar("SELECT MAX(WORKPLANID) FROM WORKPLANLOGS").toInt();
+}
+
+// "id:from:to:zread:authoriser" of every period, oldest first.
+QStringList periods(DbConnection& db)
+{
+    QStringList out;
+    QSqlQuery q = db.exec("SELECT WORKPLANID, VALIDDAYFROM, VALIDDAYTO, ZREADID, AUTHORIZEDBY FROM WORKPLANLOGS ORDER BY WORKPLANID");
+    while (q.next()) {
+        const auto day = [&](int i) { return q.value(i).toString().left(10); };
+        out << QStringLiteral("%1:%2:%3:%4:%5").arg(q.value(0).toString(), day(1), day(2), q.value(3).toString(), q.value(4).toString());
+    }
+    return out;
 }
 
 class TstTillCash : public QObject {
@@ -373,7 +418,7 @@ private Q_SLOTS:
         if (previous == "closed today")
             f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 4)", {y, kToday});
         if (previous == "open")
-            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {y.addDays(-5), y.addDays(-5)});
+            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {kToday, kToday});
         StartOfDayDates d = TradingPeriods::opening(f.db(), kToday);
         if (previous == "none") QCOMPARE(d.prevTo, y);
         d.from = kToday.addDays(fromDays);
@@ -409,6 +454,149 @@ private Q_SLOTS:
         QCOMPARE(r, TradingPeriods::SaveResult::Refused);
         QCOMPARE(f.env.messages().texts(), QStringList{"Previous day-end has not yet been executed"});
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0").toInt(), 1);
+    }
+
+    // An open period that is over and holds nothing of any kind is replaced
+    // by the new period once the supervisor says Yes to the question naming
+    // it; anything in it, a period still current or one yet to come keeps
+    // the refusal, without a question.
+    void startOfDayOverAnEmptyPeriod_data()
+    {
+        QTest::addColumn<QString>("held");  // what the open period holds
+        QTest::addColumn<int>("heldDay");   // the float's or the drawer opening's day, from today
+        QTest::addColumn<int>("fromDays");
+        QTest::addColumn<int>("toDays");
+        QTest::addColumn<QString>("answer");   // to the question, when one is asked
+        QTest::addColumn<QString>("outcome");  // "replaced", "asked, refused", "refused"
+        QTest::newRow("empty, past its end") << "nothing" << 0 << -2 << -1 << "Yes" << "replaced";
+        QTest::newRow("empty, past its end, answered No") << "nothing" << 0 << -2 << -1 << "No" << "asked, refused";
+        QTest::newRow("empty, opened on the day end's day") << "nothing" << 0 << -3 << -3 << "Yes" << "replaced";
+        QTest::newRow("empty, still current") << "nothing" << 0 << -1 << 0 << "Yes" << "refused";
+        QTest::newRow("empty, yet to come") << "nothing" << 0 << 1 << 1 << "Yes" << "refused";
+        QTest::newRow("one sale") << "sale" << 0 << -2 << -1 << "Yes" << "refused";
+        // (a document the day end does not close names no period: it stays
+        // in the numbers the next day end reads)
+        QTest::newRow("one goods received note") << "goods received" << 0 << -2 << -1 << "Yes" << "replaced";
+        QTest::newRow("one pick-up") << "pick-up" << 0 << -2 << -1 << "Yes" << "refused";
+        QTest::newRow("a cash-up") << "cash-up" << 0 << -2 << -1 << "Yes" << "refused";
+        QTest::newRow("counted notes") << "counted notes" << 0 << -2 << -1 << "Yes" << "refused";
+        QTest::newRow("a shift cash-up") << "shift cash-up" << 0 << -2 << -1 << "Yes" << "refused";
+        QTest::newRow("a float in the period") << "float" << -2 << -2 << -1 << "Yes" << "refused";
+        QTest::newRow("a float of the day end's day") << "float" << -3 << -2 << -1 << "Yes" << "replaced";
+        QTest::newRow("a float after the period") << "float" << 0 << -2 << -1 << "Yes" << "replaced";
+        QTest::newRow("a drawer opening in the period") << "drawer opening" << -1 << -2 << -1 << "Yes" << "refused";
+    }
+    void startOfDayOverAnEmptyPeriod()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, heldDay);
+        QFETCH(int, fromDays);
+        QFETCH(int, toDays);
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        test::TillFixture f;
+        const int openId = periodAfterLastDayEnd(f, fromDays, toDays);
+        if (held == "sale" || held == "goods received" || held == "pick-up") {
+            const int type = held == "sale" ? test::kCash : held == "pick-up" ? test::kPickup : test::kGoodsReceived;
+            f.document(101, 1, type, 0, {{test::kCash, "10"}});
+            // (a pick-up's lines carry the tender it took out of the drawer)
+            f.db().execute("UPDATE TRANSACTIONS SET TENDER_TYPE = ? WHERE TRANSNO = 101", {test::kCash});
+            f.db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 102");
+        }
+        if (held == "cash-up")
+            f.db().execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
+                           {test::kCash});
+        if (held == "counted notes")
+            f.db().execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
+                           "VALUES (1, 1, 10, 1, 1, 0)");
+        if (held == "shift cash-up")
+            f.db().execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, SHIFTENDID) VALUES (1, 1, ?, 10, 0)",
+                           {test::kCash});
+        if (held == "float")
+            f.db().execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(heldDay)});
+        if (held == "drawer opening")
+            f.db().execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)",
+                           {kToday.addDays(heldDay), QTime(10, 0)});
+        const QStringList before = periods(f.db());
+        f.env.messages().answer(answer == "Yes" ? MsgAnswer::Yes : MsgAnswer::No);
+
+        const auto r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 7, kToday);
+
+        const QString question = replaceQuestion(kToday.addDays(fromDays), kToday.addDays(toDays));
+        const QString refusal = "Previous day-end has not yet been executed";
+        QCOMPARE(r == TradingPeriods::SaveResult::Saved, outcome == "replaced");
+        if (outcome == "replaced") {
+            QCOMPARE(f.env.messages().texts(), (QStringList{question, "Start of day prepared successfully"}));
+            QCOMPARE(f.env.messages().titles().first(), QStringLiteral("Start of day"));
+            // The closed period stays, the empty one is gone, and the new one
+            // is the newest and only open period: the tills trade today.
+            const QStringList after = periods(f.db());
+            QCOMPARE(after.size(), 2);
+            QCOMPARE(after.first(), before.first());
+            const auto p = TradingPeriods::newest(f.db());
+            QVERIFY(p->id > openId);
+            QCOMPARE(after.last(), QStringLiteral("%1:%2:%2:0:7").arg(p->id).arg(kToday.toString(Qt::ISODate)));
+            QVERIFY(newestOpenTradingPeriod(f.db())->covers(kToday));
+        } else {
+            QCOMPARE(f.env.messages().texts(), outcome == "refused" ? QStringList{refusal} : (QStringList{question, refusal}));
+            QCOMPARE(periods(f.db()), before);
+        }
+        // No reading is made up for the period that was replaced.
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM ZREADHISTORY").toInt(), 1);
+    }
+
+    // A till writes into the empty period (it checked the trading day before
+    // the period ended) while the supervisor is being asked: the replacement
+    // waits for the till's transaction, finds what it wrote and is refused.
+    void startOfDayWhileATillWrites_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a sale") << "sale";
+        QTest::newRow("a cash-up") << "cash-up";
+        QTest::newRow("counted notes") << "counted notes";
+        QTest::newRow("a shift cash-up") << "shift cash-up";
+        QTest::newRow("a float") << "float";
+        QTest::newRow("a drawer opening") << "drawer opening";
+    }
+    void startOfDayWhileATillWrites()
+    {
+        QFETCH(QString, held);
+        test::TillFixture f;
+        periodAfterLastDayEnd(f, -2, -1);
+        const QStringList before = periods(f.db());
+        f.env.messages().answer(MsgAnswer::Yes);
+        const auto write = [&](DbConnection& c) {
+            if (held == "sale") {
+                const qint64 no = Counters::take(c, QStringLiteral("NEXTTRANSACTIONNO"));
+                c.execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
+                          "USERID, TIMETRANS, LINETOTAL) VALUES ('1', 1000, ?, ?, 0, ?, 1, 1, ?, 10)",
+                          {test::kCash, test::kCash, no, kToday.addDays(-1)});
+            }
+            if (held == "cash-up")
+                c.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
+                          {test::kCash});
+            if (held == "counted notes")
+                c.execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
+                          "VALUES (1, 1, 10, 1, 1, 0)");
+            if (held == "shift cash-up")
+                c.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, SHIFTENDID) VALUES (1, 1, ?, 10, 0)",
+                          {test::kCash});
+            if (held == "float")
+                c.execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(-1)});
+            if (held == "drawer opening")
+                c.execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)",
+                          {kToday.addDays(-1), QTime(23, 59)});
+        };
+        std::thread other;
+        f.env.messages().onShow = [&](const Message& m) {
+            if (m.buttons == MsgButtons::YesNo && !other.joinable()) other = anotherTillHolding(f.env.settings(), write);
+        };
+        const auto r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 7, kToday);
+        if (other.joinable()) other.join();
+        QCOMPARE(r, TradingPeriods::SaveResult::Refused);
+        QCOMPARE(f.env.messages().texts(), (QStringList{replaceQuestion(kToday.addDays(-2), kToday.addDays(-1)),
+                                                        "Previous day-end has not yet been executed"}));
+        QCOMPARE(periods(f.db()), before);
     }
 
     // A database made before the trading periods had their own module keeps

@@ -133,6 +133,49 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
     }
 
+    // A period opened and left without a document, its last day over: Save
+    // asks whether the new period replaces it, naming its dates. No leaves
+    // everything as it was, with the refusal and Save offered again; Yes
+    // opens today's period in its place.
+    void startOfDayOverAnEmptyPeriod()
+    {
+        test::TillFixture f;
+        f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 3, 0)",
+                       {kToday.addDays(-2), kToday.addDays(-1)});
+        f.db().execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 100, NEXTTRANSACTIONNO = 101");
+        frmStartOfDay w;
+        w.takeInput(asked(3));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(control<QDateEdit>(w, "dtpPrevFrom")->date(), kToday.addDays(-2));
+        QCOMPARE(control<QDateEdit>(w, "dtpPrevTo")->date(), kToday.addDays(-1));
+        auto* save = control<QPushButton>(w, "cmdSave");
+        const QString question = "The trading period from 08/03/2026 to 09/03/2026 was never closed by a Z reading and holds no "
+                                 "till transaction.\r\nDo you want the new period to replace it?";
+
+        f.env.messages().answer(MsgAnswer::No);
+        save->click();
+        QCOMPARE(f.env.messages().texts(), (QStringList{question, "Previous day-end has not yet been executed"}));
+        const Message& box = f.env.messages().boxes.first();
+        QCOMPARE(box.icon, MsgIcon::Question);
+        QCOMPARE(box.buttons, MsgButtons::YesNo);
+        QCOMPARE(box.defaultButton, 1);  // No
+        QVERIFY(save->isEnabled());
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0 AND VALIDDAYTO = ?", {kToday.addDays(-1)}).toInt(), 1);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
+
+        f.env.messages().clear();
+        f.env.messages().answer(MsgAnswer::Yes);
+        save->click();
+        QCOMPARE(f.env.messages().texts(), (QStringList{question, "Start of day prepared successfully"}));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0 AND VALIDDAYFROM = ? AND AUTHORIZEDBY = 3",
+                               {kToday})
+                     .toInt(),
+                 1);
+    }
+
     // Save reloads the grid, so the new rows carry their ids and a second
     // Save adds nothing.
     void denominations()
