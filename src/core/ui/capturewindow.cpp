@@ -29,6 +29,11 @@ int widthForChars(const QWidget* w, int chars)
     return fm.averageCharWidth() * chars + 12;
 }
 
+// The least width of a grid's stretching column, kept on its header.
+const char* const kStretchLeast = "qmStretchLeast";
+
+int stretchLeast(const QHeaderView* header) { return std::max(header->property(kStretchLeast).toInt(), header->minimumSectionSize()); }
+
 bool holdsNumber(const QString& text)
 {
     QString t = text.trimmed();
@@ -121,7 +126,12 @@ void ColumnLabels::widenColumns()
         if (size == 0) continue;
         // A little room after the text, so two labels never run together.
         const int needed = e.label->sizeHint().width() + 4;
-        if (size < needed) header->resizeSection(e.column, needed);
+        if (header->sectionResizeMode(e.column) == QHeaderView::Stretch) {
+            // It stretches: its least width takes the label in.
+            if (header->property(kStretchLeast).toInt() < needed) header->setProperty(kStretchLeast, needed);
+        } else if (size < needed) {
+            header->resizeSection(e.column, needed);
+        }
     }
     holdColumnsInView(m_grid);
 }
@@ -184,7 +194,36 @@ ColumnControls::ColumnControls(QTableView* grid, std::initializer_list<ColumnCon
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     watchColumns(this, grid, [this] { follow(); });
     installEventFilter(this);  // its own resizes and moves
+    widenColumns();
     follow();
+}
+
+void ColumnControls::widenColumns()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (const ColumnControl& c : m_controls) {
+        if (c.column >= header->count() || header->isSectionHidden(c.column) || header->sectionSize(c.column) == 0) continue;
+        int needed = c.control->minimumSizeHint().width();
+        // A masked box (a date) shows all of its mask.
+        if (const auto* edit = qobject_cast<const QLineEdit*>(c.control); edit && !edit->inputMask().isEmpty())
+            needed = std::max(needed, widthForChars(edit, 0) + QFontMetrics(edit->font()).horizontalAdvance(QString(edit->maxLength(), QLatin1Char('0'))));
+        if (header->sectionResizeMode(c.column) == QHeaderView::Stretch) {
+            if (header->property(kStretchLeast).toInt() < needed) header->setProperty(kStretchLeast, needed);
+        } else if (header->sectionSize(c.column) < needed) {
+            header->resizeSection(c.column, needed);
+        }
+    }
+    holdColumnsInView(m_grid);
+}
+
+void ColumnControls::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        widenColumns();
+        updateGeometry();
+        follow();
+    }
 }
 
 QSize ColumnControls::sizeHint() const
@@ -215,12 +254,23 @@ bool ColumnControls::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void stretchColumn(QTableView* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setProperty(kStretchLeast, std::max(header->property(kStretchLeast).toInt(), header->sectionSize(column)));
+    header->setSectionResizeMode(column, QHeaderView::Stretch);
+    holdColumnsInView(grid);
+}
+
 void holdColumnsInView(QTableView* grid)
 {
     QHeaderView* header = grid->horizontalHeader();
     int width = 0;
-    for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c)) width += header->sectionSize(c);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        // A stretching column is as wide as the room left: it counts at its least.
+        width += header->sectionResizeMode(c) == QHeaderView::Stretch ? stretchLeast(header) : header->sectionSize(c);
+    }
     width += 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
     if (grid->verticalHeader()->isVisible()) width += grid->verticalHeader()->width();
     grid->setMinimumWidth(width);
@@ -490,10 +540,18 @@ void CaptureWindow::setDesignSize(QSize size)
     holdMinimum();
 }
 
+void CaptureWindow::fitWorkArea(QSize room)
+{
+    m_room = room;
+    holdMinimum();
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room).expandedTo(minimumSize()));
+}
+
 void CaptureWindow::holdMinimum()
 {
     m_column->activate();
-    setMinimumSize(m_design.expandedTo(m_column->totalMinimumSize()));
+    const QSize design = m_room ? m_design.boundedTo(*m_room) : m_design;
+    setMinimumSize(design.expandedTo(m_column->totalMinimumSize()));
     if (width() < minimumWidth() || height() < minimumHeight()) resize(size().expandedTo(minimumSize()));
 }
 
@@ -562,6 +620,9 @@ ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<Co
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Where the room is short the lines give way, down to a few rows.
+    grid->setMinimumHeight(3 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() +
+                           grid->horizontalScrollBar()->sizeHint().height());
     m_columnLabels = new ColumnLabels(grid, headings, this);
     m_columnLabels->setObjectName(grid->objectName() + QStringLiteral("Labels"));
     grid->installEventFilter(this);
