@@ -188,6 +188,59 @@ private Q_SLOTS:
         QVERIFY(g->columnWidth(4) >= static_cast<QAbstractItemView*>(g)->sizeHintForColumn(4));
     }
 
+    // The unposted list is never out of date: with it open, the journal in
+    // the window posted leaves it and its preview; the other stays, current,
+    // with its own preview, and Enter loads it without a message. A journal
+    // saved while the list shows joins it.
+    void aJournalPostedLeavesTheOpenList()
+    {
+        test::JournalEnv e;
+        DataEnvironment::instance().setConnection(g().DbConnection);
+        Window t;
+        t.saveTwoLines(e, "Takings", "Rent", "80");
+        t.w.findChild<QPushButton*>("cmdCancel")->click();
+        t.saveTwoLines(e, "Float", "Float", "5");
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("501"));
+        t.w.findChild<QPushButton*>("cmdSearch")->click();
+        QTableWidget* list = t.grid("dgJNList");
+        const auto listed = [list] {
+            QStringList ids;
+            for (int r = 0; r < list->rowCount(); ++r) ids << list->item(r, 0)->text();
+            return ids;
+        };
+        const auto previewed = [&t] {
+            QAbstractItemModel* m = t.w.findChild<QTableView*>("dgJnlPreview")->model();
+            QStringList journals;
+            for (int r = 0; m && r < m->rowCount(); ++r) journals << m->data(m->index(r, 0)).toString();
+            return journals;
+        };
+        QCOMPARE(listed(), (QStringList{"501", "500"}));
+        QCOMPARE(previewed(), (QStringList{"501", "501"}));
+
+        // Posted from the window with the list open (its Post key).
+        e.messages().clear();
+        t.w.findChild<QPushButton*>("cmdPost")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"Journal posted successfully"});
+        QVERIFY(t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QCOMPARE(listed(), QStringList{"500"});
+        QCOMPARE(ui::currentNumber(list), std::optional<qint64>(500));
+        QCOMPARE(previewed(), (QStringList{"500", "500"}));
+
+        // A journal saved while the list shows joins it.
+        e.messages().clear();
+        t.saveTwoLines(e, "Till", "Till", "3");
+        QCOMPARE(listed(), (QStringList{"502", "500"}));
+        t.w.findChild<QPushButton*>("cmdCancel")->click();
+
+        e.messages().clear();
+        list->setCurrentCell(1, 0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(e.messages().texts(), QStringList{});
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("500"));
+        QCOMPARE(t.rows().size(), 2);
+    }
+
     // The account and debtor lists open with the typed text and hand their
     // choice back typed.
     void realPickLists()
