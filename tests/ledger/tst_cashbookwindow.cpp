@@ -4,6 +4,7 @@
 // the save with its question, the unposted list with its reload, and F2
 // posting at the tender's rate.
 #include "cashbookfixture.h"
+#include "columnscheck.h"
 #include "journalwindowdriver.h"
 #include "core/dataenvironment.h"
 #include "core/ui/windowregistry.h"
@@ -132,6 +133,38 @@ private Q_SLOTS:
         QVERIFY(!t.edit("txtDRAmount")->isReadOnly());
         QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("1,250.50"));
         QCOMPARE(t.edit("txtTenderExchange")->text(), QStringLiteral("2"));
+    }
+
+    // The entry row over the columns it fills, the labels over them and the
+    // totals under the amounts, at the usual font and a large one, at the
+    // design size and a large window; the details column takes the room to
+    // the grid's right edge.
+    void theEntryRowAndTotalsStandOverTheirColumns_data()
+    {
+        QTest::addColumn<int>("points");  // 0: the usual font
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("usual font, design size") << 0 << QSize(720, 560);
+        QTest::newRow("20 points, 1600 x 1000") << 20 << QSize(1600, 1000);
+    }
+    void theEntryRowAndTotalsStandOverTheirColumns()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, size);
+        Env e;
+        test::AppFont font(points);
+        CashWindow t;
+        t.w.resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.w));
+        t.mode("Payments");
+        t.typeLine("GL", "100-001", "Wages", "", "300");
+        QCOMPARE(t.rows().size(), 1);
+        QApplication::processEvents();
+        const QStringList off = test::offTheirColumns(t.w);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join("; ")));
+        for (const char* box : {"txtTransDate", "txtCRAmount", "txtCRTotAmount"})
+            QVERIFY2(t.edit(box)->isVisible() && t.edit(box)->parentWidget()->inherits("qm::ui::ColumnControls"), box);
+        QTableView* grid = t.grid("dgClaims");
+        QCOMPARE(test::columnsEnd(grid), grid->viewport()->width());
     }
 
     // Payments kept within the balance; a line taken back leaves the totals

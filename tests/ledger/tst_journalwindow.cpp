@@ -6,10 +6,12 @@
 #include "core/ui/windowregistry.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "ledger/ui/frmaccglsearch.h"
+#include "columnscheck.h"
 #include "journalfixture.h"
 #include "journalwindowdriver.h"
 #include "ledger/ui/frmaccjournals.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -100,6 +102,64 @@ private Q_SLOTS:
         QTest::keyClick(g, Qt::Key_Delete);
         QCOMPARE(g->rowCount(), 0);
         QVERIFY(t.w.lines().isEmpty());
+    }
+
+    // The entry boxes stand over the columns they fill and the labels over
+    // them are the grid's headings, at the usual font and a large one, at
+    // the design size and a large window, before and after a line is added
+    // and as the window is resized; the details column takes the room to
+    // the grid's right edge.
+    void theEntryRowStandsOverItsColumns_data()
+    {
+        QTest::addColumn<int>("points");  // 0: the usual font
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("usual font, design size") << 0 << QSize(900, 560);
+        QTest::newRow("usual font, 1600 x 1000") << 0 << QSize(1600, 1000);
+        QTest::newRow("20 points, design size") << 20 << QSize(900, 560);
+        QTest::newRow("20 points, 1600 x 1000") << 20 << QSize(1600, 1000);
+    }
+    void theEntryRowStandsOverItsColumns()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, size);
+        test::JournalEnv e;
+        test::AppFont font(points);
+        Window t;
+        t.w.resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.w));
+        const struct {
+            const char* box;
+            int column;
+            const char* heading;
+        } kColumns[] = {{"txtClaimLine", 0, " Line"}, {"txtTransDate", 1, " Date"},   {"cboJNLTypes", 3, " A/Type"},
+                        {"txtAccountNo", 4, " Account"}, {"txtDetails", 6, " Details"}, {"txtRef", 7, " Ref"},
+                        {"txtDRAmount", 8, " DR Amount"}, {"txtCRAmount", 9, " CR Amount"}};
+        const auto check = [&](const QString& where) {
+            QApplication::processEvents();
+            test::saveShot(t.w, QStringLiteral("journal-") + where);
+            for (const auto& c : kColumns) {
+                QWidget* box = t.w.findChild<QWidget*>(QLatin1String(c.box));
+                QVERIFY(box);
+                const QString off = test::offColumn(t.w, box, c.column);
+                QVERIFY2(off.isEmpty(), qPrintable(where + ": " + off));
+                QLabel* label = t.w.columnLabels()->label(c.column);
+                QVERIFY2(label, qPrintable(where + ": no label over " + QLatin1String(c.box)));
+                QCOMPARE(label->text(), QLatin1String(c.heading));
+            }
+            const QStringList off = test::offTheirColumns(t.w);
+            QVERIFY2(off.isEmpty(), qPrintable(where + ": " + off.join("; ")));
+            QTableView* grid = t.grid("dgClaims");
+            QCOMPARE(test::columnsEnd(grid), grid->viewport()->width());
+        };
+        const QString at = QStringLiteral("%1pt-%2x%3").arg(points).arg(size.width()).arg(size.height());
+        check(at);
+        if (QTest::currentTestFailed()) return;
+        t.typeLine("GL", "100-001", "Takings", "150", "");
+        QCOMPARE(t.rows().size(), 1);
+        check(at + "-a-line");
+        if (QTest::currentTestFailed()) return;
+        t.w.resize(t.w.size() + QSize(120, 40));
+        check(at + "-resized");
     }
 
     // Save, No to the question, then the list: the preview, Enter reloads

@@ -58,11 +58,13 @@ void watchColumns(QWidget* row, QTableView* grid, const std::function<void()>& a
 }
 
 // An event of the grid, its viewport or the row that moves the columns
-// under the row.
-bool movesColumns(const QEvent* event)
+// under the row. A resize reaches the row before the grid lays its columns
+// out again (a stretching column takes the new width only then, unsignalled):
+// the row follows them once more when the grid is done.
+bool movesColumns(QWidget* row, const QEvent* event, const std::function<void()>& again)
 {
     switch (event->type()) {
-    case QEvent::Resize:
+    case QEvent::Resize: QMetaObject::invokeMethod(row, again, Qt::QueuedConnection); return true;
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::LayoutRequest: return true;
@@ -153,7 +155,7 @@ void ColumnLabels::follow()
 
 bool ColumnLabels::eventFilter(QObject* watched, QEvent* event)
 {
-    if (movesColumns(event)) {
+    if (movesColumns(this, event, [this] { follow(); })) {
         follow();
     } else if (watched == m_grid && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
         widenColumns();
@@ -250,7 +252,7 @@ void ColumnControls::follow()
 
 bool ColumnControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (movesColumns(event)) follow();
+    if (movesColumns(this, event, [this] { follow(); })) follow();
     return QWidget::eventFilter(watched, event);
 }
 
