@@ -50,6 +50,13 @@ struct Window : test::JournalWindowDriver<frmAccJournals> {
         e.messages().answer(answer);
         w.findChild<QPushButton*>("cmdSave")->click();
     }
+    // Journals 500 and 501 saved, not posted; 501 stays in the window.
+    void saveTwoJournals(test::JournalEnv& e)
+    {
+        saveTwoLines(e, "Takings", "Rent", "80");
+        w.findChild<QPushButton*>("cmdCancel")->click();
+        saveTwoLines(e, "Float", "Float", "5");
+    }
 };
 
 class TstJournalWindow : public QObject {
@@ -209,9 +216,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         DataEnvironment::instance().setConnection(g().DbConnection);
         Window t;
-        t.saveTwoLines(e, "Takings", "Rent", "80");
-        t.w.findChild<QPushButton*>("cmdCancel")->click();
-        t.saveTwoLines(e, "Float", "Float", "5");
+        t.saveTwoJournals(e);
         t.w.findChild<QPushButton*>("cmdCancel")->click();
         e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3 WHERE JOURNALID = 501");
         e.messages().clear();
@@ -257,9 +262,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         DataEnvironment::instance().setConnection(g().DbConnection);
         Window t;
-        t.saveTwoLines(e, "Takings", "Rent", "80");
-        t.w.findChild<QPushButton*>("cmdCancel")->click();
-        t.saveTwoLines(e, "Float", "Float", "5");
+        t.saveTwoJournals(e);
         QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("501"));
         t.w.findChild<QPushButton*>("cmdSearch")->click();
         QTableWidget* list = t.grid("dgJNList");

@@ -34,6 +34,22 @@ const char* const kStretchLeast = "qmStretchLeast";
 
 int stretchLeast(const QHeaderView* header) { return std::max(header->property(kStretchLeast).toInt(), header->minimumSectionSize()); }
 
+// A column shown and given a width: one set 0 wide is out of sight on purpose.
+bool widenable(const QHeaderView* header, int column)
+{
+    return column < header->count() && !header->isSectionHidden(column) && header->sectionSize(column) > 0;
+}
+
+// A column made at least `needed` wide; a stretching one keeps that as its least.
+void widenColumn(QHeaderView* header, int column, int needed)
+{
+    if (header->sectionResizeMode(column) == QHeaderView::Stretch) {
+        if (header->property(kStretchLeast).toInt() < needed) header->setProperty(kStretchLeast, needed);
+    } else if (header->sectionSize(column) < needed) {
+        header->resizeSection(column, needed);
+    }
+}
+
 bool holdsNumber(const QString& text)
 {
     QString t = text.trimmed();
@@ -122,18 +138,9 @@ void ColumnLabels::widenColumns()
 {
     QHeaderView* header = m_grid->horizontalHeader();
     for (const Entry& e : m_labels) {
-        if (e.column >= header->count() || header->isSectionHidden(e.column)) continue;
-        const int size = header->sectionSize(e.column);
-        // A column set 0 wide is out of sight on purpose.
-        if (size == 0) continue;
+        if (!widenable(header, e.column)) continue;
         // A little room after the text, so two labels never run together.
-        const int needed = e.label->sizeHint().width() + 4;
-        if (header->sectionResizeMode(e.column) == QHeaderView::Stretch) {
-            // It stretches: its least width takes the label in.
-            if (header->property(kStretchLeast).toInt() < needed) header->setProperty(kStretchLeast, needed);
-        } else if (size < needed) {
-            header->resizeSection(e.column, needed);
-        }
+        widenColumn(header, e.column, e.label->sizeHint().width() + 4);
     }
     holdColumnsInView(m_grid);
 }
@@ -204,16 +211,12 @@ void ColumnControls::widenColumns()
 {
     QHeaderView* header = m_grid->horizontalHeader();
     for (const ColumnControl& c : m_controls) {
-        if (c.column >= header->count() || header->isSectionHidden(c.column) || header->sectionSize(c.column) == 0) continue;
+        if (!widenable(header, c.column)) continue;
         int needed = c.control->minimumSizeHint().width();
         // A masked box (a date) shows all of its mask.
         if (const auto* edit = qobject_cast<const QLineEdit*>(c.control); edit && !edit->inputMask().isEmpty())
             needed = std::max(needed, widthForChars(edit, 0) + QFontMetrics(edit->font()).horizontalAdvance(QString(edit->maxLength(), QLatin1Char('0'))));
-        if (header->sectionResizeMode(c.column) == QHeaderView::Stretch) {
-            if (header->property(kStretchLeast).toInt() < needed) header->setProperty(kStretchLeast, needed);
-        } else if (header->sectionSize(c.column) < needed) {
-            header->resizeSection(c.column, needed);
-        }
+        widenColumn(header, c.column, needed);
     }
     holdColumnsInView(m_grid);
 }
