@@ -958,10 +958,16 @@ private Q_SLOTS:
     // On a small screen (1024 x 700 less the title bar) the windows of the
     // menu open whole inside the work area, the trading charts at its top
     // left, the others centred; none collapsed to its title (a window laid
-    // out by the kit, the breakages write-off, among them).
+    // out by the kit, the breakages write-off, among them). A document
+    // window whose design is taller than the area (Receive Stock, the
+    // general journal) takes the area's height, its lines giving way, its
+    // key row whole inside the area.
     void menuWindowsOpenWholeInsideTheWorkArea()
     {
         DemoShop shop;
+        // The supervisors may post journals.
+        shop.env.db().execute("INSERT INTO POS_USERPERMISSIONS (GROUPID, MODULEID, USERID) SELECT GROUPID, MODULEID, 1 FROM "
+                              "POS_USERGROUPS, POS_SYSTEMMODULES WHERE GROUPNAME = 'Supervisors' AND MENUNAME = 'mnuJournals'");
         frmMenu* menu = shop.login("super", "super");
         QVERIFY(menu);
         menu->setWindowState(Qt::WindowNoState);
@@ -973,7 +979,9 @@ private Q_SLOTS:
                                                            {"mnuManuCustomerOrders", "frmMNUOrderMain"},
                                                            {"mnuPrintZread", "frmZreadReprint"},
                                                            {"menuTradingCharts", "frmCharts"},
-                                                           {"menuBreakages", "frmBreakages"}};
+                                                           {"menuBreakages", "frmBreakages"},
+                                                           {"cmdReceive", "frmReceive"},
+                                                           {"mnuJournals", "frmAccJournals"}};
         for (const auto& [item, window] : items) {
             shop.authoriseWith("admin", "admin");
             menu->action(QLatin1String(item))->trigger();
@@ -986,6 +994,11 @@ private Q_SLOTS:
             QVERIFY2(w->height() > 150 && w->width() > 300, window);
             if (QLatin1String(window) == QLatin1String("frmCharts")) QCOMPARE(sub->pos(), QPoint(0, 0));
             else QVERIFY2((sub->geometry().center() - area.center()).manhattanLength() <= 2, window);
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                if (!b->isVisible()) continue;
+                const QRect inArea(b->mapTo(menu->mdiArea()->viewport(), QPoint()), b->size());
+                QVERIFY2(area.contains(inArea), qPrintable(QLatin1String(window) + QLatin1Char(' ') + b->objectName()));
+            }
             WindowRegistry::instance().unload(QLatin1String(window));
             QApplication::processEvents();
         }

@@ -8,11 +8,14 @@
 // side by side; controls tied to the lines' columns follow them.
 #include "core/messages.h"
 #include "core/ui/capturewindow.h"
+#include "columnscheck.h"
 #include "testmain.h"
 #include "testsupport.h"
 #include "windowtest.h"
+#include "workarea.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,21 +107,13 @@ void activate(QWidget& w)
 }
 
 // Each label of the grid's columns over its column: the same x (within a
-// pixel) and width, never narrower than its text.
+// pixel) and width, never narrower than its text; the hidden column's label
+// hidden.
 void checkLabelsOverColumns(frmSample& w, const char* where)
 {
-    QHeaderView* header = w.grid->horizontalHeader();
-    const int viewportX = w.grid->viewport()->mapTo(&w, QPoint()).x();
-    for (int c = 0; c < 5; ++c) {
-        QLabel* l = w.columnLabels()->label(c);
-        QVERIFY2(l->isVisible(), where);
-        const int labelX = l->mapTo(&w, QPoint()).x();
-        const int columnX = viewportX + header->sectionViewportPosition(c);
-        QVERIFY2(std::abs(labelX - columnX) <= 1, qPrintable(QStringLiteral("%1: %2 at %3, its column at %4")
-                                                                 .arg(QLatin1String(where), l->objectName()).arg(labelX).arg(columnX)));
-        QCOMPARE(l->width(), header->sectionSize(c));
-        QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(QStringLiteral("%1: %2 cut").arg(QLatin1String(where), l->objectName())));
-    }
+    for (int c = 0; c < 5; ++c) QVERIFY2(w.columnLabels()->label(c)->isVisible(), where);
+    const QStringList off = test::offTheirColumns(w);
+    QVERIFY2(off.isEmpty(), qPrintable(QLatin1String(where) + QStringLiteral(": ") + off.join(QStringLiteral("; "))));
     QVERIFY2(!w.columnLabels()->label(5)->isVisible(), where);  // over a hidden column
 }
 
@@ -452,6 +447,72 @@ private Q_SLOTS:
         QVERIFY(w.a->mapTo(&w, QPoint()).x() + w.a->width() <= w.b->mapTo(&w, QPoint()).x());
         QLabel* caption = control<QLabel>(w, "lblVAT");
         QVERIFY(caption->mapTo(&w, QPoint()).x() + caption->width() <= w.a->mapTo(&w, QPoint()).x());
+    }
+
+    // A stretching column takes the room the other columns leave, at any
+    // size and font, and is never narrower than its design width or its
+    // label; a column too narrow for the box tied to it (a whole date, a
+    // list's choice and its arrow) is widened to it at a large font.
+    void aStretchingColumnAndBoxesWiderThanTheirColumns()
+    {
+        for (const int points : {0, 20}) {
+            test::AppFont font(points);
+            for (const QSize size : {QSize(640, 480), QSize(1600, 1000)}) {
+                frmSample w;
+                const int design = w.grid->horizontalHeader()->sectionSize(1);
+                ui::stretchColumn(w.grid, 1);
+                auto* date = ui::namedEdit(&w, QStringLiteral("txtDate"));
+                date->setInputMask(QStringLiteral("99/99/9999"));
+                date->setText(QStringLiteral("28/12/2026"));
+                auto* type = new QComboBox(&w);
+                type->setObjectName(QStringLiteral("cboType"));
+                type->addItems({QStringLiteral("GL"), QStringLiteral("AR")});
+                w.addColumnRow({{2, date}, {0, type}}, ui::CaptureWindow::ColumnRow::AboveLines);
+                w.resize(size);
+                activate(w);
+                QTest::qWait(20);
+                const QByteArray where = QByteArray::number(points) + "pt, " + QByteArray::number(size.width());
+                const QStringList off = test::offTheirColumns(w);
+                QVERIFY2(off.isEmpty(), qPrintable(QLatin1String(where) + ": " + off.join("; ")));
+                QCOMPARE(test::columnsEnd(w.grid), w.grid->viewport()->width());
+                QVERIFY2(w.grid->horizontalHeader()->sectionSize(1) >= design, where.constData());
+                QVERIFY2(type->width() >= type->minimumSizeHint().width(), where.constData());
+                // Made as small as it may be, the stretching column keeps its design width.
+                w.resize(w.minimumSize());
+                QTest::qWait(20);
+                QVERIFY2(w.grid->horizontalHeader()->sectionSize(1) >= design, where.constData());
+                QVERIFY2(test::offTheirColumns(w).isEmpty(), qPrintable(QLatin1String(where) + ": " + test::offTheirColumns(w).join("; ")));
+            }
+        }
+    }
+
+    // A document window opening in a work area with less room than its
+    // design size takes the area's room: its frame inside the area, the key
+    // bar and status line whole in it, the lines giving way (down to a few
+    // rows, not below); where the area has room it opens at its design size.
+    void aDocumentWindowTakesNoMoreThanTheWorkArea()
+    {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmSample"), [] { return new frmSample; });
+        for (const QSize main : {QSize(1000, 700), QSize(800, 430)}) {
+            test::WorkArea area;
+            area.main.resize(main);
+            QApplication::processEvents();
+            QWidget* w = area.open(QStringLiteral("frmSample"), "txtProduct");
+            QVERIFY(w);
+            auto* sample = qobject_cast<frmSample*>(w);
+            QApplication::processEvents();
+            const QRect room = area.mdi->viewport()->rect();
+            QVERIFY2(room.contains(w->parentWidget()->geometry()), qPrintable(QStringLiteral("%1 x %2").arg(main.width()).arg(main.height())));
+            for (QPushButton* b : sample->keys->buttons()) {
+                const QRect inArea(b->mapTo(area.mdi->viewport(), QPoint()), b->size());
+                QVERIFY2(room.contains(inArea), qPrintable(b->objectName()));
+            }
+            const int row = sample->grid->verticalHeader()->defaultSectionSize();
+            QVERIFY(sample->grid->height() >= 3 * row);
+            if (main.height() >= 700) QVERIFY(w->height() >= 480);
+            else QVERIFY(w->height() < 480);
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 // the save with its question, the unposted list with its reload, and F2
 // posting at the tender's rate.
 #include "cashbookfixture.h"
+#include "columnscheck.h"
 #include "journalwindowdriver.h"
 #include "core/dataenvironment.h"
 #include "core/ui/windowregistry.h"
@@ -134,6 +135,38 @@ private Q_SLOTS:
         QCOMPARE(t.edit("txtTenderExchange")->text(), QStringLiteral("2"));
     }
 
+    // The entry row over the columns it fills, the labels over them and the
+    // totals under the amounts, at the usual font and a large one, at the
+    // design size and a large window; the details column takes the room to
+    // the grid's right edge.
+    void theEntryRowAndTotalsStandOverTheirColumns_data()
+    {
+        QTest::addColumn<int>("points");  // 0: the usual font
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("usual font, design size") << 0 << QSize(720, 560);
+        QTest::newRow("20 points, 1600 x 1000") << 20 << QSize(1600, 1000);
+    }
+    void theEntryRowAndTotalsStandOverTheirColumns()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, size);
+        Env e;
+        test::AppFont font(points);
+        CashWindow t;
+        t.w.resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.w));
+        t.mode("Payments");
+        t.typeLine("GL", "100-001", "Wages", "", "300");
+        QCOMPARE(t.rows().size(), 1);
+        QApplication::processEvents();
+        const QStringList off = test::offTheirColumns(t.w);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join("; ")));
+        for (const char* box : {"txtTransDate", "txtCRAmount", "txtCRTotAmount"})
+            QVERIFY2(t.edit(box)->isVisible() && t.edit(box)->parentWidget()->inherits("qm::ui::ColumnControls"), box);
+        QTableView* grid = t.grid("dgClaims");
+        QCOMPARE(test::columnsEnd(grid), grid->viewport()->width());
+    }
+
     // Payments kept within the balance; a line taken back leaves the totals
     // and is checked against the other payments; Delete renumbers.
     void paymentsWithinTheBalance()
@@ -186,40 +219,58 @@ private Q_SLOTS:
         QVERIFY(e.messages().boxes.isEmpty());
     }
 
-    // By the keys alone: the mode, the line type, the account looked up as
-    // Enter leaves it, then the amount typed straight after it; the line
-    // goes in with every key typed; Enter on Save saves, Yes posts, and the balance
-    // box shows the balance after the posting at once.
-    void paymentByTheKeys()
+    // By the keys alone, with Enter or with Tab: the mode, the line type,
+    // the account looked up as the key leaves it, details, reference, then
+    // the amount typed straight after the reference: the amount box the mode
+    // locks is passed by, so the amount lands in the open one and the line
+    // goes in with every key typed (leaving the open box adds it); the
+    // focus is back in the date box. Enter on Save saves, Yes posts, and
+    // the balance box shows the balance after the posting at once.
+    void aLineByTheKeys_data()
     {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("balance");  // after the posting
+        QTest::newRow("payment, Enter") << "Payments" << int(Qt::Key_Return) << "01|GL|100-001|10|0|Wages|P1|0.00|300.00" << "700.00";
+        QTest::newRow("payment, Tab") << "Payments" << int(Qt::Key_Tab) << "01|GL|100-001|10|0|Wages|P1|0.00|300.00" << "700.00";
+        QTest::newRow("receipt, Enter") << "Receipts" << int(Qt::Key_Return) << "01|GL|100-001|10|0|Wages|P1|300.00|0.00" << "1,300.00";
+        QTest::newRow("receipt, Tab") << "Receipts" << int(Qt::Key_Tab) << "01|GL|100-001|10|0|Wages|P1|300.00|0.00" << "1,300.00";
+    }
+    void aLineByTheKeys()
+    {
+        QFETCH(QString, process);
+        QFETCH(int, key);
+        QFETCH(QString, row);
+        QFETCH(QString, balance);
         Env e;
         CashWindow t;
         QVERIFY(QTest::qWaitForWindowActive(&t.w));
         QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("1,000.00"));
         const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
-        const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        const auto next = [key] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
         t.combo("cboProcess")->setFocus();
-        QTest::keyClick(t.combo("cboProcess"), Qt::Key_Down);
-        QCOMPARE(t.combo("cboProcess")->currentText(), QStringLiteral("Payments"));
-        enter();
+        if (process == QLatin1String("Payments")) QTest::keyClick(t.combo("cboProcess"), Qt::Key_Down);
+        QCOMPARE(t.combo("cboProcess")->currentText(), process);
+        next();
         QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
-        enter();
+        next();
         QCOMPARE(QApplication::focusWidget(), t.combo("cboJNLTypes"));
         t.combo("cboJNLTypes")->setCurrentText("GL");
-        enter();
+        next();
         type("100-001");
-        enter();
+        next();
         QCOMPARE(t.edit("txtAccountID")->text(), QStringLiteral("10"));
         QCOMPARE(QApplication::focusWidget(), t.edit("txtDetails"));
         type("Wages");
-        enter();
+        next();
         type("P1");
-        enter();
-        enter();  // the receipt box, locked for payments
-        QCOMPARE(QApplication::focusWidget(), t.edit("txtCRAmount"));
+        next();
+        QCOMPARE(QApplication::focusWidget(), t.edit(process == QLatin1String("Payments") ? "txtCRAmount" : "txtDRAmount"));
         type("300");
-        enter();
-        QCOMPARE(t.rows(), QStringList{"01|GL|100-001|10|0|Wages|P1|0.00|300.00"});
+        next();
+        QCOMPARE(e.messages().texts().join(" | "), QString());
+        QCOMPARE(t.rows(), QStringList{row});
         QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
 
         e.messages().answer(MsgAnswer::Yes);
@@ -227,7 +278,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(e.messages().texts(),
                  (QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions", "Journal posted successfully"}));
-        QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("700.00"));
+        QCOMPARE(t.edit("txtCashBalance")->text(), balance);
     }
 
     // Save with No, Cancel, the list, Enter reloads; F2 posts at the rate.
@@ -273,6 +324,40 @@ private Q_SLOTS:
                                              "6 a12 0.00/40.00 x1 RC1 t9000 b3 p6", "7 a20 80.00/0.00 x2 RC1 t9000 b3 p6"}));
         QCOMPARE(t.grid("dgClaims")->rowCount(), 0);
         QVERIFY(t.combo("cboProcess")->isEnabled());
+    }
+
+    // With the unposted list open, the journal posted from the window
+    // leaves it and its preview; the other stays, current, with its own.
+    void aJournalPostedLeavesTheOpenList()
+    {
+        Env e;
+        DataEnvironment::instance().setConnection(g().DbConnection);
+        CashWindow t;
+        t.mode("Receipts");
+        t.typeLine("GL", "100-001", "Takings", "100", "");
+        e.messages().answer(MsgAnswer::No);
+        t.button("cmdSave")->click();
+        t.button("cmdCancel")->click();
+        t.mode("Receipts");
+        t.typeLine("GL", "100-001", "Float", "20", "");
+        t.button("cmdSave")->click();
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("501"));
+        t.button("cmdSearch")->click();
+        QTableWidget* list = t.grid("dgJNList");
+        const auto listed = [list] {
+            QStringList ids;
+            for (int r = 0; r < list->rowCount(); ++r) ids << list->item(r, 0)->text();
+            return ids;
+        };
+        QCOMPARE(listed(), (QStringList{"501", "500"}));
+        e.messages().clear();
+        t.button("cmdPost")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"Journal posted successfully"});
+        QCOMPARE(listed(), QStringList{"500"});
+        QAbstractItemModel* preview = t.w.findChild<QTableView*>("dgJnlPreview")->model();
+        QVERIFY(preview);
+        QCOMPARE(preview->rowCount(), 1);
+        QCOMPARE(preview->data(preview->index(0, 0)).toString(), QStringLiteral("500"));
     }
 
     // Yes to the question posts at once; a line changed after the save is

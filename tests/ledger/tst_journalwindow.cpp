@@ -6,10 +6,12 @@
 #include "core/ui/windowregistry.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "ledger/ui/frmaccglsearch.h"
+#include "columnscheck.h"
 #include "journalfixture.h"
 #include "journalwindowdriver.h"
 #include "ledger/ui/frmaccjournals.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +49,13 @@ struct Window : test::JournalWindowDriver<frmAccJournals> {
         typeLine("GL", "600-002", creditDetails, "", amount);
         e.messages().answer(answer);
         w.findChild<QPushButton*>("cmdSave")->click();
+    }
+    // Journals 500 and 501 saved, not posted; 501 stays in the window.
+    void saveTwoJournals(test::JournalEnv& e)
+    {
+        saveTwoLines(e, "Takings", "Rent", "80");
+        w.findChild<QPushButton*>("cmdCancel")->click();
+        saveTwoLines(e, "Float", "Float", "5");
     }
 };
 
@@ -102,6 +111,64 @@ private Q_SLOTS:
         QVERIFY(t.w.lines().isEmpty());
     }
 
+    // The entry boxes stand over the columns they fill and the labels over
+    // them are the grid's headings, at the usual font and a large one, at
+    // the design size and a large window, before and after a line is added
+    // and as the window is resized; the details column takes the room to
+    // the grid's right edge.
+    void theEntryRowStandsOverItsColumns_data()
+    {
+        QTest::addColumn<int>("points");  // 0: the usual font
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("usual font, design size") << 0 << QSize(900, 560);
+        QTest::newRow("usual font, 1600 x 1000") << 0 << QSize(1600, 1000);
+        QTest::newRow("20 points, design size") << 20 << QSize(900, 560);
+        QTest::newRow("20 points, 1600 x 1000") << 20 << QSize(1600, 1000);
+    }
+    void theEntryRowStandsOverItsColumns()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, size);
+        test::JournalEnv e;
+        test::AppFont font(points);
+        Window t;
+        t.w.resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.w));
+        const struct {
+            const char* box;
+            int column;
+            const char* heading;
+        } kColumns[] = {{"txtClaimLine", 0, " Line"}, {"txtTransDate", 1, " Date"},   {"cboJNLTypes", 3, " A/Type"},
+                        {"txtAccountNo", 4, " Account"}, {"txtDetails", 6, " Details"}, {"txtRef", 7, " Ref"},
+                        {"txtDRAmount", 8, " DR Amount"}, {"txtCRAmount", 9, " CR Amount"}};
+        const auto check = [&](const QString& where) {
+            QApplication::processEvents();
+            test::saveShot(t.w, QStringLiteral("journal-") + where);
+            for (const auto& c : kColumns) {
+                QWidget* box = t.w.findChild<QWidget*>(QLatin1String(c.box));
+                QVERIFY(box);
+                const QString off = test::offColumn(t.w, box, c.column);
+                QVERIFY2(off.isEmpty(), qPrintable(where + ": " + off));
+                QLabel* label = t.w.columnLabels()->label(c.column);
+                QVERIFY2(label, qPrintable(where + ": no label over " + QLatin1String(c.box)));
+                QCOMPARE(label->text(), QLatin1String(c.heading));
+            }
+            const QStringList off = test::offTheirColumns(t.w);
+            QVERIFY2(off.isEmpty(), qPrintable(where + ": " + off.join("; ")));
+            QTableView* grid = t.grid("dgClaims");
+            QCOMPARE(test::columnsEnd(grid), grid->viewport()->width());
+        };
+        const QString at = QStringLiteral("%1pt-%2x%3").arg(points).arg(size.width()).arg(size.height());
+        check(at);
+        if (QTest::currentTestFailed()) return;
+        t.typeLine("GL", "100-001", "Takings", "150", "");
+        QCOMPARE(t.rows().size(), 1);
+        check(at + "-a-line");
+        if (QTest::currentTestFailed()) return;
+        t.w.resize(t.w.size() + QSize(120, 40));
+        check(at + "-resized");
+    }
+
     // Save, No to the question, then the list: the preview, Enter reloads
     // with the stored references and the branch in front; F2 posts it.
     void saveListReloadPost()
@@ -149,9 +216,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         DataEnvironment::instance().setConnection(g().DbConnection);
         Window t;
-        t.saveTwoLines(e, "Takings", "Rent", "80");
-        t.w.findChild<QPushButton*>("cmdCancel")->click();
-        t.saveTwoLines(e, "Float", "Float", "5");
+        t.saveTwoJournals(e);
         t.w.findChild<QPushButton*>("cmdCancel")->click();
         e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3 WHERE JOURNALID = 501");
         e.messages().clear();
@@ -186,6 +251,57 @@ private Q_SLOTS:
         QTableWidget* g = t.grid("dgClaims");
         QCOMPARE(g->item(0, 4)->text(), QStringLiteral("3-100-001"));
         QVERIFY(g->columnWidth(4) >= static_cast<QAbstractItemView*>(g)->sizeHintForColumn(4));
+    }
+
+    // The unposted list is never out of date: with it open, the journal in
+    // the window posted leaves it and its preview; the other stays, current,
+    // with its own preview, and Enter loads it without a message. A journal
+    // saved while the list shows joins it.
+    void aJournalPostedLeavesTheOpenList()
+    {
+        test::JournalEnv e;
+        DataEnvironment::instance().setConnection(g().DbConnection);
+        Window t;
+        t.saveTwoJournals(e);
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("501"));
+        t.w.findChild<QPushButton*>("cmdSearch")->click();
+        QTableWidget* list = t.grid("dgJNList");
+        const auto listed = [list] {
+            QStringList ids;
+            for (int r = 0; r < list->rowCount(); ++r) ids << list->item(r, 0)->text();
+            return ids;
+        };
+        const auto previewed = [&t] {
+            QAbstractItemModel* m = t.w.findChild<QTableView*>("dgJnlPreview")->model();
+            QStringList journals;
+            for (int r = 0; m && r < m->rowCount(); ++r) journals << m->data(m->index(r, 0)).toString();
+            return journals;
+        };
+        QCOMPARE(listed(), (QStringList{"501", "500"}));
+        QCOMPARE(previewed(), (QStringList{"501", "501"}));
+
+        // Posted from the window with the list open (its Post key).
+        e.messages().clear();
+        t.w.findChild<QPushButton*>("cmdPost")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"Journal posted successfully"});
+        QVERIFY(t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QCOMPARE(listed(), QStringList{"500"});
+        QCOMPARE(ui::currentNumber(list), std::optional<qint64>(500));
+        QCOMPARE(previewed(), (QStringList{"500", "500"}));
+
+        // A journal saved while the list shows joins it.
+        e.messages().clear();
+        t.saveTwoLines(e, "Till", "Till", "3");
+        QCOMPARE(listed(), (QStringList{"502", "500"}));
+        t.w.findChild<QPushButton*>("cmdCancel")->click();
+
+        e.messages().clear();
+        list->setCurrentCell(1, 0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(e.messages().texts(), QStringList{});
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("500"));
+        QCOMPARE(t.rows().size(), 2);
     }
 
     // The account and debtor lists open with the typed text and hand their

@@ -29,6 +29,27 @@ int widthForChars(const QWidget* w, int chars)
     return fm.averageCharWidth() * chars + 12;
 }
 
+// The least width of a grid's stretching column, kept on its header.
+const char* const kStretchLeast = "qmStretchLeast";
+
+int stretchLeast(const QHeaderView* header) { return std::max(header->property(kStretchLeast).toInt(), header->minimumSectionSize()); }
+
+// A column shown and given a width: one set 0 wide is out of sight on purpose.
+bool widenable(const QHeaderView* header, int column)
+{
+    return column < header->count() && !header->isSectionHidden(column) && header->sectionSize(column) > 0;
+}
+
+// A column made at least `needed` wide; a stretching one keeps that as its least.
+void widenColumn(QHeaderView* header, int column, int needed)
+{
+    if (header->sectionResizeMode(column) == QHeaderView::Stretch) {
+        if (header->property(kStretchLeast).toInt() < needed) header->setProperty(kStretchLeast, needed);
+    } else if (header->sectionSize(column) < needed) {
+        header->resizeSection(column, needed);
+    }
+}
+
 bool holdsNumber(const QString& text)
 {
     QString t = text.trimmed();
@@ -53,11 +74,13 @@ void watchColumns(QWidget* row, QTableView* grid, const std::function<void()>& a
 }
 
 // An event of the grid, its viewport or the row that moves the columns
-// under the row.
-bool movesColumns(const QEvent* event)
+// under the row. A resize reaches the row before the grid lays its columns
+// out again (a stretching column takes the new width only then, unsignalled):
+// the row follows them once more when the grid is done.
+bool movesColumns(QWidget* row, const QEvent* event, const std::function<void()>& again)
 {
     switch (event->type()) {
-    case QEvent::Resize:
+    case QEvent::Resize: QMetaObject::invokeMethod(row, again, Qt::QueuedConnection); return true;
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::LayoutRequest: return true;
@@ -115,13 +138,9 @@ void ColumnLabels::widenColumns()
 {
     QHeaderView* header = m_grid->horizontalHeader();
     for (const Entry& e : m_labels) {
-        if (e.column >= header->count() || header->isSectionHidden(e.column)) continue;
-        const int size = header->sectionSize(e.column);
-        // A column set 0 wide is out of sight on purpose.
-        if (size == 0) continue;
+        if (!widenable(header, e.column)) continue;
         // A little room after the text, so two labels never run together.
-        const int needed = e.label->sizeHint().width() + 4;
-        if (size < needed) header->resizeSection(e.column, needed);
+        widenColumn(header, e.column, e.label->sizeHint().width() + 4);
     }
     holdColumnsInView(m_grid);
 }
@@ -143,7 +162,7 @@ void ColumnLabels::follow()
 
 bool ColumnLabels::eventFilter(QObject* watched, QEvent* event)
 {
-    if (movesColumns(event)) {
+    if (movesColumns(this, event, [this] { follow(); })) {
         follow();
     } else if (watched == m_grid && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
         widenColumns();
@@ -184,7 +203,32 @@ ColumnControls::ColumnControls(QTableView* grid, std::initializer_list<ColumnCon
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     watchColumns(this, grid, [this] { follow(); });
     installEventFilter(this);  // its own resizes and moves
+    widenColumns();
     follow();
+}
+
+void ColumnControls::widenColumns()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (const ColumnControl& c : m_controls) {
+        if (!widenable(header, c.column)) continue;
+        int needed = c.control->minimumSizeHint().width();
+        // A masked box (a date) shows all of its mask.
+        if (const auto* edit = qobject_cast<const QLineEdit*>(c.control); edit && !edit->inputMask().isEmpty())
+            needed = std::max(needed, widthForChars(edit, 0) + QFontMetrics(edit->font()).horizontalAdvance(QString(edit->maxLength(), QLatin1Char('0'))));
+        widenColumn(header, c.column, needed);
+    }
+    holdColumnsInView(m_grid);
+}
+
+void ColumnControls::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        widenColumns();
+        updateGeometry();
+        follow();
+    }
 }
 
 QSize ColumnControls::sizeHint() const
@@ -211,16 +255,27 @@ void ColumnControls::follow()
 
 bool ColumnControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (movesColumns(event)) follow();
+    if (movesColumns(this, event, [this] { follow(); })) follow();
     return QWidget::eventFilter(watched, event);
+}
+
+void stretchColumn(QTableView* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setProperty(kStretchLeast, std::max(header->property(kStretchLeast).toInt(), header->sectionSize(column)));
+    header->setSectionResizeMode(column, QHeaderView::Stretch);
+    holdColumnsInView(grid);
 }
 
 void holdColumnsInView(QTableView* grid)
 {
     QHeaderView* header = grid->horizontalHeader();
     int width = 0;
-    for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c)) width += header->sectionSize(c);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        // A stretching column is as wide as the room left: it counts at its least.
+        width += header->sectionResizeMode(c) == QHeaderView::Stretch ? stretchLeast(header) : header->sectionSize(c);
+    }
     width += 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
     if (grid->verticalHeader()->isVisible()) width += grid->verticalHeader()->width();
     grid->setMinimumWidth(width);
@@ -490,10 +545,18 @@ void CaptureWindow::setDesignSize(QSize size)
     holdMinimum();
 }
 
+void CaptureWindow::fitWorkArea(QSize room)
+{
+    m_room = room;
+    holdMinimum();
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room).expandedTo(minimumSize()));
+}
+
 void CaptureWindow::holdMinimum()
 {
     m_column->activate();
-    setMinimumSize(m_design.expandedTo(m_column->totalMinimumSize()));
+    const QSize design = m_room ? m_design.boundedTo(*m_room) : m_design;
+    setMinimumSize(design.expandedTo(m_column->totalMinimumSize()));
     if (width() < minimumWidth() || height() < minimumHeight()) resize(size().expandedTo(minimumSize()));
 }
 
@@ -562,6 +625,9 @@ ColumnLabels* CaptureWindow::setLines(QTableView* grid, std::initializer_list<Co
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Where the room is short the lines give way, down to a few rows.
+    grid->setMinimumHeight(3 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() +
+                           grid->horizontalScrollBar()->sizeHint().height());
     m_columnLabels = new ColumnLabels(grid, headings, this);
     m_columnLabels->setObjectName(grid->objectName() + QStringLiteral("Labels"));
     grid->installEventFilter(this);

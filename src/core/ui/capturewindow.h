@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -102,8 +103,10 @@ struct ColumnControl {
 // A row of controls tied to a grid's columns as ColumnLabels ties its labels:
 // each control keeps its column's x and width as the grid is resized,
 // scrolled or its columns change (an entry row whose boxes stand over the
-// columns they fill, totals under the columns they add up). The window shows
-// and hides the controls; one over a hidden column is left where it is.
+// columns they fill, totals under the columns they add up). A column too
+// narrow for its control at the font (a date box's whole date, a list's
+// choice and its arrow) is widened to it. The window shows and hides the
+// controls; one over a hidden column is left where it is.
 class ColumnControls : public QWidget {
     Q_OBJECT
 public:
@@ -112,11 +115,14 @@ public:
     QSize minimumSizeHint() const override;
     // Puts the controls over their columns now (done by itself on every change).
     void follow();
+    const std::vector<ColumnControl>& controls() const { return m_controls; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void widenColumns();
     QTableView* m_grid;
     std::vector<ColumnControl> m_controls;
     bool m_following = false;
@@ -229,8 +235,11 @@ public:
     CaptureWindow(const QString& name, const QString& caption, QWidget* parent = nullptr);
 
     // The size staff know: the window opens at it (or larger where its
-    // layout needs more) and is never made smaller than it.
+    // layout needs more) and is never made smaller than it, unless the work
+    // area it opens in has less room: then it takes that room, its lines
+    // giving way down to a few rows.
     void setDesignSize(QSize size);
+    void fitWorkArea(QSize room) override;
 
     // A framed part of the header (the entry fields and their keys).
     QGroupBox* addFrame(const QString& name, const QString& title = QString());
@@ -304,6 +313,7 @@ private:
     std::vector<Cover> m_covers;
     QVBoxLayout* m_column;
     QSize m_design;
+    std::optional<QSize> m_room;  // the work area's, where it opened in one
     QTableView* m_grid = nullptr;
     ColumnLabels* m_columnLabels = nullptr;
     QVBoxLayout* m_totals = nullptr;
@@ -318,7 +328,14 @@ private:
 bool mayLeaveLines(int unsavedLines);
 
 // Grows a grid's minimum width to its shown columns, its frame and its
-// vertical scroll bar: a layout never squeezes a column out of sight.
+// vertical scroll bar: a layout never squeezes a column out of sight. A
+// stretching column counts at its least width.
 void holdColumnsInView(QTableView* grid);
+
+// One column of a grid (the details of a line) takes the room the grid has
+// beyond its other columns, so the columns reach the grid's right edge at any
+// window size; it is never narrower than the width it has now (its design) or
+// than its label over it (ColumnLabels).
+void stretchColumn(QTableView* grid, int column);
 
 }  // namespace qm::ui

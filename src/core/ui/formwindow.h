@@ -43,6 +43,11 @@ public:
     // it opens whole, at its own size, inside the area as far as it fits.
     void setWorkAreaPlace(QPoint topLeft) { m_place = topLeft; }
     std::optional<QPoint> workAreaPlace() const { return m_place; }
+    // The room the work area has for the window (its frame left out), told
+    // as it opens there: a window that may give way (a document window's
+    // lines) takes no more than that where it can; the others keep their
+    // size.
+    virtual void fitWorkArea(QSize room) { Q_UNUSED(room); }
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>

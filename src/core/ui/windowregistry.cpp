@@ -174,17 +174,19 @@ QSize openingSize(QWidget* w)
 
 // A new frame in the work area opens whole: the window's own size with the
 // frame around it, at the window's place or centred, moved (and where it
-// may, shrunk) so that it stays inside the area.
+// may, shrunk: a document window's lines give way) so that it stays inside
+// the area.
 void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
 {
     const QRect area = mdi->viewport()->rect();
     if (area.isEmpty()) return;
     const QMargins frame = sub->contentsMargins();
+    auto* form = qobject_cast<ui::FormWindow*>(w);
+    if (form) form->fitWorkArea(area.size().shrunkBy(frame));
     const QSize outer = (size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()))
                             .boundedTo(area.size())
                             .expandedTo(sub->minimumSizeHint());
     sub->resize(outer);
-    const auto* form = qobject_cast<ui::FormWindow*>(w);
     QPoint at = form && form->workAreaPlace() ? *form->workAreaPlace()
                                               : QPoint((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
     at.setX(qMax(0, qMin(at.x(), area.width() - sub->width())));

@@ -26,9 +26,12 @@ constexpr JournalWindow::Column kCashColumns[] = {{C::Number, 480},     {C::Date
                                               {C::AccountNo, 1080}, {C::AccountId, 0}, {C::LedgerId, 0},   {C::Details, 2520},
                                               {C::Ref, 1080},       {C::Debit, 1560},  {C::Credit, 1560}};
 
+// A locked amount box shows its "0.00" but takes no focus: Tab and Enter pass
+// it by, so the amount typed next lands in the open one.
 void lockAmount(QLineEdit* edit, bool locked)
 {
     edit->setReadOnly(locked);
+    edit->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, locked ? p.color(QPalette::Button) : QColor(Qt::white));
     edit->setPalette(p);
@@ -38,7 +41,13 @@ void lockAmount(QLineEdit* edit, bool locked)
 
 frmAccCashBook::frmAccCashBook(QWidget* parent)
     : JournalWindow(QStringLiteral("frmAccCashBook"), QStringLiteral("Cashbook"), registryPickers(),
-                    {.accountLength = 20, .refLength = 15, .amountLength = 25, .columns = kCashColumns, .rightAlignedFrom = 9, .listWidth = 100},
+                    {.accountLength = 20,
+                     .refLength = 15,
+                     .amountLength = 25,
+                     .columns = kCashColumns,
+                     .rightAlignedFrom = 9,
+                     .stretchedColumn = 7,
+                     .listWidth = 100},
                     parent)
 {
     setMaximisable(false);
@@ -110,6 +119,11 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
     addJournalKeys([this] { SaveCashBookJournal(); }, [this] { cancel(); });
 
     ui::onFocusOut(cboProcess, [this] { applyMode(); });
+    // Receipts lock the payment box, which the focus then never enters: the
+    // line is added on leaving the receipt box.
+    ui::onFocusOut(txtDRAmount, [this] {
+        if (txtCRAmount->isReadOnly()) AddCashBookLine();
+    });
     postOnF2({cboProcess, txtTransDate, cboJNLTypes, txtAccountNo, txtDetails, txtRef, txtDRAmount, txtCRAmount, txtPeriodID});
 
     const auto& b = m_commands->buttons();
@@ -257,6 +271,7 @@ void frmAccCashBook::SaveCashBookJournal()
     if (saved.result != CashBook::SaveResult::Saved) return;
     txtJournalID->setText(QString::number(saved.journalId));
     txtCashTransID->setText(QString::number(saved.cashTransId));
+    refreshUnposted();
     if (askYesNo(QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions"), QStringLiteral("Cashbook")))
         PostCashBookJournal();
 }
@@ -271,6 +286,7 @@ void frmAccCashBook::PostCashBookJournal()
     cancel();
     // The balance the payments are limited by takes in what was just posted.
     ShowCashBookAccount();
+    refreshUnposted();
     msgBox(QStringLiteral("Journal posted successfully"), QStringLiteral("GL Journals"), MsgIcon::Information);
 }
 

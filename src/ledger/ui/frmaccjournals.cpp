@@ -40,25 +40,34 @@ JournalPickers generalPickers()
 frmAccJournals::frmAccJournals(QWidget* parent)
     : JournalWindow(QStringLiteral("frmAccJournals"), QStringLiteral("Post Journals"), generalPickers(),
                     // A reloaded line's number carries its branch in front: shown whole.
-                    {.refLength = 50, .columns = kJournalColumns, .widenedColumn = 4, .listWidth = 110, .listHeading = QStringLiteral("Journal")}, parent)
+                    {.refLength = 50,
+                     .columns = kJournalColumns,
+                     .widenedColumn = 4,
+                     .stretchedColumn = 6,
+                     .listWidth = 110,
+                     .listHeading = QStringLiteral("Journal")},
+                    parent)
 {
     setDesignSize(QSize(900, 560));
     ui::lockBox(txtPeriodID);
     txtAccountName = ui::namedEdit(this, QStringLiteral("txtAccountName"));
     ui::lockBox(txtAccountName);
 
-    addRow({{QStringLiteral(" Date"), QStringLiteral("lblDate"), txtTransDate, 12},
-            {QString(), QString(), txtPeriodID, 4},
-            {QStringLiteral(" A/Type"), QStringLiteral("lblType"), cboJNLTypes, 7},
-            {QStringLiteral(" Account"), QStringLiteral("lblAccount"), txtAccountNo, 14},
-            {QString(), QString(), txtAccountName, 32},
-            {QStringLiteral(" Line"), QStringLiteral("lblLine"), txtClaimLine, 5}});
-    addRow({{QStringLiteral(" Details"), QStringLiteral("lblDetails"), txtDetails, 36, 3},
-            {QStringLiteral(" Ref"), QStringLiteral("lblRef"), txtRef, 14},
-            {QStringLiteral(" DR Amount"), QStringLiteral("lblDR"), txtDRAmount, 14},
-            {QStringLiteral(" CR Amount"), QStringLiteral("lblCR"), txtCRAmount, 14}});
-    // The entry labels above serve as the grid's headings.
-    setLines(dgClaims, {});
+    // The account found and the period of the date, above the line in entry.
+    addRow({{QString(), QString(), txtAccountName, 40}, {QString(), QString(), txtPeriodID, 4}});
+    // The entry row stands over the grid, each box over its column; its
+    // labels are the grid's headings.
+    setLines(dgClaims, {{0, QStringLiteral(" Line"), QStringLiteral("lblLine")},
+                        {1, QStringLiteral(" Date"), QStringLiteral("lblDate")},
+                        {3, QStringLiteral(" A/Type"), QStringLiteral("lblType")},
+                        {4, QStringLiteral(" Account"), QStringLiteral("lblAccount")},
+                        {6, QStringLiteral(" Details"), QStringLiteral("lblDetails")},
+                        {7, QStringLiteral(" Ref"), QStringLiteral("lblRef")},
+                        {8, QStringLiteral(" DR Amount"), QStringLiteral("lblDR")},
+                        {9, QStringLiteral(" CR Amount"), QStringLiteral("lblCR")}});
+    addColumnRow({{0, txtClaimLine}, {1, txtTransDate}, {3, cboJNLTypes}, {4, txtAccountNo}, {6, txtDetails}, {7, txtRef}, {8, txtDRAmount},
+                  {9, txtCRAmount}},
+                 ColumnRow::AboveLines);
     setCover(fmeUnPosted, Covers::Lines);
     lblIsBalanced = ui::namedLabel(this, QString(), QStringLiteral("lblIsBalanced"), false);
     addRow({{QStringLiteral("Journal No"), QStringLiteral("lblJournalID"), txtJournalID, 12}, {QString(), QString(), lblIsBalanced, 20}});
@@ -169,6 +178,7 @@ void frmAccJournals::SaveJournal()
     default: return;
     }
     txtJournalID->setText(QString::number(saved.journalId));
+    refreshUnposted();
     if (askYesNo(QStringLiteral("Journal saved successfully.\rDo you want to post the journals"), QStringLiteral("Journal Creation")))
         PostJournal();
 }
@@ -177,6 +187,7 @@ void frmAccJournals::PostJournal()
 {
     if (JournalStore::post(db(), journalNumber(), m_lines, JournalWriter::current()) != JournalStore::PostResult::Posted) return;
     cancel();
+    refreshUnposted();
     msgBox(QStringLiteral("Journal posted successfully"), QStringLiteral("GL Journals"), MsgIcon::Information);
 }
 

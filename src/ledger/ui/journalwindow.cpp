@@ -64,12 +64,14 @@ JournalWindow::JournalWindow(const QString& name, const QString& caption, Journa
     txtRetailCrAccountId = ui::hiddenEdit(this, QStringLiteral("txtRetailCrAccountId"));
     txtJournalID = ui::namedEdit(this, QStringLiteral("txtJournalID"));
 
-    for (const Column& c : shape.columns) m_twips.push_back(c.twips);
-    dgClaims = new QTableWidget(0, int(m_twips.size()), this);
+    std::vector<int> twips;
+    for (const Column& c : shape.columns) twips.push_back(c.twips);
+    dgClaims = new QTableWidget(0, int(twips.size()), this);
     dgClaims->setObjectName(QStringLiteral("dgClaims"));
     // The columns before the grid's labels are tied to them, so the window
     // is as wide as the columns shown.
-    ui::setColumnTwips(dgClaims, m_twips, ui::ZeroWidth::Hides);
+    ui::setColumnTwips(dgClaims, twips, ui::ZeroWidth::Hides);
+    if (shape.stretchedColumn >= 0) ui::stretchColumn(dgClaims, shape.stretchedColumn);
 
     // The unposted journals and the preview of the one in the list, shown
     // over the lines.
@@ -126,7 +128,6 @@ void JournalWindow::postOnF2(std::initializer_list<QWidget*> boxes)
 
 void JournalWindow::startEntry()
 {
-    ui::setColumnTwips(dgClaims, m_twips, ui::ZeroWidth::Hides);
     txtTransDate->setText(fmt::date(Clock::today()));
     txtTransDate->selectAll();
     cboJNLTypes->clear();
@@ -263,6 +264,18 @@ void JournalWindow::showUnposted()
     fmeUnPosted->show();
     fmeUnPosted->raise();
     dgJNList->setFocus();
+}
+
+void JournalWindow::refreshUnposted()
+{
+    if (fmeUnPosted->isHidden()) return;
+    const std::optional<qint64> current = ui::currentNumber(dgJNList);
+    dgJnlPreview->setModel(nullptr);
+    const QVector<qint64> ids = unpostedJournals();
+    ui::showNumberList(dgJNList, ids);
+    // The journal in view stays current while it is still unposted.
+    if (const qsizetype row = current ? ids.indexOf(*current) : -1; row > 0) dgJNList->setCurrentCell(int(row), 0);
+    previewCurrent();
 }
 
 void JournalWindow::previewCurrent()

@@ -57,6 +57,7 @@ protected:
         std::span<const Column> columns;  // the lines grid's
         int rightAlignedFrom = -1;       // the grid's amount columns, aligned right; -1: none
         int widenedColumn = -1;          // a column widened to what it shows; -1: none
+        int stretchedColumn = -1;        // the column taking the grid's room beyond the others; -1: none
         int listWidth = 0;               // the unposted list
         QString listHeading;             // its heading; empty: none shown
     };
@@ -77,8 +78,8 @@ protected:
     void addJournalKeys(std::function<void()> save, std::function<void()> cancel);
     // F2 in these boxes posts; called once the window has made its own boxes.
     void postOnF2(std::initializer_list<QWidget*> boxes);
-    // The grid's columns set again, today's date in the date box, the line
-    // types listed with the first one chosen.
+    // Today's date in the date box, the line types listed with the first
+    // one chosen.
     void startEntry();
     // The line as typed into the entry boxes.
     JournalLineEntry typedEntry() const;
@@ -103,6 +104,9 @@ protected:
     // again; nothing stored (no such journal) empties the number.
     void reload(const std::optional<QVector<JournalLine>>& stored);
     std::optional<qint64> journalNumber() const { return typedJournalNumber(txtJournalID->text()); }
+    // A journal saved or posted: the list of unposted journals, when it
+    // shows, is read again (the journal posted leaves it, with its preview).
+    void refreshUnposted();
 
     QLineEdit* txtTransDate;
     QLineEdit* txtPeriodID;
@@ -131,7 +135,6 @@ protected:
 private:
     QString cellText(int row, Cell cell) const;
     Shape m_shape;
-    std::vector<int> m_twips;
 };
 
 // The debtor and supplier pick lists of the window registry.
