@@ -20,12 +20,14 @@
 #include "testmain.h"
 #include "testsupport.h"
 #include "windowtest.h"
+#include "programrun.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -132,6 +134,11 @@ private Q_SLOTS:
         QTest::newRow("the previous version's user tables and documents")
             << "previous" << int(LoginOutcome::UpgradePending) << "upgrade" << QStringList{kUpgradePending};
         QTest::newRow("documents: its users were removed") << "documents" << int(LoginOutcome::NoUsers) << "" << QStringList{kUsersRemoved};
+        // A shop that has sold nothing yet, whose users were removed: any row a
+        // user wrote in a table a shop fills.
+        for (const char* row : {"product", "debtor", "ledger journal", "supplier", "user group 1"})
+            QTest::newRow(qPrintable(QStringLiteral("a %1 but no sale").arg(row))) << row << int(LoginOutcome::NoUsers) << ""
+                                                                               << QStringList{kUsersRemoved};
     }
     void whatAnEmptyUserTableLeadsTo()
     {
@@ -141,8 +148,15 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         test::TestEnv env({}, newShopSeed());
         DbConnection& db = env.db();
-        if (holds != "new")
+        if (holds == "documents" || holds == "previous")
             db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TILLNO, TIMETRANS) VALUES (1, 1, 1, ?)", {Clock::today()});
+        if (holds == "product") db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (12, 'Soap')");
+        if (holds == "debtor") db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME) VALUES (2, 'A0002', 'Moyo')");
+        if (holds == "ledger journal")
+            db.execute("INSERT INTO ACC_JOURNALS (JOURNALID, JOURNAL_LINENO, TRANSDATE) VALUES (1, 1, ?)", {Clock::today()});
+        if (holds == "supplier") db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (1, 'Wholesale')");
+        if (holds == "user group 1")
+            db.execute("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID) VALUES (1, 'Owners', 2)");
         if (holds == "previous") {
             db.ddl("CREATE TABLE DISP_USERS (USERID INTEGER, USERNAME VARCHAR(30))");
             db.ddl("CREATE TABLE POS_USERS (USERID INTEGER, USERNAME VARCHAR(30))");
@@ -164,7 +178,9 @@ private Q_SLOTS:
         QCOMPARE(made == FirstAdministratorOutcome::Created, holds == "new");
         if (holds != "new") QCOMPARE(env.messages().texts(), texts);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), holds == "new" ? 1 : 0);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM POS_USERGROUPS").toInt(), holds == "new" ? 1 : 0);
+        // Never a second row of a group id.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM POS_USERGROUPS WHERE GROUPID = 1").toInt(),
+                 holds == "new" || holds == "user group 1" ? 1 : 0);
     }
 
     // The user window's rules hold in the first administrator's window: each
@@ -177,6 +193,7 @@ private Q_SLOTS:
         QTest::newRow("password too short") << QStringList{"owner", "Olive Owner", "abcd", "abcd"}
                                             << "The minimum password size is 5 characters.";
         QTest::newRow("no user name") << QStringList{"", "Olive Owner", "secret1", "secret1"} << "Enter User name";
+        QTest::newRow("a user name of blanks") << QStringList{"   ", "Olive Owner", "secret1", "secret1"} << "Enter User name";
     }
     void theUserWindowsRulesRefuse()
     {
@@ -268,6 +285,52 @@ private Q_SLOTS:
         QVERIFY(!asked);
         QVERIFY(!WindowRegistry::instance().loaded(kFirstAdministrator.name()));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), 1);
+    }
+
+    // The program itself on a new database, from a new folder: the first
+    // administrator's window opens centred, as the login does; once it is
+    // filled and OK pressed the program runs on, its login back with the new
+    // user name and the focus in the password box; Cancel there ends it.
+    void theProgramRunsOnAfterTheFirstAdministrator()
+    {
+        test::TestEnv env;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // SQLite's database is made in the folder at its first start; a branch
+        // server's database exists, empty, beforehand.
+        if (test::onPostgres()) test::writeDatabaseIni(folder.path(), env.settings());
+        const auto write = [&](const char* name, const QByteArray& text) {
+            QFile f(QDir(folder.path()).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("Tillno.ini", "TILLNO=1\nSTOCKLOCATIONID=1\n");
+        write("Printers.ini", "POSPRINTER=file:" + QDir(folder.path()).filePath("slips.prn").toLocal8Bit() + "\n");
+        const test::ProgramRun run = test::runProgram(
+            folder.path(),
+            {"wait frmFirstAdministrator", "report frmFirstAdministrator", "report frmLogin",
+             "type frmFirstAdministrator.txtUserName=owner", "type frmFirstAdministrator.txtFullName=Olive Owner",
+             "type frmFirstAdministrator.txtPassword=Secret12", "type frmFirstAdministrator.txtConPass=Secret12",
+             "click frmFirstAdministrator.cmdOK", "settle 1000", "report frmFirstAdministrator", "report frmLogin",
+             "click frmLogin.cmdCancel"},
+            15000);
+        const auto reports = [&](const QString& window) {
+            QStringList out;
+            for (const QString& line : run.output.split('\n'))
+                if (line.startsWith("REPORT " + window + " ")) out << line.mid(8 + window.size());
+            return out;
+        };
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QCOMPARE(reports("frmFirstAdministrator").size(), 2);
+        QVERIFY2(reports("frmFirstAdministrator").first().contains("centred=1"), qPrintable(run.output));
+        QCOMPARE(reports("frmFirstAdministrator").last(), QStringLiteral("shown=0"));
+        QCOMPARE(reports("frmLogin").size(), 2);
+        QVERIFY2(reports("frmLogin").first().contains("centred=1"), qPrintable(run.output));
+        QCOMPARE(reports("frmLogin").last(), QStringLiteral("shown=1 user=owner focus=txtPassword centred=1"));
+        QVERIFY2(run.ended, qPrintable(run.output));
+        QCOMPARE(run.exitCode, 0);
+        if (test::onPostgres()) QCOMPARE(rows(env.db(), "SELECT USERID, USERNAME FROM SYSTEMUSERS"), QStringList{"1|owner"});
+        else QVERIFY(QFile::exists(QDir(folder.path()).filePath("Quillomart.db")));
     }
 
     // Two workstations make the first administrator at once: the one that
