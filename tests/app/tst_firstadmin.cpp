@@ -17,12 +17,15 @@
 #include "security/access.h"
 #include "security/firstadmin.h"
 #include "security/password.h"
+#include "reference/locations.h"
 #include "testmain.h"
+#include "testsession.h"
 #include "testsupport.h"
 #include "windowtest.h"
 #include "programrun.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -331,6 +334,30 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         if (test::onPostgres()) QCOMPARE(rows(env.db(), "SELECT USERID, USERNAME FROM SYSTEMUSERS"), QStringList{"1|owner"});
         else QVERIFY(QFile::exists(QDir(folder.path()).filePath("Quillomart.db")));
+    }
+
+    // A new shop's first product has a bin to be filed under: the database
+    // is delivered with location 1, which the product window lists and the
+    // workstation's STOCKLOCATIONID=1 names.
+    void aNewShopsProductWindowOffersLocationOne()
+    {
+        test::TestEnv env({}, newShopSeed());
+        Till ws(env);
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
+        showWindow("frmProducts");
+        QWidget* w = WindowRegistry::instance().loaded("frmProducts");
+        QVERIFY(w);
+        QApplication::setActiveWindow(w->window());
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        auto* bin = test::control<QComboBox>(*w, "cboBinLocation");
+        QCOMPARE(bin->count(), 1);
+        QCOMPARE(bin->itemText(0), reference::Locations::kDeliveredName);
+        bin->setFocus();
+        bin->setCurrentIndex(0);
+        box(w, "txtReorderLevel")->setFocus();  // leaving the bin looks it up
+        QCOMPARE(box(w, "txtBinLocationId")->text(), QStringLiteral("1"));
+        QCOMPARE(env.messages().texts(), QStringList());
+        QCOMPARE(rows(env.db(), "SELECT NEXTLOCATIONNO FROM CONTROLS"), QStringList{"2"});
     }
 
     // Two workstations make the first administrator at once: the one that
