@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -17,7 +18,16 @@
 #include "security/access.h"
 #include "security/firstadmin.h"
 #include "security/password.h"
+#include "catalogue/departments.h"
+#include "catalogue/products.h"
+#include "reference/branches.h"
 #include "reference/locations.h"
+#include "reference/tenderexchange.h"
+#include "reference/vatcodes.h"
+#include "saleskeys.h"
+#include "security/useraccounts.h"
+#include "suppliers/suppliers.h"
+#include "tillcash/tradingperiods.h"
 #include "testmain.h"
 #include "testsession.h"
 #include "testsupport.h"
@@ -111,6 +121,13 @@ struct Till {
         click(login, "cmdOK");
         return qobject_cast<frmMenu*>(WindowRegistry::instance().loaded("frmMenu"));
     }
+    // Logs off: the main window goes, the login comes back.
+    QWidget* showLoginAgain()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return showLogin();
+    }
     QWidget* showLogin()
     {
         showWindow("frmLogin");
@@ -118,6 +135,24 @@ struct Till {
     }
     test::TestEnv& env;
 };
+
+// Answers the next authorisation window, when it opens, with a user's name
+// and password, as the supervisor at the till types them.
+void authoriseNext(const QString& user, const QString& password)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QLatin1String("frmAuthorise")) return;
+        poll->stop();
+        poll->deleteLater();
+        box(w, "txtUserName")->setText(user);
+        box(w, "txtPassword")->setText(password);
+        click(w, "cmdOK");
+    });
+    poll->start();
+}
 
 class TstFirstAdmin : public QObject {
     Q_OBJECT
@@ -358,6 +393,115 @@ private Q_SLOTS:
         QCOMPARE(box(w, "txtBinLocationId")->text(), QStringLiteral("1"));
         QCOMPARE(env.messages().texts(), QStringList());
         QCOMPARE(rows(env.db(), "SELECT NEXTLOCATIONNO FROM CONTROLS"), QStringList{"2"});
+    }
+
+    // The IT person's guide from the first start to the first sale, on a new
+    // database: the first administrator, the branch (and a login again), a
+    // second supervisor, a VAT code, a shop section and a department, a
+    // supplier, a product filed under the delivered location 1 (its save
+    // authorised by the second supervisor), the trading day, and the sale
+    // of that product on the sale screen, by its keys. Each step saves through
+    // the code its window saves through; the login and the sale are the
+    // windows themselves.
+    void aNewShopSellsAProductItAdds()
+    {
+        test::TestEnv env({}, newShopSeed());
+        Till ws(env);
+        env.writeFile("Tillno.ini", "TILLNO=1\nSTOCKLOCATIONID=1\n");
+        env.writeFile("Printers.ini", "POSPRINTER=file:" + env.file("slips.prn").toLocal8Bit() + "\n");
+        Startup::readTillSettings();
+        DbConnection& db = env.db();
+        QCOMPARE(createFirstAdministrator(db, {"owner", "Olive Owner", "Secret12", "Secret12"}), FirstAdministratorOutcome::Created);
+        frmMenu* menu = ws.logIn(ws.showLogin(), "owner", "Secret12");
+        QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
+
+        // 1. The branch, then a login again.
+        QCOMPARE(reference::Branches::save(db, "1", {"Our Shop", "1 Main Road", "Centre", "Harare", "0242 000", true}),
+                 reference::Branches::SaveResult::Created);
+        menu = ws.logIn(ws.showLoginAgain(), "owner", "Secret12");
+        QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
+        QVERIFY2(menu->windowTitle().contains("Branch: 1 - Our Shop"), qPrintable(menu->windowTitle()));
+        // 2. A second supervisor, of ranking 1.
+        UserAccounts accounts;
+        accounts.load();
+        UserAccountForm second{"super", "Sam Super", "Supervisor", "Super123", "Super123", true, "1", "Administrators", "1"};
+        QCOMPARE(accounts.loadUser(second), UserAccounts::LoadOutcome::NewUser);
+        second = {"super", "Sam Super", "Supervisor", "Super123", "Super123", true, "1", "Administrators", "1"};
+        QCOMPARE(accounts.save(second), UserAccounts::SaveOutcome::Created);
+        // 4. A VAT code; 6. a shop section, its department and a supplier.
+        QCOMPARE(reference::VatCodes::save(db, "1", "15"), reference::VatCodes::SaveResult::Created);
+        // and the tenders' exchange rates, as Tender Exchange Rates saves them
+        // (authorised by the second supervisor).
+        reference::TenderExchange::save(db, reference::TenderExchange::list(db), 1, 2, "1");
+        // The dispensary first (section 1, as System Setup names it); what
+        // the till sells lies in the other sections.
+        for (const char* name : {"Dispensary", "Front Shop"}) {
+            const auto number = catalogue::ShopSections::takeNumber(db);
+            QVERIFY(number);
+            QVERIFY(catalogue::ShopSections::save(db, QString::number(*number), name, 1));
+        }
+        const auto section = catalogue::ShopSections::byName(db, "Front Shop");
+        QVERIFY(section);
+        const auto dept = catalogue::Departments::takeNumber(db);
+        QVERIFY(dept);
+        catalogue::Departments::Fields department{QString::number(*dept), "Soaps", section->value("SECTIONID").toString(), "25"};
+        QVERIFY(catalogue::Departments::save(db, department));
+        catalogue::SupplierFields supplier{QString(), "Wholesale Ltd", "2 Depot Road", "Industrial", "Harare", "0242 111", QString()};
+        QVERIFY(catalogue::Suppliers::save(db, supplier, catalogue::Suppliers::creditorSettings(db).value_or(catalogue::CreditorAccountSettings{}))
+                != catalogue::Suppliers::SaveResult::Refused);
+        QVERIFY(!supplier.code.isEmpty());
+        // 7. The product, in the delivered location 1, its save authorised by
+        // the second supervisor.
+        const auto code = catalogue::Products::takeNumber(db);
+        QVERIFY(code);
+        catalogue::ProductFields product;
+        product.productCode = QString::number(*code);
+        product.barCode = "6009990001112";
+        product.productName = "Bath Soap";
+        product.suppCode = supplier.code;
+        product.taxCode = "1";
+        product.markUp = "25";
+        product.reorderLevel = "5";
+        product.reorderQty = "10";
+        product.cost = "4.00";
+        product.priceB4Tax = "5.00";
+        product.selling = "5.75";
+        product.packSize = "1";
+        // (the Bin Location list's one name, as the product window finds it)
+        const auto bin = reference::Locations::numberOf(db, reference::Locations::kDeliveredName);
+        QCOMPARE(bin, std::optional<int>(1));
+        product.binLocationId = QString::number(*bin);
+        product.expiry = "__/__/____";
+        authoriseNext("super", "Super123");
+        QCOMPARE(catalogue::Products::save(db, product, int(*dept)), catalogue::SaveResult::Saved);
+        QCOMPARE(rows(db, "SELECT PRODUCTNAME, LOCATIONID FROM PRODUCTS"), QStringList{"Bath Soap|1"});
+        // 8. The trading day, authorised by the second supervisor.
+        const QDate today = Clock::today();
+        QCOMPARE(tillcash::TradingPeriods::save(db, tillcash::TradingPeriods::opening(db, today), 2, today),
+                 tillcash::TradingPeriods::SaveResult::Saved);
+        QCOMPARE(env.messages().texts(), (QStringList{"New Branch Created", "User Created", "Tax Code Created", "New Supplier Created",
+                                                      "Start of day prepared successfully"}));
+        env.messages().clear();
+
+        // 9. The first sale, by the keys: the code, Enter, F3, the tender, 10, F2.
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = WindowRegistry::instance().loaded("frmSales");
+        QVERIFY(sales);
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        // (by its code: a new shop's till looks codes up, not bar codes, until
+        // System Setup says otherwise)
+        QVERIFY2(test::scanIntoBasket(sales, qPrintable(QString::number(*code))), qPrintable(env.messages().texts().join(" | ")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), test::control<QWidget>(*sales, "cmbTType"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY2(env.messages().texts().isEmpty(), qPrintable(env.messages().texts().join(" | ")));
+        QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("4.25"));
+        QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = %1 AND TILLNO = 1").arg(*code)),
+                 QStringList{"1"});
     }
 
     // Two workstations make the first administrator at once: the one that
