@@ -483,15 +483,13 @@ private Q_SLOTS:
                                                       "Start of day prepared successfully"}));
         env.messages().clear();
 
-        // 9. The first sale, by the keys: the code, Enter, F3, the tender, 10, F2.
+        // 9. The first sale, by the keys: the bar code, Enter, F3, the tender, 10, F2.
         menu->action("cmdSales")->trigger();
         QWidget* sales = WindowRegistry::instance().loaded("frmSales");
         QVERIFY(sales);
         QApplication::setActiveWindow(sales->window());
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
-        // (by its code: a new shop's till looks codes up, not bar codes, until
-        // System Setup says otherwise)
-        QVERIFY2(test::scanIntoBasket(sales, qPrintable(QString::number(*code))), qPrintable(env.messages().texts().join(" | ")));
+        QVERIFY2(test::scanIntoBasket(sales, "6009990001112"), qPrintable(env.messages().texts().join(" | ")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), test::control<QWidget>(*sales, "cmbTType"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
