@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -107,42 +108,32 @@ private:
         if (word == QLatin1String("click")) {
             auto* button = w->findChild<QAbstractButton*>(control);
             if (!button) return -1;
-            m_busy = false;  // the click may open a modal loop the next steps run in
-            ++m_next;
-            m_since.restart();
-            button->click();
-            --m_next;
-            return 1;
+            return act([button] { button->click(); });
         }
         if (word == QLatin1String("trigger")) {
             auto* action = w->findChild<QAction*>(control);
             if (!action) return -1;
-            m_busy = false;
-            ++m_next;
-            m_since.restart();
-            action->trigger();
-            --m_next;
-            return 1;
+            return act([action] { action->trigger(); });
         }
         if (word == QLatin1String("key")) {
             const int key = value == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Return;
             QWidget* target = w->focusWidget() ? w->focusWidget() : w;
-            m_busy = false;
-            ++m_next;
-            m_since.restart();
-            QTest::keyClick(target, Qt::Key(key));
-            --m_next;
-            return 1;
+            return act([target, key] { QTest::keyClick(target, Qt::Key(key)); });
         }
-        if (word == QLatin1String("close")) {
-            m_busy = false;
-            ++m_next;
-            m_since.restart();
-            w->close();
-            --m_next;
-            return 1;
-        }
+        if (word == QLatin1String("close")) return act([w] { w->close(); });
         return -1;
+    }
+
+    // Does what the operator does. It may open a modal loop: the steps after
+    // it run inside that loop, as the operator goes on in the window it shows.
+    int act(const std::function<void()>& operatorDoes)
+    {
+        m_busy = false;
+        ++m_next;
+        m_since.restart();
+        operatorDoes();
+        --m_next;
+        return 1;
     }
 
     static QString report(const QString& name, QWidget* w)
