@@ -500,6 +500,9 @@ private Q_SLOTS:
         QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("4.25"));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = %1 AND TILLNO = 1").arg(*code)),
                  QStringList{"1"});
+        // "Close (F7)" carries its Alt letter, as the cashier's guide says.
+        QTest::keyClick(test::control<QWidget>(*sales, "txtCode"), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!WindowRegistry::instance().loaded("frmSales") || !WindowRegistry::instance().loaded("frmSales")->isVisible());
     }
 
     // Two workstations make the first administrator at once: the one that
