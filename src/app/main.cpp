@@ -18,6 +18,7 @@
 #include "core/keyvaluefile.h"
 #include "core/schema.h"
 #include "core/startup.h"
+#include "core/ui/programlife.h"
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -82,9 +83,11 @@ int main(int argc, char** argv)
 
     Startup::Main();
     // The program lives as long as one of its windows is open.
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    const bool anyWindow = std::any_of(tops.cbegin(), tops.cend(), [](QWidget* w) { return w->isVisible(); });
-    const int rc = anyWindow ? app.exec() : 0;
+    int rc = 0;
+    if (ui::anyWindowShown()) {
+        ui::endWithTheLastWindow(app);
+        rc = app.exec();
+    }
     // The connection goes before the database drivers do.
     if (g().DbConnection) g().DbConnection->close();
     g().DbConnection.reset();

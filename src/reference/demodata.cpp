@@ -52,10 +52,14 @@ void addDemoRows(DbConnection& db)
     db.execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?, TINNO = ?, TILLSLIPMESSEGE = ?"),
                {QStringLiteral("4001234567"), QStringLiteral("2000123456"), QStringLiteral("Thank you for shopping with us")});
 
-    // Stock locations (shelf bins) the products are kept in.
-    if (Locations::names(db).isEmpty())
-        for (const QString& name : {QStringLiteral("Front Shelves"), QStringLiteral("Back Store"), QStringLiteral("Dispensary Bay")})
+    // Stock locations (shelf bins) the products are kept in: the delivered
+    // location 1 is the front shelves.
+    const QStringList locations = Locations::names(db);
+    if (locations.isEmpty() || locations == QStringList{Locations::kDeliveredName}) {
+        Locations::save(db, QStringLiteral("1"), QStringLiteral("Front Shelves"), 1);
+        for (const QString& name : {QStringLiteral("Back Store"), QStringLiteral("Dispensary Bay")})
             if (const auto number = Locations::takeNextNumber(db)) Locations::save(db, QString::number(*number), name, 1);
+    }
 
     // The US dollar tender at a working rate (dollars to one unit of the
     // shop's money: 2 dollars pay 1.60); the other tenders stay at 1.

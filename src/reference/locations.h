@@ -15,6 +15,11 @@ namespace qm::reference {
 
 class Locations {
 public:
+    // The stock location a database is delivered with: number 1, the bin a
+    // product is filed under when its chosen name matches none, and the
+    // workstation's location when Tillno.ini names none.
+    static inline const QString kDeliveredName = QStringLiteral("Main Location");
+
     static QStringList names(DbConnection& db);
     // The name of the location with that number; nothing when there is none.
     // A number that is not a whole number throws AppError 13.

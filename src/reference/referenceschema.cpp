@@ -1,8 +1,11 @@
 #include "reference/referenceschema.h"
 
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "core/workstation.h"
+#include "reference/controlswriter.h"
+#include "reference/locations.h"
 
 #include <tuple>
 
@@ -261,12 +264,31 @@ void locationsChangedSince(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKLOCATIONS_TIMETRANS ON STOCKLOCATIONS (TIMETRANS, LOCATIONID)"));
 }
 
+// A database is delivered with stock location 1, as with its other rows: a
+// new shop's products need a bin before any window could make one (the
+// locations window is on no menu, and a branch gets its locations from the
+// central branch's exchange). A database that holds locations already keeps
+// them as they are.
+void deliveredLocation(DbConnection& db)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM STOCKLOCATIONS"))) return;
+    // Saved by nobody on no day: the exchange sends only locations saved
+    // since its upload date, so it never carries the delivered row.
+    db.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID) VALUES (1, ?, 0)"), {Locations::kDeliveredName});
+    Counters::raiseTo(db, QStringLiteral("NEXTLOCATIONNO"), 2);
+}
+
+// The settings row is delivered with no mixture product (0), as System Setup
+// saves it: the sale screen refuses to open, and System Setup to save, while
+// the column holds no value at all. A shop's own code is kept.
+void deliveredMixtureProduct(DbConnection& db) { defaultMixtureProduct(db); }
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("reference"),
-                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}, {7, locationsChangedSince}}};
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}, {7, locationsChangedSince}, {8, deliveredLocation}, {9, deliveredMixtureProduct}}};
 }
 
 }  // namespace qm::reference

@@ -20,10 +20,32 @@ const QString kLoginError = QStringLiteral("Login Error");
 
 bool hasUsers(DbConnection& db) { return db.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS")); }
 
-// Documents of any kind (the document tables may not be installed yet).
-bool hasDocuments(DbConnection& db)
+// The tables a shop fills, each with the rows a database is delivered with
+// left out (the debtors' system account 1): a row there was written by a
+// user, so the database is a shop's and no longer a new one. A table not
+// installed yet holds nothing.
+struct ShopTable {
+    const char* table;
+    const char* userRows;
+};
+constexpr ShopTable kShopTables[] = {
+    {"TRANSACTIONS", "SELECT 1 FROM TRANSACTIONS"},
+    {"ACC_GLTRANSACTIONS", "SELECT 1 FROM ACC_GLTRANSACTIONS"},
+    {"ACC_JOURNALS", "SELECT 1 FROM ACC_JOURNALS"},
+    {"ACC_ACCOUNTNAMES", "SELECT 1 FROM ACC_ACCOUNTNAMES"},
+    {"DEBTORS", "SELECT 1 FROM DEBTORS WHERE ACCOUNTID <> 1"},
+    {"SUPPLIERS", "SELECT 1 FROM SUPPLIERS"},
+    {"PRODUCTS", "SELECT 1 FROM PRODUCTS"},
+    {"BRANCHES", "SELECT 1 FROM BRANCHES"},
+    {"POS_USERGROUPS", "SELECT 1 FROM POS_USERGROUPS"},
+    {"SYSTEMACCESS", "SELECT 1 FROM SYSTEMACCESS"},
+};
+
+bool holdsShopRows(DbConnection& db)
 {
-    return db.tableExists(QStringLiteral("TRANSACTIONS")) && db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS"));
+    for (const ShopTable& t : kShopTables)
+        if (db.tableExists(QLatin1String(t.table)) && db.exists(QLatin1String(t.userRows))) return true;
+    return false;
 }
 
 }  // namespace
@@ -32,7 +54,7 @@ EmptyUserTable emptyUserTable(DbConnection& db)
 {
     if (hasUsers(db)) return EmptyUserTable::No;
     if (holdsPreviousVersionUsers(db)) return EmptyUserTable::AwaitsUpgrade;
-    if (hasDocuments(db)) return EmptyUserTable::UsersRemoved;
+    if (holdsShopRows(db)) return EmptyUserTable::UsersRemoved;
     return EmptyUserTable::AwaitsFirstAdministrator;
 }
 

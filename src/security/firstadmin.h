@@ -1,10 +1,12 @@
 #pragma once
 // A database with no user. It is one of three: a database of the previous
 // version, whose users wait in its old user tables for the upgrade; a new
-// database nobody has used yet (no user and no document), which gets its
-// first administrator from whoever starts the program on it; or a shop whose
-// user table was emptied while its documents stay, which is refused: nobody
-// who reaches a till is handed administrator rights.
+// database nobody has used yet (no user, and no row a user writes in the
+// tables a shop fills: documents, ledger rows, debtors beyond the system
+// account, suppliers, products, branches, user groups and access rows), which
+// gets its first administrator from whoever starts the program on it; or a
+// shop whose user table was emptied while its records stay, which is refused:
+// nobody who reaches a till is handed administrator rights.
 //
 // The administrator's rows are the ones the demo shop's administrator has:
 // user 1 (the built-in administrator), group 1 "Administrators" of class 1,
@@ -25,8 +27,8 @@ namespace qm::security {
 enum class EmptyUserTable {
     No,                        // the database has users
     AwaitsUpgrade,             // the previous version's user tables are there
-    AwaitsFirstAdministrator,  // no user and no document: a new database
-    UsersRemoved,              // documents but no user: refused
+    AwaitsFirstAdministrator,  // no user and no row a user wrote: a new database
+    UsersRemoved,              // a shop's rows but no user: refused
 };
 // Why the user table is empty, when it is. Throws AppError.
 EmptyUserTable emptyUserTable(DbConnection& db);
@@ -36,7 +38,7 @@ inline const QString kFirstAdministratorTitle = QStringLiteral("First Administra
 inline const QString kUpgradePending = QStringLiteral("The system is in the process of an upgrade to version 6");
 // The refusal for a shop whose users were removed.
 inline const QString kUsersRemoved = QStringLiteral(
-    "This database holds a shop's documents but no user accounts. Nobody can log in until the user accounts are restored "
+    "This database holds a shop's records but no user accounts. Nobody can log in until the user accounts are restored "
     "(from a backup).");
 // What the workstation that lost the race for the first administrator is told.
 inline const QString kCreatedElsewhere = QStringLiteral("The first administrator has just been created on another workstation; log in.");

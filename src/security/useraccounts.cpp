@@ -367,12 +367,12 @@ bool acceptNewPassword(const QString& password, const QString& confirmation, boo
 
 bool acceptUserNames(DbConnection& db, const QString& userName, const QString& fullName, const QString& position)
 {
-    if (userName.isEmpty()) {
+    // A name of blanks alone is no name either (it is stored trimmed).
+    const QString name = userName.trimmed();
+    if (name.isEmpty()) {
         msgBox(QStringLiteral("Enter User name"), QStringLiteral("New User Error"), MsgIcon::Warning);
         return false;
     }
-    const QString name = userName.trimmed();
-    if (name.isEmpty()) return false;
     const QString problem = firstTextProblem(db, QStringLiteral("SYSTEMUSERS"),
                                              {{QStringLiteral("USERNAME"), QStringLiteral("User name"), name},
                                               {QStringLiteral("FULLNAME"), QStringLiteral("Full name"), fullName},

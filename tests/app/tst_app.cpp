@@ -13,6 +13,7 @@
 #include "security/password.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "programrun.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +34,11 @@ private Q_SLOTS:
     // login verifies with the factors its hash was made with): the
     // interactive ones cost a tenth of a second and 64 MB each time.
     void initTestCase() { security::useFastPasswordHashing(true); }
+    void cleanupTestCase()
+    {
+        m_demoFolder.reset();
+        m_demo.reset();
+    }
     // A box takes no more than its column holds, typed key by key (the
     // name boxes of the record windows as well as plain edits), so SQLite
     // never keeps what PostgreSQL would refuse.
@@ -120,6 +126,40 @@ private Q_SLOTS:
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM BRANCHES WHERE LOCAL <> 0").toInt(), 1);
     }
 
+    // The program itself, started as a process: it ends when the last window
+    // the operator can see is gone (the login's Cancel, Esc or close box, the
+    // main window's Exit), and runs on while the login comes back after a
+    // log off. One demo folder serves every row; the first row makes its shop.
+    void theProgramEndsWithItsLastWindow_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("ends");
+        const QStringList logIn{"wait frmLogin", "type frmLogin.txtUserName=admin", "type frmLogin.txtPassword=admin",
+                                "click frmLogin.cmdOK", "wait frmMenu"};
+        QTest::newRow("Cancel at the login") << QStringList{"wait frmLogin", "click frmLogin.cmdCancel"} << true;
+        QTest::newRow("Esc at the login") << QStringList{"wait frmLogin", "key frmLogin=Escape"} << true;
+        QTest::newRow("the login's close box") << QStringList{"wait frmLogin", "close frmLogin"} << true;
+        QTest::newRow("Exit in the main window") << logIn + QStringList{"trigger frmMenu.cmdExit"} << true;
+        QTest::newRow("log off: the login comes back")
+            << logIn + QStringList{"trigger frmMenu.menuLogOff", "settle 1000", "report frmMenu", "wait frmLogin"} << false;
+    }
+    void theProgramEndsWithItsLastWindow()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, ends);
+        if (!m_demo) {
+            m_demo = std::make_unique<test::TestEnv>();
+            m_demoFolder = std::make_unique<QTemporaryDir>();
+            QVERIFY(m_demoFolder->isValid());
+            if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
+        }
+        const test::ProgramRun run = test::runProgram(m_demoFolder->path(), steps, ends ? 10000 : 3000, {"--demo"});
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QCOMPARE(run.ended, ends);
+        if (ends) QCOMPARE(run.exitCode, 0);
+        else QVERIFY2(run.output.contains("REPORT frmMenu shown=0"), qPrintable(run.output));
+    }
+
     void demoLoginShowsTheMainWindow()
     {
         test::TestEnv env;
@@ -154,6 +194,10 @@ private Q_SLOTS:
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS WHERE USERID = 1").toInt(), 1);
         registry.unloadAll();
     }
+
+private:
+    std::unique_ptr<test::TestEnv> m_demo;  // the demo's database and folder, for the program's runs
+    std::unique_ptr<QTemporaryDir> m_demoFolder;
 };
 
 }  // namespace tst_app

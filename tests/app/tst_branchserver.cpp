@@ -20,6 +20,7 @@
 #include "saleskeys.h"
 #include "testsupport.h"
 #include "windowtest.h"
+#include "programrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,22 +36,7 @@ namespace tst_branchserver {
 
 using namespace qm;
 
-// The workstation's Database.ini naming the test's database, as the README
-// tells an IT person to write it.
-void writeDatabaseIni(const QString& folder, const DbSettings& s)
-{
-    QList<QPair<QString, QString>> lines{{"DRIVER", s.driver}};
-    if (s.driver == QLatin1String("QSQLITE")) {
-        lines.append({"DATABASE", s.sqlitePath()});
-    } else {
-        lines.append({"SERVER", s.server});
-        lines.append({"PORT", QString::number(s.port)});
-        lines.append({"DATABASE", s.database});
-        lines.append({"UID", s.user});
-        lines.append({"PWD", s.password});
-    }
-    writeKeyValueFile(QDir(folder).filePath(DbSettings::fileName()), lines);
-}
+using test::writeDatabaseIni;
 
 // Rows of the tables a demo shop fills, table by table.
 QStringList rowCounts(DbConnection& db)

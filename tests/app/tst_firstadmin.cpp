@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -17,15 +18,29 @@
 #include "security/access.h"
 #include "security/firstadmin.h"
 #include "security/password.h"
+#include "catalogue/departments.h"
+#include "catalogue/products.h"
+#include "reference/branches.h"
+#include "reference/locations.h"
+#include "reference/tenderexchange.h"
+#include "reference/vatcodes.h"
+#include "saleskeys.h"
+#include "security/useraccounts.h"
+#include "suppliers/suppliers.h"
+#include "tillcash/tradingperiods.h"
 #include "testmain.h"
+#include "testsession.h"
 #include "testsupport.h"
 #include "windowtest.h"
+#include "programrun.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -106,6 +121,13 @@ struct Till {
         click(login, "cmdOK");
         return qobject_cast<frmMenu*>(WindowRegistry::instance().loaded("frmMenu"));
     }
+    // Logs off: the main window goes, the login comes back.
+    QWidget* showLoginAgain()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return showLogin();
+    }
     QWidget* showLogin()
     {
         showWindow("frmLogin");
@@ -113,6 +135,24 @@ struct Till {
     }
     test::TestEnv& env;
 };
+
+// Answers the next authorisation window, when it opens, with a user's name
+// and password, as the supervisor at the till types them.
+void authoriseNext(const QString& user, const QString& password)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QLatin1String("frmAuthorise")) return;
+        poll->stop();
+        poll->deleteLater();
+        box(w, "txtUserName")->setText(user);
+        box(w, "txtPassword")->setText(password);
+        click(w, "cmdOK");
+    });
+    poll->start();
+}
 
 class TstFirstAdmin : public QObject {
     Q_OBJECT
@@ -132,6 +172,11 @@ private Q_SLOTS:
         QTest::newRow("the previous version's user tables and documents")
             << "previous" << int(LoginOutcome::UpgradePending) << "upgrade" << QStringList{kUpgradePending};
         QTest::newRow("documents: its users were removed") << "documents" << int(LoginOutcome::NoUsers) << "" << QStringList{kUsersRemoved};
+        // A shop that has sold nothing yet, whose users were removed: any row a
+        // user wrote in a table a shop fills.
+        for (const char* row : {"product", "debtor", "ledger journal", "supplier", "user group 1"})
+            QTest::newRow(qPrintable(QStringLiteral("a %1 but no sale").arg(row))) << row << int(LoginOutcome::NoUsers) << ""
+                                                                               << QStringList{kUsersRemoved};
     }
     void whatAnEmptyUserTableLeadsTo()
     {
@@ -141,8 +186,15 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         test::TestEnv env({}, newShopSeed());
         DbConnection& db = env.db();
-        if (holds != "new")
+        if (holds == "documents" || holds == "previous")
             db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TILLNO, TIMETRANS) VALUES (1, 1, 1, ?)", {Clock::today()});
+        if (holds == "product") db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (12, 'Soap')");
+        if (holds == "debtor") db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME) VALUES (2, 'A0002', 'Moyo')");
+        if (holds == "ledger journal")
+            db.execute("INSERT INTO ACC_JOURNALS (JOURNALID, JOURNAL_LINENO, TRANSDATE) VALUES (1, 1, ?)", {Clock::today()});
+        if (holds == "supplier") db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (1, 'Wholesale')");
+        if (holds == "user group 1")
+            db.execute("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID) VALUES (1, 'Owners', 2)");
         if (holds == "previous") {
             db.ddl("CREATE TABLE DISP_USERS (USERID INTEGER, USERNAME VARCHAR(30))");
             db.ddl("CREATE TABLE POS_USERS (USERID INTEGER, USERNAME VARCHAR(30))");
@@ -164,7 +216,9 @@ private Q_SLOTS:
         QCOMPARE(made == FirstAdministratorOutcome::Created, holds == "new");
         if (holds != "new") QCOMPARE(env.messages().texts(), texts);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), holds == "new" ? 1 : 0);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM POS_USERGROUPS").toInt(), holds == "new" ? 1 : 0);
+        // Never a second row of a group id.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM POS_USERGROUPS WHERE GROUPID = 1").toInt(),
+                 holds == "new" || holds == "user group 1" ? 1 : 0);
     }
 
     // The user window's rules hold in the first administrator's window: each
@@ -177,6 +231,7 @@ private Q_SLOTS:
         QTest::newRow("password too short") << QStringList{"owner", "Olive Owner", "abcd", "abcd"}
                                             << "The minimum password size is 5 characters.";
         QTest::newRow("no user name") << QStringList{"", "Olive Owner", "secret1", "secret1"} << "Enter User name";
+        QTest::newRow("a user name of blanks") << QStringList{"   ", "Olive Owner", "secret1", "secret1"} << "Enter User name";
     }
     void theUserWindowsRulesRefuse()
     {
@@ -268,6 +323,186 @@ private Q_SLOTS:
         QVERIFY(!asked);
         QVERIFY(!WindowRegistry::instance().loaded(kFirstAdministrator.name()));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM SYSTEMUSERS").toInt(), 1);
+    }
+
+    // The program itself on a new database, from a new folder: the first
+    // administrator's window opens centred, as the login does; once it is
+    // filled and OK pressed the program runs on, its login back with the new
+    // user name and the focus in the password box; Cancel there ends it.
+    void theProgramRunsOnAfterTheFirstAdministrator()
+    {
+        test::TestEnv env;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // SQLite's database is made in the folder at its first start; a branch
+        // server's database exists, empty, beforehand.
+        if (test::onPostgres()) test::writeDatabaseIni(folder.path(), env.settings());
+        const auto write = [&](const char* name, const QByteArray& text) {
+            QFile f(QDir(folder.path()).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("Tillno.ini", "TILLNO=1\nSTOCKLOCATIONID=1\n");
+        write("Printers.ini", "POSPRINTER=file:" + QDir(folder.path()).filePath("slips.prn").toLocal8Bit() + "\n");
+        const test::ProgramRun run = test::runProgram(
+            folder.path(),
+            {"wait frmFirstAdministrator", "report frmFirstAdministrator", "report frmLogin",
+             "type frmFirstAdministrator.txtUserName=owner", "type frmFirstAdministrator.txtFullName=Olive Owner",
+             "type frmFirstAdministrator.txtPassword=Secret12", "type frmFirstAdministrator.txtConPass=Secret12",
+             "click frmFirstAdministrator.cmdOK", "settle 1000", "report frmFirstAdministrator", "report frmLogin",
+             "click frmLogin.cmdCancel"},
+            15000);
+        const auto reports = [&](const QString& window) {
+            QStringList out;
+            for (const QString& line : run.output.split('\n'))
+                if (line.startsWith("REPORT " + window + " ")) out << line.mid(8 + window.size());
+            return out;
+        };
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QCOMPARE(reports("frmFirstAdministrator").size(), 2);
+        QVERIFY2(reports("frmFirstAdministrator").first().contains("centred=1"), qPrintable(run.output));
+        QCOMPARE(reports("frmFirstAdministrator").last(), QStringLiteral("shown=0"));
+        QCOMPARE(reports("frmLogin").size(), 2);
+        QVERIFY2(reports("frmLogin").first().contains("centred=1"), qPrintable(run.output));
+        QCOMPARE(reports("frmLogin").last(), QStringLiteral("shown=1 user=owner focus=txtPassword centred=1"));
+        QVERIFY2(run.ended, qPrintable(run.output));
+        QCOMPARE(run.exitCode, 0);
+        if (test::onPostgres()) QCOMPARE(rows(env.db(), "SELECT USERID, USERNAME FROM SYSTEMUSERS"), QStringList{"1|owner"});
+        else QVERIFY(QFile::exists(QDir(folder.path()).filePath("Quillomart.db")));
+    }
+
+    // A new shop's first product has a bin to be filed under: the database
+    // is delivered with location 1, which the product window lists and the
+    // workstation's STOCKLOCATIONID=1 names.
+    void aNewShopsProductWindowOffersLocationOne()
+    {
+        test::TestEnv env({}, newShopSeed());
+        Till ws(env);
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
+        showWindow("frmProducts");
+        QWidget* w = WindowRegistry::instance().loaded("frmProducts");
+        QVERIFY(w);
+        QApplication::setActiveWindow(w->window());
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        auto* bin = test::control<QComboBox>(*w, "cboBinLocation");
+        QCOMPARE(bin->count(), 1);
+        QCOMPARE(bin->itemText(0), reference::Locations::kDeliveredName);
+        bin->setFocus();
+        bin->setCurrentIndex(0);
+        box(w, "txtReorderLevel")->setFocus();  // leaving the bin looks it up
+        QCOMPARE(box(w, "txtBinLocationId")->text(), QStringLiteral("1"));
+        QCOMPARE(env.messages().texts(), QStringList());
+        QCOMPARE(rows(env.db(), "SELECT NEXTLOCATIONNO FROM CONTROLS"), QStringList{"2"});
+    }
+
+    // The IT person's guide from the first start to the first sale, on a new
+    // database: the first administrator, the branch (and a login again), a
+    // second supervisor, a VAT code, a shop section and a department, a
+    // supplier, a product filed under the delivered location 1 (its save
+    // authorised by the second supervisor), the trading day, and the sale
+    // of that product on the sale screen, by its keys. Each step saves through
+    // the code its window saves through; the login and the sale are the
+    // windows themselves.
+    void aNewShopSellsAProductItAdds()
+    {
+        test::TestEnv env({}, newShopSeed());
+        Till ws(env);
+        env.writeFile("Tillno.ini", "TILLNO=1\nSTOCKLOCATIONID=1\n");
+        env.writeFile("Printers.ini", "POSPRINTER=file:" + env.file("slips.prn").toLocal8Bit() + "\n");
+        Startup::readTillSettings();
+        DbConnection& db = env.db();
+        QCOMPARE(createFirstAdministrator(db, {"owner", "Olive Owner", "Secret12", "Secret12"}), FirstAdministratorOutcome::Created);
+        frmMenu* menu = ws.logIn(ws.showLogin(), "owner", "Secret12");
+        QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
+
+        // 1. The branch, then a login again.
+        QCOMPARE(reference::Branches::save(db, "1", {"Our Shop", "1 Main Road", "Centre", "Harare", "0242 000", true}),
+                 reference::Branches::SaveResult::Created);
+        menu = ws.logIn(ws.showLoginAgain(), "owner", "Secret12");
+        QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
+        QVERIFY2(menu->windowTitle().contains("Branch: 1 - Our Shop"), qPrintable(menu->windowTitle()));
+        // 2. A second supervisor, of ranking 1.
+        UserAccounts accounts;
+        accounts.load();
+        UserAccountForm second{"super", "Sam Super", "Supervisor", "Super123", "Super123", true, "1", "Administrators", "1"};
+        QCOMPARE(accounts.loadUser(second), UserAccounts::LoadOutcome::NewUser);
+        second = {"super", "Sam Super", "Supervisor", "Super123", "Super123", true, "1", "Administrators", "1"};
+        QCOMPARE(accounts.save(second), UserAccounts::SaveOutcome::Created);
+        // 4. A VAT code; 6. a shop section, its department and a supplier.
+        QCOMPARE(reference::VatCodes::save(db, "1", "15"), reference::VatCodes::SaveResult::Created);
+        // and the tenders' exchange rates, as Tender Exchange Rates saves them
+        // (authorised by the second supervisor).
+        reference::TenderExchange::save(db, reference::TenderExchange::list(db), 1, 2, "1");
+        // The dispensary first (section 1, as System Setup names it); what
+        // the till sells lies in the other sections.
+        for (const char* name : {"Dispensary", "Front Shop"}) {
+            const auto number = catalogue::ShopSections::takeNumber(db);
+            QVERIFY(number);
+            QVERIFY(catalogue::ShopSections::save(db, QString::number(*number), name, 1));
+        }
+        const auto section = catalogue::ShopSections::byName(db, "Front Shop");
+        QVERIFY(section);
+        const auto dept = catalogue::Departments::takeNumber(db);
+        QVERIFY(dept);
+        catalogue::Departments::Fields department{QString::number(*dept), "Soaps", section->value("SECTIONID").toString(), "25"};
+        QVERIFY(catalogue::Departments::save(db, department));
+        catalogue::SupplierFields supplier{QString(), "Wholesale Ltd", "2 Depot Road", "Industrial", "Harare", "0242 111", QString()};
+        QVERIFY(catalogue::Suppliers::save(db, supplier, catalogue::Suppliers::creditorSettings(db).value_or(catalogue::CreditorAccountSettings{}))
+                != catalogue::Suppliers::SaveResult::Refused);
+        QVERIFY(!supplier.code.isEmpty());
+        // 7. The product, in the delivered location 1, its save authorised by
+        // the second supervisor.
+        const auto code = catalogue::Products::takeNumber(db);
+        QVERIFY(code);
+        catalogue::ProductFields product;
+        product.productCode = QString::number(*code);
+        product.barCode = "6009990001112";
+        product.productName = "Bath Soap";
+        product.suppCode = supplier.code;
+        product.taxCode = "1";
+        product.markUp = "25";
+        product.reorderLevel = "5";
+        product.reorderQty = "10";
+        product.cost = "4.00";
+        product.priceB4Tax = "5.00";
+        product.selling = "5.75";
+        product.packSize = "1";
+        // (the Bin Location list's one name, as the product window finds it)
+        const auto bin = reference::Locations::numberOf(db, reference::Locations::kDeliveredName);
+        QCOMPARE(bin, std::optional<int>(1));
+        product.binLocationId = QString::number(*bin);
+        product.expiry = "__/__/____";
+        authoriseNext("super", "Super123");
+        QCOMPARE(catalogue::Products::save(db, product, int(*dept)), catalogue::SaveResult::Saved);
+        QCOMPARE(rows(db, "SELECT PRODUCTNAME, LOCATIONID FROM PRODUCTS"), QStringList{"Bath Soap|1"});
+        // 8. The trading day, authorised by the second supervisor.
+        const QDate today = Clock::today();
+        QCOMPARE(tillcash::TradingPeriods::save(db, tillcash::TradingPeriods::opening(db, today), 2, today),
+                 tillcash::TradingPeriods::SaveResult::Saved);
+        QCOMPARE(env.messages().texts(), (QStringList{"New Branch Created", "User Created", "Tax Code Created", "New Supplier Created",
+                                                      "Start of day prepared successfully"}));
+        env.messages().clear();
+
+        // 9. The first sale, by the keys: the bar code, Enter, F3, the tender, 10, F2.
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = WindowRegistry::instance().loaded("frmSales");
+        QVERIFY(sales);
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        QVERIFY2(test::scanIntoBasket(sales, "6009990001112"), qPrintable(env.messages().texts().join(" | ")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), test::control<QWidget>(*sales, "cmbTType"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY2(env.messages().texts().isEmpty(), qPrintable(env.messages().texts().join(" | ")));
+        QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("4.25"));
+        QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = %1 AND TILLNO = 1").arg(*code)),
+                 QStringList{"1"});
+        // "Close (F7)" carries its Alt letter, as the cashier's guide says.
+        QTest::keyClick(test::control<QWidget>(*sales, "txtCode"), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!WindowRegistry::instance().loaded("frmSales") || !WindowRegistry::instance().loaded("frmSales")->isVisible());
     }
 
     // Two workstations make the first administrator at once: the one that

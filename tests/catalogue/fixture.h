@@ -21,6 +21,7 @@ inline void seed(qm::DbConnection& db)
     db.execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, AUTHORIZEDSTELSEWHERE = 0");
     db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Acme Wholesale')");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V'), (2, 0, 'Z'), (3, 16, 'V')");
+    db.execute("DELETE FROM STOCKLOCATIONS");  // the delivered location 1 gives way to the fixture's
     db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (1, 'Default'), (4, 'Aisle 4')");
 }
 

@@ -186,6 +186,13 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         Clock::setFixed(QDateTime(QDate(2026, 9, 9), QTime(9, 9)));
+        // A database is delivered with location 1, and Add hands out 2 next.
+        QCOMPARE(Locations::names(db), QStringList{Locations::kDeliveredName});
+        QCOMPARE(Locations::numberOf(db, Locations::kDeliveredName), std::optional<int>(1));
+        QCOMPARE(Counters::peek(db, "NEXTLOCATIONNO"), 2);
+        QVERIFY(db.scalar("SELECT TIMETRANS FROM STOCKLOCATIONS WHERE LOCATIONID = 1").isNull());
+        db.execute("DELETE FROM STOCKLOCATIONS");
+        db.execute("UPDATE CONTROLS SET NEXTLOCATIONNO = 1");
         QCOMPARE(Locations::takeNextNumber(db), std::optional<int>(1));
         QCOMPARE(Counters::peek(db, "NEXTLOCATIONNO"), 2);
         QCOMPARE(Locations::save(db, "1", "Aisle one with a very long name", 6), Locations::SaveResult::Saved);
@@ -227,6 +234,7 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         test::editSession([&](Session& edited) { edited.user.id = 2; });
+        db.execute("DELETE FROM STOCKLOCATIONS");
         db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (1, 'Front')");
         db.execute("UPDATE CONTROLS SET NEXTLOCATIONNO = 1");
         reference::frmLocations w;

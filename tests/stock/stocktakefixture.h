@@ -27,6 +27,7 @@ constexpr int kUser = 4;
 
 inline void seed(qm::DbConnection& db)
 {
+    db.execute("DELETE FROM STOCKLOCATIONS");  // the delivered location 1 gives way to the fixture's
     db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (1, 'Bin X'), (2, 'Bin Y'), (3, 'Bin Z')");
     db.execute("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (2, 'Back Store')");
 }

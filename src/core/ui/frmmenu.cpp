@@ -133,12 +133,9 @@ int frmMenu::openWindowCount()
 void frmMenu::logOff()
 {
     if (!MainWindow::canLogOff(openWindowCount())) return;
-    // The program must not end between the main window's close and the login.
-    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
-    QApplication::setQuitOnLastWindowClosed(false);
-    const bool closed = close();
-    if (closed) showWindow(QStringLiteral("frmLogin"));
-    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    // The login shows in the same step: the program does not end between
+    // the main window's close and the login (core/ui/programlife.h).
+    if (close()) showWindow(QStringLiteral("frmLogin"));
 }
 
 void frmMenu::exitProgram() { close(); }

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
@@ -582,6 +583,15 @@ void tabOrder(std::initializer_list<QWidget*> order)
 void placeInTwips(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(fromTwips(left), fromTwips(top), fromTwips(width), fromTwips(height));
+}
+
+void openCentredOnScreen(QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect r(QPoint(), w->size());
+    r.moveCenter(screen->availableGeometry().center());
+    w->move(r.topLeft());
 }
 
 void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero)

@@ -273,6 +273,10 @@ constexpr int fromTwips(int twips) { return twips / 15; }
 // Places a control at a design's left, top, width and height in twips.
 void placeInTwips(QWidget* w, int left, int top, int width, int height);
 
+// A window of its own opens centred on the screen's work area (the sign-in
+// windows), whatever the window manager would do with a new window.
+void openCentredOnScreen(QWidget* w);
+
 // What a width of 0 in a design's column widths means.
 enum class ZeroWidth {
     Narrow,  // the column is set 0 wide and keeps its shown or hidden state

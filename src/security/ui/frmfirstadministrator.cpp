@@ -23,6 +23,7 @@ frmFirstAdministrator::frmFirstAdministrator(QWidget* parent)
     : FormWindow(kFirstAdministrator.name(), QStringLiteral("First Administrator"), parent)
 {
     setFixedSize(344, 218);
+    ui::openCentredOnScreen(this);
     QLabel* intro = label(QStringLiteral("This database has no users yet. Make its administrator, who then sets up the shop's "
                                          "other users."),
                           QStringLiteral("lblIntro"), false);

@@ -30,6 +30,7 @@ frmLogin::frmLogin(QWidget* parent) : FormWindow(kLoginWindow, QStringLiteral("Q
 {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(354, 233);
+    ui::openCentredOnScreen(this);
     QFont bold(QStringLiteral("MS Sans Serif"), 8);
     bold.setBold(true);
 

@@ -1,0 +1,171 @@
+// Not a test: loaded into the program itself (LD_PRELOAD) by the tests that
+// start it as a process, it works the program's windows as an operator would,
+// by the steps in QM_DRIVE, and prints what it sees on standard output. Steps
+// are separated by ";", each a word and its argument:
+//
+//   wait frmLogin                    until the window shows (20 s at most)
+//   type frmLogin.txtUserName=owner  a box's text
+//   click frmLogin.cmdOK             a button
+//   key frmLogin=Escape              a key (Escape, Return) to the window's focus
+//   close frmLogin                   the window's close box
+//   trigger frmMenu.menuLogOff       a menu item
+//   settle 500                       let the program run so many milliseconds
+//   report frmLogin                  prints "REPORT frmLogin shown=… user=… focus=… centred=…"
+//
+// A step that cannot be done prints "STUCK <step>" and ends the steps; once
+// they are done it prints "DONE". The program goes on running either way.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name) return w;
+    return nullptr;
+}
+
+void say(const QString& line)
+{
+    fprintf(stdout, "%s\n", qPrintable(line));
+    fflush(stdout);
+}
+
+class Driver : public QObject {
+public:
+    explicit Driver(QStringList steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+        m_timer.start();
+        m_since.start();
+    }
+
+private:
+    void step()
+    {
+        if (m_busy) return;  // a step that opened a modal loop runs on inside it
+        m_busy = true;
+        while (m_next < m_steps.size()) {
+            const QString s = m_steps.at(m_next).trimmed();
+            const int blank = s.indexOf(QLatin1Char(' '));
+            const QString word = blank < 0 ? s : s.left(blank);
+            const QString arg = blank < 0 ? QString() : s.mid(blank + 1);
+            const int result = run(word, arg);
+            if (result == 0) break;  // not yet: again at the next tick
+            if (result < 0) {
+                say(QStringLiteral("STUCK ") + s);
+                m_next = m_steps.size();
+                m_timer.stop();
+                m_busy = false;
+                return;
+            }
+            ++m_next;
+            m_since.restart();
+        }
+        if (m_next >= m_steps.size() && m_timer.isActive()) {
+            m_timer.stop();
+            say(QStringLiteral("DONE"));
+        }
+        m_busy = false;
+    }
+
+    // 1 done, 0 not yet, -1 cannot be done.
+    int run(const QString& word, const QString& arg)
+    {
+        const QString window = arg.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('='), 0, 0);
+        const QString control = arg.section(QLatin1Char('.'), 1).section(QLatin1Char('='), 0, 0);
+        const QString value = arg.section(QLatin1Char('='), 1);
+        if (word == QLatin1String("settle")) return m_since.elapsed() >= arg.toInt() ? 1 : 0;
+        QWidget* w = shownWindow(window);
+        if (word == QLatin1String("wait")) {
+            if (w) return 1;
+            return m_since.elapsed() > 20000 ? -1 : 0;
+        }
+        if (word == QLatin1String("report")) {
+            say(report(window, w));
+            return 1;
+        }
+        if (!w) return m_since.elapsed() > 20000 ? -1 : 0;
+        if (word == QLatin1String("type")) {
+            auto* box = w->findChild<QLineEdit*>(control);
+            if (!box) return -1;
+            box->setText(value);
+            return 1;
+        }
+        if (word == QLatin1String("click")) {
+            auto* button = w->findChild<QAbstractButton*>(control);
+            if (!button) return -1;
+            return act([button] { button->click(); });
+        }
+        if (word == QLatin1String("trigger")) {
+            auto* action = w->findChild<QAction*>(control);
+            if (!action) return -1;
+            return act([action] { action->trigger(); });
+        }
+        if (word == QLatin1String("key")) {
+            const int key = value == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Return;
+            QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+            return act([target, key] { QTest::keyClick(target, Qt::Key(key)); });
+        }
+        if (word == QLatin1String("close")) return act([w] { w->close(); });
+        return -1;
+    }
+
+    // Does what the operator does. It may open a modal loop: the steps after
+    // it run inside that loop, as the operator goes on in the window it shows.
+    int act(const std::function<void()>& operatorDoes)
+    {
+        m_busy = false;
+        ++m_next;
+        m_since.restart();
+        operatorDoes();
+        --m_next;
+        return 1;
+    }
+
+    static QString report(const QString& name, QWidget* w)
+    {
+        if (!w) return QStringLiteral("REPORT %1 shown=0").arg(name);
+        const auto* user = w->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+        const QWidget* focus = w->focusWidget();
+        bool centred = false;
+        if (const QScreen* s = w->screen()) {
+            const QPoint off = w->frameGeometry().center() - s->availableGeometry().center();
+            centred = qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2;
+        }
+        return QStringLiteral("REPORT %1 shown=1 user=%2 focus=%3 centred=%4")
+            .arg(name, user ? user->text() : QString(), focus ? focus->objectName() : QString())
+            .arg(int(centred));
+    }
+
+    QStringList m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    int m_next = 0;
+    bool m_busy = false;
+};
+
+void startDriver()
+{
+    const QString steps = qEnvironmentVariable("QM_DRIVE");
+    if (steps.isEmpty()) return;
+    // Once the program's event loop runs (or the first modal loop before it).
+    QTimer::singleShot(0, [steps] { new Driver(steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)); });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)
