@@ -12,21 +12,14 @@
 #include <QDir>
 #include <QFont>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qm::exchange {
 
 namespace {
-
-void centreOnScreen(QWidget* w)
-{
-    if (const QScreen* s = QGuiApplication::primaryScreen()) w->move(s->availableGeometry().center() - w->rect().center());
-}
 
 QString commsFolder() { return QDir(Workstation::programFolder()).filePath(QStringLiteral("Comms")); }
 
@@ -190,7 +183,7 @@ frmUploadDataSettings::frmUploadDataSettings(QWidget* parent)
 
 void frmUploadDataSettings::opened()
 {
-    centreOnScreen(this);
+    ui::openCentredOnScreen(this);
     showFlags(m_flags, loadUploadSettings(db()));
 }
 
@@ -220,7 +213,7 @@ frmResetUploadDate::frmResetUploadDate(QWidget* parent)
 
 void frmResetUploadDate::opened()
 {
-    centreOnScreen(this);
+    ui::openCentredOnScreen(this);
     if (const auto day = uploadDate(db())) m_date->setDate(*day);
 }
 
