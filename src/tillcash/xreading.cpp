@@ -405,10 +405,12 @@ qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& 
     bool knownTender = false;
     while (q.next()) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
+        qint64 transNo = 0;
         if (grouped) {
             if (!q.isNull(8)) documents.add(q.int64(8), q.int64(9));
         } else if (!q.isNull(7)) {
-            documents.add(q.int64(7), q.int64(7));
+            transNo = q.int64(7);
+            documents.add(transNo, transNo);
         }
         // (the tenders of the rows change seldom from one row to the next)
         const int tenderType = q.int32(1);
@@ -417,7 +419,7 @@ qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& 
             knownTender = lookups.tenderNames.contains(tenderType);
         }
         if (!knownTender) continue;
-        const Key key{q.int32(0), tenderType, detailed ? q.int64(7) : 0, 0};
+        const Key key{q.int32(0), tenderType, detailed ? transNo : 0, 0};
         const int tranType = q.int32(2);
         const TakingsRow rule{lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
         const bool counted = countsCategory(rule);
