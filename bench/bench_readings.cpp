@@ -117,6 +117,15 @@ void drain(QSqlQuery q)
     while (q.next()) benchmark::DoNotOptimize(q.value(2));
 }
 
+// The X readings' floor: a bare grouped sum of the month's lines by
+// operator and tender.
+void monthFloor(DbConnection& db)
+{
+    drain(db.exec(QStringLiteral("SELECT USERID, TENDER_TYPE, SUM(LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT) FROM TRANSACTIONS "
+                                 "WHERE TIMETRANS BETWEEN ? AND ? GROUP BY USERID, TENDER_TYPE"),
+                  {kMonthFrom, kMonthTo}));
+}
+
 struct Sink {
     QTemporaryDir dir;
     Sink()
@@ -144,11 +153,7 @@ void xReadingOf(benchmark::State& s, const QString& engine, const QString& repor
     r.pickupsReported = false;
     bench::interleaved(
         s,
-        [&] {
-            drain(db->exec(QStringLiteral("SELECT USERID, TENDER_TYPE, SUM(LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT) FROM TRANSACTIONS "
-                                          "WHERE TIMETRANS BETWEEN ? AND ? GROUP BY USERID, TENDER_TYPE"),
-                           {kMonthFrom, kMonthTo}));
-        },
+        [&] { monthFloor(*db); },
         [&] {
             sink.clear();
             if (tillcash::PrintXRead(*db, tillcash::ReadingForm::Slip40, r) != tillcash::ReadingOutcome::Printed) s.SkipWithError("not printed");
@@ -174,11 +179,7 @@ void xReadingRowsAlone(benchmark::State& s, const QString& engine)
         "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6))");
     bench::interleaved(
         s,
-        [&] {
-            drain(db->exec(QStringLiteral("SELECT USERID, TENDER_TYPE, SUM(LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT) FROM TRANSACTIONS "
-                                          "WHERE TIMETRANS BETWEEN ? AND ? GROUP BY USERID, TENDER_TYPE"),
-                           {kMonthFrom, kMonthTo}));
-        },
+        [&] { monthFloor(*db); },
         [&] {
             LocalSettings settings(*db, {d.oneSnapshot(), d.withoutCompiledPlans(), d.withoutParallelPlans()});
             RowReader q(*db, sql, {kMonthFrom, until});
