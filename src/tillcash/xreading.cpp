@@ -598,10 +598,10 @@ void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request
                                    const QVariantList& binds, const DocumentRange& range)
 {
     if (range.isEmpty()) return;
-    QList<int> split;
+    QList<qint64> split;
     {
         RowReader q(db, kSplitDocuments, {range.low, range.high});
-        while (q.next()) split << q.int32(0);
+        while (q.next()) split << q.int64(0);
     }
     if (split.isEmpty()) return;
     // What the rules and the walk take of a document: its operator, type
@@ -641,8 +641,7 @@ void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request
         }
     }
     if (documents.isEmpty()) return;
-    QList<int> read;
-    for (auto doc = documents.cbegin(); doc != documents.cend(); ++doc) read << int(doc.key());
+    const QList<qint64> read = documents.keys();
     RowReader q(db, splitRecordsSelect(db.dialect()), {Dialect::integerList(read)});
     while (q.next()) {
         const auto doc = documents.constFind(q.int64(0));
