@@ -46,37 +46,29 @@ const QDate kYearFrom(2026, 1, 1), kYearTo(2026, 12, 31);
 const QString kMonthFloor = QStringLiteral(
     "SELECT ACCOUNTID, SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE <= ? GROUP BY ACCOUNTID");
 
-void printPlan(DbConnection& db, const QString& title, const QString& sql, const QVariantList& binds)
-{
-    auto rows = db.rows((db.engine() == Engine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql, binds);
-    std::fprintf(stderr, "plan of %s:\n", qPrintable(title));
-    while (rows.next())
-        std::fprintf(stderr, "  %s\n", qPrintable(rows.value(db.engine() == Engine::SQLite ? 3 : 0).toString()));
-}
-
 void printPlans(DbConnection& db)
 {
     const QString range = QStringLiteral("%1 >= ? AND %1 <= ? AND V.ISCASHACC = 0").arg(db.dialect().byteOrder(QStringLiteral("V.ACCOUNTNO")));
     const QString accounts =
         QStringLiteral(" AND T.ACCOUNTID IN (SELECT V.ACCOUNTID FROM VIEW_ACCACCOUNTNAMES V WHERE %1) GROUP BY T.ACCOUNTID").arg(range);
-    printPlan(db, QStringLiteral("the earlier movement"),
+    bench::printPlan(db, QStringLiteral("the earlier movement"),
               QStringLiteral("SELECT T.ACCOUNTID, SUM(T.MOVEMENT) FROM (SELECT ACCOUNTID, MOVEMENT FROM ACC_GLMONTHTOTALS "
                              "WHERE MONTHSTART < ? UNION ALL SELECT ACCOUNTID, DR_AMOUNT - CR_AMOUNT FROM "
                              "ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE < ?) T WHERE 1 = 1") +
                   accounts,
               {kMonthFrom, kMonthFrom, kMonthFrom, QStringLiteral("0"), QStringLiteral("999")});
-    printPlan(db, QStringLiteral("the period's movement"),
+    bench::printPlan(db, QStringLiteral("the period's movement"),
               QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T "
                              "WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ?") +
                   accounts,
               {kMonthFrom, kMonthTo, QStringLiteral("0"), QStringLiteral("999")});
-    printPlan(db, QStringLiteral("the statement"),
+    bench::printPlan(db, QStringLiteral("the statement"),
               QStringLiteral("SELECT AN.ACCOUNTID, AN.ACCOUNTYPEID, AN.ACCOUNTNAME, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT), "
                              "SUM(CASE WHEN T.TRANSDATE < ? THEN T.DR_AMOUNT ELSE 0 END) FROM ACC_GLTRANSACTIONS T "
                              "INNER JOIN ACC_ACCOUNTNAMES AN ON AN.ACCOUNTID = T.ACCOUNTID WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ? "
                              "AND AN.ACCOUNTYPEID IN (1, 4, 11) GROUP BY AN.ACCOUNTID, AN.ACCOUNTYPEID, AN.ACCOUNTNAME ORDER BY AN.ACCOUNTID"),
               {kYearTo, kYearFrom, kYearTo});
-    printPlan(db, QStringLiteral("the month's floor"), kMonthFloor, {kMonthFrom, kMonthTo});
+    bench::printPlan(db, QStringLiteral("the month's floor"), kMonthFloor, {kMonthFrom, kMonthTo});
 }
 
 QList<SchemaModule> modules()

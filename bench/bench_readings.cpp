@@ -13,6 +13,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
@@ -116,6 +117,15 @@ void drain(QSqlQuery q)
     while (q.next()) benchmark::DoNotOptimize(q.value(2));
 }
 
+// The X readings' floor: a bare grouped sum of the month's lines by
+// operator and tender.
+void monthFloor(DbConnection& db)
+{
+    drain(db.exec(QStringLiteral("SELECT USERID, TENDER_TYPE, SUM(LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT) FROM TRANSACTIONS "
+                                 "WHERE TIMETRANS BETWEEN ? AND ? GROUP BY USERID, TENDER_TYPE"),
+                  {kMonthFrom, kMonthTo}));
+}
+
 struct Sink {
     QTemporaryDir dir;
     Sink()
@@ -143,16 +153,44 @@ void xReadingOf(benchmark::State& s, const QString& engine, const QString& repor
     r.pickupsReported = false;
     bench::interleaved(
         s,
-        [&] {
-            drain(db->exec(QStringLiteral("SELECT USERID, TENDER_TYPE, SUM(LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT) FROM TRANSACTIONS "
-                                          "WHERE TIMETRANS BETWEEN ? AND ? GROUP BY USERID, TENDER_TYPE"),
-                           {kMonthFrom, kMonthTo}));
-        },
+        [&] { monthFloor(*db); },
         [&] {
             sink.clear();
             if (tillcash::PrintXRead(*db, tillcash::ReadingForm::Slip40, r) != tillcash::ReadingOutcome::Printed) s.SkipWithError("not printed");
         });
     g().DbConnection.reset();
+}
+
+// The rows the detailed reading's connection reads, alone: the lines of
+// the month on SQLite, of its earlier fifteen days on PostgreSQL (whose
+// side session reads the later days at the same time), every value read as
+// the reading reads it, nothing done with them; beside the same floor. The
+// reading can be no faster than this read.
+void xReadingRowsAlone(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = data(engine);
+    const bool halves = db->engine() == Engine::PostgreSQL;
+    const QDate until = halves ? kMonthFrom.addDays(15) : kMonthTo.addDays(1);
+    const Dialect& d = db->dialect();
+    const QString sql = QStringLiteral(
+        "SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, CASE WHEN T.ACCOUNTID IS NULL THEN -1 WHEN T.ACCOUNTID = 0 THEN 0 ELSE 1 END, "
+        "T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO FROM TRANSACTIONS T "
+        "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6))");
+    bench::interleaved(
+        s,
+        [&] { monthFloor(*db); },
+        [&] {
+            LocalSettings settings(*db, {d.oneSnapshot(), d.withoutCompiledPlans(), d.withoutParallelPlans()});
+            RowReader q(*db, sql, {kMonthFrom, until});
+            qint64 sum = 0;
+            while (q.next()) {
+                sum += q.int32(0) + q.int32(1) + q.int32(2) + q.int32(3) + q.int64(7) + q.int32(9);
+                sum += (q.money(4) + q.money(5) - q.money(6)).units() + q.time(8).msecsSinceStartOfDay();
+            }
+            benchmark::DoNotOptimize(sum);
+            settings.end();
+        });
 }
 
 void xReading(benchmark::State& s, const QString& engine) { xReadingOf(s, engine, QStringLiteral("Detailed")); }
@@ -184,6 +222,7 @@ void zReading(benchmark::State& s, const QString& engine)
 
 QM_BOTH(xReading, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(xReadingSummary, benchmark::kMillisecond, ->MinTime(2.0))
+QM_BOTH(xReadingRowsAlone, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(zReading, benchmark::kMillisecond, ->MinTime(2.0))
 
 int main(int argc, char** argv)

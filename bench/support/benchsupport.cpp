@@ -269,7 +269,9 @@ BenchDatabase::BenchDatabase(const QString& engine, const QString& keptName)
 {
     // A smoke run keeps nothing: the benchmarks run side by side on one
     // server, and a data set named for reuse would be shared between them.
-    const QString keepName = smokeRun() ? QString() : keptName;
+    // With QM_BENCH_KEEP=1 it keeps its small data sets too, so that a
+    // second smoke run tries each benchmark on the data the first kept.
+    const QString keepName = smokeRun() && !keepDatabases() ? QString() : keptName;
     if (engine == QLatin1String("postgres")) {
         auto admin = DbConnection::open(server(QStringLiteral("postgres")));
         QString name = keepName;
@@ -281,7 +283,13 @@ BenchDatabase::BenchDatabase(const QString& engine, const QString& keptName)
     } else {
         m_settings.driver = QStringLiteral("QSQLITE");
         const QString folder = qEnvironmentVariable("QM_BENCH_SQLITE_DIR", m_dir.path());
-        const QString file = keepName.isEmpty() ? QStringLiteral("bench.db") : keepName + QStringLiteral(".db");
+        // A fresh database is a file of its own, removed at the end, also in
+        // a folder that outlives the run (as the server drops its database).
+        QString file = keepName + QStringLiteral(".db");
+        if (keepName.isEmpty()) {
+            file = QStringLiteral("bench_%1.db").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            m_removeFile = QDir(folder).filePath(file);
+        }
         m_settings.database = QDir(folder).filePath(file);
         m_existed = !keepName.isEmpty() && QFile::exists(m_settings.database);
         m_settings.timeoutSeconds = 60;
@@ -291,6 +299,8 @@ BenchDatabase::BenchDatabase(const QString& engine, const QString& keptName)
 
 BenchDatabase::~BenchDatabase()
 {
+    if (!m_removeFile.isEmpty())
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(m_removeFile + QLatin1String(suffix));
     if (m_dropName.isEmpty()) return;
     try {
         auto admin = DbConnection::open(server(QStringLiteral("postgres")));
@@ -313,6 +323,34 @@ void printMessageBoxes()
         }
     };
     setMessageService(std::make_shared<PrintedMessages>());
+}
+
+void printPlan(DbConnection& db, const QString& title, const QString& sql, const QVariantList& binds)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    QString shown = sqlite ? sql : QString();
+    if (!sqlite) {
+        qsizetype from = 0;
+        for (const QVariant& v : binds) {
+            const qsizetype at = sql.indexOf(QLatin1Char('?'), from);
+            if (at < 0) break;
+            QString literal;
+            switch (v.metaType().id()) {
+            case QMetaType::QDate: literal = QStringLiteral("DATE '%1'").arg(v.toDate().toString(Qt::ISODate)); break;
+            case QMetaType::QDateTime:
+                literal = QStringLiteral("TIMESTAMP '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+                break;
+            case QMetaType::QString: literal = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); break;
+            default: literal = v.isNull() ? QStringLiteral("NULL") : v.toString();
+            }
+            shown += sql.mid(from, at - from) + literal;
+            from = at + 1;
+        }
+        shown += sql.mid(from);
+    }
+    QSqlQuery q = db.exec((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + shown, sqlite ? binds : QVariantList());
+    std::fprintf(stderr, "plan of %s:\n", qPrintable(title));
+    while (q.next()) std::fprintf(stderr, "  %s\n", qPrintable(q.value(sqlite ? 3 : 0).toString()));
 }
 
 void upgradeSchema(DbConnection& db, const QList<SchemaModule>& modules)

@@ -77,6 +77,13 @@ int runBenchmarks(int& argc, char** argv, const std::function<void()>& release);
 // text) and are answered OK, so a run never waits on a dialog.
 void printMessageBoxes();
 
+// Prints the engine's plan of a statement with its bound values to stderr
+// under "plan of <title>:". PostgreSQL plans EXPLAIN with the values written
+// in (a date, a date and time, a text quoted, a number as it stands), run as
+// it stands rather than kept: a kept EXPLAIN is refused on some of the
+// driver's paths.
+void printPlan(DbConnection& db, const QString& title, const QString& sql, const QVariantList& binds = {});
+
 // The measured path and its floor in one loop, alternately, each timed on
 // its own, so both see the same machine: reports the median and 99th
 // percentile of each (microseconds), the ratio of the medians and the load
@@ -120,6 +127,7 @@ private:
     QTemporaryDir m_dir;
     DbSettings m_settings;
     QString m_dropName;
+    QString m_removeFile;  // a fresh SQLite file
     bool m_existed = false;
 };
 

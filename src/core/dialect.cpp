@@ -239,10 +239,12 @@ QString Dialect::integerTable(const QString& alias) const
     return {};
 }
 
-QString Dialect::integerList(const QList<int>& keys)
+QString Dialect::integerList(const QList<int>& keys) { return integerList(QList<qint64>(keys.cbegin(), keys.cend())); }
+
+QString Dialect::integerList(const QList<qint64>& keys)
 {
     QString list = QStringLiteral("[");
-    for (int key : keys) {
+    for (qint64 key : keys) {
         if (list.size() > 1) list += QLatin1Char(',');
         list += QString::number(key);
     }

@@ -156,6 +156,7 @@ public:
     QString integerTable(const QString& alias) const;
     // The keys as the one value integerTable() takes (a JSON array).
     static QString integerList(const QList<int>& keys);
+    static QString integerList(const QList<qint64>& keys);
 
     // Whether the few distinct keys of a range of a long index are best
     // found one probe each (a recursive walk down the index) rather than by

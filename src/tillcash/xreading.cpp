@@ -268,55 +268,55 @@ const QString kWholeDays = QStringLiteral("T.TIMETRANS BETWEEN ? AND ?");
 // The days from the first up to (not including) the second bound value.
 const QString kDaysBefore = QStringLiteral("T.TIMETRANS >= ? AND T.TIMETRANS < ?");
 
-// How many tender records the document of `alias`'s row has; a document
-// taken in more than one (a split sale) has lines that all carry the one
-// tender of the sale screen, so its money is read from its tender records
-// instead, each part under its own tender. Counted per document through the
-// records' index, so the reading stays with the request's days however long
-// the history is.
-QString tenderRecordCount(const QString& alias)
-{
-    return QStringLiteral("(SELECT COUNT(*) FROM TRANSACTIONTOTALS S WHERE S.TRANSNO = %1.TRANSNO)").arg(alias);
-}
-
 // The request's rows, or on an engine that sums before reading, for the
 // summary reading, their sums by operator and tender and by everything the
-// rules look at (the type, the account as empty, 0 or other). (The detailed
-// reading's sums by document cost a server more to sort than its rows cost
-// to read.) The types and tenders are few: they are read once (see
-// XReadRows) and only tested here, so the rows are sent without their
-// names; they are put in the walk's order after reading (see OrderedRows).
+// rules look at (the type, the account as empty, 0 or other), with the
+// lowest and highest document number of each sum. (The detailed reading's
+// sums by document cost a server more to sort than its rows cost to read.)
+// The types and tenders are few: they are read once (see XReadRows) and only
+// tested here, so the rows are sent without their names, and of every tender
+// (the program leaves out the tenders it does not know, after it has taken
+// their document numbers); they are put in the walk's order after reading
+// (see OrderedRows). A document taken in more than one tender record (a
+// split sale) is read here as its lines stand and taken back out after (see
+// XReadRows::readSplitDocuments).
 QString xReadSelect(bool grouped, const QString& operatorCondition, const QString& daysCondition = kWholeDays)
 {
     const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
     return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
-                          "WHERE %6 AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
-                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) AND %7 <= 1%4%5")
+                          "WHERE %6 AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3)%4%5")
         .arg(keys,
-             grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
+             grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*), MIN(T.TRANSNO), MAX(T.TRANSNO)")
                      : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
-             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition,
-             tenderRecordCount(QStringLiteral("T")));
+             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition);
 }
 
-// The lines of the split documents of the request, in the same columns as
-// the detailed selection; and the tender records of those documents.
-QString splitLinesSelect(const QString& operatorCondition)
+// The documents of a range of numbers taken in more than one tender record
+// (a split sale): their lines all carry the one tender of the sale screen,
+// so their money is read from their tender records instead, each part under
+// its own tender. One grouped read of the records' index over the numbers
+// of the request's documents, however long the history is.
+const QString kSplitDocuments = QStringLiteral(
+    "SELECT S.TRANSNO FROM TRANSACTIONTOTALS S WHERE S.TRANSNO BETWEEN ? AND ? GROUP BY S.TRANSNO HAVING COUNT(*) > 1");
+
+// The request's lines of the documents whose numbers are bound as one list
+// (Dialect::integerTable, the first value), in the same columns as the
+// detailed selection, of every tender; and the tender records of those
+// documents, of the tenders the reading knows.
+QString splitLinesSelect(const Dialect& d, const QString& operatorCondition)
 {
     return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, %1, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
-                          "T.TTIME, T.TRANSLINENO FROM TRANSACTIONS T WHERE %2 "
-                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) AND %4 > 1%5")
-        .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), kWholeDays, tillCategoriesSql(), tenderRecordCount(QStringLiteral("T")),
+                          "T.TTIME, T.TRANSLINENO FROM %2 CROSS JOIN TRANSACTIONS T WHERE T.TRANSNO = K.VALUE AND %3 "
+                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %4)%5")
+        .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), d.integerTable(QStringLiteral("K")), kWholeDays, tillCategoriesSql(),
              operatorCondition);
 }
 
-QString splitRecordsSelect(const QString& operatorCondition)
+QString splitRecordsSelect(const Dialect& d)
 {
-    return QStringLiteral("SELECT R.TRANSNO, R.TENDERTYPE, R.AMOUNTTENDERED, R.CHANGEAMOUNT, R.TENDEREXCHANGE FROM TRANSACTIONTOTALS R "
-                          "WHERE R.TENDERTYPE IN (SELECT TENDERTYPE FROM TENDERS) AND %1 > 1 AND R.TRANSNO IN "
-                          "(SELECT T.TRANSNO FROM TRANSACTIONS T WHERE %2 "
-                          "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3)%4)")
-        .arg(tenderRecordCount(QStringLiteral("R")), kWholeDays, tillCategoriesSql(), operatorCondition);
+    return QStringLiteral("SELECT R.TRANSNO, R.TENDERTYPE, R.AMOUNTTENDERED, R.CHANGEAMOUNT, R.TENDEREXCHANGE FROM %1 "
+                          "CROSS JOIN TRANSACTIONTOTALS R WHERE R.TRANSNO = K.VALUE AND R.TENDERTYPE IN (SELECT TENDERTYPE FROM TENDERS)")
+        .arg(d.integerTable(QStringLiteral("K")));
 }
 
 }  // namespace xreading
@@ -339,14 +339,32 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 
 // A group as read, kept small (rows read one after the other that belong
 // to one run are joined as they come), and its place in the walk's order:
-// operator, tender, document.
+// operator, tender, document. A group that takes rows back out of their run
+// (a split sale's lines) counts them less than none.
 struct XReadRows::Line {
     Money amount;
-    quint32 rows = 0;
+    qint32 rows = 0;
     // The number and time of day (milliseconds; -1: none) of the group's
     // last line: of the highest number, the latest.
     LastLine last{0, -1};
-    bool counted = false;
+    // How many of its rows passed the date and category tests.
+    qint32 countedRows = 0;
+};
+
+// The lowest and highest document number of the rows read.
+struct XReadRows::DocumentRange {
+    qint64 low = 0;
+    qint64 high = -1;
+    bool isEmpty() const { return high < low; }
+    void add(qint64 from, qint64 to)
+    {
+        low = isEmpty() ? from : std::min(low, from);
+        high = isEmpty() ? to : std::max(high, to);
+    }
+    void add(const DocumentRange& other)
+    {
+        if (!other.isEmpty()) add(other.low, other.high);
+    }
 };
 
 struct XReadRows::Key {
@@ -362,24 +380,51 @@ struct XReadRows::Key {
 
 namespace {
 
+// Adds rows (or a group's rows) to a group.
+template <class Line>
+void addToGroup(Line& line, bool counted, const Money& amount, qint32 rows)
+{
+    line.amount += amount;
+    line.rows += rows;
+    if (counted) line.countedRows += rows;
+}
+
 // Reads a selection's rows into groups: `add(key)` makes a new group, which
-// the rows read right after it that belong to the same run join. Returns
-// the rows read. `stop`, when given and set, ends the reading early.
-template <class Key, class Line, class Add>
-qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& request, bool detailed, bool grouped, Add&& add,
-                  const std::atomic<bool>* stop = nullptr)
+// the rows read right after it that belong to the same run join; a row of a
+// tender the reading does not know is left out. `documents` takes the
+// numbers of the documents of every row, of any tender. Returns the rows
+// read. `stop`, when given and set, ends the reading early.
+template <class Key, class Line, class Range, class Add>
+qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& request, bool detailed, bool grouped, Range& documents,
+                  Add&& add, const std::atomic<bool>* stop = nullptr)
 {
     qint64 count = 0;
     Key previous{};
     Line* line = nullptr;
+    std::optional<int> tender;
+    bool knownTender = false;
     while (q.next()) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
-        const Key key{q.int32(0), q.int32(1), detailed ? q.int64(7) : 0, 0};
+        qint64 transNo = 0;
+        if (grouped) {
+            if (!q.isNull(8)) documents.add(q.int64(8), q.int64(9));
+        } else if (!q.isNull(7)) {
+            transNo = q.int64(7);
+            documents.add(transNo, transNo);
+        }
+        // (the tenders of the rows change seldom from one row to the next)
+        const int tenderType = q.int32(1);
+        if (tender != tenderType) {
+            tender = tenderType;
+            knownTender = lookups.tenderNames.contains(tenderType);
+        }
+        if (!knownTender) continue;
+        const Key key{q.int32(0), tenderType, detailed ? transNo : 0, 0};
         const int tranType = q.int32(2);
         const TakingsRow rule{lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
         const bool counted = countsCategory(rule);
         // (a row as stored is one line; a summed one says how many)
-        const quint32 rows = grouped ? quint32(q.int64(7)) : 1;
+        const qint32 rows = grouped ? qint32(q.int64(7)) : 1;
         count += rows;
         LastLine last{0, -1};
         if (detailed) {
@@ -396,7 +441,7 @@ qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& 
             joinLast(line->last, last);
         }
         // (only a counted row's amounts are read)
-        addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
+        addToGroup(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
     }
     return count;
 }
@@ -440,6 +485,7 @@ public:
     }
     std::vector<std::pair<Key, Line>>& groups() { return m_groups; }
     qint64 count() const { return m_count; }
+    const DocumentRange& documents() const { return m_documents; }
 
 private:
     void run()
@@ -447,8 +493,9 @@ private:
         try {
             m_started = m_read->run([this](RowReader& q) {
                 begun(false);
-                m_count = readGroups<Key, Line>(q, m_lookups, m_request, true, false,
-                                                [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
+                m_count = readGroups<Key, Line>(
+                    q, m_lookups, m_request, true, false, m_documents,
+                    [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
             });
         } catch (...) {
             m_error = std::current_exception();
@@ -469,6 +516,7 @@ private:
     std::exception_ptr m_error;
     std::vector<std::pair<Key, Line>> m_groups;
     qint64 m_count = 0;
+    DocumentRange m_documents;
     bool m_signalled = false;  // (the thread's own)
     std::promise<bool> m_begunSignal;
     std::future<bool> m_begun;
@@ -486,7 +534,9 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
     const bool detailed = isDetailed(request);
     // The read runs without compiled plans where the engine compiles costly
     // ones (see LocalSettings); the detailed one, whose every row comes to
-    // the program, also without worker processes.
+    // the program, also without worker processes. The split documents are
+    // taken back out of what the lines' read found, so every read sees one
+    // snapshot where the engine has one.
     const Dialect& d = db.dialect();
     const QStringList settings{d.withoutCompiledPlans(), detailed ? d.withoutParallelPlans() : QString()};
     const int days = request.from.isValid() && request.to.isValid() ? int(request.from.daysTo(request.to)) + 1 : 0;
@@ -494,9 +544,11 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         readInHalves(db, request, where, binds, settings, request.from.addDays(days / 2));
         return;
     }
-    LocalSettings plain(db, settings);
-    readRows(db, request, detailed, xReadSelect(!detailed && d.groupsBeforeReading(), where), QVariantList{request.from, request.to} + binds);
-    readSplitDocuments(db, request, detailed, where, binds);
+    LocalSettings plain(db, QStringList{d.oneSnapshot()} + settings);
+    DocumentRange documents;
+    readRows(db, request, detailed, xReadSelect(!detailed && d.groupsBeforeReading(), where), QVariantList{request.from, request.to} + binds,
+             documents);
+    readSplitDocuments(db, request, detailed, where, binds, documents);
     plain.end();
 }
 
@@ -520,28 +572,38 @@ void XReadRows::readInHalves(DbConnection& db, const XReadRequest& request, cons
         // before the connection reads) or could not begin.
         if (later && later->waitBegun() && !later->wait()) later.reset();
     }
-    readRows(db, request, true, sql, QVariantList{request.from, split} + binds);
+    DocumentRange documents;
+    readRows(db, request, true, sql, QVariantList{request.from, split} + binds, documents);
     if (later && later->wait()) {
         for (auto& [key, line] : later->groups()) m_rows.add(key) = line;
         m_count += later->count();
+        documents.add(later->documents());
     } else {
-        readRows(db, request, true, sql, laterBinds);
+        readRows(db, request, true, sql, laterBinds, documents);
     }
-    readSplitDocuments(db, request, true, where, binds);
+    readSplitDocuments(db, request, true, where, binds, documents);
     tx.commit();
 }
 
-void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds)
+void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds,
+                         DocumentRange& documents)
 {
     const bool grouped = !detailed && db.dialect().groupsBeforeReading();
     RowReader q(db, sql, binds);
-    m_count += readGroups<Key, Line>(q, m_lookups, request, detailed, grouped, [this](const Key& k) -> Line& { return m_rows.add(k); });
+    m_count += readGroups<Key, Line>(q, m_lookups, request, detailed, grouped, documents,
+                                     [this](const Key& k) -> Line& { return m_rows.add(k); });
 }
 
 void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where,
-                                   const QVariantList& binds)
+                                   const QVariantList& binds, const DocumentRange& range)
 {
-    const QVariantList days = QVariantList{request.from, request.to} + binds;
+    if (range.isEmpty()) return;
+    QList<qint64> split;
+    {
+        RowReader q(db, kSplitDocuments, {range.low, range.high});
+        while (q.next()) split << q.int64(0);
+    }
+    if (split.isEmpty()) return;
     // What the rules and the walk take of a document: its operator, type
     // and account from its first line, its time from its last.
     struct Document {
@@ -553,23 +615,34 @@ void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request
     };
     QHash<qint64, Document> documents;
     {
-        RowReader q(db, splitLinesSelect(where), days);
+        RowReader q(db, splitLinesSelect(db.dialect(), where), QVariantList{Dialect::integerList(split), request.from, request.to} + binds);
         while (q.next()) {
-            Document& d = documents[q.int64(7)];
+            const qint64 transNo = q.int64(7);
+            Document& d = documents[transNo];
             const int lineNo = q.int32(9);
             const int tranType = q.int32(2);
+            const int userId = q.int32(0);
+            const TakingsRow rule{m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
             if (!d.seen || lineNo < d.firstLineNo) {
-                d.userId = q.int32(0);
+                d.userId = userId;
                 d.firstLineNo = lineNo;
-                d.rule = {m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
+                d.rule = rule;
             }
             const QTime time = q.time(8);
             joinLast(d.last, {lineNo, time.isValid() ? time.msecsSinceStartOfDay() : -1});
             d.seen = true;
+            // The line as the lines' read took it, taken back out of its run.
+            const int tenderType = q.int32(1);
+            if (!m_lookups.tenderNames.contains(tenderType)) continue;
+            const bool counted = countsCategory(rule);
+            addToGroup(m_rows.add(Key{userId, tenderType, detailed ? transNo : 0, 0}), counted,
+                       counted ? -xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), -1);
+            --m_count;
         }
     }
     if (documents.isEmpty()) return;
-    RowReader q(db, splitRecordsSelect(where), days);
+    const QList<qint64> read = documents.keys();
+    RowReader q(db, splitRecordsSelect(db.dialect()), {Dialect::integerList(read)});
     while (q.next()) {
         const auto doc = documents.constFind(q.int64(0));
         if (doc == documents.cend()) continue;
@@ -589,7 +662,7 @@ void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request
             case TakingsEffect::None: break;
             }
         }
-        addToRun(line, counted, amount, 1);
+        addToGroup(line, counted, amount, 1);
         ++m_count;
     }
 }
@@ -598,33 +671,44 @@ XReadRows::~XReadRows() = default;
 
 qint64 XReadRows::count() { return m_count; }
 
-bool XReadRows::isEmpty() { return m_rows.isEmpty(); }
+// (every group of a split sale's lines has one that takes it back out)
+bool XReadRows::isEmpty() { return m_count == 0; }
 
 std::optional<XReadRun> XReadRows::next()
 {
-    if (!m_nextKey) {
-        const auto row = m_rows.next();
-        if (!row) return std::nullopt;
-        m_nextKey = &row->key;
-        m_nextLine = &row->line;
+    for (;;) {
+        if (!m_nextKey) {
+            const auto row = m_rows.next();
+            if (!row) return std::nullopt;
+            m_nextKey = &row->key;
+            m_nextLine = &row->line;
+        }
+        const Key k = *m_nextKey;
+        Line sum;
+        sum.last = m_nextLine->last;
+        while (m_nextKey && sameRun(*m_nextKey, k)) {
+            const Line& l = *m_nextLine;
+            sum.amount += l.amount;
+            sum.rows += l.rows;
+            sum.countedRows += l.countedRows;
+            joinLast(sum.last, l.last);
+            const auto row = m_rows.next();
+            m_nextKey = row ? &row->key : nullptr;
+            m_nextLine = row ? &row->line : nullptr;
+        }
+        // A run made only of a split sale's lines was taken back out whole.
+        if (sum.rows <= 0) continue;
+        XReadRun run;
+        run.userId = k.userId;
+        run.tenderType = k.tenderType;
+        run.tenderName = m_lookups.tenderNames.value(k.tenderType);
+        run.transNo = k.transNo;
+        run.counted = sum.countedRows > 0;
+        run.amount = sum.amount;
+        run.rows = sum.rows;
+        if (sum.last.second >= 0) run.time = QTime::fromMSecsSinceStartOfDay(sum.last.second);
+        return run;
     }
-    const Key k = *m_nextKey;
-    XReadRun run;
-    run.userId = k.userId;
-    run.tenderType = k.tenderType;
-    run.tenderName = m_lookups.tenderNames.value(k.tenderType);
-    run.transNo = k.transNo;
-    LastLine last = m_nextLine->last;
-    while (m_nextKey && sameRun(*m_nextKey, k)) {
-        const Line& l = *m_nextLine;
-        addToRun(run, l.counted, l.amount, l.rows);
-        joinLast(last, l.last);
-        const auto row = m_rows.next();
-        m_nextKey = row ? &row->key : nullptr;
-        m_nextLine = row ? &row->line : nullptr;
-    }
-    if (last.second >= 0) run.time = QTime::fromMSecsSinceStartOfDay(last.second);
-    return run;
 }
 
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName)

@@ -106,7 +106,12 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 // on the connection). Rows read one after the other that belong to one
 // run are joined as they come, then into runs in operator, tender and
 // document order. A run's time is that of its line with the highest number;
-// of lines with the same number, the latest.
+// of lines with the same number, the latest. A document taken in more than
+// one tender record (a split sale) counts by its records instead, each under
+// its own tender, at the operator, type and account of its first line: its
+// lines are read with the rest, then the records' index tells which
+// documents of the numbers read are split, and their lines are taken back
+// out (all in one snapshot where the engine has one).
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
@@ -119,11 +124,15 @@ public:
 private:
     struct Line;
     struct Key;
+    struct DocumentRange;
     class OtherHalf;
-    void readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds);
-    // The documents taken in more than one tender record: one group per
-    // record, under the record's tender.
-    void readSplitDocuments(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds);
+    void readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds,
+                  DocumentRange& documents);
+    // The documents of the range taken in more than one tender record: their
+    // lines read taken back out, and one group per record, under the
+    // record's tender.
+    void readSplitDocuments(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds,
+                            const DocumentRange& range);
     void readInHalves(DbConnection& db, const XReadRequest& request, const QString& where, const QVariantList& binds,
                       const QStringList& settings, const QDate& split);
     TillLookups m_lookups;

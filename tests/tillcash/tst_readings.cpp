@@ -13,7 +13,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace tst_readings {
 
@@ -463,6 +466,178 @@ private Q_SLOTS:
         QCOMPARE(detailed.filter(QRegularExpression("^09:1")), splitLines);
     }
 
+    // Split sales read as if each document were written as one line per
+    // tender record (the record's money, under its tender, at the
+    // document's operator, type and time). Over 01/12/2026..03/12/2026 or
+    // the first day alone: 901 of Cashier One, lines in cash, paid in cash
+    // and by card, among cash sales of both operators; 902 Ben Phiri's only
+    // sale on the first day, lines in cash on two days (on both sides of
+    // the middle, where PostgreSQL reads the three days in two halves), paid
+    // by card and in dollars at rate 2, so that his cash is made of its
+    // lines alone; 903 whose line carries a tender the
+    // reading does not know; 904 a till return refunded in cash and by
+    // card; 905 a split sale of the day after, numbered among the others.
+    void xReadSplitSaleReadsAsItsParts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("operatorText");
+        QTest::newRow("detailed, one day") << "Detailed" << 1 << "ALL";
+        QTest::newRow("summary, one day") << "Summary" << 1 << "ALL";
+        QTest::newRow("detailed, three days") << "Detailed" << 3 << "ALL";
+        QTest::newRow("summary, three days") << "Summary" << 3 << "ALL";
+        QTest::newRow("detailed, three days, one operator") << "Detailed" << 3 << "BEN";
+        QTest::newRow("summary, one day, one operator") << "Summary" << 1 << "CASHIER1";
+    }
+    void xReadSplitSaleReadsAsItsParts()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, days);
+        QFETCH(QString, operatorText);
+        ReadingsFixture f;
+        const QDate first(2026, 12, 1);
+        auto sale = [&](qint64 transNo, int userId, const QString& amount, const QTime& time) {
+            f.line(transNo, userId, kCash, kCash, amount, "0", "0", 0, time);
+            f.tender(transNo, userId, kCash, kCash, amount);
+        };
+        sale(900, 1, "6.00", QTime(9, 0));
+        sale(906, 1, "2.00", QTime(11, 0));
+        sale(907, 1, "1.25", QTime(12, 0));
+        XReadRequest r = xRequest(type, operatorText);
+        r.to = first.addDays(days - 1);
+        const auto reading = [&] { return xLines(f, ReadingForm::Slip40, r); };
+
+        // The documents as the sale screen writes them.
+        f.line(901, 1, kCash, kCash, "3.20", "0", "0", 0, QTime(9, 10));
+        f.line(901, 1, kCash, kCash, "9.50", "0", "0", 0, QTime(9, 11));
+        f.tender(901, 1, kCash, kCash, "5.00");
+        f.tender(901, 1, kCash, kCard, "7.70");
+        f.line(902, 2, kCash, kCash, "4.00", "0", "0", 0, QTime(10, 0), first);
+        f.line(902, 2, kCash, kCash, "1.00", "0", "0", 0, QTime(10, 0), first.addDays(1));
+        f.tender(902, 2, kCash, kCard, "3.00");
+        f.tender(902, 2, kCash, kDollar, "4.00", "0", "2");
+        f.line(903, 1, kCash, 55, "8.00", "0", "0", 0, QTime(10, 30));
+        f.tender(903, 1, kCash, kCash, "2.00");
+        f.tender(903, 1, kCash, kCard, "6.00");
+        f.line(904, 1, kPosReturn, kCash, "0", "5.00", "0", 0, QTime(10, 40));
+        f.tender(904, 1, kPosReturn, kCash, "3.00");
+        f.tender(904, 1, kPosReturn, kCard, "2.00");
+        f.line(905, 1, kCash, kCash, "70.00", "0", "0", 0, QTime(9, 0), first.addDays(3));
+        f.tender(905, 1, kCash, kCash, "50.00");
+        f.tender(905, 1, kCash, kCard, "20.00");
+        const QStringList split = reading();
+
+        // The same documents, one line per tender part.
+        f.db().execute("DELETE FROM TRANSACTIONS WHERE TRANSNO BETWEEN 901 AND 905");
+        f.db().execute("DELETE FROM TRANSACTIONTOTALS WHERE TRANSNO BETWEEN 901 AND 905");
+        f.line(901, 1, kCash, kCash, "5.00", "0", "0", 0, QTime(9, 11));
+        f.line(901, 1, kCash, kCard, "7.70", "0", "0", 0, QTime(9, 11));
+        f.line(902, 2, kCash, kCard, "3.00", "0", "0", 0, QTime(10, 0));
+        f.line(902, 2, kCash, kDollar, "2.00", "0", "0", 0, QTime(10, 0));
+        f.line(903, 1, kCash, kCash, "2.00", "0", "0", 0, QTime(10, 30));
+        f.line(903, 1, kCash, kCard, "6.00", "0", "0", 0, QTime(10, 30));
+        f.line(904, 1, kPosReturn, kCash, "0", "3.00", "0", 0, QTime(10, 40));
+        f.line(904, 1, kPosReturn, kCard, "0", "2.00", "0", 0, QTime(10, 40));
+        const QStringList parts = reading();
+
+        QCOMPARE(split, parts);
+        // (the parts are there: Ben Phiri's own reading has no cash line)
+        if (operatorText == "BEN") {
+            QVERIFY2(!split.join('|').contains("Cash:"), qPrintable(split.join('|')));
+            QCOMPARE(split.filter("Operator Total:"), QStringList{"Operator Total:" + sp(21) + "5.00"});
+        }
+    }
+
+    // A reading whose only document is a split sale paid in tenders the
+    // reading does not know finds nothing, as one without documents.
+    void xReadOnlySplitSaleOfUnknownTenders()
+    {
+        ReadingsFixture f;
+        f.line(901, 1, kCash, kCash, "3.00");
+        f.tender(901, 1, kCash, 55, "1.00");
+        f.tender(901, 1, kCash, 56, "2.00");
+        QCOMPARE(PrintXRead(f.db(), ReadingForm::Slip40, xRequest("Summary")), ReadingOutcome::NoRows);
+        QCOMPARE(f.env.messages().texts(), QStringList{"No Transactions Were Found"});
+        XReadRows rows(f.db(), xRequest("Detailed"));
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(rows.count(), 0);
+    }
+
+    // A split sale another till commits while the reading reads its lines
+    // (its number taken before that of a sale already in) is in none of the
+    // reading: every statement of the reading reads the moment the first
+    // began. The lines' read waits for the other till, which commits as
+    // soon as the reading waits.
+    void xReadSplitSaleCommittedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("detailed") << "Detailed";
+        QTest::newRow("summary") << "Summary";
+    }
+    void xReadSplitSaleCommittedMeanwhile()
+    {
+        if (!onPostgres()) QSKIP("SQLite's tills write one at a time and number their documents in that order");
+        QFETCH(QString, type);
+        ReadingsFixture f;
+        seedSplitDay(f);
+        f.line(906, 2, kCash, kCash, "2.00", "0", "0", 0, QTime(9, 40));
+        f.tender(906, 2, kCash, kCash, "2.00");
+        DbConnection& db = f.db();
+        const QStringList golden = xLines(f, ReadingForm::Slip40, xRequest(type));
+        db.execute("ALTER TABLE TRANSACTIONS RENAME TO TEST_TRANSACTIONS");
+        db.execute("CREATE FUNCTION TEST_AFTER_TILL() RETURNS BOOLEAN AS $$ BEGIN PERFORM pg_advisory_xact_lock_shared(4343); "
+                   "RETURN TRUE; END $$ LANGUAGE plpgsql");
+        db.execute("CREATE VIEW TRANSACTIONS AS SELECT * FROM TEST_TRANSACTIONS WHERE TEST_AFTER_TILL()");
+        const auto restore = qScopeGuard([&] {
+            try {
+                db.execute("DROP VIEW TRANSACTIONS");
+                db.execute("ALTER TABLE TEST_TRANSACTIONS RENAME TO TRANSACTIONS");
+                db.execute("DROP FUNCTION TEST_AFTER_TILL()");
+            } catch (const AppError&) {
+            }
+        });
+        std::atomic<int> stage{0};
+        QString tillError;
+        std::thread till([&] {
+            try {
+                auto c = f.env.openSecond();
+                {
+                    Transaction tx(*c);
+                    c->exec("SELECT pg_advisory_xact_lock(4343)").finish();
+                    const QString line = "INSERT INTO TEST_TRANSACTIONS (BRANCHNO, TRANTYPE, TENDER_TYPE, ACCOUNTID, LINETOTAL, ACC_PAYMENT, "
+                                         "DISCOUNTAMOUNT, TILLNO, TRANSNO, TRANSLINENO, DOCNO, USERID, TIMETRANS, TTIME) "
+                                         "VALUES ('1', ?, ?, 0, ?, 0, 0, 5, 905, ?, 905, 1, ?, ?)";
+                    c->execute(line, {kCash, kCash, "4.00", 1, QDate(2026, 12, 1), QTime(9, 50)});
+                    c->execute(line, {kCash, kCash, "6.00", 2, QDate(2026, 12, 1), QTime(9, 51)});
+                    const QString record = "INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, "
+                                           "USERID, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID, TIMETRANS) VALUES (905, ?, ?, 0, 1, 1, '1', ?, 0, ?)";
+                    c->execute(record, {kCash, "1.00", kCash, QDate(2026, 12, 1)});
+                    c->execute(record, {kCard, "9.00", kCash, QDate(2026, 12, 1)});
+                    stage = 1;
+                    if (!waitForLockWaiters(*c, 1)) tillError = "the reading never waited";
+                    tx.commit();
+                }
+                c->close();
+            } catch (const AppError& e) {
+                tillError = e.text();
+            }
+            stage = 2;
+        });
+        while (stage == 0) QThread::msleep(5);
+        QStringList lines;
+        try {
+            lines = xLines(f, ReadingForm::Slip40, xRequest(type));
+        } catch (...) {
+            till.join();
+            throw;
+        }
+        till.join();
+        QVERIFY2(tillError.isEmpty(), qPrintable(tillError));
+        QCOMPARE(lines, golden);
+        // (the sale is in the next reading, by its parts)
+        QVERIFY(xLines(f, ReadingForm::Slip40, xRequest(type)) != golden);
+    }
+
     // Rows stored out of the reading's order (a later document on an
     // earlier day, the second operator first): operator, tender and
     // document order all the same, a document's time from its last line.
@@ -716,8 +891,8 @@ private Q_SLOTS:
             for (int i = 0; i < 300; ++i) f.line(900 + i, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(10, 0), QDate(2026, 12, 2));
         DbConnection& db = f.db();
         const QStringList golden = xLinesInOneRead(f, ReadingForm::Slip40, xThreeDays());
-        // The tenders refuse to be read in a reading's transaction by the one
-        // session (the connection's, or any other: the side's).
+        // The transaction types refuse to be read in a reading's transaction
+        // by the one session (the connection's, or any other: the side's).
         db.execute("CREATE TABLE TEST_READER (PID INTEGER)");
         db.execute("INSERT INTO TEST_READER SELECT pg_backend_pid()");
         db.execute(QStringLiteral("CREATE FUNCTION TEST_ONLY_READER() RETURNS BOOLEAN AS $$ BEGIN "
@@ -725,8 +900,8 @@ private Q_SLOTS:
                                   "AND current_setting('transaction_isolation') = 'repeatable read' THEN RAISE EXCEPTION 'not the reader'; END IF; "
                                   "RETURN TRUE; END $$ LANGUAGE plpgsql")
                        .arg(connectionFails ? "TRUE" : "FALSE"));
-        db.execute("ALTER TABLE TENDERS RENAME TO TEST_TENDERS");
-        db.execute("CREATE VIEW TENDERS AS SELECT * FROM TEST_TENDERS WHERE TEST_ONLY_READER()");
+        db.execute("ALTER TABLE TRANTYPE RENAME TO TEST_TRANTYPE");
+        db.execute("CREATE VIEW TRANTYPE AS SELECT * FROM TEST_TRANTYPE WHERE TEST_ONLY_READER()");
         // Where the connection's half fails, the side session counts the
         // lines it reads in advisory locks of its own (they outlast its
         // transaction) and, past its first 150 (more than the server sends
@@ -753,8 +928,8 @@ private Q_SLOTS:
                 db.execute("ALTER TABLE TEST_TRANSACTIONS RENAME TO TRANSACTIONS");
                 db.execute("DROP FUNCTION TEST_SLOW_SIDE()");
             }
-            db.execute("DROP VIEW TENDERS");
-            db.execute("ALTER TABLE TEST_TENDERS RENAME TO TENDERS");
+            db.execute("DROP VIEW TRANTYPE");
+            db.execute("ALTER TABLE TEST_TRANTYPE RENAME TO TRANTYPE");
             db.execute("DROP FUNCTION TEST_ONLY_READER()");
             db.execute("DROP TABLE TEST_READER");
         };
