@@ -409,6 +409,8 @@ private Q_SLOTS:
         QCOMPARE(progress.messages, QStringList{"Writing Returns"});
         QCOMPARE(progress.percents, waits ? (QList<int>{30, 80, 100, 0}) : (QList<int>{30, 80, 100}));
         QCOMPARE(progress.shown(), !waits);
+        // Each step is on the screen, drawn, before the save goes on.
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(edit(w, "txtSupplier")->text(), QString());
         const qint64 trans = e.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
@@ -429,6 +431,7 @@ private Q_SLOTS:
             QVERIFY2(!e.lastHtml.contains("Rated amounts") && !e.lastHtml.contains("Branch 1"), qPrintable(e.lastHtml));
         }
         QVERIFY(!progress.shown());
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
         // The status line names what was saved and where its voucher went.
         const QString saved = "Purchase return " + e.db().scalar("SELECT DOCNO FROM TRANSACTIONS").toString() + " saved";
         QCOMPARE(w.statusText(), waits ? saved + "; it waits for the stock exit confirmation" : saved + "; voucher sent to the printer");

@@ -32,11 +32,48 @@ frmProgress::frmProgress(QWidget* parent)
 
 #include "core/ui/windowregistry.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
+
 namespace qm::ui {
 
 namespace {
 const QString kProgressWindow = QStringLiteral("frmProgress");
+
+// How long a window just shown is waited for: the window manager maps it in
+// a few milliseconds; one that never comes (a window manager gone) holds the
+// work up no longer than this.
+constexpr qint64 kExposeWaitMs = 1000;
+
+bool onScreen(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->isExposed() && window->testAttribute(Qt::WA_Mapped);
+}
+
+void awaitExposure(QWidget* window)
+{
+    const QPointer<QWidget> guard(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (guard && guard->isVisible() && !onScreen(guard) && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        if (guard && !onScreen(guard)) QThread::msleep(2);
+    }
+}
 }  // namespace
+
+void showPainted(QWidget* window)
+{
+    if (!window) return;
+    if (!window->isVisible()) {
+        window->show();
+        awaitExposure(window);
+    }
+    window->repaint();
+}
 
 void showProgress(int percent, const QString& message)
 {
@@ -44,8 +81,7 @@ void showProgress(int percent, const QString& message)
     if (!p) return;
     if (!message.isNull()) p->lblMSG->setText(message);
     p->Progress->setValue(percent);
-    p->show();
-    p->repaint();
+    showPainted(p);
 }
 
 void ProgressWindow::report(const QString& message, int percent)
@@ -57,10 +93,11 @@ void ProgressWindow::report(const QString& message, int percent)
     if (!message.isEmpty()) w->lblMSG->setText(message);
     w->Progress->setValue(qBound(0, percent, 100));
     if (!m_shown) {
-        w->show();
         m_shown = true;
+        showPainted(w);
+    } else {
+        w->repaint();
     }
-    w->repaint();
 }
 
 void ProgressWindow::hide()

@@ -25,6 +25,16 @@ public:
 
 namespace qm::ui {
 
+// Shows a window and paints it at once, for a window shown while the
+// user-interface thread goes on working (the progress window of a save). A
+// window just shown is painted only once the window system has put it on
+// the screen (exposed it); until then repaint() draws nothing, and a window
+// left so shows a blank body while the work goes on. So this waits for that,
+// at most a second, letting through only the events that are not input,
+// timers or sockets (the window system's exposing, painting and what was
+// already posted), then repaints it. A window already shown is repainted.
+void showPainted(QWidget* window);
+
 // Shows the shared progress window (frmProgress, registered on first use)
 // while a long job reports how far it has come, and hides it (message
 // cleared, bar back to 0) when the object goes or hide() is called.
