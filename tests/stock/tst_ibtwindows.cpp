@@ -17,6 +17,7 @@
 #include "stock/ui/frmstockmoveconfirmation.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
 #include "windowtest.h"
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_ibtwindows {
@@ -262,6 +265,31 @@ private Q_SLOTS:
         QVERIFY(e.printed[1].contains("Riverside (2)"));
         QVERIFY(e.printed[1].contains("Product 12"));
         QVERIFY(!w.printArmed());
+    }
+
+    // Printed to a file, the despatch is named on the status line by the
+    // file's name alone, its full path in the line's tool tip; the line is
+    // whole inside the window at its size.
+    void statusLineNamesItsFileWhole()
+    {
+        Env e;
+        test::PrintingToFiles files;
+        frmIBTReturn w;
+        Authorisation opening;
+        opening.by = kSupervisor;
+        w.takeInput(opening);
+        activate(w);
+        destination(w, "2");
+        acceptLine(w, kProduct, 12, "2");
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
+        QCOMPARE(files.files().size(), 1);
+        const QString file = files.files().first();
+        auto* line = control<QLabel>(w, "lblStatus");
+        QVERIFY2(line->text().endsWith(" written to " + QFileInfo(file).fileName()), qPrintable(line->text()));
+        QVERIFY2(!line->text().contains(QDir::toNativeSeparators(files.folder())), qPrintable(line->text()));
+        QCOMPARE(line->toolTip(), file);
+        QVERIFY2(test::cutText(line).isEmpty(), qPrintable(test::cutText(line)));
     }
 
     // Refusals keep the lines: letters for the destination (the box

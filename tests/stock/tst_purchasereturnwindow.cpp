@@ -17,6 +17,7 @@
 #include "returnfixture.h"
 #include "sale/quantityrule.h"
 #include "stock/ui/frmpurchasereturn.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
 #include "windowtest.h"
@@ -28,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_purchasereturnwindow {
@@ -437,6 +440,27 @@ private Q_SLOTS:
         QCOMPARE(w.statusText(), waits ? saved + "; it waits for the stock exit confirmation" : saved + "; voucher sent to the printer");
         QVERIFY(!w.printArmed());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Printed to a file, the voucher is named on the status line by the
+    // file's name alone, its full path in the line's tool tip; the line is
+    // whole inside the window at its size.
+    void statusLineNamesItsFileWhole()
+    {
+        ReturnWindowEnv e;
+        test::PrintingToFiles files;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
+        QCOMPARE(files.files().size(), 1);
+        const QString file = files.files().first();
+        auto* line = control<QLabel>(w, "lblStatus");
+        QVERIFY2(line->text().endsWith(" written to " + QFileInfo(file).fileName()), qPrintable(line->text()));
+        QVERIFY2(!line->text().contains(QDir::toNativeSeparators(files.folder())), qPrintable(line->text()));
+        QCOMPARE(line->toolTip(), file);
+        QVERIFY2(test::cutText(line).isEmpty(), qPrintable(test::cutText(line)));
     }
 
     // Reprint (F9): the number prompt asked for purchase returns (category

@@ -11,6 +11,7 @@
 #include "pos/productlists.h"
 #include "stock/ui/frmstockmoveconfirmation.h"
 #include "stock/ui/frmwriteoff.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
 #include "windowtest.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_writeoffwindow {
@@ -266,6 +269,28 @@ private Q_SLOTS:
         w.tick();
         QCOMPARE(e.printed, (QStringList{"Expired Stock Write-Off", QString::number(trans)}));
         QVERIFY(!w.printTimer().isActive());
+    }
+
+    // Printed to a file, the document is named on the status line by the
+    // file's name alone, its full path in the line's tool tip; the line is
+    // whole inside the window at its size.
+    void statusLineNamesItsFileWhole()
+    {
+        Env e;
+        test::PrintingToFiles files;
+        frmWriteOff w(WriteOffKind::ExpiredStock);
+        activate(w);
+        acceptLine(w, 10, 24, "12");
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        w.tick();
+        QCOMPARE(files.files().size(), 1);
+        const QString file = files.files().first();
+        auto* line = control<QLabel>(w, "lblStatus");
+        QVERIFY2(line->text().endsWith(" written to " + QFileInfo(file).fileName()), qPrintable(line->text()));
+        QVERIFY2(!line->text().contains(QDir::toNativeSeparators(files.folder())), qPrintable(line->text()));
+        QCOMPARE(line->toolTip(), file);
+        QVERIFY2(test::cutText(line).isEmpty(), qPrintable(test::cutText(line)));
+        test::saveShot(w, QStringLiteral("writeoff-status-line"));
     }
 
     // Closing before the tick: saved, never printed.

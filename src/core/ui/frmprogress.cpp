@@ -1,6 +1,9 @@
 #include "core/ui/frmprogress.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -26,6 +29,28 @@ frmProgress::frmProgress(QWidget* parent)
     layout->addWidget(Progress);
     setFixedSize(360, 90);
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void frmProgress::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous()) {
+        QWidget* active = QApplication::activeWindow();
+        m_activeBefore = active != this ? active : nullptr;
+    }
+    FormWindow::showEvent(e);
+}
+
+void frmProgress::hideEvent(QHideEvent* e)
+{
+    FormWindow::hideEvent(e);
+    if (e->spontaneous()) return;
+    const QPointer<QWidget> before = std::exchange(m_activeBefore, nullptr);
+    QWidget* active = QApplication::activeWindow();
+    if (!before || !before->isVisible() || (active && active != this)) return;
+    // Now, not once the platform gets round to it; and asked of the
+    // platform too.
+    QApplication::setActiveWindow(before);
+    before->activateWindow();
 }
 
 }  // namespace qm

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/ui/formwindow.h"
 
+#include <QPointer>
+
 class QLabel;
 class QProgressBar;
 class QProgressDialog;
@@ -10,12 +12,22 @@ namespace qm {
 // The shared progress window: a small fixed window without a control box,
 // centred on the screen, a message (lblMSG) above a percentage bar
 // (Progress). Callers show it modeless, set it, and hide it when done.
+// Shown, it takes the activation as a new window does; put away, it hands
+// the activation back to the window that had it, as a desktop does, so that
+// what the operator types next goes there again.
 class frmProgress : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmProgress(QWidget* parent = nullptr);
     QLabel* lblMSG = nullptr;
     QProgressBar* Progress = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    QPointer<QWidget> m_activeBefore;  // the window active as it showed
 };
 
 }  // namespace qm
