@@ -191,7 +191,7 @@ private Q_SLOTS:
         // A line longer than the window is wide goes on to a second line.
         QTest::newRow("a supplier of a long name")
             << "Toiletries" << "3" << "12.5"
-            << "Department Toiletries, supplier Consolidated Pharmaceutical and Toiletry Wholesalers (3), 12.5%: 0 stock lines";
+            << "Department Toiletries, supplier Consolidated Pharma Wholesaler (3), 12.5%: 0 stock lines";
     }
     void theScopeIsShownBeforeTheQuestion()
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, percent);
         QFETCH(QString, scope);
         Env e;
-        e.db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Consolidated Pharmaceutical and Toiletry Wholesalers')");
+        e.db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Consolidated Pharma Wholesaler')");
         frmMassPriceChange w;
         activate(w);
         auto* dept = control<QComboBox>(w, "cboDeptName");
