@@ -29,8 +29,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_ibtwindows {
@@ -134,6 +132,18 @@ void acceptLine(frmIBTReturn& w, int code, int pack, const char* full, const cha
     QTest::keyClick(box(w, "txtQtyLoose"), Qt::Key_F3);
 }
 
+// Opened as the supervisor authorised it, a despatch to branch 2 of two
+// packs of 12 of the product.
+void openWithALine(frmIBTReturn& w)
+{
+    Authorisation opening;
+    opening.by = kSupervisor;
+    w.takeInput(opening);
+    activate(w);
+    destination(w, "2");
+    acceptLine(w, kProduct, 12, "2");
+}
+
 QStringList row(frmIBTReturn& w, int r)
 {
     const auto* model = control<QTableView>(w, "dgCode")->model();
@@ -234,12 +244,7 @@ private Q_SLOTS:
     {
         Env e;
         frmIBTReturn w;
-        Authorisation opening;
-        opening.by = kSupervisor;
-        w.takeInput(opening);
-        activate(w);
-        destination(w, "2");
-        acceptLine(w, kProduct, 12, "2");
+        openWithALine(w);
         QCOMPARE(row(w, 0), (QStringList{"12", "Product 12", "24", "10.5000", "21.00"}));
         e.env.messages().clear();
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
@@ -275,21 +280,11 @@ private Q_SLOTS:
         Env e;
         test::PrintingToFiles files;
         frmIBTReturn w;
-        Authorisation opening;
-        opening.by = kSupervisor;
-        w.takeInput(opening);
-        activate(w);
-        destination(w, "2");
-        acceptLine(w, kProduct, 12, "2");
+        openWithALine(w);
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
         QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
-        QCOMPARE(files.files().size(), 1);
-        const QString file = files.files().first();
-        auto* line = control<QLabel>(w, "lblStatus");
-        QVERIFY2(line->text().endsWith(" written to " + QFileInfo(file).fileName()), qPrintable(line->text()));
-        QVERIFY2(!line->text().contains(QDir::toNativeSeparators(files.folder())), qPrintable(line->text()));
-        QCOMPARE(line->toolTip(), file);
-        QVERIFY2(test::cutText(line).isEmpty(), qPrintable(test::cutText(line)));
+        const QString wrong = files.namedWholeOn(control<QLabel>(w, "lblStatus"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Refusals keep the lines: letters for the destination (the box

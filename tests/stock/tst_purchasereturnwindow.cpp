@@ -29,8 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_purchasereturnwindow {
@@ -454,13 +452,8 @@ private Q_SLOTS:
         acceptReturnLine(w, kProduct, 12, "0", "6");
         QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
         QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
-        QCOMPARE(files.files().size(), 1);
-        const QString file = files.files().first();
-        auto* line = control<QLabel>(w, "lblStatus");
-        QVERIFY2(line->text().endsWith(" written to " + QFileInfo(file).fileName()), qPrintable(line->text()));
-        QVERIFY2(!line->text().contains(QDir::toNativeSeparators(files.folder())), qPrintable(line->text()));
-        QCOMPARE(line->toolTip(), file);
-        QVERIFY2(test::cutText(line).isEmpty(), qPrintable(test::cutText(line)));
+        const QString wrong = files.namedWholeOn(control<QLabel>(w, "lblStatus"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Reprint (F9): the number prompt asked for purchase returns (category

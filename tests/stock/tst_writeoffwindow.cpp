@@ -23,8 +23,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_writeoffwindow {
@@ -283,13 +281,8 @@ private Q_SLOTS:
         acceptLine(w, 10, 24, "12");
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
         w.tick();
-        QCOMPARE(files.files().size(), 1);
-        const QString file = files.files().first();
-        auto* line = control<QLabel>(w, "lblStatus");
-        QVERIFY2(line->text().endsWith(" written to " + QFileInfo(file).fileName()), qPrintable(line->text()));
-        QVERIFY2(!line->text().contains(QDir::toNativeSeparators(files.folder())), qPrintable(line->text()));
-        QCOMPARE(line->toolTip(), file);
-        QVERIFY2(test::cutText(line).isEmpty(), qPrintable(test::cutText(line)));
+        const QString wrong = files.namedWholeOn(control<QLabel>(w, "lblStatus"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         test::saveShot(w, QStringLiteral("writeoff-status-line"));
     }
 

@@ -56,6 +56,20 @@ public:
         return out;
     }
     QString folder() const { return m_folder; }
+    // Empty when the one file written is named on the status line by its
+    // name alone ("... written to <name>"), its full path in the line's tool
+    // tip, and the line shows whole; otherwise what is wrong.
+    QString namedWholeOn(const QLabel* line) const
+    {
+        const QStringList written = files();
+        if (written.size() != 1) return QStringLiteral("%1 files written").arg(written.size());
+        const QString& file = written.first();
+        if (!line->text().endsWith(QStringLiteral(" written to ") + QFileInfo(file).fileName()) ||
+            line->text().contains(QDir::toNativeSeparators(m_folder)))
+            return QStringLiteral("the line says \"%1\"").arg(line->text());
+        if (line->toolTip() != file) return QStringLiteral("the tool tip says \"%1\"").arg(line->toolTip());
+        return cutText(line);
+    }
 
 private:
     QTemporaryDir m_dir;
