@@ -15,7 +15,8 @@ namespace qm::test {
 
 // Empty when the label shows its whole text: laid out as the label lays it
 // out (on more lines when it wraps, else on one), the text fits inside the
-// label, and the label inside its window; otherwise what is cut.
+// label, and the label inside its window and whatever holds that (its frame
+// in the work area, the work area); otherwise what is cut.
 inline QString cutText(const QLabel* label)
 {
     const QRect area = label->contentsRect().marginsRemoved(QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
@@ -28,8 +29,11 @@ inline QString cutText(const QLabel* label)
             .arg(needed.height())
             .arg(area.width())
             .arg(area.height());
-    const QRect inWindow(label->mapTo(label->window(), QPoint(0, 0)), label->size());
-    if (!label->window()->rect().contains(inWindow)) return QStringLiteral("\"%1\" lies outside its window").arg(label->text());
+    for (const QWidget* holder = label->parentWidget(); holder; holder = holder->parentWidget()) {
+        const QRect inHolder(label->mapTo(holder, QPoint(0, 0)), label->size());
+        if (!holder->rect().contains(inHolder))
+            return QStringLiteral("\"%1\" lies outside %2").arg(label->text(), QString::fromLatin1(holder->metaObject()->className()));
+    }
     return {};
 }
 

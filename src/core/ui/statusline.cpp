@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiSubWindow>
 
 namespace qm::ui {
 
@@ -63,6 +64,8 @@ void StatusLine::fitFixedWindow()
     if (grow == 0) return;
     m_label->resize(m_label->width(), needed);
     m_fixedWindow->setFixedSize(m_fixedWindow->width(), m_fixedWindow->height() + grow);
+    // Its frame in the work area grows with it.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(m_fixedWindow->parentWidget())) frame->resize(frame->width(), frame->height() + grow);
 }
 
 QString printedTo(const QString& pdfFile)
