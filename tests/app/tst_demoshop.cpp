@@ -43,6 +43,7 @@
 #include "stock/cyclecount.h"
 #include "stock/manufacture.h"
 #include "stock/mnuorders.h"
+#include "progresswatch.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -1362,6 +1363,34 @@ private Q_SLOTS:
         QVERIFY(g.sales > Money());
         QVERIFY(g.openingStock > Money());
         QVERIFY(g.closingStock > Money());
+    }
+
+    // The demo's parked delivery fetched into Receive Stock and saved, as the
+    // program runs it: the progress window is on the screen, drawn, at each
+    // step before the save goes on ("Updating Stock" at 30, 80 through the
+    // lines, 100), and stays up at 100 until the tick has said the note was
+    // saved.
+    void aSavesProgressWindowIsSeenAtEachStep()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        menu->action("cmdReceive")->trigger();
+        QWidget* w = shop.loaded("frmReceive");
+        QVERIFY(w && w->isVisible());
+        click(w, "cmdFindAutoSaved");
+        QTest::keyClick(child<QTableView>(w, "dgTempSave"), Qt::Key_Return);
+        QVERIFY(child<QLineEdit>(w, "TxtReceivedTot")->text() != QStringLiteral("0.00"));
+        shop.env.messages().clear();
+        test::ProgressWatch progress;
+        QTest::keyClick(child<QLineEdit>(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+        QCOMPARE(progress.messages, QStringList{"Updating Stock"});
+        QCOMPARE(progress.percents, (QList<int>{30, 80, 100}));
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 5000);
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."});
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
     }
 
     // Each trading chart of the demo's current year draws a month (a row of
