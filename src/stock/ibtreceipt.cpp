@@ -218,6 +218,7 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
             r.ibtBranch = receipt.fromBranch;
             r.supplierCode = 0;
             r.grNo = int(numbers.transNo);
+            if (receipt.lineWritten) receipt.lineWritten();
         });
         return StockDocumentAmounts::goods(f2(total), f2(vat));
     };

@@ -90,6 +90,8 @@ std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, bool trading
 // A receipt as Save hands it over.
 struct TransferReceipt : ReceiptDocument {
     int fromBranch = 0;  // the sending branch
+    // Told as each line of the receipt is written (the window's progress).
+    std::function<void()> lineWritten;
 };
 
 // Its total is the lines' values in the cost as entered, its VAT the VAT

@@ -24,6 +24,7 @@
 #include "reports/demotrading.h"
 #include "reports/reportlauncher.h"
 #include "reports/tradingcharts.h"
+#include "reports/ui/saleschartview.h"
 #include "reports/stockmovements.h"
 #include "sale/productfinder.h"
 #include "sale/ui/frmsales.h"
@@ -42,11 +43,13 @@
 #include "stock/cyclecount.h"
 #include "stock/manufacture.h"
 #include "stock/mnuorders.h"
+#include "progresswatch.h"
 #include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <optional>
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
@@ -1373,6 +1376,70 @@ private Q_SLOTS:
         QVERIFY(g.sales > Money());
         QVERIFY(g.openingStock > Money());
         QVERIFY(g.closingStock > Money());
+    }
+
+    // The demo's parked delivery fetched into Receive Stock and saved, as the
+    // program runs it: the progress window is on the screen, drawn, at each
+    // step before the save goes on ("Updating Stock" at 30, 80 through the
+    // lines, 100), and stays up at 100 until the tick has said the note was
+    // saved.
+    void aSavesProgressWindowIsSeenAtEachStep()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        menu->action("cmdReceive")->trigger();
+        QWidget* w = shop.loaded("frmReceive");
+        QVERIFY(w && w->isVisible());
+        click(w, "cmdFindAutoSaved");
+        QTest::keyClick(child<QTableView>(w, "dgTempSave"), Qt::Key_Return);
+        QVERIFY(child<QLineEdit>(w, "TxtReceivedTot")->text() != QStringLiteral("0.00"));
+        shop.env.messages().clear();
+        test::ProgressWatch progress;
+        QTest::keyClick(child<QLineEdit>(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+        QCOMPARE(progress.messages, QStringList{"Updating Stock"});
+        QCOMPARE(progress.percents, (QList<int>{30, 80, 100}));
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 5000);
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."});
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
+    }
+
+    // Each trading chart of the demo's current year draws a month (a row of
+    // the contribution chart) above 0 as Preview loads it, whatever the day
+    // the demo was made: today, or a year's first day, when its last three
+    // months of sales lie in the year before.
+    void eachTradingChartOfTheYearDrawsSales_data()
+    {
+        QTest::addColumn<QDate>("madeOn");  // null: today
+        QTest::newRow("made today") << QDate();
+        QTest::newRow("made on a year's first day") << QDate(Clock::today().year() + 1, 1, 1);
+    }
+    void eachTradingChartOfTheYearDrawsSales()
+    {
+        QFETCH(QDate, madeOn);
+        std::optional<ScopedClock> clock;
+        if (madeOn.isValid()) clock.emplace(QDateTime(madeOn, QTime(9, 0)));
+        DemoShop shop(madeOn.isValid() ? test::seedOn(madeOn, QStringLiteral("demo shop"), test::demoShopSeed().fill) : test::demoShopSeed());
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        menu->action("menuTradingCharts")->trigger();
+        QWidget* w = shop.loaded("frmCharts");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(child<QLineEdit>(w, "txtYear")->text(), QString::number(Clock::today().year()));
+        auto* list = child<QComboBox>(w, "cboChatName");
+        QCOMPARE(list->count(), 4);
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentIndex(i);
+            click(w, "cmdLoad");
+            const QList<reports::SalesChartView*> charts = w->findChildren<reports::SalesChartView*>();
+            const auto shown = std::find_if(charts.cbegin(), charts.cend(), [](const reports::SalesChartView* c) { return c->isVisible(); });
+            QVERIFY(shown != charts.cend());
+            const QVector<double>& values = (*shown)->values();
+            QVERIFY2(std::any_of(values.cbegin(), values.cend(), [](double v) { return v > 0; }),
+                     qPrintable(list->currentText() + QStringLiteral(": nothing above 0")));
+        }
     }
 
     // The accounts of the class that earns both owe at the last period's

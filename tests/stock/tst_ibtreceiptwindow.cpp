@@ -16,6 +16,7 @@
 #include "core/windows.h"
 #include "ibtfixture.h"
 #include "platform/reporttemplate.h"
+#include "progresswatch.h"
 #include "pos/productlists.h"
 #include "sale/quantityrule.h"
 #include "stock/labels.h"
@@ -469,7 +470,11 @@ private Q_SLOTS:
         activate(w);
         header(w);
         acceptLine(w, "3", "7");
+        test::ProgressWatch watch;
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        // Each step is on the screen, drawn, before the save goes on.
+        QCOMPARE(watch.percents, (QList<int>{30, 80, 100}));
+        QVERIFY2(watch.unseenStep().isEmpty(), qPrintable(watch.unseenStep()));
         QVERIFY(w.printArmed());
         const qint64 transNo = box(w, "txtDocNo")->text().toLongLong();
         QVERIFY(transNo > 0);
@@ -482,6 +487,7 @@ private Q_SLOTS:
                                   QStringList{"Goods Received Successfully.\rSystem is not configured to print IBT Receipts."}, 5000);
         QCOMPARE(e.env.messages().titles(), QStringList{"IBT Receipt"});
         QVERIFY(!progress->isVisible());
+        QVERIFY2(watch.unseenStep().isEmpty(), qPrintable(watch.unseenStep()));
         int asked = 0;
         answerWith<pos::ReprintDocument, pos::ReprintSearch>(pos::kTransNo, [&](const pos::ReprintSearch& s) {
             asked = s.categoryId;

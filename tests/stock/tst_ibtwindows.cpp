@@ -17,6 +17,7 @@
 #include "stock/ui/frmstockmoveconfirmation.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
 #include "windowtest.h"
@@ -131,6 +132,18 @@ void acceptLine(frmIBTReturn& w, int code, int pack, const char* full, const cha
     QTest::keyClick(box(w, "txtQtyLoose"), Qt::Key_F3);
 }
 
+// Opened as the supervisor authorised it, a despatch to branch 2 of two
+// packs of 12 of the product.
+void openWithALine(frmIBTReturn& w)
+{
+    Authorisation opening;
+    opening.by = kSupervisor;
+    w.takeInput(opening);
+    activate(w);
+    destination(w, "2");
+    acceptLine(w, kProduct, 12, "2");
+}
+
 QStringList row(frmIBTReturn& w, int r)
 {
     const auto* model = control<QTableView>(w, "dgCode")->model();
@@ -231,12 +244,7 @@ private Q_SLOTS:
     {
         Env e;
         frmIBTReturn w;
-        Authorisation opening;
-        opening.by = kSupervisor;
-        w.takeInput(opening);
-        activate(w);
-        destination(w, "2");
-        acceptLine(w, kProduct, 12, "2");
+        openWithALine(w);
         QCOMPARE(row(w, 0), (QStringList{"12", "Product 12", "24", "10.5000", "21.00"}));
         e.env.messages().clear();
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
@@ -262,6 +270,21 @@ private Q_SLOTS:
         QVERIFY(e.printed[1].contains("Riverside (2)"));
         QVERIFY(e.printed[1].contains("Product 12"));
         QVERIFY(!w.printArmed());
+    }
+
+    // Printed to a file, the despatch is named on the status line by the
+    // file's name alone, its full path in the line's tool tip; the line is
+    // whole inside the window at its size.
+    void statusLineNamesItsFileWhole()
+    {
+        Env e;
+        test::PrintingToFiles files;
+        frmIBTReturn w;
+        openWithALine(w);
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
+        const QString wrong = files.namedWholeOn(control<QLabel>(w, "lblStatus"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Refusals keep the lines: letters for the destination (the box

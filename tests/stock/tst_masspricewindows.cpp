@@ -15,6 +15,7 @@
 #include "pricefixture.h"
 #include "stock/ui/frmmasspricechange.h"
 #include "suppliers/ui/frmsuppliernames.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "windowtest.h"
 #include "workarea.h"
@@ -187,6 +188,10 @@ private Q_SLOTS:
         QTest::newRow("a supplier in a department") << "Toiletries" << "2" << "-2.5"
                                                    << "Department Toiletries, supplier Bolt (2), -2.5%: 1 stock line";
         QTest::newRow("a supplier in all departments") << "" << "1" << "10" << "All departments, supplier Acme (1), 10%: 1 stock line";
+        // A line longer than the window is wide goes on to a second line.
+        QTest::newRow("a supplier of a long name")
+            << "Toiletries" << "3" << "12.5"
+            << "Department Toiletries, supplier Consolidated Pharma Wholesaler (3), 12.5%: 0 stock lines";
     }
     void theScopeIsShownBeforeTheQuestion()
     {
@@ -195,6 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, percent);
         QFETCH(QString, scope);
         Env e;
+        e.db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Consolidated Pharma Wholesaler')");
         frmMassPriceChange w;
         activate(w);
         auto* dept = control<QComboBox>(w, "cboDeptName");
@@ -207,7 +213,11 @@ private Q_SLOTS:
         leave(box(w, "txtSuppCode"));
         typeInto(box(w, "txtMarkUp"), percent);
         QString shownAtQuestion;
-        e.env.messages().onShow = [&](const Message&) { shownAtQuestion = control<QLabel>(w, "lblScope")->text(); };
+        QString cutAtQuestion;
+        e.env.messages().onShow = [&](const Message&) {
+            shownAtQuestion = control<QLabel>(w, "lblScope")->text();
+            cutAtQuestion = test::cutText(control<QLabel>(w, "lblScope"));
+        };
         e.env.messages().answer(MsgAnswer::No);
         QTest::keyClick(box(w, "txtMarkUp"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "cmdProcess"));
@@ -215,6 +225,8 @@ private Q_SLOTS:
         e.env.messages().onShow = nullptr;
         QCOMPARE(e.env.messages().texts(), QStringList{"Are You Sure You Want To Do A Mass Selling Price Change"});
         QCOMPARE(shownAtQuestion, scope);
+        // Whole inside the window, however long.
+        QVERIFY2(cutAtQuestion.isEmpty(), qPrintable(cutAtQuestion));
         QCOMPARE(e.selling(10), *Money::parse("4.5"));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRICEHISTORY").toInt(), 0);
     }

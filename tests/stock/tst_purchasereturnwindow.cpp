@@ -17,6 +17,7 @@
 #include "returnfixture.h"
 #include "sale/quantityrule.h"
 #include "stock/ui/frmpurchasereturn.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
 #include "windowtest.h"
@@ -409,6 +410,8 @@ private Q_SLOTS:
         QCOMPARE(progress.messages, QStringList{"Writing Returns"});
         QCOMPARE(progress.percents, waits ? (QList<int>{30, 80, 100, 0}) : (QList<int>{30, 80, 100}));
         QCOMPARE(progress.shown(), !waits);
+        // Each step is on the screen, drawn, before the save goes on.
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(edit(w, "txtSupplier")->text(), QString());
         const qint64 trans = e.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
@@ -429,11 +432,28 @@ private Q_SLOTS:
             QVERIFY2(!e.lastHtml.contains("Rated amounts") && !e.lastHtml.contains("Branch 1"), qPrintable(e.lastHtml));
         }
         QVERIFY(!progress.shown());
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
         // The status line names what was saved and where its voucher went.
         const QString saved = "Purchase return " + e.db().scalar("SELECT DOCNO FROM TRANSACTIONS").toString() + " saved";
         QCOMPARE(w.statusText(), waits ? saved + "; it waits for the stock exit confirmation" : saved + "; voucher sent to the printer");
         QVERIFY(!w.printArmed());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Printed to a file, the voucher is named on the status line by the
+    // file's name alone, its full path in the line's tool tip; the line is
+    // whole inside the window at its size.
+    void statusLineNamesItsFileWhole()
+    {
+        ReturnWindowEnv e;
+        test::PrintingToFiles files;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
+        const QString wrong = files.namedWholeOn(control<QLabel>(w, "lblStatus"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Reprint (F9): the number prompt asked for purchase returns (category

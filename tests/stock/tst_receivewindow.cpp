@@ -613,7 +613,11 @@ private Q_SLOTS:
         QCOMPARE(progress.messages, QStringList{"Updating Stock"});
         QCOMPARE(progress.percents, (QList<int>{30, 80, 100}));
         QVERIFY(progress.shown());
+        // Each step is on the screen, drawn, before the save goes on, and
+        // the last stays there until the tick puts it away.
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
         QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 5000);
+        QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
         QVERIFY(!w.printArmed());
         qint64 expected = saved;
         int category = 0;

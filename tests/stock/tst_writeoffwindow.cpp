@@ -11,6 +11,7 @@
 #include "pos/productlists.h"
 #include "stock/ui/frmstockmoveconfirmation.h"
 #include "stock/ui/frmwriteoff.h"
+#include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
 #include "windowtest.h"
@@ -266,6 +267,23 @@ private Q_SLOTS:
         w.tick();
         QCOMPARE(e.printed, (QStringList{"Expired Stock Write-Off", QString::number(trans)}));
         QVERIFY(!w.printTimer().isActive());
+    }
+
+    // Printed to a file, the document is named on the status line by the
+    // file's name alone, its full path in the line's tool tip; the line is
+    // whole inside the window at its size.
+    void statusLineNamesItsFileWhole()
+    {
+        Env e;
+        test::PrintingToFiles files;
+        frmWriteOff w(WriteOffKind::ExpiredStock);
+        activate(w);
+        acceptLine(w, 10, 24, "12");
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        w.tick();
+        const QString wrong = files.namedWholeOn(control<QLabel>(w, "lblStatus"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        test::saveShot(w, QStringLiteral("writeoff-status-line"));
     }
 
     // Closing before the tick: saved, never printed.

@@ -1,6 +1,9 @@
 #include "core/ui/frmprogress.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -28,15 +31,74 @@ frmProgress::frmProgress(QWidget* parent)
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 }
 
+void frmProgress::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous()) {
+        QWidget* active = QApplication::activeWindow();
+        m_activeBefore = active != this ? active : nullptr;
+    }
+    FormWindow::showEvent(e);
+}
+
+void frmProgress::hideEvent(QHideEvent* e)
+{
+    FormWindow::hideEvent(e);
+    if (e->spontaneous()) return;
+    const QPointer<QWidget> before = std::exchange(m_activeBefore, nullptr);
+    QWidget* active = QApplication::activeWindow();
+    if (!before || !before->isVisible() || (active && active != this)) return;
+    // Now, not once the platform gets round to it; and asked of the
+    // platform too.
+    QApplication::setActiveWindow(before);
+    before->activateWindow();
+}
+
 }  // namespace qm
 
 #include "core/ui/windowregistry.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
 
 namespace qm::ui {
 
 namespace {
 const QString kProgressWindow = QStringLiteral("frmProgress");
+
+// How long a window just shown is waited for: the window manager maps it in
+// a few milliseconds; one that never comes (a window manager gone) holds the
+// work up no longer than this.
+constexpr qint64 kExposeWaitMs = 1000;
+
+bool onScreen(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->isExposed() && window->testAttribute(Qt::WA_Mapped);
+}
+
+void awaitExposure(QWidget* window)
+{
+    const QPointer<QWidget> guard(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (guard && guard->isVisible() && !onScreen(guard) && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        if (guard && !onScreen(guard)) QThread::msleep(2);
+    }
+}
 }  // namespace
+
+void showPainted(QWidget* window)
+{
+    if (!window) return;
+    if (!window->isVisible()) {
+        window->show();
+        awaitExposure(window);
+    }
+    window->repaint();
+}
 
 void showProgress(int percent, const QString& message)
 {
@@ -44,8 +106,7 @@ void showProgress(int percent, const QString& message)
     if (!p) return;
     if (!message.isNull()) p->lblMSG->setText(message);
     p->Progress->setValue(percent);
-    p->show();
-    p->repaint();
+    showPainted(p);
 }
 
 void ProgressWindow::report(const QString& message, int percent)
@@ -57,10 +118,11 @@ void ProgressWindow::report(const QString& message, int percent)
     if (!message.isEmpty()) w->lblMSG->setText(message);
     w->Progress->setValue(qBound(0, percent, 100));
     if (!m_shown) {
-        w->show();
         m_shown = true;
+        showPainted(w);
+    } else {
+        w->repaint();
     }
-    w->repaint();
 }
 
 void ProgressWindow::hide()

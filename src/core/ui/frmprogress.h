@@ -1,6 +1,8 @@
 #pragma once
 #include "core/ui/formwindow.h"
 
+#include <QPointer>
+
 class QLabel;
 class QProgressBar;
 class QProgressDialog;
@@ -10,12 +12,22 @@ namespace qm {
 // The shared progress window: a small fixed window without a control box,
 // centred on the screen, a message (lblMSG) above a percentage bar
 // (Progress). Callers show it modeless, set it, and hide it when done.
+// Shown, it takes the activation as a new window does; put away, it hands
+// the activation back to the window that had it, as a desktop does, so that
+// what the operator types next goes there again.
 class frmProgress : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmProgress(QWidget* parent = nullptr);
     QLabel* lblMSG = nullptr;
     QProgressBar* Progress = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    QPointer<QWidget> m_activeBefore;  // the window active as it showed
 };
 
 }  // namespace qm
@@ -24,6 +36,16 @@ public:
 #include <functional>
 
 namespace qm::ui {
+
+// Shows a window and paints it at once, for a window shown while the
+// user-interface thread goes on working (the progress window of a save). A
+// window just shown is painted only once the window system has put it on
+// the screen (exposed it); until then repaint() draws nothing, and a window
+// left so shows a blank body while the work goes on. So this waits for that,
+// at most a second, letting through only the events that are not input,
+// timers or sockets (the window system's exposing, painting and what was
+// already posted), then repaints it. A window already shown is repainted.
+void showPainted(QWidget* window);
 
 // Shows the shared progress window (frmProgress, registered on first use)
 // while a long job reports how far it has come, and hides it (message

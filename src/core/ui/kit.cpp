@@ -700,39 +700,6 @@ std::optional<qint64> currentNumber(const QTableWidget* list)
     return n;
 }
 
-StatusLine::StatusLine(QWidget* window) : m_label(new QLabel(window))
-{
-    constexpr int kHeight = 20;
-    m_label->setObjectName(QStringLiteral("lblStatus"));
-    m_label->setFrameShape(QFrame::Panel);
-    m_label->setFrameShadow(QFrame::Sunken);
-    m_label->setGeometry(0, window->height(), window->width(), kHeight);
-    window->setFixedSize(window->width(), window->height() + kHeight);
-}
-
-StatusLine::StatusLine(QWidget* window, QBoxLayout* layout) : m_label(new QLabel(window))
-{
-    m_label->setObjectName(QStringLiteral("lblStatus"));
-    m_label->setFrameShape(QFrame::Panel);
-    m_label->setFrameShadow(QFrame::Sunken);
-    m_label->setMinimumHeight(20);
-    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    layout->addWidget(m_label);
-}
-
-void StatusLine::say(const QString& text)
-{
-    m_label->setText(text);
-    m_label->repaint();
-}
-
-QString StatusLine::text() const { return m_label->text(); }
-
-QString printedTo(const QString& pdfFile)
-{
-    return pdfFile.isEmpty() ? QStringLiteral("sent to the printer") : QStringLiteral("written to %1").arg(QDir::toNativeSeparators(pdfFile));
-}
-
 QFrame* framedPanel(QWidget* parent, const QString& name)
 {
     auto* f = new QFrame(parent);

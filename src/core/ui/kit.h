@@ -3,6 +3,8 @@
 // derives from FormWindow (formwindow.h) and declares its controls, its
 // command row and its handlers with the pieces below; see README.md.
 
+#include "core/ui/statusline.h"
+
 #include <QComboBox>
 #include <QKeySequence>
 #include <QPointer>
@@ -168,26 +170,6 @@ QFrame* framedPanel(QWidget* parent, const QString& name);
 // leaving is done).
 void focusSelected(QLineEdit* box);
 
-// A status line along the bottom of a window of fixed size: a sunken label
-// (lblStatus) across its width, the window grown by its height. It says what
-// the last action did (a document saved, where its printout went) until the
-// next one; never a box to answer.
-class StatusLine {
-public:
-    explicit StatusLine(QWidget* window);
-    // The status line of a window laid out by a layout: the layout's last
-    // item, across the window's width.
-    StatusLine(QWidget* window, QBoxLayout* layout);
-    void say(const QString& text);
-    QString text() const;
-
-private:
-    QLabel* m_label;
-};
-// Where a printed document went, for a status line: "sent to the printer",
-// or "written to <file>" when the workstation writes its reports as PDF
-// files (`pdfFile` not empty).
-QString printedTo(const QString& pdfFile);
 
 // Each edit takes no more characters than its column in the table holds (the
 // length the table was laid out with, read from the database; no limit for a

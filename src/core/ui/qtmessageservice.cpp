@@ -1,9 +1,21 @@
 #include "core/ui/qtmessageservice.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace qm {
+
+int titleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    constexpr int kBarItems = 4;  // the window icon and three buttons
+    const int item = metrics.height() + 8;
+    return metrics.horizontalAdvance(title) + kBarItems * item + 2 * item;
+}
 
 MsgAnswer QtMessageService::show(const Message& m)
 {
@@ -30,6 +42,16 @@ MsgAnswer QtMessageService::show(const Message& m)
     for (auto b : buttons) all |= b;
     box.setStandardButtons(all);
     if (m.defaultButton >= 0 && m.defaultButton < buttons.size()) box.setDefaultButton(buttons.at(m.defaultButton));
+    // The box sizes itself to its text and buttons as it shows, and gives its
+    // title only a little room beyond the title's own width: a long title
+    // over a short text was cut in the title bar. A spacer as wide as the
+    // title bar needs, laid across the buttons' row, keeps the box at least
+    // that wide.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid && grid->rowCount() > 0) {
+        const int margins = grid->contentsMargins().left() + grid->contentsMargins().right();
+        grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle()) - margins, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount() - 1, 0, 1, grid->columnCount());
+    }
     switch (box.exec()) {
     case QMessageBox::Cancel: return MsgAnswer::Cancel;
     case QMessageBox::Yes: return MsgAnswer::Yes;

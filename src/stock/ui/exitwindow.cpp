@@ -116,7 +116,8 @@ void ExitWindow::tick(const StockPrintTimer::Armed& armed)
     if (ui::runGuarded([&] { file = printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks))
         m_status->say(QStringLiteral("%1; %2 %3")
                           .arg(armed.reprint ? QStringLiteral("Transaction %1 reprinted").arg(armed.request.transNo) : m_savedWhat,
-                               m_paper, ui::printedTo(file)));
+                               m_paper, ui::printedTo(file)),
+                      file);
     printDone();
 }
 

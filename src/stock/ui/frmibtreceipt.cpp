@@ -262,6 +262,7 @@ void frmIBTReceipt::save()
     TransferReceipt receipt;
     fillDocument(receipt, m_settings, std::get<Rate>(checked), *by);
     receipt.fromBranch = *fromBranch;
+    receipt.lineWritten = [this] { m_progress.report(QString(), 80); };
     post(QStringLiteral("Writing IBT Receipt"), [&] { return savedNumber(postTransferReceipt(db(), receipt)); });
 }
 

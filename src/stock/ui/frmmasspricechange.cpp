@@ -138,9 +138,7 @@ frmMassPriceChange::frmMassPriceChange(MassKind kind, QWidget* parent)
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboDeptName, txtSupplier, txtSuppCode, txtMarkUp, b[0], b[1]});
     // Beneath the buttons, the scope a run will take, shown before its question.
-    lblScope = ui::namedLabel(this, QString(), QStringLiteral("lblScope"), false);
-    lblScope->setGeometry(8, height(), width() - 16, 20);
-    setFixedSize(width(), height() + 26);
+    m_scope = std::make_unique<ui::StatusLine>(this, QStringLiteral("lblScope"));
 }
 
 bool frmMassPriceChange::percentCheck() { return checkPercent(txtMarkUp->text(), QStringLiteral("Mass Price Change Error")).has_value(); }
@@ -154,7 +152,7 @@ void frmMassPriceChange::process()
     form.percent = txtMarkUp->text();
     form.departmentName = cboDeptName->currentText();
     form.supplierName = txtSupplier->text();
-    lblScope->clear();
+    m_scope->clear();
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
     const QString label = m_kind == MassKind::CostPrices ? QStringLiteral("Mass Cost Price Change") : QStringLiteral("Mass Selling Price Change");
@@ -163,10 +161,7 @@ void frmMassPriceChange::process()
     context.when = Clock::now();
     context.setup = m_setup;
     context.progress = [&](int percent) { progress.report(label, percent); };
-    context.showScope = [this](const QString& scope) {
-        lblScope->setText(scope);
-        lblScope->repaint();
-    };
+    context.showScope = [this](const QString& scope) { m_scope->say(scope); };
     if (processMassChange(db(), form, context) == MassProcessResult::Done) resetEntries();
 }
 

@@ -57,7 +57,7 @@ protected:
     frmMassPriceChange(MassKind kind, QWidget* parent);
 
 private:
-    QLabel* lblScope = nullptr;
+    std::unique_ptr<ui::StatusLine> m_scope;  // lblScope: the scope a run will take
     MassKind m_kind;
 };
 

@@ -165,7 +165,7 @@ void frmStockMoveConfirmation::ConfirmStockExit()
             ctx.otherBranchNo = QString::number(c.otherBranch);
             ctx.otherBranchName = GetRemoteBranchName(int16_t(c.otherBranch));
             if (const auto file = PrintExitDocument(db(), c.transNo, c.tranType, ctx))
-                m_status->say(QStringLiteral("Transaction %1 confirmed; document %2").arg(c.transNo).arg(ui::printedTo(*file)));
+                m_status->say(QStringLiteral("Transaction %1 confirmed; document %2").arg(c.transNo).arg(ui::printedTo(*file)), *file);
         },
         ui::ErrorBox::TwoBlanks);
     msgBox(QStringLiteral("Stock Movement Confirmed Successfully"), QStringLiteral("Sock Confirmations"), MsgIcon::Information);

@@ -345,7 +345,7 @@ void frmWriteOff::tick()
     Timer.stop();
     QString file;
     if (ui::runGuarded([&] { file = PrintFile(); }, ui::ErrorBox::TwoBlanks))
-        m_status->say(QStringLiteral("%1; document %2").arg(m_savedWhat, ui::printedTo(file)));
+        m_status->say(QStringLiteral("%1; document %2").arg(m_savedWhat, ui::printedTo(file)), file);
     if (m_waitCursor) {
         m_waitCursor = false;
         QApplication::restoreOverrideCursor();
