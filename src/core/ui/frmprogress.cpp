@@ -1,13 +1,13 @@
 #include "core/ui/frmprogress.h"
 
+#include "core/ui/kit.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -28,7 +28,7 @@ frmProgress::frmProgress(QWidget* parent)
     layout->addWidget(lblMSG);
     layout->addWidget(Progress);
     setFixedSize(360, 90);
-    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 }
 
 void frmProgress::showEvent(QShowEvent* e)

@@ -7,10 +7,8 @@
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -36,7 +34,7 @@ frmUserBranch::frmUserBranch(QWidget* parent)
     m_windowsVersion->setEnabled(false);
     m_windowsVersion->hide();
     resize(380, 260);
-    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { chooseBranch(); });
     // Enter on the list chooses; Esc, F6 and F7 close without a change.

@@ -1,13 +1,12 @@
 #include "exchange/ui/frmbackup.h"
 
 #include "core/globals.h"
+#include "core/ui/kit.h"
 #include "core/workstation.h"
 #include "exchange/backup.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qm::exchange {
 
@@ -25,7 +24,7 @@ frmBackUp::frmBackUp(QWidget* parent) : FormWindow(QStringLiteral("frmBackUp"), 
 
 void frmBackUp::opened()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 }
 
 void frmBackUp::backup()

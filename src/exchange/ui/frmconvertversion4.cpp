@@ -10,10 +10,8 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qm::exchange {
 
@@ -41,7 +39,7 @@ frmConvertVersion4::frmConvertVersion4(QWidget* parent)
 
 void frmConvertVersion4::opened()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 }
 
 void frmConvertVersion4::convert()

@@ -10,11 +10,9 @@
 
 #include <QDir>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 
 namespace qm::exchange {
 
@@ -82,7 +80,7 @@ frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopy
 
 void frmCopyFiles::opened()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 }
 
 void frmCopyFiles::showSendTo(bool on)

@@ -5,11 +5,9 @@
 #include "core/ui/kit.h"
 #include "exchange/queryconsole.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qm::exchange {
 
@@ -33,7 +31,7 @@ frmQueryConsole::frmQueryConsole(QWidget* parent) : FormWindow(QStringLiteral("f
 
 void frmQueryConsole::opened()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
     m_sql->setFocus();
 }
 

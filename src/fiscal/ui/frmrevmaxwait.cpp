@@ -1,13 +1,12 @@
 #include "fiscal/ui/frmrevmaxwait.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 #include "fiscal/ui/frmrevmaxqrcodewait.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 
 namespace qm::fiscal {
@@ -48,7 +47,7 @@ RevMaxWaitWindow::RevMaxWaitWindow(const QString& name, int height, QWidget* par
         }
         if (ended) finish();
     });
-    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 }
 
 void RevMaxWaitWindow::startTicks(int interval)

@@ -1,10 +1,10 @@
 #include "reports/ui/frmaccrange.h"
 
-#include <QGuiApplication>
+#include "core/ui/kit.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qm::reports {
 
@@ -33,7 +33,7 @@ frmAccRange::frmAccRange(QWidget* parent) : FormWindow(QStringLiteral("frmAccRan
 
 void frmAccRange::opened()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
     m_from->setFocus();
 }
 

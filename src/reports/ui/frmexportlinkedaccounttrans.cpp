@@ -2,14 +2,13 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/kit.h"
 #include "core/workstation.h"
 #include "reports/accountexport.h"
 
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScreen>
 
 namespace qm::reports {
 
@@ -38,7 +37,7 @@ frmExportLinkedAccountTrans::frmExportLinkedAccountTrans(QWidget* parent)
 
 void frmExportLinkedAccountTrans::opened()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
     ui::runGuarded([this] { load(); }, ui::ErrorBox::NoBlank);
 }
 

@@ -1,12 +1,12 @@
 #include "sale/ui/frmsalestenderref.h"
 
 #include "core/messages.h"
+#include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 
 namespace qm::pos {
 
@@ -32,7 +32,7 @@ frmSalesTenderRef::frmSalesTenderRef(QWidget* parent) : FormWindow(kName, QStrin
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_Return, [this] { enter(); });
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { enter(); });
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
 }
 
 void frmSalesTenderRef::start(const QString& reference)

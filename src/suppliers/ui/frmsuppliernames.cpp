@@ -2,11 +2,10 @@
 
 #include "core/globals.h"
 
+#include "core/ui/kit.h"
 #include "suppliers/suppliers.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTableWidget>
 
@@ -32,7 +31,7 @@ frmSupplierNames::frmSupplierNames(QWidget* parent) : FormWindow(QStringLiteral(
     dgSuppliers->setSelectionMode(QAbstractItemView::SingleSelection);
     setFixedSize(640, 320);
     dgSuppliers->setGeometry(0, 0, 640, 320);
-    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    ui::openCentredOnScreen(this);
     on(dgSuppliers, &QTableWidget::cellDoubleClicked, [this] { choose(); });
     ui::onKey(dgSuppliers, Qt::Key_Return, [this] { choose(); });
     ui::onKey(dgSuppliers, Qt::Key_Escape, [this] { leave(); });
