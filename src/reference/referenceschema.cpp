@@ -278,17 +278,16 @@ void deliveredLocation(DbConnection& db)
     Counters::raiseTo(db, QStringLiteral("NEXTLOCATIONNO"), 2);
 }
 
-// The settings row is delivered with no mixture product (0), as System Setup
-// saves it: the sale screen refuses to open, and System Setup to save, while
-// the column holds no value at all. A shop's own code is kept.
-void deliveredMixtureProduct(DbConnection& db) { defaultMixtureProduct(db); }
-
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("reference"),
-                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}, {7, locationsChangedSince}, {8, deliveredLocation}, {9, deliveredMixtureProduct}}};
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}, {7, locationsChangedSince}, {8, deliveredLocation},
+                         // The settings row is delivered with no mixture product (0), as
+                         // System Setup saves it: the sale screen refuses to open, and System
+                         // Setup to save, while the column holds no value. A shop's own code is kept.
+                         {9, defaultMixtureProduct}}};
 }
 
 }  // namespace qm::reference

@@ -26,25 +26,19 @@ bool hasUsers(DbConnection& db) { return db.exists(QStringLiteral("SELECT USERID
 // installed yet holds nothing.
 struct ShopTable {
     const char* table;
-    const char* userRows;
+    const char* userRows = "";  // the condition that leaves the delivered rows out
 };
 constexpr ShopTable kShopTables[] = {
-    {"TRANSACTIONS", "SELECT 1 FROM TRANSACTIONS"},
-    {"ACC_GLTRANSACTIONS", "SELECT 1 FROM ACC_GLTRANSACTIONS"},
-    {"ACC_JOURNALS", "SELECT 1 FROM ACC_JOURNALS"},
-    {"ACC_ACCOUNTNAMES", "SELECT 1 FROM ACC_ACCOUNTNAMES"},
-    {"DEBTORS", "SELECT 1 FROM DEBTORS WHERE ACCOUNTID <> 1"},
-    {"SUPPLIERS", "SELECT 1 FROM SUPPLIERS"},
-    {"PRODUCTS", "SELECT 1 FROM PRODUCTS"},
-    {"BRANCHES", "SELECT 1 FROM BRANCHES"},
-    {"POS_USERGROUPS", "SELECT 1 FROM POS_USERGROUPS"},
-    {"SYSTEMACCESS", "SELECT 1 FROM SYSTEMACCESS"},
+    {"TRANSACTIONS"},   {"ACC_GLTRANSACTIONS"}, {"ACC_JOURNALS"}, {"ACC_ACCOUNTNAMES"}, {"DEBTORS", " WHERE ACCOUNTID <> 1"},
+    {"SUPPLIERS"},      {"PRODUCTS"},           {"BRANCHES"},     {"POS_USERGROUPS"},   {"SYSTEMACCESS"},
 };
 
 bool holdsShopRows(DbConnection& db)
 {
     for (const ShopTable& t : kShopTables)
-        if (db.tableExists(QLatin1String(t.table)) && db.exists(QLatin1String(t.userRows))) return true;
+        if (const QString table = QLatin1String(t.table);
+            db.tableExists(table) && db.exists(QStringLiteral("SELECT 1 FROM ") + table + QLatin1String(t.userRows)))
+            return true;
     return false;
 }
 

@@ -166,11 +166,11 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
                               QStringLiteral("Start of day"), MsgIcon::Question, true))
             opened = replaceEmptyPeriod(db, *empty, d, authoriserId, today);
     }
-    if (opened) noteSettingsSaved();
     if (!opened) {
         refuse(QStringLiteral("Previous day-end has not yet been executed"));
         return SaveResult::Refused;
     }
+    noteSettingsSaved();
     msgBox(QStringLiteral("Start of day prepared successfully"), QStringLiteral("Start of day"), MsgIcon::Information);
     return SaveResult::Saved;
 }
