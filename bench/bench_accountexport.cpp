@@ -59,31 +59,10 @@ const QString kFloor = QStringLiteral("SELECT G.*, D.LINKACCOUNTNO, P.PRODUCTNAM
 
 QVariantList range() { return {kFrom.startOfDay(), kTo.addDays(1).startOfDay()}; }
 
-void explain(DbConnection& db, const QString& title, const QString& sql, const QVariantList& binds)
-{
-    const bool sqlite = db.engine() == Engine::SQLite;
-    std::fprintf(stderr, "plan (%s, %s):\n", qPrintable(db.dialect().name()), qPrintable(title));
-    if (sqlite) {
-        auto rows = db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
-        while (rows.next()) std::fprintf(stderr, "  %s\n", qPrintable(rows.value(3).toString()));
-        return;
-    }
-    // The server plans EXPLAIN only with the values written in.
-    QString shown = sql;
-    for (const QVariant& v : binds) {
-        const QString literal = v.metaType().id() == QMetaType::QDateTime
-                                    ? QStringLiteral("TIMESTAMP '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                    : v.toString();
-        shown.replace(shown.indexOf(QLatin1Char('?')), 1, literal);
-    }
-    auto rows = db.rows(QStringLiteral("EXPLAIN ") + shown);
-    while (rows.next()) std::fprintf(stderr, "  %s\n", qPrintable(rows.value(sqlite ? 3 : 0).toString()));
-}
-
 void printPlans(DbConnection& db)
 {
-    explain(db, QStringLiteral("export query"), kGrouped + QStringLiteral(" ORDER BY T.TRANSNO"), range());
-    explain(db, QStringLiteral("floor"), kFloor, range());
+    bench::printPlan(db, QStringLiteral("export query"), kGrouped + QStringLiteral(" ORDER BY T.TRANSNO"), range());
+    bench::printPlan(db, QStringLiteral("floor"), kFloor, range());
     // The export marks 64 documents a statement.
     QStringList numbers;
     QVariantList binds;
@@ -91,10 +70,10 @@ void printPlans(DbConnection& db)
         numbers << QStringLiteral("?");
         binds << kFirstMonthDocument + i;
     }
-    explain(db, QStringLiteral("mark"),
-            QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE POSTED = 0 AND TRANSNO IN (%1) RETURNING TRANSNO")
-                .arg(numbers.join(QStringLiteral(", "))),
-            binds);
+    bench::printPlan(db, QStringLiteral("mark"),
+                     QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE POSTED = 0 AND TRANSNO IN (%1) RETURNING TRANSNO")
+                         .arg(numbers.join(QStringLiteral(", "))),
+                     binds);
 }
 
 void build(DbConnection& db)

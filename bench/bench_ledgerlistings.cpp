@@ -52,22 +52,22 @@ void printPlans(DbConnection& db)
     const QString accounts =
         QStringLiteral(" AND T.ACCOUNTID IN (SELECT V.ACCOUNTID FROM VIEW_ACCACCOUNTNAMES V WHERE %1) GROUP BY T.ACCOUNTID").arg(range);
     bench::printPlan(db, QStringLiteral("the earlier movement"),
-              QStringLiteral("SELECT T.ACCOUNTID, SUM(T.MOVEMENT) FROM (SELECT ACCOUNTID, MOVEMENT FROM ACC_GLMONTHTOTALS "
-                             "WHERE MONTHSTART < ? UNION ALL SELECT ACCOUNTID, DR_AMOUNT - CR_AMOUNT FROM "
-                             "ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE < ?) T WHERE 1 = 1") +
-                  accounts,
-              {kMonthFrom, kMonthFrom, kMonthFrom, QStringLiteral("0"), QStringLiteral("999")});
+                     QStringLiteral("SELECT T.ACCOUNTID, SUM(T.MOVEMENT) FROM (SELECT ACCOUNTID, MOVEMENT FROM ACC_GLMONTHTOTALS "
+                                    "WHERE MONTHSTART < ? UNION ALL SELECT ACCOUNTID, DR_AMOUNT - CR_AMOUNT FROM "
+                                    "ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE < ?) T WHERE 1 = 1") +
+                         accounts,
+                     {kMonthFrom, kMonthFrom, kMonthFrom, QStringLiteral("0"), QStringLiteral("999")});
     bench::printPlan(db, QStringLiteral("the period's movement"),
-              QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T "
-                             "WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ?") +
-                  accounts,
-              {kMonthFrom, kMonthTo, QStringLiteral("0"), QStringLiteral("999")});
+                     QStringLiteral("SELECT T.ACCOUNTID, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT) FROM ACC_GLTRANSACTIONS T "
+                                    "WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ?") +
+                         accounts,
+                     {kMonthFrom, kMonthTo, QStringLiteral("0"), QStringLiteral("999")});
     bench::printPlan(db, QStringLiteral("the statement"),
-              QStringLiteral("SELECT AN.ACCOUNTID, AN.ACCOUNTYPEID, AN.ACCOUNTNAME, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT), "
-                             "SUM(CASE WHEN T.TRANSDATE < ? THEN T.DR_AMOUNT ELSE 0 END) FROM ACC_GLTRANSACTIONS T "
-                             "INNER JOIN ACC_ACCOUNTNAMES AN ON AN.ACCOUNTID = T.ACCOUNTID WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ? "
-                             "AND AN.ACCOUNTYPEID IN (1, 4, 11) GROUP BY AN.ACCOUNTID, AN.ACCOUNTYPEID, AN.ACCOUNTNAME ORDER BY AN.ACCOUNTID"),
-              {kYearTo, kYearFrom, kYearTo});
+                     QStringLiteral("SELECT AN.ACCOUNTID, AN.ACCOUNTYPEID, AN.ACCOUNTNAME, SUM(T.DR_AMOUNT), SUM(T.CR_AMOUNT), "
+                                    "SUM(CASE WHEN T.TRANSDATE < ? THEN T.DR_AMOUNT ELSE 0 END) FROM ACC_GLTRANSACTIONS T "
+                                    "INNER JOIN ACC_ACCOUNTNAMES AN ON AN.ACCOUNTID = T.ACCOUNTID WHERE T.TRANSDATE >= ? AND T.TRANSDATE <= ? "
+                                    "AND AN.ACCOUNTYPEID IN (1, 4, 11) GROUP BY AN.ACCOUNTID, AN.ACCOUNTYPEID, AN.ACCOUNTNAME ORDER BY AN.ACCOUNTID"),
+                     {kYearTo, kYearFrom, kYearTo});
     bench::printPlan(db, QStringLiteral("the month's floor"), kMonthFloor, {kMonthFrom, kMonthTo});
 }
 
