@@ -6,7 +6,9 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace qm::tillcash {
@@ -52,23 +54,60 @@ void insertPeriod(DbConnection& db, const StartOfDayDates& d, int authoriserId)
 
 // What a till writes for the next day end besides its numbered documents:
 // the cash-ups of the day, their counted notes and the shift cash-ups (open
-// until the day end or the shift end closes them), the floats and the
-// drawer's openings. Locked after the counters' row, as the day end takes
-// its locks, so the two never wait for each other.
-const QLatin1String kUnnumberedWrites[] = {QLatin1String("DAYENDTOTALS"), QLatin1String("DAYENDDENOMINATIONS"),
-                                           QLatin1String("DAYENDSHIFTTOTALS"), QLatin1String("TILLFLOAT"),
-                                           QLatin1String("CASHDRAWER_LOG")};
+// until the day end or the shift end closes them). Locked after the
+// counters' row, as the day end takes its locks, so the two never wait for
+// each other.
+const QLatin1String kCashUpTables[] = {QLatin1String("DAYENDTOTALS"), QLatin1String("DAYENDDENOMINATIONS"),
+                                       QLatin1String("DAYENDSHIFTTOTALS")};
+
+// The operators of the cash-ups an empty period holds, one a line: the full
+// name, or the user id of an operator who has no user.
+QString operatorLines(DbConnection& db, const QList<int>& ids)
+{
+    QVariantList binds;
+    for (int id : ids) binds << id;
+    QHash<int, QString> names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)")
+                              .arg(QStringList(int(ids.size()), QStringLiteral("?")).join(QLatin1Char(','))),
+                          binds);
+    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString().trimmed());
+    QString out;
+    for (int id : ids) {
+        const QString name = names.value(id);
+        out += (name.isEmpty() ? QString::number(id) : name) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString replaceQuestion(DbConnection& db, const TradingPeriods::Replaceable& empty)
+{
+    QString text = QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no till transaction.\r\n")
+                       .arg(fmt::date(empty.period.from), fmt::date(empty.period.to));
+    if (!empty.cashedUp.isEmpty())
+        text += QStringLiteral("The cash-ups made in it are closed with it and count in no Z reading:\r\n") +
+                operatorLines(db, empty.cashedUp);
+    return text + QStringLiteral("Do you want the new period to replace it?");
+}
 
 // Replaces the open period the supervisor was asked about with the new one,
-// when it is still that period and still holds nothing; false otherwise,
-// with nothing written.
-bool replaceEmptyPeriod(DbConnection& db, const TradingPeriod& asked, const StartOfDayDates& d, int authoriserId,
-                        const QDate& today)
+// when it is still that period, still holds nothing and the same operators'
+// cash-ups; false otherwise, with nothing written. The cash-ups made in it
+// are closed with it: the next day end neither finds them open nor sums
+// those shift cash-ups into the new day.
+bool replaceEmptyPeriod(DbConnection& db, const TradingPeriods::Replaceable& asked, const StartOfDayDates& d, int authoriserId,
+                        const QString& branchNo, const QDate& today)
 {
     Transaction tx(db);
-    const auto p = TradingPeriods::replaceable(db, today, true);
-    if (!p || p->id != asked.id || p->from != asked.from || p->to != asked.to) return false;
-    db.execute(QStringLiteral("DELETE FROM WORKPLANLOGS WHERE WORKPLANID = ? AND ZREADID = 0"), {p->id});
+    const auto found = TradingPeriods::replaceable(db, today, branchNo, true);
+    if (!found) return false;
+    const TradingPeriod& p = found->period;
+    if (p.id != asked.period.id || p.from != asked.period.from || p.to != asked.period.to || found->cashedUp != asked.cashedUp)
+        return false;
+    db.execute(QStringLiteral("DELETE FROM WORKPLANLOGS WHERE WORKPLANID = ? AND ZREADID = 0"), {p.id});
+    db.execute(QStringLiteral("UPDATE DAYENDTOTALS SET ZREADID = ? WHERE ZREADID = 0"), {kClosedWithoutReading});
+    db.execute(QStringLiteral("UPDATE DAYENDDENOMINATIONS SET ZREADID = ? WHERE ZREADID = 0"), {kClosedWithoutReading});
+    db.execute(QStringLiteral("UPDATE DAYENDSHIFTTOTALS SET SHIFTENDID = ? WHERE SHIFTENDID = 0 AND TRANSFROM > ?"),
+               {kClosedWithoutReading, found->cashUpPoint});
     insertPeriod(db, d, authoriserId);
     tx.commit();
     return true;
@@ -159,12 +198,10 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
         // An open period that is over and holds nothing could never be
         // closed: the supervisor may replace it. The question is asked with
         // nothing held; the replacement looks again under the locks.
-        if (const auto empty = replaceable(db, today, false);
-            empty && askYesNo(QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no "
-                                             "till transaction.\r\nDo you want the new period to replace it?")
-                                  .arg(fmt::date(empty->from), fmt::date(empty->to)),
-                              QStringLiteral("Start of day"), MsgIcon::Question, true))
-            opened = replaceEmptyPeriod(db, *empty, d, authoriserId, today);
+        const QString branchNo = session().branch.branchNo;
+        if (const auto empty = replaceable(db, today, branchNo, false);
+            empty && askYesNo(replaceQuestion(db, *empty), QStringLiteral("Start of day"), MsgIcon::Question, true))
+            opened = replaceEmptyPeriod(db, *empty, d, authoriserId, branchNo, today);
     }
     if (!opened) {
         refuse(QStringLiteral("Previous day-end has not yet been executed"));
@@ -175,7 +212,8 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
     return SaveResult::Saved;
 }
 
-std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const QDate& today, bool holdWriters)
+std::optional<TradingPeriods::Replaceable> TradingPeriods::replaceable(DbConnection& db, const QDate& today,
+                                                                        const QString& branchNo, bool holdWriters)
 {
     // The counters' row first, as the day end takes it: every till that took
     // a document number has committed its document once the row is ours.
@@ -183,7 +221,7 @@ std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const
     const auto controls = db.firstRow(holdWriters ? db.dialect().selectForUpdate(counters, QStringLiteral("CONTROLS"), QStringLiteral("1 = 1"))
                                                   : QStringLiteral("SELECT ") + counters + QStringLiteral(" FROM CONTROLS"));
     if (holdWriters) {
-        for (const QLatin1String table : kUnnumberedWrites)
+        for (const QLatin1String table : kCashUpTables)
             if (const QString lock = db.dialect().lockTableAgainstWriters(table); !lock.isEmpty()) db.exec(lock).finish();
         lockPeriodsForWrites(db);
     }
@@ -192,10 +230,12 @@ std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const
     const qint64 nextNo = controls->value(0).isNull() ? 1 : controls->value(0).toLongLong();
     const qint64 point = controls->value(1).isNull() ? 0 : controls->value(1).toLongLong();
     // A document the Z reading closes keeps the period: it can be closed.
-    // Other documents (receipts, journals, price changes, the last day end's
-    // own medical-aid postings) name no period and are left in the numbers
-    // the next day end reads.
-    if (nextNo - 1 > point && anyTillDocuments(db, point + 1, nextNo - 1)) return std::nullopt;
+    // The Z reading counts this branch's alone: another branch's documents
+    // received here keep their own numbers, which may fall in this branch's
+    // range. Other documents (receipts, journals, price changes, the last
+    // day end's own medical-aid postings) name no period and are left in the
+    // numbers the next day end reads.
+    if (nextNo - 1 > point && anyTillDocuments(db, point + 1, nextNo - 1, branchNo)) return std::nullopt;
 
     QSqlQuery q = db.exec(QStringLiteral("SELECT WORKPLANID, VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0"));
     std::optional<TradingPeriod> open;
@@ -207,23 +247,18 @@ std::optional<TradingPeriod> TradingPeriods::replaceable(DbConnection& db, const
     if (openCount != 1 || !open->to.isValid() || open->to >= today) return std::nullopt;
     if (const auto p = newest(db); !p || p->id != open->id) return std::nullopt;
 
-    if (db.exists(QStringLiteral("SELECT 1 FROM DAYENDTOTALS WHERE ZREADID = 0")) ||
-        db.exists(QStringLiteral("SELECT 1 FROM DAYENDDENOMINATIONS WHERE ZREADID = 0")) ||
-        db.exists(QStringLiteral("SELECT 1 FROM DAYENDSHIFTTOTALS WHERE SHIFTENDID = 0")))
-        return std::nullopt;
-    // Floats and drawer openings carry their day only: those of the last day
-    // end's day went with that day end's period.
-    QDate first = open->from;
-    if (const QDate lastDayEnd = dateOf(db.scalar(QStringLiteral("SELECT MAX(TRANSDATE) FROM ZREADHISTORY")));
-        lastDayEnd.isValid() && lastDayEnd >= first)
-        first = lastDayEnd.addDays(1);
-    if (first <= open->to) {
-        const QVariantList days{first, open->to.addDays(1)};
-        if (db.exists(QStringLiteral("SELECT 1 FROM TILLFLOAT WHERE TIMETRANS >= ? AND TIMETRANS < ?"), days) ||
-            db.exists(QStringLiteral("SELECT 1 FROM CASHDRAWER_LOG WHERE TIMETRANS >= ? AND TIMETRANS < ?"), days))
-            return std::nullopt;
-    }
-    return open;
+    // The cash-ups made since the last day end: every open day-end row (the
+    // day end closes them all) and the shift cash-ups the next day end would
+    // sum, those of the numbers after it. Open shift rows of earlier numbers
+    // (a shift cash-up, then a day end with no shift end) are of no period.
+    Replaceable r{*open, {}, point};
+    QSqlQuery ops = db.exec(QStringLiteral("SELECT OPERATORID FROM DAYENDTOTALS WHERE ZREADID = 0 "
+                                           "UNION SELECT OPERATORID FROM DAYENDDENOMINATIONS WHERE ZREADID = 0 "
+                                           "UNION SELECT OPERATORID FROM DAYENDSHIFTTOTALS WHERE SHIFTENDID = 0 AND TRANSFROM > ? "
+                                           "ORDER BY 1"),
+                            {point});
+    while (ops.next()) r.cashedUp << ops.value(0).toInt();
+    return r;
 }
 
 void TradingPeriods::closeNewest(DbConnection& db, int zReadId, const QDate& today)

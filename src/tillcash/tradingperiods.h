@@ -5,6 +5,8 @@
 // live here; the window only shows the dates and the boxes.
 
 #include <QDate>
+#include <QList>
+#include <QString>
 #include <optional>
 
 namespace qm {
@@ -12,6 +14,11 @@ class DbConnection;
 }
 
 namespace qm::tillcash {
+
+// What the cash-up rows closed with a period the start of day replaced carry
+// in place of a reading's id (ZREADID, and SHIFTENDID of the shift rows):
+// closed, and counted in no reading.
+constexpr int kClosedWithoutReading = -1;
 
 struct TradingPeriod {
     int id = 0;
@@ -50,24 +57,35 @@ public:
     // refusal shows its message and writes nothing. The check that no period
     // is open and the insert are one transaction holding the table against
     // other writers, so two workstations can never open two periods.
-    // An open period that ended before today and holds nothing (see
-    // replaceable) does not stop the shop: after a question naming its dates
-    // the new period replaces it; answered No, the save is refused as it is
-    // while any other period is open.
+    // An open period that ended before today and holds nothing the Z reading
+    // closes (see replaceable) does not stop the shop: after a question
+    // naming its dates, and the operators whose cash-ups it holds, the new
+    // period replaces it and those cash-ups are closed with it; answered No,
+    // the save is refused as it is while any other period is open.
     enum class SaveResult { Refused, Saved };
     static SaveResult save(DbConnection& db, const StartOfDayDates& d, int authoriserId, const QDate& today);
 
     // The open period a new one may replace: the only open period, the
-    // newest, ended before today, with nothing the next day end would close
-    // (no sale, return, pick-up or account payment numbered after the last
-    // day end, no open cash-up row of the day or of a shift) and no float given nor drawer opened on one of
-    // its days after the last day end's. Such a period can never be closed:
+    // newest, ended before today, with no document of this branch that the
+    // next day end would close (a sale, return, pick-up or account payment
+    // numbered after the last day end). Such a period can never be closed:
     // the Z reading finds no document in it, and no till may write one once
-    // its last day is over. Nothing refers to a period by its id.
+    // its last day is over. Nothing refers to a period by its id. Floats and
+    // drawer openings belong to no period. The cash-ups made in it (the open
+    // day-end rows and counted notes, and the open shift rows of the numbers
+    // after the last day end) are named by their operators: the replacement
+    // closes them with the period, so that none of them stands in for, or
+    // adds to, a cash-up of the new day.
     // `holdWriters`: inside a transaction, first waits for every till still
-    // writing a document, a cash-up, a float or a drawer opening, and keeps
-    // them waiting until the transaction ends, so what it finds stays true.
-    static std::optional<TradingPeriod> replaceable(DbConnection& db, const QDate& today, bool holdWriters);
+    // writing a document or a cash-up, and keeps them waiting until the
+    // transaction ends, so what it finds stays true.
+    struct Replaceable {
+        TradingPeriod period;
+        QList<int> cashedUp;    // the operators whose cash-ups it holds, by id
+        qint64 cashUpPoint = 0;  // the last document the last day end closed
+    };
+    static std::optional<Replaceable> replaceable(DbConnection& db, const QDate& today, const QString& branchNo,
+                                                  bool holdWriters);
 
     // The Z reading's stamp: the newest period, open or not, takes the
     // reading's id, and ends today unless it starts after today. Nothing

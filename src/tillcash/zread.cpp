@@ -187,9 +187,9 @@ void CopyShiftTotalsToDayEnd(DbConnection& db, qint64 transFrom, const ZReadStam
     const QDate today = Clock::today();
     QSqlQuery q = db.exec(QStringLiteral("SELECT S.OPERATORID, S.TENDERTYPEID, SUM(S.ACTUALTOTAL), MAX(Y.TENDEREXCHANGE) "
                                          "FROM DAYENDSHIFTTOTALS S LEFT OUTER JOIN TRANTYPE Y ON Y.TRANTYPE = S.TENDERTYPEID "
-                                         "WHERE S.TRANSFROM >= ? GROUP BY S.OPERATORID, S.TENDERTYPEID "
+                                         "WHERE S.TRANSFROM >= ? AND S.SHIFTENDID <> ? GROUP BY S.OPERATORID, S.TENDERTYPEID "
                                          "ORDER BY S.OPERATORID, S.TENDERTYPEID"),
-                          {transFrom});
+                          {transFrom, kClosedWithoutReading});
     struct Sum {
         int operatorId;
         int tenderId;

@@ -49,9 +49,11 @@ QString notCashedUpText(DbConnection& db, const QList<int>& userIds);
 // check never lets a save through that it could not make.
 bool CheckOperatorsCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo);
 
-// Turns the shift cash-ups since `transFrom` (every branch) into open day-end
-// rows of this branch, one per operator and tender that has none yet; an
-// existing open day-end row is left as it is.
+// Turns the shift cash-ups since `transFrom` (every branch, whether their
+// shift end was saved or not) into open day-end rows of this branch, one per
+// operator and tender that has none yet; an existing open day-end row is
+// left as it is. Those closed with a period the start of day replaced are of
+// no day.
 void CopyShiftTotalsToDayEnd(DbConnection& db, qint64 transFrom, const ZReadStamp& stamp);
 
 // Works out the system total of every operator ("ALL") or of one (a user

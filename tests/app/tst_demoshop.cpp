@@ -37,6 +37,8 @@
 #include "testsupport.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/cashup.h"
+#include "tillcash/nosaledrawer.h"
+#include "tillcash/tillfloat.h"
 #include "tillcash/zread.h"
 #include "tillcash/tilltakings.h"
 #include "stock/compounds.h"
@@ -683,6 +685,77 @@ private Q_SLOTS:
         QTest::keyClick(code, Qt::Key_Return);
         QCOMPARE(shop.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date is outside the trading day(s) range"});
         QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+    }
+
+    // A day opened and not traded, through the supervisor's login and the
+    // main menu: the till operator is given a float, the drawer is opened
+    // for it, no customer comes and the operator cashes the float up. The
+    // Z reading finds no transaction; the next morning Start Of Day asks,
+    // naming the old period and the operator, and Yes opens the new day, in
+    // which the till sells at once.
+    void aDayOpenedAndNotTradedDoesNotStopTheShop()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        const QDate openedOn = Clock::today();
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0"), 1);
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
+        const int till = db.scalar("SELECT USERID FROM SYSTEMUSERS WHERE USERNAME = 'till'").toInt();
+        QCOMPARE(tillcash::TillFloat::save(db, {till, "Till Operator", "50.00"}), tillcash::TillFloat::Refusal::None);
+        QCOMPARE(tillcash::NoSaleDrawer::open(db, "super", "super", {[] {}}), tillcash::NoSaleOutcome::Opened);
+        const tillcash::CashUp::Stamp stamp{session().branch.branchNo, session().user.id, session().user.id};
+        QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, till, {{8, "Cash", Rate(1), Money(50)}}, openedOn, {}}, stamp),
+                 tillcash::CashUp::SaveResult::Saved);
+
+        // The evening's Z reading: nothing to close.
+        shop.env.messages().clear();
+        shop.env.messages().answer(MsgAnswer::Yes);
+        shop.authoriseWith("super", "super");
+        menu->action("mnuZread")->trigger();
+        QWidget* zread = shop.active("frmZRead");
+        QVERIFY2(zread, qPrintable(shop.env.messages().texts().join(" | ")));
+        click(zread, "cmdSave");
+        QCOMPARE(shop.env.messages().texts(), (QStringList{"Do you want to save the Z-Read", "Not transactions found"}));
+        click(zread, "cmdClose");
+
+        // The next morning.
+        struct ClockBack {
+            ~ClockBack() { Clock::setFixed(QDateTime()); }
+        } clockBack;
+        Clock::setFixed(QDateTime(openedOn.addDays(1), QTime(8, 30)));
+        shop.env.messages().clear();
+        shop.env.messages().answer(MsgAnswer::Yes);
+        shop.authoriseWith("super", "super");
+        menu->action("mnuStartOfDay")->trigger();
+        QWidget* startOfDay = shop.active("frmStartOfDay");
+        QVERIFY2(startOfDay, qPrintable(shop.env.messages().texts().join(" | ")));
+        click(startOfDay, "cmdSave");
+        const QString day = QLocale::c().toString(openedOn, "dd/MM/yyyy");
+        QCOMPARE(shop.env.messages().texts(),
+                 (QStringList{QStringLiteral("The trading period from %1 to %1 was never closed by a Z reading and holds no till "
+                                             "transaction.\r\nThe cash-ups made in it are closed with it and count in no Z reading:\r\n"
+                                             "Till Operator\r\nDo you want the new period to replace it?")
+                                  .arg(day),
+                              "Start of day prepared successfully"}));
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM DAYENDTOTALS WHERE ZREADID = 0"), 0);
+        click(startOfDay, "cmdClose");
+
+        // The trading-day check lets the sale through.
+        shop.env.messages().clear();
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
+        QVERIFY2(test::scanIntoBasket(sales, "2000000001784"), qPrintable(shop.env.messages().texts().join(" | ")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 189 AND TIMETRANS >= (SELECT MAX(VALIDDAYFROM) FROM WORKPLANLOGS)"),
+                 1);
     }
 
     // A sale belongs to one session of the till. With a customer chosen, a

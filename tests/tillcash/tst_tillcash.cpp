@@ -10,6 +10,7 @@
 #include "tillcash/denominations.h"
 #include "tillcash/tilltakings.h"
 #include "tillcash/tradingperiods.h"
+#include "tillcash/zread.h"
 #include "testmain.h"
 #include "tillfixture.h"
 
@@ -69,12 +70,56 @@ void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(
 }
 
 // An open period that ended without a Z reading and holds nothing: the
-// question the start of day asks before replacing it.
-QString replaceQuestion(const QDate& from, const QDate& to)
+// question the start of day asks before replacing it, naming the operators
+// whose cash-ups it holds.
+QString replaceQuestion(const QDate& from, const QDate& to, const QStringList& cashedUp = {})
 {
-    return QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no till transaction.\r\n"
-                          "Do you want the new period to replace it?")
-        .arg(from.toString("dd/MM/yyyy"), to.toString("dd/MM/yyyy"));
+    QString text = QStringLiteral("The trading period from %1 to %2 was never closed by a Z reading and holds no till transaction.\r\n")
+                       .arg(from.toString("dd/MM/yyyy"), to.toString("dd/MM/yyyy"));
+    if (!cashedUp.isEmpty())
+        text += QStringLiteral("The cash-ups made in it are closed with it and count in no Z reading:\r\n") +
+                cashedUp.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return text + QStringLiteral("Do you want the new period to replace it?");
+}
+
+// What a till leaves behind it besides documents, as the till writes it: a
+// day-end cash-up (Anna, cash), counted notes (Ben), a shift cash-up of the
+// numbers after the last day end (Ben), an open shift row of earlier numbers
+// (Sue: a shift cash-up, then a day end with no shift end), a float
+// (Anna's, saved `day`) and a drawer opening (on `day`).
+void writeUnnumbered(DbConnection& c, const QString& what, const QDate& day)
+{
+    if (what == "cash-up")
+        c.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, FORDAY, ZREADID) VALUES (1, 1, ?, 10, ?, 0)",
+                  {test::kCash, day});
+    if (what == "counted notes")
+        c.execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
+                  "VALUES (1, 1, 10, 1, 2, 0)");
+    if (what == "shift cash-up")
+        c.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, ACTUALTOTAL, SHIFTENDID) "
+                  "VALUES (1, 2, ?, 101, 100, 10, 0)",
+                  {test::kCash});
+    if (what == "old shift row")
+        c.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, ACTUALTOTAL, SHIFTENDID) "
+                  "VALUES (1, 3, ?, 90, 100, 10, 0)",
+                  {test::kCash});
+    if (what == "float") c.execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {day});
+    if (what == "drawer opening")
+        c.execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)", {day, QTime(10, 0)});
+}
+
+// "table:operator:closed-by" of every cash-up row, and the floats and
+// drawer openings counted.
+QStringList cashUpRows(DbConnection& db)
+{
+    QStringList out;
+    QSqlQuery q = db.exec("SELECT 'totals', OPERATORID, ZREADID FROM DAYENDTOTALS UNION ALL "
+                          "SELECT 'notes', OPERATORID, ZREADID FROM DAYENDDENOMINATIONS UNION ALL "
+                          "SELECT 'shift', OPERATORID, SHIFTENDID FROM DAYENDSHIFTTOTALS ORDER BY 1, 2");
+    while (q.next()) out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    out << QStringLiteral("floats:%1").arg(db.scalar("SELECT COUNT(*) FROM TILLFLOAT").toInt())
+        << QStringLiteral("drawer:%1").arg(db.scalar("SELECT COUNT(*) FROM CASHDRAWER_LOG").toInt());
+    return out;
 }
 
 // The day end read three days ago closed its period that day; `from`..`to`
@@ -456,35 +501,48 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0").toInt(), 1);
     }
 
-    // An open period that is over and holds nothing of any kind is replaced
-    // by the new period once the supervisor says Yes to the question naming
-    // it; anything in it, a period still current or one yet to come keeps
-    // the refusal, without a question.
+    // An open period that is over and holds no document the Z reading
+    // closes is replaced by the new period once the supervisor says Yes to
+    // the question naming its dates and the operators who cashed up in it;
+    // their cash-ups are closed with it, floats and drawer openings stay as
+    // they are. A document the Z reading closes, a period still current or
+    // one yet to come keeps the refusal, without a question.
     void startOfDayOverAnEmptyPeriod_data()
     {
-        QTest::addColumn<QString>("held");  // what the open period holds
+        QTest::addColumn<QString>("held");  // what the open period holds, by comma
         QTest::addColumn<int>("heldDay");   // the float's or the drawer opening's day, from today
         QTest::addColumn<int>("fromDays");
         QTest::addColumn<int>("toDays");
-        QTest::addColumn<QString>("answer");   // to the question, when one is asked
-        QTest::addColumn<QString>("outcome");  // "replaced", "asked, refused", "refused"
-        QTest::newRow("empty, past its end") << "nothing" << 0 << -2 << -1 << "Yes" << "replaced";
-        QTest::newRow("empty, past its end, answered No") << "nothing" << 0 << -2 << -1 << "No" << "asked, refused";
-        QTest::newRow("empty, opened on the day end's day") << "nothing" << 0 << -3 << -3 << "Yes" << "replaced";
-        QTest::newRow("empty, still current") << "nothing" << 0 << -1 << 0 << "Yes" << "refused";
-        QTest::newRow("empty, yet to come") << "nothing" << 0 << 1 << 1 << "Yes" << "refused";
-        QTest::newRow("one sale") << "sale" << 0 << -2 << -1 << "Yes" << "refused";
+        QTest::addColumn<QString>("answer");     // to the question, when one is asked
+        QTest::addColumn<QString>("outcome");    // "replaced", "asked, refused", "refused"
+        QTest::addColumn<QStringList>("named");  // by the question
+        const QStringList none;
+        QTest::newRow("empty, past its end") << "" << 0 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("empty, past its end, answered No") << "" << 0 << -2 << -1 << "No" << "asked, refused" << none;
+        QTest::newRow("empty, opened on the day end's day") << "" << 0 << -3 << -3 << "Yes" << "replaced" << none;
+        QTest::newRow("empty, still current") << "" << 0 << -1 << 0 << "Yes" << "refused" << none;
+        QTest::newRow("empty, yet to come") << "" << 0 << 1 << 1 << "Yes" << "refused" << none;
+        QTest::newRow("one sale") << "sale" << 0 << -2 << -1 << "Yes" << "refused" << none;
         // (a document the day end does not close names no period: it stays
         // in the numbers the next day end reads)
-        QTest::newRow("one goods received note") << "goods received" << 0 << -2 << -1 << "Yes" << "replaced";
-        QTest::newRow("one pick-up") << "pick-up" << 0 << -2 << -1 << "Yes" << "refused";
-        QTest::newRow("a cash-up") << "cash-up" << 0 << -2 << -1 << "Yes" << "refused";
-        QTest::newRow("counted notes") << "counted notes" << 0 << -2 << -1 << "Yes" << "refused";
-        QTest::newRow("a shift cash-up") << "shift cash-up" << 0 << -2 << -1 << "Yes" << "refused";
-        QTest::newRow("a float in the period") << "float" << -2 << -2 << -1 << "Yes" << "refused";
-        QTest::newRow("a float of the day end's day") << "float" << -3 << -2 << -1 << "Yes" << "replaced";
-        QTest::newRow("a float after the period") << "float" << 0 << -2 << -1 << "Yes" << "replaced";
-        QTest::newRow("a drawer opening in the period") << "drawer opening" << -1 << -2 << -1 << "Yes" << "refused";
+        QTest::newRow("one goods received note") << "goods received" << 0 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("one pick-up") << "pick-up" << 0 << -2 << -1 << "Yes" << "refused" << none;
+        // (the Z reading counts this branch's documents alone)
+        QTest::newRow("another branch's sale received, in the local range")
+            << "received sale" << 0 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("a cash-up") << "cash-up" << 0 << -2 << -1 << "Yes" << "replaced" << QStringList{"Anna Banda"};
+        QTest::newRow("a cash-up, answered No") << "cash-up" << 0 << -2 << -1 << "No" << "asked, refused" << QStringList{"Anna Banda"};
+        QTest::newRow("counted notes") << "counted notes" << 0 << -2 << -1 << "Yes" << "replaced" << QStringList{"Ben Phiri"};
+        QTest::newRow("a shift cash-up") << "shift cash-up" << 0 << -2 << -1 << "Yes" << "replaced" << QStringList{"Ben Phiri"};
+        QTest::newRow("an old shift row from before the last day end") << "old shift row" << 0 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("a float in the period") << "float" << -2 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("a float of the day end's day") << "float" << -3 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("a float after the period") << "float" << 0 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("a drawer opening in the period") << "drawer opening" << -1 << -2 << -1 << "Yes" << "replaced" << none;
+        QTest::newRow("floats, a drawer opening and cash-ups, no sale")
+            << "float,drawer opening,cash-up,counted notes,shift cash-up,old shift row" << -1 << -2 << -1 << "Yes" << "replaced"
+            << QStringList{"Anna Banda", "Ben Phiri"};
+        QTest::newRow("a sale and a cash-up") << "sale,cash-up,float" << -1 << -2 << -1 << "Yes" << "refused" << none;
     }
     void startOfDayOverAnEmptyPeriod()
     {
@@ -494,35 +552,29 @@ private Q_SLOTS:
         QFETCH(int, toDays);
         QFETCH(QString, answer);
         QFETCH(QString, outcome);
+        QFETCH(QStringList, named);
         test::TillFixture f;
         const int openId = periodAfterLastDayEnd(f, fromDays, toDays);
-        if (held == "sale" || held == "goods received" || held == "pick-up") {
-            const int type = held == "sale" ? test::kCash : held == "pick-up" ? test::kPickup : test::kGoodsReceived;
-            f.document(101, 1, type, 0, {{test::kCash, "10"}});
-            // (a pick-up's lines carry the tender it took out of the drawer)
-            f.db().execute("UPDATE TRANSACTIONS SET TENDER_TYPE = ? WHERE TRANSNO = 101", {test::kCash});
-            f.db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 102");
+        const QStringList things = held.split(',', Qt::SkipEmptyParts);
+        for (const QString& what : things) {
+            if (what == "sale" || what == "goods received" || what == "pick-up" || what == "received sale") {
+                const int type = what == "goods received" ? test::kGoodsReceived : what == "pick-up" ? test::kPickup : test::kCash;
+                // (a document received from branch 2 keeps its own number)
+                f.document(101, 1, type, 0, {{test::kCash, "10"}}, 2, what == "received sale" ? "2" : "1");
+                // (a pick-up's lines carry the tender it took out of the drawer)
+                f.db().execute("UPDATE TRANSACTIONS SET TENDER_TYPE = ? WHERE TRANSNO = 101", {test::kCash});
+                f.db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 102");
+            } else {
+                writeUnnumbered(f.db(), what, kToday.addDays(heldDay));
+            }
         }
-        if (held == "cash-up")
-            f.db().execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
-                           {test::kCash});
-        if (held == "counted notes")
-            f.db().execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
-                           "VALUES (1, 1, 10, 1, 1, 0)");
-        if (held == "shift cash-up")
-            f.db().execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, SHIFTENDID) VALUES (1, 1, ?, 10, 0)",
-                           {test::kCash});
-        if (held == "float")
-            f.db().execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(heldDay)});
-        if (held == "drawer opening")
-            f.db().execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)",
-                           {kToday.addDays(heldDay), QTime(10, 0)});
         const QStringList before = periods(f.db());
+        const QStringList rowsBefore = cashUpRows(f.db());
         f.env.messages().answer(answer == "Yes" ? MsgAnswer::Yes : MsgAnswer::No);
 
         const auto r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 7, kToday);
 
-        const QString question = replaceQuestion(kToday.addDays(fromDays), kToday.addDays(toDays));
+        const QString question = replaceQuestion(kToday.addDays(fromDays), kToday.addDays(toDays), named);
         const QString refusal = "Previous day-end has not yet been executed";
         QCOMPARE(r == TradingPeriods::SaveResult::Saved, outcome == "replaced");
         if (outcome == "replaced") {
@@ -537,9 +589,19 @@ private Q_SLOTS:
             QVERIFY(p->id > openId);
             QCOMPARE(after.last(), QStringLiteral("%1:%2:%2:0:7").arg(p->id).arg(kToday.toString(Qt::ISODate)));
             QVERIFY(newestOpenTradingPeriod(f.db())->covers(kToday));
+            // The cash-ups made in it are closed with it, by no reading; the
+            // shift row of earlier numbers stays open, as do floats and
+            // drawer openings (they belong to no period).
+            QStringList closed;
+            for (const QString& row : rowsBefore) {
+                const bool ofThePeriod = row.startsWith("totals:") || row.startsWith("notes:") || row.startsWith("shift:2:");
+                closed << (ofThePeriod && row.endsWith(":0") ? row.chopped(1) + "-1" : row);
+            }
+            QCOMPARE(cashUpRows(f.db()), closed);
         } else {
             QCOMPARE(f.env.messages().texts(), outcome == "refused" ? QStringList{refusal} : (QStringList{question, refusal}));
             QCOMPARE(periods(f.db()), before);
+            QCOMPARE(cashUpRows(f.db()), rowsBefore);
         }
         // No reading is made up for the period that was replaced.
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM ZREADHISTORY").toInt(), 1);
@@ -547,23 +609,34 @@ private Q_SLOTS:
 
     // A till writes into the empty period (it checked the trading day before
     // the period ended) while the supervisor is being asked: the replacement
-    // waits for the till's transaction, finds what it wrote and is refused.
+    // waits for the till's transaction and finds what it wrote. A document,
+    // or a cash-up of an operator the question did not name, keeps the
+    // period; a float or a drawer opening belongs to no period, and a named
+    // operator's cash-up saved again is closed with the period all the same.
     void startOfDayWhileATillWrites_data()
     {
-        QTest::addColumn<QString>("held");
-        QTest::newRow("a sale") << "sale";
-        QTest::newRow("a cash-up") << "cash-up";
-        QTest::newRow("counted notes") << "counted notes";
-        QTest::newRow("a shift cash-up") << "shift cash-up";
-        QTest::newRow("a float") << "float";
-        QTest::newRow("a drawer opening") << "drawer opening";
+        QTest::addColumn<QString>("earlier");  // in the period before the question
+        QTest::addColumn<QString>("held");     // written while it is asked
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("a sale") << "" << "sale" << false;
+        QTest::newRow("a cash-up") << "" << "cash-up" << false;
+        QTest::newRow("counted notes") << "" << "counted notes" << false;
+        QTest::newRow("a shift cash-up") << "" << "shift cash-up" << false;
+        QTest::newRow("a float") << "" << "float" << true;
+        QTest::newRow("a drawer opening") << "" << "drawer opening" << true;
+        QTest::newRow("a named operator's cash-up again") << "cash-up" << "cash-up again" << true;
+        QTest::newRow("a sale after a cash-up") << "cash-up" << "sale" << false;
     }
     void startOfDayWhileATillWrites()
     {
+        QFETCH(QString, earlier);
         QFETCH(QString, held);
+        QFETCH(bool, replaced);
         test::TillFixture f;
         periodAfterLastDayEnd(f, -2, -1);
+        writeUnnumbered(f.db(), earlier, kToday.addDays(-1));
         const QStringList before = periods(f.db());
+        const QStringList rowsBefore = cashUpRows(f.db());
         f.env.messages().answer(MsgAnswer::Yes);
         const auto write = [&](DbConnection& c) {
             if (held == "sale") {
@@ -571,21 +644,11 @@ private Q_SLOTS:
                 c.execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
                           "USERID, TIMETRANS, LINETOTAL) VALUES ('1', 1000, ?, ?, 0, ?, 1, 1, ?, 10)",
                           {test::kCash, test::kCash, no, kToday.addDays(-1)});
+            } else if (held == "cash-up again") {
+                c.execute("UPDATE DAYENDTOTALS SET ACTUALTOTAL = 12 WHERE OPERATORID = 1 AND ZREADID = 0");
+            } else {
+                writeUnnumbered(c, held, kToday.addDays(-1));
             }
-            if (held == "cash-up")
-                c.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 10, 0)",
-                          {test::kCash});
-            if (held == "counted notes")
-                c.execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
-                          "VALUES (1, 1, 10, 1, 1, 0)");
-            if (held == "shift cash-up")
-                c.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, SHIFTENDID) VALUES (1, 1, ?, 10, 0)",
-                          {test::kCash});
-            if (held == "float")
-                c.execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(-1)});
-            if (held == "drawer opening")
-                c.execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)",
-                          {kToday.addDays(-1), QTime(23, 59)});
         };
         std::thread other;
         f.env.messages().onShow = [&](const Message& m) {
@@ -593,10 +656,113 @@ private Q_SLOTS:
         };
         const auto r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 7, kToday);
         if (other.joinable()) other.join();
-        QCOMPARE(r, TradingPeriods::SaveResult::Refused);
-        QCOMPARE(f.env.messages().texts(), (QStringList{replaceQuestion(kToday.addDays(-2), kToday.addDays(-1)),
-                                                        "Previous day-end has not yet been executed"}));
-        QCOMPARE(periods(f.db()), before);
+        const QString question =
+            replaceQuestion(kToday.addDays(-2), kToday.addDays(-1), earlier.isEmpty() ? QStringList() : QStringList{"Anna Banda"});
+        if (replaced) {
+            QCOMPARE(r, TradingPeriods::SaveResult::Saved);
+            QCOMPARE(f.env.messages().texts(), (QStringList{question, "Start of day prepared successfully"}));
+            QVERIFY(newestOpenTradingPeriod(f.db())->covers(kToday));
+            QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDTOTALS WHERE ZREADID = 0").toInt(), 0);
+            if (held == "cash-up again")
+                QCOMPARE(Money::fromVariant(f.db().scalar("SELECT ACTUALTOTAL FROM DAYENDTOTALS WHERE ZREADID = -1")), Money(12));
+        } else {
+            QCOMPARE(r, TradingPeriods::SaveResult::Refused);
+            QCOMPARE(f.env.messages().texts(), (QStringList{question, "Previous day-end has not yet been executed"}));
+            QCOMPARE(periods(f.db()), before);
+            // Nothing of the period was closed.
+            for (const QString& row : rowsBefore) QVERIFY2(cashUpRows(f.db()).contains(row), qPrintable(row));
+        }
+    }
+
+    // The day after a replaced period: the cash-ups made in it (Anna's,
+    // verified, in cash and dollars with counted notes, and Ben's shift
+    // cash-up) neither lock nor fill today's. Both sell today; the Z reading
+    // names whoever has not cashed up today, and once both have, its figures
+    // and declared amounts are today's alone.
+    void aDayAfterAReplacedPeriod_data()
+    {
+        QTest::addColumn<QList<int>>("cashUpToday");  // the operators who cash up today
+        QTest::addColumn<QString>("notCashedUp");     // named by the Z reading's refusal
+        QTest::newRow("both cash up") << QList<int>{1, 2} << "";
+        QTest::newRow("Ben's shift cash-up of the replaced day") << QList<int>{1} << "Ben Phiri";
+        QTest::newRow("Anna's cash-up of the replaced day") << QList<int>{2} << "Anna Banda";
+    }
+    void aDayAfterAReplacedPeriod()
+    {
+        QFETCH(QList<int>, cashUpToday);
+        QFETCH(QString, notCashedUp);
+        test::TillFixture f;
+        DbConnection& db = f.db();
+        periodAfterLastDayEnd(f, -2, -1);
+        const QDate yesterday = kToday.addDays(-1);
+        const CashUp::Stamp by{"1", 3, 3};
+        // The replaced day: a float, a drawer opening, no sale, and the
+        // evening's cash-ups.
+        writeUnnumbered(db, "float", yesterday);
+        writeUnnumbered(db, "drawer opening", yesterday);
+        const QList<CashUpTender> annas{{test::kCash, "Cash", Rate(1), Money(50)}, {test::kDollar, "US Dollar", Rate(2), Money(20)}};
+        QCOMPARE(CashUp::save(db, {CashUpMode::DayEnd, 1, annas, yesterday, {}}, by), CashUp::SaveResult::Saved);
+        const int fifty = f.denomination(test::kCash, "Fifty", "50");
+        CashUp::storeDenominationCounts(db, 1, {{fifty, "Fifty", Money(50), 1}}, by);
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(CashUp::verify(db, "ANNA", 1, 3, "1"), CashUp::VerifyResult::Verified);
+        QVERIFY(CashUp::isVerified(db, 1));
+        const ShiftRange bensShift = CashUp::shiftRange(db, 101);
+        QCOMPARE(CashUp::save(db, {CashUpMode::Shift, 2, {{test::kCash, "Cash", Rate(1), Money(30)}}, yesterday, bensShift}, by),
+                 CashUp::SaveResult::Saved);
+
+        // This morning: the new period replaces it.
+        f.env.messages().clear();
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(TradingPeriods::save(db, TradingPeriods::opening(db, kToday), 3, kToday), TradingPeriods::SaveResult::Saved);
+        QCOMPARE(f.env.messages().texts(), (QStringList{replaceQuestion(kToday.addDays(-2), yesterday, {"Anna Banda", "Ben Phiri"}),
+                                                        "Start of day prepared successfully"}));
+
+        // Today: Anna sells 10.00, Ben 7.00, in cash. Anna's cash-up opens
+        // empty and unlocked, her dollars gone with yesterday.
+        f.document(101, 1, test::kCash, 0, {{test::kCash, "10"}});
+        f.document(102, 2, test::kCash, 0, {{test::kCash, "7"}});
+        db.execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 103");
+        const QList<CashUpTender> today = CashUp::operatorTenders(db, 1, 101, CashUpMode::DayEnd);
+        QCOMPARE(today.size(), 1);
+        QCOMPARE(today.first().tenderId, test::kCash);
+        QCOMPARE(today.first().banked, Money());
+        QVERIFY(!CashUp::isVerified(db, 1));
+        QCOMPARE(CashUp::denominationCounts(db, test::kCash, 1, "1").first().count, 0);
+        for (int op : cashUpToday)
+            QCOMPARE(CashUp::save(db, {CashUpMode::DayEnd, op, {{test::kCash, "Cash", Rate(1), Money(op == 1 ? 10 : 7)}}, kToday, {}}, by),
+                     CashUp::SaveResult::Saved);
+
+        f.env.messages().clear();
+        f.env.messages().answer(MsgAnswer::Yes);
+        ZRead::SaveInput z;
+        z.stamp = {"1", 3, 3};
+        const ZRead::SaveResult r = ZRead::save(db, z);
+        if (!notCashedUp.isEmpty()) {
+            QCOMPARE(r, ZRead::SaveResult::NotCashedUp);
+            QCOMPARE(f.env.messages().texts(), (QStringList{"Do you want to save the Z-Read",
+                                                            "The following Operator(s) have not yet cashed up:\r\n\r\n" + notCashedUp}));
+            return;
+        }
+        QCOMPARE(r, ZRead::SaveResult::Saved);
+        QCOMPARE(f.env.messages().texts(), (QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
+        QCOMPARE(db.scalar("SELECT MAX(ZREADID) FROM ZREADHISTORY").toInt(), 5);
+        QCOMPARE(db.scalar("SELECT TRANSFROM FROM ZREADHISTORY WHERE ZREADID = 5").toInt(), 101);
+        QCOMPARE(db.scalar("SELECT TRANSTO FROM ZREADHISTORY WHERE ZREADID = 5").toInt(), 102);
+        // "operator:tender:declared:system" of the reading's cash-ups.
+        QStringList reading;
+        QSqlQuery q = db.exec("SELECT OPERATORID, TENDERTYPEID, ACTUALTOTAL, SYSTEMTOTAL FROM DAYENDTOTALS WHERE ZREADID = 5 "
+                              "ORDER BY OPERATORID, TENDERTYPEID");
+        while (q.next())
+            reading << QStringLiteral("%1:%2:%3:%4")
+                           .arg(q.value(0).toString(), q.value(1).toString(), Money::fromVariant(q.value(2)).toString(2),
+                                Money::fromVariant(q.value(3)).toString(2));
+        QCOMPARE(reading, (QStringList{"1:8:10.00:10.00", "2:8:7.00:7.00"}));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DAYENDDENOMINATIONS WHERE ZREADID = 5").toInt(), 0);
+        // Yesterday's stay closed by no reading.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DAYENDTOTALS WHERE ZREADID = -1").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DAYENDDENOMINATIONS WHERE ZREADID = -1").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DAYENDSHIFTTOTALS WHERE SHIFTENDID = -1").toInt(), 1);
     }
 
     // A database made before the trading periods had their own module keeps

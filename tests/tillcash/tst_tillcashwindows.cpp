@@ -133,16 +133,23 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
     }
 
-    // A period opened and left without a document, its last day over: Save
-    // asks whether the new period replaces it, naming its dates. No leaves
+    // A period opened and left without a document, its last day over, with
+    // a float, a drawer opening and Anna's cash-up in it: Save asks whether
+    // the new period replaces it, naming its dates and Anna. No leaves
     // everything as it was, with the refusal and Save offered again; Yes
-    // opens today's period in its place.
+    // opens today's period in its place and closes Anna's cash-up with the
+    // old one.
     void startOfDayOverAnEmptyPeriod()
     {
         test::TillFixture f;
         f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 3, 0)",
                        {kToday.addDays(-2), kToday.addDays(-1)});
         f.db().execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 100, NEXTTRANSACTIONNO = 101");
+        f.db().execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (1, 50, 3, ?)", {kToday.addDays(-1)});
+        f.db().execute("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (1, 3, 1, ?, ?)",
+                       {kToday.addDays(-1), QTime(9, 0)});
+        f.db().execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, ?, 50, 0)",
+                       {test::kCash});
         frmStartOfDay w;
         w.takeInput(asked(3));
         w.show();
@@ -151,7 +158,8 @@ private Q_SLOTS:
         QCOMPARE(control<QDateEdit>(w, "dtpPrevTo")->date(), kToday.addDays(-1));
         auto* save = control<QPushButton>(w, "cmdSave");
         const QString question = "The trading period from 08/03/2026 to 09/03/2026 was never closed by a Z reading and holds no "
-                                 "till transaction.\r\nDo you want the new period to replace it?";
+                                 "till transaction.\r\nThe cash-ups made in it are closed with it and count in no Z reading:\r\n"
+                                 "Anna Banda\r\nDo you want the new period to replace it?";
 
         f.env.messages().answer(MsgAnswer::No);
         save->click();
@@ -163,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(save->isEnabled());
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0 AND VALIDDAYTO = ?", {kToday.addDays(-1)}).toInt(), 1);
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
+        QCOMPARE(f.openTotals(1), QStringList{"8:50.00:-:0"});
 
         f.env.messages().clear();
         f.env.messages().answer(MsgAnswer::Yes);
@@ -174,6 +183,9 @@ private Q_SLOTS:
                                {kToday})
                      .toInt(),
                  1);
+        QCOMPARE(f.openTotals(1), QStringList());
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDTOTALS WHERE ZREADID = -1").toInt(), 1);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TILLFLOAT").toInt() + f.db().scalar("SELECT COUNT(*) FROM CASHDRAWER_LOG").toInt(), 2);
     }
 
     // Save reloads the grid, so the new rows carry their ids and a second
