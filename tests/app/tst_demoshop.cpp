@@ -53,6 +53,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1052,8 +1053,14 @@ private Q_SLOTS:
                 if (!c->isVisible() || c->isWindow()) continue;
                 ++shown;
                 const QRect seen(c->mapTo(sub, QPoint()), c->size());
-                QVERIFY2(inside.contains(seen), qPrintable(QLatin1String(window) + QLatin1Char(' ') + c->metaObject()->className() +
-                                                           QLatin1Char(' ') + c->objectName()));
+                const QString what = QLatin1String(window) + QLatin1Char(' ') + c->metaObject()->className() + QLatin1Char(' ') + c->objectName();
+                QVERIFY2(inside.contains(seen), qPrintable(what));
+                // Its caption whole.
+                if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && !l->text().isEmpty())
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(QString(l->text()).remove(QLatin1Char('&'))) <= l->contentsRect().width(), qPrintable(what));
+                if (auto* b = qobject_cast<QPushButton*>(c); b && !b->text().isEmpty())
+                    QVERIFY2(b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 4 <= b->width(), qPrintable(what));
+                if (auto* box = qobject_cast<QCheckBox*>(c)) QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(what));
             }
             QVERIFY2(shown > 0, window);
             WindowRegistry::instance().unload(QLatin1String(window));
