@@ -58,6 +58,9 @@ frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopy
     m_sendTo = new QFrame(this);
     m_sendTo->setObjectName(QStringLiteral("fmeSendTo"));
     m_sendTo->setFrameShape(QFrame::Box);
+    // Over the main buttons it covers them, also when Send shows them again
+    // beneath it.
+    m_sendTo->setAutoFillBackground(true);
     auto* sendColumn = new QVBoxLayout(m_sendTo);
     sendColumn->setContentsMargins(8, 2, 8, 8);
     sendColumn->addWidget(ui::namedLabel(m_sendTo, QStringLiteral("Send To"), QStringLiteral("lblSendTo"), false));
@@ -82,6 +85,7 @@ frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopy
     auto* place = new QGridLayout;
     place->addWidget(m_all, 0, 0, Qt::AlignTop);
     place->addWidget(m_sendTo, 0, 0);
+    m_sendTo->raise();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 10);
     column->addLayout(place);
