@@ -235,16 +235,35 @@ QString FieldReader::restFirst(int count)
     return checked(m_rest.left(count).trimmed());
 }
 
+namespace {
+
+// Digits with a point as decimal separator, an exponent allowed.
+bool hasNumberForm(const QString& t)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return re.match(t).hasMatch();
+}
+
+}  // namespace
+
 std::optional<double> FieldReader::parseNumber(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!re.match(t).hasMatch()) return std::nullopt;
+    if (!hasNumberForm(t)) return std::nullopt;
     bool ok = false;
     const double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d)) return std::nullopt;
     return d;
+}
+
+bool FieldReader::beyondDouble(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!hasNumberForm(t)) return false;
+    // Beyond the largest the conversion gives an infinity; below the
+    // smallest (an underflow) it gives 0, which is no overflow.
+    return std::isinf(t.toDouble());
 }
 
 std::optional<qint64> FieldReader::roundedWhole(const QString& text)

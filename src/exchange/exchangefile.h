@@ -109,6 +109,9 @@ public:
     // Conversions of a field's text (the rules above, for a text taken already).
     static std::optional<qint64> roundedWhole(const QString& text);
     static std::optional<double> parseNumber(const QString& text);
+    // A number written as one (digits, a point, an exponent) that no double
+    // holds: beyond the largest either way ("1e400", "-1e400").
+    static bool beyondDouble(const QString& text);
     static std::optional<QDate> parseDate(const QString& text);
 
 private:

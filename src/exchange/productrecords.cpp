@@ -127,8 +127,13 @@ void importStockLine(DbConnection& db, const ImportLine& line)
     const auto packSize = FieldReader::parseNumber(pack);
     if (!packSize) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 2, \"%1\", is not a number)").arg(pack));
     s.packSize = Quantity::fromDouble(inRange(2, *packSize, 1e14));
-    // The supplier cost is read only where the line takes it.
-    if (const auto cost = FieldReader::parseNumber(r.text())) s.supplierCost = Money::fromDouble(inRange(3, *cost, 1e14));
+    // The supplier cost is read only where the line takes it. An empty one
+    // is none: a line added at the central branch's Products window has no
+    // supplier cost yet, and a line added here takes 0 (so that a later file
+    // that carries one sets it).
+    const QString cost = r.text();
+    if (cost.isEmpty()) s.supplierCost = Money(0);
+    else if (const auto n = FieldReader::parseNumber(cost)) s.supplierCost = Money::fromDouble(inRange(3, *n, 1e14));
     s.costInForex = Money::fromDouble(inRange(4, r.number(), 1e14));
     s.costPrice = Money::fromDouble(inRange(5, r.number(), 1e14));
     s.priceB4Tax = Money::fromDouble(inRange(6, r.number(), 1e14));

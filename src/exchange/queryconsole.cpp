@@ -235,7 +235,8 @@ QString consoleQueryCode(const QString& text)
     return code.trimmed().left(kQueryCodeLength);
 }
 
-ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const ConsoleUser& user)
+ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const ConsoleUser& user,
+                                   const std::function<void(const QString&)>& showCount)
 {
     ConsoleOutcome out;
     const QString statement = text.trimmed();
@@ -278,6 +279,7 @@ ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const 
     if (first == QLatin1String("UPDATE")) out.rowsAffected = QString::number(rows) + QStringLiteral(" Row(s) updated");
     else if (first == QLatin1String("DELETE")) out.rowsAffected = QString::number(rows) + QStringLiteral(" Row(s) deleted");
     else return out;
+    if (showCount) showCount(*out.rowsAffected);
     msgBox(QStringLiteral("Query executed"), QStringLiteral("Query"), MsgIcon::Information);
     return out;
 }

@@ -7,6 +7,7 @@
 // the ones the console refuses.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -41,8 +42,11 @@ struct ConsoleOutcome {
 
 // Runs the typed text (Run): shows "Query executed" after an UPDATE or a
 // DELETE, the standard error box on a failure, and a refusal for text the
-// console does not run. Nothing is thrown.
-ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const ConsoleUser& user);
+// console does not run. Nothing is thrown. `showCount`, when given, is
+// handed the row-count text before "Query executed" shows, so the window's
+// box holds it while the message is read.
+ConsoleOutcome runConsoleStatement(DbConnection& db, const QString& text, const ConsoleUser& user,
+                                   const std::function<void(const QString&)>& showCount = {});
 
 // The text logged for an opening of the console that the menu's gate refused.
 inline constexpr const char* kConsoleRefusedAtMenu = "(System Console not opened: no administrator authorisation)";

@@ -183,10 +183,12 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.grNo = intCol(8, r.text());
     {
         // Not a number: 0. A number the column cannot hold is refused, never
-        // wrapped round.
+        // wrapped round, nor one beyond any double (read as none otherwise).
         const QString ibt = r.text();
         const auto n = FieldReader::parseNumber(ibt);
-        if (n && (*n <= std::numeric_limits<qint32>::min() - 0.5 || *n >= std::numeric_limits<qint32>::max() + 0.5)) outOfRange(9, ibt);
+        if (n ? (*n <= std::numeric_limits<qint32>::min() - 0.5 || *n >= std::numeric_limits<qint32>::max() + 0.5)
+              : FieldReader::beyondDouble(ibt))
+            outOfRange(9, ibt);
         row.ibtBranch = n ? int(qRound64(*n)) : 0;
     }
     row.batchNo = r.text();

@@ -55,6 +55,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1075,6 +1076,66 @@ private Q_SLOTS:
                 const QRect inArea(b->mapTo(menu->mdiArea()->viewport(), QPoint()), b->size());
                 QVERIFY2(area.contains(inArea), qPrintable(QLatin1String(window) + QLatin1Char(' ') + b->objectName()));
             }
+            WindowRegistry::instance().unload(QLatin1String(window));
+            QApplication::processEvents();
+        }
+    }
+
+    // The windows that a design centres on the screen, opened from the menu
+    // into the work area: the frame is centred there and every control of
+    // the window shows inside it, none moved out of sight (the IT person's
+    // windows, the linked-account export, the branch change).
+    void centredWindowsShowTheirControlsInsideTheirFrames()
+    {
+        DemoShop shop;
+        shop.env.writeFile("BranchServerSetup.ini", "WINDOWSVERSION=11\r\nAirport=AIRPORT-SRV\r\n");
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        menu->setWindowState(Qt::WindowNoState);
+        menu->resize(1024, 670);
+        QApplication::processEvents();
+        QWidget* viewport = menu->mdiArea()->viewport();
+        const QRect area = viewport->rect();
+        const QList<QPair<const char*, const char*>> items{{"menuUploadDataSettings", "frmUploadDataSettings"},
+                                                           {"menuResetUploadDate", "frmResetUploadDate"},
+                                                           {"menuImpExpFiles", "frmCopyFiles"},
+                                                           {"menuCreateFile", "frmFileCreation"},
+                                                           {"menuProcessFile", "frmFileDownLoad"},
+                                                           {"mnuBackup", "frmBackUp"},
+                                                           {"mnuConvert", "frmConvertVersion4"},
+                                                           {"mnuSystemConsole", "frmQueryConsole"},
+                                                           {"cmdExportTranToAcc", "frmExportLinkedAccountTrans"},
+                                                           {"mnuUserBranch", "frmUserBranch"}};
+        for (const auto& [item, window] : items) {
+            // The administrator's own windows, and another's authorisation
+            // for the rest.
+            if (QLatin1String(window) == QLatin1String("frmExportLinkedAccountTrans")) shop.authoriseWith("super", "super");
+            else shop.authoriseWith("admin", "admin");
+            menu->action(QLatin1String(item))->trigger();
+            QApplication::processEvents();
+            QWidget* w = shop.loaded(window);
+            QVERIFY2(w && w->isVisible(), qPrintable(QLatin1String(window) + shop.env.messages().texts().join('|')));
+            auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            QVERIFY2(sub, window);
+            QVERIFY2(area.contains(sub->geometry()), window);
+            QVERIFY2((sub->geometry().center() - area.center()).manhattanLength() <= 2, window);
+            const QRect inside = sub->contentsRect();
+            QVERIFY2(inside.contains(w->geometry()), qPrintable(QStringLiteral("%1 at %2,%3").arg(QLatin1String(window)).arg(w->x()).arg(w->y())));
+            int shown = 0;
+            for (QWidget* c : w->findChildren<QWidget*>()) {
+                if (!c->isVisible() || c->isWindow()) continue;
+                ++shown;
+                const QRect seen(c->mapTo(sub, QPoint()), c->size());
+                const QString what = QLatin1String(window) + QLatin1Char(' ') + c->metaObject()->className() + QLatin1Char(' ') + c->objectName();
+                QVERIFY2(inside.contains(seen), qPrintable(what));
+                // Its caption whole.
+                if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && !l->text().isEmpty())
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(QString(l->text()).remove(QLatin1Char('&'))) <= l->contentsRect().width(), qPrintable(what));
+                if (auto* b = qobject_cast<QPushButton*>(c); b && !b->text().isEmpty())
+                    QVERIFY2(b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 4 <= b->width(), qPrintable(what));
+                if (auto* box = qobject_cast<QCheckBox*>(c)) QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(what));
+            }
+            QVERIFY2(shown > 0, window);
             WindowRegistry::instance().unload(QLatin1String(window));
             QApplication::processEvents();
         }

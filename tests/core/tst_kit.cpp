@@ -138,9 +138,33 @@ void inModal(QWidget* opener, ModalSeen* seen, std::function<void(T*)> steps, in
 }
 
 // The windows of the work area's placement, one shape each.
-enum class Shape { Fixed, Resized, ControlsOnly, LargerThanTheArea, Placed };
+enum class Shape { Fixed, Resized, ControlsOnly, LargerThanTheArea, Placed, CentredAsItOpens, CentredAsItIsMade };
+
+// A window whose design opens it centred on the screen: placed as it opens
+// (the IT person's windows) or as it is made (the pick lists, the prompts).
+class frmCentred : public ui::FormWindow {
+public:
+    explicit frmCentred(bool asItOpens) : FormWindow(QStringLiteral("frmShaped"), QStringLiteral("Centred")), m_asItOpens(asItOpens)
+    {
+        setFixedSize(300, 170);
+        ui::namedEdit(this, QStringLiteral("txtA"))->setGeometry(10, 10, 100, 21);
+        ui::namedButton(this, QStringLiteral("&Go"), QStringLiteral("cmdGo"))->setGeometry(200, 130, 80, 25);
+        if (!asItOpens) ui::openCentredOnScreen(this);
+    }
+
+protected:
+    void opened() override
+    {
+        if (m_asItOpens) ui::openCentredOnScreen(this);
+    }
+
+private:
+    bool m_asItOpens;
+};
+
 QWidget* shapedWindow(Shape shape)
 {
+    if (shape == Shape::CentredAsItOpens || shape == Shape::CentredAsItIsMade) return new frmCentred(shape == Shape::CentredAsItOpens);
     auto* w = new ui::FormWindow(QStringLiteral("frmShaped"), QStringLiteral("Shaped"));
     switch (shape) {
     case Shape::Fixed: w->setFixedSize(400, 190); break;
@@ -154,6 +178,8 @@ QWidget* shapedWindow(Shape shape)
         w->resize(300, 200);
         w->setWorkAreaPlace(QPoint(0, 0));
         break;
+    case Shape::CentredAsItOpens:
+    case Shape::CentredAsItIsMade: break;
     }
     return w;
 }
@@ -288,6 +314,10 @@ private Q_SLOTS:
         QTest::newRow("controls only") << int(Shape::ControlsOnly) << QSize(388, 233) << true;
         QTest::newRow("larger than the area") << int(Shape::LargerThanTheArea) << QSize() << false;
         QTest::newRow("at its place") << int(Shape::Placed) << QSize(300, 200) << false;
+        // Centred on the screen by its design: in the work area its frame is
+        // what is centred, and the window fills the frame.
+        QTest::newRow("centred on the screen as it opens") << int(Shape::CentredAsItOpens) << QSize(300, 170) << true;
+        QTest::newRow("centred on the screen as it is made") << int(Shape::CentredAsItIsMade) << QSize(300, 170) << true;
     }
     void windowsOpenWholeInsideTheWorkArea()
     {
@@ -313,6 +343,34 @@ private Q_SLOTS:
         QVERIFY(w->height() > 150);
         if (centred) QVERIFY((sub->geometry().center() - area.center()).manhattanLength() <= 2);
         else QCOMPARE(sub->pos(), QPoint(0, 0));
+        // The window and each of its controls inside the frame's inside,
+        // where the operator sees them.
+        QVERIFY2(sub->contentsRect().contains(w->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 in %3x%4").arg(w->x()).arg(w->y()).arg(sub->width()).arg(sub->height())));
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisible()) continue;
+            QVERIFY2(sub->contentsRect().contains(QRect(c->mapTo(sub, QPoint()), c->size())), qPrintable(c->objectName()));
+        }
+    }
+
+    // A window of its own centred by its design opens centred on the
+    // screen, as it opens or as it is made.
+    void aWindowOfItsOwnOpensCentredOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("asItOpens");
+        QTest::newRow("as it opens") << true;
+        QTest::newRow("as it is made") << false;
+    }
+    void aWindowOfItsOwnOpensCentredOnTheScreen()
+    {
+        QFETCH(bool, asItOpens);
+        frmCentred w(asItOpens);
+        w.setOwnFrame(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY2((w.frameGeometry().center() - screen.center()).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(w.frameGeometry().center().x()).arg(w.frameGeometry().center().y())));
     }
 
     void commandKeysAndEnterWorkInsideTheWorkArea()

@@ -12,6 +12,7 @@
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "exchange/branchexchange.h"
+#include "exchange/queryconsole.h"
 #include "exchange/uploadsettings.h"
 #include "catalogue/catalogueschema.h"
 #include "exchange/exchangeschema.h"
@@ -174,6 +175,51 @@ private slots:
         const ExportResult r = north.exportRun();
         QCOMPARE(north.files(), QStringList{QStringLiteral("R003001.017")});
         QCOMPARE(r.lines, 0);  // no branch lines from a branch that is not central
+    }
+
+    // A new database names no central branch: a new branch would address
+    // its file to branch 000 and read none of the central branch's. The IT
+    // person's guide sets it with one statement in the SQL console, at every
+    // branch; then the new branch reads the central branch's file, learns
+    // the branches from it, and writes its own file to the central branch.
+    void aNewBranchJoinsTheExchangeByTheGuidesStatement()
+    {
+        const QString statement = QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1");  // as the guide has it
+        // The central branch knows the new branch and writes its file.
+        QByteArray sent;
+        {
+            Branch central(1, 1);
+            central.other(2, "Riverside");
+            const ExportResult r = central.exportRun();
+            QCOMPARE(central.files(), QStringList{QStringLiteral("R001002.017")});
+            QFile f(r.files.first());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            sent = f.readAll();
+        }
+        // The new branch, without the central branch's number, does not read it.
+        Branch riverside(2, 1);
+        DbConnection& r = riverside.db();
+        r.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = NULL"));  // as a new database delivers it
+        riverside.receive(1, 17, sent);
+        QVERIFY(findImportFiles(r, riverside.importInput()).isEmpty());
+        QCOMPARE(riverside.files(), QStringList{QStringLiteral("A001002.017")});
+
+        test::ScriptedMessages& boxes = riverside.env->messages();
+        const ConsoleOutcome set = runConsoleStatement(r, statement, {1, 1});
+        QCOMPARE(set.rowsAffected, std::optional<QString>(QStringLiteral("1 Row(s) updated")));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Query executed")});
+        QCOMPARE(riverside.rows(QStringLiteral("SELECT CENTRALBRANCHNO FROM SETUP")), QStringList{QStringLiteral("1")});
+
+        // Now read: the branches learned from it, the file gone.
+        const QList<ImportedFile> done = findImportFiles(r, riverside.importInput());
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        QVERIFY(riverside.files().isEmpty());
+        QCOMPARE(riverside.rows(QStringLiteral("SELECT BRANCHNO, LOCAL FROM BRANCHES ORDER BY BRANCHNO")),
+                 (QStringList{QStringLiteral("1|0"), QStringLiteral("2|1")}));
+        // Its own file goes to the central branch.
+        const ExportResult back = riverside.exportRun();
+        QCOMPARE(back.files, QStringList{QDir(riverside.comms).filePath(QStringLiteral("R002001.017"))});
     }
 
     void withoutOtherBranchesNothingIsWrittenButTheCountersMove()

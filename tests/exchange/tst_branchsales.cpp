@@ -6,6 +6,8 @@
 // is waited for, and free-running sales beside repeated exports reach the
 // central branch exactly once.
 #include "catalogue/catalogueschema.h"
+#include "catalogue/chosensupplier.h"
+#include "catalogue/ui/frmproducts.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
@@ -35,7 +37,10 @@
 #include "testsupport.h"
 #include "windowtest.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -188,10 +193,120 @@ QStringList sentLines(const QStringList& files)
     return out;
 }
 
+// Stands in for the supplier pick list (the suppliers' window): hands back
+// supplier 3 for whatever was typed.
+class FakeSupplierPick : public ui::FormWindow, public ui::ResultOf<catalogue::ChosenSupplier>, public ui::InputOf<catalogue::SupplierSearch> {
+public:
+    FakeSupplierPick() : FormWindow(QStringLiteral("frmSupplierNames"), QString()) {}
+    void takeInput(const catalogue::SupplierSearch&) override {}
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        setResult({3, QStringLiteral("Acme Wholesale")});
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
+// Types into a box as the operator does, Tab and all.
+void typeInto(QWidget& w, const char* box, const QString& text)
+{
+    auto* e = test::control<QLineEdit>(w, box);
+    e->setFocus(Qt::TabFocusReason);
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
 class TstBranchSales : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { exchange::module().windows(); }
+
+    // The central branch adds a product in the Products window, as its
+    // staff do, leaving what that window leaves empty (the stock line's
+    // supplier cost); its file reaches a branch to which the product is new,
+    // which takes the whole file: the product, its stock line with no units
+    // and no supplier cost, and the lines after it.
+    void aProductAddedAtTheCentralBranchArrivesWhole()
+    {
+        QTemporaryDir medium;
+        QByteArray sent;
+        const QString prices = QStringLiteral("SELECT PACKSIZE, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE FROM STOCKMAST WHERE PRODUCTCODE = 700");
+        QStringList centralPrices;
+        {
+            Shop central(kCentral, kBranch, medium.path());
+            DbConnection& c = central.db();
+            c.execute(QStringLiteral("UPDATE CONTROLS SET INFOPRODUCT = 1, INFODEBTORS = 1, NEXTPRODUCTNO = 700"));
+            c.execute(QStringLiteral("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop')"));
+            c.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT, ITEMSFOREXRATED) VALUES (5, 'Toiletries', 1, 30, 0)"));
+            c.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Acme Wholesale')"));
+            c.execute(QStringLiteral("UPDATE SETUP SET AUTHORIZEDSTELSEWHERE = 0, DISPENSARYSECTIONID = 2"));
+            c.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (4, 'Aisle 4')"));
+            // A debtor changed the same day: its line follows the products'.
+            c.execute(QStringLiteral("UPDATE DEBTORS SET TIMETRANS = ?"), {QDate(2000, 1, 1)});
+            c.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, CREDITLIMIT, ONHOLD, TIMETRANS) "
+                                     "VALUES (77, 1, 'Ann', 'Lee', 100, 0, ?)"),
+                      {shop::kShopDay});
+            WindowRegistry::instance().registerWindow(QStringLiteral("frmSupplierNames"), [] { return new FakeSupplierPick; });
+            catalogue::frmProducts w;
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::mouseClick(test::control<QPushButton>(w, "cmdAdd"), Qt::LeftButton);
+            QCOMPARE(test::control<QLineEdit>(w, "TxtProductCode")->text(), QStringLiteral("700"));
+            typeInto(w, "txtProduct", QStringLiteral("Bath Soap"));
+            typeInto(w, "txtSupplier", QStringLiteral("Acme"));
+            auto* dept = test::control<QComboBox>(w, "cboDeptName");
+            dept->setFocus(Qt::TabFocusReason);  // leaving the supplier opens the pick list
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            dept->setCurrentIndex(dept->findText(QStringLiteral("Toiletries")));
+            auto* bin = test::control<QComboBox>(w, "cboBinLocation");
+            bin->setFocus(Qt::TabFocusReason);  // leaving the department takes it
+            bin->lineEdit()->clear();
+            QTest::keyClicks(bin, QStringLiteral("Aisle 4"));
+            typeInto(w, "txtReorderLevel", QStringLiteral("3"));
+            typeInto(w, "txtReorderQty", QStringLiteral("6"));
+            typeInto(w, "txtCost", QStringLiteral("10"));
+            test::control<QLineEdit>(w, "txtSelling")->setFocus(Qt::TabFocusReason);  // the cost step prices it
+            QCOMPARE(test::control<QLineEdit>(w, "txtSuppCode")->text(), QStringLiteral("3"));
+            QCOMPARE(test::control<QLineEdit>(w, "txtBinLocationId")->text(), QStringLiteral("4"));
+            QCOMPARE(w.chosenDepartment(), 5);
+            QTest::mouseClick(test::control<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+            QVERIFY2(central.env->messages().boxes.isEmpty(), qPrintable(central.env->messages().texts().join('|')));
+            QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERCOST FROM STOCKMAST WHERE PRODUCTCODE = 700")), QStringList{QStringLiteral("-")});
+            centralPrices = central.rows(prices);
+            QCOMPARE(centralPrices.size(), 1);
+            w.close();
+            WindowRegistry::instance().unload(QStringLiteral("frmSupplierNames"));
+
+            const ExportResult r = central.exportRun(central.db());
+            QCOMPARE(r.files.size(), 1);
+            QFile f(r.files.first());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            sent = f.readAll();
+            QVERIFY2(sent.contains("\r\n7: 700,1,,"), sent.constData());  // the empty supplier cost
+            QVERIFY(QFile::copy(r.files.first(), QDir(medium.path()).filePath(QFileInfo(r.files.first()).fileName())));
+        }
+
+        Shop north(kBranch, kCentral, medium.path());
+        QCOMPARE(north.rows(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE = 700")), QStringList{QStringLiteral("0")});
+        QWidget* w = openCopyFiles();
+        click(*w, "cmdReceiveFiles");
+        QCOMPARE(north.env->messages().texts(), QStringList{QStringLiteral("1 File(s) received")});
+        const QList<ImportedFile> done = findImportFiles(north.db(), {north.comms, kBranch, 9, shop::kShopDay});
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        QCOMPARE(done.first().records, int(sent.count('\n')));
+        QVERIFY(QDir(north.comms).entryList(QDir::Files).isEmpty());
+        QCOMPARE(north.rows(QStringLiteral("SELECT PRODUCTNAME, SUPPLIERCODE, DEPTID, LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE = 700")),
+                 QStringList{QStringLiteral("Bath Soap|3|5|4")});
+        QCOMPARE(north.rows(prices), centralPrices);
+        QCOMPARE(north.rows(QStringLiteral("SELECT QUANTITY, SUPPLIERCOST, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 700")),
+                 QStringList{QStringLiteral("0|0|10")});
+        QCOMPARE(north.rows(QStringLiteral("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = 77")), QStringList{QStringLiteral("Lee")});
+    }
     void cleanup() { WindowRegistry::instance().unload(QStringLiteral("frmCopyFiles")); }
 
     void aBranchsSalesReachTheCentralBranchByMedium()

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -122,6 +123,16 @@ private slots:
                  (QStringList{QStringLiteral("R003007.005"), QStringLiteral("S003001.017"), QStringLiteral("S003001.018")}));
         QCOMPARE(Env::read(f.comms(), "S003001.017"), QByteArray("new 17"));
         QCOMPARE(test::control<QListWidget>(*w, "fileSent")->count(), 0);
+        // The main buttons shown again beneath the Send To frame, which still
+        // covers them whole: none of them shows through it.
+        auto* sendTo = test::control<QFrame>(*w, "fmeSendTo");
+        QVERIFY(sendTo->isVisible() && sendTo->autoFillBackground());
+        for (const char* hidden : {"cmdSendfiles", "cmdReceiveFiles", "cmdClose"}) {
+            auto* b = test::control<QPushButton>(*w, hidden);
+            QVERIFY(b->isVisible());
+            const QWidget* atIt = w->childAt(b->mapTo(w, b->rect().center()));
+            QVERIFY2(atIt == sendTo || sendTo->isAncestorOf(atIt), hidden);
+        }
 
         // Sent once: the same files cannot go again.
         f.env.messages().clear();

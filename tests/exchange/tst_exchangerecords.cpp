@@ -322,8 +322,17 @@ private slots:
             << QByteArray("7: 30,1,11,1.5,9,10,11.4,05-Dec-2026,10:11:12\r\n7: 30,0.5,4,1,2,3,4,06-Dec-2026,08:00:00")
             << QStringList{QStringLiteral("0.5|1|3|4|1|2|3|4|-|9|2026-12-06|08:00:00"),
                            QStringLiteral("1|1|7|12.5|1.5|9|10|11.4|LOT|9|2026-12-05|10:11:12"), second};
-        QTest::newRow("an empty cost the line would take") << QByteArray("7: 30,0.5,,1,2,3,4,05-Dec-2026,") << QStringList{};
-        QTest::newRow("an empty cost of a new line") << QByteArray("7: 30,3,,1,2,3,4,05-Dec-2026,") << QStringList{};
+        // An empty supplier cost is none (the central branch's Products
+        // window leaves a new line's empty): a line of 0 keeps 0, a new
+        // line starts at 0; the rest of the line is taken.
+        QTest::newRow("an empty cost the line would take")
+            << QByteArray("7: 30,0.5,,1,2,3,4,05-Dec-2026,")
+            << QStringList{QStringLiteral("0.5|1|3|0|1|2|3|4|-|9|2026-12-05|-"), first, second};
+        QTest::newRow("an empty cost of a new line")
+            << QByteArray("7: 30,3,,1,2,3,4,05-Dec-2026,")
+            << QStringList{half, first, second, QStringLiteral("3|1|0|0|1|2|3|4|-|9|2026-12-05|-")};
+        QTest::newRow("a cost that is no number, the line would take") << QByteArray("7: 30,0.5,abc,1,2,3,4,05-Dec-2026,") << QStringList{};
+        QTest::newRow("a cost that is no number, of a new line") << QByteArray("7: 30,3,abc,1,2,3,4,05-Dec-2026,") << QStringList{};
         QTest::newRow("an empty cost price") << QByteArray("7: 30,1,11,1,,3,4,05-Dec-2026,") << QStringList{};
         QTest::newRow("a pack that is no number") << QByteArray("7: 30,box,11,1,2,3,4,05-Dec-2026,") << QStringList{};
         QTest::newRow("a time that is no time") << QByteArray("7: 30,1,11,1,2,3,4,05-Dec-2026,noon") << QStringList{};

@@ -15,6 +15,7 @@
 #include "testmain.h"
 #include "testsupport.h"
 #include "windowtest.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace tst_exchangewindows {
@@ -144,6 +147,64 @@ private slots:
         QVERIFY(f.files().isEmpty());
         QVERIFY(list->isHidden());
         QCOMPARE(list->count(), 0);
+    }
+
+    // In the main window's work area the files not imported are listed
+    // whole: the window and its frame grow to the list, inside the area,
+    // and each reason can be read to its end without scrolling sideways.
+    void fileProcessingShowsTheReasonsWholeInTheWorkArea()
+    {
+        Env f(5, 1);
+        test::WorkArea area;
+        QVERIFY(area.active);
+        // A line too long for the window as it opened, in two files.
+        for (int n : {0, 1}) {
+            QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("no colon here\r\n"));
+            bad.close();
+        }
+        QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
+        QVERIFY(w);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        const QSize opened = frame->size();
+        auto* list = test::control<QListWidget>(*w, "lstNotImported");
+        // On a wide work area, and again (the files are still there) on a
+        // narrow one, where the reasons go on to more lines.
+        for (const int width : {1000, 560}) {
+            area.main.resize(width, 560);
+            QApplication::processEvents();
+            click(*w, "cmdProcess");
+            QApplication::processEvents();
+            QCOMPARE(list->count(), 2);
+            QVERIFY2(list->item(0)->text().contains(QStringLiteral("control character")), qPrintable(list->item(0)->text()));
+            const QRect room = area.mdi->viewport()->rect();
+            QVERIFY2(room.contains(frame->geometry()), qPrintable(QString::number(width)));
+            const QRect inside = frame->contentsRect();
+            for (QWidget* c : {static_cast<QWidget*>(list), static_cast<QWidget*>(test::control<QLabel>(*w, "lblNotImported")),
+                               static_cast<QWidget*>(test::control<QPushButton>(*w, "cmdProcess")),
+                               static_cast<QWidget*>(test::control<QPushButton>(*w, "cmdExit"))})
+                QVERIFY2(inside.contains(QRect(c->mapTo(frame, QPoint()), c->size())), qPrintable(c->objectName()));
+            QVERIFY(frame->width() > opened.width());
+            const QWidget* viewport = list->viewport();
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect r = list->visualItemRect(list->item(i));
+                QVERIFY2(r.left() >= 0 && r.right() <= viewport->width(), qPrintable(QStringLiteral("item %1").arg(i)));
+                const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, r.width() - 6, 10000), Qt::TextWordWrap, list->item(i)->text());
+                QVERIFY2(needed.height() <= r.height(),
+                         qPrintable(QStringLiteral("%1 wide, item %2: %3 high, %4 needed").arg(width).arg(i).arg(r.height()).arg(needed.height())));
+            }
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
+            // The narrow area has the long reason on more than one line.
+            if (width < 600) QVERIFY(list->visualItemRect(list->item(0)).height() >= 2 * list->fontMetrics().lineSpacing());
+        }
+
+        // Mended and read again: back to the size it opened at.
+        for (int n : {0, 1}) QFile::remove(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
+        click(*w, "cmdProcess");
+        QApplication::processEvents();
+        QVERIFY(list->isHidden());
+        QCOMPARE(frame->size(), opened);
     }
 
     void uploadSettingsShowAndSaveTheSixFlags()

@@ -312,7 +312,8 @@ private Q_SLOTS:
     }
 
     // The window: the typed text runs with the authoriser it was handed; the
-    // count shows in its box and the text stays for another run.
+    // count shows in its box, already there when "Query executed" is shown,
+    // and the text stays for another run.
     void windowRunsTheTypedText()
     {
         Env f;
@@ -321,8 +322,15 @@ private Q_SLOTS:
         QVERIFY(w);
         w->takeInput(Authorisation{7, 1, true, false, QDateTime::currentDateTime(), true});
         w->show();
+        QString countWithTheBox;
+        f.env.messages().onShow = [&](const Message& m) {
+            if (m.text == QLatin1String("Query executed")) countWithTheBox = w->rowsBox()->text();
+        };
         w->sqlBox()->setPlainText("UPDATE TAXCODES SET TAXAMOUNT = 17 WHERE TAXCODE = 2");
         QTest::mouseClick(test::control<QPushButton>(*w, "cmdRun"), Qt::LeftButton);
+        QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Query executed")});
+        QCOMPARE(countWithTheBox, QStringLiteral("1 Row(s) updated"));
+        f.env.messages().onShow = {};
         QCOMPARE(w->rowsBox()->text(), QStringLiteral("1 Row(s) updated"));
         QCOMPARE(w->sqlBox()->toPlainText(), QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = 17 WHERE TAXCODE = 2"));
         QCOMPARE(f.percent(2).toDouble(), 17.0);

@@ -381,11 +381,13 @@ private slots:
         QTest::addColumn<QStringList>("rows");  // line number|product|transfer branch; none: refused
         const QStringList none;
         for (const int field : {9, 22})
-            for (const char* value : {"1e15", "1e300", "9223372036854775807"})
+            for (const char* value : {"1e15", "1e300", "9223372036854775807", "1e400", "-1e400"})
                 QTest::addRow("field %d, %s", field, value) << field << QByteArray(value) << none;
         QTest::newRow("field 9, -1") << 9 << QByteArray("-1") << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|-1")};
         QTest::newRow("field 9, empty") << 9 << QByteArray() << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|0")};
         QTest::newRow("field 9, not a number") << 9 << QByteArray("x") << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|0")};
+        // Smaller than any double but 0: no overflow, the branch 0.
+        QTest::newRow("field 9, 1e-400") << 9 << QByteArray("1e-400") << QStringList{QStringLiteral("1|101|0"), QStringLiteral("2|102|0")};
         QTest::newRow("field 22, -1") << 22 << QByteArray("-1") << none;
         QTest::newRow("field 22, empty") << 22 << QByteArray() << QStringList{QStringLiteral("0|102|0"), QStringLiteral("1|101|0")};
         QTest::newRow("field 22, not a number") << 22 << QByteArray("x") << none;

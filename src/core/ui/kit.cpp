@@ -587,11 +587,66 @@ void placeInTwips(QWidget* w, int left, int top, int width, int height)
 
 void openCentredOnScreen(QWidget* w)
 {
+    // In the main window's work area the window the operator sees is its
+    // frame, and the area is its screen: the frame is centred there, the
+    // window stays where the frame holds it.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        const QMdiArea* area = frame->mdiArea();
+        if (!area) return;
+        QRect r(QPoint(), frame->size());
+        r.moveCenter(area->viewport()->rect().center());
+        frame->move(qMax(0, r.left()), qMax(0, r.top()));
+        return;
+    }
+    // A control inside another window is placed by that window.
+    if (!w->isWindow()) return;
     const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect r(QPoint(), w->size());
     r.moveCenter(screen->availableGeometry().center());
     w->move(r.topLeft());
+}
+
+namespace {
+
+// The top left corner that keeps a rectangle of this size inside the room,
+// moved as little as may be (at the room's top left when it is larger).
+QPoint keptInside(QPoint at, QSize size, const QRect& room)
+{
+    return {qMax(room.left(), qMin(at.x(), room.right() + 1 - size.width())), qMax(room.top(), qMin(at.y(), room.bottom() + 1 - size.height()))};
+}
+
+}  // namespace
+
+void resizeShown(QWidget* w, QSize size)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        const QMdiArea* area = frame->mdiArea();
+        QSize outer = size.grownBy(frame->contentsMargins()).expandedTo(frame->minimumSizeHint());
+        if (!area) {
+            frame->resize(outer);
+            return;
+        }
+        const QRect room = area->viewport()->rect();
+        outer = outer.boundedTo(room.size());
+        frame->resize(outer);
+        frame->move(keptInside(frame->pos(), frame->size(), room));
+        return;
+    }
+    if (!w->isWindow()) {
+        w->resize(size);
+        return;
+    }
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        w->resize(size);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QMargins decoration(w->geometry().left() - w->frameGeometry().left(), w->geometry().top() - w->frameGeometry().top(),
+                              w->frameGeometry().right() - w->geometry().right(), w->frameGeometry().bottom() - w->geometry().bottom());
+    w->resize(size.boundedTo(room.size().shrunkBy(decoration)));
+    w->move(keptInside(w->frameGeometry().topLeft(), w->frameGeometry().size(), room));
 }
 
 void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero)

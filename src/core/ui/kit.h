@@ -256,8 +256,18 @@ constexpr int fromTwips(int twips) { return twips / 15; }
 void placeInTwips(QWidget* w, int left, int top, int width, int height);
 
 // A window of its own opens centred on the screen's work area (the sign-in
-// windows), whatever the window manager would do with a new window.
+// windows), whatever the window manager would do with a new window. A window
+// framed in the main window's work area has its frame centred in that area
+// instead, the window itself left where the frame holds it; it may call this
+// as it opens, wherever it is shown.
 void openCentredOnScreen(QWidget* w);
+
+// A window shown that has more, or less, to show than it opened with (a list
+// it filled, then emptied) takes the size it needs: in the main window's
+// work area its frame takes that size with it, as far as the area has room,
+// and moves as far as it must to stay inside; a window of its own does the
+// same on its screen.
+void resizeShown(QWidget* w, QSize size);
 
 // What a width of 0 in a design's column widths means.
 enum class ZeroWidth {

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
 #include "exchange/upgrade.h"
@@ -10,30 +11,40 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qm::exchange {
 
 frmConvertVersion4::frmConvertVersion4(QWidget* parent)
     : FormWindow(QStringLiteral("frmConvertVersion4"), QStringLiteral("Convert Version 5"), parent)
 {
-    setFixedSize(360, 150);
     m_numericFirst = new QCheckBox(QStringLiteral("Change Numeric Acc First"), this);
     m_numericFirst->setObjectName(QStringLiteral("chkNumericAcc"));
     QFont bold = m_numericFirst->font();
     bold.setBold(true);
     m_numericFirst->setFont(bold);
-    m_numericFirst->setGeometry(12, 10, 330, 22);
     m_adminPassword = ui::namedEdit(this, QStringLiteral("txtAdminPassword"), 30);
     m_adminPassword->setEchoMode(QLineEdit::Password);
-    ui::labelled(this, QStringLiteral("Administrator's new password"), QStringLiteral("lblAdminPassword"), m_adminPassword, 12, 44,
-                 170, 160);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Convert"), QStringLiteral("cmdConvert"), [this] { convert(); }},
         {QStringLiteral("Close"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
-    m_commands->place(164, 100, 88, 30, 8);
+    // Laid out: the password's caption whole at any font, the keys at the
+    // foot on the right.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->addWidget(m_numericFirst);
+    ui::FieldRows rows(this, column);
+    rows.add({{QStringLiteral("Administrator's new password"), QStringLiteral("lblAdminPassword"), m_adminPassword, 18}});
+    column->addStretch(1);
+    auto* keys = new QHBoxLayout;
+    keys->addStretch(1);
+    keys->addLayout(ui::keyBar(*m_commands, QSize(88, 30)));
+    column->addLayout(keys);
+    ui::keepDesignSize(this, QSize(360, 150).expandedTo(sizeHint()), true);
     chooseFile = [this] { return QFileDialog::getOpenFileName(this); };
 }
 

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
 #include "exchange/branchexchange.h"
@@ -10,9 +11,12 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QVBoxLayout>
 
 namespace qm::exchange {
 
@@ -36,40 +40,59 @@ int ownBranch()
 frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopyFiles"), QStringLiteral("Import / Export Files"), parent)
 {
     setMaximisable(false);
-    setFixedSize(330, 230);
 
+    // Laid out, each button as wide as its caption needs, the window as
+    // large as they need and never smaller than staff know it.
     m_all = new QFrame(this);
     m_all->setObjectName(QStringLiteral("fmeAll"));
-    m_all->setGeometry(10, 8, 310, 70);
     m_main = std::make_unique<ui::CommandRow>(this, m_all, std::initializer_list<ui::Command>{
         {QStringLiteral("&Send File(s)"), QStringLiteral("cmdSendfiles"), [this] { showSendTo(true); }},
         {QStringLiteral("&Receive File(s)"), QStringLiteral("cmdReceiveFiles"), [this] { receive(); }},
         {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
-    m_main->place(8, 12, 94, 44, 6);
+    QHBoxLayout* allKeys = ui::keyBar(*m_main, QSize(94, 44));
+    allKeys->setSpacing(6);
+    allKeys->setContentsMargins(8, 12, 8, 12);
+    m_all->setLayout(allKeys);
 
     m_sendTo = new QFrame(this);
     m_sendTo->setObjectName(QStringLiteral("fmeSendTo"));
     m_sendTo->setFrameShape(QFrame::Box);
-    m_sendTo->setGeometry(10, 8, 310, 110);
-    ui::namedLabel(m_sendTo, QStringLiteral("Send To"), QStringLiteral("lblSendTo"), false)->setGeometry(8, 2, 120, 18);
-    ui::namedLabel(m_sendTo, QStringLiteral("Branch"), QStringLiteral("lblBr"))->setGeometry(8, 26, 60, 22);
+    // Over the main buttons it covers them, also when Send shows them again
+    // beneath it.
+    m_sendTo->setAutoFillBackground(true);
+    auto* sendColumn = new QVBoxLayout(m_sendTo);
+    sendColumn->setContentsMargins(8, 2, 8, 8);
+    sendColumn->addWidget(ui::namedLabel(m_sendTo, QStringLiteral("Send To"), QStringLiteral("lblSendTo"), false));
     m_branch = new ui::PopupComboBox(m_sendTo);
     m_branch->setObjectName(QStringLiteral("cboBranchName"));
     m_branch->setEditable(false);  // a choice from the list only
-    m_branch->setGeometry(72, 26, 220, 22);
     m_branchNo = ui::namedEdit(m_sendTo, QStringLiteral("txtBrTo"));
     m_branchNo->setVisible(false);
     m_sendCommands = std::make_unique<ui::CommandRow>(this, m_sendTo, std::initializer_list<ui::Command>{
         {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { send(); }},
         {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { showSendTo(false); }},
     });
-    m_sendCommands->place(72, 58, 100, 40, 12);
+    ui::FieldRows rows(m_sendTo, sendColumn);
+    rows.add({{QStringLiteral("Branch"), QStringLiteral("lblBr"), m_branch, 26}});
+    rows.addKeys(*m_sendCommands, QSize(100, 40));
     m_sendTo->hide();
 
     m_files = new QListWidget(this);
     m_files->setObjectName(QStringLiteral("fileSent"));
-    m_files->setGeometry(10, 124, 310, 96);
+
+    // The Send To frame takes the main buttons' place, over them.
+    auto* place = new QGridLayout;
+    place->addWidget(m_all, 0, 0, Qt::AlignTop);
+    place->addWidget(m_sendTo, 0, 0);
+    m_sendTo->raise();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 10);
+    column->addLayout(place);
+    column->addWidget(m_files, 1);
+    // Wide enough for every caption at the font (the frames' buttons take
+    // their captions' width only where there is room).
+    ui::keepDesignSize(this, QSize(330, 230).expandedTo(sizeHint()), true);
 
     // The list is filled each time it drops down; the chosen name's number
     // is looked up when the list is left (and as a name is chosen).

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/session.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
@@ -12,10 +13,13 @@
 #include <QDir>
 #include <QFont>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace qm::exchange {
 
@@ -101,36 +105,79 @@ void frmFileCreation::create()
 
 // ---- File Processing ----
 
+namespace {
+
+// File Processing as staff know it: the counter, then the buttons.
+const QSize kProcessingSize(260, 150);
+
+}  // namespace
+
 frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("frmFileDownLoad"), QStringLiteral("File Processing"), parent)
 {
     setMaximisable(false);
-    setFixedSize(260, 150);
     m_counter = new QFrame(this);
     m_counter->setObjectName(QStringLiteral("picProgress"));
-    m_counter->setGeometry(20, 12, 220, 40);
+    m_counter->setFixedHeight(40);
+    // Hidden until the first record is counted, its place kept: the buttons
+    // do not move under the mouse.
+    QSizePolicy keep = m_counter->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_counter->setSizePolicy(keep);
     m_recNoLabel = ui::namedLabel(m_counter, QStringLiteral("Rec No:"), QStringLiteral("lblRecNo"));
-    m_recNoLabel->setGeometry(4, 10, 60, 20);
     m_recNo = ui::namedEdit(m_counter, QStringLiteral("txtRecNo"));
-    m_recNo->setGeometry(70, 8, 140, 24);
     m_recNo->setReadOnly(true);
     QFont bold = m_recNo->font();
     bold.setBold(true);
     m_recNo->setFont(bold);
     m_recNo->setStyleSheet(QStringLiteral("color: red"));
+    auto* counterRow = new QHBoxLayout(m_counter);
+    counterRow->setContentsMargins(4, 4, 4, 4);
+    counterRow->addWidget(m_recNoLabel);
+    counterRow->addWidget(m_recNo, 1);
     m_recNoLabel->hide();
     m_counter->hide();
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Process File"), QStringLiteral("cmdProcess"), [this] { process(); }},
         {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
     });
-    m_commands->place(20, 70, 105, 40, 10);
-    m_notImportedLabel = ui::namedLabel(this, QStringLiteral("Files not imported:"), QStringLiteral("lblNotImported"));
-    m_notImportedLabel->setGeometry(20, 122, 220, 20);
+    m_notImportedLabel = ui::namedLabel(this, QStringLiteral("Files not imported:"), QStringLiteral("lblNotImported"), false);
     m_notImported = new QListWidget(this);
     m_notImported->setObjectName(QStringLiteral("lstNotImported"));
-    m_notImported->setGeometry(20, 144, 460, 120);
+    // A reason longer than the list is wide goes on to the next line: read
+    // whole, never cut at the list's edge.
+    m_notImported->setWordWrap(true);
+    m_notImported->setTextElideMode(Qt::ElideNone);
+    m_notImported->setResizeMode(QListView::Adjust);
+    m_notImported->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notImportedLabel->hide();
     m_notImported->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 12, 20, 12);
+    column->setSpacing(8);
+    column->addWidget(m_counter);
+    column->addLayout(ui::keyBar(*m_commands, QSize(105, 40)));
+    column->addWidget(m_notImportedLabel);
+    column->addWidget(m_notImported, 1);
+    column->addStretch(0);
+    resize(kProcessingSize);
+    setMinimumSize(kProcessingSize);
+}
+
+QSize frmFileDownLoad::sizeForList() const
+{
+    // Each reason on one line where the work area lets the window be that
+    // wide, a few lines of them high.
+    const QFontMetrics metrics(m_notImported->font());
+    int widest = 0;
+    for (int i = 0; i < m_notImported->count(); ++i) widest = qMax(widest, metrics.horizontalAdvance(m_notImported->item(i)->text()));
+    const int chrome = 2 * m_notImported->frameWidth() + m_notImported->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    const QMargins margins = layout()->contentsMargins();
+    const int rows = qBound(4, m_notImported->count() * 2, 10);
+    const int listHeight = rows * metrics.lineSpacing() + 2 * m_notImported->frameWidth() + 8;
+    const int above = m_counter->height() + m_commands->button(QStringLiteral("cmdProcess"))->minimumHeight() + m_notImportedLabel->sizeHint().height()
+                      + 3 * layout()->spacing();
+    return QSize(qMax(500, widest + chrome + margins.left() + margins.right()), above + listHeight + margins.top() + margins.bottom());
 }
 
 void frmFileDownLoad::process()
@@ -148,12 +195,13 @@ void frmFileDownLoad::process()
         }));
     }
     m_recNoLabel->hide();
-    // The files left in the folder, each with what stopped it.
+    // The files left in the folder, each with what stopped it; the window
+    // grows to show them and goes back to its size when there are none.
     m_notImported->clear();
     m_notImported->addItems(failed);
     m_notImportedLabel->setVisible(!failed.isEmpty());
     m_notImported->setVisible(!failed.isEmpty());
-    setFixedSize(failed.isEmpty() ? QSize(260, 150) : QSize(500, 280));
+    ui::resizeShown(this, failed.isEmpty() ? kProcessingSize : sizeForList());
     button->setEnabled(true);
 }
 

@@ -42,6 +42,8 @@ public:
 
 private:
     void process();
+    // The size that shows the files not imported, each reason whole.
+    QSize sizeForList() const;
     QFrame* m_counter = nullptr;     // picProgress
     QLabel* m_recNoLabel = nullptr;  // lblRecNo
     QLineEdit* m_recNo = nullptr;    // txtRecNo

@@ -39,7 +39,11 @@ void frmQueryConsole::run()
 {
     ui::BusyPointer busy;
     const ConsoleUser user{sessionOrNobody().user.id, m_authorisation.by};
-    const ConsoleOutcome out = runConsoleStatement(db(), m_sql->toPlainText(), user);
+    // The count shows in its box before "Query executed" does.
+    const ConsoleOutcome out = runConsoleStatement(db(), m_sql->toPlainText(), user, [this](const QString& count) {
+        m_rows->setText(count);
+        m_rows->repaint();
+    });
     if (out.clearText) m_sql->clear();
     if (out.rowsAffected) m_rows->setText(*out.rowsAffected);
 }
