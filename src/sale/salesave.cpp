@@ -1031,7 +1031,10 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const
         doc->holder = p.holder;
         doc->accountNo = s.party.accountNo;
         doc->laybyAccountId = s.party.laybyAccountId;
+        // The balances before the payment, as the screen showed them: the
+        // debtor's current balance, the lay-by's "Layby Bal".
         doc->currentBalance = money(s.party.currentBalance);
+        doc->toSpend = money(s.party.toSpend);
         documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
     }
     ui.openCashDrawer();
