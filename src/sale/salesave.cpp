@@ -1035,6 +1035,13 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const
         // debtor's current balance, the lay-by's "Layby Bal".
         doc->currentBalance = money(s.party.currentBalance);
         doc->toSpend = money(s.party.toSpend);
+        // What was tendered, as the screen took it: in the chosen tender at
+        // its rate, or after a split the total over all its tenders in the
+        // base currency (the stored tender records each hold their own
+        // currency, which do not add up).
+        doc->tenderName = tenderName(s);
+        doc->tendered = money(s.tendered);
+        doc->rate = tenderRate(s);
         documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
     }
     ui.openCashDrawer();

@@ -1284,9 +1284,21 @@ void tst_SaleSave::splitPaymentRecordsEachTender()
     s.splitTenders = {cash, usd};
     s.tenderExchange = QStringLiteral("1");
     s.tendered = QStringLiteral("85.00");
+    s.party.currentBalance = QStringLiteral("500.00");
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::setBranchSetting(&BranchSettings::accReceiptCopies, 1);
     e.load({}, s);
     const SaveResult r = e.save();
     QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    // The receipt: what was tendered over both tenders in the base currency
+    // and the change given, as the screen took them; not 50 cash and 70
+    // dollars added up as one currency.
+    const QByteArray receipt = e.env->readFile(QStringLiteral("Receipt.txt"));
+    for (const QByteArray& line : {QByteArray("\r\nAmount Paid:") + QByteArray("80.00").rightJustified(28) + "\r\n",
+                                   QByteArray("85.00").rightJustified(20) + "\r\n",
+                                   QByteArray("\r\nChange:") + QByteArray("5.00").rightJustified(33) + "\r\n",
+                                   QByteArray("\r\nClosing Bal: ") + QByteArray("420.00").rightJustified(27) + "\r\n"})
+        QVERIFY2(receipt.contains(line), (line + "\n" + receipt).constData());
     const qint64 t = r.payment->transNo;
     QStringList got;
     QSqlQuery q = e.db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ? "
