@@ -896,10 +896,15 @@ void show(const SaveRefusal& r, SaleWindow& ui)
     if (r.focus != SaleField::None) ui.focus(r.focus);
 }
 
+// The end every save that got through shares (a sale, an account or lay-by
+// payment, one handed on, or nothing to write): the progress window at 100,
+// put away by itself a moment later, which hands the keys back to the sale
+// screen, whose code box has the focus.
 void commonEnd(SalesScreen& screen, SaleWindow& ui)
 {
     Q_UNUSED(screen);
     ui.progress(100, QString());
+    ui.hideProgressLater();
     ui.focus(SaleField::Code);
 }
 
@@ -1243,6 +1248,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         commonEnd(screen, ui);
         return result;
     } catch (const SaveRefused& r) {
+        // Nothing was written: no progress window stays to take the keys.
+        ui.hideProgress();
         show(r.refusal, ui);
         if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
             s.party.laybyAccountId.clear();
@@ -1252,6 +1259,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         }
         return result;
     } catch (const AppError& e) {
+        ui.hideProgress();
         showStandardError(e);
         result.outcome = SaveOutcome::Failed;
         return result;
