@@ -284,6 +284,12 @@ QString Dialect::dropColumnDefault(const QString& table, const QString& column) 
     return {};
 }
 
+QString Dialect::exactAmount(const QString& expression) const
+{
+    if (m_engine != Engine::SQLite) return expression;
+    return QStringLiteral("(ROUND((%1) * 10000) / 10000.0)").arg(expression);
+}
+
 QString Dialect::ddl(QString t) const
 {
     const bool sqlite = m_engine == Engine::SQLite;

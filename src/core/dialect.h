@@ -240,6 +240,17 @@ public:
         return m_engine == Engine::SQLite ? QStringLiteral("+") + column : column;
     }
 
+    // A money amount (four decimals) the statement works out from stored
+    // and bound amounts, such as a balance plus the change a document makes
+    // to it ("SET col = exactAmount(...)", or a guard compared with a
+    // limit): the exact amount, as writing the amount itself would store it.
+    // The servers add decimals exactly. SQLite holds a fraction in binary
+    // floating point and adds in it, so that 30.90 - 10 - 5 - 15.90 there
+    // comes to -0.0000000000000018, which is below 0 and not 0 to a report's
+    // statement; there the result is rounded to whole ten-thousandths and
+    // divided back once, which gives the value that 0, or 0.3, is stored as.
+    QString exactAmount(const QString& expression) const;
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

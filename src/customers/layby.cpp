@@ -46,7 +46,8 @@ RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
 
 bool changeLaybyBalance(DbConnection& db, int laybyAccountId, Money amount)
 {
-    return db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
+    const QString balance = db.dialect().exactAmount(QStringLiteral("CURRENTBALANCE + CAST(? AS NUMERIC(19,4))"));
+    return db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = ") + balance + QStringLiteral(" WHERE LAYBYACCOUNTID = ?"),
                       {amount.toVariant(), laybyAccountId})
            > 0;
 }

@@ -104,13 +104,16 @@ void addToClosedMonths(DbConnection& db, const QVector<GLRow>& rows, const QDate
     std::map<std::pair<qint64, QDate>, Money> movement;
     for (const GLRow& r : rows)
         if (r.transDate.isValid() && r.transDate < openFrom) movement[{r.accountId, monthOf(r.transDate)}] += r.debit - r.credit;
+    const Dialect& d = db.dialect();
+    const QString onConflict = QStringLiteral(" ON CONFLICT (ACCOUNTID, MONTHSTART) DO UPDATE SET MOVEMENT = ")
+                               + d.exactAmount(QStringLiteral("ACC_GLMONTHTOTALS.MOVEMENT + excluded.MOVEMENT"));
+    const QString update = QStringLiteral("UPDATE ACC_GLMONTHTOTALS SET MOVEMENT = ")
+                           + d.exactAmount(QStringLiteral("MOVEMENT + CAST(? AS NUMERIC(19,4))"))
+                           + QStringLiteral(" WHERE ACCOUNTID = ? AND MONTHSTART = ?");
     for (const auto& [key, amount] : movement) {
         const auto& [account, month] = key;
         upsert(db, QStringLiteral("INSERT INTO ACC_GLMONTHTOTALS (ACCOUNTID, MONTHSTART, MOVEMENT) VALUES (?, ?, ?)"),
-               {account, month, amount.toVariant()},
-               QStringLiteral(" ON CONFLICT (ACCOUNTID, MONTHSTART) DO UPDATE SET MOVEMENT = ACC_GLMONTHTOTALS.MOVEMENT + excluded.MOVEMENT"),
-               QStringLiteral("UPDATE ACC_GLMONTHTOTALS SET MOVEMENT = MOVEMENT + ? WHERE ACCOUNTID = ? AND MONTHSTART = ?"),
-               {amount.toVariant(), account, month});
+               {account, month, amount.toVariant()}, onConflict, update, {amount.toVariant(), account, month});
     }
 }
 

@@ -162,13 +162,15 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
             const Money claimed = claim ? claim->claimed : l.claimed;
             unpaid[{l.memberCode, l.dependentId}] += ledger::baseAtRate(prevAwards > Money() ? -l.awarded : claimed - l.awarded, l.rate);
             if (baseAward > Money())
-                db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = COALESCE(MEDAIDAWARD, 0) + ? "
-                                          "WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
+                db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = ")
+                               + db.dialect().exactAmount(QStringLiteral("COALESCE(MEDAIDAWARD, 0) + CAST(? AS NUMERIC(19,4))"))
+                               + QStringLiteral(" WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
                            {baseAward.toVariant(), l.scriptNo});
         }
         for (auto it = unpaid.cbegin(); it != unpaid.cend(); ++it)
-            db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = COALESCE(UNPAIDSCRIPTS, 0) + ? "
-                                      "WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
+            db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = ")
+                           + db.dialect().exactAmount(QStringLiteral("COALESCE(UNPAIDSCRIPTS, 0) + CAST(? AS NUMERIC(19,4))"))
+                           + QStringLiteral(" WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
                        {it.value().toVariant(), it.key().first, it.key().second});
         // 5. the numbers, then only the payment's own rows.
         const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});

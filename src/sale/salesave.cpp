@@ -896,10 +896,15 @@ void show(const SaveRefusal& r, SaleWindow& ui)
     if (r.focus != SaleField::None) ui.focus(r.focus);
 }
 
+// The end every save that got through shares (a sale, an account or lay-by
+// payment, one handed on, or nothing to write): the progress window at 100,
+// put away by itself a moment later, which hands the keys back to the sale
+// screen, whose code box has the focus.
 void commonEnd(SalesScreen& screen, SaleWindow& ui)
 {
     Q_UNUSED(screen);
     ui.progress(100, QString());
+    ui.hideProgressLater();
     ui.focus(SaleField::Code);
 }
 
@@ -1031,7 +1036,17 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const
         doc->holder = p.holder;
         doc->accountNo = s.party.accountNo;
         doc->laybyAccountId = s.party.laybyAccountId;
+        // The balances before the payment, as the screen showed them: the
+        // debtor's current balance, the lay-by's "Layby Bal".
         doc->currentBalance = money(s.party.currentBalance);
+        doc->toSpend = money(s.party.toSpend);
+        // What was tendered, as the screen took it: in the chosen tender at
+        // its rate, or after a split the total over all its tenders in the
+        // base currency (the stored tender records each hold their own
+        // currency, which do not add up).
+        doc->tenderName = tenderName(s);
+        doc->tendered = money(s.tendered);
+        doc->rate = tenderRate(s);
         documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
     }
     ui.openCashDrawer();
@@ -1233,6 +1248,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         commonEnd(screen, ui);
         return result;
     } catch (const SaveRefused& r) {
+        // Nothing was written: no progress window stays to take the keys.
+        ui.hideProgress();
         show(r.refusal, ui);
         if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
             s.party.laybyAccountId.clear();
@@ -1242,6 +1259,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         }
         return result;
     } catch (const AppError& e) {
+        ui.hideProgress();
         showStandardError(e);
         result.outcome = SaveOutcome::Failed;
         return result;

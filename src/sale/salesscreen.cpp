@@ -262,6 +262,10 @@ void SalesScreen::open()
 void SalesScreen::freshTotals()
 {
     TotalsPanel& t = m_state.totals;
+    // The last sale's change goes: a sale that works out none of its own (a
+    // COD OUT sale, nothing tendered) shows none, not the last customer's.
+    t.change = Money();
+    t.otherChange.clear();
     t.sum = Money();
     t.discountPercentText = QStringLiteral("0");
     t.discountPercent = Decimal<4>();

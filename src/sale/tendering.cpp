@@ -226,7 +226,9 @@ TenderChoice applyTender(SalesScreen& screen)
 
 // Hands an amount that does not cover what is due to the split-tender
 // dialog; afterwards the sale's amount tendered (now in the base currency)
-// must cover the net total.
+// must cover what is due: the net total of a cash sale, the amount paid now
+// into an account or a lay-by. The total on the panel may still be the sale
+// before's, which a payment has nothing to do with.
 TenderedCheck splitOff(SalesScreen& screen, int tenderId, Money tendered, Money due)
 {
     SaleState& s = screen.state();
@@ -247,7 +249,7 @@ TenderedCheck splitOff(SalesScreen& screen, int tenderId, Money tendered, Money 
         if (out->okPressed) out->split.ok(s);
         else out->split.cancel(s);
     }
-    if (netTotal(s) > requiredAmount(s.tendered)) {
+    if (due > requiredAmount(s.tendered)) {
         msgBox(QStringLiteral("Amount tendered is less than total"), kTenderSalesError, MsgIcon::Warning);
         return TenderedCheck::Short;
     }

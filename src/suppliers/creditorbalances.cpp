@@ -13,12 +13,21 @@
 
 namespace qm::catalogue {
 
+namespace {
+
+// The supplier's balance with a bound change added.
+QString addedToBalance(const DbConnection& db)
+{
+    return QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = ")
+           + db.dialect().exactAmount(QStringLiteral("COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4))"))
+           + QStringLiteral(" WHERE SUPPLIERCODE = ?");
+}
+
+}  // namespace
+
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
 {
-    return db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4)) "
-                                     "WHERE SUPPLIERCODE = ?"),
-                      {change.toVariant(), supplierCode})
-           > 0;
+    return db.execute(addedToBalance(db), {change.toVariant(), supplierCode}) > 0;
 }
 
 void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
@@ -26,10 +35,7 @@ void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& chang
     // Another workstation adding the same supplier's row meanwhile: its row
     // takes the change.
     insertOrUpdate(db, QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
-                   {supplierCode, change.toVariant()},
-                   QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4)) "
-                                  "WHERE SUPPLIERCODE = ?"),
-                   {change.toVariant(), supplierCode});
+                   {supplierCode, change.toVariant()}, addedToBalance(db), {change.toVariant(), supplierCode});
 }
 
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode)

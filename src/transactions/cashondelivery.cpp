@@ -14,8 +14,14 @@ const char* kDeliveryColumns =
     "TRANSNO, TRANSLINENO, SURNAME, FIRSTNAME, CELLPHONENO, STREET, AREA, CITY, TRANSTOTAL, AMOUNTPAID, TIMETRANS, "
     "UNPAIDBY, UNPAIDDATE, AUTHORIZEDBY, ZYMPAYREQUESTID, RETURNEDBY, RETURNAUTHORIZEDBY, RETURNDATE";
 
+// The amount paid with a payment added to it.
+QString paidWith(const DbConnection& db) { return db.dialect().exactAmount(QStringLiteral("AMOUNTPAID + CAST(? AS NUMERIC(19,4))")); }
+
 // The guard of every payment: the row is open and stays within its total.
-const char* kPayableGuard = " WHERE TRANSNO = ? AND UNPAIDBY = 0 AND AMOUNTPAID + ? <= TRANSTOTAL";
+QString payableGuard(const DbConnection& db)
+{
+    return QStringLiteral(" WHERE TRANSNO = ? AND UNPAIDBY = 0 AND ") + paidWith(db) + QStringLiteral(" <= TRANSTOTAL");
+}
 
 CodDelivery deliveryOf(const QSqlRecord& r)
 {
@@ -95,16 +101,15 @@ std::optional<CodDelivery> CashOnDelivery::findForUpdate(DbConnection& db, qint6
 
 bool CashOnDelivery::addPayment(DbConnection& db, qint64 transNo, Money amount)
 {
-    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = AMOUNTPAID + ?") + QLatin1String(kPayableGuard),
+    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = ") + paidWith(db) + payableGuard(db),
                       {amount.toVariant(), transNo, amount.toVariant()})
            == 1;
 }
 
 bool CashOnDelivery::addReturn(DbConnection& db, qint64 transNo, Money amount, const CodActor& by)
 {
-    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = AMOUNTPAID + ?, RETURNEDBY = ?, RETURNAUTHORIZEDBY = ?, "
-                                     "RETURNDATE = ?")
-                          + QLatin1String(kPayableGuard),
+    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = ") + paidWith(db)
+                          + QStringLiteral(", RETURNEDBY = ?, RETURNAUTHORIZEDBY = ?, RETURNDATE = ?") + payableGuard(db),
                       {amount.toVariant(), by.userId, by.authoriserId, by.date, transNo, amount.toVariant()})
            == 1;
 }

@@ -16,6 +16,8 @@
 #include "creditors/expensejournal.h"
 #include "debtors/debtorpostings.h"
 #include "debtors/demodata.h"
+#include "documents/receiptprint.h"
+#include "core/formats.h"
 #include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "saleskeys.h"
@@ -757,6 +759,210 @@ private Q_SLOTS:
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 189 AND TIMETRANS >= (SELECT MAX(VALIDDAYFROM) FROM WORKPLANLOGS)"),
                  1);
+    }
+
+    // A lay-by taken and paid off at the till by the keys alone: the lay-by
+    // sale that opens it, a cash sale with change, then three payments into
+    // it: one straight after that sale, split over cash and dollars in the
+    // split window; one after another cash sale, with change; one paying it
+    // off. No box is shown, each receipt closes on the balance stored, the
+    // progress window goes by itself and hands the keys back to the sale
+    // screen, so the next scan rings up, and the balance paid off is stored
+    // as 0.
+    void aLaybyIsPaidOffByTheKeysAlone()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                   "VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harare', '0772000111', 1, 0)");
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        QVERIFY(sales);
+        auto* code = child(sales, "txtCode");
+        shop.env.messages().clear();
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto typed = [](const char* t) { QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t)); };
+        // The offscreen platform gives the activation to no window when a
+        // modal one closes; a desktop gives it back.
+        const auto backTo = [&] {
+            QApplication::setActiveWindow(sales->window());
+            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        };
+        const auto balance = [&] { return Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1")); };
+        const auto boxes = [&] { return shop.env.messages().texts().join(" | "); };
+        // F5, the party menu's Layby button, the surname, the pick list and Continue.
+        const auto chooseLayby = [&] {
+            QCOMPARE(QApplication::focusWidget(), code);
+            press(Qt::Key_F5);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLayBy"));
+            press(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtLayByAccount"));
+            typed("Dube");
+            ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+            press(Qt::Key_Return);
+            QVERIFY(list.ran());
+            backTo();
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLaybyContinue"));
+            press(Qt::Key_Return);
+        };
+        // The tender list by its Alt key, then the amount tendered.
+        const auto tender = [&](const char* amount) {
+            press(Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+            typed(amount);
+        };
+        // F2 saves; the progress window goes by itself, and the keys are the
+        // sale screen's again, in its code box.
+        const auto save = [&](const char* what) {
+            test::ProgressWatch progress;
+            press(Qt::Key_F2);
+            QVERIFY2(progress.percents.contains(100), what);
+            QTRY_VERIFY2_WITH_TIMEOUT(!progress.shown(), what, 5000);
+            QTRY_VERIFY2(!QApplication::overrideCursor(), what);
+            QVERIFY2(QApplication::activeWindow() == sales->window(), what);
+            QVERIFY2(QApplication::focusWidget() == code, what);
+        };
+        const auto cashSale = [&](const char* change) {
+            QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
+            tender("5");
+            save("a cash sale");
+            QCOMPARE(child(sales, "txtChange")->text(), QLatin1String(change));
+        };
+        // A payment into the lay-by, then the next scan, which rings up.
+        const auto pay = [&](const char* paid, const char* tendered, bool split) {
+            chooseLayby();
+            QCOMPARE(child(sales, "txtToSpend")->text(), fmt::money(balance()));
+            QCOMPARE(QApplication::focusWidget(), code);
+            press(Qt::Key_Return);  // an empty basket takes a payment into the account
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtAccAmountPaid"));
+            typed(paid);
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
+            press(Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            press(Qt::Key_Tab);
+            typed(tendered);
+            if (split) {
+                // Short: leaving the amount opens the split window, where the
+                // rest is paid in dollars.
+                ModalStep tenders("frmSalesTenders", [](QWidget* w) {
+                    auto* grid = child<QTableWidget>(w, "dgBanking");
+                    QCOMPARE(QApplication::focusWidget(), grid);
+                    while (grid->item(grid->currentRow(), 2)->text() != QLatin1String("US Dollar")) QTest::keyClick(grid, Qt::Key_Down);
+                    QTest::keyClick(grid, Qt::Key_Return);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
+                    QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                });
+                press(Qt::Key_Tab);
+                QVERIFY(tenders.ran());
+                backTo();
+                QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
+            }
+            const Money before = balance();
+            save("a payment");
+            QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
+            QCOMPARE(balance(), before - *Money::parse(QLatin1String(paid)));
+            QFile receipt(documents::receiptFilePath());
+            QVERIFY(receipt.open(QIODevice::ReadOnly));
+            const QByteArray text = receipt.readAll();
+            QVERIFY(text.contains("Layby Payment Receipt"));
+            const QByteArray closing = "\r\nClosing Bal: " + fmt::money(balance()).rightJustified(27).toLatin1() + "\r\n";
+            QVERIFY2(text.contains(closing), text.constData());
+        };
+
+        // The lay-by sale: its balance of 0 asks a supervisor to open it again.
+        {
+            ModalStep authorise("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            chooseLayby();
+            QVERIFY(authorise.ran());
+            backTo();
+        }
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Layby account has a balance of zero.\r\nAuthorize in order to re-open it"});
+        shop.env.messages().clear();
+        QCOMPARE(child(sales, "txtToSpend")->text(), QStringLiteral("0.00"));
+        QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        save("the lay-by sale");
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
+        QCOMPARE(balance(), *Money::parse("8.23"));
+
+        // A cash sale of 2.64, whose total stays on the panel; the payment
+        // after it is checked against its own 2.00, which the split covers.
+        cashSale("2.36");
+        pay("2", "1", true);
+        cashSale("2.36");
+        pay("3", "5", false);
+        QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("2.00"));
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        press(Qt::Key_F6);
+        pay("3.23", "3.23", false);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1 AND CURRENTBALANCE = 0").toInt(), 1);
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 1);
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
+    }
+
+    // A COD OUT sale after a cash sale that gave change: nothing is
+    // tendered, and the panel shows a change of 0.00, from the recipient's
+    // address on and after the save, not the last customer's.
+    void aCodOutSaleShowsNoChangeOfTheSaleBefore()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        auto* change = child(sales, "txtChange");
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        const auto tender = [&](const QString& name, const char* amount) {
+            press(Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), tenders);
+            while (tenders->currentText() != name) press(Qt::Key_Down);
+            press(Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(amount));
+        };
+        shop.env.messages().clear();
+        const int deliveries = shop.count("SELECT COUNT(*) FROM CODTRANS");
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // 2.64
+        tender("Cash", "5");
+        press(Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(change->text(), QStringLiteral("2.36"));
+
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        tender("COD OUT", "");
+        press(Qt::Key_Tab);  // nothing tendered: the change is shown
+        QVERIFY(change->isVisible());
+        QCOMPARE(change->text(), QStringLiteral("0.00"));
+        QString atTheAddress;
+        ModalStep address("frmDeliveryAddress", [&](QWidget* w) {
+            atTheAddress = change->text();
+            for (const char* box : {"txtFirstName", "txtSurname", "txtCellPhoneNo", "txtStreet", "txtArea", "txtCity"})
+                QTest::keyClicks(child(w, box), QStringLiteral("Moyo"));
+            QTest::keyClick(child(w, "txtCity"), Qt::Key_Return);
+        });
+        press(Qt::Key_F2);
+        QVERIFY(address.ran());
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(atTheAddress, QStringLiteral("0.00"));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM CODTRANS"), deliveries + 1);
+        QVERIFY(change->isVisible());
+        QCOMPARE(change->text(), QStringLiteral("0.00"));
     }
 
     // A sale belongs to one session of the till. With a customer chosen, a

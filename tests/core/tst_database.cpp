@@ -138,6 +138,48 @@ private Q_SLOTS:
         QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
     }
 
+    // An amount worked out in a statement from stored amounts (a balance
+    // and the change a document makes to it) is stored as exactly as the
+    // amount itself: the sum equals its exact value, a balance paid off
+    // equals 0 and is not below it, on every engine.
+    void amountsWorkedOutInAStatementStayExact_data()
+    {
+        QTest::addColumn<QString>("start");  // "" = unset
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("a lay-by paid off") << "30.90" << QStringList{"-10", "-5", "-15.90"} << "0";
+        QTest::newRow("paid off in other parts") << "8.23" << QStringList{"-3", "-2", "-3.23"} << "0";
+        QTest::newRow("tenths that binary cannot hold") << "0" << QStringList{"0.1", "0.2"} << "0.3";
+        QTest::newRow("below zero") << "5.55" << QStringList{"-10.10"} << "-4.55";
+        QTest::newRow("ten-thousandths") << "0.0001" << QStringList{"0.0002", "-0.0003"} << "0";
+        QTest::newRow("a large balance") << "98765432.1234" << QStringList{"0.0001", "-0.1235"} << "98765432";
+        QTest::newRow("an unset balance counts as 0") << "" << QStringList{"-80", "0.3"} << "-79.7";
+    }
+    void amountsWorkedOutInAStatementStayExact()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, end);
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE BALANCES (ID INTEGER PRIMARY KEY, BALANCE {MONEY}, LIMITED {MONEY})");
+        db.execute("INSERT INTO BALANCES (ID, BALANCE, LIMITED) VALUES (1, ?, ?)",
+                   {start.isEmpty() ? QVariant() : Money::parse(start)->toVariant(), Money::parse(end)->toVariant()});
+        const QString added = db.dialect().exactAmount("COALESCE(BALANCE, 0) + CAST(? AS NUMERIC(19,4))");
+        for (const QString& c : changes) db.execute("UPDATE BALANCES SET BALANCE = " + added + " WHERE ID = 1", {Money::parse(c)->toVariant()});
+        const Money exact = *Money::parse(end);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT BALANCE FROM BALANCES WHERE ID = 1")), exact);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE BALANCE = CAST(? AS NUMERIC(19,4))", {exact.toVariant()}).toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE BALANCE = LIMITED").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE BALANCE < 0").toInt(), exact.isNegative() ? 1 : 0);
+        // A guard that compares the sum with a limit before writing it sees it exactly too.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE " + db.dialect().exactAmount("BALANCE + CAST(? AS NUMERIC(19,4))") +
+                               " <= LIMITED",
+                           {Money().toVariant()})
+                     .toInt(),
+                 1);
+    }
+
     void transactionsAreAllOrNothing()
     {
         test::TestEnv env;

@@ -394,6 +394,7 @@ private Q_SLOTS:
         st.isMedAidSale = true;
         st.totals.change = m("3");
         st.totals.changeShown = true;
+        st.totals.otherChange = "US Dollar : 6.00";
         st.splitTenders << SplitTender{"CASH", Rate(1), m("10")};
         st.tenderRef = "REF";
         st.tenderIndex = 2;
@@ -405,6 +406,8 @@ private Q_SLOTS:
         QVERIFY(st.party.accountNo.isEmpty());
         QCOMPARE(st.totals.sum, m("10"));
         QVERIFY(st.totals.changeShown);
+        QCOMPARE(st.totals.change, m("3"));
+        QCOMPARE(st.totals.otherChange, QStringLiteral("US Dollar : 6.00"));
         QVERIFY(!st.totals.discountShown);
         QCOMPARE(st.totals.discount, Money());
         QVERIFY(!st.manualDiscountGiven);
@@ -412,8 +415,13 @@ private Q_SLOTS:
         QCOMPARE(st.tenderIndex, 0);
         QVERIFY(!st.party.customerButtonEnabled);
 
+        // The next sale's first line puts the panel back: no change of the
+        // last sale is left to be shown again (a COD OUT sale shows its own,
+        // none).
         s.addLine(shopLine("100", "10"));
         QVERIFY(!st.totals.changeShown);
+        QCOMPARE(st.totals.change, Money());
+        QVERIFY(st.totals.otherChange.isEmpty());
         st.tenderRef = "REF";
         s.voidSale();
         QCOMPARE(s.lineCount(), 0);

@@ -1151,10 +1151,15 @@ void tst_SaleSave::accountPayments_data()
     QTest::addColumn<QString>("journal");  // debit on the tender's cash book
     QTest::addColumn<QString>("balance");  // after the payment
     QTest::addColumn<int>("receiptCopies");  // -1: no receipt printed
-    QTest::newRow("debtor pays cash") << "debtor" << int(shop::Cash) << "1" << "100" << "20" << "80" << "420" << 2;
-    QTest::newRow("debtor pays dollars") << "debtor" << int(shop::Usd) << "2" << "200" << "40" << "160" << "420" << -1;
-    QTest::newRow("debtor without a balance row") << "new" << int(shop::Cash) << "1" << "80" << "0" << "80" << "-80" << 0;
-    QTest::newRow("lay-by") << "layby" << int(shop::Cash) << "1" << "100" << "20" << "80" << "220" << -1;
+    // The receipt states the balance stored: the one the screen showed
+    // (the debtor's current balance, the lay-by's "Layby Bal") less the
+    // amount paid.
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("debtor pays cash") << "debtor" << int(shop::Cash) << "1" << "100" << "20" << "80" << "420" << 2 << "420.00";
+    QTest::newRow("debtor pays dollars") << "debtor" << int(shop::Usd) << "2" << "200" << "40" << "160" << "420" << -1 << "";
+    QTest::newRow("debtor without a balance row") << "new" << int(shop::Cash) << "1" << "80" << "0" << "80" << "-80" << 0 << "-80.00";
+    QTest::newRow("lay-by") << "layby" << int(shop::Cash) << "1" << "100" << "20" << "80" << "220" << -1 << "";
+    QTest::newRow("lay-by with its receipt") << "layby" << int(shop::Cash) << "1" << "100" << "20" << "80" << "220" << 1 << "220.00";
 }
 
 void tst_SaleSave::accountPayments()
@@ -1167,6 +1172,7 @@ void tst_SaleSave::accountPayments()
     QFETCH(QString, journal);
     QFETCH(QString, balance);
     QFETCH(int, receiptCopies);
+    QFETCH(QString, closing);
     Env e;
     test::setBranchSetting(&BranchSettings::printTaxInvoice, receiptCopies >= 0);
     test::setBranchSetting(&BranchSettings::accReceiptCopies, receiptCopies);
@@ -1188,12 +1194,17 @@ void tst_SaleSave::accountPayments()
     if (layby) {
         e.db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, CURRENTBALANCE) VALUES (31, 'Dube', 300)"));
         s.party.laybyAccountId = QStringLiteral("31");
+        s.party.toSpendCaption = QStringLiteral("Layby Bal");
+        s.party.toSpend = QStringLiteral("300.00");
     } else {
         shop::makeAccountSale(s);
         s.tendered = tendered;
-        if (kind == QLatin1String("debtor"))
+        s.party.currentBalance = QStringLiteral("0");
+        if (kind == QLatin1String("debtor")) {
             e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"),
                            {shop::kDebtorId});
+            s.party.currentBalance = QStringLiteral("500");
+        }
     }
     e.load({}, s);
     const SaveResult r = e.save();
@@ -1210,7 +1221,10 @@ void tst_SaleSave::accountPayments()
     QCOMPARE(e.copies, copies);
     if (receiptCopies >= 0) {
         const QByteArray receipt = e.env->readFile(QStringLiteral("Receipt.txt"));
-        QVERIFY2(receipt.contains("Account Payment Receipt") && receipt.contains("80.00"), receipt.constData());
+        QVERIFY2(receipt.contains(layby ? "Layby Payment Receipt" : "Account Payment Receipt") && receipt.contains("80.00"),
+                 receipt.constData());
+        const QByteArray line = "\r\nClosing Bal: " + closing.rightJustified(27).toLatin1() + "\r\n";
+        QVERIFY2(receipt.contains(line), receipt.constData());
     }
     QCOMPARE(e.screen.state().party.accountNo, QString());  // the screen is cleared
 
@@ -1270,9 +1284,21 @@ void tst_SaleSave::splitPaymentRecordsEachTender()
     s.splitTenders = {cash, usd};
     s.tenderExchange = QStringLiteral("1");
     s.tendered = QStringLiteral("85.00");
+    s.party.currentBalance = QStringLiteral("500.00");
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::setBranchSetting(&BranchSettings::accReceiptCopies, 1);
     e.load({}, s);
     const SaveResult r = e.save();
     QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    // The receipt: what was tendered over both tenders in the base currency
+    // and the change given, as the screen took them; not 50 cash and 70
+    // dollars added up as one currency.
+    const QByteArray receipt = e.env->readFile(QStringLiteral("Receipt.txt"));
+    for (const QByteArray& line : {QByteArray("\r\nAmount Paid:") + QByteArray("80.00").rightJustified(28) + "\r\n",
+                                   QByteArray("85.00").rightJustified(20) + "\r\n",
+                                   QByteArray("\r\nChange:") + QByteArray("5.00").rightJustified(33) + "\r\n",
+                                   QByteArray("\r\nClosing Bal: ") + QByteArray("420.00").rightJustified(27) + "\r\n"})
+        QVERIFY2(receipt.contains(line), (line + "\n" + receipt).constData());
     const qint64 t = r.payment->transNo;
     QStringList got;
     QSqlQuery q = e.db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ? "

@@ -462,8 +462,9 @@ private Q_SLOTS:
         // Account and lay-by payments without lines.
         QTest::newRow("payment with change") << kCash << "1" << none << "D" << "50" << false << "60" << C::Covered << "60.00"
                                              << "10.00" << "" << "" << "";
-        QTest::newRow("payment short goes to the split") << kCash << "1" << none << "D" << "50" << false << "40" << C::Covered
-                                                         << "40.00" << "0.00" << "" << "50.00" << "";
+        // The split left the payment short: it is the amount paid that is not covered.
+        QTest::newRow("payment short goes to the split") << kCash << "1" << none << "D" << "50" << false << "40" << C::Short
+                                                         << "40.00" << "0.00" << "" << "50.00" << below;
         QTest::newRow("forex payment") << kDollar << "2" << none << "L" << "50" << false << "120" << C::Covered << "120.00"
                                        << "10.00" << "US Dollar : 20.00" << "" << "";
         QTest::newRow("negative payment") << kCash << "1" << none << "D" << "50" << false << "-60" << C::NegativeRefused << "0.00"
@@ -539,6 +540,63 @@ private Q_SLOTS:
         s.tendered = "1";
         QCOMPARE(ValidateTendered(t.s), TenderedCheck::SplitAccepted);
         QCOMPARE(s.tendered, QStringLiteral("1"));
+    }
+
+    // What is due after the split is what the split was opened for: the
+    // net total of a cash sale, the amount paid now into an account or a
+    // lay-by, whatever total the panel still shows from the sale before.
+    void theSplitCoversWhatItWasOpenedFor_data()
+    {
+        QTest::addColumn<QStringList>("before");  // a saved sale's lines still totalled on the panel
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("account");  // "D" debtor, "L" lay-by, "" cash
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("splitTotal");  // what the split's OK leaves tendered, "" = closed without OK
+        QTest::addColumn<TenderedCheck>("result");
+        QTest::addColumn<QString>("message");
+        using C = TenderedCheck;
+        const QStringList none, sale30{"30.90"}, sale100{"100.00"};
+        const QString below = "Amount tendered is less than total";
+        QTest::newRow("cash sale covered") << none << sale100 << "" << "0" << "80" << "105.00" << C::Covered << "";
+        QTest::newRow("cash sale left short") << none << sale100 << "" << "0" << "80" << "" << C::Short << below;
+        QTest::newRow("lay-by payment after a sale") << sale30 << none << "L" << "10" << "5" << "10.00" << C::Covered << "";
+        QTest::newRow("debtor payment after a sale") << sale30 << none << "D" << "15" << "5" << "15.00" << C::Covered << "";
+        QTest::newRow("lay-by payment left short") << sale30 << none << "L" << "10" << "5" << "" << C::Short << below;
+        QTest::newRow("lay-by sale paying part now") << none << sale100 << "L" << "30" << "20" << "30.00" << C::Covered << "";
+        QTest::newRow("account sale paying part now") << none << sale100 << "D" << "30" << "20" << "30.00" << C::Covered << "";
+    }
+    void theSplitCoversWhatItWasOpenedFor()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, account);
+        QFETCH(QString, paid);
+        QFETCH(QString, typed);
+        QFETCH(QString, splitTotal);
+        QFETCH(QString, message);
+        Till t;
+        t.open(before);
+        SaleState& s = t.st();
+        // The sale before was saved: the screen is cleared, its total left on view.
+        t.s.clsScreen();
+        for (int i = 0; i < lines.size(); ++i) t.s.addLine(shopLine(QString::number(200 + i), lines[i]));
+        choose(t.s, kCash);
+        SelectTenderType(t.s);
+        if (account == "D") s.party.accountNo = "D001";
+        if (account == "L") s.party.laybyAccountId = "7";
+        s.accAmountPaid = paid;
+        tenderingServices().splitTenders = [&](const SplitHandoff& h) {
+            QCOMPARE(h.salesTotal, m(account.isEmpty() ? fmt::plain(s.totals.sum) : paid));
+            if (splitTotal.isEmpty()) return;
+            s.splitTenders << SplitTender{kCash, Rate(1), m(typed)} << SplitTender{kDollar, Rate(2), m("100")};
+            s.tenderExchange = "1";
+            s.tendered = splitTotal;
+        };
+        s.tendered = typed;
+        t.env.messages().clear();
+        QTEST(ValidateTendered(t.s), "result");
+        QCOMPARE(t.env.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
     // The return's type gets its rate but no change; an overflow offers

@@ -679,7 +679,8 @@ public:
     }
     void hideProgressLater() override
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // One wait pointer for the one tick that puts it back.
+        if (!m_w.m_timer2->isActive()) QApplication::setOverrideCursor(Qt::WaitCursor);
         m_w.m_timer2->start();
     }
     void focus(SaleField field) override { m_w.focusField(field); }
@@ -713,11 +714,7 @@ private:
 void frmSales::ProcessSale()
 {
     TillWindow till(*this);
-    const SaveResult r = pos::ProcessSale(db(), m_screen, till);
-    if (r.outcome == SaveOutcome::SaleSaved || r.outcome == SaveOutcome::PaymentRouted || r.outcome == SaveOutcome::NothingWritten) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_timer2->start();
-    }
+    pos::ProcessSale(db(), m_screen, till);
     refresh();
 }
 

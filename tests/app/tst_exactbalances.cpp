@@ -1,0 +1,176 @@
+// Every writer of a running money amount adds its change exactly, on the
+// engine of this run: a balance paid off in parts is stored as 0 (a report's
+// test for 0, or for below 0, sees it so), a balance is stored as the exact
+// sum of its changes, and a delivery paid in parts that make up its total
+// takes its last part.
+#include "app/modules.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/schema.h"
+#include "customers/layby.h"
+#include "debtors/balances.h"
+#include "ledger/monthtotals.h"
+#include "ledger/postingengine.h"
+#include "suppliers/creditorbalances.h"
+#include "testmain.h"
+#include "testsupport.h"
+#include "transactions/cashondelivery.h"
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace tst_exactbalances {
+
+using namespace qm;
+
+Money m(const QString& text) { return *Money::parse(text); }
+
+// Every subsystem's tables, built once per run.
+test::Seed everything()
+{
+    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
+                SchemaRegistry schema;
+                registerSchemas(schema);
+                schema.upgrade(db);
+            }};
+}
+
+const QDate kClosedMonth(2026, 3, 1);
+
+// One writer: where its amount is kept, the row it works on opened with an
+// amount (none for a writer that adds its own row), and one change through
+// the writer (false when the writer refused it).
+struct Writer {
+    QString select;  // the amount, one row
+    std::function<void(DbConnection&, const QString& start, const Money& end)> open;
+    std::function<bool(DbConnection&, const Money& change)> add;
+};
+
+QVariant amountOrNull(const QString& text) { return text.isEmpty() ? QVariant() : m(text).toVariant(); }
+
+Writer writerNamed(const QString& name)
+{
+    if (name == QLatin1String("lay-by"))
+        return {QStringLiteral("CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1"),
+                [](DbConnection& db, const QString& start, const Money&) {
+                    db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, ACTIVE, CURRENTBALANCE) VALUES (1, 'Dube', 1, ?)",
+                               {m(start).toVariant()});
+                },
+                [](DbConnection& db, const Money& c) { return pos::changeLaybyBalance(db, 1, c); }};
+    if (name == QLatin1String("debtor"))
+        return {QStringLiteral("CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 7"),
+                [](DbConnection& db, const QString& start, const Money&) {
+                    db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (7, 0, ?)", {amountOrNull(start)});
+                },
+                [](DbConnection& db, const Money& c) { return debtors::changeBalance(db, 7, c); }};
+    if (name == QLatin1String("debtor without a balance row"))
+        return {QStringLiteral("CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 7"), [](DbConnection&, const QString&, const Money&) {},
+                [](DbConnection& db, const Money& c) { return debtors::changeBalance(db, 7, c, debtors::MissingBalance::Create); }};
+    if (name == QLatin1String("creditor"))
+        return {QStringLiteral("CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 3"),
+                [](DbConnection& db, const QString& start, const Money&) {
+                    db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (3, 0, ?)",
+                               {amountOrNull(start)});
+                },
+                [](DbConnection& db, const Money& c) { return catalogue::changeCreditorBalance(db, 3, c); }};
+    if (name == QLatin1String("creditor's documents"))
+        return {QStringLiteral("CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 3"), [](DbConnection&, const QString&, const Money&) {},
+                [](DbConnection& db, const Money& c) {
+                    catalogue::addToCreditorBalance(db, 3, c);
+                    return true;
+                }};
+    if (name == QLatin1String("delivery"))
+        // Paid in parts up to its total, which is what it ends at.
+        return {QStringLiteral("AMOUNTPAID FROM CODTRANS WHERE TRANSNO = 50"),
+                [](DbConnection& db, const QString& start, const Money& end) {
+                    db.execute("INSERT INTO CODTRANS (TRANSNO, TRANSLINENO, SURNAME, TRANSTOTAL, AMOUNTPAID) VALUES (50, 1, 'Moyo', ?, ?)",
+                               {end.toVariant(), m(start).toVariant()});
+                },
+                [](DbConnection& db, const Money& c) { return pos::CashOnDelivery::addPayment(db, 50, c); }};
+    if (name == QLatin1String("delivery returned"))
+        return {QStringLiteral("AMOUNTPAID FROM CODTRANS WHERE TRANSNO = 50"),
+                [](DbConnection& db, const QString& start, const Money& end) {
+                    db.execute("INSERT INTO CODTRANS (TRANSNO, TRANSLINENO, SURNAME, TRANSTOTAL, AMOUNTPAID) VALUES (50, 1, 'Moyo', ?, ?)",
+                               {end.toVariant(), m(start).toVariant()});
+                },
+                [](DbConnection& db, const Money& c) {
+                    return pos::CashOnDelivery::addReturn(db, 50, c, {2, 3, QDate(2026, 6, 15)});
+                }};
+    if (name == QLatin1String("ledger month"))
+        // A posting dated into a closed month adds to that month's total.
+        return {QStringLiteral("MOVEMENT FROM ACC_GLMONTHTOTALS WHERE ACCOUNTID = 40"), [](DbConnection&, const QString&, const Money&) {},
+                [](DbConnection& db, const Money& c) {
+                    ledger::GLRow row;
+                    row.accountId = 40;
+                    row.transDate = kClosedMonth.addDays(9);
+                    (c.isNegative() ? row.credit : row.debit) = c.abs();
+                    ledger::addToClosedMonths(db, {row}, kClosedMonth.addMonths(1));
+                    return true;
+                }};
+    qFatal("no writer %s", qPrintable(name));
+}
+
+class TstExactBalances : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { test::resetTestSession(); }
+
+    void changesAddUpExactly_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("start");  // "" = unset, or no row
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("end");
+        const QStringList paidOff{"-10", "-5", "-15.90"}, inParts{"20.10", "10.80"}, inTenths{"0.10", "0.20"};
+        QTest::newRow("a lay-by paid off") << "lay-by" << "30.90" << paidOff << "0";
+        QTest::newRow("a lay-by paid off in other parts") << "lay-by" << "8.23" << QStringList{"-3", "-2", "-3.23"} << "0";
+        QTest::newRow("a lay-by sale and its payment") << "lay-by" << "0" << QStringList{"0.10", "0.20", "-0.15"} << "0.15";
+        QTest::newRow("a debtor paid off") << "debtor" << "30.90" << paidOff << "0";
+        QTest::newRow("a debtor's unset balance") << "debtor" << "" << QStringList{"0.10", "0.20"} << "0.3";
+        QTest::newRow("a debtor without a balance row") << "debtor without a balance row" << "" << QStringList{"0.10", "0.20", "-0.30"}
+                                                        << "0";
+        QTest::newRow("a creditor paid") << "creditor" << "30.90" << paidOff << "0";
+        QTest::newRow("a creditor's documents") << "creditor's documents" << "" << QStringList{"20.10", "10.80", "-30.90"} << "0";
+        QTest::newRow("a delivery paid in parts") << "delivery" << "0" << inParts << "30.90";
+        QTest::newRow("a delivery paid in tenths") << "delivery" << "0" << inTenths << "0.30";
+        QTest::newRow("a delivery returned after a part") << "delivery returned" << "20.10" << QStringList{"10.80"} << "30.90";
+        QTest::newRow("a closed month's total") << "ledger month" << "" << QStringList{"30.90", "-10", "-5", "-15.90"} << "0";
+    }
+    void changesAddUpExactly()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, start);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, end);
+        test::TestEnv env({}, everything());
+        DbConnection& db = env.db();
+        const Writer w = writerNamed(writer);
+        const Money exact = m(end);
+        w.open(db, start, exact);
+        // Each change in a document's transaction, as the documents make them.
+        for (const QString& c : changes) {
+            bool added = false;
+            try {
+                Transaction tx(db);
+                added = w.add(db, m(c));
+                tx.commit();
+            } catch (const AppError& e) {
+                QFAIL(qPrintable(c + ": " + e.text()));
+            }
+            QVERIFY2(added, qPrintable(c));
+        }
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT " + w.select)), exact);
+        const QString where = w.select.section(QStringLiteral(" FROM "), 1);
+        const QString column = w.select.section(QStringLiteral(" FROM "), 0, 0);
+        // As a report's statement compares it.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM " + where + " AND " + column + " = CAST(? AS NUMERIC(19,4))", {exact.toVariant()}).toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM " + where + " AND " + column + " < 0").toInt(), exact.isNegative() ? 1 : 0);
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+};
+
+}  // namespace tst_exactbalances
+
+QM_TEST_GUILESS_MAIN(tst_exactbalances::TstExactBalances)
+#include "tst_exactbalances.moc"
