@@ -3,14 +3,17 @@
 // sold for the patient's part and on the medical aid's account. Each line is
 // stored with its product's VAT code and its price without that VAT, the
 // slip's tax total is the tax of those codes, and the claim file still
-// claims the script lines' own prices.
+// claims the script lines' own prices. The day end's charge of the medical
+// aid's part stores its lines the same way.
 #include "../pos/shopseed.h"
 #include "catalogue/catalogueschema.h"
 #include "core/formats.h"
 #include "core/workstation.h"
 #include "customers/customersschema.h"
 #include "debtors/debtorsschema.h"
+#include "documents/documentloader.h"
 #include "documents/documentsschema.h"
+#include "documents/slipwriters.h"
 #include "ledger/ledgerschema.h"
 #include "pharmacy/claimexport.h"
 #include "pharmacy/pharmacyschema.h"
@@ -24,6 +27,7 @@
 #include "testmain.h"
 #include "testsupport.h"
 #include "tillcash/tillcashschema.h"
+#include "tillcash/zread.h"
 #include "transactions/cashondeliveryschema.h"
 #include "transactions/transactionsschema.h"
 
@@ -191,6 +195,28 @@ private Q_SLOTS:
         QCOMPARE(lines.value(1).trimmed().right(14), QByteArray("00000000011500"));
         QCOMPARE(lines.value(2).trimmed().right(14), QByteArray("00000000015000"));
         QCOMPARE(lines.value(3).trimmed().mid(3, 17), QByteArray("00000000000026500"));
+    }
+
+    // The day end charges the medical aid's part itself: each posted line
+    // carries its medicine's VAT code and its part without that VAT, so the
+    // document's reprint shows the tax of what was charged.
+    void dayEndPostingCarriesEachLinesVat()
+    {
+        Pharmacy p;
+        DbConnection& d = p.db();
+        d.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+        tillcash::PostingResult r;
+        {
+            Transaction tx(d);
+            r = tillcash::PostMedicalAidScripts(d, tillcash::MedAidPosting{shop::AccountSale, {QStringLiteral("3"), 2, 0}, {}});
+            tx.commit();
+        }
+        QCOMPARE(r.documents, 1);
+        const qint64 transNo = d.scalar("SELECT MAX(TRANSNO) FROM TRANSACTIONS").toLongLong();
+        QCOMPARE(p.stored(transNo), (QStringList{"101|1|80|92", "102|2|120|120"}));
+        const std::optional<documents::TillDocument> doc = documents::loadTillDocument(d, transNo);
+        QVERIFY(doc);
+        QCOMPARE(documents::WriteSalesINV(*doc, documents::loadSlipSettings(d)).vatTotal, m("12.00"));
     }
 };
 
