@@ -16,8 +16,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -324,6 +326,35 @@ private slots:
         w = area.open(QStringLiteral("frmEmailing"), "txtStatementMsg");
         QVERIFY(w);
         QVERIFY(child(w, "txtStatementMsg")->text().isEmpty());
+    }
+
+    // The history's dates and amounts whole inside its grid, with rows
+    // enough for the vertical scroll bar and no horizontal one: the
+    // description gives way.
+    void historyShowsEveryDateAndAmountWhole()
+    {
+        for (int i = 0; i < 30; ++i)
+            dm::addTxn(env->db(), dm::Txn{7, QDate(2024, 4, 3).addDays(i % 20), dm::Sale, 4800 + i, 12, i == 29 ? "123456.78" : "30"});
+        frmAccHistory w;
+        w.takeInput(AccountShown{"A007", 7});
+        w.show();
+        auto* grid = child<QTableWidget>(&w, "gridDebtor");
+        QTRY_COMPARE(grid->rowCount(), 31);
+        QApplication::processEvents();
+        QCOMPARE(grid->item(0, 0)->text(), QString("02/04/2024"));
+        QHeaderView* header = grid->horizontalHeader();
+        int total = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            const int needs = c == 2 ? header->sectionSizeHint(c)
+                                     : std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+            QVERIFY2(grid->columnWidth(c) >= needs, qPrintable(QString("column %1: %2 < %3").arg(c).arg(grid->columnWidth(c)).arg(needs)));
+            total += grid->columnWidth(c);
+        }
+        QVERIFY2(total <= grid->viewport()->width(), qPrintable(QString("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        w.close();
     }
 
 private:

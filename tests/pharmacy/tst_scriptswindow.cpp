@@ -10,8 +10,12 @@
 #include "sale/salesscreen.h"
 #include "scriptfixture.h"
 #include "testmain.h"
+#include "windowtest.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -157,6 +161,52 @@ private Q_SLOTS:
         f.db().execute("UPDATE SETUP SET SEARCHBYBARCODE = 1");
         noteSettingsSaved();
         QVERIFY(scanBoxShown());
+    }
+
+    // Every heading and every amount and date of the list whole, inside the
+    // grid with no horizontal scroll bar, at the program's font and a larger
+    // one, with rows enough for the vertical scroll bar: the patient's name
+    // gives way.
+    void amountsAndHeadingsWhole_data()
+    {
+        QTest::addColumn<int>("points");  // 0: the program's font
+        QTest::newRow("the program's font") << 0;
+        QTest::newRow("a larger font") << 14;
+    }
+    void amountsAndHeadingsWhole()
+    {
+        QFETCH(int, points);
+        test::ScriptFixture f;
+        for (int n = 10; n < 40; ++n) f.add({.scriptNo = n, .selling = "2000", .shortfall = n == 12 ? "1234.5" : "60"});
+        f.db().execute("UPDATE PATIENTDEPENDENTS SET DEPENDENTSURNAME = 'Mavhunga-Chidzikwe', DEPENDENTFIRSTNAME = 'Tafadzwanashe'");
+        pos::SalesScreen sale;
+        frmScriptsInterface w;
+        if (points > 0) {
+            QFont font = w.font();
+            font.setPointSize(points);
+            w.setFont(font);
+        }
+        w.takeInput(pos::ScriptsForSale{&sale, true});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("dgScripts"));
+        QCOMPARE(w.model()->scriptCount(), 30);
+        QCOMPARE(w.model()->index(27, ScriptListModel::ColAmount).data().toString(), QStringLiteral("1,234.50"));
+        QHeaderView* header = grid->horizontalHeader();
+        int total = 0;
+        for (int c = 0; c < ScriptListModel::ColumnCount; ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            const int caption = header->sectionSizeHint(c);
+            const int cells = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c);
+            const int needs = c == ScriptListModel::ColPatient ? caption : std::max(caption, cells);
+            QVERIFY2(grid->columnWidth(c) >= needs, qPrintable(QStringLiteral("column %1: %2 < %3").arg(c).arg(grid->columnWidth(c)).arg(needs)));
+            total += grid->columnWidth(c);
+        }
+        QVERIFY2(total <= grid->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        test::saveShot(w, QStringLiteral("scripts-list-%1").arg(points));
     }
 
     // F7 and Esc close the window without loading anything.
