@@ -11,6 +11,7 @@
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -469,15 +470,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         for (int r = 1; r < rows; ++r) add(r);  // the widest amount comes last
         QApplication::processEvents();
-        QHeaderView* header = grid.horizontalHeader();
+        QCOMPARE(test::cutColumns(&grid, 1), QString());
+        for (int c = 0; c < 4; ++c) QVERIFY(grid.columnWidth(c) >= design[c] || c == 1);
         int total = 0;
-        for (int c = 0; c < 4; ++c) {
-            const int needs = c == 1 ? header->sectionSizeHint(c) : std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView&>(grid).sizeHintForColumn(c));
-            QVERIFY2(grid.columnWidth(c) >= needs, qPrintable(QStringLiteral("column %1: %2 < %3").arg(c).arg(grid.columnWidth(c)).arg(needs)));
-            QVERIFY(grid.columnWidth(c) >= design[c] || c == 1);
-            total += grid.columnWidth(c);
-        }
-        QVERIFY2(total <= grid.viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid.viewport()->width())));
+        for (int c = 0; c < 4; ++c) total += grid.columnWidth(c);
         QTRY_VERIFY(!grid.horizontalScrollBar()->isVisible());
         QCOMPARE(grid.verticalScrollBar()->isVisible(), rows > 10);
         if (gridWidth == 600) QCOMPARE(total, grid.viewport()->width());

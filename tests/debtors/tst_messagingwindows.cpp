@@ -12,11 +12,11 @@
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "windowtest.h"
 #include "workarea.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -342,16 +342,7 @@ private slots:
         QTRY_COMPARE(grid->rowCount(), 31);
         QApplication::processEvents();
         QCOMPARE(grid->item(0, 0)->text(), QString("02/04/2024"));
-        QHeaderView* header = grid->horizontalHeader();
-        int total = 0;
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            if (grid->isColumnHidden(c)) continue;
-            const int needs = c == 2 ? header->sectionSizeHint(c)
-                                     : std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
-            QVERIFY2(grid->columnWidth(c) >= needs, qPrintable(QString("column %1: %2 < %3").arg(c).arg(grid->columnWidth(c)).arg(needs)));
-            total += grid->columnWidth(c);
-        }
-        QVERIFY2(total <= grid->viewport()->width(), qPrintable(QString("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QCOMPARE(test::cutColumns(grid, 2), QString());
         QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
         QVERIFY(grid->verticalScrollBar()->isVisible());
         w.close();

@@ -13,7 +13,6 @@
 #include "windowtest.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -193,17 +192,7 @@ private Q_SLOTS:
         auto* grid = w.findChild<QTableView*>(QStringLiteral("dgScripts"));
         QCOMPARE(w.model()->scriptCount(), 30);
         QCOMPARE(w.model()->index(27, ScriptListModel::ColAmount).data().toString(), QStringLiteral("1,234.50"));
-        QHeaderView* header = grid->horizontalHeader();
-        int total = 0;
-        for (int c = 0; c < ScriptListModel::ColumnCount; ++c) {
-            if (grid->isColumnHidden(c)) continue;
-            const int caption = header->sectionSizeHint(c);
-            const int cells = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c);
-            const int needs = c == ScriptListModel::ColPatient ? caption : std::max(caption, cells);
-            QVERIFY2(grid->columnWidth(c) >= needs, qPrintable(QStringLiteral("column %1: %2 < %3").arg(c).arg(grid->columnWidth(c)).arg(needs)));
-            total += grid->columnWidth(c);
-        }
-        QVERIFY2(total <= grid->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QCOMPARE(test::cutColumns(grid, ScriptListModel::ColPatient), QString());
         QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
         QVERIFY(grid->verticalScrollBar()->isVisible());
         test::saveShot(w, QStringLiteral("scripts-list-%1").arg(points));

@@ -710,14 +710,19 @@ private:
     // heading and its vertical scroll bar where the rows need one.
     int room() const
     {
+        // The headings as the grid lays them out: their size hints within
+        // their least and most sizes.
+        const QHeaderView* rows = m_grid->verticalHeader();
+        const QHeaderView* columns = m_grid->horizontalHeader();
         const int frame = 2 * m_grid->frameWidth();
         int width = m_grid->width() - frame;
-        if (m_grid->verticalHeader()->isVisible()) width -= m_grid->verticalHeader()->sizeHint().width();
+        if (rows->isVisible()) width -= std::min(std::max(rows->minimumWidth(), rows->sizeHint().width()), rows->maximumWidth());
         bool bar = m_grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
         if (m_grid->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
             int height = m_grid->height() - frame;
-            if (m_grid->horizontalHeader()->isVisible()) height -= m_grid->horizontalHeader()->sizeHint().height();
-            bar = m_grid->verticalHeader()->length() > height;
+            if (columns->isVisible())
+                height -= std::min(std::max(columns->minimumHeight(), columns->sizeHint().height()), columns->maximumHeight());
+            bar = rows->length() > height;
         }
         if (bar) width -= m_grid->verticalScrollBar()->sizeHint().width();
         return width;
