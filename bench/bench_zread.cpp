@@ -19,6 +19,7 @@
 // QM_BENCH_DOCUMENTS and QM_BENCH_LINES_PER_DOCUMENT change the day's size.
 #include "benchsupport.h"
 
+#include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -111,7 +112,8 @@ std::shared_ptr<DbConnection> day(const QString& engine)
     c = d->open();
     SchemaRegistry r;
     for (const auto& m : {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                          tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()})
+                          tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), catalogue::schemaModule(),
+                          pharmacy::schemaModule()})
         r.add(m);
     if (c->tableExists(QStringLiteral("BENCH_READY"))) {
         r.upgrade(*c);  // a kept database takes the schema's newer steps

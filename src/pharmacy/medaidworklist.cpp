@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "pharmacy/scriptdue.h"
+#include "sale/itemdetail.h"
 
 namespace qm::pharmacy {
 
@@ -11,9 +12,10 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
     // IX_SCRIPT_MEDAIDDUE, so the list reads that index alone.
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT M.ACCOUNTID, S.SCRIPTNO, S.PRODUCTCODE, S.QUANTITY, S.WAREHOUSEID, H.TENDEREXCHANGERATE, S.COSTPRICE, "
-        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS "
+        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS, P.TAXCODE, X.TAXAMOUNT "
         "FROM SCRIPT S LEFT OUTER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE "
         "LEFT OUTER JOIN SCRIPTHEADERS H ON H.SCRIPTNO = S.SCRIPTNO "
+        "LEFT OUTER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE "
         "WHERE ") + due::medicalAidToCharge() + QStringLiteral(" AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
         "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID"));
     QList<MedAidScriptLine> list;
@@ -28,6 +30,9 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.costPrice = q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6));
         l.shortfallAmt = Money::fromVariant(q.value(7));
         l.timeTrans = q.value(8).toDateTime();
+        if (!q.value(9).isNull()) l.taxCode = q.value(9).toInt();
+        const Money rate = q.value(10).isNull() ? Money() : Money::fromVariant(q.value(10));
+        l.priceB4Tax = pos::priceBeforeVat(l.shortfallAmt, rate).rounded(2, Rounding::HalfAwayFromZero);
         list << l;
     }
     return list;

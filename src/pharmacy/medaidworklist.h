@@ -24,13 +24,15 @@ struct MedAidScriptLine {
     std::optional<Rate> tenderExchangeRate;  // the script's rate; nothing without a script header
     Money costPrice;
     Money shortfallAmt;  // the medical aid's part: SELLINGPRICE - SHORTFALL
+    std::optional<int> taxCode;  // the product's VAT code; nothing when it names none or is not on file
+    Money priceB4Tax;    // the part without that VAT, to the cent
     QDateTime timeTrans;
 };
 
 // Live (not deleted), dispensed lines whose medical aid's part is above 0 and
-// not yet charged (POS_MEDAIDPAID differs from it), with the society's account
-// and the script's rate; the lines of a script together, in script and line
-// order. Read whole, so its length is known before the first line is used.
+// not yet charged (POS_MEDAIDPAID differs from it), with the society's account,
+// the script's rate and the VAT of the line's product; the lines of a script
+// together, in script and line order. Read whole, so its length is known before the first line is used.
 QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db);
 
 }  // namespace qm::pharmacy

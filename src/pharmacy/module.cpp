@@ -4,6 +4,7 @@
 #include "core/menucommands.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "pharmacy/demodata.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/scriptlist.h"
 #include "pharmacy/scriptregister.h"
@@ -26,6 +27,7 @@ ModuleDescription module()
         installScriptSaleServices();
         setUnprocessedScriptsCheck([] { return HasUnprocessedScripts(db()); });
     };
+    m.demoRows = &addDemoRows;
     return m;
 }
 

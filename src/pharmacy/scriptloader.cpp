@@ -9,6 +9,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "pharmacy/scriptregister.h"
+#include "sale/itemdetail.h"
 #include "sale/salesscreen.h"
 
 namespace qm::pharmacy {
@@ -24,9 +25,34 @@ struct ScriptRow {
     Money cost, sellingPrice, due;
     int lineNo = 0;
     std::optional<int> warehouse;
+    std::optional<int> taxCode;  // the product's VAT code; none when it names none
+    Money taxRate;               // its percent; 0 when the code has no row
 };
 
 Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+// A product's VAT code and its percent (0 when the code has no row).
+struct LineTax {
+    std::optional<int> code;
+    Money rate;
+};
+
+// The tax of a line sold under the mixture product; none when the product
+// is not on file.
+LineTax mixtureTax(DbConnection& db, int mixtureProdCode)
+{
+    LineTax t;
+    if (auto r = db.firstRowPrepared(QStringLiteral("SELECT P.TAXCODE, X.TAXAMOUNT FROM PRODUCTS P LEFT OUTER JOIN TAXCODES X "
+                                                    "ON X.TAXCODE = P.TAXCODE WHERE P.PRODUCTCODE = ?"),
+                                     {mixtureProdCode})) {
+        t.code = pos::wholeNumberOf(r->value(0));
+        t.rate = moneyOf(r->value(1));
+    }
+    return t;
+}
+
+// A line's price without its VAT, to the cent, as the item entry keeps it.
+Money withoutVat(Money price, Money vatPercent) { return pos::priceBeforeVat(price, vatPercent).rounded(2, Rounding::HalfAwayFromZero); }
 
 // The script's lines whose part of the kind is not yet paid in full, in line
 // order; the amount due is the whole part.
@@ -35,8 +61,8 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
     const bool shortfall = kind == ScriptMoney::Shortfall;
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT S.PRODUCTCODE, P.PRODUCTNAME, S.MIXTURENAME, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, %1 AS SHORTFALLAMT, "
-                       "S.SCRIPTLINENO, S.WAREHOUSEID FROM SCRIPT S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-                       "WHERE S.SCRIPTNO = ? AND S.DISP_FLAG <> 'ND' AND %2 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
+                       "S.SCRIPTLINENO, S.WAREHOUSEID, P.TAXCODE, X.TAXAMOUNT FROM SCRIPT S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                       "LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE WHERE S.SCRIPTNO = ? AND S.DISP_FLAG <> 'ND' AND %2 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
             .arg(shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("(S.SELLINGPRICE - S.SHORTFALL)"),
                  shortfall ? QStringLiteral("S.POS_AMOUNTPAID <> S.SHORTFALL")
                            : QStringLiteral("(S.POS_MEDAIDPAID IS NULL OR S.POS_MEDAIDPAID <> (S.SELLINGPRICE - S.SHORTFALL))")),
@@ -53,6 +79,8 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
         r.due = moneyOf(q.value(6));
         r.lineNo = q.value(7).toInt();
         r.warehouse = pos::wholeNumberOf(q.value(8));
+        r.taxCode = pos::wholeNumberOf(q.value(9));
+        r.taxRate = moneyOf(q.value(10));
         rows << r;
     }
     return rows;
@@ -111,11 +139,15 @@ bool addLine(pos::SalesScreen& sale, const pos::SaleLine& line)
 
 // One sale line per script line; the rows of a mixture's ingredients merge
 // into one line with their amounts and costs summed, the rest from the last.
+// A line carries the VAT of what it sells: its product's code, or the
+// mixture product's for a compounded line, and its price without that VAT.
 bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& rows, bool shortfall)
 {
     const int mixtureProdCode = branchSettings(db).mixtureProdCode;
+    std::optional<LineTax> mixture;
     for (int i = 0; i < rows.size();) {
         pos::SaleLine line;
+        LineTax tax;
         const int lineNo = rows.at(i).lineNo;
         for (; i < rows.size() && rows.at(i).lineNo == lineNo; ++i) {
             const ScriptRow& r = rows.at(i);
@@ -127,10 +159,16 @@ bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const 
             line.price += r.due;
             line.cost += costShare(r.cost, r.due, r.sellingPrice);
             line.warehouse = r.warehouse;
+            if (r.mixtureName.isEmpty()) {
+                tax = LineTax{r.taxCode, r.taxRate};
+            } else {
+                if (!mixture) mixture = mixtureTax(db, mixtureProdCode);
+                tax = *mixture;
+            }
         }
-        line.priceExVat = line.price;
+        line.priceExVat = withoutVat(line.price, tax.rate);
         line.scriptNo = scriptNo;
-        line.vatCode = 1;
+        line.vatCode = tax.code;
         line.shortfall = shortfall;
         if (!addLine(sale, line)) return false;
         sale.state().tenderedEnabled = true;
@@ -150,8 +188,9 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
         due += r.due;
     }
     QSqlQuery q = db.exec(db.dialect().limit(QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, STOCKMAST.PACKSIZE, PRODUCTS.PRODUCTNAME, PRODUCTS.TAXCODE, "
-                                                            "STOCKMAST.WAREHOUSEID FROM STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = "
-                                                            "PRODUCTS.PRODUCTCODE WHERE STOCKMAST.PRODUCTCODE = ? "
+                                                            "STOCKMAST.WAREHOUSEID, TAXCODES.TAXAMOUNT FROM STOCKMAST INNER JOIN PRODUCTS ON "
+                                                            "STOCKMAST.PRODUCTCODE = PRODUCTS.PRODUCTCODE LEFT OUTER JOIN TAXCODES ON "
+                                                            "TAXCODES.TAXCODE = PRODUCTS.TAXCODE WHERE STOCKMAST.PRODUCTCODE = ? "
                                                             "ORDER BY STOCKMAST.WAREHOUSEID, STOCKMAST.PACKSIZE"),
                                              1),
                           {branchSettings(db).mixtureProdCode});
@@ -164,7 +203,7 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
         // One pack of the mixture product: the line's total is the amount due.
         line.quantity = line.packSize;
         line.price = due;
-        line.priceExVat = due;
+        line.priceExVat = withoutVat(due, moneyOf(q.value(5)));
         line.cost = costShare(cost, due, selling);
         line.scriptNo = scriptNo;
         line.vatCode = pos::wholeNumberOf(q.value(3));

@@ -3,8 +3,11 @@
 // claimed in the register of scripts in sales first, then its lines whose
 // money is due in the window's kind become sale lines, one per script line
 // (a mixture's ingredients merged into one) or one for the whole script
-// under the mixture product. A medical-aid load marks the sale as one and
-// can put the society's debtor account on it.
+// under the mixture product. Each line carries the VAT code of what it
+// sells (the script line's product, or the mixture product for a compounded
+// line or a whole script) and its price without that VAT, so the slip's tax
+// is the tax of the medicines sold. A medical-aid load marks the sale as one
+// and can put the society's debtor account on it.
 
 #include "pharmacy/scriptlist.h"
 

@@ -18,6 +18,12 @@ void setDispensarySection(DbConnection& db, int sectionId)
     db.execute(QStringLiteral("UPDATE SETUP SET DISPENSARYSECTIONID = ?"), {sectionId});
 }
 
+void setScriptSwitches(DbConnection& db, const ScriptSwitches& s)
+{
+    db.execute(QStringLiteral("UPDATE SETUP SET DETAILEDSCRIPTPROD = ?, AUTOPICKMEDAIDACCOUNT = ?, AUTOPROCESSMEDAIDSALES = ?"),
+               {s.detailedScripts ? 1 : 0, s.autoPickMedAidAccount ? 1 : 0, s.autoProcessMedAidSales ? 1 : 0});
+}
+
 void defaultMixtureProduct(DbConnection& db)
 {
     db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0 WHERE MIXTUREPRODCODE IS NULL"));

@@ -32,6 +32,18 @@ void setLedgerControlAccounts(DbConnection& db, const LedgerControlAccounts& acc
 // The shop section whose products the till sells by script.
 void setDispensarySection(DbConnection& db, int sectionId);
 
+// The script switches of a pharmacy's tills: scripts sold line by line
+// (DETAILEDSCRIPTPROD, "Show Details Of Script When Selling"), the society's
+// debtor account put on a medical-aid sale by itself (AUTOPICKMEDAIDACCOUNT)
+// and the medical aids' parts still due charged by the day end
+// (AUTOPROCESSMEDAIDSALES).
+struct ScriptSwitches {
+    bool detailedScripts = false;
+    bool autoPickMedAidAccount = false;
+    bool autoProcessMedAidSales = false;
+};
+void setScriptSwitches(DbConnection& db, const ScriptSwitches& switches);
+
 // The mixture product code as 0 when it holds no value (the sale screen reads
 // it as a number); a code already set stays.
 void defaultMixtureProduct(DbConnection& db);

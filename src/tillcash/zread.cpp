@@ -376,7 +376,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             r.forexExchangeRate = pos::Col<Rate>::orNull(l.tenderExchangeRate);
             r.quantity = l.quantity;
             r.costPrice = l.costPrice;
-            r.priceB4Tax = l.shortfallAmt;
+            r.priceB4Tax = l.priceB4Tax;
             r.sellingPrice = l.shortfallAmt;
             r.lineTotal = l.shortfallAmt;
             r.discountAmount = Money();
@@ -385,7 +385,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             r.transNo = firstTransNo + lines.at(i).document;
             r.transLineNo = lines.at(i).lineNo;
             r.scriptNo = l.scriptNo;
-            r.taxCode = 1;
+            r.taxCode = pos::Col<int>::orNull(l.taxCode);  // the VAT of the medicine charged
             r.authorizedBy = posting.stamp.authoriserId;
             r.baseCurrencyRate = baseRate;
             r.timeTrans = l.timeTrans.date();

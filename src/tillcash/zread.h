@@ -85,7 +85,8 @@ struct PostingResult {
 // the work list: every consecutive run of one script's lines with a debtor
 // account (1 or more) becomes one document of the medical-aid type under its
 // own numbers, with one tender row, and the script's lines are marked
-// charged. Lines without an account are skipped; a script none of whose
+// charged. Each line carries its medicine's VAT code and its price without
+// that VAT. Lines without an account are skipped; a script none of whose
 // lines is posted takes no numbers and stays due.
 PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posting);
 PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidScriptLine>& list, const MedAidPosting& posting);

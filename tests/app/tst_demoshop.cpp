@@ -8,6 +8,7 @@
 #include "core/lookups.h"
 #include "core/workstation.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include "core/schema.h"
 #include "core/ui/frmmenu.h"
@@ -22,6 +23,7 @@
 #include "demoseed.h"
 #include "saleskeys.h"
 #include "reference/demodata.h"
+#include "pharmacy/claimexport.h"
 #include "reports/accountexport.h"
 #include "reports/demotrading.h"
 #include "reports/reportlauncher.h"
@@ -300,7 +302,8 @@ private Q_SLOTS:
         QCOMPARE(expenses(today, today, true).lines.size(), 4);
         QCOMPARE(expenses(today.addDays(-7), today, false).total, Money(1950));
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTOR_CLASSES"), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID > 0"), 6);
+        // Six customers' accounts and the medical aid's.
+        QCOMPARE(count("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID > 0"), 7);
         QCOMPARE(count("SELECT COUNT(*) FROM TAXCODES"), 3);
         // A changed cost revalues the stock on hand in either direction; a few
         // lines have a price history.
@@ -406,7 +409,7 @@ private Q_SLOTS:
         // Every debtor and supplier balance ages at today; ACC003's fills
         // every column.
         QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Creditors, 9, Clock::today()), 5);
-        QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Debtors, 9, Clock::today()), 6);
+        QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Debtors, 9, Clock::today()), 7);
         const auto aged = env.db().firstRow(
             "SELECT A.ARREARSCURRENT, A.ARREARS30DAYS, A.ARREARS60DAYS, A.ARREARS90DAYS, A.ARREARS120DAYS, A.CLOSINGBALANCE "
             "FROM TEMP_ACCAGEING A INNER JOIN DEBTORS D ON D.ACCOUNTID = A.ACCOUNTID WHERE A.TILLNO = 9 AND D.ACCOUNTNO = 'ACC003'");
@@ -1841,6 +1844,152 @@ private Q_SLOTS:
         Workstation::setProgramFolder(env.folder());
         QVERIFY(!folder.isEmpty());
         QVERIFY(QDir(folder).exists());
+    }
+
+    // The pharmacy of the supervisor's guide, tried as written on the demo:
+    // the till sells a patient's shortfall (Script, Shortfall) and a medical
+    // aid's part on the society's account (Script, Med Aid), each slip with
+    // the VAT of the medicines sold; the day end charges the part left; the
+    // claim export claims both authorised scripts; and a remittance pays one
+    // in full and one in part. The society's account starts as the demo
+    // makes it: nothing on it, its balance its opening balance.
+    void thePharmacyOfTheGuide()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        const int society = shop.count("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'MED001'");
+        QVERIFY(society > 0);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = (SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'MED001')"), 0);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM DEBTOR_BALS B INNER JOIN DEBTORS D ON D.ACCOUNTID = B.ACCOUNTID "
+                            "WHERE D.ACCOUNTNO = 'MED001' AND B.OPENING_BALANCE = 0 AND B.CURRENT_BALANCE = 0"),
+                 1);
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT SCRIPTNO) FROM SCRIPT"), 3);
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT SCRIPTNO) FROM SCRIPT WHERE AUTHCODE IS NOT NULL"), 2);
+
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        auto* basket = child<QTableView>(sales, "dgCode");
+        const auto slip = [&shop] { return QString::fromLatin1(shop.env.readFile("Receipt.txt").replace('\0', ' ')); };
+        // Picks the list's second row (the first script is the newest).
+        const auto pickSecond = [](QStringList* listed) {
+            return [listed](QWidget* w) {
+                auto* grid = child<QTableView>(w, "dgScripts");
+                for (int r = 0; r < grid->model()->rowCount(); ++r) *listed << grid->model()->index(r, 1).data().toString();
+                QTest::keyClick(grid, Qt::Key_Down);
+                QTest::keyClick(grid, Qt::Key_Return);
+            };
+        };
+
+        // Script (F11), Shortfall: Farai's script, paid in cash.
+        QStringList listed;
+        {
+            ModalStep pick("frmScriptsInterface", pickSecond(&listed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(pick.ran());
+        }
+        QCOMPARE(listed, (QStringList{"2", "1"}));
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        QTRY_COMPARE(basket->model()->rowCount(), 2);
+        QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("23.51"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "30");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_COMPARE(basket->model()->rowCount(), 0);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        for (const char* line : {"Cough Syrup Regular                 6.75 VT", "Salbutamol Inhaler 500m            16.76 EX",
+                                 "Tax Total 15.0%                     0.88"})
+            QVERIFY2(slip().contains(QLatin1String(line)), qPrintable(slip()));
+
+        // Script (F11), Med Aid: Tendai's script on the society's account.
+        listed.clear();
+        {
+            // (the save's progress window had the activation)
+            QApplication::setActiveWindow(sales->window());
+            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+            ModalStep pick("frmScriptsInterface", pickSecond(&listed));
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F11);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+            QTRY_VERIFY(pick.ran());
+        }
+        QCOMPARE(listed, (QStringList{"3", "2"}));
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        QTRY_COMPARE(basket->model()->rowCount(), 1);
+        QCOMPARE(child(sales, "txtAccountNo")->text(), QStringLiteral("MED001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_COMPARE(basket->model()->rowCount(), 0);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        for (const char* line : {"Account No: MED001", "Amoxicillin 500mg x28               9.00 EX", "Tax Total 15.0%                     0.00"})
+            QVERIFY2(slip().contains(QLatin1String(line)), qPrintable(slip()));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {society})), Money(9));
+
+        // The till's cash-up and the Z reading: Rudo's script, left for the
+        // medical aid, is charged to the society's account, zero-rated.
+        const auto first = tillcash::CashUp::firstOfDay(db);
+        QVERIFY(first);
+        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db, 2, *first, tillcash::CashUpMode::DayEnd);
+        for (auto& t : banked) t.banked = t.tenderId == 8 ? *Money::parse("23.51") : Money();
+        const tillcash::CashUp::Stamp stamp{session().branch.branchNo, 3, 3};
+        QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, stamp),
+                 tillcash::CashUp::SaveResult::Saved);
+        shop.env.messages().clear();
+        shop.env.messages().answer(MsgAnswer::Yes);
+        tillcash::ZRead::SaveInput z;
+        z.stamp = {session().branch.branchNo, 3, 3};
+        z.medAidTranType = tillcash::medAidSalesTranType(db);
+        QCOMPARE(tillcash::ZRead::save(db, z), tillcash::ZRead::SaveResult::Saved);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                            "WHERE Y.MODULE = 'MedAidSales' AND T.SCRIPTNO = 3 AND T.TAXCODE = 0 AND T.PRICEB4TAX = T.LINETOTAL"),
+                 2);
+
+        // The claim export of the society's account for the month so far.
+        pharmacy::ClaimRunInput claim;
+        claim.societyCode = 1;
+        claim.societyName = QStringLiteral("Coastline Medical Aid");
+        claim.accountId = society;
+        claim.claimCode = QStringLiteral("402871");
+        claim.folder = shop.env.folder() + QStringLiteral("/EDI/");
+        claim.from = db.scalar("SELECT LASTAGEINGDAY FROM CONTROLS").toDate().addDays(1);
+        claim.to = Clock::today();
+        claim.runDate = Clock::today();
+        const pharmacy::ClaimRunResult claimed = pharmacy::ExportClaims(db, claim);
+        QCOMPARE(claimed.outcome, pharmacy::ClaimRunResult::Outcome::Exported);
+        QCOMPARE(claimed.claims, 2);
+        QVERIFY(QFileInfo(claimed.headerFile).fileName().startsWith("COAST402871_000001"));
+
+        // The remittance: Tendai's claim paid in full, Rudo's in part.
+        shop.env.messages().clear();
+        menu->action("mnuMedicalAPayments")->trigger();
+        QWidget* remit = shop.active("frmAccPayments");
+        QVERIFY(remit);
+        typeInto(child(remit, "txtAccountNo"), "MED001");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child(remit, "txtScriptNo"));
+        for (const auto& [script, award] : {std::pair{"2", ""}, std::pair{"3", "20"}}) {
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(script));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child(remit, "txtAwarded"));
+            if (*award) typeInto(child(remit, "txtAwarded"), QLatin1String(award));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child(remit, "txtScriptNo"));
+        }
+        QCOMPARE(child(remit, "txtTotal")->text(), QStringLiteral("29.00"));
+        typeInto(child(remit, "txtReference"), "COAST EFT 4471");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_COMPARE(child(remit, "txtTotal")->text(), QStringLiteral("0.00"));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MEDAIDAWARD FROM SCRIPT WHERE SCRIPTNO = 2 AND SCRIPTLINENO = 1")), Money(9));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MEDAIDAWARD FROM SCRIPT WHERE SCRIPTNO = 3 AND SCRIPTLINENO = 1")), Money(20));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE DEPENDENTFIRSTNAME = 'Rudo'")),
+                 *Money::parse("5.25"));
+        QVERIFY(slip().contains(QLatin1String("REF: COAST EFT 4471")));
     }
 
     // Making the demo database leaves the clock and the till's stamp as

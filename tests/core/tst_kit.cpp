@@ -11,6 +11,7 @@
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -482,6 +484,57 @@ private Q_SLOTS:
             QVERIFY(grid.isColumnHidden(2));  // left as it was
         }
         QVERIFY(!grid.isColumnHidden(0) && !grid.isColumnHidden(3));
+    }
+
+    // A fixed grid keeps every caption and cell whole inside its width: the
+    // amounts and dates at their widest, the name giving way or taking what
+    // is left; followed as rows come in after it shows, with the vertical
+    // scroll bar they bring and at a larger font.
+    void keptColumnsShowEveryCellWhole_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("points");  // the grid's font; 0: the program's
+        QTest::newRow("a few rows") << 330 << 3 << 0;
+        QTest::newRow("rows enough for a scroll bar") << 330 << 40 << 0;
+        QTest::newRow("a larger font") << 450 << 40 << 14;
+        QTest::newRow("room to spare: the name takes it") << 600 << 3 << 0;
+    }
+    void keptColumnsShowEveryCellWhole()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(int, rows);
+        QFETCH(int, points);
+        QTableWidget grid(0, 4);
+        grid.setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Amount")});
+        if (points > 0) {
+            QFont f = grid.font();
+            f.setPointSize(points);
+            grid.setFont(f);
+        }
+        grid.setFixedSize(gridWidth, 200);
+        const int design[] = {40, 150, 60, 70};
+        for (int c = 0; c < 4; ++c) grid.setColumnWidth(c, design[c]);
+        ui::keepColumnsWhole(&grid, 1);
+        const auto add = [&grid, rows](int r) {
+            grid.insertRow(r);
+            grid.setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+            grid.setItem(r, 1, new QTableWidgetItem(QStringLiteral("Patient with a rather long name %1").arg(r)));
+            grid.setItem(r, 2, new QTableWidgetItem(QStringLiteral("16/12/2025")));
+            grid.setItem(r, 3, new QTableWidgetItem(r == rows - 1 ? QStringLiteral("123,456,789.00") : QStringLiteral("60.00")));
+        };
+        add(0);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int r = 1; r < rows; ++r) add(r);  // the widest amount comes last
+        QApplication::processEvents();
+        QCOMPARE(test::cutColumns(&grid, 1), QString());
+        for (int c = 0; c < 4; ++c) QVERIFY(grid.columnWidth(c) >= design[c] || c == 1);
+        int total = 0;
+        for (int c = 0; c < 4; ++c) total += grid.columnWidth(c);
+        QTRY_VERIFY(!grid.horizontalScrollBar()->isVisible());
+        QCOMPARE(grid.verticalScrollBar()->isVisible(), rows > 10);
+        if (gridWidth == 600) QCOMPARE(total, grid.viewport()->width());
     }
 
     void commandColumnStacksTheButtons()

@@ -12,12 +12,14 @@
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "windowtest.h"
 #include "workarea.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -324,6 +326,26 @@ private slots:
         w = area.open(QStringLiteral("frmEmailing"), "txtStatementMsg");
         QVERIFY(w);
         QVERIFY(child(w, "txtStatementMsg")->text().isEmpty());
+    }
+
+    // The history's dates and amounts whole inside its grid, with rows
+    // enough for the vertical scroll bar and no horizontal one: the
+    // description gives way.
+    void historyShowsEveryDateAndAmountWhole()
+    {
+        for (int i = 0; i < 30; ++i)
+            dm::addTxn(env->db(), dm::Txn{7, QDate(2024, 4, 3).addDays(i % 20), dm::Sale, 4800 + i, 12, i == 29 ? "123456.78" : "30"});
+        frmAccHistory w;
+        w.takeInput(AccountShown{"A007", 7});
+        w.show();
+        auto* grid = child<QTableWidget>(&w, "gridDebtor");
+        QTRY_COMPARE(grid->rowCount(), 31);
+        QApplication::processEvents();
+        QCOMPARE(grid->item(0, 0)->text(), QString("02/04/2024"));
+        QCOMPARE(test::cutColumns(grid, 2), QString());
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        w.close();
     }
 
 private:

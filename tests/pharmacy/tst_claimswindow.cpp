@@ -7,13 +7,16 @@
 #include "pharmacy/module.h"
 #include "pharmacy/ui/frmdebtorediexport.h"
 #include "testmain.h"
+#include "windowtest.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -65,6 +68,10 @@ private Q_SLOTS:
         QCOMPARE(f.grid()->item(0, 1)->text(), QStringLiteral("507"));
         QCOMPARE(f.grid()->item(0, 3)->text(), QStringLiteral("1.23"));
         QCOMPARE(f.grid()->item(0, 4)->text(), QString());
+        // Every date and amount whole inside the grid: the description gives way.
+        QApplication::processEvents();
+        QCOMPARE(test::cutColumns(f.grid(), 2), QString());
+        QTRY_VERIFY(!f.grid()->horizontalScrollBar()->isVisible());
         // The options play no part in the list.
         f.child<QRadioButton>("optResubs")->setChecked(true);
         QTest::keyClick(f.grid(), Qt::Key_F8);

@@ -304,8 +304,8 @@ private Q_SLOTS:
     }
 
     // Line by line: a mixture's ingredients make one line under the mixture
-    // product with their amounts and cost shares summed; the shortfall is
-    // taken whole also when part of it was paid.
+    // product (with its VAT code) with their amounts and cost shares summed;
+    // the shortfall is taken whole also when part of it was paid.
     void detailedLoadWithMixture()
     {
         test::ScriptFixture f;
@@ -317,7 +317,7 @@ private Q_SLOTS:
         f.db().execute("UPDATE SCRIPT SET POS_AMOUNTPAID = 5 WHERE SCRIPTLINENO = 1");
         pos::SalesScreen sale;
         QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::Shortfall)), LoadOutcome::Finished);
-        QCOMPARE(basket(sale), (QStringList{"101|Amoxil 250|10|10|30|15|7|1|T|2", "900|Cough Mix|200|200|30|15|7|1|T|2"}));
+        QCOMPARE(basket(sale), (QStringList{"101|Amoxil 250|10|10|30|15|7|1|T|2", "900|Cough Mix|200|200|30|15|7|2|T|2"}));
         QCOMPARE(sale.state().totals.sum, Money(60));
         QCOMPARE(sale.lineCount(), 2);
         QVERIFY(sale.state().forexRated);  // Ventolin's department is forex-rated
@@ -354,6 +354,50 @@ private Q_SLOTS:
         QCOMPARE(sale.state().tendered, QStringLiteral("0.00"));
         QVERIFY(!sale.state().tenderedEnabled);
         QCOMPARE(f.registerRows(), QStringLiteral("7:0:1"));
+    }
+
+    // Each sale line carries the VAT of what it sells and its price without
+    // it, as the slip and the stored line take them: its product's code, or
+    // the mixture product's for a compounded line and a whole script.
+    void linesCarryTheirProductsVat_data()
+    {
+        QTest::addColumn<QString>("setup");    // a statement run before the load, or empty
+        QTest::addColumn<bool>("mixture");     // the line is an ingredient of a mixture
+        QTest::addColumn<bool>("detailed");
+        QTest::addColumn<QString>("vatCode");  // empty: none
+        QTest::addColumn<QString>("priceExVat");
+        // The line: 23.00 due of 100.00; VAT 1 at 15 %, 2 at 5 %, 0 at 0 %.
+        QTest::newRow("a standard-rated medicine") << "" << false << true << "1" << "20";
+        QTest::newRow("a zero-rated medicine") << "UPDATE PRODUCTS SET TAXCODE = 0 WHERE PRODUCTCODE = 101" << false << true << "0"
+                                               << "23";
+        QTest::newRow("a code without a rate on file: no VAT taken off")
+            << "UPDATE PRODUCTS SET TAXCODE = 3 WHERE PRODUCTCODE = 101" << false << true << "3" << "23";
+        QTest::newRow("a product that names no code") << "UPDATE PRODUCTS SET TAXCODE = NULL WHERE PRODUCTCODE = 101" << false << true << ""
+                                                      << "23";
+        QTest::newRow("a compounded line: the mixture product's") << "" << true << true << "2" << "21.9";
+        QTest::newRow("a compounded line with the mixture product not on file")
+            << "DELETE FROM PRODUCTS WHERE PRODUCTCODE = 900" << true << true << "" << "23";
+        QTest::newRow("the whole script: the mixture product's") << "" << false << false << "2" << "21.9";
+    }
+    void linesCarryTheirProductsVat()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, mixture);
+        QFETCH(bool, detailed);
+        QFETCH(QString, vatCode);
+        QFETCH(QString, priceExVat);
+        test::ScriptFixture f;
+        f.db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (0, 0), (1, 15), (2, 5)");
+        if (!setup.isEmpty()) f.db().execute(setup);
+        f.db().execute("UPDATE SETUP SET DETAILEDSCRIPTPROD = ?", {detailed ? 1 : 0});
+        f.add({.selling = "100", .shortfall = "23", .mixture = mixture ? QStringLiteral("Cough Mix") : QString()});
+        pos::SalesScreen sale;
+        QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::Shortfall)), LoadOutcome::Finished);
+        QCOMPARE(sale.lineCount(), 1);
+        const pos::SaleLine& l = sale.basket().line(0);
+        QCOMPARE(pos::textOf(l.vatCode), vatCode);
+        QCOMPARE(l.price, Money(23));
+        QCOMPARE(fmt::plain(l.priceExVat), priceExVat);
     }
 
     // Scripts that cannot be loaded: held by another sale, nothing due, a row

@@ -10,8 +10,11 @@
 #include "sale/salesscreen.h"
 #include "scriptfixture.h"
 #include "testmain.h"
+#include "windowtest.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -157,6 +160,42 @@ private Q_SLOTS:
         f.db().execute("UPDATE SETUP SET SEARCHBYBARCODE = 1");
         noteSettingsSaved();
         QVERIFY(scanBoxShown());
+    }
+
+    // Every heading and every amount and date of the list whole, inside the
+    // grid with no horizontal scroll bar, at the program's font and a larger
+    // one, with rows enough for the vertical scroll bar: the patient's name
+    // gives way.
+    void amountsAndHeadingsWhole_data()
+    {
+        QTest::addColumn<int>("points");  // 0: the program's font
+        QTest::newRow("the program's font") << 0;
+        QTest::newRow("a larger font") << 14;
+    }
+    void amountsAndHeadingsWhole()
+    {
+        QFETCH(int, points);
+        test::ScriptFixture f;
+        for (int n = 10; n < 40; ++n) f.add({.scriptNo = n, .selling = "2000", .shortfall = n == 12 ? "1234.5" : "60"});
+        f.db().execute("UPDATE PATIENTDEPENDENTS SET DEPENDENTSURNAME = 'Mavhunga-Chidzikwe', DEPENDENTFIRSTNAME = 'Tafadzwanashe'");
+        pos::SalesScreen sale;
+        frmScriptsInterface w;
+        if (points > 0) {
+            QFont font = w.font();
+            font.setPointSize(points);
+            w.setFont(font);
+        }
+        w.takeInput(pos::ScriptsForSale{&sale, true});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("dgScripts"));
+        QCOMPARE(w.model()->scriptCount(), 30);
+        QCOMPARE(w.model()->index(27, ScriptListModel::ColAmount).data().toString(), QStringLiteral("1,234.50"));
+        QCOMPARE(test::cutColumns(grid, ScriptListModel::ColPatient), QString());
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        test::saveShot(w, QStringLiteral("scripts-list-%1").arg(points));
     }
 
     // F7 and Esc close the window without loading anything.

@@ -3,6 +3,7 @@
 // documents 101 to 199 (cash-up point 100, next document 200), and a way to
 // write till documents: lines in TRANSACTIONS and tender records in
 // TRANSACTIONTOTALS, as the till's saves leave them.
+#include "catalogue/catalogueschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
@@ -33,7 +34,7 @@ struct Tender {
 
 struct TillFixture {
     TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()}};
+                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), catalogue::schemaModule(), pharmacy::schemaModule()}};
 
     TillFixture()
     {

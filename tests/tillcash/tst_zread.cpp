@@ -103,6 +103,7 @@ void scripts(DbConnection& db, const QStringList& lines)
 {
     db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'Cimas', 45), (2, 'PSMAS', 0)");
     db.execute("INSERT INTO SCRIPTHEADERS (SCRIPTNO, TENDEREXCHANGERATE) VALUES (5, 1), (6, 2.5)");
+    db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (1000, 'Amoxil 250', 1)");
     for (const QString& l : lines) {
         const QStringList c = l.split(QLatin1Char(':'));
         db.execute("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEDICALAIDCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, "

@@ -30,6 +30,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
@@ -718,6 +719,117 @@ void widenToContents(QTableView* grid, int column)
     const int needed = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column);
     if (needed > grid->columnWidth(column)) grid->setColumnWidth(column, needed);
 }
+
+namespace {
+
+// keepColumnsWhole: the design widths, and a fit after every change that
+// moves what the columns need or the room they have (one fit for a burst of
+// changes, as a grid is filled cell by cell).
+class WholeColumns : public QObject {
+public:
+    WholeColumns(QTableView* grid, int giving) : QObject(grid), m_grid(grid), m_giving(giving)
+    {
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) m_design << header->sectionSize(c);
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(0);
+        connect(&m_pending, &QTimer::timeout, this, [this] { fit(); });
+        if (QAbstractItemModel* model = grid->model()) {
+            const auto later = [this] { m_pending.start(); };
+            connect(model, &QAbstractItemModel::modelReset, this, later);
+            connect(model, &QAbstractItemModel::layoutChanged, this, later);
+            connect(model, &QAbstractItemModel::rowsInserted, this, later);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, later);
+            connect(model, &QAbstractItemModel::dataChanged, this, later);
+            connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+        }
+        connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { m_pending.start(); });
+        grid->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange: m_pending.start(); break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The width the columns may take: the grid less its frame, its row
+    // heading and its vertical scroll bar where the rows need one.
+    int room() const
+    {
+        // The headings as the grid lays them out: their size hints within
+        // their least and most sizes.
+        const QHeaderView* rows = m_grid->verticalHeader();
+        const QHeaderView* columns = m_grid->horizontalHeader();
+        const int frame = 2 * m_grid->frameWidth();
+        int width = m_grid->width() - frame;
+        if (rows->isVisible()) width -= std::min(std::max(rows->minimumWidth(), rows->sizeHint().width()), rows->maximumWidth());
+        bool bar = m_grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+        if (m_grid->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+            int height = m_grid->height() - frame;
+            if (columns->isVisible())
+                height -= std::min(std::max(columns->minimumHeight(), columns->sizeHint().height()), columns->maximumHeight());
+            bar = rows->length() > height;
+        }
+        if (bar) width -= m_grid->verticalScrollBar()->sizeHint().width();
+        return width;
+    }
+
+    void fit()
+    {
+        QHeaderView* header = m_grid->horizontalHeader();
+        const int count = header->count();
+        QVector<int> need(count), width(count);
+        int total = 0;
+        for (int c = 0; c < count; ++c) {
+            if (header->isSectionHidden(c)) continue;
+            const int design = c < m_design.size() ? m_design.at(c) : header->sectionSize(c);
+            if (design == 0 && c != m_giving) continue;  // a design's column of no width stays so
+            need[c] = std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c));
+            width[c] = std::max(design, need.at(c));
+            total += width.at(c);
+        }
+        const int room = this->room();
+        const bool giving = m_giving >= 0 && m_giving < count && !header->isSectionHidden(m_giving);
+        if (giving) {
+            const int least = header->sectionSizeHint(m_giving);
+            if (total > room) {
+                const int cut = std::min(total - room, std::max(0, width.at(m_giving) - least));
+                width[m_giving] -= cut;
+                total -= cut;
+            } else {
+                width[m_giving] += room - total;
+                total = room;
+            }
+        }
+        // Still too wide: the others give up what their designs gave beyond their needs.
+        for (int c = count - 1; c >= 0 && total > room; --c) {
+            if (c == m_giving) continue;
+            const int cut = std::min(total - room, std::max(0, width.at(c) - need.at(c)));
+            width[c] -= cut;
+            total -= cut;
+        }
+        for (int c = 0; c < count; ++c)
+            if (!header->isSectionHidden(c) && header->sectionSize(c) != width.at(c)) header->resizeSection(c, width.at(c));
+    }
+
+    QTableView* m_grid;
+    int m_giving;
+    QVector<int> m_design;
+    QTimer m_pending;
+};
+
+}  // namespace
+
+void keepColumnsWhole(QTableView* grid, int giving) { new WholeColumns(grid, giving); }
 
 void showColumnsAsDates(QTableView* grid, std::initializer_list<int> columns)
 {

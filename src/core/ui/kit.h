@@ -284,6 +284,17 @@ void widenToCaptions(QTableView* grid);
 // width it was given (never narrows it): a number is shown whole.
 void widenToContents(QTableView* grid, int column);
 
+// A grid of a fixed size whose columns show their captions and their cells
+// whole (every amount, every date): each shown column is as wide as the width
+// it was given (its design) or as its caption and the widest cell it holds,
+// whichever is more, and the columns fit inside the grid with no horizontal
+// scroll bar: the `giving` column (a name, a description) gives up room where
+// they would not, down to its caption (its text then ends in "..."), and takes
+// up what is left over. Followed again as the rows change, the grid is
+// resized, its vertical scroll bar comes or goes, or its font or style
+// changes. The widths set before the call are the design widths.
+void keepColumnsWhole(QTableView* grid, int giving);
+
 // Shows the columns of a grid bound to a record set as dates, dd/MM/yyyy
 // (a date and time shows its date alone); an empty value stays empty.
 void showColumnsAsDates(QTableView* grid, std::initializer_list<int> columns);

@@ -51,6 +51,8 @@ frmAccHistory::frmAccHistory(QWidget* parent)
     m_grid->setColumnWidth(3, 100);
     m_grid->setColumnWidth(4, 100);
     m_grid->setColumnHidden(5, true);
+    // Every date and amount whole at any font: the description gives way.
+    ui::keepColumnsWhole(m_grid, 2);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_opening = ui::namedEdit(this, QStringLiteral("txtOpeningBalance"));
     m_opening->setReadOnly(true);

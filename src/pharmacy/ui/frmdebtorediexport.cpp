@@ -60,6 +60,9 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
     m_grid->setObjectName(QStringLiteral("gridDebtor"));
     m_grid->setGeometry(8, 122, 684, 300);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    formatClaimGrid();
+    // Every date and amount whole: the description gives way.
+    ui::keepColumnsWhole(m_grid, 2);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progress"));
     m_progress->setGeometry(8, 432, 684, 20);

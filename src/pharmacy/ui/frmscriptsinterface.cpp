@@ -36,6 +36,8 @@ frmScriptsInterface::frmScriptsInterface(QWidget* parent) : FormWindow(QStringLi
     dgScripts->setGeometry(8, 8, 584, 330);
     const int widths[ScriptListModel::ColumnCount] = {200, 900, 3000, 1500, 1200, 2000, 0};
     ui::setColumnTwips(dgScripts, widths, ui::ZeroWidth::Hides);
+    // Every amount and date whole at any font: the patient's name gives way.
+    ui::keepColumnsWhole(dgScripts, ScriptListModel::ColPatient);
 
     lblMsg2 = label(QStringLiteral("To Select Or De-Select More Than One Script,  Use The Space Bar"), QStringLiteral("lblMsg2"), false);
     lblMsg2->setGeometry(8, 344, 584, 20);
