@@ -89,6 +89,7 @@ void build(DbConnection& db)
     const int daysBefore = int((qint64(kFirstMonthDocument - 1) * 30 + kMonthDocuments - 1) / kMonthDocuments);
     bench::withIndexesAfter(db, {QStringLiteral("TRANSACTIONS"), QStringLiteral("TRANSACTIONTOTALS")}, [&] {
         Transaction tx(db);
+        db.execute(QStringLiteral("DELETE FROM TAXCODES"));
         db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15), (2, 0)"));
         db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, LINKACCOUNTNO) SELECT 101 + I, 'D' || CAST(101 + I AS VARCHAR(10)) FROM ")
                    + bench::numbers(db, kDebtors));

@@ -55,6 +55,7 @@ void buildHistory(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE) "
                               "VALUES (?, 'DEBTOR DEBIT JOURNAL', 'JOURNAL', 1, 'Debtor Debit Journal', 1)"),
                {kDebitType});
+    db.execute(QStringLiteral("DELETE FROM TAXCODES"));
     db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)"));
     db.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (5, 'Debit Journal', 1)"));
     db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME) "

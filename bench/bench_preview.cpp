@@ -76,6 +76,7 @@ void fill(DbConnection& c, const QString& engine)
     };
     insert(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME)"),
            QStringLiteral("SELECT 1000 + X, 'Product number ' || CAST(X AS VARCHAR(10))"), 5000);
+    c.execute(QStringLiteral("DELETE FROM TAXCODES"));
     c.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'VT'), (2, 0, 'EX')"));
     c.execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (1, 'op', 'Operator One')"));
     const QString doc = QStringLiteral("(CASE WHEN X < %1 THEN %2 ELSE 1 + (X - %1) / %3 + CASE WHEN 1 + (X - %1) / %3 >= %2 THEN 1 "

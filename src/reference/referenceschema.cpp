@@ -2,6 +2,8 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/dialect.h"
+#include "core/money.h"
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "reference/controlswriter.h"
@@ -278,6 +280,58 @@ void deliveredLocation(DbConnection& db)
     Counters::raiseTo(db, QStringLiteral("NEXTLOCATIONNO"), 2);
 }
 
+// A new database is delivered with the VAT codes a shop sells under: 0
+// zero-rated ("EX") and 1 the standard rate ("VT", 15 %, which the shop sets
+// to its own in V.A.T Codes), each with the fiscal printer's tax letter. A
+// database that holds codes keeps them. A code added later gets its category
+// and letter from the database, as V.A.T Codes writes the rate alone: "EX"
+// and "C" at 0 %, "VT" and "A" at any other rate; a code that never got them
+// is given them the same way now, so no slip prints "NV" for a taxed code.
+void deliveredVatCodes(DbConnection& db)
+{
+    switch (db.engine()) {
+    case Engine::SQLite:
+        db.ddl(QStringLiteral(
+            "CREATE TRIGGER TR_TAXCODES_NEWROW AFTER INSERT ON TAXCODES FOR EACH ROW "
+            "WHEN NEW.TAXSTATUS IS NULL OR NEW.FISCALVATCODE IS NULL BEGIN "
+            "UPDATE TAXCODES SET TAXSTATUS = COALESCE(TAXSTATUS, CASE WHEN TAXAMOUNT = 0 THEN 'EX' ELSE 'VT' END), "
+            "FISCALVATCODE = COALESCE(FISCALVATCODE, CASE WHEN TAXAMOUNT = 0 THEN 'C' ELSE 'A' END) WHERE TAXCODE = NEW.TAXCODE; END"));
+        break;
+    case Engine::PostgreSQL:
+        db.ddl(QStringLiteral(
+            "CREATE FUNCTION QM_TAXCODES_NEWROW() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+            "IF NEW.TAXSTATUS IS NULL THEN NEW.TAXSTATUS := CASE WHEN NEW.TAXAMOUNT = 0 THEN 'EX' ELSE 'VT' END; END IF; "
+            "IF NEW.FISCALVATCODE IS NULL THEN NEW.FISCALVATCODE := CASE WHEN NEW.TAXAMOUNT = 0 THEN 'C' ELSE 'A' END; END IF; "
+            "RETURN NEW; END $body$"));
+        db.ddl(QStringLiteral(
+            "CREATE TRIGGER TR_TAXCODES_NEWROW BEFORE INSERT ON TAXCODES FOR EACH ROW EXECUTE FUNCTION QM_TAXCODES_NEWROW()"));
+        break;
+    case Engine::SqlServer:
+        db.ddl(QStringLiteral(
+            "CREATE TRIGGER TR_TAXCODES_NEWROW ON TAXCODES AFTER INSERT AS BEGIN SET NOCOUNT ON; "
+            "UPDATE TAXCODES SET TAXSTATUS = COALESCE(TAXSTATUS, CASE WHEN TAXAMOUNT = 0 THEN 'EX' ELSE 'VT' END), "
+            "FISCALVATCODE = COALESCE(FISCALVATCODE, CASE WHEN TAXAMOUNT = 0 THEN 'C' ELSE 'A' END) "
+            "WHERE TAXCODE IN (SELECT TAXCODE FROM inserted) AND (TAXSTATUS IS NULL OR FISCALVATCODE IS NULL); END"));
+        break;
+    }
+    db.execute(QStringLiteral("UPDATE TAXCODES SET TAXSTATUS = CASE WHEN TAXAMOUNT = 0 THEN 'EX' ELSE 'VT' END WHERE TAXSTATUS IS NULL"));
+    db.execute(
+        QStringLiteral("UPDATE TAXCODES SET FISCALVATCODE = CASE WHEN TAXAMOUNT = 0 THEN 'C' ELSE 'A' END WHERE FISCALVATCODE IS NULL"));
+    if (db.exists(QStringLiteral("SELECT 1 FROM TAXCODES"))) return;
+    // Saved in V.A.T Codes on no day.
+    for (const auto& [code, percent, status, letter] : {std::tuple{0, 0, "EX", "C"}, std::tuple{1, 15, "VT", "A"}})
+        db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (?, ?, ?, ?)"),
+                   {code, Money(percent).toVariant(), QLatin1String(status), QLatin1String(letter)});
+}
+
+// A new shop's slips carry the branch's name and address and the date: the
+// switch was delivered with no value, which reads as off, and no window sets
+// it. A shop that has set it either way keeps its choice.
+void slipsCarryTheShop(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE SETUP SET PRINTBRANCHNAME = 1 WHERE PRINTBRANCHNAME IS NULL"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -287,7 +341,11 @@ SchemaModule schemaModule()
                          // The settings row is delivered with no mixture product (0), as
                          // System Setup saves it: the sale screen refuses to open, and System
                          // Setup to save, while the column holds no value. A shop's own code is kept.
-                         {9, defaultMixtureProduct}}};
+                         {9, defaultMixtureProduct},
+                         {10, [](DbConnection& db) {
+                              deliveredVatCodes(db);
+                              slipsCarryTheShop(db);
+                          }}}};
 }
 
 }  // namespace qm::reference

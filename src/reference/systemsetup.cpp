@@ -23,6 +23,7 @@ const QString kSettingsError = QStringLiteral("System Settings Error");
 
 QString cut(const QString& value, int max) { return value.left(max).toUpper().trimmed(); }
 
+
 QString trueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 bool convertsToTrue(const QString& value)
@@ -146,7 +147,8 @@ TillSettings SystemSetup::readTillFile(const QString& path)
         else if (key == QLatin1String("PRINTERTYPEID")) t.printerType = cut(value, 50);
         else if (key == QLatin1String("PRINTER2TYPEID")) t.printer2Type = cut(value, 50);
         else if (key == QLatin1String("ISREVMAX")) t.isRevMax = convertsToTrue(cut(value, 50));
-        else if (key == QLatin1String("REVMAXFILEPATH")) t.revMaxPath = cut(value, 200);
+        // A folder's name is kept as written: on this platform its letter case counts.
+        else if (key == QLatin1String("REVMAXFILEPATH")) t.revMaxPath = value.left(SystemSetup::kDeviceFolderLength);
     });
     return t;
 }
@@ -155,8 +157,10 @@ PrinterFileSettings SystemSetup::readPrintersFile(const QString& path)
 {
     PrinterFileSettings p;
     readKeyValueFile(path, [&](const QString& key, const QString& value) {
-        if (key == QLatin1String("POSPRINTER")) p.posPrinter = cut(value, 50);
-        else if (key == QLatin1String("LABELPRINTER")) p.labelPrinter = cut(value, 50);
+        // A print queue's name or a "file:" path is kept whole, as written:
+        // both are matched letter case counting, as the printing reads them.
+        if (key == QLatin1String("POSPRINTER")) p.posPrinter = value;
+        else if (key == QLatin1String("LABELPRINTER")) p.labelPrinter = value;
         else if (key == QLatin1String("IS80COLPRN")) p.is80Col = convertsToTrue(cut(value, 50));
         else if (key == QLatin1String("IS32COLPRN")) p.is32Col = convertsToTrue(cut(value, 50));
     });
@@ -184,10 +188,10 @@ QList<QPair<QString, QString>> SystemSetup::tillFileLines(const TillSettings& t,
 QList<QPair<QString, QString>> SystemSetup::printersFileLines(const PrinterFileSettings& p, const QString& oldPath)
 {
     QList<QPair<QString, QString>> lines{
-        {QStringLiteral("POSPRINTER"), p.posPrinter.trimmed().toUpper()},
+        {QStringLiteral("POSPRINTER"), p.posPrinter},
         {QStringLiteral("IS80COLPRN"), trueFalse(p.is80Col)},
         {QStringLiteral("IS32COLPRN"), trueFalse(p.is32Col)},
-        {QStringLiteral("LABELPRINTER"), p.labelPrinter.trimmed().toUpper()},
+        {QStringLiteral("LABELPRINTER"), p.labelPrinter},
     };
     QSet<QString> owned;
     for (const auto& l : lines) owned.insert(l.first);

@@ -78,14 +78,21 @@ public:
     // Fills the SETUP-bound entries of the form; false when there is no row
     // (the form keeps what it holds).
     static bool loadSetup(DbConnection& db, SetupForm& form);
+    // The fiscal device's exchange folder as long as the till reads it.
+    static constexpr int kDeviceFolderLength = 200;
+
     // The files as the window reads them: values upper-cased, trimmed and cut
-    // to 50 characters (200 for the fiscal device's folder). Throws AppError 53
-    // for a missing file and 5 at a line without "=".
+    // to 50 characters, except those naming a folder or a printer, which are
+    // kept as written (letter case counts in a path and a print queue's
+    // name): the fiscal device's folder up to 200 characters, the receipt
+    // and label printers whole. Throws AppError 53 for a missing file and 5
+    // at a line without "=".
     static TillSettings readTillFile(const QString& path);
     static PrinterFileSettings readPrintersFile(const QString& path);
 
     // The files' lines as the window writes them, own keys first in their
-    // fixed order, then the other keys of the old file.
+    // fixed order, then the other keys of the old file. The folder and the
+    // printers are written as the form holds them.
     static QList<QPair<QString, QString>> tillFileLines(const TillSettings& t, const QString& oldPath);
     static QList<QPair<QString, QString>> printersFileLines(const PrinterFileSettings& p, const QString& oldPath);
 

@@ -396,28 +396,49 @@ private Q_SLOTS:
     }
 
     // The IT person's guide from the first start to the first sale, on a new
-    // database: the first administrator, the branch (and a login again), a
-    // second supervisor, a VAT code, a shop section and a department, a
-    // supplier, a product filed under the delivered location 1 (its save
-    // authorised by the second supervisor), the trading day, and the sale
-    // of that product on the sale screen, by its keys. Each step saves through
-    // the code its window saves through; the login and the sale are the
-    // windows themselves.
+    // database: the first administrator, the branch and System Setup (saved
+    // as it stands, on a workstation whose printers are long "file:" paths
+    // in mixed case and whose fiscal device folder is mixed case), a login
+    // again, a second supervisor, the delivered standard VAT rate kept and a
+    // reduced rate added, a shop section and a department, a supplier, two
+    // products filed under the delivered location 1 (their saves authorised
+    // by the second supervisor), the trading day, and the sale of both on the
+    // sale screen, by its keys. Each step saves through the code its window
+    // saves through; the login, System Setup and the sale are the windows
+    // themselves. The sale's slip is written to the printer's file: the
+    // shop's name, address and the date, and each line's VAT category.
     void aNewShopSellsAProductItAdds()
     {
         test::TestEnv env({}, newShopSeed());
         Till ws(env);
-        env.writeFile("Tillno.ini", "TILLNO=1\nSTOCKLOCATIONID=1\n");
-        env.writeFile("Printers.ini", "POSPRINTER=file:" + env.file("slips.prn").toLocal8Bit() + "\n");
+        QVERIFY(QDir().mkpath(env.file("Shop Files/Till One/Slips")));
+        const QByteArray slips = "file:" + env.file("Shop Files/Till One/Slips/Receipts-Of-The-Day.prn").toLocal8Bit();
+        const QByteArray labels = "file:" + env.file("Shop Files/Till One/Labels/Shelf-Labels-Zebra.prn").toLocal8Bit();
+        QVERIFY(slips.size() > 50 && labels.size() > 50);
+        const QByteArray till = "TILLNO=1\nSTOCKLOCATIONID=1\nREVMAXFILEPATH=" + env.file("RevMax/Exchange/").toLocal8Bit() + "\n";
+        env.writeFile("Tillno.ini", till);
+        env.writeFile("Printers.ini", "POSPRINTER=" + slips + "\nLABELPRINTER=" + labels + "\n");
         Startup::readTillSettings();
         DbConnection& db = env.db();
         QCOMPARE(createFirstAdministrator(db, {"owner", "Olive Owner", "Secret12", "Secret12"}), FirstAdministratorOutcome::Created);
         frmMenu* menu = ws.logIn(ws.showLogin(), "owner", "Secret12");
         QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
 
-        // 1. The branch, then a login again.
+        // 1. The branch and System Setup, then a login again.
         QCOMPARE(reference::Branches::save(db, "1", {"Our Shop", "1 Main Road", "Centre", "Harare", "0242 000", true}),
                  reference::Branches::SaveResult::Created);
+        showWindow("frmSystemSetup");
+        QWidget* setup = WindowRegistry::instance().loaded("frmSystemSetup");
+        QVERIFY(setup);
+        QCOMPARE(box(setup, "txtPrinterName")->text(), QString::fromLocal8Bit(slips));
+        click(setup, "cmdSave");
+        QCOMPARE(env.messages().texts(), (QStringList{"New Branch Created", "Settings Saved"}));
+        env.messages().clear();
+        const QList<QByteArray> printerLines = env.readFile("Printers.ini").split('\n');
+        QVERIFY(printerLines.contains("POSPRINTER=" + slips + "\r"));
+        QVERIFY(printerLines.contains("LABELPRINTER=" + labels + "\r"));
+        QVERIFY(env.readFile("Tillno.ini").contains("\r\nREVMAXFILEPATH=" + env.file("RevMax/Exchange/").toLocal8Bit() + "\r\n"));
+        WindowRegistry::instance().unload("frmSystemSetup");
         menu = ws.logIn(ws.showLoginAgain(), "owner", "Secret12");
         QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
         QVERIFY2(menu->windowTitle().contains("Branch: 1 - Our Shop"), qPrintable(menu->windowTitle()));
@@ -428,8 +449,12 @@ private Q_SLOTS:
         QCOMPARE(accounts.loadUser(second), UserAccounts::LoadOutcome::NewUser);
         second = {"super", "Sam Super", "Supervisor", "Super123", "Super123", true, "1", "Administrators", "1"};
         QCOMPARE(accounts.save(second), UserAccounts::SaveOutcome::Created);
-        // 4. A VAT code; 6. a shop section, its department and a supplier.
-        QCOMPARE(reference::VatCodes::save(db, "1", "15"), reference::VatCodes::SaveResult::Created);
+        // 4. The VAT codes: the delivered standard rate (code 1) kept at the
+        // shop's 15 %, and a reduced rate added as code 2; 6. a shop section,
+        // its department and a supplier.
+        env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(reference::VatCodes::save(db, "1", "15"), reference::VatCodes::SaveResult::Updated);
+        QCOMPARE(reference::VatCodes::save(db, "2", "5"), reference::VatCodes::SaveResult::Created);
         // and the tenders' exchange rates, as Tender Exchange Rates saves them
         // (authorised by the second supervisor).
         reference::TenderExchange::save(db, reference::TenderExchange::list(db), 1, 2, "1");
@@ -474,22 +499,35 @@ private Q_SLOTS:
         product.expiry = "__/__/____";
         authoriseNext("super", "Super123");
         QCOMPARE(catalogue::Products::save(db, product, int(*dept)), catalogue::SaveResult::Saved);
-        QCOMPARE(rows(db, "SELECT PRODUCTNAME, LOCATIONID FROM PRODUCTS"), QStringList{"Bath Soap|1"});
+        // and a second one, at the reduced rate.
+        const auto candle = catalogue::Products::takeNumber(db);
+        QVERIFY(candle);
+        product.productCode = QString::number(*candle);
+        product.barCode = "6009990001129";
+        product.productName = "Candle";
+        product.taxCode = "2";
+        product.cost = "1.60";
+        product.priceB4Tax = "2.00";
+        product.selling = "2.10";
+        authoriseNext("super", "Super123");
+        QCOMPARE(catalogue::Products::save(db, product, int(*dept)), catalogue::SaveResult::Saved);
+        QCOMPARE(rows(db, "SELECT PRODUCTNAME, LOCATIONID FROM PRODUCTS ORDER BY PRODUCTCODE"), (QStringList{"Bath Soap|1", "Candle|1"}));
         // 8. The trading day, authorised by the second supervisor.
         const QDate today = Clock::today();
         QCOMPARE(tillcash::TradingPeriods::save(db, tillcash::TradingPeriods::opening(db, today), 2, today),
                  tillcash::TradingPeriods::SaveResult::Saved);
-        QCOMPARE(env.messages().texts(), (QStringList{"New Branch Created", "User Created", "Tax Code Created", "New Supplier Created",
-                                                      "Start of day prepared successfully"}));
+        QCOMPARE(env.messages().texts(), (QStringList{"User Created", "Tax Code Already Exist. Overwrite (y/n)", "Tax Code updated",
+                                                      "Tax Code Created", "New Supplier Created", "Start of day prepared successfully"}));
         env.messages().clear();
 
-        // 9. The first sale, by the keys: the bar code, Enter, F3, the tender, 10, F2.
+        // 9. The first sale, by the keys: each bar code, Enter, F3, the tender, 10, F2.
         menu->action("cmdSales")->trigger();
         QWidget* sales = WindowRegistry::instance().loaded("frmSales");
         QVERIFY(sales);
         QApplication::setActiveWindow(sales->window());
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
         QVERIFY2(test::scanIntoBasket(sales, "6009990001112"), qPrintable(env.messages().texts().join(" | ")));
+        QVERIFY2(test::scanIntoBasket(sales, "6009990001129"), qPrintable(env.messages().texts().join(" | ")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), test::control<QWidget>(*sales, "cmbTType"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -497,9 +535,22 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         QTRY_VERIFY(!QApplication::overrideCursor());
         QVERIFY2(env.messages().texts().isEmpty(), qPrintable(env.messages().texts().join(" | ")));
-        QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("4.25"));
-        QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = %1 AND TILLNO = 1").arg(*code)),
-                 QStringList{"1"});
+        QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("2.15"));
+        QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE IN (%1, %2) AND TILLNO = 1").arg(*code).arg(*candle)),
+                 QStringList{"2"});
+        // The slip, in the printer's file System Setup kept: the shop, the
+        // date, and each line's category behind its amount.
+        QFile printed(QString::fromLocal8Bit(slips.mid(5)));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QString slip = QString::fromLatin1(printed.readAll());
+        for (const QString& expected : {QStringLiteral("Our Shop"), QStringLiteral("1 Main Road"), QStringLiteral("Harare"),
+                                        today.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Time: ")})
+            QVERIFY2(slip.contains(expected), qPrintable(expected + QStringLiteral(" not on the slip:\n") + slip));
+        const QStringList slipLines = slip.split(QStringLiteral("\r\n"));
+        for (const auto& [name, amount] : {std::pair{"Bath Soap", "5.75"}, std::pair{"Candle", "2.10"}}) {
+            const QString line = QString::fromLatin1(name).leftJustified(23) + QString::fromLatin1(amount).rightJustified(17) + " VT";
+            QVERIFY2(slipLines.contains(line), qPrintable(line + QStringLiteral(" not on the slip:\n") + slip));
+        }
         // "Close (F7)" carries its Alt letter, as the cashier's guide says.
         QTest::keyClick(test::control<QWidget>(*sales, "txtCode"), Qt::Key_C, Qt::AltModifier);
         QTRY_VERIFY(!WindowRegistry::instance().loaded("frmSales") || !WindowRegistry::instance().loaded("frmSales")->isVisible());

@@ -20,6 +20,7 @@ inline void seed(qm::DbConnection& db)
                "(5, 'Toiletries', 1, 30, 0), (6, 'Medicines', 2, 0, 1), (7, 'Imported', 1, 0, 1)");
     db.execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, AUTHORIZEDSTELSEWHERE = 0");
     db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (3, 'Acme Wholesale')");
+    db.execute("DELETE FROM TAXCODES");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V'), (2, 0, 'Z'), (3, 16, 'V')");
     db.execute("DELETE FROM STOCKLOCATIONS");  // the delivered location 1 gives way to the fixture's
     db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (1, 'Default'), (4, 'Aisle 4')");

@@ -118,7 +118,9 @@ private Q_SLOTS:
         QVERIFY(env.messages().boxes.isEmpty());
 
         // An empty rate is an error, not a rate of 0; it never counts as the highest.
+        // (the database gives a new row a category: one emptied by hand)
         env.db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (9, NULL, NULL)");
+        env.db().execute("UPDATE TAXCODES SET TAXSTATUS = NULL WHERE TAXCODE = 9");
         QCOMPARE(GetHighestTaxRate(), m("16"));
         QVERIFY(env.messages().boxes.isEmpty());
         QCOMPARE(GetTaxRate(9), Money());

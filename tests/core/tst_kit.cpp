@@ -457,6 +457,66 @@ private Q_SLOTS:
         QCOMPARE(ran, runs);
     }
 
+    // A command whose key leaves the box first: the key does what a click on
+    // its button does. The box's leave hook runs on what the box holds before
+    // the command; a hook that sends the focus back stops the command; the
+    // command's own move of the focus runs no hook of the box again; and
+    // where the command leaves the focus on its button, it goes back to the
+    // box. Without the setting the command runs first, as before.
+    void commandKeyThatLeavesTheBoxFirst_data()
+    {
+        QTest::addColumn<bool>("leavesFirst");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("commandMovesOn");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("left first") << true << "12" << true << QStringList{"leave 12", "run 12"} << "txtOther";
+        QTest::newRow("refused") << true << "bad" << true << QStringList{"leave bad"} << "txtEntry";
+        QTest::newRow("focus back to the box") << true << "12" << false << QStringList{"leave 12", "run 12"} << "txtEntry";
+        QTest::newRow("without the setting") << false << "12" << true << QStringList{"run 12", "leave "} << "txtOther";
+    }
+    void commandKeyThatLeavesTheBoxFirst()
+    {
+        QFETCH(bool, leavesFirst);
+        QFETCH(QString, typed);
+        QFETCH(bool, commandMovesOn);
+        QFETCH(QStringList, log);
+        QFETCH(QString, focus);
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QStringList seen;
+        // A box of the test's own, gone with its hook when the test ends.
+        const std::unique_ptr<QLineEdit> entry(ui::namedEdit(w, QStringLiteral("txtEntry")));
+        entry->setGeometry(120, 36, 60, 21);
+        entry->show();
+        QLineEdit* box = entry.get();
+        // However the test ends, the box is left, emptied, before it goes.
+        const auto leave = qScopeGuard([box, w] {
+            box->clear();
+            w->code->setFocus();
+        });
+        ui::onFocusOut(box, [&seen, box] {
+            seen << QStringLiteral("leave ") + box->text();
+            if (box->text() == QLatin1String("bad")) box->setFocus();  // refused: the focus stays
+        });
+        ui::Command take{QStringLiteral("&Take"), QStringLiteral("cmdTake"),
+                         [&seen, w, box, commandMovesOn] {
+                             seen << QStringLiteral("run ") + box->text();
+                             box->clear();
+                             if (commandMovesOn) w->other->setFocus();
+                         },
+                         Qt::Key_F11};
+        take.leavesBoxFirst = leavesFirst;
+        ui::CommandRow row(w, {take});
+        row.place(200, 8, 80, 25, 4);
+        row.button(QStringLiteral("cmdTake"))->show();
+        box->setFocus();
+        box->setText(typed);
+        QTest::keyClick(box, Qt::Key_F11);
+        QCOMPARE(seen, log);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    }
+
     // A design's column widths in twips: fifteen make a pixel; a width of 0
     // hides its column only where the design says so, and shows the others
     // again.

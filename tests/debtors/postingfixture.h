@@ -125,6 +125,7 @@ struct PostingEnv {
     // Product 5 (the debit journal's) on a tax code of this percent.
     void vatOnDebitJournals(const char* percent, int code = 1)
     {
+        db().execute(QStringLiteral("DELETE FROM TAXCODES"));
         db().execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (?, ?)"), {code, QString::fromLatin1(percent)});
         db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (5, 'Debit Journal', ?)"), {code});
     }

@@ -49,6 +49,7 @@ inline void seed(DbConnection& db)
                "VALUES (1, 'Cash Sale', 'POS', 1, 'Cash', 1, 0, 1), (7, 'Card Sale', 'POS', 1, 'Card', 1, 0, 0), "
                "(9, 'Account Sale', 'POS', 1, 'Account Sale', 1, 0, 0)");
     db.execute("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME) VALUES (1, 'Cash'), (7, 'Card')");
+    db.execute("DELETE FROM TAXCODES");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'VT'), (2, 0, 'EX')");
     db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (10021, 'Paracetamol 500mg Tablets'), (20455, 'Plasters Assorted'), "
                "(2, 'Debtor Payment')");

@@ -50,6 +50,7 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{
             reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()});
+        db().execute(QStringLiteral("DELETE FROM TAXCODES"));
         db().execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'VT'), (2, 0, 'EX')"));
         db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (10021, 'Paracetamol 500mg Tablets'), "
                                     "(20455, 'Plasters Assorted')"));

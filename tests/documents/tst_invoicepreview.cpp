@@ -54,6 +54,7 @@ void seedTypes(DbConnection& db)
                "VALUES (1, 'Cash Sale', 'POS', 1, 'Cash', 1, 0, 1), (5, 'ZWL Sale', 'POS', 1, 'ZWL', 13, 1, 0), "
                "(6, 'Rand Sale', 'POS', 2, 'RAND', 18, 1, 0), (3, 'Stock Move', 'STOCK', 3, 'Move', 1, 0, 0)");
     db.execute("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME) VALUES (1, 'Cash'), (5, 'ZWL')");
+    db.execute("DELETE FROM TAXCODES");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'VT')");
     db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (10021, 'Paracetamol 500mg Tablets')");
     db.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (2, 'tina', 'Tina Till')");

@@ -56,7 +56,10 @@ struct FiscalFixture {
         fiscal::SelectFiscalPrinter(fiscal::FiscalPrinterChoice::First);
         db().execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, FISCALUSERID, FISCALPASSWORD) VALUES "
                      "(1, 'ANNA', 'Anna Banda', '1', '4321'), (2, 'BEN', 'Ben Phiri', '2', '123'), (3, 'SUE', 'Sue Mwale', '3', '5555')");
+        db().execute("DELETE FROM TAXCODES");
         db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (1, 15, 'VT', '1'), (2, 0, 'EX', '0')");
+        // Slips without the branch's header, unless a test asks for it.
+        db().execute("UPDATE SETUP SET PRINTBRANCHNAME = 0");
         db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (1001, 'Bread'), (1002, 'Eggs tray')");
         db().execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY) "
                      "VALUES (41, 'AC1001', 'Mr', 'Sam', 'Moyo', '4 Hill Road', 'Northend', 'Port Elwin')");

@@ -24,6 +24,7 @@ inline void finderShop(DbConnection& db)
     db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Toiletries', 1, 0), "
                "(2, 'Medicines', 2, 0), (3, 'Imported', 1, 1), (4, 'Unsorted', NULL, 0)");
     db.execute("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (2, 'Back Store')");
+    db.execute("DELETE FROM TAXCODES");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
 }
 

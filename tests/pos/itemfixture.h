@@ -57,6 +57,7 @@ struct ItemFixture {
         DbConnection& db = env.db();
         db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
         forgetBranchSettings();
+        db.execute(QStringLiteral("DELETE FROM TAXCODES"));
         db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
         db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Shop', 2, 0)"));
         db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (2, 'Dispensary', 1, 0)"));

@@ -2,6 +2,8 @@
 // for byte), its checks, the keys of the files it does not own, and the
 // window driven through its widgets.
 #include "core/globals.h"
+#include "core/printersettings.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "reference/referenceschema.h"
 #include "reference/systemsetup.h"
@@ -35,7 +37,7 @@ SetupForm sampleForm()
                {SetupField::MixtureProductCode, "12"}, {SetupField::BackupLocation, "/srv/backup"}, {SetupField::ReceiptCopies, "3"},
                {SetupField::PasswordExpiryDays, "45"}, {SetupField::CurrencySymbol, "$"}};
     f.till = {" 3a ", "com1 ", "0", "9600", " 1", "2 ", true, "c:\\RevMax\\Out\\"};
-    f.printers = {" epson tm ", true, false, "zebra"};
+    f.printers = {"Epson_TM", true, false, "zebra"};
     return f;
 }
 
@@ -54,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(env.readFile("Tillno.ini"),
                  QByteArray("Tillno=3A\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID= 1\r\n"
                             "PRINTER2TYPEID=2 \r\nISREVMAX=True\r\nREVMAXFILEPATH=c:\\RevMax\\Out\\\r\n"));
-        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=EPSON TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=ZEBRA\r\n"));
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=Epson_TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=zebra\r\n"));
         const auto row = env.db().firstRow(
             "SELECT SEEKAUTHORIZATION, USEPOLEDISPLAY, ROUNDOFFPRICE, PRINTGRNS, ACCINVCOPIES, ACCRECEIPTCOPIES, PROFESSIONALCODE, "
             "DISPENSARYSECTIONID, MIXTUREPRODCODE, BUP_PATH, PASSWORDEXPIRYDAYS, CURRENCYSYMBOL, USERID, TRANSDATE, "
@@ -76,8 +78,7 @@ private Q_SLOTS:
         QCOMPARE(row->value(13).toDateTime(), QDateTime(QDate(2026, 5, 4), QTime(10, 11, 12)));
         QCOMPARE(row->value(14).toInt(), 1);  // a column the window does not own
 
-        // Read back as the window reads them; saved again, only the fiscal
-        // device's folder comes back upper-cased.
+        // Read back as the window reads them and saved again: the same files.
         SetupForm again;
         QVERIFY(SystemSetup::loadSetup(env.db(), again));
         QCOMPARE(again.texts.value(SetupField::DispensaryCode), QStringLiteral("qel2871"));
@@ -88,13 +89,14 @@ private Q_SLOTS:
         QCOMPARE(again.till.tillNo, QStringLiteral("3A"));
         QCOMPARE(again.till.printerType, QStringLiteral("1"));
         QVERIFY(again.till.isRevMax);
-        QCOMPARE(again.printers.posPrinter, QStringLiteral("EPSON TM"));
+        QCOMPARE(again.printers.posPrinter, QStringLiteral("Epson_TM"));
         QVERIFY(again.printers.is80Col);
         QVERIFY(!again.printers.is32Col);
         SystemSetup::save(env.db(), again, 7);
         QCOMPARE(env.readFile("Tillno.ini"),
                  QByteArray("Tillno=3A\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID=1\r\n"
-                            "PRINTER2TYPEID=2\r\nISREVMAX=True\r\nREVMAXFILEPATH=C:\\REVMAX\\OUT\\\r\n"));
+                            "PRINTER2TYPEID=2\r\nISREVMAX=True\r\nREVMAXFILEPATH=c:\\RevMax\\Out\\\r\n"));
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=Epson_TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=zebra\r\n"));
     }
 
     // Keys that other parts of the program read and that the window does not
@@ -111,7 +113,7 @@ private Q_SLOTS:
                  QByteArray("Tillno=3A\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID= 1\r\n"
                             "PRINTER2TYPEID=2 \r\nISREVMAX=True\r\nREVMAXFILEPATH=c:\\RevMax\\Out\\\r\n"
                             "stocklocationid=4\r\nQEL-EFT-TERMINALID=T77\r\nREVMAXSERIALNO=SN1\r\n"));
-        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=EPSON TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=ZEBRA\r\n"
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=Epson_TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=zebra\r\n"
                                                           "GRAPHICTILLPRINTER=True\r\nPRINTFONTSIZEAMPLIFIER=2\r\n"));
     }
 
@@ -124,8 +126,58 @@ private Q_SLOTS:
         QCOMPARE(t.baudRate, QStringLiteral("19200"));
         QCOMPARE(t.printerType, QStringLiteral("3"));
         QVERIFY(t.isRevMax);
-        QCOMPARE(t.revMaxPath, QStringLiteral("D:\\DEV\\"));
+        QCOMPARE(t.revMaxPath, QStringLiteral(" d:\\dev\\ "));  // a folder as written
         QCOMPARE(t.fiscalPort, QString());
+    }
+
+    // What names a file, a folder or a print queue is shown and saved as
+    // written, letter case and length, by a save that changes nothing: the
+    // receipt and label printers, the fiscal device's folder, and the keys of
+    // printers and folders the window carries over; the till number and the
+    // fiscal ports keep their rules (trimmed, upper-cased).
+    void foldersAndPrintersKeptAsWritten_data()
+    {
+        QTest::addColumn<QString>("posPrinter");
+        QTest::addColumn<QString>("labelPrinter");
+        QTest::addColumn<QString>("deviceFolder");
+        QTest::newRow("long file paths in mixed case")
+            << "file:/home/Shop/.local/share/Quillomart/Slips/Till-One/Receipts.prn"
+            << "file:/home/Shop/.local/share/Quillomart/Labels/Zebra-GK420d/Shelf Labels.prn" << "/home/Shop/RevMax/Exchange/Out/";
+        QTest::newRow("queue names") << "Epson_TM-T88V" << "Zebra_GK420d" << "/mnt/RevMax/";
+        QTest::newRow("a folder as long as the till reads") << "file:/x/y.prn" << "" << "/Dev/" + QString(194, 'a') + "/";
+    }
+    void foldersAndPrintersKeptAsWritten()
+    {
+        QFETCH(QString, posPrinter);
+        QFETCH(QString, labelPrinter);
+        QFETCH(QString, deviceFolder);
+        test::TestEnv env({reference::schemaModule()});
+        const QByteArray till = "Tillno=1\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID=1\r\nPRINTER2TYPEID=\r\n"
+                                "ISREVMAX=True\r\nREVMAXFILEPATH=" + deviceFolder.toLatin1() +
+                                "\r\nSTOCKLOCATIONID=1\r\nEXPORTFOLDER=/home/Shop/Export\r\nREMOVABLEDRIVE=/media/Shop/USB Stick\r\n";
+        const QByteArray printers = "POSPRINTER=" + posPrinter.toLatin1() + "\r\nIS80COLPRN=False\r\nIS32COLPRN=False\r\nLABELPRINTER=" +
+                                    labelPrinter.toLatin1() +
+                                    "\r\nBARCODEPRINTER=Zebra_Barcodes\r\nDEFAULTPRINTER=file:/home/Shop/Default.prn\r\n"
+                                    "REPORTPRINTER=pdf:/home/Shop/Printouts\r\n";
+        env.writeFile("Tillno.ini", till);
+        env.writeFile("Printers.ini", printers);
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
+        reference::frmSystemSetup w;
+        w.show();
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(w.findChild<QLineEdit*>("txtPrinterName")->text(), posPrinter);
+        QCOMPARE(w.findChild<QLineEdit*>("txtLabelPrn")->text(), labelPrinter);
+        QCOMPARE(w.findChild<QLineEdit*>("txtRevMaxPath")->text(), deviceFolder);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Settings Saved"});
+        QCOMPARE(env.readFile("Tillno.ini"), till);
+        QCOMPARE(env.readFile("Printers.ini"), printers);
+        // What the till reads from them at its next login.
+        QCOMPARE(workstationDeviceKeys().folder, deviceFolder);
+        SessionPrinters read;
+        LoadPrinterSettings(&read);
+        QCOMPARE(read.pos, posPrinter);
+        QCOMPARE(read.label, labelPrinter);
     }
 
     void checks_data()
@@ -222,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QLineEdit*>("txtDispensaryCode")->text(), QStringLiteral("P1"));
         QVERIFY(w.findChild<QCheckBox*>("cheUseForex")->isChecked());
         QCOMPARE(w.findChild<QLineEdit*>("txtTillNo")->text(), QStringLiteral("2"));
-        QCOMPARE(w.findChild<QLineEdit*>("txtPrinterName")->text(), QStringLiteral("RECEIPT"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtPrinterName")->text(), QStringLiteral("receipt"));
         QVERIFY(w.findChild<QCheckBox*>("che32ColPrinter")->isChecked());
         QVERIFY(!w.findChild<QCheckBox*>("cheIsRevMax")->isChecked());
 
@@ -237,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(env.readFile("Tillno.ini"),
                  QByteArray("Tillno=7\r\nFISCALPORT=\r\nFISCALPORT2=\r\nBAUDRATE=\r\nPRINTERTYPEID=\r\nPRINTER2TYPEID=\r\n"
                             "ISREVMAX=False\r\nREVMAXFILEPATH=\r\nSTOCKLOCATIONID=3\r\n"));
-        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=RECEIPT\r\nIS80COLPRN=True\r\nIS32COLPRN=True\r\nLABELPRINTER=\r\n"));
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=receipt\r\nIS80COLPRN=True\r\nIS32COLPRN=True\r\nLABELPRINTER=\r\n"));
         QCOMPARE(env.db().scalar("SELECT USERID FROM SETUP").toInt(), 5);
         QCOMPARE(env.db().scalar("SELECT PASSWORDEXPIRYDAYS FROM SETUP").toInt(), 0);
 

@@ -1,5 +1,8 @@
 // VAT codes: the range and overwrite questions of a save, codes matched by
-// number, and the window.
+// number, the codes a database is delivered with and the category and fiscal
+// letter the database gives a code the window creates, and the window.
+#include "core/formats.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmvatcodes.h"
@@ -20,6 +23,18 @@ namespace tst_vatcodes {
 using namespace qm;
 using reference::VatCodes;
 
+// The codes as "code|rate|status|letter", in code order.
+QStringList codes(DbConnection& db)
+{
+    QStringList out;
+    QSqlQuery q = db.exec("SELECT TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES ORDER BY TAXCODE");
+    while (q.next())
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(q.value(0).toInt())
+                   .arg(fmt::plain(Money::fromVariant(q.value(1))), q.value(2).toString(), q.value(3).toString());
+    return out;
+}
+
 class TstVatCodes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -30,19 +45,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");  // -1: no question expected; else MsgAnswer
         QTest::addColumn<VatCodes::SaveResult>("result");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("storedRate");  // rate of the code afterwards, empty: no row
-        // Code 2 exists at 15.00 before each row.
-        QTest::newRow("new code") << "3" << "16.5" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "16.5";
-        QTest::newRow("exactly 0") << "3" << "0" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "0";
-        QTest::newRow("exactly 100") << "3" << "100" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "100";
-        QTest::newRow("just above 100") << "3" << "100.01" << -1 << VatCodes::SaveResult::OutOfRange << "Valid VAT % range is (0 ..100)" << "";
-        QTest::newRow("just below 0") << "3" << "-0.01" << -1 << VatCodes::SaveResult::OutOfRange << "Valid VAT % range is (0 ..100)" << "";
-        QTest::newRow("rate letters") << "3" << "ten" << -1 << VatCodes::SaveResult::InvalidRate << "Enter Numeric VAT % (0 ..100)" << "";
-        QTest::newRow("code letters before rate") << "x" << "ten" << -1 << VatCodes::SaveResult::InvalidCode << "Enter Numeric Tax Code" << "";
-        QTest::newRow("overwrite yes") << "2" << "16" << int(MsgAnswer::Yes) << VatCodes::SaveResult::Updated << "Tax Code updated" << "16";
-        QTest::newRow("overwrite no") << "2" << "16" << int(MsgAnswer::No) << VatCodes::SaveResult::NotUpdated << "Tax Code not updated" << "15";
+        QTest::addColumn<QString>("storedRate");  // rate of the code afterwards, empty: no row written
+        // The category and fiscal letter of a new code, as the database gives them.
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("letter");
+        // Code 2 exists at 15.00 before each row, besides the delivered 0 and 1.
+        QTest::newRow("new code") << "3" << "16.5" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "16.5" << "VT" << "A";
+        QTest::newRow("exactly 0") << "3" << "0" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "0" << "EX" << "C";
+        QTest::newRow("exactly 100") << "3" << "100" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "100" << "VT" << "A";
+        QTest::newRow("a small rate") << "4" << "0.01" << -1 << VatCodes::SaveResult::Created << "Tax Code Created" << "0.01" << "VT" << "A";
+        QTest::newRow("just above 100") << "3" << "100.01" << -1 << VatCodes::SaveResult::OutOfRange << "Valid VAT % range is (0 ..100)" << "" << "" << "";
+        QTest::newRow("just below 0") << "3" << "-0.01" << -1 << VatCodes::SaveResult::OutOfRange << "Valid VAT % range is (0 ..100)" << "" << "" << "";
+        QTest::newRow("rate letters") << "3" << "ten" << -1 << VatCodes::SaveResult::InvalidRate << "Enter Numeric VAT % (0 ..100)" << "" << "" << "";
+        QTest::newRow("code letters before rate") << "x" << "ten" << -1 << VatCodes::SaveResult::InvalidCode << "Enter Numeric Tax Code" << "" << "" << "";
+        QTest::newRow("overwrite yes") << "2" << "16" << int(MsgAnswer::Yes) << VatCodes::SaveResult::Updated << "Tax Code updated" << "16" << "" << "";
+        QTest::newRow("overwrite no") << "2" << "16" << int(MsgAnswer::No) << VatCodes::SaveResult::NotUpdated << "Tax Code not updated" << "15" << "" << "";
         // Codes are numbers: "02" is code 2, not a new code that would clash with it.
-        QTest::newRow("leading zero") << "02" << "17" << int(MsgAnswer::Yes) << VatCodes::SaveResult::Updated << "Tax Code updated" << "17";
+        QTest::newRow("leading zero") << "02" << "17" << int(MsgAnswer::Yes) << VatCodes::SaveResult::Updated << "Tax Code updated" << "17" << "" << "";
+        // The delivered standard rate, set to the shop's own: its category stays.
+        QTest::newRow("delivered code 1") << "1" << "0" << int(MsgAnswer::Yes) << VatCodes::SaveResult::Updated << "Tax Code updated" << "0" << "" << "";
     }
     void save()
     {
@@ -52,10 +73,13 @@ private Q_SLOTS:
         QFETCH(VatCodes::SaveResult, result);
         QFETCH(QString, message);
         QFETCH(QString, storedRate);
+        QFETCH(QString, status);
+        QFETCH(QString, letter);
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE, TIMETRANS) VALUES (2, 15, 'VT', 'A', ?)",
                    {QDate(2020, 1, 1)});
+        const QStringList before = codes(db);
         Clock::setFixed(QDateTime(QDate(2026, 7, 7), QTime(9, 0)));
         if (answer >= 0) env.messages().answer(MsgAnswer(answer));
         QCOMPARE(VatCodes::save(db, code, rate), result);
@@ -73,28 +97,79 @@ private Q_SLOTS:
             QCOMPARE(env.messages().boxes[0].buttons, MsgButtons::YesNo);
             QCOMPARE(env.messages().boxes[0].icon, MsgIcon::None);
         }
-        const int codeNo = code.toInt();
-        const auto row = db.firstRow("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE, TIMETRANS FROM TAXCODES WHERE TAXCODE = ?", {codeNo});
         if (storedRate.isEmpty()) {
-            QVERIFY(!row);
+            QCOMPARE(codes(db), before);
             return;
         }
+        const int codeNo = code.toInt();
+        const auto row = db.firstRow("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE, TIMETRANS FROM TAXCODES WHERE TAXCODE = ?", {codeNo});
         QVERIFY(row);
         QCOMPARE(Money::fromVariant(row->value(0)), *Money::parse(storedRate));
         if (codeNo == 2) {  // status and fiscal letter are never touched
             QCOMPARE(row->value(1).toString(), QStringLiteral("VT"));
             QCOMPARE(row->value(2).toString(), QStringLiteral("A"));
             QCOMPARE(row->value(3).toDate(), result == VatCodes::SaveResult::Updated ? QDate(2026, 7, 7) : QDate(2020, 1, 1));
+        } else if (codeNo == 1) {  // the delivered standard rate keeps its category at any rate
+            QCOMPARE(row->value(1).toString(), QStringLiteral("VT"));
+            QCOMPARE(row->value(2).toString(), QStringLiteral("A"));
+            QCOMPARE(row->value(3).toDate(), QDate(2026, 7, 7));
         } else {
-            QVERIFY(row->value(1).isNull());
+            // The window wrote the rate and the day; the database gave the rest.
+            QCOMPARE(row->value(1).toString(), status);
+            QCOMPARE(row->value(2).toString(), letter);
             QCOMPARE(row->value(3).toDate(), QDate(2026, 7, 7));
         }
+    }
+
+    // A new database sells under code 0, zero-rated, and code 1, the
+    // standard rate; a shop's database made before them keeps its codes, and
+    // those that never got a category and a fiscal letter get them by their
+    // rate. The slips of a new database carry the shop; a shop that has
+    // chosen either way keeps its choice.
+    void deliveredCodesAndSlipHeader_data()
+    {
+        QTest::addColumn<QString>("before");  // the shop's rows before the step, "code rate status letter", ";" apart
+        QTest::addColumn<QVariant>("printBranchName");  // before the step
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("printBranchNameAfter");
+        QTest::newRow("a new database") << "" << QVariant() << QStringList{"0|0|EX|C", "1|15|VT|A"} << 1;
+        QTest::newRow("a shop's codes without categories")
+            << "1 15 - -;2 0 - -;3 5 VT B" << QVariant() << QStringList{"1|15|VT|A", "2|0|EX|C", "3|5|VT|B"} << 1;
+        QTest::newRow("a shop's own categories kept") << "7 16 V 1" << QVariant(0) << QStringList{"7|16|V|1"} << 0;
+        QTest::newRow("slips already carrying the shop") << "5 15 VT A" << QVariant(1) << QStringList{"5|15|VT|A"} << 1;
+    }
+    void deliveredCodesAndSlipHeader()
+    {
+        QFETCH(QString, before);
+        QFETCH(QVariant, printBranchName);
+        QFETCH(QStringList, after);
+        QFETCH(int, printBranchNameAfter);
+        // The database as the version before the step made it.
+        SchemaModule previous = reference::schemaModule();
+        while (previous.steps.last().version >= 10) previous.steps.removeLast();
+        test::TestEnv env({previous});
+        auto& db = env.db();
+        for (const QString& r : before.split(';', Qt::SkipEmptyParts)) {
+            const QStringList f = r.split(' ');
+            db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (?, ?, ?, ?)",
+                       {f[0].toInt(), f[1], f[2] == "-" ? QVariant() : QVariant(f[2]), f[3] == "-" ? QVariant() : QVariant(f[3])});
+        }
+        db.execute("UPDATE SETUP SET PRINTBRANCHNAME = ?", {printBranchName.isValid() ? printBranchName : QVariant(QMetaType(QMetaType::Int))});
+        SchemaRegistry schema;
+        schema.add(reference::schemaModule());
+        schema.upgrade(db);
+        QCOMPARE(codes(db), after);
+        QCOMPARE(db.scalar("SELECT PRINTBRANCHNAME FROM SETUP").toInt(), printBranchNameAfter);
+        // A code added afterwards, as V.A.T Codes adds it.
+        QCOMPARE(VatCodes::save(db, "9", "12.5"), VatCodes::SaveResult::Created);
+        QCOMPARE(codes(db).last(), QStringLiteral("9|12.5|VT|A"));
     }
 
     void window()
     {
         test::TestEnv env({reference::schemaModule()});
         env.db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (4, 12.5, 'VT', 'B')");
+        env.db().execute("DELETE FROM TAXCODES WHERE TAXCODE = 1");
         reference::frmVATCodes w;
         w.show();
         QApplication::setActiveWindow(&w);
@@ -138,13 +213,13 @@ private Q_SLOTS:
     void reopensFresh()
     {
         test::TestEnv env({reference::schemaModule()});
-        env.db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
+        env.db().execute("UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1");
         auto& r = WindowRegistry::instance();
         r.registerWindow("frmVATCodes", [] { return new reference::frmVATCodes; });
         r.show("frmVATCodes");
         auto* first = r.loaded("frmVATCodes");
         QVERIFY(first);
-        QCOMPARE(first->findChild<QLineEdit*>("TxtTaxAmt")->text(), QStringLiteral("15.00"));
+        QCOMPARE(first->findChild<QLineEdit*>("TxtTaxAmt")->text(), QStringLiteral("16.00"));
         first->findChild<QLineEdit*>("TxtTaxCode")->setText("9");
         QTest::mouseClick(first->findChild<QPushButton*>("CmdClose"), Qt::LeftButton);
         QTRY_VERIFY(!r.loaded("frmVATCodes"));

@@ -43,6 +43,7 @@ struct Fixture {
     {
         folder = env.folder() + "/exports";
         QDir().mkpath(folder);
+        db().execute("DELETE FROM TAXCODES");
         db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
         db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (2, 0)");
         Clock::setFixed(QDateTime(QDate(2027, 1, 5), QTime(9, 8, 7)));

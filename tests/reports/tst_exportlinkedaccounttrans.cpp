@@ -42,6 +42,7 @@ struct Fixture {
         folder = env.folder() + "/out";
         env.writeFile("Tillno.ini", ("EXPORTFOLDER=" + folder + "\r\n").toLatin1());
         db().execute("UPDATE SETUP SET DEBTORCONTRAACCOUNTNO = '8400'");
+        db().execute("DELETE FROM TAXCODES");
         db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
         db().execute("INSERT INTO DEBTORS (ACCOUNTID, LINKACCOUNTNO) VALUES (5, 'A5')");
         db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (100, 'Soap')");

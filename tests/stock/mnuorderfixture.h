@@ -58,6 +58,7 @@ inline void line(qm::DbConnection& db, int code, int pack, const QString& cost, 
 
 inline void seed(qm::DbConnection& db)
 {
+    db.execute("DELETE FROM TAXCODES");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 16, 'V'), (2, 0, 'Z')");
     db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID, USERID) VALUES (?, 'Best Pharma', 0, 1)", {kSupplier});
     product(db, kCream, QStringLiteral("Aqueous Cream"), "25");

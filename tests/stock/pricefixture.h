@@ -35,6 +35,7 @@ inline void seed(qm::DbConnection& db)
 {
     db.execute("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop'), (2, 'Dispensary')");
     db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID) VALUES (5, 'Toiletries', 1), (6, 'Medicines', 2)");
+    db.execute("DELETE FROM TAXCODES");
     db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V'), (2, 0, 'Z')");
     db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, USERID) "
                "VALUES (?, '1200', '000', 2, 'Stock', 0, 1), (?, '5100', '000', 11, 'Revaluation', 0, 1)",

@@ -337,6 +337,54 @@ private Q_SLOTS:
         QCOMPARE(box(w, "TxtReceivedTot")->text(), QStringLiteral("0.00"));
     }
 
+    // F3 pressed in the cost or the selling price box leaves the box first,
+    // as a click on Accept does: the line Accept takes holds what the box's
+    // check made of it, and no check runs on the emptied boxes after it.
+    void acceptFromAPriceBox_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("cost");  // of the line taken; empty: none taken
+        QTest::addColumn<QString>("selling");
+        QTest::newRow("cost box") << "TxtCost" << "12" << QStringList{} << "12" << "23";
+        QTest::newRow("selling price box") << "TxtSelling" << "30" << QStringList{} << "20" << "30";
+        QTest::newRow("cost not a number") << "TxtCost" << "ten" << QStringList{"Enter Numeric Value for Cost"} << "" << "";
+    }
+    void acceptFromAPriceBox()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, cost);
+        QFETCH(QString, selling);
+        Env e;
+        frmIBTReceipt w;
+        activate(w);
+        header(w);
+        box(w, "TxtPCode")->setText("10");
+        box(w, "txtPackSize")->setText("1");
+        box(w, "txtBinLocationId")->setText("1");
+        w.LookUpProduct();
+        box(w, "TxtInvNo")->setText("D/7");
+        box(w, "TxtCost")->setText("20");
+        QLineEdit* keyed = box(w, boxName.toLatin1());
+        test::typeInto(keyed, typed);
+        e.env.messages().clear();
+        QTest::keyClick(keyed, Qt::Key_F3);
+        QTest::qWait(0);
+        QCOMPARE(e.env.messages().texts(), messages);
+        if (cost.isEmpty()) {
+            QCOMPARE(w.lines().count(), 0);
+            QCOMPARE(QApplication::focusWidget(), keyed);
+            return;
+        }
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(w.lines().at(0).cost, *Money::parse(cost));
+        QCOMPARE(w.lines().at(0).selling, *Money::parse(selling));
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
+    }
+
     // Cancel answered Yes empties the receipt and its branch; a receipt
     // captured after it posts under the type the window loaded.
     void cancelThenSave()

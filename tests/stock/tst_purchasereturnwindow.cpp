@@ -275,6 +275,44 @@ private Q_SLOTS:
         QCOMPARE(w.stockOnHand(), Quantity());
     }
 
+    // F3 pressed in the cost box leaves it first, as a click on Accept does:
+    // the cost is checked on the line being keyed, and a cost that is no
+    // number keeps the focus in its box with no line taken.
+    void acceptFromTheCostBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("cost");  // of the line taken; empty: none taken
+        QTest::newRow("a cost") << "9.5" << QStringList{} << "9.5";
+        QTest::newRow("a cost that is no number") << "ten" << QStringList{"Enter Numeric Value for Cost"} << "";
+    }
+    void acceptFromTheCostBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, cost);
+        ReturnWindowEnv e;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        edit(w, "txtInvNo")->setText("INV-5");
+        pickLine(w, kProduct, 12);
+        edit(w, "txtQtyFull")->setText("0");
+        edit(w, "txtQtyLoose")->setText("6");
+        test::typeInto(edit(w, "TxtCost"), typed);
+        e.env.messages().clear();
+        QTest::keyClick(edit(w, "TxtCost"), Qt::Key_F3);
+        QTest::qWait(0);
+        QCOMPARE(e.env.messages().texts(), messages);
+        if (cost.isEmpty()) {
+            QCOMPARE(w.lines().count(), 0);
+            QCOMPARE(QApplication::focusWidget(), edit(w, "TxtCost"));
+            return;
+        }
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(w.lines().at(0).cost, *Money::parse(cost));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtProduct"));
+    }
+
     // With the negative-stock rule, a line beyond the stock on hand is
     // refused and the quantities become 0 and what is on hand (both 0 with
     // nothing on hand); exactly the stock on hand is accepted.

@@ -227,6 +227,7 @@ private Q_SLOTS:
         frmReceive w;
         activate(w);
         pickProduct10(w);
+        box(w, "txtBatchNo")->setFocus();  // F3 is pressed there
         box(w, field.toLatin1())->setText(value);
         e.env.messages().clear();
         QTest::keyClick(box(w, "txtBatchNo"), Qt::Key_F3);
@@ -277,6 +278,61 @@ private Q_SLOTS:
         QCOMPARE(e.env.messages().texts(), QStringList{"Do you want to delete all items already received"});
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(box(w, "txtSupplier")->text(), QString());
+    }
+
+    // F3 pressed in the cost or the selling price box leaves the box first,
+    // as a click on Accept does: its check runs on the line being keyed, and
+    // the line Accept takes holds what the check made of it; nothing is
+    // checked again on the emptied boxes after it.
+    void acceptFromAPriceBox_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("vatInclusive");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("cost");     // of the line taken; empty: none taken
+        QTest::addColumn<QString>("selling");
+        QTest::newRow("cost box") << "TxtCost" << "10" << true << QStringList{} << "10" << "23";
+        // The cost keyed without VAT gets it, and the price is raised to the mark-up.
+        QTest::newRow("cost box, VAT added on leaving") << "TxtCost" << "100" << false << QStringList{} << "115" << "165.31";
+        QTest::newRow("selling price box") << "txtSelling" << "30" << true << QStringList{} << "20" << "30";
+        QTest::newRow("selling price below cost")
+            << "txtSelling" << "15" << true << QStringList{"Selling price cannot be less than the cost price"} << "20" << "23";
+        QTest::newRow("cost not a number") << "TxtCost" << "ten" << true << QStringList{"Enter Numeric Value for Cost"} << "" << "";
+    }
+    void acceptFromAPriceBox()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(QString, typed);
+        QFETCH(bool, vatInclusive);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, cost);
+        QFETCH(QString, selling);
+        Env e;
+        frmReceive w;
+        activate(w);
+        pickProduct10(w);
+        control<QCheckBox>(w, "chkIsVatIncluded")->setChecked(vatInclusive);
+        box(w, "TxtCost")->setText("20");  // the supplier's cost, as on the invoice
+        QLineEdit* keyed = box(w, boxName.toLatin1());
+        test::typeInto(keyed, typed);
+        e.env.messages().clear();
+        QTest::keyClick(keyed, Qt::Key_F3);
+        QCOMPARE(e.env.messages().texts(), messages);
+        if (cost.isEmpty()) {
+            QCOMPARE(w.lines().count(), 0);
+            QCOMPARE(QApplication::focusWidget(), keyed);  // refused: the box keeps the focus
+            return;
+        }
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(control<QTableWidget>(w, "dgCode")->rowCount(), 1);
+        QCOMPARE(w.lines().at(0).cost, *Money::parse(cost));
+        QCOMPARE(w.lines().at(0).selling, *Money::parse(selling));
+        // The next line starts in the product box, its boxes emptied.
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
+        QCOMPARE(box(w, "TxtPCode")->text(), QString());
+        QTest::qWait(0);
+        QCOMPARE(e.env.messages().texts(), messages);
     }
 
     // The cost keyed without VAT gets it once: leaving the box again with

@@ -479,8 +479,24 @@ CommandRow::CommandRow(QWidget* window, QWidget* parent, std::initializer_list<C
         QObject::connect(b, &QPushButton::clicked, window, guarded(c.run));
         if (!c.key.isEmpty()) {
             QPointer<QPushButton> button(b);
-            keys->bindKey(c.key, [button, run = c.run, always = c.keyAlways] {
-                if (always || (button && button->isVisible() && button->isEnabled())) run();
+            keys->bindKey(c.key, [window, button, run = c.run, always = c.keyAlways, leaves = c.leavesBoxFirst] {
+                if (!always && !(button && button->isVisible() && button->isEnabled())) return;
+                if (!leaves || !button) {
+                    run();
+                    return;
+                }
+                QPointer<QWidget> box = window->focusWidget();
+                if (!box || box == button || !window->isAncestorOf(box)) {
+                    run();
+                    return;
+                }
+                // Leaving the box runs its leave hooks; one that refuses puts
+                // the focus back into it (its window's focus child, also while
+                // a message box it showed is still giving the activation back).
+                button->setFocus(Qt::OtherFocusReason);
+                if (window->focusWidget() != button) return;
+                run();
+                if (box && button && window->focusWidget() == button) box->setFocus(Qt::OtherFocusReason);
             });
         }
         m_buttons.push_back(b);

@@ -200,6 +200,14 @@ struct Command {
     // giving its place to another button). Otherwise the key does what a
     // click could do, and nothing while the button cannot be clicked.
     bool keyAlways = false;
+    // The key does what a click on the button does: the box the focus is in
+    // is left first, so its leave checks run on what it holds (the line being
+    // keyed), and the command runs only when no check sent the focus back
+    // into the box; the command's own moves of the focus then no longer leave
+    // that box, so its checks never run again on what the command left there
+    // (the emptied boxes after Accept). Where the command leaves the focus on
+    // the button, it goes back to the box (its enter hooks run again).
+    bool leavesBoxFirst = false;
 };
 
 // A row of buttons: each button carries its caption and object name; a click

@@ -4,11 +4,15 @@
 #include "core/messages.h"
 #include "reference/systemsetup.h"
 
+#include "core/ui/capturewindow.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qm::reference {
 
@@ -46,81 +50,106 @@ QString boxOf(SetupField field)
 
 frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frmSystemSetup"), QStringLiteral("System Setup"), parent)
 {
-    setFixedSize(1000, 520);
-    auto* switches = new QGroupBox(QStringLiteral("Settings"), this);
-    switches->setObjectName(QStringLiteral("fraSettings"));
-    switches->setGeometry(8, 8, 330, 460);
-    int y = 24;
-    auto check = [&](QWidget* box, const QString& name, const QString& caption) {
+    // Three frames side by side, each laid out: the switches, the values and
+    // this workstation's files; the keys under them at the right.
+    auto* column = new QVBoxLayout(this);
+    auto* frames = new QHBoxLayout;
+    column->addLayout(frames, 1);
+    const auto frame = [&](const QString& caption, const QString& name) {
+        auto* box = new QGroupBox(caption, this);
+        box->setObjectName(name);
+        frames->addWidget(box);
+        auto* inside = new QVBoxLayout(box);
+        return std::pair{box, inside};
+    };
+    const auto check = [&](QWidget* box, const QString& name, const QString& caption) {
         auto* c = new QCheckBox(caption, box);
         c->setObjectName(name);
-        c->setGeometry(10, y, box->width() - 20, 21);
         m_checks.insert(name, c);
         m_order << c;
-        y += 28;
+        return c;
     };
-    check(switches, QStringLiteral("cheSeekAuthorization"), QStringLiteral("Seek Authorization On Supervisory Modules"));
-    check(switches, QStringLiteral("chePriceChangeOnPOS"), QStringLiteral("Allow Price Change on POS Window"));
-    check(switches, QStringLiteral("cheAskDeliveryAddress"), QStringLiteral("Ask For Delivery Address"));
-    check(switches, QStringLiteral("chePrintInvoice"), QStringLiteral("Enable Invoice Printing"));
-    check(switches, QStringLiteral("cheGetNewPOSUser"), QStringLiteral("Get New POS User for every transaction"));
-    check(switches, QStringLiteral("cheEnableGRNPrinting"), QStringLiteral("Enable G.R.N Printing"));
-    check(switches, QStringLiteral("cheTillSlipMsg"), QStringLiteral("Print Message on Till Slip"));
-    check(switches, QStringLiteral("cheAdjustCostWhenTooLow"), QStringLiteral("Adjust Cost When Too Low"));
-    check(switches, QStringLiteral("cheRoundOffPrices"), QStringLiteral("Round Up Prices"));
-    check(switches, QStringLiteral("cheDisableSaleIntoNegative"), QStringLiteral("Lock Selling Into Negative Stock"));
-    check(switches, QStringLiteral("cheDetailedScript"), QStringLiteral("Show Details Of Script When Selling"));
-    check(switches, QStringLiteral("cheUseForex"), QStringLiteral("Use Prices in Forex "));
-    check(switches, QStringLiteral("cheCompressedTillSlip"), QStringLiteral("Compressed Till Slip"));
-    check(switches, QStringLiteral("cheUsePOSPole"), QStringLiteral("Use POS Pole Display"));
-
-    auto text = [&](QWidget* box, const QString& name, const QString& caption) {
-        auto* l = new QLabel(caption, box);
-        l->setObjectName(QStringLiteral("lbl") + name.mid(3));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(10, y, 150, 21);
+    const auto text = [&](QWidget* box, const QString& name) {
         QLineEdit* e = ui::namedEdit(box, name);
-        e->setGeometry(166, y, box->width() - 176, 21);
         m_texts.insert(name, e);
         m_order << e;
-        y += 28;
         return e;
     };
-    auto* values = new QGroupBox(QStringLiteral("Values"), this);
-    values->setObjectName(QStringLiteral("fraValues"));
-    values->setGeometry(346, 8, 310, 460);
-    y = 24;
-    text(values, QStringLiteral("txtCopies"), QStringLiteral("Copies for Account Invoice"))->setText(QStringLiteral("1"));
-    text(values, QStringLiteral("txtReceiptCopies"), QStringLiteral("Copies for Account Receipt"))->setText(QStringLiteral("1"));
-    text(values, QStringLiteral("txtDispensaryCode"), QStringLiteral("Dispensary Code"));
-    text(values, QStringLiteral("txtDispenseSectionID"), QStringLiteral("Disp Section ID"));
-    text(values, QStringLiteral("txtMixtureProdCode"), QStringLiteral("Mixture Prod Code"));
-    text(values, QStringLiteral("txtBupLocation"), QStringLiteral("Backup Location"));
-    text(values, QStringLiteral("txtPasswordExpiryDays"), QStringLiteral("Password Expiry Days"));
-    text(values, QStringLiteral("txtCurrencySymbol"), QStringLiteral("Currency Symbol"));
+    const auto label = [](const QString& box) { return QStringLiteral("lbl") + box.mid(3); };
 
-    auto* station = new QGroupBox(QStringLiteral("Workstation"), this);
-    station->setObjectName(QStringLiteral("fraWorkstation"));
-    station->setGeometry(664, 8, 328, 460);
-    y = 24;
-    text(station, QStringLiteral("txtTillNo"), QStringLiteral("Till Number"));
-    text(station, QStringLiteral("txtFiscalPort"), QStringLiteral("Fiscal Port No"));
-    text(station, QStringLiteral("txtFiscalPort2"), QStringLiteral("Fiscal Port 2 No"));
-    text(station, QStringLiteral("txtBaudRate"), QStringLiteral("Port Baud Rate"));
-    text(station, QStringLiteral("txtFiscalPrinterType"), QStringLiteral("Fiscal Printer Type"));
-    text(station, QStringLiteral("txtFiscalPrinter2Type"), QStringLiteral("Fiscal Printer Type"));
-    check(station, QStringLiteral("cheIsRevMax"), QStringLiteral("Use RevMax"));
-    text(station, QStringLiteral("txtRevMaxPath"), QStringLiteral("RevMax Target"));
-    text(station, QStringLiteral("txtPrinterName"), QStringLiteral("Receipt Printer"));
-    check(station, QStringLiteral("chePrintOn80Col"), QStringLiteral("Print Invoice On 80 Column Paper"));
-    check(station, QStringLiteral("che32ColPrinter"), QStringLiteral("Use 32 Col Printer"));
-    text(station, QStringLiteral("txtLabelPrn"), QStringLiteral("Label Printer"));
+    const auto [switches, switchColumn] = frame(QStringLiteral("Settings"), QStringLiteral("fraSettings"));
+    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"cheSeekAuthorization", "Seek Authorization On Supervisory Modules"},
+             {"chePriceChangeOnPOS", "Allow Price Change on POS Window"},
+             {"cheAskDeliveryAddress", "Ask For Delivery Address"},
+             {"chePrintInvoice", "Enable Invoice Printing"},
+             {"cheGetNewPOSUser", "Get New POS User for every transaction"},
+             {"cheEnableGRNPrinting", "Enable G.R.N Printing"},
+             {"cheTillSlipMsg", "Print Message on Till Slip"},
+             {"cheAdjustCostWhenTooLow", "Adjust Cost When Too Low"},
+             {"cheRoundOffPrices", "Round Up Prices"},
+             {"cheDisableSaleIntoNegative", "Lock Selling Into Negative Stock"},
+             {"cheDetailedScript", "Show Details Of Script When Selling"},
+             {"cheUseForex", "Use Prices in Forex "},
+             {"cheCompressedTillSlip", "Compressed Till Slip"},
+             {"cheUsePOSPole", "Use POS Pole Display"}})
+        switchColumn->addWidget(check(switches, QLatin1String(name), QLatin1String(caption)));
+    switchColumn->addStretch(1);
+
+    const auto [values, valueColumn] = frame(QStringLiteral("Values"), QStringLiteral("fraValues"));
+    ui::FieldRows valueRows(values, valueColumn);
+    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"txtCopies", "Copies for Account Invoice"},
+             {"txtReceiptCopies", "Copies for Account Receipt"},
+             {"txtDispensaryCode", "Dispensary Code"},
+             {"txtDispenseSectionID", "Disp Section ID"},
+             {"txtMixtureProdCode", "Mixture Prod Code"},
+             {"txtBupLocation", "Backup Location"},
+             {"txtPasswordExpiryDays", "Password Expiry Days"},
+             {"txtCurrencySymbol", "Currency Symbol"}}) {
+        const QString box = QLatin1String(name);
+        valueRows.add({{QLatin1String(caption), label(box), text(values, box), 16}});
+    }
+    valueColumn->addStretch(1);
+    m_texts[QStringLiteral("txtCopies")]->setText(QStringLiteral("1"));
+    m_texts[QStringLiteral("txtReceiptCopies")]->setText(QStringLiteral("1"));
+
+    const auto framed = frame(QStringLiteral("Workstation"), QStringLiteral("fraWorkstation"));
+    QGroupBox* station = framed.first;
+    QVBoxLayout* stationColumn = framed.second;
+    ui::FieldRows stationRows(station, stationColumn);
+    const auto stationText = [&](const QString& box, const QString& caption, int chars) {
+        stationRows.add({{caption, label(box), text(station, box), chars}});
+    };
+    const auto stationCheck = [&](const QString& box, const QString& caption) {
+        stationRows.add({{QString(), QString(), check(station, box, caption)}});
+    };
+    stationText(QStringLiteral("txtTillNo"), QStringLiteral("Till Number"), 10);
+    stationText(QStringLiteral("txtFiscalPort"), QStringLiteral("Fiscal Port No"), 10);
+    stationText(QStringLiteral("txtFiscalPort2"), QStringLiteral("Fiscal Port 2 No"), 10);
+    stationText(QStringLiteral("txtBaudRate"), QStringLiteral("Port Baud Rate"), 10);
+    stationText(QStringLiteral("txtFiscalPrinterType"), QStringLiteral("Fiscal Printer Type"), 10);
+    stationText(QStringLiteral("txtFiscalPrinter2Type"), QStringLiteral("Fiscal Printer Type"), 10);
+    stationCheck(QStringLiteral("cheIsRevMax"), QStringLiteral("Use RevMax"));
+    // A folder or a printer's long name scrolls in its box; it is kept whole.
+    stationText(QStringLiteral("txtRevMaxPath"), QStringLiteral("RevMax Target"), 24);
+    stationText(QStringLiteral("txtPrinterName"), QStringLiteral("Receipt Printer"), 24);
+    stationCheck(QStringLiteral("chePrintOn80Col"), QStringLiteral("Print Invoice On 80 Column Paper"));
+    stationCheck(QStringLiteral("che32ColPrinter"), QStringLiteral("Use 32 Col Printer"));
+    stationText(QStringLiteral("txtLabelPrn"), QStringLiteral("Label Printer"), 24);
+    stationColumn->addStretch(1);
+    m_texts[QStringLiteral("txtRevMaxPath")]->setMaxLength(SystemSetup::kDeviceFolderLength);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
         {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
-    m_commands->place(820, 480, 82, 27, 4);
+    auto* keys = new QHBoxLayout;
+    keys->addStretch(1);
+    keys->addLayout(ui::keyBar(*m_commands, QSize(82, 27)));
+    column->addLayout(keys);
+    ui::keepDesignSize(this, QSize(1000, 520));
+
     m_order << m_commands->buttons()[0] << m_commands->buttons()[1];
     for (const SetupColumn& field : SystemSetup::fields())
         if (field.kind == SetupColumn::Text) ui::limitToColumns(QStringLiteral("SETUP"), {{m_texts.value(boxOf(field.field)), field.column}});

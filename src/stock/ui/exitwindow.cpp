@@ -30,7 +30,11 @@ void ExitWindow::addPriceRows(QGroupBox* frame, std::function<void()> accept, st
             {QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15}},
            frame);
     addRow({{QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}}, frame);
-    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), std::move(accept), Qt::Key_F3},
+    // F3 from a box of the line leaves it first, as a click on Accept does:
+    // the cost is checked on the line Accept takes.
+    ui::Command acceptKey{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), std::move(accept), Qt::Key_F3};
+    acceptKey.leavesBoxFirst = true;
+    m_frameCommands = addKeys({acceptKey,
                                {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), std::move(reprint), Qt::Key_F9}},
                               frame);
 }
