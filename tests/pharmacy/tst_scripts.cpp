@@ -387,6 +387,7 @@ private Q_SLOTS:
         QFETCH(QString, vatCode);
         QFETCH(QString, priceExVat);
         test::ScriptFixture f;
+        f.db().execute("DELETE FROM TAXCODES");
         f.db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (0, 0), (1, 15), (2, 5)");
         if (!setup.isEmpty()) f.db().execute(setup);
         f.db().execute("UPDATE SETUP SET DETAILEDSCRIPTPROD = ?", {detailed ? 1 : 0});
