@@ -295,42 +295,45 @@ void closeBalancesAtAgeingDay(DbConnection& db)
 {
     const QDate ageingDay = debtors::lastAgeingDay(db);
     const QDate firstDay(ageingDay.year(), ageingDay.month(), 1);
-    const QDate before(1900, 1, 1);  // a row never closed counts from its first line
+    const QDate never(1900, 1, 1);  // a row never closed counts from its first line
+    struct Held {
+        int key;
+        Money opening;
+        Money current;
+        QDate cutOff;
+    };
+    // The rows to close, read whole before their lines are summed.
+    const auto held = [&](const QString& sql) {
+        QList<Held> rows;
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+            const QDate cutOff = q.value(3).isNull() ? never : dayOf(q.value(3));
+            if (cutOff == ageingDay) continue;
+            rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1)),
+                         q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2)), cutOff});
+        }
+        return rows;
+    };
 
     QList<debtors::BalanceRoll> debtorRolls;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID"));
-        while (q.next()) {
-            const QDate cutOff = q.value(3).isNull() ? before : dayOf(q.value(3));
-            if (cutOff == ageingDay) continue;
-            const Money opening = q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1));
-            debtorRolls << debtors::BalanceRoll{q.value(0).toInt(), opening, opening,
-                                                q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2))};
-            debtorRolls.last().opening = opening + Money::fromVariant(db.scalar(
-                QStringLiteral("SELECT COALESCE(SUM(COALESCE(LINETOTAL, 0) - COALESCE(ACC_PAYMENT, 0) - COALESCE(DISCOUNTAMOUNT, 0)), 0) "
-                               "FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ? AND TIMETRANS < ?"),
-                {debtorRolls.last().accountId, cutOff.addDays(1), ageingDay.addDays(1)}));
-        }
+    for (const Held& h : held(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID"))) {
+        const Money moved = Money::fromVariant(db.scalar(
+            QStringLiteral("SELECT COALESCE(SUM(COALESCE(LINETOTAL, 0) - COALESCE(ACC_PAYMENT, 0) - COALESCE(DISCOUNTAMOUNT, 0)), 0) "
+                           "FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ? AND TIMETRANS < ?"),
+            {h.key, h.cutOff.addDays(1), ageingDay.addDays(1)}));
+        debtorRolls << debtors::BalanceRoll{h.key, h.opening, h.opening + moved, h.current};
     }
     debtors::reopenBalances(db, debtorRolls, firstDay, ageingDay);
 
     QList<catalogue::CreditorRoll> creditorRolls;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS "
-                                             "ORDER BY SUPPLIERCODE"));
-        while (q.next()) {
-            const QDate cutOff = q.value(3).isNull() ? before : dayOf(q.value(3));
-            if (cutOff == ageingDay) continue;
-            const int supplier = q.value(0).toInt();
-            const Money opening = q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1));
-            const Money moved = Money::fromVariant(db.scalar(
-                QStringLiteral("SELECT COALESCE(SUM(CASE WHEN Y.CATEGORYID = 3 THEN COALESCE(T.LINETOTAL, 0) "
-                               "ELSE 0 - COALESCE(T.ACC_PAYMENT, 0) END), 0) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                               "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.SUPPLIERCODE = ? AND T.TIMETRANS >= ? AND T.TIMETRANS < ?"),
-                {supplier, cutOff.addDays(1), ageingDay.addDays(1)}));
-            creditorRolls << catalogue::CreditorRoll{supplier, opening + moved,
-                                                     q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2))};
-        }
+    for (const Held& h :
+         held(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE"))) {
+        const Money moved = Money::fromVariant(db.scalar(
+            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN Y.CATEGORYID = 3 THEN COALESCE(T.LINETOTAL, 0) "
+                           "ELSE 0 - COALESCE(T.ACC_PAYMENT, 0) END), 0) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                           "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.SUPPLIERCODE = ? AND T.TIMETRANS >= ? AND T.TIMETRANS < ?"),
+            {h.key, h.cutOff.addDays(1), ageingDay.addDays(1)}));
+        creditorRolls << catalogue::CreditorRoll{h.key, h.opening + moved, h.current};
     }
     catalogue::rollCreditorBalances(db, creditorRolls, firstDay, ageingDay);
 }
