@@ -20,6 +20,7 @@
 #include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "reports/ageinganalysis.h"
+#include "tillcash/tilltakings.h"
 #include "testsession.h"
 #include "testsupport.h"
 #include "testmain.h"
@@ -230,6 +231,15 @@ private Q_SLOTS:
         const debtors::InterestSetup interest = debtors::loadInterestSetup(db, Clock::today());
         Clock::setFixed(QDateTime(interest.cutOff, QTime(17, 30)));
         const QDate today = Clock::today();
+        // What the cash-up and the readings count of every document so far.
+        const auto takings = [&] {
+            QStringList out;
+            for (const tillcash::TenderTakings& t : tillcash::tillTakings(db, {clerk.branchNo, 1, 1000000, std::nullopt}, false))
+                out << QString("%1/%2: %3").arg(t.operatorId).arg(t.tenderId).arg(t.total.toString(2));
+            return out;
+        };
+        const QStringList takingsBefore = takings();
+        QVERIFY(!takingsBefore.isEmpty());
         const debtors::RunResult charged =
             debtors::runInterest(db, {interest.percent, interest.cutOff, interest.tranType, interest.exchangeRate}, clerk, {}, {});
         QVERIFY(charged.completed);
@@ -244,6 +254,13 @@ private Q_SLOTS:
         QCOMPARE(credited.rows.size(), 2);
         QStringList differ = disagreements(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+        // Interest and discounts (and journals) are no till takings.
+        const QList<debtors::JournalTypeItem> types = debtors::DebtorJournals::LoadJournalTypes(db);
+        for (const char* name : {"DEBIT JOURNAL", "CREDIT JOURNAL"})
+            QVERIFY(std::holds_alternative<debtors::JournalStored>(debtors::DebtorJournals::store(
+                db, debtors::JournalInput{Money(3), credited.rows.first().accountId, *debtors::DebtorJournals::typeNamed(types, name), 0},
+                clerk, Clock::now())));
+        QCOMPARE(takings(), takingsBefore);
 
         const debtors::YearEndSetup year = debtors::loadYearEnd(db, today);
         QVERIFY(year.runnable);
