@@ -92,9 +92,10 @@ void seedDemoData(DbConnection& db)
 
 bool holdsNoShop(DbConnection& db)
 {
-    for (const char* table : {"SYSTEMUSERS", "BRANCHES", "PRODUCTS"}) {
+    // The system products (codes 1 to 10) come with every database.
+    for (const auto& [table, rows] : {std::pair{"SYSTEMUSERS", ""}, std::pair{"BRANCHES", ""}, std::pair{"PRODUCTS", " WHERE PRODUCTCODE > 10"}}) {
         const QString name = QString::fromLatin1(table);
-        if (db.tableExists(name) && db.exists(QStringLiteral("SELECT 1 FROM %1").arg(name))) return false;
+        if (db.tableExists(name) && db.exists(QStringLiteral("SELECT 1 FROM ") + name + QLatin1String(rows))) return false;
     }
     return true;
 }

@@ -131,12 +131,39 @@ void productsChangedSince(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKMAST_TIMETRANS ON STOCKMAST (TIMETRANS)"));
 }
 
+// The system products: the rows that the money rows of TRANSACTIONS name
+// by their codes below 10 (interest charges, payments, discounts, journals,
+// money paid out, loyalty funding, set-offs), so that a statement, an
+// account's history or a slip names each one. They have no stock line, no
+// department and no supplier: every product list, finder and stock count
+// takes codes of 10 and above. The debit journal's VAT code (product 5) is 1,
+// the standard rate a database is delivered with; every other system row is
+// zero-rated (0). Saved by nobody on no day: the branch exchange never sends
+// them. A code a shop already uses for a product of its own keeps that row.
+void systemProducts(DbConnection& db)
+{
+    const struct {
+        int code;
+        const char* name;
+        int taxCode;
+    } rows[] = {{1, "Interest Charge", 0},      {2, "Debtor Payment", 0}, {3, "Cash On Delivery Payment", 0},
+                {4, "Debtor Discount", 0},      {5, "Debit Journal", 1},  {6, "Credit Journal", 0},
+                {7, "Money Paid Out", 0},       {8, "Loyalty Funding", 0}, {9, "Inter-Branch Set-off In", 0},
+                {10, "Inter-Branch Set-off Out", 0}};
+    for (const auto& r : rows)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {r.code}))
+            db.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE, MARKUP, MAINPRODUCTCODE, "
+                                      "MAINPRODUCTPACKSIZE, MANUCODE, USERID) VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
+                       {r.code, QString::fromLatin1(r.name), r.taxCode});
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
-                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince}}};
+                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince},
+                         {8, systemProducts}}};
 }
 
 }  // namespace qm::catalogue

@@ -6,6 +6,7 @@
 #include "core/rowreader.h"
 #include "core/valueconv.h"
 #include "debtors/balancewalk.h"
+#include "reference/trantypes.h"
 #include "suppliers/creditorbalances.h"
 
 #include <QHash>
@@ -117,7 +118,7 @@ void insertRows(DbConnection& db, qint64 runId, const QVector<Row>& rows)
 // What differs between the debtor and the creditor ledger's sums.
 struct Ledger {
     QString key;          // the account's key column in TRANSACTIONS
-    int saleCategory;
+    QList<int> saleCategories;     // charges: aged by the period they fall in
     QList<int> paymentCategories;
     QString range;        // condition on the key column named %1, with two bound values
     QVariantList rangeBinds;
@@ -204,7 +205,7 @@ std::unordered_map<int, AgeingSums> ageingSums(DbConnection& db, const Ledger& l
         if (walk.holds(day)) s->walked = true;
         const auto category = r.isNull(2) ? categories.constEnd() : categories.constFind(r.int32(2));
         if (category == categories.constEnd()) continue;
-        const bool sale = *category == l.saleCategory;
+        const bool sale = l.saleCategories.contains(*category);
         if (!sale && !l.paymentCategories.contains(*category)) continue;
         Money amount;
         if (actual) {
@@ -292,7 +293,7 @@ void recalcCreditors(DbConnection& db, int from, int to, const QDate& start, con
                      const QDate& p4)
 {
     if (!validDates({start, end, p2, p3, p4})) throw AppError::typeMismatch();
-    const Ledger l{QStringLiteral("SUPPLIERCODE"), 3, {4, 7},
+    const Ledger l{QStringLiteral("SUPPLIERCODE"), {3}, {4, 7},
                    QStringLiteral("%1 >= ? AND %1 <= ?"), {from, to}, false};
     Transaction tx(db);
     const QList<QPair<int, Money>> openings = catalogue::creditorOpeningBalances(db, from, to);
@@ -317,7 +318,8 @@ void RecalcDebtorAgeing(DbConnection& db, const QString& accNoFrom, const QStrin
                         const QDate& period4Start, const QDate& /*period5Start*/, bool showActualValues)
 {
     try {
-        const Ledger l{QStringLiteral("ACCOUNTID"), 1, {2, 6},
+        // A debtor's charges and credits count as its sales and payments do.
+        const Ledger l{QStringLiteral("ACCOUNTID"), {1, reference::kDebtorChargeCategory}, {2, 6, reference::kDebtorCreditCategory},
                        QStringLiteral("%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)"),
                        {accNoFrom, accNoTo}, !showActualValues};
         recalcDebtors(db, l, startDate, endDate, period2Start, period3Start, period4Start);

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
+#include "reference/trantypes.h"
 
 #include <QSqlQuery>
 
@@ -17,15 +18,28 @@ QDate lastAgeingDay(DbConnection& db)
     return SettingsRow::controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
 }
 
+DebtorRowKind debtorRowKind(std::optional<int> categoryId)
+{
+    if (!categoryId) return DebtorRowKind::Other;
+    switch (*categoryId) {
+    case 1:
+    case reference::kDebtorChargeCategory: return DebtorRowKind::Charge;
+    case 2: return DebtorRowKind::Return;
+    case 6:
+    case reference::kDebtorCreditCategory: return DebtorRowKind::Payment;
+    default: return DebtorRowKind::Other;
+    }
+}
+
 Money movementOf(std::optional<int> categoryId, Money total, Money payment, Money discount)
 {
-    if (!categoryId) return {};
-    switch (*categoryId) {
-    case 1: return (total - payment - discount).rounded(2, Rounding::HalfEven);
-    case 2:
-    case 6: return (-payment).rounded(2, Rounding::HalfEven);
-    default: return {};
+    switch (debtorRowKind(categoryId)) {
+    case DebtorRowKind::Charge: return (total - payment - discount).rounded(2, Rounding::HalfEven);
+    case DebtorRowKind::Return:
+    case DebtorRowKind::Payment: return (-payment).rounded(2, Rounding::HalfEven);
+    case DebtorRowKind::Other: break;
     }
+    return {};
 }
 
 FetchRange fetchRangeFor(const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay)
@@ -56,8 +70,8 @@ void CalcDebtorPeriodBalances(DbConnection& db, qint64 accountId, const QDate& f
             const QVariant cat = q.value(1);
             std::optional<int> category;
             if (!cat.isNull()) category = cat.toInt();
-            if (category && (*category == 1 || *category == 2 || *category == 6)) {
-                if (!t.isValid() || q.value(3).isNull() || (*category == 1 && (q.value(2).isNull() || q.value(4).isNull())))
+            if (const DebtorRowKind kind = debtorRowKind(category); kind != DebtorRowKind::Other) {
+                if (!t.isValid() || q.value(3).isNull() || (kind == DebtorRowKind::Charge && (q.value(2).isNull() || q.value(4).isNull())))
                     throw AppError::invalidUseOfNull();
             }
             const Money m = movementOf(category, Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)),

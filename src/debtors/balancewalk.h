@@ -20,10 +20,17 @@ namespace qm::debtors {
 QDate lastAgeingDay(DbConnection& db);
 
 
-// How one transaction row moves a debtor's balance, by the category of its
-// type: a sale its total less payment and discount, a sales return or an
-// account payment minus its payment, anything else (or no type) nothing.
-// Rounded to the cent, an exact half to the even cent.
+// What a transaction row is to a debtor's balance, by the category of its
+// type: a charge (a sale, or a debtor charge: an interest charge or a debit
+// journal) moves it by its total less payment and discount; a sales return,
+// and a payment (an account payment, or a debtor credit: a settlement
+// discount or a credit journal), by minus its payment; anything else (or no
+// type) not at all.
+enum class DebtorRowKind { Other, Charge, Return, Payment };
+DebtorRowKind debtorRowKind(std::optional<int> categoryId);
+
+// How one transaction row moves a debtor's balance, by its kind. Rounded to
+// the cent, an exact half to the even cent.
 Money movementOf(std::optional<int> categoryId, Money total, Money payment, Money discount);
 
 // The fetch range the callers pass: from the earlier of the period start and

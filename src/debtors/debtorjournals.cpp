@@ -7,6 +7,7 @@
 #include "debtors/balances.h"
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
+#include "reference/trantypes.h"
 #include "transactions/documentrows.h"
 
 namespace qm::debtors {
@@ -27,6 +28,8 @@ PostingRefusal journalTypeMissing()
 }
 
 }  // namespace
+
+bool DebtorJournals::isDebitCategory(int categoryId) { return categoryId == 1 || categoryId == reference::kDebtorChargeCategory; }
 
 QList<JournalTypeItem> DebtorJournals::LoadJournalTypes(DbConnection& db)
 {
@@ -82,7 +85,7 @@ std::variant<JournalStored, PostingRefusal> DebtorJournals::store(DbConnection& 
             if (!hasControlsRow(db)) throw PostingRefused{recordNotFound(kCaptureError)};
             JournalStored stored;
             stored.tranType = journal.tranType;
-            stored.debit = *category == kDebitCategory;
+            stored.debit = isDebitCategory(*category);
             // Lock order: the balance, then the counters.
             if (!changeBalance(db, journal.accountId, stored.debit ? journal.amount : Money() - journal.amount))
                 throw PostingRefused{journalAccountMissing()};

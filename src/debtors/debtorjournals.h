@@ -1,7 +1,7 @@
 #pragma once
 // A journal on a debtor's account: a debit journal (the balance raised) when
-// its type is of the sale category, else a credit journal (the balance
-// lowered). One document in one transaction: its numbers from the counters
+// its type is of the sale category or a debtor charge, else a credit journal
+// (the balance lowered). One document in one transaction: its numbers from the counters
 // (the transaction number and the next sales invoice number), the ledger
 // journal through the type's setup, one money row, one tender record and the
 // balance. A refused or failed save writes nothing.
@@ -49,8 +49,10 @@ struct JournalStored {
 
 class DebtorJournals {
 public:
-    // The sale category: a journal type of it is a debit journal.
-    static constexpr int kDebitCategory = 1;
+    // A journal type of the sale category or of the debtor charges is a
+    // debit journal (the balance raised); a type of any other category a
+    // credit journal (the balance lowered).
+    static bool isDebitCategory(int categoryId);
     // The system product codes of the money row.
     static constexpr int kDebitProduct = 5;
     static constexpr int kCreditProduct = 6;

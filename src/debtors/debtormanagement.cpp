@@ -142,11 +142,11 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
                           {ageingDay, accountId});
     while (q.next()) {
         if (dayOf(q.value(0)) <= ageingDay || q.value(1).isNull()) continue;
-        const int category = q.value(1).toInt();
+        const DebtorRowKind kind = debtorRowKind(q.value(1).toInt());
         const Rate rate = Rate::fromVariant(q.value(5));
-        if (category == 1)
+        if (kind == DebtorRowKind::Charge)
             st.closing += rounded2((Money::fromVariant(q.value(2)) - Money::fromVariant(q.value(4)) - Money::fromVariant(q.value(3))).mul(rate));
-        else if (category == 2 || category == 6)
+        else if (kind == DebtorRowKind::Return || kind == DebtorRowKind::Payment)
             st.closing -= rounded2(Money::fromVariant(q.value(4)).mul(rate));
     }
 

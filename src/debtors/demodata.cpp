@@ -8,7 +8,6 @@
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/journalsetup.h"
-#include "reference/trantypes.h"
 
 #include <array>
 
@@ -23,6 +22,7 @@ struct DemoAccount {
     const char* firstName;
     const char* surname;
     const char* street;
+    const char* area;
     const char* city;
     const char* tel;
     const char* email;
@@ -30,12 +30,12 @@ struct DemoAccount {
 };
 
 const DemoAccount kAccounts[] = {
-    {"ACC001", 1, "Mrs", "Alice", "Moyo", "14 Palm Avenue", "Harbour City", "555 1001", "alice.moyo@example.com", 500},
-    {"ACC002", 1, "Mr", "Brian", "Otieno", "3 Hill Road", "Harbour City", "555 1002", "brian.otieno@example.com", 300},
-    {"ACC003", 2, "Ms", "Chloe", "Banda", "77 River Street", "Riverton", "555 1003", "chloe.banda@example.com", 1500},
-    {"ACC004", 2, "Dr", "David", "Nkosi", "9 Clinic Lane", "Riverton", "555 1004", "", 2500},
-    {"ACC005", 3, "", "Harbour City", "School", "1 College Road", "Harbour City", "555 1005", "bursar@example.com", 10000},
-    {"ACC006", 3, "", "Seaside", "Clinic", "40 Beach Front", "Harbour City", "555 1006", "accounts@example.com", 20000},
+    {"ACC001", 1, "Mrs", "Alice", "Moyo", "14 Palm Avenue", "Palm Heights", "Harbour City", "555 1001", "alice.moyo@example.com", 500},
+    {"ACC002", 1, "Mr", "Brian", "Otieno", "3 Hill Road", "Hilltop", "Harbour City", "555 1002", "brian.otieno@example.com", 300},
+    {"ACC003", 2, "Ms", "Chloe", "Banda", "77 River Street", "Old Town", "Riverton", "555 1003", "chloe.banda@example.com", 1500},
+    {"ACC004", 2, "Dr", "David", "Nkosi", "9 Clinic Lane", "Westbank", "Riverton", "555 1004", "", 2500},
+    {"ACC005", 3, "", "Harbour City", "School", "1 College Road", "College Park", "Harbour City", "555 1005", "bursar@example.com", 10000},
+    {"ACC006", 3, "", "Seaside", "Clinic", "40 Beach Front", "Seaside", "Harbour City", "555 1006", "accounts@example.com", 20000},
 };
 
 constexpr int kCurrentAssets = 2;
@@ -60,8 +60,16 @@ std::optional<int> demoAccountId(DbConnection& db, const char* accountNo)
     return a->accountId;
 }
 
-// A debit journal type (the sale category), the journal setups of it and of
-// the delivered credit journal, and a journal and a payment on two accounts.
+std::optional<int> ledgerAccountId(DbConnection& db, const char* mainNo, const char* subNo)
+{
+    const auto a = ledger::findAccount(db, QString::fromLatin1(mainNo), QString::fromLatin1(subNo));
+    if (!a) return std::nullopt;
+    return a->id;
+}
+
+// The journal setups of the delivered debtor journals (a debtor journals
+// control account, an adjustments account and a VAT output account), and a
+// journal and a payment on two accounts.
 void addDemoPostings(DbConnection& db)
 {
     ledger::CreateMainAccount(db, QStringLiteral("1110"), kCurrentAssets, QStringLiteral("Debtor Journals"));
@@ -74,18 +82,13 @@ void addDemoPostings(DbConnection& db)
     const int vat = ledger::insertAccount(db, QStringLiteral("2300"), QStringLiteral("001"), kCurrentLiabilities,
                                           QStringLiteral("VAT Output"), false);
 
-    const std::optional<int> debitType = reference::TranTypes::takeNextNumber(db);
-    if (!debitType) return;
-    reference::TranTypeRecord t;
-    t.description = QStringLiteral("DEBTOR DEBIT JOURNAL");
-    t.module = QStringLiteral("JOURNAL");
-    t.tenderType = QStringLiteral("Debtor Debit Journal");
-    t.categoryId = DebtorJournals::kDebitCategory;
-    reference::TranTypes::save(db, QString::number(*debitType), t, 1);
+    const QList<JournalTypeItem> types = DebtorJournals::LoadJournalTypes(db);
+    const std::optional<int> debitType = DebtorJournals::typeNamed(types, QStringLiteral("DEBIT JOURNAL"));
+    const std::optional<int> creditType = DebtorJournals::typeNamed(types, QStringLiteral("CREDIT JOURNAL"));
     const auto branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
     const PostingClerk clerk{1, 1, branch.isValid() ? branch.toString() : QString()};
     const QDateTime at = Clock::now();
-    if (const auto second = demoAccountId(db, "ACC002"))
+    if (const auto second = demoAccountId(db, "ACC002"); second && debitType)
         DebtorJournals::store(db, JournalInput{Money(115), *second, *debitType, 0}, clerk, at);
     if (const auto first = demoAccountId(db, "ACC001"))
         DebtorPayments::store(db, PaymentInput{Money(50), *first, QStringLiteral("CHQ 1001")}, clerk, at);
@@ -94,11 +97,26 @@ void addDemoPostings(DbConnection& db)
     // them, as the shop's first journals were, without a ledger journal).
     // A debit: the account charged the whole amount, the VAT part passed on
     // to the VAT account.
-    ledger::saveTranTypeSetup(db, *debitType, {setupLine(control, 5, "DR"), setupLine(adjustments, 2, "CR"),
-                                               setupLine(adjustments, 3, "DR"), setupLine(vat, 3, "CR")});
-    const QList<JournalTypeItem> types = DebtorJournals::LoadJournalTypes(db);
-    const std::optional<int> creditType = DebtorJournals::typeNamed(types, QStringLiteral("CREDIT JOURNAL"));
+    if (debitType)
+        ledger::saveTranTypeSetup(db, *debitType, {setupLine(control, 5, "DR"), setupLine(adjustments, 2, "CR"),
+                                                   setupLine(adjustments, 3, "DR"), setupLine(vat, 3, "CR")});
     if (creditType) ledger::saveTranTypeSetup(db, *creditType, {setupLine(adjustments, 5, "DR"), setupLine(control, 2, "CR")});
+
+    // The other side of what a sale on account and a payment into an account
+    // post on the debtor's own sub-account ("Acc-Sale", "Acc-Rec"): a sale
+    // on account credits the sales (less the discount given) and the VAT
+    // within them, and moves its goods' cost from the stock to the cost of
+    // sales; a payment at the till lands in the cash control account (the
+    // till's cash tender posts nothing of its own: the takings are the
+    // ledger's monthly journals).
+    const std::optional<int> sales = ledgerAccountId(db, "4000", "001"), cash = ledgerAccountId(db, "1300", "009"),
+                             stock = ledgerAccountId(db, "1400", "001"), cost = ledgerAccountId(db, "5000", "001");
+    const std::optional<int> accountSale = tranTypeDescribed(db, QStringLiteral("ACCOUNT SALE"));
+    const std::optional<int> accountPayment = tranTypeDescribed(db, QStringLiteral("ACCOUNT PAYMENT"));
+    if (accountSale && sales && stock && cost)
+        ledger::saveTranTypeSetup(db, *accountSale, {setupLine(*sales, 2, "CR"), setupLine(vat, 3, "CR"), setupLine(*sales, 4, "DR"),
+                                                     setupLine(*cost, 1, "DR"), setupLine(*stock, 1, "CR")});
+    if (accountPayment && cash) ledger::saveTranTypeSetup(db, *accountPayment, {setupLine(*cash, 5, "DR")});
 }
 
 }  // namespace
@@ -125,6 +143,7 @@ void addDemoRows(DbConnection& db)
         r.firstName = QString::fromLatin1(a.firstName);
         r.surname = QString::fromLatin1(a.surname);
         r.street = QString::fromLatin1(a.street);
+        r.area = QString::fromLatin1(a.area);
         r.city = QString::fromLatin1(a.city);
         r.tel = QString::fromLatin1(a.tel);
         r.email = QString::fromLatin1(a.email);

@@ -60,10 +60,14 @@ QSet<int> systemAccounts(DbConnection& db)
     return ids;
 }
 
-// amount x percent / 100, exact, rounded once to four decimals, halves to even.
+// amount x percent / 100, exact, rounded once to the cent, halves to even:
+// what an account is charged or given is money in cents, so the statement,
+// the windows (which add each line to the cent) and the balance kept agree.
 Money percentOf(Money amount, Money percent)
 {
-    return Money::fromUnits(detail::divRound(__int128(amount.units()) * percent.units(), __int128(100) * Money::factor, Rounding::HalfEven));
+    constexpr __int128 kCent = Money::factor / 100;
+    return Money::fromUnits(
+        detail::divRound(__int128(amount.units()) * percent.units(), __int128(100) * Money::factor * kCent, Rounding::HalfEven) * kCent);
 }
 
 // The rows' numbers: each series taken at once, in the order of the rows.

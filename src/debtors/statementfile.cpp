@@ -7,6 +7,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/session.h"
+#include "debtors/balancewalk.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -131,6 +132,12 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
     line(tableLine(start.toString(QStringLiteral("dd/MM/yyyy")), nbsp(9), QStringLiteral("BALANCE FORWARD") + nbsp(10),
                    opening >= Money() ? opening : Money(), opening <= Money() ? opening : Money()));
 
+    // Every line that moves the account's balance, as the account's history
+    // lists it: a charge (a sale, interest, a debit journal) with what it
+    // charged and what was paid and taken off it, a return or a payment
+    // (a discount, a credit journal too) with what it paid. The balance is
+    // walked as the account's windows walk it, so ACCOUNT BALANCE is what the
+    // account owes at the end date.
     Money running = opening;
     while (q.next()) {
         const QDate day = dayOf(q.value(0));
@@ -138,17 +145,19 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
         const QString date = dateCell(q.value(0));
         const QString transNo = transNoCell(QString::number(q.value(1).toLongLong()));
         const QString description = descriptionCell(requiredText(q.value(2)));
-        const int category = q.value(3).isNull() ? 0 : q.value(3).toInt();
-        if (category == 1) {
+        std::optional<int> category;
+        if (!q.value(3).isNull()) category = q.value(3).toInt();
+        const DebtorRowKind kind = debtorRowKind(category);
+        if (kind == DebtorRowKind::Other) continue;
+        const Money payment = requiredMoney(q.value(6));
+        if (kind == DebtorRowKind::Charge) {
             const Money total = requiredMoney(q.value(4));
             const Money discount = requiredMoney(q.value(5));
-            const Money payment = requiredMoney(q.value(6));
-            running = running + total - payment - discount;
-            line(tableLine(date, transNo, description, total >= Money() ? total : Money(), discount <= Money() ? discount : Money()));
-        } else if (category == 2) {
-            const Money payment = requiredMoney(q.value(6));
-            running -= payment;
-            line(tableLine(date, transNo, description, Money(), payment <= Money() ? payment : Money()));
+            running += movementOf(category, total, payment, discount);
+            line(tableLine(date, transNo, description, total, payment + discount));
+        } else {
+            running += movementOf(category, Money(), payment, Money());
+            line(tableLine(date, transNo, description, Money(), payment));
         }
     }
 

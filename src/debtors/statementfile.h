@@ -29,8 +29,11 @@ QString statementAmountCell(Money amount, int width, int cap);
 
 // Writes the statement of `debtor` (a DEBTORS row: ACCOUNTID, TITLE,
 // FIRSTNAME, SURNAME, STREET, AREA, CITY, CREDITLIMIT) for start..end into
-// `path`, replacing any file there. Lines dated on or before `cutoff` are left
-// out. The branch texts are the local branch's (program-wide values). Throws
+// `path`, replacing any file there: the balance brought forward (`opening`,
+// the balance at the end of `cutoff`), one line for each of the period's
+// rows that moves the balance (sales and returns, payments, journals,
+// interest, discounts; those dated on or before `cutoff` left out) and the
+// balance they come to. The branch texts are the local branch's (program-wide values). Throws
 // AppError on a database or file error, or a missing value the page needs
 // (94 Invalid use of Null), leaving the file as far as it was written.
 void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord& debtor, Money opening,

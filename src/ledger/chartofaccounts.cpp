@@ -81,6 +81,17 @@ int CreateMainAccount(DbConnection& db, const QString& mainNo, int typeId, const
     return id;
 }
 
+int ensurePostingAccount(DbConnection& db, const QString& mainNo, const QString& subNo, int typeId, const QString& name)
+{
+    if (subNo == QLatin1String("000")) throw AppError(AppError::InvalidArgument, QStringLiteral("A main account takes no postings"));
+    if (const auto a = findAccount(db, mainNo, subNo)) return a->id;
+    Transaction tx(db);
+    CreateMainAccount(db, mainNo, typeId, name);
+    const int id = insertAccount(db, mainNo, subNo, typeId, name, false);
+    tx.commit();
+    return id;
+}
+
 std::optional<Account> findAccount(DbConnection& db, const QString& mainNo, const QString& subNo)
 {
     const auto r = db.firstRow(QStringLiteral("SELECT ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC "

@@ -37,6 +37,11 @@ void holdMainAccount(DbConnection& db, const QString& mainNo);
 // missing, with the type and name given; returns its id (0 when it existed).
 int CreateMainAccount(DbConnection& db, const QString& mainNo, int typeId, const QString& name);
 
+// The id of the account MMM-SSS that takes postings (never a main account),
+// made with the type and name given, its main account too, when the number is
+// not on file yet: what a journal setup needs to name.
+int ensurePostingAccount(DbConnection& db, const QString& mainNo, const QString& subNo, int typeId, const QString& name);
+
 struct Account {
     int id = 0;
     QString mainNo;

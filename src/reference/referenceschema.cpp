@@ -8,6 +8,7 @@
 #include "core/workstation.h"
 #include "reference/controlswriter.h"
 #include "reference/locations.h"
+#include "reference/trantypes.h"
 
 #include <tuple>
 
@@ -260,6 +261,27 @@ void creditorJournalCategories(DbConnection& db)
                    {category, type, QString::fromLatin1(description)});
 }
 
+// The debtor journals, the interest charge and the settlement discount were
+// installed in category 11, which no balance of a debtor counts, and the
+// journal called a debit was a credit journal (only the sale category makes a
+// debit). They move to the two categories of a debtor's adjustments: the
+// charges (the debit journal, the interest) and the credits (the credit
+// journal, the discount). A type still as installed moves (same number,
+// description, module and category); one an administrator has changed stays.
+// Rows already stored keep their amounts: a debit journal stored as a credit
+// (its amount paid) still lowers the balance it lowered.
+void debtorAdjustmentCategories(DbConnection& db)
+{
+    for (const auto& [id, name] : {std::pair{kDebtorChargeCategory, "Debtor Charge"}, std::pair{kDebtorCreditCategory, "Debtor Credit"}})
+        if (!db.exists(QStringLiteral("SELECT 1 FROM TRANCATEGORY WHERE CATEGORYID = ?"), {id}))
+            db.execute(QStringLiteral("INSERT INTO TRANCATEGORY (CATEGORYID, CATEGORYNAME) VALUES (?, ?)"), {id, QString::fromLatin1(name)});
+    for (const auto& [type, description, module, category] :
+         {std::tuple{32, "DEBIT JOURNAL", "JOURNAL", kDebtorChargeCategory}, std::tuple{33, "CREDIT JOURNAL", "JOURNAL", kDebtorCreditCategory},
+          std::tuple{37, "INTEREST", "System", kDebtorChargeCategory}, std::tuple{38, "DEBTOR DISCOUNT", "System", kDebtorCreditCategory}})
+        db.execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = ? WHERE TRANTYPE = ? AND DESCRIPTION = ? AND MODULE = ? AND CATEGORYID = 11"),
+                   {category, type, QString::fromLatin1(description), QString::fromLatin1(module)});
+}
+
 // The branch exchange sends the stock locations changed since a day.
 void locationsChangedSince(DbConnection& db)
 {
@@ -345,7 +367,8 @@ SchemaModule schemaModule()
                          {10, [](DbConnection& db) {
                               deliveredVatCodes(db);
                               slipsCarryTheShop(db);
-                          }}}};
+                          }},
+                         {11, debtorAdjustmentCategories}}};
 }
 
 }  // namespace qm::reference

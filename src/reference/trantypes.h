@@ -13,6 +13,15 @@ class DbConnection;
 
 namespace qm::reference {
 
+// The document categories (TRANCATEGORY) of a debtor's adjustments, beside
+// the sale (1), the sales return (2) and the account payment (6) that every
+// till reading counts: a charge raises the account's balance by its whole
+// movement (an interest charge, a debit journal), a credit lowers it by what
+// it pays (a settlement discount, a credit journal). No till reading, stock
+// movement or export counts either.
+constexpr int kDebtorChargeCategory = 13;
+constexpr int kDebtorCreditCategory = 14;
+
 struct TranTypeRecord {
     int tranType = 0;
     QString description;

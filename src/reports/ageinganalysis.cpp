@@ -4,6 +4,7 @@
 #include "core/blockwrite.h"
 #include "core/dbconnection.h"
 #include "core/rowreader.h"
+#include "debtors/balancewalk.h"
 #include "platform/reportcontrol.h"
 #include "platform/reporttemplate.h"
 
@@ -99,12 +100,15 @@ struct AgeingLedgerSql {
 
 AgeingKind debtorAgeingKind(int category)
 {
-    switch (category) {
-    case 1: return AgeingKind::Charge;
-    case 2: return AgeingKind::Return;
-    case 6: return AgeingKind::Payment;
-    default: return AgeingKind::Other;
+    // A debtor's charges and credits (interest, discounts, journals) age as
+    // its sales and payments do.
+    switch (debtors::debtorRowKind(category)) {
+    case debtors::DebtorRowKind::Charge: return AgeingKind::Charge;
+    case debtors::DebtorRowKind::Return: return AgeingKind::Return;
+    case debtors::DebtorRowKind::Payment: return AgeingKind::Payment;
+    case debtors::DebtorRowKind::Other: break;
     }
+    return AgeingKind::Other;
 }
 
 AgeingKind creditorAgeingKind(int category)

@@ -2,8 +2,10 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "reference/controlswriter.h"
 #include "reference/controlvariables.h"
 #include "sale/salesave.h"
@@ -140,8 +142,8 @@ void addPastSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, 
     }
 }
 
-// The year before those three months: a cash sale every four days and, after
-// the aged account's cut-off, an account sale every twelve on an account of a
+// The year before those three months: a cash sale every four days and, in
+// its last six months, an account sale every twelve on an account of a
 // class that earns neither interest nor discount, so the trading charts have
 // a year of months.
 void addYearOfSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines, const QDate& today)
@@ -259,32 +261,11 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
     }
 }
 
-// The ageing analysis's demo: ACC003 (Chloe Banda) bought on account in each
-// of the last five months and paid part of it six weeks ago, so ageing it at
-// today fills every column. Every balance row not yet closed at a day is
-// closed at one before the shop's first trading day, with what it carried
-// (nothing), so the ageing runs find each account's cut-off.
+// The ageing's demo: ACC003 (Chloe Banda) bought on account in each of the
+// last five months and paid part of it six weeks ago, so the debtor reports'
+// ageing at today fills every column.
 void addAgedAccount(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines, const QDate& today)
 {
-    const QDate cutOff = today.addDays(-200);
-    QList<debtors::BalanceRoll> debtorRolls;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE CUTOFF_DATE IS NULL "
-                                             "ORDER BY ACCOUNTID"));
-        while (q.next()) {
-            const Money opening = Money::fromVariant(q.value(1));
-            debtorRolls << debtors::BalanceRoll{q.value(0).toInt(), opening, opening, Money::fromVariant(q.value(2))};
-        }
-    }
-    debtors::reopenBalances(db, debtorRolls, cutOff.addDays(-30), cutOff);
-    QList<catalogue::CreditorRoll> creditorRolls;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE CUTOFF_DATE IS NULL "
-                                             "ORDER BY SUPPLIERCODE"));
-        while (q.next()) creditorRolls << catalogue::CreditorRoll{q.value(0).toInt(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
-    }
-    catalogue::rollCreditorBalances(db, creditorRolls, cutOff.addDays(-30), cutOff);
-
     QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, GLACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'ACC003'"));
     if (!q.next() || lines.size() < 5) return;
     const DemoAccount a{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
@@ -303,6 +284,58 @@ void addAgedAccount(DbConnection& db, ScopedClock& clock, const Tenders& tenders
     p.accAmountPaid = QStringLiteral("5.00");
     p.tendered = QStringLiteral("5.00");
     pos::writeAccountPayment(db, p);
+}
+
+// Every balance row, debtor or supplier, closed at the last ageing day with
+// what its account owed then, as the close of a period leaves it: the account
+// windows walk a balance from that day, and the ageing from each row's own
+// cut-off, so both show what the account owes. A row closed at that day
+// already (the accounts that earn interest) stays as it is.
+void closeBalancesAtAgeingDay(DbConnection& db)
+{
+    const QDate ageingDay = debtors::lastAgeingDay(db);
+    const QDate firstDay(ageingDay.year(), ageingDay.month(), 1);
+    const QDate never(1900, 1, 1);  // a row never closed counts from its first line
+    struct Held {
+        int key;
+        Money opening;
+        Money current;
+        QDate cutOff;
+    };
+    // The rows to close, read whole before their lines are summed.
+    const auto held = [&](const QString& sql) {
+        QList<Held> rows;
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+            const QDate cutOff = q.value(3).isNull() ? never : dayOf(q.value(3));
+            if (cutOff == ageingDay) continue;
+            rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1)),
+                         q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2)), cutOff});
+        }
+        return rows;
+    };
+
+    QList<debtors::BalanceRoll> debtorRolls;
+    for (const Held& h : held(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID"))) {
+        const Money moved = Money::fromVariant(db.scalar(
+            QStringLiteral("SELECT COALESCE(SUM(COALESCE(LINETOTAL, 0) - COALESCE(ACC_PAYMENT, 0) - COALESCE(DISCOUNTAMOUNT, 0)), 0) "
+                           "FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ? AND TIMETRANS < ?"),
+            {h.key, h.cutOff.addDays(1), ageingDay.addDays(1)}));
+        debtorRolls << debtors::BalanceRoll{h.key, h.opening, h.opening + moved, h.current};
+    }
+    debtors::reopenBalances(db, debtorRolls, firstDay, ageingDay);
+
+    QList<catalogue::CreditorRoll> creditorRolls;
+    for (const Held& h :
+         held(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE"))) {
+        const Money moved = Money::fromVariant(db.scalar(
+            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN Y.CATEGORYID = 3 THEN COALESCE(T.LINETOTAL, 0) "
+                           "ELSE 0 - COALESCE(T.ACC_PAYMENT, 0) END), 0) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                           "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.SUPPLIERCODE = ? AND T.TIMETRANS >= ? AND T.TIMETRANS < ?"),
+            {h.key, h.cutOff.addDays(1), ageingDay.addDays(1)}));
+        creditorRolls << catalogue::CreditorRoll{h.key, h.opening + moved, h.current};
+    }
+    catalogue::rollCreditorBalances(db, creditorRolls, firstDay, ageingDay);
 }
 
 }  // namespace
@@ -328,6 +361,7 @@ void addDemoTrading(DbConnection& db)
         addAgedAccount(db, clock, tenders, lines, today);
         addYearOfSales(db, clock, tenders, lines, today);
     }
+    closeBalancesAtAgeingDay(db);
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();
     reference::ControlVariables::save(db, {{reference::ControlField::TillCashUp, QString::number(next - 1)}});

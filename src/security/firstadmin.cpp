@@ -21,7 +21,7 @@ const QString kLoginError = QStringLiteral("Login Error");
 bool hasUsers(DbConnection& db) { return db.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS")); }
 
 // The tables a shop fills, each with the rows a database is delivered with
-// left out (the debtors' system account 1): a row there was written by a
+// left out (the debtors' system account 1, the system products 1 to 10): a row there was written by a
 // user, so the database is a shop's and no longer a new one. A table not
 // installed yet holds nothing.
 struct ShopTable {
@@ -29,8 +29,9 @@ struct ShopTable {
     const char* userRows = "";  // the condition that leaves the delivered rows out
 };
 constexpr ShopTable kShopTables[] = {
-    {"TRANSACTIONS"},   {"ACC_GLTRANSACTIONS"}, {"ACC_JOURNALS"}, {"ACC_ACCOUNTNAMES"}, {"DEBTORS", " WHERE ACCOUNTID <> 1"},
-    {"SUPPLIERS"},      {"PRODUCTS"},           {"BRANCHES"},     {"POS_USERGROUPS"},   {"SYSTEMACCESS"},
+    {"TRANSACTIONS"},   {"ACC_GLTRANSACTIONS"}, {"ACC_JOURNALS"},   {"ACC_ACCOUNTNAMES"}, {"DEBTORS", " WHERE ACCOUNTID <> 1"},
+    {"SUPPLIERS"},      {"PRODUCTS", " WHERE PRODUCTCODE > 10"},    {"BRANCHES"},         {"POS_USERGROUPS"},
+    {"SYSTEMACCESS"},
 };
 
 bool holdsShopRows(DbConnection& db)

@@ -156,16 +156,18 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
     }
 }
 
-// The 'Returns' type takes the value returned off the creditors control
-// account and off stock, and the VAT within it back from the VAT account;
-// yesterday one pack of the demo supplier's last product went back to it,
-// its stock taken off at once.
+// The 'Returns' type takes the value returned off the first supplier's own
+// account (the creditors control account's first sub-account: the supplier
+// the demo's return goes back to) and off stock, and the VAT within it back
+// from the VAT account; yesterday one pack of the demo supplier's last
+// product went back to it, its stock taken off at once.
 void addDemoPurchaseReturn(DbConnection& db, int stockAccount, int vatAccount)
 {
     const PurchaseReturnSetup setup = loadPurchaseReturnSetup(db);
     if (setup.tranType == 0) return;
     const QVariant creditors = db.scalar(db.dialect().limit(
-        QStringLiteral("SELECT ACCOUNTID FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2100' ORDER BY SUBACCOUNTNO, ACCOUNTID"), 1));
+        QStringLiteral("SELECT ACCOUNTID FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2100' AND SUBACCOUNTNO <> '000' "
+                       "ORDER BY SUBACCOUNTNO, ACCOUNTID"), 1));
     if (!creditors.isValid() || creditors.isNull()) return;
     const auto line = [](int account, int costType, const QString& side) {
         ledger::SetupLine l;
@@ -333,7 +335,8 @@ void addDemoCompounds(DbConnection& db)
 // their stock taken off.
 void addDemoWriteOffs(DbConnection& db, int stockAccount)
 {
-    const int writtenOff = ledger::CreateMainAccount(db, QStringLiteral("5200"), kCostOfSales, QStringLiteral("Stock Written Off"));
+    const int writtenOff = ledger::ensurePostingAccount(db, QStringLiteral("5200"), QStringLiteral("001"), kCostOfSales,
+                                                        QStringLiteral("Stock Written Off"));
     const auto line = [](int account, const QString& side) {
         ledger::SetupLine l;
         l.accountId = account;
@@ -408,7 +411,8 @@ void addDemoDespatches(DbConnection& db, int stockAccount)
 {
     const DespatchSetup setup = loadDespatchSetup(db);
     if (setup.tranType == 0) return;
-    const int transit = ledger::CreateMainAccount(db, QStringLiteral("1350"), kCurrentAssets, QStringLiteral("Stock In Transit"));
+    const int transit = ledger::ensurePostingAccount(db, QStringLiteral("1350"), QStringLiteral("001"), kCurrentAssets,
+                                                     QStringLiteral("Stock In Transit"));
     ledger::SetupLine dr;
     dr.accountId = transit;
     dr.costTypeId = 1;
@@ -474,7 +478,8 @@ void addCycleCounts(DbConnection& db, int stockAccount)
 {
     const std::optional<CountTypes> types = countTypes(db, QStringLiteral("CycleCountReceiving"), QStringLiteral("CycleCountReturns"));
     if (!types) return;
-    const int adjustments = ledger::CreateMainAccount(db, QStringLiteral("5120"), kCostOfSales, QStringLiteral("Stock Count Adjustments"));
+    const int adjustments = ledger::ensurePostingAccount(db, QStringLiteral("5120"), QStringLiteral("001"), kCostOfSales,
+                                                         QStringLiteral("Stock Count Adjustments"));
     const auto line = [](int account, const QString& side) {
         ledger::SetupLine l;
         l.accountId = account;
@@ -639,8 +644,12 @@ void addDemoRows(DbConnection& db)
     Transaction tx(db);
     // A raised cost adds to the stock's value, a lowered one takes from it;
     // the other side is the revaluation account.
-    const int stock = ledger::CreateMainAccount(db, QStringLiteral("1300"), kCurrentAssets, QStringLiteral("Stock On Hand"));
-    const int revaluation = ledger::CreateMainAccount(db, QStringLiteral("5100"), kCostOfSales, QStringLiteral("Stock Revaluation"));
+    // Every setup names accounts that take postings: the ledger's stock
+    // account, and sub-accounts of their own for the rest.
+    const int stock = ledger::ensurePostingAccount(db, QStringLiteral("1400"), QStringLiteral("001"), kCurrentAssets,
+                                                   QStringLiteral("Stock on Hand"));
+    const int revaluation = ledger::ensurePostingAccount(db, QStringLiteral("5100"), QStringLiteral("001"), kCostOfSales,
+                                                         QStringLiteral("Stock Revaluation"));
     const auto line = [](int account, const QString& side) {
         ledger::SetupLine l;
         l.accountId = account;
@@ -674,7 +683,7 @@ void addDemoRows(DbConnection& db)
     q.finish();
     for (const PriceChange& c : changes) recordPriceChange(db, c);
 
-    const int vat = ledger::CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("VAT Input"));
+    const int vat = ledger::ensurePostingAccount(db, QStringLiteral("1450"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("VAT Input"));
     receiveDemoDeliveries(db, stock, vat);
     addDemoTransferReceipt(db, stock, vat);
     addDemoPurchaseReturn(db, stock, vat);

@@ -253,7 +253,8 @@ void addDemoTransferReceipt(DbConnection& db, int stockAccount, int vatAccount)
     if (!sendingBranchName(db, sender)) return;
     // The receipt's value goes to stock against the branches' transfer
     // account; the VAT within it moves to the VAT account.
-    const int transfers = ledger::CreateMainAccount(db, QStringLiteral("2450"), 3, QStringLiteral("Inter-Branch Transfers"));
+    const int transfers = ledger::ensurePostingAccount(db, QStringLiteral("2450"), QStringLiteral("001"), 3,
+                                                       QStringLiteral("Inter-Branch Transfers"));
     const auto line = [](int account, int costType, const QString& side) {
         ledger::SetupLine l;
         l.accountId = account;

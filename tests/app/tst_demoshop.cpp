@@ -16,6 +16,8 @@
 #include "creditors/creditorledger.h"
 #include "creditors/expensejournal.h"
 #include "debtors/debtorpostings.h"
+#include "debtors/ageing.h"
+#include "debtors/periods.h"
 #include "debtors/demodata.h"
 #include "documents/receiptprint.h"
 #include "core/formats.h"
@@ -406,13 +408,27 @@ private Q_SLOTS:
         QVERIFY(count("SELECT COUNT(*) FROM POS_SYSTEMMODULES") >= 13);
         QCOMPARE(count("SELECT COUNT(*) FROM POS_SYSTEMMODULES WHERE FRIENDINDEX IS NULL"), 0);
 
-        // Every debtor and supplier balance ages at today; ACC003's fills
-        // every column.
+        // Every debtor and supplier balance ages at today, each debtor's at
+        // what it owes; ACC003's ageing in the debtor reports fills every
+        // column.
         QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Creditors, 9, Clock::today()), 5);
         QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Debtors, 9, Clock::today()), 7);
+        {
+            QStringList differ;
+            QSqlQuery q = env.db().exec("SELECT A.ACCOUNTID, A.CLOSINGBALANCE, B.CURRENT_BALANCE FROM TEMP_ACCAGEING A INNER JOIN "
+                                        "DEBTOR_BALS B ON B.ACCOUNTID = A.ACCOUNTID WHERE A.TILLNO = 9");
+            while (q.next())
+                if (Money::fromVariant(q.value(1)) != Money::fromVariant(q.value(2)))
+                    differ << QString("%1: %2 against %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+        }
+        debtors::AgeingPeriods periods;
+        debtors::BuildAgeingPeriods(Clock::today().toString("dd/MM/yyyy"), periods);
+        const auto start = [&periods](int row) { return debtors::readDateText(periods[row][0]); };
+        debtors::RecalcDebtorAgeing(env.db(), "ACC003", "ACC003", start(0), Clock::today(), start(1), start(2), start(3), start(4), true);
         const auto aged = env.db().firstRow(
-            "SELECT A.ARREARSCURRENT, A.ARREARS30DAYS, A.ARREARS60DAYS, A.ARREARS90DAYS, A.ARREARS120DAYS, A.CLOSINGBALANCE "
-            "FROM TEMP_ACCAGEING A INNER JOIN DEBTORS D ON D.ACCOUNTID = A.ACCOUNTID WHERE A.TILLNO = 9 AND D.ACCOUNTNO = 'ACC003'");
+            "SELECT B.ARREARS_CURRENT, B.ARREARS_30DAYS, B.ARREARS_60DAYS, B.ARREARS_90DAYS, B.ARREARS_120DAYS, B.REP_CLBAL "
+            "FROM DEBTOR_BALS B INNER JOIN DEBTORS D ON D.ACCOUNTID = B.ACCOUNTID WHERE D.ACCOUNTNO = 'ACC003'");
         QVERIFY(aged.has_value());
         QStringList columns;
         for (int i = 0; i < 6; ++i) columns << Money::fromVariant(aged->value(i)).toString(2);
@@ -1805,13 +1821,19 @@ private Q_SLOTS:
         const debtors::RunResult interest =
             debtors::runInterest(db, {setup.percent, setup.cutOff, setup.tranType, setup.exchangeRate}, clerk, {}, {});
         QVERIFY(interest.completed);
-        QVERIFY(interest.rows.size() >= 2);
+        // Every account that owed at the period's end is charged; those of
+        // the class paid a part since.
+        int ofClass = 0;
         for (const debtors::RunRow& r : interest.rows) {
-            QCOMPARE(db.scalar("SELECT CLASSCODE FROM DEBTORS WHERE ACCOUNTID = ?", {r.accountId}).toInt(), classCode);
             const Money opening = Money::fromVariant(db.scalar("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {r.accountId}));
-            QVERIFY(r.base > Money() && r.base < opening);  // a part was paid after the period's end
+            QVERIFY(r.base > Money() && r.base <= opening);
             QVERIFY(r.amount > Money());
+            if (db.scalar("SELECT CLASSCODE FROM DEBTORS WHERE ACCOUNTID = ?", {r.accountId}).toInt() != classCode) continue;
+            ++ofClass;
+            QVERIFY(r.base < opening);  // a part was paid after the period's end
         }
+        QCOMPARE(ofClass, 2);
+        QCOMPARE(int(interest.rows.size()), db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE OPENING_BALANCE > 0").toInt());
 
         const auto form = debtors::parseDiscount({QString::number(classCode), "2.5", setup.from, setup.cutOff});
         QVERIFY(std::holds_alternative<debtors::DiscountInput>(form));

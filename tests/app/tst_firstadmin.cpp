@@ -511,7 +511,7 @@ private Q_SLOTS:
         product.selling = "2.10";
         authoriseNext("super", "Super123");
         QCOMPARE(catalogue::Products::save(db, product, int(*dept)), catalogue::SaveResult::Saved);
-        QCOMPARE(rows(db, "SELECT PRODUCTNAME, LOCATIONID FROM PRODUCTS ORDER BY PRODUCTCODE"), (QStringList{"Bath Soap|1", "Candle|1"}));
+        QCOMPARE(rows(db, "SELECT PRODUCTNAME, LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE > 10 ORDER BY PRODUCTCODE"), (QStringList{"Bath Soap|1", "Candle|1"}));
         // 8. The trading day, authorised by the second supervisor.
         const QDate today = Clock::today();
         QCOMPARE(tillcash::TradingPeriods::save(db, tillcash::TradingPeriods::opening(db, today), 2, today),

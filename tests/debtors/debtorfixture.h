@@ -12,8 +12,13 @@
 
 namespace fixture {
 
-// The transaction types a database is delivered with.
-enum Type { Sale = 10, Return = 12, Payment = 11, DebitJournal = 32, NoSuchType = 99, Cash = 8, Dollar = 3 };
+// The transaction types a database is delivered with (a debtor charge: the
+// debit journal and the interest; a debtor credit: the credit journal and
+// the discount; an adjustment no balance counts: the set-off).
+enum Type {
+    Sale = 10, Return = 12, Payment = 11, DebitJournal = 32, CreditJournal = 33, Interest = 37, Discount = 38, Adjustment = 36,
+    NoSuchType = 99, Cash = 8, Dollar = 3
+};
 
 inline QList<qm::SchemaModule> modules()
 {
@@ -50,13 +55,23 @@ inline void addTxn(qm::DbConnection& db, int account, const QDate& day, int type
 }
 
 // Rows written as "yyyy-MM-dd KIND total payment discount; ...", KIND one of
-// S (sale), R (return), P (payment), J (debit journal), X (type missing).
+// S (sale), R (return), P (payment), J (debit journal), C (credit journal),
+// I (interest), D (discount), A (an adjustment of category 11), X (type
+// missing).
 inline void addRows(qm::DbConnection& db, int account, const QString& rows)
 {
     for (const QString& r : rows.split(';', Qt::SkipEmptyParts)) {
         const QStringList p = r.simplified().split(' ');
         const QChar k = p[1][0];
-        const int type = k == 'S' ? Sale : k == 'R' ? Return : k == 'P' ? Payment : k == 'J' ? DebitJournal : NoSuchType;
+        const int type = k == 'S'   ? Sale
+                         : k == 'R' ? Return
+                         : k == 'P' ? Payment
+                         : k == 'J' ? DebitJournal
+                         : k == 'C' ? CreditJournal
+                         : k == 'I' ? Interest
+                         : k == 'D' ? Discount
+                         : k == 'A' ? Adjustment
+                                    : NoSuchType;
         addTxn(db, account, QDate::fromString(p[0], Qt::ISODate), type, p[2], p[3], p[4], p.value(5, "1"));
     }
 }

@@ -18,7 +18,10 @@
 namespace dm {
 
 // Types by number; the moves count 10 as a charge and 11 and 20 as credits.
-enum Type { Sale = 10, Payment = 11, Return = 12, CreditJournal = 20, Interest = 30 };
+// Interest (30) here is an adjustment no balance counts; the delivered
+// interest charge (37) and debtor discount (38) are a debtor charge and a
+// debtor credit.
+enum Type { Sale = 10, Payment = 11, Return = 12, CreditJournal = 20, Interest = 30, InterestCharge = 37, DebtorDiscount = 38 };
 
 inline QList<qm::SchemaModule> modules()
 {

@@ -33,7 +33,10 @@ inline QList<SchemaModule> postingModules()
 inline const QDate kPostingDay(2026, 6, 15);
 
 // The delivered types the saves use, and the one the fixture adds.
-enum PostingType { DebitJournalType = 100, CreditJournalType = 33, AccountPaymentType = 11, RtgsType = 20 };
+// 100: a debit journal type of the sale category the tests add; 32 and 33:
+// the delivered DEBIT JOURNAL (a debtor charge) and CREDIT JOURNAL (a
+// debtor credit).
+enum PostingType { DebitJournalType = 100, DeliveredDebitJournalType = 32, CreditJournalType = 33, AccountPaymentType = 11, RtgsType = 20 };
 // The ledger accounts of the setups.
 enum PostingAccountId { ControlAccount = 61, AdjustmentAccount = 62, VatAccount = 63 };
 
@@ -119,6 +122,10 @@ struct PostingEnv {
         setupRow(DebitJournalType, AdjustmentAccount, 2, "CR");
         setupRow(DebitJournalType, AdjustmentAccount, 3, "DR");
         setupRow(DebitJournalType, VatAccount, 3, "CR");
+        setupRow(DeliveredDebitJournalType, ControlAccount, 5, "DR");
+        setupRow(DeliveredDebitJournalType, AdjustmentAccount, 2, "CR");
+        setupRow(DeliveredDebitJournalType, AdjustmentAccount, 3, "DR");
+        setupRow(DeliveredDebitJournalType, VatAccount, 3, "CR");
         setupRow(CreditJournalType, AdjustmentAccount, 5, "DR");
         setupRow(CreditJournalType, ControlAccount, 2, "CR");
     }

@@ -61,9 +61,9 @@ QHash<int, AgeingSums> referenceSums(DbConnection& db, const ReferenceLedger& l,
     const QString sale = l.rated ? "ROUND((T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT) * T.BASECURRENCYRATE, 2)"
                                  : "(T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT)";
     const QString pay = l.rated ? "ROUND(T.ACC_PAYMENT * T.BASECURRENCYRATE, 2)" : "T.ACC_PAYMENT";
-    const QString effect = QString("(CASE WHEN TT.CATEGORYID = %3 THEN %1 WHEN TT.CATEGORYID IN (%4) THEN -%2 ELSE 0 END)")
+    const QString effect = QString("(CASE WHEN TT.CATEGORYID IN (%3) THEN %1 WHEN TT.CATEGORYID IN (%4) THEN -%2 ELSE 0 END)")
                                .arg(sale, pay, l.sale, l.payments);
-    const QString saleOnly = QString("(CASE WHEN TT.CATEGORYID = %2 THEN %1 ELSE 0 END)").arg(sale, l.sale);
+    const QString saleOnly = QString("(CASE WHEN TT.CATEGORYID IN (%2) THEN %1 ELSE 0 END)").arg(sale, l.sale);
     const QString payOnly = QString("(CASE WHEN TT.CATEGORYID IN (%2) THEN %1 ELSE 0 END)").arg(pay, l.payments);
     QStringList columns;
     QVariantList binds;
@@ -123,13 +123,14 @@ void edgeLedger(DbConnection& db, const QList<QDate>& days)
     fixture::addDebtor(db, 8, "C001", "Outside", "O", 0, "1000", "12.5");
     fixture::addDebtor(db, 9, "A009", "Quiet", "Q", 0, "1000", "60");
     db.execute("UPDATE DEBTOR_BALS SET BASECURRENCYRATE = 2 WHERE ACCOUNTID IN (3, 6)");
-    const int types[] = {fixture::Sale, fixture::Return, fixture::Payment, fixture::DebitJournal, fixture::NoSuchType};
+    const int types[] = {fixture::Sale,     fixture::Return,   fixture::Payment,    fixture::DebitJournal,
+                         fixture::Interest, fixture::Discount, fixture::Adjustment, fixture::NoSuchType};
     const char* rates[] = {"1", "0.3333", "2", "1.005"};
     int n = 0, round = 0;
     for (const QDate& d : days) {
         for (int offset = -1; offset <= 1; ++offset, ++round) {
             for (int account : {2 + round % 6, 2 + (round + 3) % 6, 8}) {
-                const int type = types[n % 5];
+                const int type = types[n % 8];
                 const QString total = QString::number(10.07 + n, 'f', 2);
                 fixture::addTxn(db, account, d.addDays(offset), type, total, type == fixture::Sale ? "1.01" : QString::number(3.33 + n, 'f', 2),
                                 n % 4 == 0 ? "0.50" : "0", rates[n % 4]);
@@ -237,9 +238,13 @@ private Q_SLOTS:
         QTest::newRow("debt paid off")
             << "0" << QDate(2024, 4, 30) << "2024-05-10 S 20 0 0; 2024-05-12 P 0 70 0"
             << "0.00 -50.00 0.00 0.00 0.00 0.00 0.00";
-        QTest::newRow("journals and unknown types change nothing")
-            << "25" << QDate(2024, 4, 30) << "2024-05-10 J 20 0 0; 2024-05-12 X 0 70 0"
+        QTest::newRow("adjustments and unknown types change nothing")
+            << "25" << QDate(2024, 4, 30) << "2024-05-10 A 20 0 0; 2024-05-12 X 0 70 0"
             << "25.00 25.00 0.00 0.00 0.00 0.00 25.00";
+        QTest::newRow("interest and a debit journal aged as sales, a discount and a credit journal paid")
+            << "25" << QDate(2024, 4, 30) << "2024-05-10 J 20 0 0; 2024-04-10 I 5 0 0; 2024-05-12 I 3 0 0; 2024-05-20 D 0 4 0; "
+                                            "2024-05-21 C 0 6 0"
+            << "25.00 38.00 23.00 5.00 0.00 0.00 10.00";
     }
     void ledger()
     {
@@ -397,7 +402,7 @@ private Q_SLOTS:
         edgeLedger(db, {ageingDay, start, end, p2, p3, p4, p5, ageingDay.addDays(1), end.addDays(1)});
 
         const QHash<int, AgeingSums> debtorSums =
-            referenceSums(db, {"ACCOUNTID", "1", "2, 6", "%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)",
+            referenceSums(db, {"ACCOUNTID", "1, 13", "2, 6, 14", "%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)",
                                {"A000", "B999"}, rated},
                           start, end, p2, p3, p4);
         QVERIFY(debtorSums.size() >= 6);

@@ -31,6 +31,9 @@ private Q_SLOTS:
         QTest::newRow("sale half cent to even (up)") << 1 << "10.135" << "0" << "0" << "10.14";
         QTest::newRow("return: only its payment") << 2 << "80" << "30" << "0" << "-30";
         QTest::newRow("account payment") << 6 << "0" << "40" << "0" << "-40";
+        QTest::newRow("debtor charge (interest, debit journal): its whole movement") << 13 << "12" << "0" << "0" << "12";
+        QTest::newRow("debit journal stored as a credit still lowers") << 13 << "0" << "10" << "0" << "-10";
+        QTest::newRow("debtor credit (discount, credit journal): its payment") << 14 << "0" << "6.5" << "0" << "-6.5";
         QTest::newRow("other category moves nothing") << 11 << "70" << "0" << "0" << "0";
         QTest::newRow("missing type moves nothing") << -1 << "70" << "0" << "0" << "0";
     }
@@ -66,11 +69,16 @@ private Q_SLOTS:
         QTest::newRow("straddling the ageing day")
             << "200" << may31 << QDate(2024, 5, 20) << QDate(2024, 6, 10)
             << "2024-05-25 S 50 0 0; 2024-06-05 P 0 30 0; 2024-06-20 S 999 0 0" << "150" << "170";
-        QTest::newRow("returns, journals and missing types")
+        QTest::newRow("returns, adjustments and missing types")
             << "100" << may31 << jun1 << jun30
-            << "2024-06-02 R 80 25 0; 2024-06-03 J 70 0 0; 2024-06-04 X 60 0 0; 2024-06-05 S 40 0 2.5" << "100" << "112.50";
+            << "2024-06-02 R 80 25 0; 2024-06-03 A 70 0 0; 2024-06-04 X 60 0 0; 2024-06-05 S 40 0 2.5" << "100" << "112.50";
+        QTest::newRow("interest, discounts and journals move the balance")
+            << "100" << may31 << jun1 << jun30
+            << "2024-06-02 I 12 0 0; 2024-06-03 D 0 6.5 0; 2024-06-04 J 70 0 0; 2024-06-05 C 0 30 0" << "100" << "145.50";
+        QTest::newRow("interest and a discount walked back from the ageing day")
+            << "145.50" << jun30 << may1 << may31 << "2024-06-02 I 12 0 0; 2024-06-03 D 0 6.5 0" << "140" << "140";
         QTest::newRow("only rows that count nothing: final rounding half away")
-            << "100.125" << may31 << jun1 << jun30 << "2024-06-03 J 70 0 0" << "100.13" << "100.13";
+            << "100.125" << may31 << jun1 << jun30 << "2024-06-03 A 70 0 0" << "100.13" << "100.13";
         QTest::newRow("no rows: unrounded") << "100.005" << may31 << jun1 << jun30 << "2024-07-03 S 70 0 0" << "100.005" << "100.005";
         QTest::newRow("rows of another account are not counted")
             << "0" << may31 << jun1 << jun30 << "" << "0" << "0";

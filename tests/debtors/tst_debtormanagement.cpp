@@ -97,6 +97,27 @@ private slots:
         QVERIFY(none.lines.isEmpty());
     }
 
+    // The delivered interest charge raises the statement's closing balance
+    // and the debtor discount lowers it; both are listed by their system
+    // products' names.
+    void interestAndDiscountCount()
+    {
+        DbConnection& db = env->db();
+        db.execute("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 50, BASECURRENCYRATE = 1 WHERE ACCOUNTID = 7");
+        dm::addProduct(db, 1, "Interest Charge");
+        dm::addProduct(db, 4, "Debtor Discount");
+        using dm::Txn;
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 4), dm::InterestCharge, 4, 1, "7.25"});
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 5), dm::DebtorDiscount, 5, 4, "0", "2.5"});
+        const AccountStatement st = LoadAccountTransactions(db, 7);
+        QCOMPARE(st.closing, dm::m("54.75"));
+        QCOMPARE(st.lines.size(), 2);
+        QCOMPARE(st.lines[0].description, QString("Interest Charge"));
+        QCOMPARE(st.lines[0].invoice, dm::m("7.25"));
+        QCOMPARE(st.lines[1].description, QString("Debtor Discount"));
+        QCOMPARE(st.lines[1].receipt, dm::m("2.5"));
+    }
+
     void moveAdjustsBothBalancesAndLogs_data()
     {
         QTest::addColumn<QList<int>>("types");

@@ -153,6 +153,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("balance");  // 100 before
         QTest::newRow("debit with VAT") << int(test::DebitJournalType) << "15" << "1" << "115.00" << "15" << "115" << 4 << "215";
         QTest::newRow("credit, no VAT part") << int(test::CreditJournalType) << "15" << "1" << "50.00" << "0" << "50" << 2 << "50";
+        // The delivered "DEBIT JOURNAL" raises the balance, as its name says.
+        QTest::newRow("delivered debit journal") << int(test::DeliveredDebitJournalType) << "15" << "1" << "115.00" << "15" << "115" << 4
+                                                 << "215";
         QTest::newRow("no tax code on product 5") << int(test::DebitJournalType) << "" << "1" << "80" << "0" << "80" << 2 << "180";
         QTest::newRow("no default tender: rate 1") << int(test::DebitJournalType) << "" << "" << "12.345" << "0" << "12.34" << 2 << "112.345";
         QTest::newRow("total at the tender's rate, halves to even") << int(test::CreditJournalType) << "" << "1.25" << "10.10" << "0" << "12.62"
@@ -183,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Account Journalised Successfully")});
         QCOMPARE(e.dialogs, 0);
         const Money a = m(amount.toLatin1().constData());
-        const bool debit = type == test::DebitJournalType;
+        const bool debit = type != test::CreditJournalType;
         const Rate expectedRate = rate.isEmpty() ? Rate(1) : *Rate::parse(rate);
 
         // The ledger: balanced, the account charged or credited the amount,

@@ -125,8 +125,11 @@ private Q_SLOTS:
         QTest::newRow("paid in full: nothing") << "1000" << QStringList{pay.arg("2026-06-10", "1000")} << "2" << "";
         QTest::newRow("nothing owed: nothing") << "0" << QStringList{} << "2" << "";
         QTest::newRow("a percentage of 0: nothing") << "1000" << QStringList{} << "0" << "";
-        QTest::newRow("exact, four decimals, halves to even") << "0.0250" << QStringList{} << "1" << "0.0002";
-        QTest::newRow("a fractional percentage") << "1234.56" << QStringList{} << "1.5" << "18.5184";
+        // A charge is money in cents: rounded once, halves to the even cent.
+        QTest::newRow("to the cent, halves to even (down)") << "0.25" << QStringList{} << "10" << "0.02";
+        QTest::newRow("to the cent, halves to even (up)") << "0.35" << QStringList{} << "10" << "0.04";
+        QTest::newRow("less than half a cent: nothing") << "0.0250" << QStringList{} << "1" << "";
+        QTest::newRow("a fractional percentage") << "1234.56" << QStringList{} << "1.5" << "18.52";
     }
     void interestBase()
     {
@@ -184,7 +187,8 @@ private Q_SLOTS:
         QTest::newRow("start after end: nothing") << QStringList{QStringLiteral("2026-06-05 10 12 1000 0 0")} << QDate(2026, 7, 1) << "";
         QTest::newRow("returns above sales: nothing")
             << QStringList{QStringLiteral("2026-06-05 10 12 100 0 0"), QStringLiteral("2026-06-06 12 12 0 300 0")} << june << "";
-        QTest::newRow("exact, four decimals") << QStringList{QStringLiteral("2026-06-05 10 12 0.0250 0 0")} << june << "0.0025";
+        QTest::newRow("to the cent, halves to even") << QStringList{QStringLiteral("2026-06-05 10 12 12.35 0 0")} << june << "1.24";
+        QTest::newRow("less than half a cent: nothing") << QStringList{QStringLiteral("2026-06-05 10 12 0.0250 0 0")} << june << "";
     }
     void discountNetSales()
     {

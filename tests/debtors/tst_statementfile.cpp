@@ -32,6 +32,8 @@ private slots:
         env = std::make_unique<test::TestEnv>(dm::modules());
         dm::addTypes(env->db());
         dm::addProduct(env->db(), 2, "PAYMENT");
+        dm::addProduct(env->db(), 1, "Interest Charge");
+        dm::addProduct(env->db(), 4, "Debtor Discount");
         dm::addProduct(env->db(), 12, "Aspirin 100mg");
         dm::addProduct(env->db(), 13, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
         dm::setBranch("Quill & Co");
@@ -46,8 +48,10 @@ private slots:
         dm::addTxn(db, Txn{7, QDate(2024, 3, 31), dm::Sale, 1000, 12, "55"});                 // on the cut-off day
         dm::addTxn(db, Txn{7, QDate(2024, 4, 2), dm::Sale, 1001, 12, "100", "0", "10"});
         dm::addTxn(db, Txn{7, QDate(2024, 4, 5), dm::Return, 1002, 13, "0", "40"});
-        dm::addTxn(db, Txn{7, QDate(2024, 4, 6), dm::Payment, 1003, 2, "0", "50"});          // not listed
-        dm::addTxn(db, Txn{7, QDate(2024, 4, 7), dm::Interest, 1005, 2, "9"});               // not listed
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 6), dm::Payment, 1003, 2, "0", "50"});
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 7), dm::Interest, 1005, 2, "9"});               // an adjustment: not listed
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 8), dm::InterestCharge, 1008, 1, "9"});
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 9), dm::DebtorDiscount, 1009, 4, "0", "2.5"});
         dm::addTxn(db, Txn{7, QDate(2024, 4, 30), dm::Sale, 1004, 12, "12.34"});
         dm::addTxn(db, Txn{7, QDate(2024, 5, 1), dm::Sale, 1006, 12, "77"});                 // after the end
         dm::addTxn(db, Txn{8, QDate(2024, 4, 3), dm::Sale, 1007, 12, "66"});                 // another account
@@ -75,15 +79,21 @@ private slots:
                 + "CHARGES" + N(3) + "|" + N(2) + "PAYMENTS" + N(3) + "|</PRE><PRE></PRE>",
             "<PRE>" + QString(68, '_') + "CREDITS" + QString(5, '_') + "</PRE>",
             tableLine("01/04/2024", N(9), "BALANCE FORWARD" + N(10), N(5) + "100.00", N(7) + "0.00"),
-            tableLine("02/04/2024", "1001" + N(5), "Aspirin 100mg" + N(12), N(5) + "100.00", N(7) + "0.00"),
-            tableLine("05/04/2024", "1002" + N(5), "ABCDEFGHIJKLMNOPQRSTUVWXY", N(7) + "0.00", N(7) + "0.00"),
+            // Every line that moves the balance, with what the history
+            // shows: what it charged, and what was paid or taken off.
+            tableLine("02/04/2024", "1001" + N(5), "Aspirin 100mg" + N(12), N(5) + "100.00", N(6) + "10.00"),
+            tableLine("05/04/2024", "1002" + N(5), "ABCDEFGHIJKLMNOPQRSTUVWXY", N(7) + "0.00", N(6) + "40.00"),
+            tableLine("06/04/2024", "1003" + N(5), "PAYMENT" + N(18), N(7) + "0.00", N(6) + "50.00"),
+            tableLine("08/04/2024", "1008" + N(5), "Interest Charge" + N(10), N(7) + "9.00", N(7) + "0.00"),
+            tableLine("09/04/2024", "1009" + N(5), "Debtor Discount" + N(10), N(7) + "0.00", N(7) + "2.50"),
             tableLine("30/04/2024", "1004" + N(5), "Aspirin 100mg" + N(12), N(6) + "12.34", N(7) + "0.00"),
             "<PRE>" + QString(80, '_') + "</PRE>",
             "<PRE>|" + N(2) + "INSTALMENT" + N(2) + "|" + N(3) + "ARREARS" + N(4) + "|" + N(3) + "CREDIT TO" + N(3) + "|" + N(3)
                 + "ACCOUNT" + N(3) + "|" + N(1) + "MINIMUM NOW DUE" + N(2) + "|</PRE><PRE></PRE>",
             "<PRE>" + QString(35, '_') + "SPEND" + QString(10, '_') + "BALANCE" + QString(23, '_') + "</PRE>",
-            "<PRE>|&nbsp;" + N(6) + "162.34&nbsp;|&nbsp;" + N(6) + "100.00&nbsp;|&nbsp;" + N(6) + "337.66&nbsp;|&nbsp;" + N(6)
-                + "162.34&nbsp|&nbsp" + N(10) + "162.34&nbsp;|</PRE><PRE></PRE>",
+            // 100 + 90 - 40 - 50 + 9 - 2.50 + 12.34: what the account owes.
+            "<PRE>|&nbsp;" + N(6) + "118.84&nbsp;|&nbsp;" + N(6) + "100.00&nbsp;|&nbsp;" + N(6) + "381.16&nbsp;|&nbsp;" + N(6)
+                + "118.84&nbsp|&nbsp" + N(10) + "118.84&nbsp;|</PRE><PRE></PRE>",
             "<PRE>" + QString(80, '_') + "</PRE>",
             "</PRE><PRE></PRE>",
             "<PRE></PRE><PRE></PRE>",

@@ -66,6 +66,15 @@ private Q_SLOTS:
         // as goods received, the credit one as a purchase return.
         add("type 34 creditor debit journal", "TRANTYPE = 34 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 3");
         add("type 35 creditor credit journal", "TRANTYPE = 35 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 4");
+        // A debtor's adjustments count in its balance: the debit journal and
+        // the interest as charges, the credit journal and the discount as
+        // credits; no till reading counts either category.
+        add("type 32 debit journal, a debtor charge", "TRANTYPE = 32 AND MODULE = 'JOURNAL' AND CATEGORYID = 13");
+        add("type 33 credit journal, a debtor credit", "TRANTYPE = 33 AND MODULE = 'JOURNAL' AND CATEGORYID = 14");
+        add("type 37 interest, a debtor charge", "TRANTYPE = 37 AND CATEGORYID = 13");
+        add("type 38 debtor discount, a debtor credit", "TRANTYPE = 38 AND CATEGORYID = 14");
+        add("category 13 debtor charge", "TRANTYPE = 32 AND CATEGORYID IN (SELECT CATEGORYID FROM TRANCATEGORY WHERE CATEGORYNAME = 'Debtor Charge')");
+        add("category 14 debtor credit", "TRANTYPE = 33 AND CATEGORYID IN (SELECT CATEGORYID FROM TRANCATEGORY WHERE CATEGORYNAME = 'Debtor Credit')");
     }
     void installedCatalogue()
     {
@@ -114,12 +123,61 @@ private Q_SLOTS:
             return out;
         };
         const QStringList othersBefore = others();
+        SchemaModule upTo10 = reference::schemaModule();
+        while (!upTo10.steps.isEmpty() && upTo10.steps.last().version > 10) upTo10.steps.removeLast();
         SchemaRegistry later;
-        later.add(reference::schemaModule());
+        later.add(upTo10);
         later.upgrade(db);
         QCOMPARE(db.scalar("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = 34").toInt(), debitAfter);
         QCOMPARE(db.scalar("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = 35").toInt(), creditAfter);
         QCOMPARE(others(), othersBefore);  // no other type moved
+    }
+
+    // A database whose debtor journals, interest and discount types stand in
+    // category 11 gets them moved to the debtor charges (13) and credits
+    // (14), with the two categories; a type an administrator has changed
+    // since, and a category the shop already has under that number, stay.
+    void debtorAdjustmentCategoriesUpgraded_data()
+    {
+        QTest::addColumn<QString>("change");    // made before the upgrade
+        QTest::addColumn<QString>("after");     // categories of types 32, 33, 37 and 38 after it
+        QTest::addColumn<QString>("names");     // the names of categories 13 and 14 after it
+        QTest::newRow("as installed") << "" << "13 14 13 14" << "Debtor Charge|Debtor Credit";
+        QTest::newRow("credit journal moved to 6 by hand") << "UPDATE TRANTYPE SET CATEGORYID = 6 WHERE TRANTYPE = 33" << "13 6 13 14"
+                                                           << "Debtor Charge|Debtor Credit";
+        QTest::newRow("debit journal renamed") << "UPDATE TRANTYPE SET DESCRIPTION = 'WRITE BACK' WHERE TRANTYPE = 32" << "11 14 13 14"
+                                               << "Debtor Charge|Debtor Credit";
+        QTest::newRow("interest in another module") << "UPDATE TRANTYPE SET MODULE = 'JOURNAL' WHERE TRANTYPE = 37" << "13 14 11 14"
+                                                    << "Debtor Charge|Debtor Credit";
+        QTest::newRow("a category 13 of the shop's own")
+            << "INSERT INTO TRANCATEGORY (CATEGORYID, CATEGORYNAME) VALUES (13, 'Vouchers')" << "13 14 13 14" << "Vouchers|Debtor Credit";
+    }
+    void debtorAdjustmentCategoriesUpgraded()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        QFETCH(QString, names);
+        SchemaModule before = reference::schemaModule();
+        while (!before.steps.isEmpty() && before.steps.last().version >= 11) before.steps.removeLast();
+        test::TestEnv env({before});
+        auto& db = env.db();
+        if (!change.isEmpty()) db.execute(change);
+        const auto categories = [&db](const char* where) {
+            QStringList out;
+            QSqlQuery q = db.exec(QString("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE %1 ORDER BY TRANTYPE").arg(where));
+            while (q.next()) out << q.value(1).toString();
+            return out;
+        };
+        const QStringList othersBefore = categories("TRANTYPE NOT IN (32, 33, 37, 38)");
+        SchemaRegistry later;
+        later.add(reference::schemaModule());
+        later.upgrade(db);
+        QCOMPARE(categories("TRANTYPE IN (32, 33, 37, 38)").join(' '), after);
+        QCOMPARE(categories("TRANTYPE NOT IN (32, 33, 37, 38)"), othersBefore);  // no other type moved
+        QStringList stored;
+        QSqlQuery q = db.exec("SELECT CATEGORYNAME FROM TRANCATEGORY WHERE CATEGORYID IN (13, 14) ORDER BY CATEGORYID");
+        while (q.next()) stored << q.value(0).toString();
+        QCOMPARE(stored.join('|'), names);
     }
 
     void saveAndTenders()

@@ -63,7 +63,10 @@ std::vector<AgeingLine> linesOf(const QString& text)
 }
 
 // Transaction types of the delivered reference data.
-enum Type { Sale = 10, SalesReturn = 12, AccountPayment = 11, GoodsReceived = 9, PurchaseReturn = 18, SupplierPayment = 21 };
+enum Type {
+    Sale = 10, SalesReturn = 12, AccountPayment = 11, GoodsReceived = 9, PurchaseReturn = 18, SupplierPayment = 21, DebitJournal = 32,
+    CreditJournal = 33, Interest = 37, DebtorDiscount = 38
+};
 
 QList<SchemaModule> modules()
 {
@@ -229,6 +232,22 @@ private slots:
         QVERIFY(html.contains("145.00"));
         QVERIFY(html.indexOf("A002") < html.indexOf("B003"));
         QVERIFY(!html.contains("SYS00001"));
+    }
+
+    // A debtor's interest and debit journals age as its charges, its
+    // discounts and credit journals count as its payments; a debit journal
+    // stored as a credit (before the type raised a balance) still lowers it.
+    void debtorAdjustmentsAged()
+    {
+        Fixture f;
+        f.debtor(2, "A002", "100", day("2012-12-31"));
+        f.sale(2, day("2013-01-05"), DebitJournal, "10", "0");
+        f.sale(2, day("2013-01-06"), DebitJournal, "0", "1");
+        f.sale(2, day("2013-01-10"), Interest, "3", "0");
+        f.sale(2, day("2013-01-20"), DebtorDiscount, "0", "2");
+        f.sale(2, day("2013-01-21"), CreditJournal, "0", "4");
+        QCOMPARE(runAgeing(f.db(), AgeingLedger::Debtors, 4, day("2013-01-31")), 1);
+        QCOMPARE(f.rows(4), QStringList{"2:100.00 106.00 | 12.00 0.00 0.00 0.00 94.00"});
     }
 
     // The creditor run: the cost of the packs as the charge, purchase returns

@@ -413,12 +413,25 @@ QString templateKey(const QList<SchemaModule>& modules, const Seed* seed)
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(16));
 }
 
+// The system products (codes 1 to 10) that the catalogue's schema delivers
+// with every database are taken out of a test's template again: the tests'
+// shops number their goods, and the system rows a test needs, as they were
+// written to. A test of the delivered rows builds its database through the
+// schema itself (SchemaRegistry::upgrade on its own connection), and a seed
+// that builds the whole program's schema (the demo shop) keeps them.
+void withoutDeliveredProducts(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("PRODUCTS")))
+        db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE BETWEEN 1 AND 10"));
+}
+
 void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules, const Seed* seed)
 {
     SchemaRegistry schema;
     for (const auto& m : modules) schema.add(m);
     auto db = DbConnection::open(settings);
     schema.upgrade(*db);
+    withoutDeliveredProducts(*db);
     if (seed) seed->fill(*db);
     if (db->engine() == Engine::PostgreSQL && reuseWritingDatabases()) preparePristine(*db);
     db->close();

@@ -1,0 +1,297 @@
+// The demo shop's debtors and ledger through a bookkeeper's month end, as the
+// program makes the demo: the system products are there, every debtor has a
+// whole address, every balance holds at the last ageing day (each window
+// shows what the account owes), the journal types do what their names say,
+// the ledger balances; after the interest and discount runs every balance
+// window still shows the kept balance, and after the year-end run the
+// e-mailed statements go to every debtor with an address, each one's balance
+// what the account owes.
+#include "catalogue/products.h"
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+#include "creditors/creditorledger.h"
+#include "debtors/accounthistory.h"
+#include "debtors/accountsearch.h"
+#include "debtors/balancewalk.h"
+#include "debtors/debtorjournals.h"
+#include "debtors/debtormanagement.h"
+#include "debtors/emailing.h"
+#include "debtors/periodend.h"
+#include "debtors/periodruns.h"
+#include "demoseed.h"
+#include "reports/ageinganalysis.h"
+#include "tillcash/tilltakings.h"
+#include "testsession.h"
+#include "testsupport.h"
+#include "testmain.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace tst_demomonthend {
+
+using namespace qm;
+
+struct Debtor {
+    int id = 0;
+    QString no;
+    Money kept;  // DEBTOR_BALS.CURRENT_BALANCE
+};
+
+QList<Debtor> debtorsOf(DbConnection& db)
+{
+    QList<Debtor> out;
+    QSqlQuery q = db.exec("SELECT D.ACCOUNTID, D.ACCOUNTNO, B.CURRENT_BALANCE FROM DEBTORS D INNER JOIN DEBTOR_BALS B ON "
+                          "B.ACCOUNTID = D.ACCOUNTID WHERE D.ACCOUNTID <> 1 ORDER BY D.ACCOUNTID");
+    while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString(), Money::fromVariant(q.value(2)).rounded(2)});
+    return out;
+}
+
+// Each balance window of the account against the balance kept for it: the
+// account chooser, the history since the last ageing day (its closing also
+// its opening plus its listed lines), Debtor Management and the ageing at
+// today. Empty when every one agrees.
+QStringList disagreements(DbConnection& db)
+{
+    QStringList out;
+    const QDate today = Clock::today();
+    const QDate ageingDay = debtors::lastAgeingDay(db);
+    reports::runAgeing(db, reports::AgeingLedger::Debtors, 9, today);
+    for (const Debtor& d : debtorsOf(db)) {
+        const auto say = [&](const char* window, const Money& shown) {
+            if (shown != d.kept) out << QString("%1 %2 %3, kept %4").arg(d.no, window, shown.toString(2), d.kept.toString(2));
+        };
+        const auto chosen = debtors::lookUpChooserAccount(db, d.no, false);
+        say("chooser", chosen ? chosen->currentBalance : Money(-1));
+        const debtors::AccountHistory h = debtors::loadAccountHistory(db, d.id, ageingDay.addDays(1), today, false);
+        say("history", h.closing);
+        Money lines = h.opening;
+        for (const debtors::HistoryLine& l : h.lines) lines += l.invoice - l.receipt;
+        say("history lines", lines);
+        say("management", debtors::LoadAccountTransactions(db, d.id).closing);
+        say("ageing", Money::fromVariant(db.scalar("SELECT CLOSINGBALANCE FROM TEMP_ACCAGEING WHERE TILLNO = 9 AND ACCOUNTID = ?", {d.id})));
+    }
+    return out;
+}
+
+// A transport that keeps what it is asked to send.
+class KeptMail : public debtors::MailTransport {
+public:
+    explicit KeptMail(QList<debtors::MailMessage>* sent) : m_sent(sent) {}
+    void logon() override {}
+    void send(const debtors::MailMessage& m) override { m_sent->append(m); }
+
+private:
+    QList<debtors::MailMessage>* m_sent;
+};
+
+// The account number and the ACCOUNT BALANCE of a statement page.
+QPair<int, Money> statementBalance(const QByteArray& page)
+{
+    const QString text = QString::fromLatin1(page).replace("&nbsp;", " ").replace("&nbsp", " ");
+    const QRegularExpressionMatch account = QRegularExpression("ACCOUNT NUMBER: +(\\d+)").match(text);
+    // The summary row: instalment, arrears, credit to spend, account balance, minimum now due.
+    const QRegularExpressionMatch summary =
+        QRegularExpression("<PRE>\\| +(-?\\d+\\.\\d\\d) +\\| +(-?\\d+\\.\\d\\d) +\\| +(-?\\d+\\.\\d\\d) +\\| +(-?\\d+\\.\\d\\d) +\\| +(-?\\d+\\.\\d\\d) +\\|")
+            .match(text);
+    if (!account.hasMatch() || !summary.hasMatch()) return {0, Money()};
+    return {account.captured(1).toInt(), *Money::parse(summary.captured(4))};
+}
+
+class TstDemoMonthEnd : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, test::demoShopSeed());
+        // The bookkeeper, logged in at the demo branch.
+        const QString branch = env->db().scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString();
+        test::editSession([&](Session& s) {
+            s.user.id = 3;
+            s.tillNo = 1;
+            s.branch.branchNo = branch;
+            s.branch.name = QStringLiteral("Demo Branch");
+        });
+    }
+    void cleanup()
+    {
+        env.reset();
+        Clock::setFixed({});
+    }
+
+    // The demo holds the system products, no product list offers one, and
+    // every debtor has a whole address (a statement needs its area).
+    void systemRowsAndAddresses()
+    {
+        DbConnection& db = env->db();
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE BETWEEN 1 AND 10").toInt(), 10);
+        QCOMPARE(db.scalar("SELECT TAXCODE FROM PRODUCTS WHERE PRODUCTCODE = 5").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE <= 10").toInt(), 0);
+        for (int code = 1; code <= 10; ++code) QVERIFY(!catalogue::Products::find(db, QString::number(code), 1));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID <> 1 AND (COALESCE(STREET, '') = '' OR COALESCE(AREA, '') = '' "
+                           "OR COALESCE(CITY, '') = '' OR TITLE IS NULL OR SURNAME IS NULL)")
+                     .toInt(),
+                 0);
+    }
+
+    // Every balance row, debtor and supplier, holds at the last ageing day,
+    // so every window of every debtor shows the balance kept for it, and a
+    // supplier's listing starts from what it owed that day.
+    void balancesHoldAtTheAgeingDay()
+    {
+        DbConnection& db = env->db();
+        const QDate ageingDay = debtors::lastAgeingDay(db);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE CUTOFF_DATE IS NULL OR CUTOFF_DATE <> ?", {ageingDay}).toInt(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CREDITOR_BALS WHERE CUTOFF_DATE IS NULL OR CUTOFF_DATE <> ?", {ageingDay}).toInt(), 0);
+        // Accounts with sales before that day carry them.
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE OPENING_BALANCE > 0").toInt() >= 4);
+        const QStringList differ = disagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+        // A supplier's opening balance: what its documents up to that day left it owing.
+        QSqlQuery q = db.exec("SELECT SUPPLIERCODE, OPENING_BALANCE FROM CREDITOR_BALS");
+        QList<QPair<int, Money>> suppliers;
+        while (q.next()) suppliers.append({q.value(0).toInt(), Money::fromVariant(q.value(1))});
+        q.finish();
+        for (const auto& [code, opening] : suppliers) {
+            const Money owed = Money::fromVariant(db.scalar(
+                "SELECT COALESCE(SUM(CASE WHEN Y.CATEGORYID = 3 THEN T.LINETOTAL ELSE 0 - T.ACC_PAYMENT END), 0) FROM TRANSACTIONS T "
+                "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE Y.CATEGORYID IN (3, 4, 7) AND T.SUPPLIERCODE = ? AND T.TIMETRANS < ?",
+                {code, ageingDay.addDays(1)}));
+            QCOMPARE(opening, owed);
+        }
+    }
+
+    // The debtor journals offer the delivered types; DEBIT JOURNAL raises a
+    // balance and CREDIT JOURNAL lowers it, and every window follows.
+    void journalTypesDoWhatTheirNamesSay()
+    {
+        DbConnection& db = env->db();
+        const QList<debtors::JournalTypeItem> types = debtors::DebtorJournals::LoadJournalTypes(db);
+        QStringList names;
+        for (const auto& t : types) names << t.description;
+        QCOMPARE(names, (QStringList{"DEBIT JOURNAL", "CREDIT JOURNAL"}));
+        const int account = db.scalar("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'ACC002'").toInt();
+        const auto balance = [&] { return Money::fromVariant(db.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {account})); };
+        const Money before = balance();
+        const debtors::PostingClerk clerk{3, 1, db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString()};
+        for (const auto& [name, change] : {std::pair{"DEBIT JOURNAL", 10}, std::pair{"CREDIT JOURNAL", -4}}) {
+            const Money was = balance();
+            const auto stored = debtors::DebtorJournals::store(
+                db, debtors::JournalInput{Money(10 * (change > 0) + 4 * (change < 0)), account, *debtors::DebtorJournals::typeNamed(types, name), 0},
+                clerk, Clock::now());
+            QVERIFY(std::holds_alternative<debtors::JournalStored>(stored));
+            QCOMPARE(balance(), was + Money(change));
+        }
+        QCOMPARE(balance(), before + Money(6));
+        const QStringList differ = disagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+    }
+
+    // The demo's ledger: no posting on a missing or a main account, every
+    // document's postings balance, the general journals balance one by one,
+    // and its trial balance (the ledger accounts, the cash books kept beside
+    // them at their tenders' rates left out) is zero.
+    void ledgerBalances()
+    {
+        DbConnection& db = env->db();
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                           "WHERE A.ACCOUNTID IS NULL OR A.SUBACCOUNTNO = '000'")
+                     .toInt(),
+                 0);
+        const QString ledger = "FROM ACC_GLTRANSACTIONS G INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                               "WHERE COALESCE(A.ISCASHACC, 0) = 0";
+        const auto unbalanced = [&](const QString& key, const QString& where) {
+            QStringList out;
+            QSqlQuery q = db.exec(QString("SELECT %1, SUM(G.DR_AMOUNT), SUM(G.CR_AMOUNT) %2 AND %3 GROUP BY %1").arg(key, ledger, where));
+            while (q.next())
+                if (Money::fromVariant(q.value(1)) != Money::fromVariant(q.value(2)))
+                    out << QString("%1: %2 against %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+            return out;
+        };
+        const QStringList documents = unbalanced("G.TRANSNO", "G.TRANSNO <> 0");
+        QVERIFY2(documents.isEmpty(), qPrintable(documents.join("; ")));
+        const QStringList journals = unbalanced("G.JOURNALID", "G.TRANSNO = 0");
+        QVERIFY2(journals.isEmpty(), qPrintable(journals.join("; ")));
+        const auto trial = db.firstRow("SELECT SUM(G.DR_AMOUNT), SUM(G.CR_AMOUNT) " + ledger);
+        QVERIFY(Money::fromVariant(trial->value(0)) > Money(1000));
+        QCOMPARE(Money::fromVariant(trial->value(0)), Money::fromVariant(trial->value(1)));
+    }
+
+    // The month end as the bookkeeper's guide has it: the interest charge,
+    // the settlement discount, every window still on the kept balances; the
+    // year-end run, then the e-mailed statements: every debtor with an
+    // address gets one, each showing what the account owes.
+    void monthEnd()
+    {
+        DbConnection& db = env->db();
+        const debtors::PostingClerk clerk{3, 1, db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString()};
+        // At the month's end: the runs' rows are dated on their cut-off day,
+        // the last of the month.
+        const debtors::InterestSetup interest = debtors::loadInterestSetup(db, Clock::today());
+        Clock::setFixed(QDateTime(interest.cutOff, QTime(17, 30)));
+        const QDate today = Clock::today();
+        // What the cash-up and the readings count of every document so far.
+        const auto takings = [&] {
+            QStringList out;
+            for (const tillcash::TenderTakings& t : tillcash::tillTakings(db, {clerk.branchNo, 1, 1000000, std::nullopt}, false))
+                out << QString("%1/%2: %3").arg(t.operatorId).arg(t.tenderId).arg(t.total.toString(2));
+            return out;
+        };
+        const QStringList takingsBefore = takings();
+        QVERIFY(!takingsBefore.isEmpty());
+        const debtors::RunResult charged =
+            debtors::runInterest(db, {interest.percent, interest.cutOff, interest.tranType, interest.exchangeRate}, clerk, {}, {});
+        QVERIFY(charged.completed);
+        QVERIFY(charged.rows.size() >= 2);
+        const int institutions =
+            db.scalar("SELECT CLASSCODE FROM DEBTOR_CLASSES WHERE DISCOUNTPERCENT > 0 AND INTERESTPERCENT > 0 ORDER BY CLASSCODE").toInt();
+        const debtors::DiscountSetup discount = debtors::loadDiscountSetup(db, today);
+        const auto form = debtors::parseDiscount({QString::number(institutions), "2.5", discount.from, discount.cutOff});
+        QVERIFY(std::holds_alternative<debtors::DiscountInput>(form));
+        const debtors::RunResult credited = debtors::runDiscount(db, std::get<debtors::DiscountInput>(form), clerk, {}, {});
+        QVERIFY(credited.completed);
+        QCOMPARE(credited.rows.size(), 2);
+        QStringList differ = disagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+        // Interest and discounts (and journals) are no till takings.
+        const QList<debtors::JournalTypeItem> types = debtors::DebtorJournals::LoadJournalTypes(db);
+        for (const char* name : {"DEBIT JOURNAL", "CREDIT JOURNAL"})
+            QVERIFY(std::holds_alternative<debtors::JournalStored>(debtors::DebtorJournals::store(
+                db, debtors::JournalInput{Money(3), credited.rows.first().accountId, *debtors::DebtorJournals::typeNamed(types, name), 0},
+                clerk, Clock::now())));
+        QCOMPARE(takings(), takingsBefore);
+
+        const debtors::YearEndSetup year = debtors::loadYearEnd(db, today);
+        QVERIFY(year.runnable);
+        const debtors::PeriodEndResult closed = debtors::runYearEnd(
+            db, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today}, [](const debtors::RunMessage&) { return true; }, {});
+        QVERIFY(closed.completed);
+        differ = disagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+
+        QList<debtors::MailMessage> sent;
+        env->messages().clear();
+        const debtors::StatementRunResult r = debtors::runStatementEmails(
+            db, env->folder(), year.from, year.to, "Thank you", [&] { return std::make_unique<KeptMail>(&sent); });
+        QVERIFY(r.completed);
+        QCOMPARE(env->messages().texts(), QStringList{"Sending is Complete"});
+        const int withAddress = db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID <> 1 AND COALESCE(EMAIL, '') <> ''").toInt();
+        QCOMPARE(int(sent.size()), withAddress);
+        for (const debtors::MailMessage& m : sent) {
+            const auto [account, balance] = statementBalance(m.attachment);
+            QVERIFY2(account > 0, m.attachment.constData());
+            const Money kept = Money::fromVariant(db.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {account}));
+            QCOMPARE(balance, kept.rounded(2));
+            QCOMPARE(m.to, db.scalar("SELECT EMAIL FROM DEBTORS WHERE ACCOUNTID = ?", {account}).toString());
+        }
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> env;
+};
+
+}  // namespace tst_demomonthend
+
+QM_TEST_GUILESS_MAIN(tst_demomonthend::TstDemoMonthEnd)
+#include "tst_demomonthend.moc"
