@@ -78,6 +78,9 @@ void addDemoRows(DbConnection& db)
     // Of the plain class: the demo's trading and its interest and discount
     // runs are about the shop's customers, not the society.
     account.classCode = debtors::classCodeByName(db, QStringLiteral("Private"));
+    // A society has no title: an empty one, as the demo's other firms have,
+    // for the statement's address lines.
+    account.title = QString::fromLatin1("");
     account.firstName = QStringLiteral("Aid");
     account.surname = QStringLiteral("Coastline Medical");
     account.street = QStringLiteral("5 Harbour Road");
