@@ -121,6 +121,9 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
     QList<ShortLine> shortLines;
     Transaction tx(db);
     const bool returning = db.dialect().hasReturning();
+    // A line's units plus the document's, exactly: units sold out in parts
+    // leave 0, not a binary remainder below it.
+    const QString added = db.dialect().exactDecimal(QStringLiteral("COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))"));
     for (const auto& [key, f] : lines) {
         const bool batch = !f.batchNo.isEmpty();
         const bool changes = !f.units.isZero() || batch || f.stamp;
@@ -130,7 +133,7 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
             QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + kKeyWhere, keyBinds(key));
             after = firstQuantity(q);
         } else {
-            QString sql = QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))");
+            QString sql = QStringLiteral("UPDATE STOCKMAST SET QUANTITY = ") + added;
             QVariantList binds{f.units.toVariant()};
             if (batch) {
                 sql += QStringLiteral(", BATCHNO = ?, BATCHEXPIRY = ?");
@@ -203,7 +206,7 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
             }
             QVariantList update{f.units.toVariant()};
             update += keyBinds(key);
-            if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))") + kKeyWhere, update) < 1) {
+            if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = ") + added + kKeyWhere, update) < 1) {
                 if (conflict) throw *conflict;
                 // Refused by another key, or the line gone meanwhile: the
                 // plain insert gives the engine's own refusal, or adds it.

@@ -284,7 +284,7 @@ QString Dialect::dropColumnDefault(const QString& table, const QString& column) 
     return {};
 }
 
-QString Dialect::exactAmount(const QString& expression) const
+QString Dialect::exactDecimal(const QString& expression) const
 {
     if (m_engine != Engine::SQLite) return expression;
     return QStringLiteral("(ROUND((%1) * 10000) / 10000.0)").arg(expression);

@@ -240,16 +240,18 @@ public:
         return m_engine == Engine::SQLite ? QStringLiteral("+") + column : column;
     }
 
-    // A money amount (four decimals) the statement works out from stored
-    // and bound amounts, such as a balance plus the change a document makes
-    // to it ("SET col = exactAmount(...)", or a guard compared with a
-    // limit): the exact amount, as writing the amount itself would store it.
+    // A four-decimal number (a money amount or a quantity) the statement
+    // works out from stored and bound ones, such as a balance or a stock
+    // line's quantity plus the change a document makes to it ("SET col =
+    // exactDecimal(...)", or a guard compared with a limit), or a total of
+    // rows: the exact number, as writing the number itself would store it.
     // The servers add decimals exactly. SQLite holds a fraction in binary
     // floating point and adds in it, so that 30.90 - 10 - 5 - 15.90 there
-    // comes to -0.0000000000000018, which is below 0 and not 0 to a report's
-    // statement; there the result is rounded to whole ten-thousandths and
-    // divided back once, which gives the value that 0, or 0.3, is stored as.
-    QString exactAmount(const QString& expression) const;
+    // comes to -0.0000000000000018, which is below 0 and not 0 to a
+    // report's statement; there the result is rounded to whole
+    // ten-thousandths and divided back once, which gives the value that 0,
+    // or 0.3, is stored as.
+    QString exactDecimal(const QString& expression) const;
 
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }

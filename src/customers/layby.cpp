@@ -46,7 +46,7 @@ RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
 
 bool changeLaybyBalance(DbConnection& db, int laybyAccountId, Money amount)
 {
-    const QString balance = db.dialect().exactAmount(QStringLiteral("CURRENTBALANCE + CAST(? AS NUMERIC(19,4))"));
+    const QString balance = db.dialect().exactDecimal(QStringLiteral("CURRENTBALANCE + CAST(? AS NUMERIC(19,4))"));
     return db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = ") + balance + QStringLiteral(" WHERE LAYBYACCOUNTID = ?"),
                       {amount.toVariant(), laybyAccountId})
            > 0;

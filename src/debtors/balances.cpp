@@ -14,7 +14,7 @@ namespace qm::debtors {
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
 {
     const QString update = QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = ")
-                           + db.dialect().exactAmount(QStringLiteral("COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4))"))
+                           + db.dialect().exactDecimal(QStringLiteral("COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4))"))
                            + QStringLiteral(" WHERE ACCOUNTID = ?");
     const QVariantList binds{change.toVariant(), accountId};
     if (ifMissing == MissingBalance::Refuse) return db.execute(update, binds) > 0;

@@ -252,7 +252,7 @@ void saleTotals(Drawn& d, const TillDocument& doc, const SlipSettings& s, const 
 
     if (kind != SaleKind::Cash) {
         d.ruleBack8();
-        const Money base = kind == SaleKind::Account ? doc.sum + doc.currentBalance - doc.discount : doc.sum - doc.discount;
+        const Money base = doc.sum + doc.balanceBefore() - doc.discount;
         d.line(QStringLiteral("Closing Bal: ") + right(longMoney(round2Even(base.mul(doc.rate))), 27));
     }
     d.line();

@@ -272,7 +272,8 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     out.dashLine(40);
 
     if (kind != SaleKind::Cash) {
-        const Money base = kind == SaleKind::Account ? doc.sum + doc.currentBalance - doc.discount : doc.sum - doc.discount;
+        // What the account owes once the sale is charged to it.
+        const Money base = doc.sum + doc.balanceBefore() - doc.discount;
         out.line(QStringLiteral("Closing Bal: ") + right(longMoney(round2Even(base.mul(doc.rate))), 27));
     }
 
@@ -408,7 +409,7 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     }
 
     if (kind != SaleKind::Cash) {
-        const Money base = doc.sum + doc.currentBalance - doc.discount;
+        const Money base = doc.sum + doc.balanceBefore() - doc.discount;
         out.line(QStringLiteral("Closing Bal: ") + right(money(round2Even(base.mul(doc.rate))), 19));
     }
 
@@ -516,8 +517,7 @@ void writeReceipt(SlipText& out, const TillDocument& doc, const SlipSettings& s,
     out.line(QStringLiteral("Change:") + right(money(change), f.changeField));
 
     if (kind != SaleKind::Cash) {
-        const Money old = kind == SaleKind::Account ? doc.currentBalance : doc.toSpend;
-        const Money balance = round2Even((old - doc.accAmountPaid).mul(doc.rate));
+        const Money balance = round2Even((doc.balanceBefore() - doc.accAmountPaid).mul(doc.rate));
         out.line(QStringLiteral("Closing Bal: ") + right(f.longBalance ? longMoney(balance) : money(balance), f.balanceField));
     }
     out.dashLine(f.width);

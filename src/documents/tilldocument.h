@@ -144,6 +144,9 @@ struct TillDocument {
         if (!laybyAccountId.isEmpty()) return SaleKind::Layby;
         return SaleKind::Cash;
     }
+    // What the customer owed on the account before the document: the
+    // debtor's current balance, or the lay-by's balance ("Layby Bal").
+    Money balanceBefore() const { return kind() == SaleKind::Layby ? toSpend : currentBalance; }
 };
 
 }  // namespace qm::documents

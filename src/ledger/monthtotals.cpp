@@ -79,10 +79,10 @@ int closeLedgerMonths(DbConnection& db, const QDate& until, int lockWaitMs)
             }
             const QDate month = monthOf(firstDay);
             const QDate next = month.addMonths(1);
-            db.execute(QStringLiteral("INSERT INTO ACC_GLMONTHTOTALS (ACCOUNTID, MONTHSTART, MOVEMENT) SELECT ACCOUNTID, %1, "
-                                      "COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
-                                      "WHERE TRANSDATE >= ? AND TRANSDATE < ? AND ACCOUNTID IS NOT NULL GROUP BY ACCOUNTID")
-                           .arg(d.typedValue(QStringLiteral("DATE"))),
+            db.execute(QStringLiteral("INSERT INTO ACC_GLMONTHTOTALS (ACCOUNTID, MONTHSTART, MOVEMENT) SELECT ACCOUNTID, %1, %2 "
+                                      "FROM ACC_GLTRANSACTIONS WHERE TRANSDATE >= ? AND TRANSDATE < ? AND ACCOUNTID IS NOT NULL "
+                                      "GROUP BY ACCOUNTID")
+                           .arg(d.typedValue(QStringLiteral("DATE")), d.exactDecimal(QStringLiteral("COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0)"))),
                        {month, month, next});
             setOpenFrom(db, next);
             tx.commit();
@@ -106,9 +106,9 @@ void addToClosedMonths(DbConnection& db, const QVector<GLRow>& rows, const QDate
         if (r.transDate.isValid() && r.transDate < openFrom) movement[{r.accountId, monthOf(r.transDate)}] += r.debit - r.credit;
     const Dialect& d = db.dialect();
     const QString onConflict = QStringLiteral(" ON CONFLICT (ACCOUNTID, MONTHSTART) DO UPDATE SET MOVEMENT = ")
-                               + d.exactAmount(QStringLiteral("ACC_GLMONTHTOTALS.MOVEMENT + excluded.MOVEMENT"));
+                               + d.exactDecimal(QStringLiteral("ACC_GLMONTHTOTALS.MOVEMENT + excluded.MOVEMENT"));
     const QString update = QStringLiteral("UPDATE ACC_GLMONTHTOTALS SET MOVEMENT = ")
-                           + d.exactAmount(QStringLiteral("MOVEMENT + CAST(? AS NUMERIC(19,4))"))
+                           + d.exactDecimal(QStringLiteral("MOVEMENT + CAST(? AS NUMERIC(19,4))"))
                            + QStringLiteral(" WHERE ACCOUNTID = ? AND MONTHSTART = ?");
     for (const auto& [key, amount] : movement) {
         const auto& [account, month] = key;

@@ -22,32 +22,41 @@ const char* kUndo =
 struct Pass {
     QString sums;
     QVariantList binds;
-    QString updateMore;   // ", COL = A.X" settings of the pass when the row exists
-    QString insertCols;   // ", COL" columns of the pass when the row is added
-    QString insertVals;   // ", A.X" their values
+    // The pass's own columns and their values ("A.X", or a constant), set
+    // when the row exists and written when it is added.
+    QList<std::pair<QString, QString>> own;
 };
 
 // Merges a pass into this workstation's rows: a stock line's row gets the
 // adjustments added (and the pass's own columns set); a stock line without
 // one (no stock line now) gets a row of the adjustments alone, as if it held
-// nothing now.
+// nothing now. Every quantity is written exactly: the units of a line sold
+// out come to 0, not to a binary remainder beside it.
 void merge(DbConnection& db, int tillNo, const Pass& p)
 {
+    const Dialect& d = db.dialect();
+    QString updateMore, insertCols, insertVals;
+    for (const auto& [column, value] : p.own) {
+        updateMore += QStringLiteral(", %1 = %2").arg(column, d.exactDecimal(value));
+        insertCols += QStringLiteral(", ") + column;
+        insertVals += QStringLiteral(", ") + d.exactDecimal(value);
+    }
     const QString key = QStringLiteral(
         "%1.TILLNO = ? AND %1.PRODUCTCODE = A.PRODUCTCODE AND %1.PACKSIZE = A.PACKSIZE AND %1.WAREHOUSEID = A.WAREHOUSEID");
     QVariantList binds = p.binds;
     binds << tillNo;
-    db.execute(QStringLiteral("UPDATE TEMP_STOCKMOVEMENTS SET STARTQTY = STARTQTY + A.STARTADJ, ENDQTY = ENDQTY + A.ENDADJ%1 "
-                              "FROM (%2) A WHERE ")
-                       .arg(p.updateMore, p.sums) +
+    db.execute(QStringLiteral("UPDATE TEMP_STOCKMOVEMENTS SET STARTQTY = %1, ENDQTY = %2%3 FROM (%4) A WHERE ")
+                       .arg(d.exactDecimal(QStringLiteral("STARTQTY + A.STARTADJ")), d.exactDecimal(QStringLiteral("ENDQTY + A.ENDADJ")),
+                            updateMore, p.sums) +
                    key.arg(QStringLiteral("TEMP_STOCKMOVEMENTS")),
                binds);
     binds = QVariantList{tillNo} + p.binds;
     binds << tillNo;
     db.execute(QStringLiteral("INSERT INTO TEMP_STOCKMOVEMENTS (TILLNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, STARTQTY, ENDQTY%1) "
-                              "SELECT CAST(? AS INTEGER), A.PRODUCTCODE, A.PACKSIZE, A.WAREHOUSEID, A.STARTADJ, A.ENDADJ%2 FROM (%3) A "
+                              "SELECT CAST(? AS INTEGER), A.PRODUCTCODE, A.PACKSIZE, A.WAREHOUSEID, %2, %3%4 FROM (%5) A "
                               "WHERE NOT EXISTS (SELECT 1 FROM TEMP_STOCKMOVEMENTS X WHERE ")
-                       .arg(p.insertCols, p.insertVals, p.sums) +
+                       .arg(insertCols, d.exactDecimal(QStringLiteral("A.STARTADJ")), d.exactDecimal(QStringLiteral("A.ENDADJ")),
+                            insertVals, p.sums) +
                    key.arg(QStringLiteral("X")) + QStringLiteral(")"),
                binds);
 }
@@ -125,9 +134,9 @@ void StockMovementsBuilder::addDocumentMovements(DbConnection& db) const
                             "GROUP BY M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID")
                  .arg(undo, db.dialect().fewRows(QStringLiteral("M.TIMETRANS >= ?")));
     p.binds = {after, after, m_p.from};
-    p.updateMore = QStringLiteral(", QTYSOLD = A.SOLD, QTYDISPENSED = 0, PURCHASEQUANTITY = A.PURCHASED");
-    p.insertCols = QStringLiteral(", QTYSOLD, QTYDISPENSED, PURCHASEQUANTITY");
-    p.insertVals = QStringLiteral(", A.SOLD, 0, A.PURCHASED");
+    p.own = {{QStringLiteral("QTYSOLD"), QStringLiteral("A.SOLD")},
+             {QStringLiteral("QTYDISPENSED"), QStringLiteral("0")},
+             {QStringLiteral("PURCHASEQUANTITY"), QStringLiteral("A.PURCHASED")}};
     merge(db, m_p.tillNo, p);
 }
 
@@ -142,9 +151,7 @@ void StockMovementsBuilder::addDispensing(DbConnection& db) const
                             "GROUP BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
                  .arg(db.dialect().fewRows(QStringLiteral("S.TIMETRANS >= ?")));
     p.binds = {after, after, m_p.from};
-    p.updateMore = QStringLiteral(", QTYDISPENSED = A.DISPENSED");
-    p.insertCols = QStringLiteral(", QTYDISPENSED");
-    p.insertVals = QStringLiteral(", A.DISPENSED");
+    p.own = {{QStringLiteral("QTYDISPENSED"), QStringLiteral("A.DISPENSED")}};
     merge(db, m_p.tillNo, p);
 }
 

@@ -106,9 +106,11 @@ std::variant<OrderIssued, MnuOrderRefusal> IssueOrder(DbConnection& db, const Or
         }
         // A line goes up only while that much of it is outstanding; the
         // statement checks it again, whatever was read above.
-        const QString raise = QStringLiteral(
-            "UPDATE MNU_ORDERS SET QTYGIVEN = QTYGIVEN + CAST(? AS NUMERIC(19,4)) WHERE ORDERNO = ? AND ORDERLINENO = ? "
-            "AND ROUND(QUANTITY - QTYGIVEN, 4) >= CAST(? AS NUMERIC(19,4))");
+        const Dialect& d = db.dialect();
+        const QString raise = QStringLiteral("UPDATE MNU_ORDERS SET QTYGIVEN = ")
+                              + d.exactDecimal(QStringLiteral("QTYGIVEN + CAST(? AS NUMERIC(19,4))"))
+                              + QStringLiteral(" WHERE ORDERNO = ? AND ORDERLINENO = ? AND ")
+                              + d.exactDecimal(QStringLiteral("QUANTITY - QTYGIVEN")) + QStringLiteral(" >= CAST(? AS NUMERIC(19,4))");
         OrderIssued out;
         for (const OrderIssueLine& l : issue.lines) {
             if (l.toIssue <= Quantity()) continue;

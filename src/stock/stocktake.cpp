@@ -276,8 +276,10 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
     }
     for (const auto& [key, units] : counts) {
         QVariantList binds{units.toVariant(), b.userId, b.when, key.productCode, key.packSize.toVariant(), b.stocktakeId, b.warehouse};
-        QString sql = QStringLiteral("UPDATE STOCKTAKES SET ACTUALQTY = COALESCE(ACTUALQTY, 0) + CAST(? AS NUMERIC(19,4)), USERID = ?, "
-                                     "TIMETRANS = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND STOCKTAKEID = ? AND WAREHOUSEID = ? AND ");
+        QString sql = QStringLiteral("UPDATE STOCKTAKES SET ACTUALQTY = ")
+                      + db.dialect().exactDecimal(QStringLiteral("COALESCE(ACTUALQTY, 0) + CAST(? AS NUMERIC(19,4))"))
+                      + QStringLiteral(", USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND STOCKTAKEID = ? "
+                                       "AND WAREHOUSEID = ? AND ");
         if (key.bin) {
             sql += QStringLiteral("LOCATIONID = ?");
             binds << *key.bin;

@@ -67,10 +67,12 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
     // The amounts are added in the statement itself, so a receipt or payment
     // another till posts meanwhile is not overwritten.
     if (db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {d})) {
-        db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET "
-                                  "OPENING_BALANCE = COALESCE(OPENING_BALANCE, 0) + COALESCE((SELECT OPENING_BALANCE FROM CREDITOR_BALS S WHERE S.SUPPLIERCODE = ?), 0), "
-                                  "CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) + COALESCE((SELECT CURRENT_BALANCE FROM CREDITOR_BALS S WHERE S.SUPPLIERCODE = ?), 0) "
-                                  "WHERE SUPPLIERCODE = ?"),
+        const auto merged = [&db](const char* column) {
+            return db.dialect().exactDecimal(
+                QStringLiteral("COALESCE(%1, 0) + COALESCE((SELECT %1 FROM CREDITOR_BALS S WHERE S.SUPPLIERCODE = ?), 0)").arg(QLatin1String(column)));
+        };
+        db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET OPENING_BALANCE = %1, CURRENT_BALANCE = %2 WHERE SUPPLIERCODE = ?")
+                       .arg(merged("OPENING_BALANCE"), merged("CURRENT_BALANCE")),
                    {s, s, d});
     } else if (db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {s})) {
         // The destination had no balance row: the source's row becomes its row.

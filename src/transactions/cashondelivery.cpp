@@ -15,7 +15,7 @@ const char* kDeliveryColumns =
     "UNPAIDBY, UNPAIDDATE, AUTHORIZEDBY, ZYMPAYREQUESTID, RETURNEDBY, RETURNAUTHORIZEDBY, RETURNDATE";
 
 // The amount paid with a payment added to it.
-QString paidWith(const DbConnection& db) { return db.dialect().exactAmount(QStringLiteral("AMOUNTPAID + CAST(? AS NUMERIC(19,4))")); }
+QString paidWith(const DbConnection& db) { return db.dialect().exactDecimal(QStringLiteral("AMOUNTPAID + CAST(? AS NUMERIC(19,4))")); }
 
 // The guard of every payment: the row is open and stays within its total.
 QString payableGuard(const DbConnection& db)

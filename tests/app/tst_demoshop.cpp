@@ -223,6 +223,31 @@ const QList<QPair<const char*, const char*>> kReportMenuItems{
 
 const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts", "mnuMonthEndPrepare"};
 
+// The sale screen takes a lay-by account by the keys alone, from its code
+// box: F5, the party menu's Layby button, the surname, the pick list's
+// account and Continue.
+void chooseLaybyByKeys(QWidget* sales, const char* surname)
+{
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    QCOMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
+    press(Qt::Key_F5);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLayBy"));
+    press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child(sales, "txtLayByAccount"));
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(surname));
+    ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    press(Qt::Key_Return);
+    QVERIFY(list.ran());
+    // The offscreen platform gives the activation to no window when a modal
+    // one closes; a desktop gives it back.
+    QApplication::setActiveWindow(sales->window());
+    QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLaybyContinue"));
+    press(Qt::Key_Return);
+}
+
 class TstDemoShop : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -811,23 +836,7 @@ private Q_SLOTS:
         };
         const auto balance = [&] { return Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1")); };
         const auto boxes = [&] { return shop.env.messages().texts().join(" | "); };
-        // F5, the party menu's Layby button, the surname, the pick list and Continue.
-        const auto chooseLayby = [&] {
-            QCOMPARE(QApplication::focusWidget(), code);
-            press(Qt::Key_F5);
-            press(Qt::Key_Tab);
-            press(Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLayBy"));
-            press(Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), child(sales, "txtLayByAccount"));
-            typed("Dube");
-            ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-            press(Qt::Key_Return);
-            QVERIFY(list.ran());
-            backTo();
-            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLaybyContinue"));
-            press(Qt::Key_Return);
-        };
+        const auto chooseLayby = [&] { chooseLaybyByKeys(sales, "Dube"); };
         // The tender list by its Alt key, then the amount tendered.
         const auto tender = [&](const char* amount) {
             press(Qt::Key_T, Qt::AltModifier);
@@ -931,6 +940,47 @@ private Q_SLOTS:
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
         QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 1);
         QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
+    }
+
+    // A lay-by sale on an account that already owes: its slip closes on
+    // what the account owes after the sale, the balance stored, on the 40-
+    // and on the 32-column printer, not on the sale alone.
+    void aLaybySaleClosesOnWhatTheAccountOwes_data()
+    {
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("40 columns") << false;
+        QTest::newRow("32 columns") << true;
+    }
+    void aLaybySaleClosesOnWhatTheAccountOwes()
+    {
+        QFETCH(bool, narrow);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                   "VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harare', '0772000111', 1, 8.23)");
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        test::editSession([&](Session& edited) { edited.printers.is32Columns = narrow; });
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        chooseLaybyByKeys(sales, "Dube");
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(child(sales, "txtToSpend")->text(), QStringLiteral("8.23"));
+        QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const Money stored = Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1"));
+        QCOMPARE(stored, *Money::parse("16.46"));
+        QFile slip(documents::receiptFilePath());
+        QVERIFY(slip.open(QIODevice::ReadOnly));
+        const QByteArray text = slip.readAll();
+        QVERIFY2(text.contains("Layby Sale"), text.constData());
+        const QByteArray closing = "\r\nClosing Bal: " + fmt::money(stored).rightJustified(narrow ? 19 : 27).toLatin1() + "\r\n";
+        QVERIFY2(text.contains(closing), text.constData());
     }
 
     // A COD OUT sale after a cash sale that gave change: nothing is

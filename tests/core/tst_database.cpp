@@ -165,7 +165,7 @@ private Q_SLOTS:
         db.ddl("CREATE TABLE BALANCES (ID INTEGER PRIMARY KEY, BALANCE {MONEY}, LIMITED {MONEY})");
         db.execute("INSERT INTO BALANCES (ID, BALANCE, LIMITED) VALUES (1, ?, ?)",
                    {start.isEmpty() ? QVariant() : Money::parse(start)->toVariant(), Money::parse(end)->toVariant()});
-        const QString added = db.dialect().exactAmount("COALESCE(BALANCE, 0) + CAST(? AS NUMERIC(19,4))");
+        const QString added = db.dialect().exactDecimal("COALESCE(BALANCE, 0) + CAST(? AS NUMERIC(19,4))");
         for (const QString& c : changes) db.execute("UPDATE BALANCES SET BALANCE = " + added + " WHERE ID = 1", {Money::parse(c)->toVariant()});
         const Money exact = *Money::parse(end);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT BALANCE FROM BALANCES WHERE ID = 1")), exact);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE BALANCE = LIMITED").toInt(), 1);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE BALANCE < 0").toInt(), exact.isNegative() ? 1 : 0);
         // A guard that compares the sum with a limit before writing it sees it exactly too.
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE " + db.dialect().exactAmount("BALANCE + CAST(? AS NUMERIC(19,4))") +
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM BALANCES WHERE " + db.dialect().exactDecimal("BALANCE + CAST(? AS NUMERIC(19,4))") +
                                " <= LIMITED",
                            {Money().toVariant()})
                      .toInt(),

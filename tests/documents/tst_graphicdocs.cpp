@@ -53,6 +53,10 @@ TillDocument saleCase(const QString& name, SlipSettings& s)
         d.laybyAccountId = QStringLiteral("77");
         d.holder = {QString(), QStringLiteral("Sam"), QStringLiteral("Moyo"), QStringLiteral("4 Hill Road"), QStringLiteral("Northend"),
                     QStringLiteral("Port Elwin")};
+        // Owed on the lay-by before the sale; the debtor balance box holds
+        // an account put aside.
+        d.toSpend = m("30.00");
+        d.currentBalance = m("100.00");
         d.tendered = Money();
         d.change = Money();
     } else if (name == QLatin1String("fiscal device, foreign tender")) {
@@ -195,7 +199,7 @@ private Q_SLOTS:
                                                          "Signature:______________________________"}
                                  << QStringList{"Cash Sale", "Change"};
         QTest::newRow("layby") << "layby"
-                               << always + QStringList{"LayBy Sale", "Sam Moyo", "Layby Sale Charged", "Closing Bal: 12.00"}
+                               << always + QStringList{"LayBy Sale", "Sam Moyo", "Layby Sale Charged", "Closing Bal: 42.00"}
                                << QStringList{"Account No:", "Change"};
         QTest::newRow("fiscal device, foreign tender")
             << "fiscal device, foreign tender"

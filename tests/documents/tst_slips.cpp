@@ -71,7 +71,10 @@ TillDocument laybyForex()
     d.rate = r("1.5");
     d.tenderName = QStringLiteral("Cash");
     d.tendered = m("4.00");
-    d.currentBalance = m("40");
+    // The lay-by's balance before the sale; the debtor balance box still
+    // holds an account the cashier put aside, which the lay-by does not owe.
+    d.toSpend = m("40");
+    d.currentBalance = m("100");
     d.revmaxText = QStringLiteral("FISCAL REF 0001-23");
     return d;
 }
@@ -322,13 +325,18 @@ private Q_SLOTS:
                  QStringLiteral("Closing Bal: ") + QString(21, ' ') + "150.00");
         QCOMPARE(lineWith(textLines(WriteSalesINV_32Cols(d, plain()).bytes), "Closing Bal:"),
                  QStringLiteral("Closing Bal: ") + QString(13, ' ') + "150.00");
-        // A lay-by prints "Sale Charged to Account" on 32 columns, and a
-        // balance that includes the balance before the sale.
+        // A lay-by prints "Sale Charged to Account" on 32 columns. On both
+        // widths its balance is the lay-by's balance before the sale (the
+        // "Layby Bal") and the sale, not the debtor balance the screen still
+        // holds from an account put aside.
         d.accountNo.clear();
         d.laybyAccountId = QStringLiteral("9");
+        d.toSpend = m("30");
         const QStringList ls = textLines(WriteSalesINV_32Cols(d, plain()).bytes);
         QVERIFY(ls.contains(QStringLiteral("Sale Charged to Account")));
-        QCOMPARE(lineWith(ls, "Closing Bal:"), QStringLiteral("Closing Bal: ") + QString(13, ' ') + "150.00");
+        QCOMPARE(lineWith(ls, "Closing Bal:"), QStringLiteral("Closing Bal: ") + QString(14, ' ') + "80.00");
+        QCOMPARE(lineWith(textLines(WriteSalesINV(d, plain()).bytes), "Closing Bal:"),
+                 QStringLiteral("Closing Bal: ") + QString(22, ' ') + "80.00");
     }
 
     void fiscalDeviceLabels_data()
