@@ -64,16 +64,10 @@ const QLatin1String kCashUpTables[] = {QLatin1String("DAYENDTOTALS"), QLatin1Str
 // name, or the user id of an operator who has no user.
 QString operatorLines(DbConnection& db, const QList<int>& ids)
 {
-    QVariantList binds;
-    for (int id : ids) binds << id;
-    QHash<int, QString> names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)")
-                              .arg(QStringList(int(ids.size()), QStringLiteral("?")).join(QLatin1Char(','))),
-                          binds);
-    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString().trimmed());
+    const QHash<int, QString> names = operatorNames(db, ids);
     QString out;
     for (int id : ids) {
-        const QString name = names.value(id);
+        const QString name = names.value(id).trimmed();
         out += (name.isEmpty() ? QString::number(id) : name) + QStringLiteral("\r\n");
     }
     return out;

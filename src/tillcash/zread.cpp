@@ -150,18 +150,25 @@ QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QStrin
     return ids;
 }
 
-QString notCashedUpText(DbConnection& db, const QList<int>& userIds)
+QHash<int, QString> operatorNames(DbConnection& db, const QList<int>& userIds)
 {
-    QString text = QStringLiteral("The following Operator(s) have not yet cashed up:\r\n");
-    if (userIds.isEmpty()) return text;
-    // The names in one statement; an operator without a user row is left out.
+    QHash<int, QString> names;
+    if (userIds.isEmpty()) return names;
+    // The names in one statement.
     QVariantList binds;
     for (int id : userIds) binds << id;
-    QHash<int, QString> names;
     QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)")
                               .arg(QStringList(int(userIds.size()), QStringLiteral("?")).join(QLatin1Char(','))),
                           binds);
     while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
+    return names;
+}
+
+QString notCashedUpText(DbConnection& db, const QList<int>& userIds)
+{
+    QString text = QStringLiteral("The following Operator(s) have not yet cashed up:\r\n");
+    // An operator without a user row is left out.
+    const QHash<int, QString> names = operatorNames(db, userIds);
     for (int id : userIds)
         if (names.contains(id)) text += QStringLiteral("\r\n") + names.value(id);
     return text;

@@ -10,6 +10,7 @@
 #include "core/money.h"
 #include "pharmacy/medaidworklist.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -41,6 +42,8 @@ int medAidSalesTranType(DbConnection& db);
 // The operators with till documents numbered from `transFrom` (any branch, no
 // upper bound) who have no open day-end cash-up row at this branch, by id.
 QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo);
+// The full names of these users, by id (a user id with no row is missing).
+QHash<int, QString> operatorNames(DbConnection& db, const QList<int>& userIds);
 // The refusal's text: the heading, a blank line and one full name a line (an
 // id without a user adds nothing).
 QString notCashedUpText(DbConnection& db, const QList<int>& userIds);
