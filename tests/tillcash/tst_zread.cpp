@@ -103,6 +103,7 @@ void day(test::TillFixture& f)
 void scripts(DbConnection& db, const QStringList& lines)
 {
     db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'Cimas', 45), (2, 'PSMAS', 0)");
+    db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, GLACCOUNTID) VALUES (45, 'CIM001', 'Cimas', 700)");
     db.execute("INSERT INTO SCRIPTHEADERS (SCRIPTNO, TENDEREXCHANGERATE) VALUES (5, 1), (6, 2.5)");
     db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (1000, 'Amoxil 250', 1)");
     for (const QString& l : lines) {
@@ -366,26 +367,30 @@ private Q_SLOTS:
     }
 
     // The work list: which script lines are due to the medical aid, with the
-    // society's account and the script's rate, a script's lines together.
-    // Script lines as "script:line:society:price:shortfall:charged[:deleted[:flag]]";
-    // the list as "script:account:amount:rate".
+    // society's account (and its ledger account) and the script's rate, a
+    // script's lines together, each with the share of its cost (4.00) that
+    // goes with the medical aid's part. Script lines as
+    // "script:line:society:price:shortfall:charged[:deleted[:flag]]"; the
+    // list as "script:account:amount:rate:cost:ledger account".
     void workList_data()
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("expected");
         QTest::newRow("a due line, with the society's account and the script's rate")
-            << QStringList{"6:1:1:100:30:0"} << "6:45:70.00:2.50";
+            << QStringList{"6:1:1:100:30:0"} << "6:45:70.00:2.50:2.80:700";
         QTest::newRow("a line already charged") << QStringList{"5:1:1:100:30:70"} << "";
-        QTest::newRow("a line charged another amount is still due") << QStringList{"5:1:1:100:30:50"} << "5:45:70.00:1.00";
+        QTest::newRow("a line charged another amount is still due") << QStringList{"5:1:1:100:30:50"} << "5:45:70.00:1.00:2.80:700";
         QTest::newRow("nothing left for the medical aid") << QStringList{"5:1:1:100:100:0"} << "";
         QTest::newRow("the patient paid more than the price") << QStringList{"5:1:1:100:120:0"} << "";
         QTest::newRow("a returned line") << QStringList{"5:1:1:100:30:0:1"} << "";
         QTest::newRow("a line not dispensed") << QStringList{"5:1:1:100:30:0:0:ND"} << "";
-        QTest::newRow("an unknown society: listed without an account") << QStringList{"5:1:9:100:30:0"} << "5:-:70.00:1.00";
-        QTest::newRow("a society without an account") << QStringList{"5:1:2:100:30:0"} << "5:0:70.00:1.00";
-        QTest::newRow("no script header: no rate") << QStringList{"7:1:1:100:30:0"} << "7:45:70.00:-";
+        QTest::newRow("an unknown society: listed without an account") << QStringList{"5:1:9:100:30:0"} << "5:-:70.00:1.00:2.80:0";
+        QTest::newRow("a society without an account") << QStringList{"5:1:2:100:30:0"} << "5:0:70.00:1.00:2.80:0";
+        QTest::newRow("no script header: no rate") << QStringList{"7:1:1:100:30:0"} << "7:45:70.00:-:2.80:700";
+        QTest::newRow("the medical aid pays all: the whole cost") << QStringList{"5:1:1:100:0:0"} << "5:45:100.00:1.00:4.00:700";
         QTest::newRow("a script's lines together, in line order")
-            << QStringList{"6:2:1:90:30:0", "5:1:1:80:30:0", "6:1:1:100:30:0"} << "5:45:50.00:1.00|6:45:70.00:2.50|6:45:60.00:2.50";
+            << QStringList{"6:2:1:90:30:0", "5:1:1:80:30:0", "6:1:1:100:30:0"}
+            << "5:45:50.00:1.00:2.50:700|6:45:70.00:2.50:2.80:700|6:45:60.00:2.50:2.67:700";
     }
     void workList()
     {
@@ -395,10 +400,11 @@ private Q_SLOTS:
         scripts(f.db(), lines);
         QStringList got;
         for (const pharmacy::MedAidScriptLine& l : pharmacy::MedicalAidAccountScripts(f.db()))
-            got << QStringLiteral("%1:%2:%3:%4")
+            got << QStringLiteral("%1:%2:%3:%4:%5:%6")
                        .arg(l.scriptNo)
                        .arg(l.accountId ? QString::number(*l.accountId) : QStringLiteral("-"), l.shortfallAmt.toString(2),
-                            l.tenderExchangeRate ? l.tenderExchangeRate->toString(2) : QStringLiteral("-"));
+                            l.tenderExchangeRate ? l.tenderExchangeRate->toString(2) : QStringLiteral("-"), l.costPrice.toString(2))
+                       .arg(l.glAccountId);
         QCOMPARE(got.join(QLatin1Char('|')), expected);
     }
 
