@@ -24,7 +24,9 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
+#include "ledger/ledgerschema.h"
 #include "pharmacy/medaidworklist.h"
 #include "pharmacy/pharmacyschema.h"
 #include "transactions/transactionsschema.h"
@@ -113,7 +115,7 @@ std::shared_ptr<DbConnection> day(const QString& engine)
     SchemaRegistry r;
     for (const auto& m : {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
                           tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), catalogue::schemaModule(),
-                          pharmacy::schemaModule()})
+                          pharmacy::schemaModule(), ledger::schemaModule(), debtors::schemaModule()})
         r.add(m);
     if (c->tableExists(QStringLiteral("BENCH_READY"))) {
         r.upgrade(*c);  // a kept database takes the schema's newer steps

@@ -25,6 +25,21 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     return true;
 }
 
+void holdBalances(DbConnection& db, const QList<int>& accountIds)
+{
+    if (accountIds.isEmpty()) return;
+    QList<int> ids = accountIds;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QVariantList binds;
+    for (int id : ids) binds << id;
+    db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"),
+                                         QStringLiteral("ACCOUNTID IN (%1) ORDER BY ACCOUNTID")
+                                             .arg(QStringList(int(ids.size()), QStringLiteral("?")).join(QLatin1Char(',')))),
+            binds)
+        .finish();
+}
+
 bool carryBalanceForward(DbConnection& db, int accountId, const QDate& cutOff)
 {
     return db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = COALESCE(CURRENT_BALANCE, 0), CUTOFF_DATE = ? WHERE ACCOUNTID = ?"),

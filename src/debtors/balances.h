@@ -26,6 +26,12 @@ enum class MissingBalance {
 // 0). False when the row is missing and `ifMissing` refuses.
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing = MissingBalance::Refuse);
 
+// Takes the balance rows of these accounts (those that have one), in account
+// order, and holds them to the end of the caller's transaction: for a
+// writer that must take them ahead of the rows it takes next (the lock
+// order of core/documentwrite.h) before it knows how much each one moves.
+void holdBalances(DbConnection& db, const QList<int>& accountIds);
+
 // The account's balance now becomes its opening balance as at `cutOff`, as
 // the close of a period leaves it (what the interest charge and the
 // settlement discount read). False when the account has no balance row.

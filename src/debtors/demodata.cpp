@@ -113,9 +113,13 @@ void addDemoPostings(DbConnection& db)
                              stock = ledgerAccountId(db, "1400", "001"), cost = ledgerAccountId(db, "5000", "001");
     const std::optional<int> accountSale = tranTypeDescribed(db, QStringLiteral("ACCOUNT SALE"));
     const std::optional<int> accountPayment = tranTypeDescribed(db, QStringLiteral("ACCOUNT PAYMENT"));
-    if (accountSale && sales && stock && cost)
-        ledger::saveTranTypeSetup(db, *accountSale, {setupLine(*sales, 2, "CR"), setupLine(vat, 3, "CR"), setupLine(*sales, 4, "DR"),
-                                                     setupLine(*cost, 1, "DR"), setupLine(*stock, 1, "CR")});
+    // The medical aids' parts the Z reading charges to their societies'
+    // accounts are sales on account too, and post the same.
+    const std::optional<int> medicalAidSale = tranTypeDescribed(db, QStringLiteral("MEDICAL AID SALE"));
+    for (const std::optional<int>& type : {accountSale, medicalAidSale})
+        if (type && sales && stock && cost)
+            ledger::saveTranTypeSetup(db, *type, {setupLine(*sales, 2, "CR"), setupLine(vat, 3, "CR"), setupLine(*sales, 4, "DR"),
+                                                  setupLine(*cost, 1, "DR"), setupLine(*stock, 1, "CR")});
     if (accountPayment && cash) ledger::saveTranTypeSetup(db, *accountPayment, {setupLine(*cash, 5, "DR")});
 }
 

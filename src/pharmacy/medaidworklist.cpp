@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "pharmacy/scriptdue.h"
+#include "pharmacy/scriptloader.h"
 #include "sale/itemdetail.h"
 
 namespace qm::pharmacy {
@@ -12,8 +13,9 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
     // IX_SCRIPT_MEDAIDDUE, so the list reads that index alone.
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT M.ACCOUNTID, S.SCRIPTNO, S.PRODUCTCODE, S.QUANTITY, S.WAREHOUSEID, H.TENDEREXCHANGERATE, S.COSTPRICE, "
-        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS, P.TAXCODE, X.TAXAMOUNT "
+        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS, P.TAXCODE, X.TAXAMOUNT, S.SELLINGPRICE, D.GLACCOUNTID "
         "FROM SCRIPT S LEFT OUTER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE "
+        "LEFT OUTER JOIN DEBTORS D ON D.ACCOUNTID = M.ACCOUNTID "
         "LEFT OUTER JOIN SCRIPTHEADERS H ON H.SCRIPTNO = S.SCRIPTNO "
         "LEFT OUTER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE "
         "WHERE ") + due::medicalAidToCharge() + QStringLiteral(" AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
@@ -27,8 +29,14 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         l.warehouseId = q.value(4).toInt();
         if (!q.value(5).isNull()) l.tenderExchangeRate = Rate::fromVariant(q.value(5));
-        l.costPrice = q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6));
         l.shortfallAmt = Money::fromVariant(q.value(7));
+        // The share of the line's cost that goes with the medical aid's
+        // part, as the till's sale of that part carries it: the patient's
+        // part and the medical aid's together carry the line's cost once.
+        const Money cost = q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6));
+        const Money selling = q.value(11).isNull() ? Money() : Money::fromVariant(q.value(11));
+        l.costPrice = costShare(cost, l.shortfallAmt, selling);
+        if (!q.value(12).isNull()) l.glAccountId = q.value(12).toLongLong();
         l.timeTrans = q.value(8).toDateTime();
         if (!q.value(9).isNull()) l.taxCode = q.value(9).toInt();
         const Money rate = q.value(10).isNull() ? Money() : Money::fromVariant(q.value(10));
@@ -36,6 +44,14 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         list << l;
     }
     return list;
+}
+
+QList<int> medicalAidAccounts(DbConnection& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE ACCOUNTID >= 1 ORDER BY ACCOUNTID"));
+    QList<int> accounts;
+    while (q.next()) accounts << q.value(0).toInt();
+    return accounts;
 }
 
 }  // namespace qm::pharmacy

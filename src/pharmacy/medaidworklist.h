@@ -17,12 +17,13 @@ namespace qm::pharmacy {
 // One line of the list.
 struct MedAidScriptLine {
     std::optional<qint64> accountId;  // the society's debtor account; nothing when the society is unknown
+    qint64 glAccountId = 0;           // that account's own ledger account; 0 when it has none
     int scriptNo = 0;
     int productCode = 0;
     Quantity quantity;
     int warehouseId = 0;
     std::optional<Rate> tenderExchangeRate;  // the script's rate; nothing without a script header
-    Money costPrice;
+    Money costPrice;     // the share of the line's cost that goes with the medical aid's part
     Money shortfallAmt;  // the medical aid's part: SELLINGPRICE - SHORTFALL
     std::optional<int> taxCode;  // the product's VAT code; nothing when it names none or is not on file
     Money priceB4Tax;    // the part without that VAT, to the cent
@@ -30,9 +31,14 @@ struct MedAidScriptLine {
 };
 
 // Live (not deleted), dispensed lines whose medical aid's part is above 0 and
-// not yet charged (POS_MEDAIDPAID differs from it), with the society's account,
-// the script's rate and the VAT of the line's product; the lines of a script
+// not yet charged (POS_MEDAIDPAID differs from it), with the society's account
+// (and its ledger account), the script's rate and the VAT of the line's
+// product; the lines of a script
 // together, in script and line order. Read whole, so its length is known before the first line is used.
 QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db);
+
+// The debtor accounts of the medical-aid societies (those that name one), in
+// account order: the accounts the day end's charge may raise.
+QList<int> medicalAidAccounts(DbConnection& db);
 
 }  // namespace qm::pharmacy

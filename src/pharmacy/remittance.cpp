@@ -423,11 +423,14 @@ bool controlByte(char c)
 }  // namespace remittance
 
 RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, RemittanceEntry& entry, const QString& fileName,
-                                  const QString& societyCode, const ImportProgress& progress)
+                                  const QString& societyCode, const ImportProgress& progress, const ImportEnding& ending)
 {
     using namespace remittance;
     RemittanceImport out;
-    const auto warn = [](const QString& text) { msgBox(text, kImportTitle, MsgIcon::Warning); };
+    const auto warn = [&ending](const QString& text) {
+        if (ending) ending(false);
+        msgBox(text, kImportTitle, MsgIcon::Warning);
+    };
     const std::optional<RemittanceFileSettings> settings =
         isNumeric(societyCode) ? LoadRemittanceSettings(db, toInt32(societyCode)) : std::nullopt;
     if (!settings || settings->fileType.toUpper() != QLatin1String("CSV")) {
@@ -580,6 +583,7 @@ RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, 
     out.read = true;
     goOn(100);
 
+    if (ending) ending(true);
     if (out.skipped == 0)
         msgBox(QStringLiteral("All Remittance lines imported successfully"), kImportTitle, MsgIcon::Information);
     else

@@ -168,6 +168,12 @@ constexpr qint64 kMaxRemittanceFileBytes = 32LL * 1024 * 1024;
 
 // How far an import has come (0 to 100); false from it cancels the import.
 using ImportProgress = std::function<bool(int percent)>;
+// Called once, just before the import tells the operator how it went, with
+// whether it took the file's lines (they are then in the capture and the
+// entry): the window puts its progress away and shows the lines, so that the
+// message stands alone on the screen over the grid it speaks of. Not called
+// when the operator cancelled (there is no message then).
+using ImportEnding = std::function<void(bool imported)>;
 
 // ImportRemittance: reads the society's CSV remittance file into the capture
 // (replacing its lines) and tells the operator how it went (title
@@ -187,6 +193,7 @@ struct RemittanceImport {
     int skipped = 0;         // dated lines that did not
 };
 RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, RemittanceEntry& entry,
-                                  const QString& fileName, const QString& societyCode, const ImportProgress& progress = {});
+                                  const QString& fileName, const QString& societyCode, const ImportProgress& progress = {},
+                                  const ImportEnding& ending = {});
 
 }  // namespace qm::pharmacy

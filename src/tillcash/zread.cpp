@@ -10,7 +10,9 @@
 #include "core/settingsrow.h"
 #include "core/upsert.h"
 #include "core/workstation.h"
+#include "debtors/balances.h"
 #include "documents/transactiontotals.h"
+#include "ledger/postingengine.h"
 #include "pharmacy/scriptwrites.h"
 #include "reference/controlswriter.h"
 #include "tillcash/cashup.h"
@@ -18,6 +20,7 @@
 #include "tillcash/tradingperiods.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlQuery>
 
 namespace qm::tillcash {
@@ -51,6 +54,12 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
 {
     Outcome out;
     const QString point = pointColumn(in.mode);
+    // The societies' balance rows the medical-aid charge raises come first,
+    // as every document takes its balances before the counters: a till's
+    // sale on a society's account holds that row and then asks for the
+    // CONTROLS row, so the save waits for it here rather than in a circle.
+    const bool chargeMedicalAids = isDayEnd(in.mode) && medAidPostingRuns(db, in.medAidTranType);
+    if (chargeMedicalAids) debtors::holdBalances(db, pharmacy::medicalAidAccounts(db));
     // The CONTROLS row is held from here to the end: a second save waits and
     // then finds the point moved, and every till that took a document number
     // before has committed its document, so the period holds all of them.
@@ -88,7 +97,7 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
     out.totalsStored = ComputeZReadTotals(db, in.mode, QStringLiteral("ALL"), from, to, in.stamp);
     if (in.totalsComputed) in.totalsComputed();
     CloseZRead(db, in.mode, from, to, in.stamp);
-    if (isDayEnd(in.mode)) PostMedicalAidScripts(db, MedAidPosting{in.medAidTranType, in.stamp, in.progress});
+    if (chargeMedicalAids) PostMedicalAidScripts(db, MedAidPosting{in.medAidTranType, in.stamp, in.progress});
     out.result = ZRead::SaveResult::Saved;
     return out;
 }
@@ -293,12 +302,16 @@ int CloseZRead(DbConnection& db, ZReadMode mode, qint64 transFrom, qint64 transT
     return id;
 }
 
-PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posting)
+bool medAidPostingRuns(DbConnection& db, int medAidTranType)
 {
-    if (!SettingsRow::setupSwitch(db, QStringLiteral("AUTOPROCESSMEDAIDSALES"))) return {};
     // Without the medical-aid sales type the documents would have no type to
     // be read by: the scripts stay due for the next day end.
-    if (posting.medAidTranType == 0) return {};
+    return medAidTranType != 0 && SettingsRow::setupSwitch(db, QStringLiteral("AUTOPROCESSMEDAIDSALES"));
+}
+
+PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posting)
+{
+    if (!medAidPostingRuns(db, posting.medAidTranType)) return {};
     return postMedAidWorkList(db, pharmacy::MedicalAidAccountScripts(db), posting);
 }
 
@@ -320,13 +333,23 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         int document;
         int lineNo;
     };
+    struct Owed {
+        qint64 glAccount = 0;  // the account's own ledger account, 0 when none
+        Money amount;
+    };
     struct PlannedDocument {
         int scriptNo;
         Money total;
         int firstAccount;  // the account of its first line
+        QDate day;         // of its first line: the day its journals are posted on
+        Money net;         // its lines without their VAT
+        Money cost;        // the cost that goes with them
+        QMap<int, Owed> owed;  // what each account it charges owes by it
+        bool posts = false;    // its type's journal setup posts on its day
     };
     QList<PlannedLine> lines;
     QList<PlannedDocument> documents;
+    QMap<int, Money> balances;  // what each account's balance grows by, in account order
     for (int first = 0; first < count;) {
         // One run of a script's lines; a script ends where its number changes.
         const int scriptNo = list.at(first).scriptNo;
@@ -337,11 +360,19 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             const pharmacy::MedAidScriptLine& l = list.at(i);
             if (l.accountId && *l.accountId >= 1) {
                 if (lineNo == 0) {
-                    documents << PlannedDocument{scriptNo, Money(), int(*l.accountId)};
+                    const QDate day = l.timeTrans.date().isValid() ? l.timeTrans.date() : Clock::today();
+                    documents << PlannedDocument{scriptNo, Money(), int(*l.accountId), day, Money(), Money(), {}, false};
                     lineNo = 1;
                 }
                 lines << PlannedLine{&l, int(documents.size()) - 1, lineNo};
-                documents.last().total += l.shortfallAmt;
+                PlannedDocument& d = documents.last();
+                d.total += l.shortfallAmt;
+                d.net += l.priceB4Tax;
+                d.cost += l.costPrice;
+                Owed& owed = d.owed[int(*l.accountId)];
+                owed.glAccount = l.glAccountId;
+                owed.amount += l.shortfallAmt;
+                balances[int(*l.accountId)] += l.shortfallAmt;
             }
             if (lineNo > 0) ++lineNo;
         }
@@ -356,9 +387,37 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     // planned once, not for every run.
     OnePlanScope onePlan(db);
 
+    // The journal setup of the type on each document's day, read before
+    // anything is written: a document posts its journal through it and the
+    // debit on each account's own ledger account, as a sale on account does.
+    QMap<QDate, ledger::JournalSetup> setups;
+    int journals = 0;
+    for (PlannedDocument& d : documents) {
+        auto setup = setups.find(d.day);
+        if (setup == setups.end()) setup = setups.insert(d.day, ledger::readTranTypeSetup(db, type, d.day));
+        d.posts = setup->posts();
+        if (!d.posts) continue;
+        ++journals;
+        for (const Owed& o : std::as_const(d.owed))
+            if (o.glAccount != 0 && !o.amount.isZero()) ++journals;
+    }
+
+    // What the documents charge, on each account's balance, in account
+    // order (the balances before the counters).
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+        debtors::changeBalance(db, it.key(), it.value(), debtors::MissingBalance::Create);
+
     // The numbers of all of them at once, in the order the scripts come.
-    const qint64 firstDocNo = Counters::take(db, QStringLiteral("NEXTSALESINVNO"), int(documents.size()));
-    const qint64 firstTransNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"), int(documents.size()));
+    QStringList counters{QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")};
+    QList<int> counts{int(documents.size()), int(documents.size())};
+    if (journals > 0) {
+        counters << QStringLiteral("NEXTJOURNALID");
+        counts << journals;
+    }
+    const QList<qint64> numbers = Counters::take(db, counters, counts);
+    const qint64 firstDocNo = numbers.at(0);
+    const qint64 firstTransNo = numbers.at(1);
+    qint64 nextJournal = journals > 0 ? numbers.at(2) : 0;
 
     // The lines, many to a statement (the document writer keeps the
     // repeating statements prepared on the connection).
@@ -419,6 +478,46 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         totals << t;
     }
     documents::WriteTransactionTotals(db, totals);
+
+    // The journals: the sale's through its type (the part without its VAT,
+    // the VAT, the cost that goes with it), and each account's own ledger
+    // account debited with what it owes, so that account, the kept balance
+    // and the lines agree and every document's rows balance.
+    if (journals > 0) {
+        bool numeric = false;
+        const int branch = posting.stamp.branchNo.trimmed().toInt(&numeric);
+        QVector<ledger::GLRow> glRows;
+        for (int d = 0; d < documents.size(); ++d) {
+            const PlannedDocument& doc = documents.at(d);
+            if (!doc.posts) continue;
+            const ledger::JournalSetup& setup = setups[doc.day];
+            ledger::JournalRef ref{QStringLiteral("Med Aid Sale-"), firstTransNo + d, QStringLiteral("Medical Aid Sale")};
+            if (numeric) ref.branchNo = branch;
+            ledger::CostAmounts amounts;
+            amounts.goodsCost = doc.cost.rounded(2, Rounding::HalfAwayFromZero);
+            amounts.netOfVat = doc.net;
+            amounts.vat = doc.total - doc.net;
+            amounts.grossTotal = doc.total;
+            glRows += ledger::tranTypeJournalRows(setup, nextJournal++, amounts, ref);
+            for (const Owed& o : doc.owed) {
+                if (o.glAccount == 0 || o.amount.isZero()) continue;
+                ledger::GLRow row;
+                row.branchNo = numeric ? branch : ledger::localBranchNumber();
+                row.journalId = nextJournal++;
+                row.lineNo = 1;
+                row.transNo = ref.transNo;
+                row.transDate = doc.day;
+                row.periodId = setup.period;
+                row.accountId = o.glAccount;
+                row.details = QStringLiteral("Acc-Sale");
+                row.ref = ref.ref();
+                row.debit = o.amount;
+                glRows << row;
+            }
+        }
+        ledger::WriteGLTransactions(db, glRows);
+    }
+
     std::vector<int> scripts;
     scripts.reserve(documents.size());
     for (const auto& d : documents) scripts.push_back(d.scriptNo);

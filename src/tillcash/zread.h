@@ -84,13 +84,22 @@ struct PostingResult {
     int documents = 0;
     int lines = 0;
 };
-// With SETUP.AUTOPROCESSMEDAIDSALES on (and a medical-aid sales type), posts
-// the work list: every consecutive run of one script's lines with a debtor
-// account (1 or more) becomes one document of the medical-aid type under its
-// own numbers, with one tender row, and the script's lines are marked
-// charged. Each line carries its medicine's VAT code and its price without
-// that VAT. Lines without an account are skipped; a script none of whose
-// lines is posted takes no numbers and stays due.
+// Whether the day end charges the medical aids' parts: SETUP.AUTOPROCESSMEDAIDSALES
+// on and a medical-aid sales type known.
+bool medAidPostingRuns(DbConnection& db, int medAidTranType);
+// With the posting on, posts the work list: every consecutive run of one
+// script's lines with a debtor account (1 or more) becomes one document of
+// the medical-aid type under its own numbers, with one tender row, and the
+// script's lines are marked charged. Each line carries its medicine's VAT
+// code and its price without that VAT. Lines without an account are skipped;
+// a script none of whose lines is posted takes no numbers and stays due.
+// What a document charges is a sale on the account, as the till's sale of
+// the medical aid's part is: each account's kept balance rises by its lines,
+// and when the type has a journal setup the document posts its journal
+// through it (the part without VAT, the VAT, the share of the cost) and the
+// debit on the account's own ledger account, on the document's day.
+// Inside the caller's transaction; the day end has taken the societies'
+// balance rows before its CONTROLS row (holdBalances).
 PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posting);
 PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidScriptLine>& list, const MedAidPosting& posting);
 // Marks every line of the script charged: POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL.

@@ -19,6 +19,7 @@
 #include "debtors/ageing.h"
 #include "debtors/periods.h"
 #include "debtors/demodata.h"
+#include "debtorwindows.h"
 #include "documents/receiptprint.h"
 #include "core/formats.h"
 #include "debtors/periodruns.h"
@@ -2020,6 +2021,14 @@ private Q_SLOTS:
         QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                             "WHERE Y.MODULE = 'MedAidSales' AND T.SCRIPTNO = 3 AND T.TAXCODE = 0 AND T.PRICEB4TAX = T.LINETOTAL"),
                  2);
+        // The society now owes Tendai's 9.00 and Rudo's 25.25, in every
+        // balance window and on its own ledger account.
+        QCOMPARE(test::balanceWindows(db, "MED001"), test::everyWindowShowing("34.25"));
+        const auto societyLedger = [&db] {
+            return Money::fromVariant(db.scalar("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G INNER JOIN DEBTORS D "
+                                                "ON D.GLACCOUNTID = G.ACCOUNTID WHERE D.ACCOUNTNO = 'MED001'"));
+        };
+        QCOMPARE(societyLedger(), *Money::parse("34.25"));
 
         // The claim export of the society's account for the month so far.
         pharmacy::ClaimRunInput claim;
@@ -2062,6 +2071,19 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(db.scalar("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE DEPENDENTFIRSTNAME = 'Rudo'")),
                  *Money::parse("5.25"));
         QVERIFY(slip().contains(QLatin1String("REF: COAST EFT 4471")));
+        // The 29.00 paid leaves the 5.25 not awarded still owed by the
+        // society: its kept balance is what its lines say, in every window
+        // and on its ledger account, and every document's postings balance.
+        QCOMPARE(test::balanceWindows(db, "MED001"), test::everyWindowShowing("5.25"));
+        QCOMPARE(societyLedger(), *Money::parse("5.25"));
+        QStringList unbalanced;
+        QSqlQuery documents = db.exec("SELECT G.TRANSNO, SUM(G.DR_AMOUNT), SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G "
+                                      "INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                                      "WHERE COALESCE(A.ISCASHACC, 0) = 0 AND G.TRANSNO <> 0 GROUP BY G.TRANSNO");
+        while (documents.next())
+            if (Money::fromVariant(documents.value(1)) != Money::fromVariant(documents.value(2)))
+                unbalanced << documents.value(0).toString();
+        QVERIFY2(unbalanced.isEmpty(), qPrintable(unbalanced.join(", ")));
     }
 
     // Making the demo database leaves the clock and the till's stamp as

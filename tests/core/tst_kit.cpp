@@ -973,6 +973,33 @@ private Q_SLOTS:
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!step(30));
     }
+
+    // A finished job's window goes: one already up is hidden, and one whose
+    // half second has not come yet never comes up over what the job shows
+    // next (its closing message).
+    void cancellableProgressFinishes_data()
+    {
+        QTest::addColumn<int>("runFor");
+        QTest::newRow("shown") << 600;
+        QTest::newRow("not shown yet") << 0;
+    }
+    void cancellableProgressFinishes()
+    {
+        QFETCH(int, runFor);
+        QWidget owner;
+        owner.show();
+        ui::CancellableProgress progress(&owner, QStringLiteral("Remittance Import"), QStringLiteral("Importing"));
+        QVERIFY(progress.step(10));
+        if (runFor > 0) {
+            QTest::qWait(runFor);
+            QVERIFY(progress.step(100));
+            QTRY_VERIFY(progress.dialog()->isVisible());
+        }
+        progress.finish();
+        QVERIFY(!progress.dialog()->isVisible());
+        QTest::qWait(800);
+        QVERIFY(!progress.dialog()->isVisible());
+    }
 };
 
 }  // namespace tst_kit

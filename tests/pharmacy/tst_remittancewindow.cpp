@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -160,6 +161,45 @@ private Q_SLOTS:
         QCOMPARE(f.cell(0, 0), "100");
         QCOMPARE(f.cell(0, 3), "100.00");
         QCOMPARE(f.edit("txtTotal")->text(), "100.00");
+    }
+
+    // The import's closing message stands alone over the grid it speaks of:
+    // while the operator reads it (the box's own loop running past the half
+    // second after which the import's progress window shows itself) no
+    // progress window is up, and the grid holds what the import took. As
+    // "message | progress window shown | the grid's scripts" (script 300
+    // entered by hand before the import).
+    void importMessageStandsAloneOverItsLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("imported") << QByteArray("Member 5501\r\n2024/03/01,100,Pills,80.00\r\nTotal,,,80.00\r\n")
+                                  << "All Remittance lines imported successfully | 0 | 100";
+        QTest::newRow("some lines skipped")
+            << QByteArray("2024/03/01,100,Pills,80.00\r\nTotal\r\n2024/03/01,999,Cream,20.00\r\nTotal\r\n")
+            << "Remittance lines imported: 1. Lines skipped: 1. | 0 | 100";
+        QTest::newRow("refused: the grid stays as it was")
+            << QByteArray("Member 5501\r\nTotal,,,100.00\r\n")
+            << "The remittance file holds no line that begins with a date. Nothing was imported. | 0 | 300";
+    }
+    void importMessageStandsAloneOverItsLines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, seen);
+        WindowFixture f;
+        f.line("300", "5");
+        f.env.writeFile("remit.csv", file);
+        f.w.chooseImportFile = [&] { return f.env.file("remit.csv"); };
+        QStringList shown;
+        f.env.messages().onShow = [&](const Message& m) {
+            QTest::qWait(800);
+            auto* progress = f.w.findChild<QProgressDialog*>();
+            QStringList scripts;
+            for (int r = 0; r < f.grid()->model()->rowCount(); ++r) scripts << f.cell(r, 0);
+            shown << QStringLiteral("%1 | %2 | %3").arg(m.text).arg(int(progress && progress->isVisible())).arg(scripts.join(QLatin1Char(' ')));
+        };
+        control<QPushButton>(f.w, "cmdImport")->click();
+        QCOMPARE(shown, QStringList{seen});
     }
 };
 

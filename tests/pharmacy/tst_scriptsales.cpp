@@ -4,12 +4,15 @@
 // stored with its product's VAT code and its price without that VAT, the
 // slip's tax total is the tax of those codes, and the claim file still
 // claims the script lines' own prices. The day end's charge of the medical
-// aid's part stores its lines the same way.
+// aid's part stores its lines the same way, and posts what the till's sale of
+// that part posts: the society's balance and the same ledger journals.
 #include "../pos/shopseed.h"
 #include "catalogue/catalogueschema.h"
+#include "core/counters.h"
 #include "core/formats.h"
 #include "core/workstation.h"
 #include "customers/customersschema.h"
+#include "debtorwindows.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentloader.h"
 #include "documents/documentsschema.h"
@@ -17,9 +20,11 @@
 #include "ledger/ledgerschema.h"
 #include "pharmacy/claimexport.h"
 #include "pharmacy/pharmacyschema.h"
+#include "pharmacy/remittancesave.h"
 #include "pharmacy/scriptloader.h"
 #include "quotations/quotationsschema.h"
 #include "reference/referenceschema.h"
+#include "reports/reportsschema.h"
 #include "sale/salesave.h"
 #include "sale/salesscreen.h"
 #include "security/securityschema.h"
@@ -68,7 +73,8 @@ struct Pharmacy {
             QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                 catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
                                 documents::schemaModule(), security::schemaModule(), pos::cashOnDeliverySchemaModule(),
-                                pos::quotationsSchemaModule(), pos::customersSchemaModule(), pharmacy::schemaModule()},
+                                pos::quotationsSchemaModule(), pos::customersSchemaModule(), pharmacy::schemaModule(),
+                                reports::schemaModule()},
             test::seedOn(shop::kShopDay, QStringLiteral("shop"), shop::seed));
         Clock::setFixed(QDateTime(shop::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
@@ -134,6 +140,72 @@ struct Pharmacy {
             out << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), fmt::plain(Money::fromVariant(q.value(2))),
                                                      fmt::plain(Money::fromVariant(q.value(3))));
         return out;
+    }
+
+    // The accounts' balances as at the last ageing day, the first of the
+    // month, with nothing on them before it: what the balance windows walk from.
+    void agedAtTheMonthsStart()
+    {
+        const QDate ageingDay = shop::kShopDay.addDays(1 - shop::kShopDay.day());
+        db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {ageingDay});
+        db().execute("UPDATE DEBTOR_BALS SET CUTOFF_DATE = ?", {ageingDay});
+    }
+
+    // The day end's charge of what is due to the medical aids, under `type`.
+    tillcash::PostingResult chargeAtTheDayEnd(int type = shop::AccountSale)
+    {
+        DbConnection& d = db();
+        d.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+        Transaction tx(d);
+        const tillcash::PostingResult r = tillcash::PostMedicalAidScripts(d, tillcash::MedAidPosting{type, {QStringLiteral("3"), 2, 0}, {}});
+        tx.commit();
+        return r;
+    }
+
+    // The ledger as "account debits/credits", by account.
+    QStringList ledger() const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT ACCOUNTID, SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID ORDER BY ACCOUNTID");
+        while (q.next())
+            out << QStringLiteral("%1 %2/%3").arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(2),
+                                                  Money::fromVariant(q.value(2)).toString(2));
+        return out;
+    }
+
+    // The documents whose ledger rows do not balance, as "transno debits/credits".
+    QStringList unbalancedDocuments() const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT TRANSNO, SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY TRANSNO ORDER BY TRANSNO");
+        while (q.next())
+            if (Money::fromVariant(q.value(1)) != Money::fromVariant(q.value(2)))
+                out << QStringLiteral("%1 %2/%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return out;
+    }
+
+    // The society's remittance paying `award` of script 7 in cash.
+    pharmacy::RemittanceSaveResult remit(const char* award)
+    {
+        DbConnection& d = db();
+        if (!d.exists("SELECT 1 FROM TRANTYPE WHERE DESCRIPTION = 'ACCOUNT PAYMENT'"))
+            d.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, ISDEFAULTTENDER, ISLOYALTY) "
+                      "VALUES (6, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment', 1, 0, 0)");
+        pharmacy::RemittanceForm form;
+        form.accountNo = QStringLiteral("A100");
+        form.surname = QStringLiteral("Moyo");
+        form.accountId = QString::number(shop::kDebtorId);
+        form.glAccountId = shop::GlDebtors;
+        form.accountPaymentType = 6;
+        form.reference = QStringLiteral("CIMAS EFT 1");
+        form.tenderName = QStringLiteral("CASH");
+        pharmacy::RemittanceLine l;
+        l.scriptNo = 7;
+        l.claimed = m("212");
+        l.awarded = m(award);
+        l.memberCode = 10;
+        form.lines << l;
+        return pharmacy::SaveRemittancePayments(d, form);
     }
 
     // The tax total line of the slip the save wrote, trimmed.
@@ -217,6 +289,58 @@ private Q_SLOTS:
         const std::optional<documents::TillDocument> doc = documents::loadTillDocument(d, transNo);
         QVERIFY(doc);
         QCOMPARE(documents::WriteSalesINV(*doc, documents::loadSlipSettings(d)).vatTotal, m("12.00"));
+    }
+
+    // The medical aid's part charged at the day end posts what the till's
+    // sale of it on the society's account posts: the society's kept balance
+    // rises by the part (92.00 and 120.00), every balance window shows it,
+    // and the ledger gets the same rows through the type's setup (the sales
+    // without VAT, the VAT, the share of the lines' cost that goes with the
+    // part) with the debit on the society's own account, each document's
+    // rows balancing. A remittance in part then leaves what the society
+    // still owes, in every window and on its ledger account.
+    void dayEndChargePostsAsTheTillsSaleOfThePart()
+    {
+        Pharmacy till;
+        till.agedAtTheMonthsStart();
+        const SaveResult sold = till.sell(pharmacy::ScriptMoney::MedicalAid);
+        QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(till.env->messages().texts().join(QLatin1Char('|'))));
+        QCOMPARE(test::balanceWindows(till.db(), "A100"), test::everyWindowShowing("212.00"));
+        const QStringList postedByTheTill = till.ledger();
+        QCOMPARE(postedByTheTill, (QStringList{"10 80.00/0.00", "11 0.00/80.00", "12 0.00/200.00", "13 0.00/12.00", "17 212.00/0.00"}));
+
+        Pharmacy p;
+        p.agedAtTheMonthsStart();
+        DbConnection& d = p.db();
+        QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing("212.00"));
+        QCOMPARE(p.ledger(), postedByTheTill);
+        QCOMPARE(p.unbalancedDocuments(), QStringList());
+        // The document stores the cost that goes with the part, as the till does.
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(COSTPRICE) FROM TRANSACTIONS")), m("80"));
+
+        const pharmacy::RemittanceSaveResult paid = p.remit("200");
+        QCOMPARE(paid.status, pharmacy::RemittanceSaveStatus::Saved);
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing("12.00"));
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
+                                             {int(shop::GlDebtors)})),
+                 m("12"));
+        QCOMPARE(p.unbalancedDocuments(), QStringList());
+    }
+
+    // Without a journal setup of its type the charge posts nothing to the
+    // ledger (a debit on the society's account alone would leave the
+    // document one-sided); the society's balance rises all the same.
+    void dayEndChargeWithoutASetupRaisesTheBalanceAlone()
+    {
+        Pharmacy p;
+        p.agedAtTheMonthsStart();
+        DbConnection& d = p.db();
+        d.execute("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?", {int(shop::AccountSale)});
+        QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing("212.00"));
+        QCOMPARE(p.ledger(), QStringList());
+        QCOMPARE(Counters::peek(d, "NEXTJOURNALID"), qint64(1));
     }
 };
 

@@ -6,7 +6,9 @@
 #include "catalogue/catalogueschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
+#include "ledger/ledgerschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -34,7 +36,8 @@ struct Tender {
 
 struct TillFixture {
     TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), catalogue::schemaModule(), pharmacy::schemaModule()}};
+                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), catalogue::schemaModule(), pharmacy::schemaModule(),
+                 ledger::schemaModule(), debtors::schemaModule()}};
 
     TillFixture()
     {

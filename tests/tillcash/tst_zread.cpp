@@ -54,7 +54,8 @@ QStringList snapshot(DbConnection& db)
 {
     QStringList out;
     for (const char* table : {"CONTROLS", "DAYENDTOTALS", "DAYENDDENOMINATIONS", "DAYENDSHIFTTOTALS", "ZREADHISTORY",
-                              "SHIFTENDHISTORY", "WORKPLANLOGS", "TRANSACTIONS", "TRANSACTIONTOTALS", "SCRIPT"}) {
+                              "SHIFTENDHISTORY", "WORKPLANLOGS", "TRANSACTIONS", "TRANSACTIONTOTALS", "SCRIPT", "DEBTOR_BALS",
+                              "ACC_GLTRANSACTIONS"}) {
         QStringList r = rows(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
         std::sort(r.begin(), r.end());
         out << QString::fromLatin1(table) << r;
@@ -102,6 +103,7 @@ void day(test::TillFixture& f)
 void scripts(DbConnection& db, const QStringList& lines)
 {
     db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'Cimas', 45), (2, 'PSMAS', 0)");
+    db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, GLACCOUNTID) VALUES (45, 'CIM001', 'Cimas', 700)");
     db.execute("INSERT INTO SCRIPTHEADERS (SCRIPTNO, TENDEREXCHANGERATE) VALUES (5, 1), (6, 2.5)");
     db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (1000, 'Amoxil 250', 1)");
     for (const QString& l : lines) {
@@ -236,6 +238,8 @@ private Q_SLOTS:
                  QStringList{"200|31|110.00|110.00|0.00|5"});
         QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY SCRIPTLINENO", {0}), (QStringList{"70.00", "40.00"}));
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), qint64(201));
+        // The society's kept balance (no row before) rises by what was charged.
+        QCOMPARE(rows(db, "SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 45", {1, 2}), QStringList{"45|0.00|110.00"});
 
         const QStringList after = snapshot(db);
         f.env.messages().clear();
@@ -283,32 +287,39 @@ private Q_SLOTS:
 
     // The medical-aid posting of a work list: "script:account:amount" per
     // line ("-" no account); documents as "transno/docno/line/script/amount",
-    // their tender rows as "transno:total", and the scripts marked charged.
+    // their tender rows as "transno:total", the scripts marked charged, and
+    // the accounts' kept balances as "account:balance" (account 45 owed
+    // 100.00 before, 46 had no balance row). The installed medical-aid type
+    // has no journal setup: nothing reaches the ledger.
     void posting_data()
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("documents");
         QTest::addColumn<QString>("totals");
         QTest::addColumn<QString>("charged");
+        QTest::addColumn<QString>("balances");
         QTest::newRow("one script of three lines: one document, lines 1 to 3")
-            << "5:45:10|5:45:20|5:45:5" << "200/500/1/5/10.00 200/500/2/5/20.00 200/500/3/5/5.00" << "200:35.00" << "5";
+            << "5:45:10|5:45:20|5:45:5" << "200/500/1/5/10.00 200/500/2/5/20.00 200/500/3/5/5.00" << "200:35.00" << "5" << "45:135.00";
         QTest::newRow("two scripts take two numbers of each counter")
-            << "5:45:10|6:46:20" << "200/500/1/5/10.00 201/501/1/6/20.00" << "200:10.00 201:20.00" << "5 6";
+            << "5:45:10|6:46:20" << "200/500/1/5/10.00 201/501/1/6/20.00" << "200:10.00 201:20.00" << "5 6" << "45:110.00 46:20.00";
         QTest::newRow("a skipped line between posted ones leaves a gap in the line numbers")
-            << "5:45:10|5:0:99|5:45:20" << "200/500/1/5/10.00 200/500/3/5/20.00" << "200:30.00" << "5";
+            << "5:45:10|5:0:99|5:45:20" << "200/500/1/5/10.00 200/500/3/5/20.00" << "200:30.00" << "5" << "45:130.00";
         QTest::newRow("a script whose last line is skipped still gets its tender row and its mark")
-            << "5:45:10|5:-:99|6:46:20" << "200/500/1/5/10.00 201/501/1/6/20.00" << "200:10.00 201:20.00" << "5 6";
+            << "5:45:10|5:-:99|6:46:20" << "200/500/1/5/10.00 201/501/1/6/20.00" << "200:10.00 201:20.00" << "5 6"
+            << "45:110.00 46:20.00";
         QTest::newRow("the next script's total starts afresh after a skipped last line")
             << "5:45:10|5:-1:99|6:46:20|6:46:1" << "200/500/1/5/10.00 201/501/1/6/20.00 201/501/2/6/1.00"
-            << "200:10.00 201:21.00" << "5 6";
+            << "200:10.00 201:21.00" << "5 6" << "45:110.00 46:21.00";
         QTest::newRow("a split script becomes two documents")
             << "5:45:10|6:46:20|5:45:30" << "200/500/1/5/10.00 201/501/1/6/20.00 202/502/1/5/30.00"
-            << "200:10.00 201:20.00 202:30.00" << "5 6";
+            << "200:10.00 201:20.00 202:30.00" << "5 6" << "45:140.00 46:20.00";
         QTest::newRow("a script without an account on any line takes no number and stays due")
-            << "5:-:10|5:-3:20|6:46:20" << "200/500/1/6/20.00" << "200:20.00" << "6";
+            << "5:-:10|5:-3:20|6:46:20" << "200/500/1/6/20.00" << "200:20.00" << "6" << "45:100.00 46:20.00";
         QTest::newRow("a skipped first line: the document still starts at line 1")
-            << "5:0:10|5:45:20" << "200/500/1/5/20.00" << "200:20.00" << "5";
-        QTest::newRow("an empty list takes no number") << "" << "" << "" << "";
+            << "5:0:10|5:45:20" << "200/500/1/5/20.00" << "200:20.00" << "5" << "45:120.00";
+        QTest::newRow("one script's lines on two accounts: each account gets its own lines")
+            << "5:45:10|5:46:20" << "200/500/1/5/10.00 200/500/2/5/20.00" << "200:30.00" << "5" << "45:110.00 46:20.00";
+        QTest::newRow("an empty list takes no number") << "" << "" << "" << "" << "45:100.00";
     }
     void posting()
     {
@@ -316,9 +327,11 @@ private Q_SLOTS:
         QFETCH(QString, documents);
         QFETCH(QString, totals);
         QFETCH(QString, charged);
+        QFETCH(QString, balances);
         test::TillFixture f;
         auto& db = f.db();
         db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500");
+        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 100)");
         scripts(db, {"5:1:1:100:30:0", "6:1:1:100:30:0"});
         QList<pharmacy::MedAidScriptLine> lines;
         for (const QString& item : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
@@ -349,29 +362,35 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), qint64(200 + r.documents));
         QCOMPARE(Counters::peek(db, "NEXTSALESINVNO"), qint64(500 + r.documents));
         if (!lines.isEmpty()) QCOMPARE(seen.last(), 100);
+        QCOMPARE(rows(db, "SELECT ACCOUNTID, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID IN (45, 46) ORDER BY ACCOUNTID", {1}).join(' ').replace('|', ':'), balances);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS").toInt(), 0);
     }
 
     // The work list: which script lines are due to the medical aid, with the
-    // society's account and the script's rate, a script's lines together.
-    // Script lines as "script:line:society:price:shortfall:charged[:deleted[:flag]]";
-    // the list as "script:account:amount:rate".
+    // society's account (and its ledger account) and the script's rate, a
+    // script's lines together, each with the share of its cost (4.00) that
+    // goes with the medical aid's part. Script lines as
+    // "script:line:society:price:shortfall:charged[:deleted[:flag]]"; the
+    // list as "script:account:amount:rate:cost:ledger account".
     void workList_data()
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("expected");
         QTest::newRow("a due line, with the society's account and the script's rate")
-            << QStringList{"6:1:1:100:30:0"} << "6:45:70.00:2.50";
+            << QStringList{"6:1:1:100:30:0"} << "6:45:70.00:2.50:2.80:700";
         QTest::newRow("a line already charged") << QStringList{"5:1:1:100:30:70"} << "";
-        QTest::newRow("a line charged another amount is still due") << QStringList{"5:1:1:100:30:50"} << "5:45:70.00:1.00";
+        QTest::newRow("a line charged another amount is still due") << QStringList{"5:1:1:100:30:50"} << "5:45:70.00:1.00:2.80:700";
         QTest::newRow("nothing left for the medical aid") << QStringList{"5:1:1:100:100:0"} << "";
         QTest::newRow("the patient paid more than the price") << QStringList{"5:1:1:100:120:0"} << "";
         QTest::newRow("a returned line") << QStringList{"5:1:1:100:30:0:1"} << "";
         QTest::newRow("a line not dispensed") << QStringList{"5:1:1:100:30:0:0:ND"} << "";
-        QTest::newRow("an unknown society: listed without an account") << QStringList{"5:1:9:100:30:0"} << "5:-:70.00:1.00";
-        QTest::newRow("a society without an account") << QStringList{"5:1:2:100:30:0"} << "5:0:70.00:1.00";
-        QTest::newRow("no script header: no rate") << QStringList{"7:1:1:100:30:0"} << "7:45:70.00:-";
+        QTest::newRow("an unknown society: listed without an account") << QStringList{"5:1:9:100:30:0"} << "5:-:70.00:1.00:2.80:0";
+        QTest::newRow("a society without an account") << QStringList{"5:1:2:100:30:0"} << "5:0:70.00:1.00:2.80:0";
+        QTest::newRow("no script header: no rate") << QStringList{"7:1:1:100:30:0"} << "7:45:70.00:-:2.80:700";
+        QTest::newRow("the medical aid pays all: the whole cost") << QStringList{"5:1:1:100:0:0"} << "5:45:100.00:1.00:4.00:700";
         QTest::newRow("a script's lines together, in line order")
-            << QStringList{"6:2:1:90:30:0", "5:1:1:80:30:0", "6:1:1:100:30:0"} << "5:45:50.00:1.00|6:45:70.00:2.50|6:45:60.00:2.50";
+            << QStringList{"6:2:1:90:30:0", "5:1:1:80:30:0", "6:1:1:100:30:0"}
+            << "5:45:50.00:1.00:2.50:700|6:45:70.00:2.50:2.80:700|6:45:60.00:2.50:2.67:700";
     }
     void workList()
     {
@@ -381,10 +400,11 @@ private Q_SLOTS:
         scripts(f.db(), lines);
         QStringList got;
         for (const pharmacy::MedAidScriptLine& l : pharmacy::MedicalAidAccountScripts(f.db()))
-            got << QStringLiteral("%1:%2:%3:%4")
+            got << QStringLiteral("%1:%2:%3:%4:%5:%6")
                        .arg(l.scriptNo)
                        .arg(l.accountId ? QString::number(*l.accountId) : QStringLiteral("-"), l.shortfallAmt.toString(2),
-                            l.tenderExchangeRate ? l.tenderExchangeRate->toString(2) : QStringLiteral("-"));
+                            l.tenderExchangeRate ? l.tenderExchangeRate->toString(2) : QStringLiteral("-"), l.costPrice.toString(2))
+                       .arg(l.glAccountId);
         QCOMPARE(got.join(QLatin1Char('|')), expected);
     }
 
@@ -532,9 +552,44 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "SELECT LASTTILLCASHUP_POINT FROM CONTROLS"), QStringList{"199"});
     }
 
+    // A till's sale on a society's account holds the society's balance row
+    // and then asks for the counters. The day end that charges the society
+    // takes that balance row before the CONTROLS row, as every document
+    // does, so the two never wait on each other in a circle: the save waits
+    // for the sale, the sale gets its counters at once, and the save then
+    // charges the society on top of the sale.
+    void dayEndWaitsForASaleOnTheSocietysAccount()
+    {
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        test::TillFixture f;
+        day(f);
+        auto& db = f.db();
+        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 100)");
+        scripts(db, {"5:1:1:100:30:0"});
+        test::LockHolder sale(f.env);
+        QObject parent;
+        QProcess* z = nullptr;
+        try {
+            // The sale's account balance grows ...
+            sale.db->execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 5 WHERE ACCOUNTID = 45");
+            z = test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent);
+            QVERIFY(test::waitForLockWaiters(db, 1));
+            // ... and it takes its numbers while the day end waits.
+            sale.db->exec(sale.db->dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
+            sale.release();
+        } catch (const AppError& e) {
+            QFAIL(qPrintable("the sale failed: " + e.text()));
+        }
+        QVERIFY(z->waitForFinished(60000));
+        QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
+        QCOMPARE(rows(db, "SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 45", {0}), QStringList{"175.00"});
+    }
+
     void saveWorker()
     {
-        // Runs only as a helper process of twoSavesAtOnce: one workstation's save.
+        // Runs only as a helper process of twoSavesAtOnce and
+        // dayEndWaitsForASaleOnTheSocietysAccount: one workstation's save.
         if (qEnvironmentVariableIsEmpty("QM_ZREAD_WORKER")) QSKIP("helper only");
         auto messages = std::make_shared<test::ScriptedMessages>();
         messages->answer(MsgAnswer::Yes);

@@ -159,4 +159,12 @@ bool CancellableProgress::step(int percent)
     return !m_dialog->wasCanceled();
 }
 
+void CancellableProgress::finish()
+{
+    // reset() stops the timer that shows the window once the job has run
+    // its half second; it hides nothing itself (autoClose is off).
+    m_dialog->reset();
+    m_dialog->hide();
+}
+
 }  // namespace qm::ui

@@ -107,6 +107,11 @@ public:
     CancellableProgress(const CancellableProgress&) = delete;
     CancellableProgress& operator=(const CancellableProgress&) = delete;
     bool step(int percent);
+    // The job is over: the window goes for good (also one not shown yet,
+    // which its time would otherwise bring up over whatever the job shows
+    // next, such as its closing message), and the activation goes back to
+    // the window that had it.
+    void finish();
     // step() as a function, for headless code that takes a progress callback.
     std::function<bool(int)> stepper()
     {

@@ -321,10 +321,15 @@ void frmAccPayments::ImportRemittance()
     if (file.isEmpty()) return;
     RemittanceEntry e = entry();
     ui::CancellableProgress progress(this, QStringLiteral("Remittance Import"), QStringLiteral("Importing the remittance file..."));
-    const RemittanceImport r = pharmacy::ImportRemittance(db(), m_capture, e, file, txtMedicalAidCode->text(), progress.stepper());
-    if (!r.read) return;  // refused or cancelled: the grid and entry stay as they were
-    showEntry(e);
-    showLines();
+    // Before the import says how it went, its progress goes and the grid
+    // shows what it took; refused or cancelled, the grid and entry stay as
+    // they were.
+    pharmacy::ImportRemittance(db(), m_capture, e, file, txtMedicalAidCode->text(), progress.stepper(), [&](bool imported) {
+        progress.finish();
+        if (!imported) return;
+        showEntry(e);
+        showLines();
+    });
 }
 
 }  // namespace qm::pharmacy
