@@ -123,7 +123,7 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
     const bool returning = db.dialect().hasReturning();
     // A line's units plus the document's, exactly: units sold out in parts
     // leave 0, not a binary remainder below it.
-    const QString added = db.dialect().exactDecimal(QStringLiteral("COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))"));
+    const QString added = db.dialect().addedToColumn(QStringLiteral("QUANTITY"));
     for (const auto& [key, f] : lines) {
         const bool batch = !f.batchNo.isEmpty();
         const bool changes = !f.units.isZero() || batch || f.stamp;

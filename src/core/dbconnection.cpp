@@ -111,6 +111,8 @@ void registerSqliteFunctions(const QSqlDatabase& db)
 
 }  // namespace
 
+QString DbConnection::placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+
 std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
 {
     std::shared_ptr<DbConnection> c(new DbConnection);

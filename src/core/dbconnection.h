@@ -41,6 +41,9 @@ public:
     // Opens a connection with the given settings. Throws AppError with the
     // database's error number and text when it cannot be opened.
     static std::shared_ptr<DbConnection> open(const DbSettings& settings);
+    // "?,?,?": the placeholders of `count` bound values, for an IN list or a
+    // row of values.
+    static QString placeholders(qsizetype count);
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;

@@ -290,6 +290,11 @@ QString Dialect::exactDecimal(const QString& expression) const
     return QStringLiteral("(ROUND((%1) * 10000) / 10000.0)").arg(expression);
 }
 
+QString Dialect::addedToColumn(const QString& column) const
+{
+    return exactDecimal(QStringLiteral("COALESCE(%1, 0) + CAST(? AS NUMERIC(19,4))").arg(column));
+}
+
 QString Dialect::ddl(QString t) const
 {
     const bool sqlite = m_engine == Engine::SQLite;

@@ -252,6 +252,10 @@ public:
     // ten-thousandths and divided back once, which gives the value that 0,
     // or 0.3, is stored as.
     QString exactDecimal(const QString& expression) const;
+    // The column's four-decimal number (none counting as 0) plus one bound
+    // value, exactly: "SET col = " + addedToColumn("col"), bound with the
+    // change.
+    QString addedToColumn(const QString& column) const;
 
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }

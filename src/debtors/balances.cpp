@@ -14,7 +14,7 @@ namespace qm::debtors {
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
 {
     const QString update = QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = ")
-                           + db.dialect().exactDecimal(QStringLiteral("COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4))"))
+                           + db.dialect().addedToColumn(QStringLiteral("CURRENT_BALANCE"))
                            + QStringLiteral(" WHERE ACCOUNTID = ?");
     const QVariantList binds{change.toVariant(), accountId};
     if (ifMissing == MissingBalance::Refuse) return db.execute(update, binds) > 0;
@@ -35,7 +35,7 @@ void holdBalances(DbConnection& db, const QList<int>& accountIds)
     for (int id : ids) binds << id;
     db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"),
                                          QStringLiteral("ACCOUNTID IN (%1) ORDER BY ACCOUNTID")
-                                             .arg(QStringList(int(ids.size()), QStringLiteral("?")).join(QLatin1Char(',')))),
+                                             .arg(DbConnection::placeholders(ids.size()))),
             binds)
         .finish();
 }

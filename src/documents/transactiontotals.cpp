@@ -75,7 +75,7 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
             QSqlQuery& q = db.execPrepared(
                 QStringLiteral("SELECT T.TRANSNO, T.BRANCHNO, T.TRANTYPE, T.ACCOUNTID FROM TRANSACTIONS T WHERE T.TRANSNO IN (%1) "
                                "AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = T.TRANSNO)")
-                    .arg(QStringList(documents.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                    .arg(DbConnection::placeholders(documents.size())),
                 keys);
             while (q.next())
                 if (!fields.contains(q.value(0).toLongLong()))
@@ -95,7 +95,7 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
                   << row.returnReason << card.accountType << card.terminalId << card.merchant << card.cardNumber << card.reference
                   << card.retrievalRef << sessionOrNobody().user.id << now << f.branchNo << f.tranType << f.accountId << row.tenderLine;
         }
-        const QString tuple = QStringLiteral("(") + QStringList(25, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        const QString tuple = QStringLiteral("(") + DbConnection::placeholders(25) + QLatin1Char(')');
         db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, "
                                        "DISCOUNT, AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TENDERREF, FISCALTRANSREF, "
                                        "RETURNREASON, EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, "

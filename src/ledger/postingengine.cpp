@@ -128,22 +128,29 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
 
 void WriteGLTransaction(DbConnection& db, const GLRow& row) { WriteGLTransactions(db, {row}); }
 
-void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
-                   Money debit, Money credit)
+GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId, const QString& details,
+                const QString& ref, Money debit, Money credit)
 {
     GLRow row;
     row.branchNo = localBranchNumber();
-    row.journalId = NextJournalID(db);
+    row.journalId = journalId;
     row.lineNo = 1;
     row.transNo = transNo;
     row.transDate = date;
-    row.periodId = GetAccPeriodID(db, date);
+    row.periodId = periodId;
     row.accountId = glAccount;
     row.details = details;
     row.ref = ref;
     row.debit = debit;
     row.credit = credit;
-    WriteGLTransaction(db, row);
+    return row;
+}
+
+void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
+                   Money debit, Money credit)
+{
+    const qint64 journal = NextJournalID(db);
+    WriteGLTransaction(db, debtorRow(journal, glAccount, transNo, date, GetAccPeriodID(db, date), details, ref, debit, credit));
 }
 
 qint64 NextJournalID(DbConnection& db)

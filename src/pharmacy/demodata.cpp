@@ -138,7 +138,7 @@ void addDemoRows(DbConnection& db)
                                       "VALUES (?, ?, 1, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, 'D', 0, 0, ?, 0, 0, 0)"),
                        {scriptNo, l + 1, script.member, script.dependent, kSociety, QString::fromLatin1(kDoctor), p->code,
                         Quantity(line.packs).toVariant(), (p->cost * line.packs).toVariant(),
-                        cents(pos::priceBeforeVat(selling, p->vat)).toVariant(), selling.toVariant(), shortfall.toVariant(),
+                        pos::linePriceBeforeVat(selling, p->vat).toVariant(), selling.toVariant(), shortfall.toVariant(),
                         QDateTime(today, script.dispensed),
                         script.authCode ? QVariant(QString::fromLatin1(script.authCode)) : QVariant(QMetaType(QMetaType::QString))});
             // The society's own code for the medicine, as its claims want it.

@@ -40,7 +40,7 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.timeTrans = q.value(8).toDateTime();
         if (!q.value(9).isNull()) l.taxCode = q.value(9).toInt();
         const Money rate = q.value(10).isNull() ? Money() : Money::fromVariant(q.value(10));
-        l.priceB4Tax = pos::priceBeforeVat(l.shortfallAmt, rate).rounded(2, Rounding::HalfAwayFromZero);
+        l.priceB4Tax = pos::linePriceBeforeVat(l.shortfallAmt, rate);
         list << l;
     }
     return list;

@@ -33,8 +33,8 @@ struct MedAidScriptLine {
 // Live (not deleted), dispensed lines whose medical aid's part is above 0 and
 // not yet charged (POS_MEDAIDPAID differs from it), with the society's account
 // (and its ledger account), the script's rate and the VAT of the line's
-// product; the lines of a script
-// together, in script and line order. Read whole, so its length is known before the first line is used.
+// product; the lines of a script together, in script and line order. Read
+// whole, so its length is known before the first line is used.
 QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db);
 
 // The debtor accounts of the medical-aid societies (those that name one), in

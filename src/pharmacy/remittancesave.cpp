@@ -163,13 +163,13 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
             unpaid[{l.memberCode, l.dependentId}] += ledger::baseAtRate(prevAwards > Money() ? -l.awarded : claimed - l.awarded, l.rate);
             if (baseAward > Money())
                 db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = ")
-                               + db.dialect().exactDecimal(QStringLiteral("COALESCE(MEDAIDAWARD, 0) + CAST(? AS NUMERIC(19,4))"))
+                               + db.dialect().addedToColumn(QStringLiteral("MEDAIDAWARD"))
                                + QStringLiteral(" WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
                            {baseAward.toVariant(), l.scriptNo});
         }
         for (auto it = unpaid.cbegin(); it != unpaid.cend(); ++it)
             db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = ")
-                           + db.dialect().exactDecimal(QStringLiteral("COALESCE(UNPAIDSCRIPTS, 0) + CAST(? AS NUMERIC(19,4))"))
+                           + db.dialect().addedToColumn(QStringLiteral("UNPAIDSCRIPTS"))
                            + QStringLiteral(" WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
                        {it.value().toVariant(), it.key().first, it.key().second});
         // 5. the numbers, then only the payment's own rows.

@@ -51,9 +51,6 @@ LineTax mixtureTax(DbConnection& db, int mixtureProdCode)
     return t;
 }
 
-// A line's price without its VAT, to the cent, as the item entry keeps it.
-Money withoutVat(Money price, Money vatPercent) { return pos::priceBeforeVat(price, vatPercent).rounded(2, Rounding::HalfAwayFromZero); }
-
 // The script's lines whose part of the kind is not yet paid in full, in line
 // order; the amount due is the whole part.
 QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
@@ -166,7 +163,7 @@ bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const 
                 tax = *mixture;
             }
         }
-        line.priceExVat = withoutVat(line.price, tax.rate);
+        line.priceExVat = pos::linePriceBeforeVat(line.price, tax.rate);
         line.scriptNo = scriptNo;
         line.vatCode = tax.code;
         line.shortfall = shortfall;
@@ -203,7 +200,7 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
         // One pack of the mixture product: the line's total is the amount due.
         line.quantity = line.packSize;
         line.price = due;
-        line.priceExVat = withoutVat(due, moneyOf(q.value(5)));
+        line.priceExVat = pos::linePriceBeforeVat(due, moneyOf(q.value(5)));
         line.cost = costShare(cost, due, selling);
         line.scriptNo = scriptNo;
         line.vatCode = pos::wholeNumberOf(q.value(3));

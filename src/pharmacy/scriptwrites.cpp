@@ -26,7 +26,7 @@ void markMedicalAidPaid(DbConnection& db, std::span<const int> scriptNos)
         QVariantList scripts;
         for (std::size_t i = from; i < from + n; ++i) scripts << scriptNos[i];
         db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
-                            .arg(QStringList(int(n), QStringLiteral("?")).join(QLatin1Char(','))),
+                            .arg(DbConnection::placeholders(qsizetype(n))),
                         scripts)
             .finish();
     }

@@ -605,7 +605,7 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
         if (!s.forexRated && IsForexRatedProduct(line.productCode)) s.forexRated = true;
         if (disableSaleIntoNegative && pick->stock < line.quantity) continue;
         // The price before VAT as item entry gives it, to the cent.
-        line.priceExVat = priceBeforeVat(line.price, GetTaxRate(int16_t(line.vatCode.value_or(0)))).rounded(2, Rounding::HalfAwayFromZero);
+        line.priceExVat = linePriceBeforeVat(line.price, GetTaxRate(int16_t(line.vatCode.value_or(0))));
         if (screen.addLine(line) == SalesScreen::AddResult::LimitReached) break;
         s.tenderedEnabled = true;
     }

@@ -23,7 +23,6 @@ const QString kSettingsError = QStringLiteral("System Settings Error");
 
 QString cut(const QString& value, int max) { return value.left(max).toUpper().trimmed(); }
 
-
 QString trueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 bool convertsToTrue(const QString& value)

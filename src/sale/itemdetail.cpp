@@ -407,7 +407,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
             if (m_markupNull) throw AppError::invalidUseOfNull();
             vm = VatAndMarkup{m_vat, m_markup};
         }
-        m_linePriceB4Tax = roundDetail2(withoutVat(r.accepted, vm.vat));
+        m_linePriceB4Tax = linePriceBeforeVat(r.accepted, vm.vat);
         if (m_lineCost.isZero() || r.accepted <= m_lineCost) {
             const Money markupDivisor = vm.markup + Money(100);
             if (markupDivisor.isZero()) throw AppError::divisionByZero();
@@ -451,6 +451,8 @@ std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Qua
 }
 
 Money priceBeforeVat(Money price, Money vatPercent) { return withoutVat(price, vatPercent); }
+
+Money linePriceBeforeVat(Money price, Money vatPercent) { return roundDetail2(withoutVat(price, vatPercent)); }
 
 bool ItemDetail::validatePrice(DbConnection& db)
 {

@@ -66,6 +66,9 @@ DerivedPrice derivePrice(const PriceInputs& in);
 // price x 100 / (VAT + 100), with all the decimals money keeps; a VAT of
 // -100 is a division by zero (AppError 11).
 Money priceBeforeVat(Money price, Money vatPercent);
+// A line's price before VAT as the item entry keeps it: priceBeforeVat to
+// the cent, a half cent away from zero.
+Money linePriceBeforeVat(Money price, Money vatPercent);
 
 // A line price changed away from its reference price, where price changes
 // need a supervisor: the authorisation dialog decides. Granted (by an

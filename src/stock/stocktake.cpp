@@ -277,7 +277,7 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
     for (const auto& [key, units] : counts) {
         QVariantList binds{units.toVariant(), b.userId, b.when, key.productCode, key.packSize.toVariant(), b.stocktakeId, b.warehouse};
         QString sql = QStringLiteral("UPDATE STOCKTAKES SET ACTUALQTY = ")
-                      + db.dialect().exactDecimal(QStringLiteral("COALESCE(ACTUALQTY, 0) + CAST(? AS NUMERIC(19,4))"))
+                      + db.dialect().addedToColumn(QStringLiteral("ACTUALQTY"))
                       + QStringLiteral(", USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND STOCKTAKEID = ? "
                                        "AND WAREHOUSEID = ? AND ");
         if (key.bin) {

@@ -19,7 +19,7 @@ namespace {
 QString addedToBalance(const DbConnection& db)
 {
     return QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = ")
-           + db.dialect().exactDecimal(QStringLiteral("COALESCE(CURRENT_BALANCE, 0) + CAST(? AS NUMERIC(19,4))"))
+           + db.dialect().addedToColumn(QStringLiteral("CURRENT_BALANCE"))
            + QStringLiteral(" WHERE SUPPLIERCODE = ?");
 }
 

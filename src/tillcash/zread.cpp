@@ -167,7 +167,7 @@ QHash<int, QString> operatorNames(DbConnection& db, const QList<int>& userIds)
     QVariantList binds;
     for (int id : userIds) binds << id;
     QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)")
-                              .arg(QStringList(int(userIds.size()), QStringLiteral("?")).join(QLatin1Char(','))),
+                              .arg(DbConnection::placeholders(userIds.size())),
                           binds);
     while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
     return names;
@@ -501,17 +501,9 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             glRows += ledger::tranTypeJournalRows(setup, nextJournal++, amounts, ref);
             for (const Owed& o : doc.owed) {
                 if (o.glAccount == 0 || o.amount.isZero()) continue;
-                ledger::GLRow row;
-                row.branchNo = numeric ? branch : ledger::localBranchNumber();
-                row.journalId = nextJournal++;
-                row.lineNo = 1;
-                row.transNo = ref.transNo;
-                row.transDate = doc.day;
-                row.periodId = setup.period;
-                row.accountId = o.glAccount;
-                row.details = QStringLiteral("Acc-Sale");
-                row.ref = ref.ref();
-                row.debit = o.amount;
+                ledger::GLRow row = ledger::debtorRow(nextJournal++, o.glAccount, ref.transNo, doc.day, setup.period,
+                                                      QStringLiteral("Acc-Sale"), ref.ref(), o.amount, Money());
+                if (numeric) row.branchNo = branch;
                 glRows << row;
             }
         }

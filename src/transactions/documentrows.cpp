@@ -114,7 +114,7 @@ void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
             if (c.written()) names << QLatin1String(name);
         });
         if (names.isEmpty()) throw AppError(AppError::InvalidArgument, QStringLiteral("A document row writes no column"));
-        const QString tuple = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        const QString tuple = QLatin1Char('(') + DbConnection::placeholders(names.size()) + QLatin1Char(')');
         QStringList tuples;
         QVariantList binds;
         binds.reserve(int((end - i) * names.size()));

@@ -1956,16 +1956,27 @@ private Q_SLOTS:
             };
         };
 
+        // Script (F11) from the code box, then the list's Shortfall (Alt+O)
+        // or Med Aid (Alt+M) key: the list's second script goes into the
+        // basket. The scripts the list showed, and a note of a step that
+        // did not happen; the sale screen has the activation again after it.
+        const auto takeScript = [&](Qt::Key kind) {
+            QStringList listed;
+            // (a save's progress window may have had the activation)
+            QApplication::setActiveWindow(sales->window());
+            if (!QTest::qWaitForWindowActive(sales->window())) return QStringList{"(the sale screen was not active)"};
+            {
+                ModalStep pick("frmScriptsInterface", pickSecond(&listed));
+                QTest::keyClick(child(sales, "txtCode"), Qt::Key_F11);
+                QTest::keyClick(QApplication::focusWidget(), kind, Qt::AltModifier);
+                if (!QTest::qWaitFor([&pick] { return pick.ran(); })) listed << QStringLiteral("(no script picked)");
+            }
+            QApplication::setActiveWindow(sales->window());
+            return listed;
+        };
+
         // Script (F11), Shortfall: Farai's script, paid in cash.
-        QStringList listed;
-        {
-            ModalStep pick("frmScriptsInterface", pickSecond(&listed));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-            QTRY_VERIFY(pick.ran());
-        }
-        QCOMPARE(listed, (QStringList{"2", "1"}));
-        QApplication::setActiveWindow(sales->window());
+        QCOMPARE(takeScript(Qt::Key_O), (QStringList{"2", "1"}));
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
         QTRY_COMPARE(basket->model()->rowCount(), 2);
         QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("23.51"));
@@ -1981,18 +1992,7 @@ private Q_SLOTS:
             QVERIFY2(slip().contains(QLatin1String(line)), qPrintable(slip()));
 
         // Script (F11), Med Aid: Tendai's script on the society's account.
-        listed.clear();
-        {
-            // (the save's progress window had the activation)
-            QApplication::setActiveWindow(sales->window());
-            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
-            ModalStep pick("frmScriptsInterface", pickSecond(&listed));
-            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F11);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
-            QTRY_VERIFY(pick.ran());
-        }
-        QCOMPARE(listed, (QStringList{"3", "2"}));
-        QApplication::setActiveWindow(sales->window());
+        QCOMPARE(takeScript(Qt::Key_M), (QStringList{"3", "2"}));
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
         QTRY_COMPARE(basket->model()->rowCount(), 1);
         QCOMPARE(child(sales, "txtAccountNo")->text(), QStringLiteral("MED001"));

@@ -17,12 +17,7 @@ namespace tst_systemproducts {
 using namespace qm;
 
 // The catalogue's steps up to (and without) `before`; all of them with 0.
-SchemaModule catalogueUpTo(int before)
-{
-    SchemaModule m = catalogue::schemaModule();
-    while (before > 0 && !m.steps.isEmpty() && m.steps.last().version >= before) m.steps.removeLast();
-    return m;
-}
+SchemaModule catalogueUpTo(int before) { return test::stepsBefore(catalogue::schemaModule(), before); }
 
 // The database built through the schema itself, as the program builds it
 // (the tests' own templates leave the delivered products out).

@@ -26,8 +26,7 @@ QList<SchemaModule> olderModules()
     QList<SchemaModule> m = withUsers();
     for (SchemaModule& module : m) {
         const int before = module.name == QLatin1String("debtors") ? 2 : module.name == QLatin1String("security") ? 3 : 0;
-        if (!before) continue;
-        while (!module.steps.isEmpty() && module.steps.last().version >= before) module.steps.removeLast();
+        module = test::stepsBefore(module, before);
     }
     return m;
 }

@@ -59,12 +59,7 @@ QStringList documentFields(DbConnection& db, qint64 transNo)
 }
 
 // The tender records' module one step short of the document fields.
-SchemaModule totalsBeforeDocumentFields()
-{
-    SchemaModule m = documents::schemaModule();
-    while (!m.steps.isEmpty() && m.steps.last().version >= 3) m.steps.removeLast();
-    return m;
-}
+SchemaModule totalsBeforeDocumentFields() { return test::stepsBefore(documents::schemaModule(), 3); }
 
 class TstTransactionTotals : public QObject {
     Q_OBJECT

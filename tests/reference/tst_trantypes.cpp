@@ -109,9 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(int, debitAfter);
         QFETCH(int, creditAfter);
-        SchemaModule before = reference::schemaModule();
-        while (!before.steps.isEmpty() && before.steps.last().version >= 6) before.steps.removeLast();
-        test::TestEnv env({before});
+        test::TestEnv env({test::stepsBefore(reference::schemaModule(), 6)});
         auto& db = env.db();
         // As the installed rows stood before.
         db.execute("UPDATE TRANTYPE SET CATEGORYID = 11 WHERE TRANTYPE IN (34, 35)");
@@ -123,10 +121,8 @@ private Q_SLOTS:
             return out;
         };
         const QStringList othersBefore = others();
-        SchemaModule upTo10 = reference::schemaModule();
-        while (!upTo10.steps.isEmpty() && upTo10.steps.last().version > 10) upTo10.steps.removeLast();
         SchemaRegistry later;
-        later.add(upTo10);
+        later.add(test::stepsBefore(reference::schemaModule(), 11));
         later.upgrade(db);
         QCOMPARE(db.scalar("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = 34").toInt(), debitAfter);
         QCOMPARE(db.scalar("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = 35").toInt(), creditAfter);
@@ -157,9 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, after);
         QFETCH(QString, names);
-        SchemaModule before = reference::schemaModule();
-        while (!before.steps.isEmpty() && before.steps.last().version >= 11) before.steps.removeLast();
-        test::TestEnv env({before});
+        test::TestEnv env({test::stepsBefore(reference::schemaModule(), 11)});
         auto& db = env.db();
         if (!change.isEmpty()) db.execute(change);
         const auto categories = [&db](const char* where) {

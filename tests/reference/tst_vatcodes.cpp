@@ -145,9 +145,7 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         QFETCH(int, printBranchNameAfter);
         // The database as the version before the step made it.
-        SchemaModule previous = reference::schemaModule();
-        while (previous.steps.last().version >= 10) previous.steps.removeLast();
-        test::TestEnv env({previous});
+        test::TestEnv env({test::stepsBefore(reference::schemaModule(), 10)});
         auto& db = env.db();
         for (const QString& r : before.split(';', Qt::SkipEmptyParts)) {
             const QStringList f = r.split(' ');

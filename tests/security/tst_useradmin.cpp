@@ -245,8 +245,7 @@ private Q_SLOTS:
     {
         QList<SchemaModule> older = test::securityModules();
         for (SchemaModule& m : older)
-            if (m.name == QLatin1String("security"))
-                while (!m.steps.isEmpty() && m.steps.last().version >= 6) m.steps.removeLast();
+            if (m.name == QLatin1String("security")) m = test::stepsBefore(m, 6);
         test::TestEnv env(older);
         auto& db = env.db();
         const bool pg = db.engine() == Engine::PostgreSQL;

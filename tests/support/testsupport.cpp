@@ -56,6 +56,12 @@ QStringList ScriptedMessages::titles() const
     return t;
 }
 
+SchemaModule stepsBefore(SchemaModule module, int version)
+{
+    while (version > 0 && !module.steps.isEmpty() && module.steps.last().version >= version) module.steps.removeLast();
+    return module;
+}
+
 QString engineName()
 {
     const QString e = qEnvironmentVariable("QM_TEST_DB").toLower();

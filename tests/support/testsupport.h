@@ -63,6 +63,10 @@ private:
 // keep their order, not their exact widths).
 QStringList pdfTextLines(const QString& pdfFile);
 
+// The module as a database of an earlier version knows it: its steps below
+// `version` (all of them with 0).
+SchemaModule stepsBefore(SchemaModule module, int version);
+
 // The engine this run tests on.
 QString engineName();
 bool onPostgres();
