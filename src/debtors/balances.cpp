@@ -1,5 +1,6 @@
 #include "debtors/balances.h"
 
+#include "core/apperror.h"
 #include "core/blockwrite.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
@@ -25,7 +26,40 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     return true;
 }
 
-void holdBalances(DbConnection& db, const QList<int>& accountIds)
+namespace {
+
+// Adds the balance rows these accounts lack. A row another workstation adds
+// meanwhile makes the insert wait for it and then add nothing (ON CONFLICT
+// DO NOTHING; elsewhere a refused key under a savepoint).
+void addMissingBalances(DbConnection& db, const QList<int>& ids, const QVariantList& binds)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID FROM DEBTOR_BALS WHERE ACCOUNTID IN (%1)")
+                              .arg(DbConnection::placeholders(ids.size())),
+                          binds);
+    QList<int> present;
+    while (q.next()) present << q.value(0).toInt();
+    q.finish();
+    const QString insert = QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) "
+                                          "VALUES (?, 0, 0, 0)");
+    for (int id : ids) {
+        if (present.contains(id)) continue;
+        if (hasOnConflict(db)) {
+            db.execute(insert + QStringLiteral(" ON CONFLICT (ACCOUNTID) DO NOTHING"), {id});
+            continue;
+        }
+        try {
+            Savepoint sp(db);
+            db.execute(insert, {id});
+            sp.release();
+        } catch (const AppError& e) {
+            if (!isKeyConflict(e)) throw;
+        }
+    }
+}
+
+}  // namespace
+
+void holdBalances(DbConnection& db, const QList<int>& accountIds, MissingBalance ifMissing)
 {
     if (accountIds.isEmpty()) return;
     QList<int> ids = accountIds;
@@ -33,6 +67,7 @@ void holdBalances(DbConnection& db, const QList<int>& accountIds)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QVariantList binds;
     for (int id : ids) binds << id;
+    if (ifMissing == MissingBalance::Create) addMissingBalances(db, ids, binds);
     db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"),
                                          QStringLiteral("ACCOUNTID IN (%1) ORDER BY ACCOUNTID")
                                              .arg(DbConnection::placeholders(ids.size()))),

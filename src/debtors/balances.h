@@ -26,11 +26,15 @@ enum class MissingBalance {
 // 0). False when the row is missing and `ifMissing` refuses.
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing = MissingBalance::Refuse);
 
-// Takes the balance rows of these accounts (those that have one), in account
-// order, and holds them to the end of the caller's transaction: for a
-// writer that must take them ahead of the rows it takes next (the lock
-// order of core/documentwrite.h) before it knows how much each one moves.
-void holdBalances(DbConnection& db, const QList<int>& accountIds);
+// Takes the balance rows of these accounts, in account order, and holds them
+// to the end of the caller's transaction: for a writer that must take them
+// ahead of the rows it takes next (the lock order of core/documentwrite.h)
+// before it knows how much each one moves. With `ifMissing` Create, an
+// account without a row first gets one (opening and current balance 0), so
+// that every row is held before those next rows, the new ones too; another
+// workstation adding the same row meanwhile is waited for and its row taken,
+// never a failure.
+void holdBalances(DbConnection& db, const QList<int>& accountIds, MissingBalance ifMissing = MissingBalance::Refuse);
 
 // The account's balance now becomes its opening balance as at `cutOff`, as
 // the close of a period leaves it (what the interest charge and the

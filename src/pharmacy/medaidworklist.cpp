@@ -29,13 +29,17 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         l.warehouseId = q.value(4).toInt();
         if (!q.value(5).isNull()) l.tenderExchangeRate = Rate::fromVariant(q.value(5));
-        l.shortfallAmt = Money::fromVariant(q.value(7));
+        // The part to the cent, a half cent away from zero, as the till's
+        // sale of the part keeps its line: what the charge writes and adds
+        // to the balance, so every window that adds the rows agrees with it.
+        const Money part = Money::fromVariant(q.value(7));
+        l.shortfallAmt = part.rounded(2, Rounding::HalfAwayFromZero);
         // The share of the line's cost that goes with the medical aid's
         // part, as the till's sale of that part carries it: the patient's
         // part and the medical aid's together carry the line's cost once.
         const Money cost = q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6));
         const Money selling = q.value(11).isNull() ? Money() : Money::fromVariant(q.value(11));
-        l.costPrice = costShare(cost, l.shortfallAmt, selling);
+        l.costPrice = costShare(cost, part, selling);
         if (!q.value(12).isNull()) l.glAccountId = q.value(12).toLongLong();
         l.timeTrans = q.value(8).toDateTime();
         if (!q.value(9).isNull()) l.taxCode = q.value(9).toInt();
@@ -44,14 +48,6 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         list << l;
     }
     return list;
-}
-
-QList<int> medicalAidAccounts(DbConnection& db)
-{
-    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE ACCOUNTID >= 1 ORDER BY ACCOUNTID"));
-    QList<int> accounts;
-    while (q.next()) accounts << q.value(0).toInt();
-    return accounts;
 }
 
 }  // namespace qm::pharmacy

@@ -24,7 +24,7 @@ struct MedAidScriptLine {
     int warehouseId = 0;
     std::optional<Rate> tenderExchangeRate;  // the script's rate; nothing without a script header
     Money costPrice;     // the share of the line's cost that goes with the medical aid's part
-    Money shortfallAmt;  // the medical aid's part: SELLINGPRICE - SHORTFALL
+    Money shortfallAmt;  // the medical aid's part, SELLINGPRICE - SHORTFALL, to the cent
     std::optional<int> taxCode;  // the product's VAT code; nothing when it names none or is not on file
     Money priceB4Tax;    // the part without that VAT, to the cent
     QDateTime timeTrans;
@@ -36,9 +36,5 @@ struct MedAidScriptLine {
 // product; the lines of a script together, in script and line order. Read
 // whole, so its length is known before the first line is used.
 QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db);
-
-// The debtor accounts of the medical-aid societies (those that name one), in
-// account order: the accounts the day end's charge may raise.
-QList<int> medicalAidAccounts(DbConnection& db);
 
 }  // namespace qm::pharmacy

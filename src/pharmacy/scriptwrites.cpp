@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 namespace qm::pharmacy {
 
@@ -28,6 +29,24 @@ void markMedicalAidPaid(DbConnection& db, std::span<const int> scriptNos)
         db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
                             .arg(DbConnection::placeholders(qsizetype(n))),
                         scripts)
+            .finish();
+    }
+}
+
+void holdScriptLines(DbConnection& db, std::span<const int> scriptNos)
+{
+    std::vector<int> scripts(scriptNos.begin(), scriptNos.end());
+    std::sort(scripts.begin(), scripts.end());
+    scripts.erase(std::unique(scripts.begin(), scripts.end()), scripts.end());
+    constexpr std::size_t kChunk = 25;
+    for (std::size_t from = 0; from < scripts.size(); from += kChunk) {
+        const std::size_t n = std::min(kChunk, scripts.size() - from);
+        QVariantList binds;
+        for (std::size_t i = from; i < from + n; ++i) binds << scripts[i];
+        db.exec(db.dialect().selectForUpdate(QStringLiteral("SCRIPTNO"), QStringLiteral("SCRIPT"),
+                                             QStringLiteral("SCRIPTNO IN (%1) ORDER BY SCRIPTNO, SCRIPTLINENO, INGREDIENTID")
+                                                 .arg(DbConnection::placeholders(qsizetype(n)))),
+                binds)
             .finish();
     }
 }

@@ -28,6 +28,13 @@ int payScriptPart(DbConnection& db, int scriptNo, ScriptPart part);
 // scripts a Z reading charges), many scripts to a statement.
 void markMedicalAidPaid(DbConnection& db, std::span<const int> scriptNos);
 
+// Takes every line of these scripts, in script and line order, and holds
+// them to the end of the caller's transaction: the Z reading takes the lines
+// it marks before its CONTROLS row, as a till's sale of a script's part
+// takes them before its counters. A sale of the part committed meanwhile
+// has been waited for; the caller reads what is still due afterwards.
+void holdScriptLines(DbConnection& db, std::span<const int> scriptNos);
+
 // Script lines taken back by a return are marked deleted for the reason
 // "Sales Return": the lines of a script with that product and quantity, or
 // every line of a script that comes back whole.

@@ -23,13 +23,18 @@ Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVari
 
 const QString kUnknown = QStringLiteral("UNKNOWN");
 
+// Both exports (this one and the documents' below) read a line's VAT rate
+// through its code. A line that names no code (a script line of a medicine
+// that has none, sold or charged at the day end without VAT taken off) is
+// exported at 0 %; a line naming a code that is not on file takes no part.
+
 // The export query: the range's account lines of documents not yet
 // exported, grouped, a document's groups together.
 const char* kExportQuery =
     "SELECT T.ACCOUNTID, T.TRANSNO, SUM(COALESCE(T.LINETOTAL, 0) - COALESCE(T.DISCOUNTAMOUNT, 0)), SUM(COALESCE(T.ACC_PAYMENT, 0)), "
     "X.TAXAMOUNT, T.TIMETRANS, T.SCRIPTNO, T.PRODUCTCODE "
-    "FROM TRANSACTIONS T INNER JOIN TAXCODES X ON T.TAXCODE = X.TAXCODE "
-    "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.ACCOUNTID <> 0 "
+    "FROM TRANSACTIONS T LEFT OUTER JOIN TAXCODES X ON T.TAXCODE = X.TAXCODE "
+    "WHERE (T.TAXCODE IS NULL OR X.TAXCODE IS NOT NULL) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.ACCOUNTID <> 0 "
     "AND T.TRANSNO IN (SELECT TT.TRANSNO FROM TRANSACTIONTOTALS TT WHERE TT.POSTED = 0) "
     "GROUP BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, X.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS "
     "ORDER BY T.TRANSNO";
@@ -206,7 +211,7 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
     QList<DebtorExportRow> rows;
     {
         auto q = db.rows(QString::fromLatin1(kExportQuery),
-                         {request.from.startOfDay(), request.to.addDays(1).startOfDay()});
+                         {request.from, request.to.addDays(1)});
         while (q.next()) {
             DebtorExportRow r;
             r.accountId = q.value(0).toInt();
@@ -378,9 +383,9 @@ QString detailLine(const DocumentRow& r)
 const char* kDocumentQuery =
     "SELECT %1, T.TRANSNO, T.DOCNO, T.COSTPRICE, T.SELLINGPRICE, %2, T.QUANTITY, T.PACKSIZE, P.ITEMLINKCODE, TY.CATEGORYID, "
     "T.TRANTYPE, V.TAXAMOUNT, T.TIMETRANS, T.PRODUCTCODE, P.PRODUCTNAME "
-    "FROM ((TRANSACTIONS T INNER JOIN TAXCODES V ON T.TAXCODE = V.TAXCODE) "
+    "FROM ((TRANSACTIONS T LEFT OUTER JOIN TAXCODES V ON T.TAXCODE = V.TAXCODE) "
     "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE) INNER JOIN TRANTYPE TY ON T.TRANTYPE = TY.TRANTYPE "
-    "WHERE T.TRANSNO IN (SELECT TT.TRANSNO FROM TRANSACTIONTOTALS TT WHERE TT.POSTED = 0) "
+    "WHERE (T.TAXCODE IS NULL OR V.TAXCODE IS NOT NULL) AND T.TRANSNO IN (SELECT TT.TRANSNO FROM TRANSACTIONTOTALS TT WHERE TT.POSTED = 0) "
     "AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND TY.CATEGORYID IN (%3) "
     "ORDER BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, V.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS";
 
@@ -391,7 +396,7 @@ QList<DocumentRow> documentRows(DbConnection& db, const DocumentExportRequest& r
                                  debtors ? QStringLiteral("T.ACC_PAYMENT") : QStringLiteral("NULL"),
                                  debtors ? QStringLiteral("1,2,6") : QStringLiteral("3,4"));
     QList<DocumentRow> rows;
-    auto q = db.rows(sql, {request.from.startOfDay(), request.to.addDays(1).startOfDay()});
+    auto q = db.rows(sql, {request.from, request.to.addDays(1)});
     while (q.next()) {
         DocumentRow r;
         r.accountId = q.value(0);

@@ -337,6 +337,9 @@ void payScripts(DbConnection& db, const QList<SaleLine>& lines)
         const std::pair<int, bool> key{l.scriptNo, l.shortfall.value_or(false)};
         if (!scripts.contains(key)) scripts << key;
     }
+    // In script order, as the Z reading takes the lines of the scripts it
+    // charges: two documents paying the same scripts never wait in a circle.
+    std::sort(scripts.begin(), scripts.end());
     for (const auto& [scriptNo, shortfall] : scripts) {
         const int paid = pharmacy::payScriptPart(db, scriptNo, shortfall ? pharmacy::ScriptPart::Shortfall : pharmacy::ScriptPart::MedicalAid);
         if (paid < 1)

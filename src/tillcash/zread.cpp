@@ -11,6 +11,7 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
 #include "pharmacy/scriptwrites.h"
@@ -21,6 +22,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace qm::tillcash {
@@ -50,16 +52,58 @@ struct Outcome {
     bool silent = false;  // the CONTROLS row vanished meanwhile
 };
 
+// What the day end's medical-aid charge may write, taken before its CONTROLS
+// row: the balance rows of the societies it charges and the lines of the
+// scripts it marks.
+struct HeldForCharge {
+    QSet<int> accounts;
+    QSet<int> scripts;
+};
+
+// Every document takes its balance rows, then its script lines, before the
+// counters: a till's sale of a script's medical-aid part on the society's
+// account holds (or adds) the balance row and the script's lines and then
+// asks for the CONTROLS row. So the charge takes them first, in the same
+// order (a missing balance row added here, not after CONTROLS), and waits
+// for such a sale here rather than in a circle.
+HeldForCharge holdWhatTheChargeWrites(DbConnection& db)
+{
+    HeldForCharge held;
+    for (const pharmacy::MedAidScriptLine& l : pharmacy::MedicalAidAccountScripts(db)) {
+        if (!l.accountId || *l.accountId < 1) continue;
+        held.accounts.insert(int(*l.accountId));
+        held.scripts.insert(l.scriptNo);
+    }
+    debtors::holdBalances(db, held.accounts.values(), debtors::MissingBalance::Create);
+    const QList<int> scripts = held.scripts.values();
+    pharmacy::holdScriptLines(db, std::span(scripts.constData(), std::size_t(scripts.size())));
+    return held;
+}
+
+// The lines still due (read again once the rows are held: a sale of a
+// part meanwhile has paid it) of the held scripts all of whose charged
+// lines name a held account. A script that came, or changed its society,
+// after the rows were taken stays due for the next day end.
+QList<pharmacy::MedAidScriptLine> heldLines(const QList<pharmacy::MedAidScriptLine>& due, const HeldForCharge& held)
+{
+    QSet<int> later;
+    for (const pharmacy::MedAidScriptLine& l : due) {
+        const bool charged = l.accountId && *l.accountId >= 1;
+        if (!held.scripts.contains(l.scriptNo) || (charged && !held.accounts.contains(int(*l.accountId)))) later.insert(l.scriptNo);
+    }
+    QList<pharmacy::MedAidScriptLine> lines;
+    for (const pharmacy::MedAidScriptLine& l : due)
+        if (!later.contains(l.scriptNo)) lines << l;
+    return lines;
+}
+
 Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 pointRead)
 {
     Outcome out;
     const QString point = pointColumn(in.mode);
-    // The societies' balance rows the medical-aid charge raises come first,
-    // as every document takes its balances before the counters: a till's
-    // sale on a society's account holds that row and then asks for the
-    // CONTROLS row, so the save waits for it here rather than in a circle.
     const bool chargeMedicalAids = isDayEnd(in.mode) && medAidPostingRuns(db, in.medAidTranType);
-    if (chargeMedicalAids) debtors::holdBalances(db, pharmacy::medicalAidAccounts(db));
+    HeldForCharge held;
+    if (chargeMedicalAids) held = holdWhatTheChargeWrites(db);
     // The CONTROLS row is held from here to the end: a second save waits and
     // then finds the point moved, and every till that took a document number
     // before has committed its document, so the period holds all of them.
@@ -97,7 +141,8 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
     out.totalsStored = ComputeZReadTotals(db, in.mode, QStringLiteral("ALL"), from, to, in.stamp);
     if (in.totalsComputed) in.totalsComputed();
     CloseZRead(db, in.mode, from, to, in.stamp);
-    if (chargeMedicalAids) PostMedicalAidScripts(db, MedAidPosting{in.medAidTranType, in.stamp, in.progress});
+    if (chargeMedicalAids)
+        postMedAidWorkList(db, heldLines(pharmacy::MedicalAidAccountScripts(db), held), MedAidPosting{in.medAidTranType, in.stamp, in.progress});
     out.result = ZRead::SaveResult::Saved;
     return out;
 }
@@ -323,6 +368,16 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     if (posting.progress) posting.progress(0);
     const Rate baseRate = GetDefaultTenderRate();
     const int type = posting.medAidTranType;
+    // A line is charged on its script's day, unless that day lies on or
+    // before the last ageing day: the balance at that day was closed without
+    // it, and every balance window walks only the rows after it. Such a line
+    // is charged on the Z reading's own day, in the open period, as the
+    // till's sale of the part would be that day (its journals too).
+    const QDate ageingDay = debtors::lastAgeingDay(db);
+    const QDateTime now = Clock::now();
+    const auto chargedOn = [&](const QDateTime& scriptTime) {
+        return scriptTime.date().isValid() && scriptTime.date() > ageingDay ? scriptTime : now;
+    };
 
     // The documents first, worked out from the list: a script's run of lines
     // is one document when at least one of its lines has an account; its
@@ -332,6 +387,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         const pharmacy::MedAidScriptLine* line;
         int document;
         int lineNo;
+        QDateTime charged;  // the day and time the line is charged on
     };
     struct Owed {
         qint64 glAccount = 0;  // the account's own ledger account, 0 when none
@@ -341,7 +397,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         int scriptNo;
         Money total;
         int firstAccount;  // the account of its first line
-        QDate day;         // of its first line: the day its journals are posted on
+        QDate day;         // its first line's charge day: the day its journals are posted on
         Money net;         // its lines without their VAT
         Money cost;        // the cost that goes with them
         QMap<int, Owed> owed;  // what each account it charges owes by it
@@ -359,12 +415,12 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         for (int i = first; i < end; ++i) {
             const pharmacy::MedAidScriptLine& l = list.at(i);
             if (l.accountId && *l.accountId >= 1) {
+                const QDateTime charged = chargedOn(l.timeTrans);
                 if (lineNo == 0) {
-                    const QDate day = l.timeTrans.date().isValid() ? l.timeTrans.date() : Clock::today();
-                    documents << PlannedDocument{scriptNo, Money(), int(*l.accountId), day, Money(), Money(), {}, false};
+                    documents << PlannedDocument{scriptNo, Money(), int(*l.accountId), charged.date(), Money(), Money(), {}, false};
                     lineNo = 1;
                 }
-                lines << PlannedLine{&l, int(documents.size()) - 1, lineNo};
+                lines << PlannedLine{&l, int(documents.size()) - 1, lineNo, charged};
                 PlannedDocument& d = documents.last();
                 d.total += l.shortfallAmt;
                 d.net += l.priceB4Tax;
@@ -454,8 +510,8 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             r.taxCode = pos::Col<int>::orNull(l.taxCode);  // the VAT of the medicine charged
             r.authorizedBy = posting.stamp.authoriserId;
             r.baseCurrencyRate = baseRate;
-            r.timeTrans = l.timeTrans.date();
-            r.tTime = l.timeTrans.time();
+            r.timeTrans = lines.at(i).charged.date();
+            r.tTime = lines.at(i).charged.time();
             rows.push_back(r);
         }
         pos::writeDocumentRows(db, rows);

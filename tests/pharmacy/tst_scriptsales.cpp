@@ -24,6 +24,7 @@
 #include "pharmacy/scriptloader.h"
 #include "quotations/quotationsschema.h"
 #include "reference/referenceschema.h"
+#include "reports/accountexport.h"
 #include "reports/reportsschema.h"
 #include "sale/salesave.h"
 #include "sale/salesscreen.h"
@@ -36,6 +37,7 @@
 #include "transactions/cashondeliveryschema.h"
 #include "transactions/transactionsschema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -326,6 +328,128 @@ private Q_SLOTS:
                                              {int(shop::GlDebtors)})),
                  m("12"));
         QCOMPARE(p.unbalancedDocuments(), QStringList());
+    }
+
+    // The medical aid's part, charged at the day end or sold at the till,
+    // leaves the society's kept balance and every balance window alike:
+    // a script dispensed on or before the last ageing day (the balance at
+    // that day closed without it) is charged on the day of the charge, its
+    // journals too; parts finer than a cent are charged to the cent, as the
+    // till's sale of them is. Script 7's parts are 92.00 and 120.00, or
+    // 92.005 and 120.005; days are counted back from the shop's day.
+    void medicalAidPartAgreesWithEveryWindow_data()
+    {
+        QTest::addColumn<bool>("atTheDayEnd");
+        QTest::addColumn<int>("scriptDaysBack");
+        QTest::addColumn<int>("ageingDaysBack");
+        QTest::addColumn<QString>("fraction");  // added to each line's price
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("lines");     // the parts as stored
+        QTest::addColumn<int>("chargedDaysBack");
+        QTest::newRow("charged: a script after the ageing day") << true << 2 << 3 << "0" << "212.00" << "92.00 120.00" << 2;
+        QTest::newRow("charged: a script from before the ageing day") << true << 10 << 3 << "0" << "212.00" << "92.00 120.00" << 0;
+        QTest::newRow("charged: a script of the ageing day itself") << true << 3 << 3 << "0" << "212.00" << "92.00 120.00" << 0;
+        QTest::newRow("charged: parts finer than a cent") << true << 0 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0;
+        QTest::newRow("charged: parts finer than a cent, from before the ageing day")
+            << true << 10 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0;
+        QTest::newRow("sold: parts finer than a cent") << false << 0 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0;
+        QTest::newRow("sold: a script from before the ageing day") << false << 10 << 3 << "0" << "212.00" << "92.00 120.00" << 0;
+    }
+    void medicalAidPartAgreesWithEveryWindow()
+    {
+        QFETCH(bool, atTheDayEnd);
+        QFETCH(int, scriptDaysBack);
+        QFETCH(int, ageingDaysBack);
+        QFETCH(QString, fraction);
+        QFETCH(QString, balance);
+        QFETCH(QString, lines);
+        QFETCH(int, chargedDaysBack);
+        Pharmacy p;
+        DbConnection& d = p.db();
+        const QDate ageingDay = shop::kShopDay.addDays(-ageingDaysBack);
+        d.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {ageingDay});
+        d.execute("UPDATE DEBTOR_BALS SET CUTOFF_DATE = ?", {ageingDay});
+        d.execute("UPDATE SCRIPT SET SELLINGPRICE = SELLINGPRICE + ?, TIMETRANS = ?",
+                  {fraction, QDateTime(shop::kShopDay.addDays(-scriptDaysBack), QTime(9, 0))});
+        int type = shop::AccountSale;
+        if (atTheDayEnd) {
+            QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
+        } else {
+            const SaveResult sold = p.sell(pharmacy::ScriptMoney::MedicalAid);
+            QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+            type = d.scalar("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ?", {sold.sale->transNo}).toInt();
+        }
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing(qPrintable(balance)));
+        QStringList parts;
+        QSqlQuery q = d.exec("SELECT LINETOTAL, TIMETRANS FROM TRANSACTIONS WHERE TRANTYPE = ? ORDER BY TRANSLINENO", {type});
+        QSet<QDate> days;
+        while (q.next()) {
+            parts << Money::fromVariant(q.value(0)).toString(2);
+            days.insert(q.value(1).toDate());
+        }
+        QCOMPARE(parts.join(QLatin1Char(' ')), lines);
+        QCOMPARE(days, QSet<QDate>{shop::kShopDay.addDays(-chargedDaysBack)});
+        // The journals of the document on the same day, balancing, the
+        // society's own ledger account owing what its balance says.
+        QSet<QDate> journalDays;
+        QSqlQuery j = d.exec("SELECT TRANSDATE FROM ACC_GLTRANSACTIONS");
+        while (j.next()) journalDays.insert(j.value(0).toDate());
+        QCOMPARE(journalDays, QSet<QDate>{shop::kShopDay.addDays(-chargedDaysBack)});
+        QCOMPARE(p.unbalancedDocuments(), QStringList());
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
+                                             {int(shop::GlDebtors)})),
+                 *Money::parse(balance));
+    }
+
+    // A medicine with no VAT code: its script line is charged (or sold)
+    // without VAT taken off and names no code. Both accounting exports
+    // still carry it, at 0 % (tax type 2, its price without VAT the price),
+    // beside the 15 % line.
+    void aLineWithoutAVatCodeReachesTheAccountingExports_data()
+    {
+        QTest::addColumn<bool>("atTheDayEnd");
+        QTest::newRow("charged at the day end") << true;
+        QTest::newRow("sold at the till") << false;
+    }
+    void aLineWithoutAVatCodeReachesTheAccountingExports()
+    {
+        QFETCH(bool, atTheDayEnd);
+        Pharmacy p;
+        DbConnection& d = p.db();
+        d.execute("UPDATE PRODUCTS SET TAXCODE = NULL, ITEMLINKCODE = 'MET' WHERE PRODUCTCODE = 102");
+        d.execute("UPDATE PRODUCTS SET ITEMLINKCODE = 'AMX' WHERE PRODUCTCODE = 101");
+        d.execute("UPDATE DEBTORS SET LINKACCOUNTNO = 'CIM' WHERE ACCOUNTID = ?", {shop::kDebtorId});
+        if (atTheDayEnd) {
+            QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
+        } else {
+            const SaveResult sold = p.sell(pharmacy::ScriptMoney::MedicalAid);
+            QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+        }
+        QCOMPARE(d.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 102 AND TAXCODE IS NULL").toInt(), 1);
+        const QString folder = p.env->folder() + QStringLiteral("/exports");
+        QVERIFY(QDir().mkpath(folder));
+        const auto detailOf = [&](const QString& file) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return QStringList{QStringLiteral("no file")};
+            QStringList details;
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (l.startsWith("Detail")) details << QString::fromLatin1(l.trimmed()).section(QLatin1Char(','), 3, 6);
+            details.sort();
+            return details;
+        };
+        const reports::DebtorExportResult lines = reports::ExportLinkedAccountTrans(d, {shop::kShopDay, shop::kShopDay, "8400", folder});
+        QCOMPARE(lines.lines, 2);
+        QFile linesFile(lines.file);
+        QVERIFY(linesFile.open(QIODevice::ReadOnly));
+        QStringList amounts;  // amount, tax type, tax
+        for (const QByteArray& l : linesFile.readAll().split('\n'))
+            if (!l.trimmed().isEmpty()) amounts << QString::fromLatin1(l.trimmed()).section(QLatin1Char(','), 6, 8);
+        amounts.sort();
+        QCOMPARE(amounts, (QStringList{"120,2,0", "92,1,12.00"}));
+        // The documents' export reads documents the first one has not marked.
+        d.execute("UPDATE TRANSACTIONTOTALS SET POSTED = 0");
+        const auto documents = reports::ExportLinkedDocuments(d, {shop::kShopDay, shop::kShopDay, folder});
+        QCOMPARE(detailOf(documents.file), (QStringList{"120,120,,2", "80,92,,1"}));
     }
 
     // Without a journal setup of its type the charge posts nothing to the

@@ -259,6 +259,30 @@ private slots:
         QCOMPARE(f.run(kDay.addDays(-3), kDay).lines, 1);
     }
 
+    // The tills store a document's day without a time of day: one dated on
+    // the range's first or last day is read by both exports, one of the day
+    // before or after is not.
+    void documentsDatedByDayAlone()
+    {
+        Fixture f;
+        f.debtor(5, "A5");
+        f.db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (100, 'Soap')");
+        qint64 transNo = 0;
+        for (const QDate& day : {kDay.addDays(-1), kDay, kDay.addDays(1), kDay.addDays(2)}) {
+            f.document(++transNo);
+            f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANTYPE, ACCOUNTID, PRODUCTCODE, QUANTITY, PACKSIZE, LINETOTAL, "
+                           "DISCOUNTAMOUNT, ACC_PAYMENT, SELLINGPRICE, TAXCODE, TIMETRANS) VALUES (?, 10, 5, 100, 1, 1, 10, 0, 0, 10, 1, ?)",
+                           {transNo, day});
+        }
+        const auto lines = f.run(kDay, kDay.addDays(1));
+        QCOMPARE(lines.documents, 2);
+        QCOMPARE(QList<int>({f.posted(1), f.posted(2), f.posted(3), f.posted(4)}), QList<int>({0, 1, 1, 0}));
+        f.db().execute("UPDATE TRANSACTIONTOTALS SET POSTED = 0");
+        const auto documents = ExportLinkedDocuments(f.db(), {kDay, kDay.addDays(1), f.folder});
+        QCOMPARE(documents.documents, 2);
+        QCOMPARE(QList<int>({f.posted(1), f.posted(2), f.posted(3), f.posted(4)}), QList<int>({0, 1, 1, 0}));
+    }
+
     void nothingFoundWritesNoFile()
     {
         Fixture f;

@@ -35,11 +35,15 @@ struct Tender {
 };
 
 struct TillFixture {
-    TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), catalogue::schemaModule(), pharmacy::schemaModule(),
-                 ledger::schemaModule(), debtors::schemaModule()}};
+    TestEnv env;
 
-    TillFixture()
+    // `more`: the tables of further modules a test reads (the reports'
+    // ageing, for one).
+    explicit TillFixture(const QList<SchemaModule>& more = {})
+        : env(QList<SchemaModule>{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
+                                  documents::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(),
+                                  catalogue::schemaModule(), pharmacy::schemaModule(), ledger::schemaModule(), debtors::schemaModule()}
+              + more)
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
         editSession([&](Session& edited) {

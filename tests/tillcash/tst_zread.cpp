@@ -5,7 +5,9 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbsettings.h"
+#include "debtorwindows.h"
 #include "pharmacy/medaidworklist.h"
+#include "reports/reportsschema.h"
 #include "tillcash/zread.h"
 #include "testmain.h"
 #include "tillfixture.h"
@@ -198,7 +200,7 @@ private Q_SLOTS:
         day(f);
         auto& db = f.db();
         db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
-        db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500");
+        db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500, LASTAGEINGDAY = ?", {kToday.addDays(-5)});
         scripts(db, {"5:1:1:100:30:0", "5:2:1:50:10:0"});
         f.env.messages().answer(MsgAnswer::Yes);
         QCOMPARE(ZRead::save(db, input(ZReadMode::DayEnd)), ZRead::SaveResult::Saved);
@@ -226,7 +228,8 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "SELECT SHIFTENDID, COUNT(*) FROM DAYENDSHIFTTOTALS GROUP BY SHIFTENDID ORDER BY SHIFTENDID"),
                  (QStringList{"0|1", "1|2"}));
         // The script, charged in one document under the next numbers, dated
-        // as dispensed, stamped by the saver and the opening's authoriser.
+        // as dispensed (after the last ageing day), stamped by the saver and
+        // the opening's authoriser.
         QCOMPARE(rows(db,
                       "SELECT TRANSNO, DOCNO, TRANSLINENO, BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, ACCOUNTID, SCRIPTNO, "
                       "LINETOTAL, TAXCODE, AUTHORIZEDBY, TIMETRANS, TTIME FROM TRANSACTIONS WHERE TRANTYPE = 31 ORDER BY TRANSLINENO",
@@ -552,38 +555,72 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "SELECT LASTTILLCASHUP_POINT FROM CONTROLS"), QStringList{"199"});
     }
 
-    // A till's sale on a society's account holds the society's balance row
-    // and then asks for the counters. The day end that charges the society
-    // takes that balance row before the CONTROLS row, as every document
-    // does, so the two never wait on each other in a circle: the save waits
-    // for the sale, the sale gets its counters at once, and the save then
-    // charges the society on top of the sale.
+    // A till's sale on a society's account holds (or adds) the society's
+    // balance row, then the script lines it pays, and then asks for the
+    // counters. The day end that charges the society takes those rows, the
+    // missing balance row added first, before the CONTROLS row, as every
+    // document does, so the two never wait on each other in a circle: the
+    // save waits for the sale, the sale gets its counters at once, and the
+    // save then charges what is still due. The society owed 100.00 at the
+    // last ageing day; script 5 leaves 70.00 to the medical aid. Every
+    // balance window shows the kept balance.
+    void dayEndWaitsForASaleOnTheSocietysAccount_data()
+    {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<int>("charged");
+        QTest::newRow("a sale of 5.00 on the society's balance row") << "raise" << "175.00" << 1;
+        QTest::newRow("a sale of 5.00 that adds the society's balance row") << "add" << "75.00" << 1;
+        QTest::newRow("a cash sale of the script's medical-aid part") << "script" << "100.00" << 0;
+    }
     void dayEndWaitsForASaleOnTheSocietysAccount()
     {
+        QFETCH(QString, sale);
+        QFETCH(QString, balance);
+        QFETCH(int, charged);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
-        test::TillFixture f;
+        test::TillFixture f({reports::schemaModule()});
         day(f);
         auto& db = f.db();
         db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
-        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 100)");
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
+        db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");  // the day's account sale: another debtor's
+        if (sale != "add")
+            db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
+                       {kToday.addDays(-5)});
         scripts(db, {"5:1:1:100:30:0"});
-        test::LockHolder sale(f.env);
+        test::LockHolder till(f.env);
         QObject parent;
         QProcess* z = nullptr;
         try {
-            // The sale's account balance grows ...
-            sale.db->execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 5 WHERE ACCOUNTID = 45");
+            DbConnection& t = *till.db;
+            if (sale == "script") {
+                // The script's lines paid ...
+                t.execute("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = 5");
+            } else {
+                // The sale's line and the account's balance growing (its row
+                // added when it has none) ...
+                t.execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
+                          "USERID, TIMETRANS, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT) VALUES ('1', 1000, ?, ?, 45, 300, 1, 1, ?, 5, 0, 0)",
+                          {test::kAccountSale, test::kAccountSale, kToday});
+                if (sale == "add")
+                    t.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 0, 5)");
+                else
+                    t.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 5 WHERE ACCOUNTID = 45");
+            }
             z = test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent);
             QVERIFY(test::waitForLockWaiters(db, 1));
-            // ... and it takes its numbers while the day end waits.
-            sale.db->exec(sale.db->dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
-            sale.release();
+            // ... and the sale takes its numbers while the day end waits.
+            t.exec(t.dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
+            till.release();
         } catch (const AppError& e) {
             QFAIL(qPrintable("the sale failed: " + e.text()));
         }
         QVERIFY(z->waitForFinished(60000));
         QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
-        QCOMPARE(rows(db, "SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 45", {0}), QStringList{"175.00"});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TENDERTYPE = ?", {kMedAid}).toInt(), charged);
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT", {0}), QStringList{"70.00"});
+        QCOMPARE(test::balanceWindows(db, "CIM001"), test::everyWindowShowing(qPrintable(balance)));
     }
 
     void saveWorker()
