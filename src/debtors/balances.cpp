@@ -4,6 +4,7 @@
 #include "core/blockwrite.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
+#include "debtors/balancewalk.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -11,6 +12,16 @@
 #include <algorithm>
 
 namespace qm::debtors {
+
+namespace {
+
+// A balance row made for an account that has none: nothing owed at the last
+// ageing day (the day its opening balance holds, which the ageing reads as
+// the row's cut-off) and `current` now.
+const char* kNewBalance = "INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) "
+                          "VALUES (?, 0, 0, ?, ?)";
+
+}  // namespace
 
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
 {
@@ -20,8 +31,7 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     const QVariantList binds{change.toVariant(), accountId};
     if (ifMissing == MissingBalance::Refuse) return db.execute(update, binds) > 0;
     Transaction tx(db);  // the caller's, or one of its own for the savepoint
-    insertOrUpdate(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                   {accountId, change.toVariant()}, update, binds);
+    insertOrUpdate(db, QString::fromLatin1(kNewBalance), {accountId, change.toVariant(), lastAgeingDay(db)}, update, binds);
     tx.commit();
     return true;
 }
@@ -39,17 +49,19 @@ void addMissingBalances(DbConnection& db, const QList<int>& ids, const QVariantL
     QList<int> present;
     while (q.next()) present << q.value(0).toInt();
     q.finish();
-    const QString insert = QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) "
-                                          "VALUES (?, 0, 0, 0)");
+    const QString insert = QString::fromLatin1(kNewBalance);
+    QDate cutOff;
     for (int id : ids) {
         if (present.contains(id)) continue;
+        if (!cutOff.isValid()) cutOff = lastAgeingDay(db);
+        const QVariantList values{id, 0, cutOff};
         if (hasOnConflict(db)) {
-            db.execute(insert + QStringLiteral(" ON CONFLICT (ACCOUNTID) DO NOTHING"), {id});
+            db.execute(insert + QStringLiteral(" ON CONFLICT (ACCOUNTID) DO NOTHING"), values);
             continue;
         }
         try {
             Savepoint sp(db);
-            db.execute(insert, {id});
+            db.execute(insert, values);
             sp.release();
         } catch (const AppError& e) {
             if (!isKeyConflict(e)) throw;

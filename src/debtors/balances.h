@@ -18,8 +18,9 @@ namespace qm::debtors {
 // What to do when the account has no balance row.
 enum class MissingBalance {
     Refuse,  // nothing written; changeBalance answers false
-    Create,  // a row with an opening balance of 0 and this change (another
-             // workstation adding it meanwhile: its row takes the change)
+    Create,  // a row with an opening balance of 0 at the last ageing day (its
+             // cut-off) and this change (another workstation adding it
+             // meanwhile: its row takes the change)
 };
 
 // Adds `change` to the account's current balance (an empty balance counts as
@@ -30,7 +31,7 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
 // to the end of the caller's transaction: for a writer that must take them
 // ahead of the rows it takes next (the lock order of core/documentwrite.h)
 // before it knows how much each one moves. With `ifMissing` Create, an
-// account without a row first gets one (opening and current balance 0), so
+// account without a row first gets one (as changeBalance makes it, with 0), so
 // that every row is held before those next rows, the new ones too; another
 // workstation adding the same row meanwhile is waited for and its row taken,
 // never a failure.

@@ -346,14 +346,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("balance");
         QTest::addColumn<QString>("lines");     // the parts as stored
         QTest::addColumn<int>("chargedDaysBack");
-        QTest::newRow("charged: a script after the ageing day") << true << 2 << 3 << "0" << "212.00" << "92.00 120.00" << 2;
-        QTest::newRow("charged: a script from before the ageing day") << true << 10 << 3 << "0" << "212.00" << "92.00 120.00" << 0;
-        QTest::newRow("charged: a script of the ageing day itself") << true << 3 << 3 << "0" << "212.00" << "92.00 120.00" << 0;
-        QTest::newRow("charged: parts finer than a cent") << true << 0 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0;
+        QTest::addColumn<bool>("balanceRow");  // the society has one before
+        QTest::newRow("charged: a script after the ageing day") << true << 2 << 3 << "0" << "212.00" << "92.00 120.00" << 2 << true;
+        QTest::newRow("charged: the society's first charge makes its balance row")
+            << true << 2 << 3 << "0" << "212.00" << "92.00 120.00" << 2 << false;
+        QTest::newRow("charged: a script from before the ageing day") << true << 10 << 3 << "0" << "212.00" << "92.00 120.00" << 0 << true;
+        QTest::newRow("charged: a script of the ageing day itself") << true << 3 << 3 << "0" << "212.00" << "92.00 120.00" << 0 << true;
+        QTest::newRow("charged: parts finer than a cent") << true << 0 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0 << true;
         QTest::newRow("charged: parts finer than a cent, from before the ageing day")
-            << true << 10 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0;
-        QTest::newRow("sold: parts finer than a cent") << false << 0 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0;
-        QTest::newRow("sold: a script from before the ageing day") << false << 10 << 3 << "0" << "212.00" << "92.00 120.00" << 0;
+            << true << 10 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0 << true;
+        QTest::newRow("sold: parts finer than a cent") << false << 0 << 3 << "0.005" << "212.02" << "92.01 120.01" << 0 << true;
+        QTest::newRow("sold: a script from before the ageing day") << false << 10 << 3 << "0" << "212.00" << "92.00 120.00" << 0 << true;
     }
     void medicalAidPartAgreesWithEveryWindow()
     {
@@ -364,8 +367,10 @@ private Q_SLOTS:
         QFETCH(QString, balance);
         QFETCH(QString, lines);
         QFETCH(int, chargedDaysBack);
+        QFETCH(bool, balanceRow);
         Pharmacy p;
         DbConnection& d = p.db();
+        if (!balanceRow) d.execute("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {shop::kDebtorId});
         const QDate ageingDay = shop::kShopDay.addDays(-ageingDaysBack);
         d.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {ageingDay});
         d.execute("UPDATE DEBTOR_BALS SET CUTOFF_DATE = ?", {ageingDay});

@@ -604,7 +604,9 @@ private Q_SLOTS:
                           "USERID, TIMETRANS, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT) VALUES ('1', 1000, ?, ?, 45, 300, 1, 1, ?, 5, 0, 0)",
                           {test::kAccountSale, test::kAccountSale, kToday});
                 if (sale == "add")
-                    t.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 0, 5)");
+                    t.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) "
+                              "VALUES (45, 0, 0, 5, ?)",
+                              {kToday.addDays(-5)});
                 else
                     t.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 5 WHERE ACCOUNTID = 45");
             }
