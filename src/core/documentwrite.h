@@ -29,8 +29,10 @@
 // A step a document does not need is left out; none is taken out of turn.
 // The one exception is the Z reading, which holds the CONTROLS row from its
 // start to fence its period (every document numbered before it has
-// committed); the scripts it charges are those no open sale has claimed, and
-// the societies' balance rows that charge raises it takes before CONTROLS.
+// committed); what its charge of the scripts' medical-aid parts writes it
+// takes before CONTROLS, in steps 3 and 4: the societies' balance rows (a
+// missing one added there) and the lines of the scripts it charges, which it
+// reads again once it holds CONTROLS.
 //
 // Even so, the server may give up a transaction (PostgreSQL: a serialisation
 // failure, 40001, or a deadlock it broke, 40P01, with rows locked by other

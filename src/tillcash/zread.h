@@ -94,12 +94,17 @@ bool medAidPostingRuns(DbConnection& db, int medAidTranType);
 // code and its price without that VAT. Lines without an account are skipped;
 // a script none of whose lines is posted takes no numbers and stays due.
 // What a document charges is a sale on the account, as the till's sale of
-// the medical aid's part is: each account's kept balance rises by its lines,
-// and when the type has a journal setup the document posts its journal
-// through it (the part without VAT, the VAT, the share of the cost) and the
-// debit on the account's own ledger account, on the document's day.
+// the medical aid's part is: each line's part to the cent, each account's
+// kept balance rising by its lines (a missing balance row made), and when
+// the type has a journal setup the document posts its journal through it
+// (the part without VAT, the VAT, the share of the cost) and the debit on
+// the account's own ledger account, on the document's day. A line is dated
+// on its script's day, or on the day of the charge when the script's day is
+// on or before the last ageing day (the balance windows walk only the rows
+// after it); a document's journals take its first line's day.
 // Inside the caller's transaction; the day end has taken the societies'
-// balance rows before its CONTROLS row (holdBalances).
+// balance rows and the scripts' lines before its CONTROLS row, and hands
+// only the lines of those scripts to postMedAidWorkList.
 PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posting);
 PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidScriptLine>& list, const MedAidPosting& posting);
 // Marks every line of the script charged: POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL.
