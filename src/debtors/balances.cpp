@@ -21,23 +21,6 @@ namespace {
 const char* kNewBalance = "INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) "
                           "VALUES (?, 0, 0, ?, ?)";
 
-}  // namespace
-
-bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
-{
-    const QString update = QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = ")
-                           + db.dialect().addedToColumn(QStringLiteral("CURRENT_BALANCE"))
-                           + QStringLiteral(" WHERE ACCOUNTID = ?");
-    const QVariantList binds{change.toVariant(), accountId};
-    if (ifMissing == MissingBalance::Refuse) return db.execute(update, binds) > 0;
-    Transaction tx(db);  // the caller's, or one of its own for the savepoint
-    insertOrUpdate(db, QString::fromLatin1(kNewBalance), {accountId, change.toVariant(), lastAgeingDay(db)}, update, binds);
-    tx.commit();
-    return true;
-}
-
-namespace {
-
 // Adds the balance rows these accounts lack. A row another workstation adds
 // meanwhile makes the insert wait for it and then add nothing (ON CONFLICT
 // DO NOTHING; elsewhere a refused key under a savepoint).
@@ -70,6 +53,19 @@ void addMissingBalances(DbConnection& db, const QList<int>& ids, const QVariantL
 }
 
 }  // namespace
+
+bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
+{
+    const QString update = QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = ")
+                           + db.dialect().addedToColumn(QStringLiteral("CURRENT_BALANCE"))
+                           + QStringLiteral(" WHERE ACCOUNTID = ?");
+    const QVariantList binds{change.toVariant(), accountId};
+    if (ifMissing == MissingBalance::Refuse) return db.execute(update, binds) > 0;
+    Transaction tx(db);  // the caller's, or one of its own for the savepoint
+    insertOrUpdate(db, QString::fromLatin1(kNewBalance), {accountId, change.toVariant(), lastAgeingDay(db)}, update, binds);
+    tx.commit();
+    return true;
+}
 
 void holdBalances(DbConnection& db, const QList<int>& accountIds, MissingBalance ifMissing)
 {
