@@ -735,6 +735,72 @@ private Q_SLOTS:
         QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
     }
 
+    // A stored quotation becomes a sale and is tendered by the keys alone:
+    // "Sale" in the quotation window fills the basket, closes the quotation
+    // window and brings the sale screen forward over the quotation list with
+    // the keys in its code box; the tender and F2 save it, the list drops the
+    // quotation, and F7 then closes the sale screen, not the list.
+    void aQuotationBecomesASaleTenderedByTheKeys()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE IN (37, 189) AND PACKSIZE = 1"), 2);
+        // Paracetamol 2 at 5.59 and rice 3 at 2.64: 19.10.
+        for (const auto& [line, code, qty, price] : {std::tuple{1, 37, 2, "5.59"}, std::tuple{2, 189, 3, "2.64"}})
+            db.execute("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, SELLINGPRICE, COSTPRICE, "
+                       "CUSTOMERNAME, PHONE, TIMETRANS, SALESTRANSNO) VALUES (900, ?, ?, 1, ?, ?, 1, 'Mr Smith', '0772', ?, 0)",
+                       {line, code, qty, QString::fromLatin1(price), Clock::today()});
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY(menu);
+        shop.env.messages().clear();
+        shop.authoriseWith("admin", "admin");
+        menu->action("menuQuation")->trigger();
+        QWidget* list = shop.active("frmQuotationMain");
+        QVERIFY2(list, qPrintable(shop.env.messages().texts().join(" | ")));
+        auto* grid = child<QTableView>(list, "dgQuotation");
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("900"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        ModalStep sell("frmQuatation", [](QWidget* d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QCOMPARE(child(d, "txtQuoteId")->text(), QStringLiteral("900"));
+            click(d, "cmdSaleQuotation");
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(sell.ran());
+        QVERIFY(!shop.opened("frmQuatation"));
+        auto* sales = qobject_cast<pos::frmSales*>(shop.loaded("frmSales"));
+        QVERIFY(sales && sales->isVisible());
+        QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("19.10"));
+        QCOMPARE(sales->state().quoteId, 900);
+        // In front of the list, with the keys: the work area's active window
+        // and the box the focus goes to when the main window is active (the
+        // offscreen platform hands the activation back to no window).
+        QCOMPARE(menu->mdiArea()->activeSubWindow(), sales->parentWidget());
+        QApplication::setActiveWindow(menu);
+        QVERIFY(QTest::qWaitForWindowActive(menu));
+        QCOMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
+
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        press(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Cash"));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+        QTest::keyClicks(QApplication::focusWidget(), "20");
+        press(Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("0.90"));
+        QVERIFY(shop.count("SELECT MIN(SALESTRANSNO) FROM QUOTATIONS WHERE QUOTATIONID = 900") > 0);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QString());  // sold: gone from the list
+        QCOMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
+        press(Qt::Key_F7);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shop.opened("frmSales"));
+        QVERIFY(shop.opened("frmQuotationMain"));
+    }
+
     // A day opened and not traded, through the supervisor's login and the
     // main menu: the till operator is given a float, the drawer is opened
     // for it, no customer comes and the operator cashes the float up. The

@@ -472,6 +472,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focus");
         QTest::newRow("left first") << true << "12" << true << QStringList{"leave 12", "run 12"} << "txtOther";
         QTest::newRow("refused") << true << "bad" << true << QStringList{"leave bad"} << "txtEntry";
+        // A check that takes what was typed and moves on (to the next row).
+        QTest::newRow("taken, the focus moved on") << true << "on" << false << QStringList{"leave on", "run "} << "txtOther";
         QTest::newRow("focus back to the box") << true << "12" << false << QStringList{"leave 12", "run 12"} << "txtEntry";
         QTest::newRow("without the setting") << false << "12" << true << QStringList{"run 12", "leave "} << "txtOther";
     }
@@ -495,9 +497,13 @@ private Q_SLOTS:
             box->clear();
             w->code->setFocus();
         });
-        ui::onFocusOut(box, [&seen, box] {
+        ui::onFocusOut(box, [&seen, box, w] {
             seen << QStringLiteral("leave ") + box->text();
             if (box->text() == QLatin1String("bad")) box->setFocus();  // refused: the focus stays
+            if (box->text() == QLatin1String("on")) {
+                box->clear();
+                w->other->setFocus();
+            }
         });
         ui::Command take{QStringLiteral("&Take"), QStringLiteral("cmdTake"),
                          [&seen, w, box, commandMovesOn] {
@@ -769,6 +775,56 @@ private Q_SLOTS:
             QCOMPARE(m_mdi->activeSubWindow(), frame);
             QCOMPARE(QApplication::focusWidget(), w->other);
         }
+    }
+
+    // A modal window that brings another window forward and closes (a
+    // quotation handed on to the sale screen) leaves that window the active
+    // one, in front in the work area with the focus inside it; not the
+    // window that opened the modal one. One brought forward and closed again
+    // while the modal window showed leaves the opener active as before.
+    void aWindowBroughtForwardByAModalOneKeepsTheActivation_data()
+    {
+        QTest::addColumn<bool>("closedAgain");
+        QTest::newRow("handed on") << false;
+        QTest::newRow("closed again") << true;
+    }
+    void aWindowBroughtForwardByAModalOneKeepsTheActivation()
+    {
+        QFETCH(bool, closedAgain);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kPick, [] { return new frmKitPick; });
+        r.registerWindow(QStringLiteral("frmKitOther"), [] {
+            auto* other = new ui::FormWindow(QStringLiteral("frmKitOther"), QStringLiteral("Other"));
+            ui::namedEdit(other, QStringLiteral("txtElse"))->setGeometry(8, 8, 100, 21);
+            other->resize(200, 80);
+            return other;
+        });
+        const auto unload = qScopeGuard([&r] {
+            r.unload(QStringLiteral("frmKitOther"));
+            QApplication::processEvents();
+        });
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), m_main);
+        w->code->setFocus();
+        ModalSeen seen;
+        inModal<frmKitPick>(m_main, &seen, std::function<void(frmKitPick*)>([&r, closedAgain](frmKitPick*) {
+                                r.show(QStringLiteral("frmKitOther"));
+                                if (closedAgain) r.loaded(QStringLiteral("frmKitOther"))->close();
+                            }));
+        r.openModal(kPick, QStringLiteral("x"));
+        QVERIFY(seen.shown);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        if (closedAgain) {
+            QCOMPARE(m_mdi->activeSubWindow(), frame);
+            QCOMPARE(QApplication::focusWidget(), w->code);
+            return;
+        }
+        QWidget* other = r.loaded(QStringLiteral("frmKitOther"));
+        QVERIFY(other && other->isVisible());
+        QCOMPARE(m_mdi->activeSubWindow(), other->parentWidget());
+        QTRY_VERIFY(other->isAncestorOf(QApplication::focusWidget()));
     }
 
     void modalOpenHandsBackATypedResult()

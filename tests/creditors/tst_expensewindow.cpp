@@ -108,8 +108,10 @@ QStringList viewRows(QTableView* v)
 }
 
 // The second line's entry, typed without the pick list (its code set as the
-// list would), the type passed through on the way to the description.
-void enterLine(frmExpenses* w, int code, const QString& name, const QString& type, const QString& description, const QString& amount)
+// list would), the type passed through on the way to the description; the
+// amount box left for the date unless told to keep the focus.
+void enterLine(frmExpenses* w, int code, const QString& name, const QString& type, const QString& description, const QString& amount,
+               bool leaveAmount = true)
 {
     box(w, "TxtSupCode")->setText(QString::number(code));
     box(w, "TxtSupName")->setText(name);
@@ -120,7 +122,7 @@ void enterLine(frmExpenses* w, int code, const QString& name, const QString& typ
     box(w, "txtDescription")->setText(description);
     box(w, "txtAmountPaid")->setFocus();
     box(w, "txtAmountPaid")->setText(amount);
-    control<QDateEdit>(*w, "dtpDate")->setFocus();
+    if (leaveAmount) control<QDateEdit>(*w, "dtpDate")->setFocus();
 }
 
 void doubleClickRow(QTableWidget* g, int row)
@@ -299,6 +301,22 @@ private Q_SLOTS:
         QTest::keyClick(control<QDateEdit>(*w, "dtpDate"), Qt::Key_F2);
         QCOMPARE(e.messages().texts(), QStringList{"There is nothing to save"});
         QCOMPARE(e.counter(), journal + 1);
+    }
+
+    // F2 pressed in the amount box leaves it first, as a click on Save does:
+    // the line being keyed is taken and saved with the others.
+    void saveFromTheAmountBox()
+    {
+        WindowEnv e;
+        auto* w = openExpenses();
+        QVERIFY(w);
+        enterLine(w, 4, QStringLiteral("Acme Cleaning"), QStringLiteral("Rent"), QStringLiteral("June"), QStringLiteral("1500"));
+        enterLine(w, 5, QStringLiteral("O'Neill Power"), QStringLiteral("Water"), QStringLiteral("Meter"), QStringLiteral("80.5"), false);
+        QTest::keyClick(box(w, "txtAmountPaid"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{"Expenses saved successfully"});
+        QCOMPARE(e.stored().size(), 2);
+        QVERIFY(e.stored().at(1).contains("/Meter/80.50/"));
+        QCOMPARE(w->captureGrid()->rowCount(), 0);
     }
 
     // The view tab: a click on its heading sets both dates to today and

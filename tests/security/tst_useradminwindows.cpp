@@ -131,10 +131,14 @@ private Q_SLOTS:
         env.messages().clear();
         typeInto(conPass, QStringLiteral("newbie"));
         tab(conPass);
+        // The check box by keys: Space ticks it, Enter moves on as Tab does,
+        // and the group typed next goes into the group box.
         QCOMPARE(QApplication::focusWidget(), w->supervisorBox());
-        tab(w->supervisorBox());
+        QTest::keyClick(w->supervisorBox(), Qt::Key_Space);
+        QVERIFY(w->supervisorBox()->isChecked());
+        QTest::keyClick(w->supervisorBox(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w->groupBox());
-        QTest::keyClicks(w->groupBox(), QStringLiteral("clerks"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("clerks"));
         tab(w->groupBox());
         QCOMPARE(g_authorisations, 1);
         QCOMPARE(w->groupBox()->currentText(), QStringLiteral("Clerks"));
@@ -144,8 +148,10 @@ private Q_SLOTS:
         QCOMPARE(env.messages().titles(), QStringList{"User Records"});
         QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Information);
         QCOMPARE(user->text(), QString());
-        auto row = env.db().firstRow(QStringLiteral("SELECT USERID, FULLNAME, PASSWORD, FISCALPASSWORD FROM SYSTEMUSERS WHERE USERNAME = 'newbie'"));
+        auto row = env.db().firstRow(
+            QStringLiteral("SELECT USERID, FULLNAME, PASSWORD, FISCALPASSWORD, SUPERVISOR FROM SYSTEMUSERS WHERE USERNAME = 'newbie'"));
         QVERIFY(row);
+        QCOMPARE(row->value(4).toInt(), 1);
         QCOMPARE(row->value(0).toInt(), 10);
         QCOMPARE(row->value(1).toString(), QStringLiteral("Nora Newbie"));
         QVERIFY(PasswordMatches(QStringLiteral("newbie"), row->value(2)));
@@ -310,6 +316,51 @@ private Q_SLOTS:
         QCOMPARE(env.messages().titles(), QStringList{"Modules"});
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM POS_SYSTEMMODULES")).toInt(), 0);
         QCOMPARE(w->menuBox()->text(), QString());
+    }
+
+    // By keys: Tab leaves each list (the module list for the access list,
+    // that one for the arrow buttons) and never moves its current row; the
+    // row chosen with the arrow keys is the one Give one moves, and Save
+    // grants that module alone. Shift+Tab comes back the same way.
+    void userPermissionsByKeys()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        auto& db = env.db();
+        for (const QString& name : {QStringLiteral("Receive"), QStringLiteral("Reports"), QStringLiteral("Sales")}) {
+            const int id = test::addModule(db, name, QStringLiteral("cmd") + name);
+            db.execute(QStringLiteral("UPDATE POS_SYSTEMMODULES SET FRIENDINDEX = 3 WHERE MODULEID = ?"), {id});
+        }
+        auto* w = open<frmUserPermissions>("frmUserPermissions");
+        QVERIFY(w);
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        typeInto(w->groupBox(), QStringLiteral("clerks"));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->moduleList());
+        QCOMPARE(column1(w->moduleList()), (QStringList{"Receive", "Reports", "Sales"}));
+        press(Qt::Key_Down);
+        QCOMPARE(w->moduleList()->currentRow(), 1);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->accessList());
+        QCOMPARE(w->moduleList()->currentRow(), 1);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdGiveOne"));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w->moduleList());
+        QCOMPARE(w->moduleList()->currentRow(), 1);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Return);  // Enter on Give one presses it
+        QCOMPARE(column1(w->moduleList()), (QStringList{"Receive", "Sales"}));
+        QCOMPARE(column1(w->accessList()), QStringList{"Reports"});
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"User permissions updated successfully"});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT M.MODULENAME FROM POS_USERPERMISSIONS P INNER JOIN POS_SYSTEMMODULES M ON "
+                                          "M.MODULEID = P.MODULEID WHERE P.GROUPID = 3"))
+                     .toString(),
+                 QStringLiteral("Reports"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POS_USERPERMISSIONS WHERE GROUPID = 3")).toInt(), 1);
     }
 
     void userPermissionsWindow()

@@ -358,6 +358,62 @@ private Q_SLOTS:
         QCOMPARE(e.env.messages().texts(), QStringList{"Do you want to add a new product"});
     }
 
+    // The quantity, Enter into the selling price, then F3 there: the box is
+    // left first, as a click on Accept leaves it, so its check runs on the
+    // line being keyed and the line takes what the check made of it; nothing
+    // is checked again on the emptied boxes after it, and the next line
+    // starts in the description box.
+    void acceptFromTheSellingPriceBox_data()
+    {
+        QTest::addColumn<QString>("typed");  // into the selling price; empty: as looked up
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("selling");  // of the line taken
+        QTest::newRow("the price looked up") << "" << QStringList{} << "24.00";
+        QTest::newRow("a price typed") << "30" << QStringList{} << "30.00";
+        QTest::newRow("a price at cost: the price on entry")
+            << "8" << QStringList{"Selling price cannot be less than the cost price"} << "24.00";
+    }
+    void acceptFromTheSellingPriceBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, selling);
+        Env e;
+        frmMnuOrders w;
+        activate(w);
+        enterProduct(w, "vitamin", kTablets, 12);
+        focusOn(box(w, "txtQtyLoose"));
+        typeInto(box(w, "txtQtyLoose"), "4");
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtSelling"));
+        if (!typed.isEmpty()) typeInto(box(w, "txtSelling"), typed);
+        key(Qt::Key_F3);
+        QTest::qWait(0);
+        QCOMPARE(e.env.messages().texts(), messages);
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(w.lines().at(0).quantity, Quantity(4));
+        QCOMPARE(w.lines().at(0).selling, *Money::parse(selling));
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
+        QCOMPARE(box(w, "txtSelling")->text(), QStringLiteral("0.00"));
+    }
+
+    // Cancel (F6) from the selling price leaves the box first too: the
+    // emptied line gets no price back and no box about it.
+    void cancelFromTheSellingPriceBox()
+    {
+        Env e;
+        frmMnuOrders w;
+        activate(w);
+        enterProduct(w, "vitamin", kTablets, 12);
+        focusOn(box(w, "txtSelling"));
+        e.env.messages().answer(MsgAnswer::No);
+        key(Qt::Key_F6);
+        QTest::qWait(0);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Do you want to delete all items already Ordered"});
+        QCOMPARE(box(w, "txtSelling")->text(), QStringLiteral("0.00"));
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
+    }
+
     void gridQuantityDeleteCancelAndClose()
     {
         Env e;

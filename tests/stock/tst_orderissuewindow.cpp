@@ -180,6 +180,27 @@ private Q_SLOTS:
         w.close();
     }
 
+    // F2 pressed in the issued quantity leaves the box first, as a click on
+    // Save does: the figure typed is taken into its line, and the issue
+    // carries it.
+    void saveFromTheQuantityBoxTakesTheFigureTyped()
+    {
+        Env e;
+        Printed printed;
+        frmMnuOrderFullFillMent w;
+        openOn(w, kTwoLines);
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyIssued"));
+        typeInto(box(w, "txtQtyIssued"), "3");
+        e.env.messages().answer(MsgAnswer::Yes);
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"Are you sure you want to close this invoice", "Order Issued Successfully"}));
+        QCOMPARE(issueRowsOf(e.db(), kTwoLines), (QStringList{"301:1:3", "301:2:24"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printTimer().isActive(), 5000);
+        w.close();
+    }
+
     void fromTheOrderControlToTheClosing()
     {
         Env e;

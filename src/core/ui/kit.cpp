@@ -13,6 +13,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -365,7 +366,11 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
             if (b->isEnabled()) b->click();
             return true;
         }
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return false;
+        // A check box is an entry field like a box: Enter moves on from it
+        // (Space ticks it); other buttons keep the key.
+        if ((qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w)) || qobject_cast<QTextEdit*>(w)
+            || qobject_cast<QPlainTextEdit*>(w))
+            return false;
         if (w == m_window) return false;
         // Only the control the key was meant for moves on, not the parents
         // the key passes on its way up.
@@ -469,6 +474,17 @@ void PopupComboBox::setItems(const QStringList& items)
     setEditText(text);
 }
 
+Command leavingBoxFirst(Command c)
+{
+    c.leavesBoxFirst = true;
+    return c;
+}
+
+Command acceptCommand(std::function<void()> run, const QString& name)
+{
+    return leavingBoxFirst({QStringLiteral("&Accept (F3)"), name, std::move(run), Qt::Key_F3});
+}
+
 CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands) : CommandRow(window, window, commands) {}
 
 CommandRow::CommandRow(QWidget* window, QWidget* parent, std::initializer_list<Command> commands)
@@ -493,8 +509,10 @@ CommandRow::CommandRow(QWidget* window, QWidget* parent, std::initializer_list<C
                 // Leaving the box runs its leave hooks; one that refuses puts
                 // the focus back into it (its window's focus child, also while
                 // a message box it showed is still giving the activation back).
+                // One that takes what was typed may move the focus on (to the
+                // next row of a list): the command runs, as after a click.
                 button->setFocus(Qt::OtherFocusReason);
-                if (window->focusWidget() != button) return;
+                if (!box || window->focusWidget() == box) return;
                 run();
                 if (box && button && window->focusWidget() == button) box->setFocus(Qt::OtherFocusReason);
             });

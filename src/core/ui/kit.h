@@ -109,7 +109,8 @@ void beforeEveryKey(QWidget* w, std::function<void()> handler);
 
 // Keys for the whole window (the widget and every control inside it, also
 // when the window sits in the main window's work area): Enter moves on as Tab
-// does (not in multi-line boxes), and on a button presses it; F7 and Esc close the window when
+// does (not in multi-line boxes; from a check box too), and on a button
+// presses it; F7 and Esc close the window when
 // asked; function keys bound with bindKey run their handler (guarded); and
 // Alt+letter presses the window's own button or label buddy before the main
 // window's menu bar sees it.
@@ -205,10 +206,19 @@ struct Command {
     // keyed), and the command runs only when no check sent the focus back
     // into the box; the command's own moves of the focus then no longer leave
     // that box, so its checks never run again on what the command left there
-    // (the emptied boxes after Accept). Where the command leaves the focus on
-    // the button, it goes back to the box (its enter hooks run again).
+    // (the emptied boxes after Accept). A check that takes what was typed
+    // and moves the focus on (to the next row) does not stop the command.
+    // Where the command leaves the focus on the button, it goes back to the
+    // box (its enter hooks run again).
     bool leavesBoxFirst = false;
 };
+
+// The command, its key leaving the box first (leavesBoxFirst): a Save whose
+// boxes take the line being keyed on leaving them.
+Command leavingBoxFirst(Command c);
+// A capture window's Accept: "&Accept (F3)" on the button of that name
+// (CmdAccept), its key leaving the box first.
+Command acceptCommand(std::function<void()> run, const QString& name = QStringLiteral("CmdAccept"));
 
 // A row of buttons: each button carries its caption and object name; a click
 // or its function key (anywhere in the window) runs the handler guarded.

@@ -19,6 +19,8 @@ QTableWidget* makeList(QWidget* window, const QString& name)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the buttons; it never moves the selected row.
+    t->setTabKeyNavigation(false);
     const int widths[] = {0, 2000};
     setColumnTwips(t, widths, ZeroWidth::Hides);
     return t;

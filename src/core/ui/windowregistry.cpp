@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <optional>
@@ -194,12 +195,20 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
     sub->move(at);
 }
 
+// The window last brought forward while a modal window showed: one that
+// modal window handed its work on to (a quotation turned into a sale shows
+// the sale screen and closes).
+QPointer<QWidget> g_broughtForward;
+
 // A modal window shows above the window it was opened from, whatever the
 // window manager does with a new window: while it shows it is a dialog of
 // that window (of the main window for one in the work area), and a window on
 // the kit is active at once. When it closes, the opener is active again,
 // with its frame in the work area the active one and the focus back in the
-// box that had it.
+// box that had it; unless the modal window brought another window forward
+// while it showed (handed its work on to it) and closed: that window is the
+// active one then, with the focus in its box. Under a modal window that
+// still shows, it waits for that one to close.
 //
 // The tie holds only while the modal window shows. A window tied to another
 // counts as active whenever that one is, and that one whenever the tied
@@ -208,8 +217,9 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
 // take it back.
 class ModalTie {
 public:
-    explicit ModalTie(QWidget* modal) : m_modal(modal)
+    explicit ModalTie(QWidget* modal) : m_modal(modal), m_outerForward(g_broughtForward)
     {
+        g_broughtForward = nullptr;
         if (!modal->isWindow() || modal->isVisible()) return;
         QWidget* top = openerOf(modal);
         if (!top) return;
@@ -264,7 +274,20 @@ public:
 private:
     void handBack()
     {
-        if (!m_top || !m_top->isVisible() || (m_modal && m_modal->isVisible())) return;
+        QPointer<QWidget> forward = g_broughtForward;
+        g_broughtForward = m_outerForward;
+        if (m_modal && m_modal->isVisible()) return;
+        if (forward && forward->isVisible() && forward != m_modal.data()) {
+            // Under a modal window that still shows, it comes forward when
+            // that one closes.
+            if (QApplication::activeModalWidget()) {
+                g_broughtForward = forward;
+                return;
+            }
+            bringForward(forward);
+            return;
+        }
+        if (!m_top || !m_top->isVisible()) return;
         // Another modal window opened meanwhile keeps the activation.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_top.data()) return;
         if (m_frame && m_frame->isVisible() && m_frame->mdiArea() && m_frame->mdiArea()->activeSubWindow() != m_frame)
@@ -279,6 +302,16 @@ private:
         m_top->activateWindow();
     }
 
+    // The window brought forward the active one, its frame in the work area
+    // the active one there, the focus in its box.
+    static void bringForward(QWidget* w)
+    {
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame) frame->mdiArea()->setActiveSubWindow(frame);
+        if (QWidget* box = w->focusWidget(); box && box->isVisible() && box->isEnabled()) box->setFocus(Qt::ActiveWindowFocusReason);
+        w->window()->activateWindow();
+    }
+
     QPointer<QWidget> m_modal;
     QPointer<QWidget> m_top;  // the top-level window it was opened from
     QPointer<QWidget> m_focus;
@@ -286,6 +319,7 @@ private:
     QPointer<QWindow> m_before;
     std::optional<Qt::WindowFlags> m_flags;  // its own, when it was made a dialog
     bool m_tied = false;
+    QPointer<QWidget> m_outerForward;  // brought forward under the modal window before this one
 };
 
 }  // namespace
@@ -373,6 +407,11 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     }
     w->raise();
     w->activateWindow();
+    // Shown from a modal window: it keeps the activation when that one closes
+    // (a window that never takes the activation, a progress window, does not).
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != w && !modal->isAncestorOf(w) && !w->testAttribute(Qt::WA_ShowWithoutActivating))
+        g_broughtForward = w;
 }
 
 void WindowRegistry::unload(const QString& name)

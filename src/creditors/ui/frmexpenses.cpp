@@ -98,7 +98,7 @@ frmExpenses::frmExpenses(QWidget* parent)
     txtTotalPaid->setGeometry(768, 412, 160, 22);
 
     m_captureCommands = std::make_unique<ui::CommandRow>(this, capturePage, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveExpenses(); }, Qt::Key_F2},
+        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveExpenses(); }, Qt::Key_F2}),
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { CancelExpenses(); }, Qt::Key_F6},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] {
              m_closeDefaultYes = false;

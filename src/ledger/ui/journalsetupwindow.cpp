@@ -79,7 +79,7 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QSt
     m_grid->setGeometry(8, y, 504, 400 - y - 46);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
     });

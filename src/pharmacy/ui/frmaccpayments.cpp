@@ -103,7 +103,7 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     ui::labelled(this, QStringLiteral(" Tender"), QStringLiteral("lblTType"), cmbTType, 300, 394, 80, 180);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveRemittancePayments(); }, Qt::Key_F2},
+        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveRemittancePayments(); }, Qt::Key_F2}),
         {QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), [this] { ImportRemittance(); }},
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},

@@ -24,6 +24,9 @@ QTableWidget* makeGrid(QWidget* parent, const char* name)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list (for the other list and the arrow buttons); it
+    // never moves the current row, the one a button moves.
+    g->setTabKeyNavigation(false);
     // Column 0 holds the module id out of sight; column 1 the name, about 5 cm.
     g->setColumnHidden(0, true);
     g->setColumnWidth(1, 189);

@@ -32,9 +32,7 @@ void ExitWindow::addPriceRows(QGroupBox* frame, std::function<void()> accept, st
     addRow({{QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}}, frame);
     // F3 from a box of the line leaves it first, as a click on Accept does:
     // the cost is checked on the line Accept takes.
-    ui::Command acceptKey{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), std::move(accept), Qt::Key_F3};
-    acceptKey.leavesBoxFirst = true;
-    m_frameCommands = addKeys({acceptKey,
+    m_frameCommands = addKeys({ui::acceptCommand(std::move(accept)),
                                {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), std::move(reprint), Qt::Key_F9}},
                               frame);
 }

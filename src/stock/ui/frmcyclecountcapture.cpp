@@ -94,7 +94,7 @@ frmCycleCountCapture::frmCycleCountCapture(QWidget* parent) : FormWindow(QString
 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+                  ui::leavingBoxFirst({QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
                   {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }},
                   {QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
               });

@@ -113,9 +113,9 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     m_materialsCommands = std::make_unique<ui::CommandRow>(
         this, materialsPage,
         std::initializer_list<ui::Command>{
-            {QStringLiteral("Manu (F2)"), QStringLiteral("cmdManufacture"), [this] { manufacture(); }, Qt::Key_F2},
+            ui::leavingBoxFirst({QStringLiteral("Manu (F2)"), QStringLiteral("cmdManufacture"), [this] { manufacture(); }, Qt::Key_F2}),
             // The caption names F3: the key presses D-Manu too.
-            {QStringLiteral("D-Manu (F3)"), QStringLiteral("cmdDeManufacture"), [this] { deManufacture(); }, Qt::Key_F3},
+            ui::leavingBoxFirst({QStringLiteral("D-Manu (F3)"), QStringLiteral("cmdDeManufacture"), [this] { deManufacture(); }, Qt::Key_F3}),
             {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose_1"), [this] { close(); }},
         });
     m_materialsCommands->place(ui::fromTwips(120), ui::fromTwips(5900), ui::fromTwips(1800), ui::fromTwips(480), ui::fromTwips(120));

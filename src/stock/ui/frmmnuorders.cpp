@@ -88,9 +88,12 @@ frmMnuOrders::frmMnuOrders(QWidget* parent) : FormWindow(QStringLiteral("frmMnuO
     place("Quantity ", "lblQuantity", txtQtyLoose, 4, 128, 100);
     place("Selling Price ", "lblSelling", txtSelling, 200, 128, 110);
 
+    // F3 from a box of the line leaves it first, as a click on Accept does:
+    // the selling price is checked on the line Accept takes, never on the
+    // emptied boxes after it.
     m_lineCommands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+                  ui::acceptCommand([this] { accept(); }),
                   {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
               });
     m_lineCommands->place(104, 160, 120, 30, 8);
@@ -125,7 +128,9 @@ frmMnuOrders::frmMnuOrders(QWidget* parent) : FormWindow(QStringLiteral("frmMnuO
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+                  // From the selling price too: its check runs on the price
+                  // typed, never on the emptied line.
+                  ui::leavingBoxFirst({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
                   {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
               });
     m_commands->place(8, 476, 120, 30, 8);

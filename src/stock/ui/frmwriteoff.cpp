@@ -65,7 +65,9 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
     addRow({{QStringLiteral("Selling Price "), QStringLiteral("lblSelling"), txtSelling, 15},
             {QStringLiteral("Line Cost "), QStringLiteral("lblTotal"), txtTotal, 15}},
            fmeWriteOff);
-    m_frameCommands = addKeys({{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+    // F3 from the quantity or the cost leaves the box first, as a click on
+    // Accept does: the box is checked on the line Accept takes.
+    m_frameCommands = addKeys({ui::acceptCommand([this] { accept(); }),
                                {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9}},
                               fmeWriteOff);
 

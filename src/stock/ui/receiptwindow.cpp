@@ -97,8 +97,7 @@ void ReceiptWindow::addReceiptKeys(std::optional<ui::Command> own)
 {
     // F3 from a box of the line leaves it first, as a click on Accept does:
     // the cost and the selling price are checked on the line Accept takes.
-    ui::Command accept{QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { this->accept(); }, Qt::Key_F3};
-    accept.leavesBoxFirst = true;
+    const ui::Command accept = ui::acceptCommand([this] { this->accept(); });
     const ui::Command talker{QStringLiteral("&Talker (F4)"), QStringLiteral("CmdPrintShelfTalker"), [this] { this->talker(); }, Qt::Key_F4};
     const ui::Command reprint{QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { this->reprint(); }, Qt::Key_F9};
     const ui::Command save{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { this->save(); }, Qt::Key_F2};

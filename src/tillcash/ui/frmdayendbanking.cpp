@@ -150,8 +150,8 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     fmeTenderDenominations->setVisible(false);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-        {QStringLiteral("&Verify (F3)"), QStringLiteral("CmdVerify"), [this] { verify(); }, Qt::Key_F3},
+        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
+        ui::leavingBoxFirst({QStringLiteral("&Verify (F3)"), QStringLiteral("CmdVerify"), [this] { verify(); }, Qt::Key_F3}),
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
     });

@@ -49,7 +49,7 @@ frmTenderDenominations::frmTenderDenominations(QWidget* parent)
     dgDenomination->setColumnWidth(3, 200);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
