@@ -207,6 +207,56 @@ private slots:
         QCOMPARE(frame->size(), opened);
     }
 
+    // The window opens centred in the work area and stays centred as it
+    // grows to list the files not imported, and as it goes back to its size:
+    // it does not grow to the right only, off the middle.
+    void fileProcessingStaysCentredAsItGrows()
+    {
+        Env f(5, 1);
+        test::WorkArea area;
+        QVERIFY(area.active);
+        for (int n : {0, 1}) {
+            QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(n == 0 ? QByteArray("0: 10,Ten,T,a,b,c,d\r\nno colon here\r\n") : QByteArray("0: 11,T\x01en,T,a,b,c,d\r\n"));
+            bad.close();
+        }
+        QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
+        QVERIFY(w);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        const QRect room = area.mdi->viewport()->rect();
+        const QRect opened = frame->geometry();
+        const auto near = [](QPoint a, QPoint b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };
+        QVERIFY2(near(opened.center(), room.center()), "opens centred");
+        click(*w, "cmdProcess");
+        QApplication::processEvents();
+        QCOMPARE(test::control<QListWidget>(*w, "lstNotImported")->count(), 2);
+        QVERIFY(frame->width() > opened.width());
+        QVERIFY(room.contains(frame->geometry()));
+        QVERIFY2(near(frame->geometry().center(), opened.center()),
+                 qPrintable(QStringLiteral("centre %1,%2").arg(frame->geometry().center().x()).arg(frame->geometry().center().y())));
+        // The count and the buttons stay in the middle of the wider window,
+        // the count where it was read, beside the caption's place.
+        auto* count = test::control<QLineEdit>(*w, "txtRecNo");
+        QVERIFY(count->isVisible());
+        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isHidden());
+        const auto middle = [w](const QWidget* first, const QWidget* last) {
+            return (first->mapTo(w, QPoint()).x() + last->mapTo(w, QPoint(last->width(), 0)).x()) / 2;
+        };
+        const QWidget* caption = test::control<QLabel>(*w, "lblRecNo");
+        QVERIFY2(qAbs(middle(caption, count) - w->width() / 2) <= 2, qPrintable(QString::number(middle(caption, count))));
+        QVERIFY(caption->mapTo(w, QPoint()).x() + caption->width() <= count->mapTo(w, QPoint()).x());
+        const auto* process = test::control<QPushButton>(*w, "cmdProcess");
+        const auto* exit = test::control<QPushButton>(*w, "cmdExit");
+        QVERIFY2(qAbs(middle(process, exit) - w->width() / 2) <= 2, qPrintable(QString::number(middle(process, exit))));
+
+        for (int n : {0, 1}) QFile::remove(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
+        click(*w, "cmdProcess");
+        QApplication::processEvents();
+        QCOMPARE(frame->size(), opened.size());
+        QVERIFY(near(frame->geometry().center(), opened.center()));
+    }
+
     void uploadSettingsShowAndSaveTheSixFlags()
     {
         Env f(1, 1);

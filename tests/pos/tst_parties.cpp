@@ -425,6 +425,9 @@ void tst_Parties::branchLoyaltyCheck_data()
     QTest::newRow("just below it is not") << 7 << 7 << "49.99" << QVariant(50) << false;
     QTest::newRow("any balance with the setting at 0") << 7 << 7 << "0.5" << QVariant(0) << true;
     QTest::newRow("a negative setting offers nothing") << 7 << 7 << "80" << QVariant(-1) << false;
+    // An empty setting is no setting: as without the settings row, not an
+    // error box at every complete basket.
+    QTest::newRow("an empty setting: any balance offered") << 7 << 7 << "0.5" << QVariant(QMetaType::fromType<QString>()) << true;
     QTest::newRow("no balance") << 7 << 7 << "0" << QVariant(0) << false;
     // A customer registered at another client earns and spends under that
     // client's id: the balance there is the one checked and offered.
@@ -475,10 +478,11 @@ void tst_Parties::claimKey_data()
     QTest::newRow("above the net total: cut to it, shown grouped") << "5000" << withLoyalty << "1,190.00" << 1 << true << QStringList{};
     QTest::newRow("a claim of 0 leaves the tender") << "0" << withLoyalty << "0" << 0 << false << QStringList{};
     QTest::newRow("an empty claim leaves the tender") << "" << withLoyalty << "" << 0 << false << QStringList{};
-    QTest::newRow("no tender begins LOYALTY: the walk ends on the last")
-        << "10" << QStringList{"CASH", "Customer Loyalty", "CARD"} << "10" << 2 << false << QStringList{};
-    QTest::newRow("no tender type mentions loyalty: the setup warning")
-        << "10" << QStringList{"CASH", "CARD"} << "10" << 1 << false
+    // A claim never leaves the box on a tender it did not choose.
+    QTest::newRow("no tender begins LOYALTY: the tender shown stays")
+        << "10" << QStringList{"CASH", "Customer Loyalty", "CARD"} << "10" << 0 << false << QStringList{};
+    QTest::newRow("no tender type mentions loyalty: the setup warning, the tender shown stays")
+        << "10" << QStringList{"CASH", "CARD"} << "10" << 0 << false
         << QStringList{"Customer Loyalty Not Set Correctly. Call Helpdesk for assistance"};
 }
 

@@ -124,16 +124,26 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     keep.setRetainSizeWhenHidden(true);
     m_counter->setSizePolicy(keep);
     m_recNoLabel = ui::namedLabel(m_counter, QStringLiteral("Rec No:"), QStringLiteral("lblRecNo"));
+    // The caption shows while a run counts and is hidden after it, its place
+    // kept: the count stays where it was read, beside the caption's place.
+    QSizePolicy keepCaption = m_recNoLabel->sizePolicy();
+    keepCaption.setRetainSizeWhenHidden(true);
+    m_recNoLabel->setSizePolicy(keepCaption);
     m_recNo = ui::namedEdit(m_counter, QStringLiteral("txtRecNo"));
     m_recNo->setReadOnly(true);
     QFont bold = m_recNo->font();
     bold.setBold(true);
     m_recNo->setFont(bold);
     m_recNo->setStyleSheet(QStringLiteral("color: red"));
+    // A count of records, as wide as the buttons below it, centred above
+    // them however wide the window grows for the files not imported.
+    m_recNo->setFixedWidth(105);
     auto* counterRow = new QHBoxLayout(m_counter);
     counterRow->setContentsMargins(4, 4, 4, 4);
+    counterRow->addStretch(1);
     counterRow->addWidget(m_recNoLabel);
-    counterRow->addWidget(m_recNo, 1);
+    counterRow->addWidget(m_recNo);
+    counterRow->addStretch(1);
     m_recNoLabel->hide();
     m_counter->hide();
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
@@ -156,7 +166,9 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     column->setContentsMargins(20, 12, 20, 12);
     column->setSpacing(8);
     column->addWidget(m_counter);
-    column->addLayout(ui::keyBar(*m_commands, QSize(105, 40)));
+    QHBoxLayout* keys = ui::keyBar(*m_commands, QSize(105, 40));
+    keys->insertStretch(0, 1);
+    column->addLayout(keys);
     column->addWidget(m_notImportedLabel);
     column->addWidget(m_notImported, 1);
     column->addStretch(0);
