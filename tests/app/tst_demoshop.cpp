@@ -943,6 +943,98 @@ private Q_SLOTS:
         QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
     }
 
+    // The cashier's guide's loyalty steps on the demo, by the keys: the demo
+    // customer is offered her points, earns the demo's percent on a sale she
+    // pays in cash, and a claim, cut to the sale, pays it with the loyalty
+    // tender, which the claim selects. No error box on the way.
+    void theLoyaltyStepsOfTheCashiersGuide()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto typed = [](const char* t) { QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t)); };
+        const auto backTo = [&] {
+            QApplication::setActiveWindow(sales->window());
+            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        };
+        // Step 1: F5, Tab to Customer, Enter, the surname, Enter, the pick
+        // list's Enter, Continue.
+        const auto chooseCustomer = [&] {
+            press(Qt::Key_F5);
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdCustomer"));
+            press(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtCustomer"));
+            typed("Mutasa");
+            ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+            press(Qt::Key_Return);
+            QVERIFY(list.ran());
+            backTo();
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdContinue"));
+            press(Qt::Key_Return);
+            QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QStringLiteral("Mutasa Grace"));
+        };
+        const auto save = [&] {
+            press(Qt::Key_F2);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+        };
+        const auto points = [&](const char* column) {
+            const QVariant v = db.scalar(QString("SELECT %1 FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1 AND TRANSNO = "
+                                                 "(SELECT MAX(TRANSNO) FROM CUSTOMERLOYALTYPOINTS)")
+                                             .arg(QLatin1String(column)));
+            return v.isNull() ? QStringLiteral("empty") : Money::fromVariant(v).toString(2);
+        };
+        const QString offer = "Customer has $%1 worth of Loyalty points. Redeem them?";
+
+        // Steps 2 and 3: offered, answered No, paid in cash: 5 % earned.
+        chooseCustomer();
+        QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
+        shop.env.messages().answer(MsgAnswer::No);
+        press(Qt::Key_Return);
+        QCOMPARE(shop.env.messages().texts(), QStringList{offer.arg("40.00")});
+        shop.env.messages().clear();
+        press(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Cash"));
+        press(Qt::Key_Tab);
+        typed("10");
+        save();
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.28"));
+        QCOMPARE(points("POINTSUSED"), QStringLiteral("empty"));
+
+        // Step 4: the claim, cut to the sale, on the loyalty tender.
+        chooseCustomer();
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
+        shop.env.messages().answer(MsgAnswer::Yes);
+        press(Qt::Key_Return);
+        QCOMPARE(shop.env.messages().texts(), QStringList{offer.arg("40.28")});
+        shop.env.messages().clear();
+        auto* claim = child<QLineEdit>(sales, "txtLoyaltyPointsClaimed");
+        QCOMPARE(QApplication::focusWidget(), claim);
+        QCOMPARE(claim->text(), QStringLiteral("40.28"));
+        press(Qt::Key_Return);
+        QCOMPARE(claim->text(), QStringLiteral("2.64"));
+        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Loyalty Points"));
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        press(Qt::Key_Tab);
+        typed("2.64");
+        save();
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(points("POINTSUSED"), QStringLiteral("2.64"));
+        QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.00"));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1")).toString(2),
+                 QStringLiteral("37.64"));
+    }
+
     // A lay-by sale on an account that already owes: its slip closes on
     // what the account owes after the sale, the balance stored, on the 40-
     // and on the 32-column printer, not on the sale alone.

@@ -128,7 +128,7 @@ private slots:
         click(*w, "cmdProcess");
         QCOMPARE(test::control<QLineEdit>(*w, "txtRecNo")->text(), QStringLiteral("1"));  // the last file's count
         QVERIFY(!test::control<QFrame>(*w, "picProgress")->isHidden());
-        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isHidden());
+        QVERIFY(!test::control<QLabel>(*w, "lblRecNo")->isHidden());  // the count keeps its caption
         QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
         QCOMPARE(f.files(), QStringList{QStringLiteral("A001005.001")});
         QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO IN (8, 9, 10)")).toInt(), 2);
@@ -235,11 +235,11 @@ private slots:
         QVERIFY(room.contains(frame->geometry()));
         QVERIFY2(near(frame->geometry().center(), opened.center()),
                  qPrintable(QStringLiteral("centre %1,%2").arg(frame->geometry().center().x()).arg(frame->geometry().center().y())));
-        // The count and the buttons stay in the middle of the wider window,
-        // the count where it was read, beside the caption's place.
+        // The count with its caption, and the buttons, stay in the middle of
+        // the wider window.
         auto* count = test::control<QLineEdit>(*w, "txtRecNo");
         QVERIFY(count->isVisible());
-        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isHidden());
+        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isVisible());
         const auto middle = [w](const QWidget* first, const QWidget* last) {
             return (first->mapTo(w, QPoint()).x() + last->mapTo(w, QPoint(last->width(), 0)).x()) / 2;
         };

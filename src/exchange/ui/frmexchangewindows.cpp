@@ -124,11 +124,6 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     keep.setRetainSizeWhenHidden(true);
     m_counter->setSizePolicy(keep);
     m_recNoLabel = ui::namedLabel(m_counter, QStringLiteral("Rec No:"), QStringLiteral("lblRecNo"));
-    // The caption shows while a run counts and is hidden after it, its place
-    // kept: the count stays where it was read, beside the caption's place.
-    QSizePolicy keepCaption = m_recNoLabel->sizePolicy();
-    keepCaption.setRetainSizeWhenHidden(true);
-    m_recNoLabel->setSizePolicy(keepCaption);
     m_recNo = ui::namedEdit(m_counter, QStringLiteral("txtRecNo"));
     m_recNo->setReadOnly(true);
     QFont bold = m_recNo->font();
@@ -206,7 +201,8 @@ void frmFileDownLoad::process()
             m_recNo->repaint();
         }));
     }
-    m_recNoLabel->hide();
+    // The last count keeps its caption after the run: a bare figure beside
+    // the list of files not imported would say nothing.
     // The files left in the folder, each with what stopped it; the window
     // grows to show them and goes back to its size when there are none.
     m_notImported->clear();
