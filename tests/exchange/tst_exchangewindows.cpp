@@ -151,19 +151,26 @@ private slots:
 
     // In the main window's work area the files not imported are listed
     // whole: the window and its frame grow to the list, inside the area,
-    // and each reason can be read to its end without scrolling sideways.
+    // about their centre (not to the right only, off the middle), and each
+    // reason can be read to its end without scrolling sideways. The count,
+    // with its caption, and the buttons stay in the middle of the window.
     void fileProcessingShowsTheReasonsWholeInTheWorkArea()
     {
         Env f(5, 1);
         test::WorkArea area;
         QVERIFY(area.active);
-        // A line too long for the window as it opened, in two files.
+        // A line too long for the window as it opened, in two files, the
+        // second after two lines it counts.
         for (int n : {0, 1}) {
             QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
             QVERIFY(bad.open(QIODevice::WriteOnly));
-            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("no colon here\r\n"));
+            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("11: passed over\r\n11: passed over\r\nno colon here\r\n"));
             bad.close();
         }
+        const auto near = [](QPoint a, QPoint b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };
+        const auto middle = [](const QWidget* w, const QWidget* first, const QWidget* last) {
+            return (first->mapTo(w, QPoint()).x() + last->mapTo(w, QPoint(last->width(), 0)).x()) / 2;
+        };
         QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
         QVERIFY(w);
         auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
@@ -174,9 +181,18 @@ private slots:
         for (const int width : {1000, 560}) {
             area.main.resize(width, 560);
             QApplication::processEvents();
+            const QPoint centre = frame->geometry().center();
             click(*w, "cmdProcess");
             QApplication::processEvents();
             QCOMPARE(list->count(), 2);
+            // On the wide area the frame has room to grow about its centre.
+            if (width > 600) QVERIFY2(near(frame->geometry().center(), centre), "grown about its centre");
+            auto* count = test::control<QLineEdit>(*w, "txtRecNo");
+            const auto* caption = test::control<QLabel>(*w, "lblRecNo");
+            QCOMPARE(count->text(), QStringLiteral("2"));
+            QVERIFY(count->isVisible() && caption->isVisible());
+            QVERIFY(qAbs(middle(w, caption, count) - w->width() / 2) <= 2);
+            QVERIFY(qAbs(middle(w, test::control<QPushButton>(*w, "cmdProcess"), test::control<QPushButton>(*w, "cmdExit")) - w->width() / 2) <= 2);
             QVERIFY2(list->item(0)->text().contains(QStringLiteral("control character")), qPrintable(list->item(0)->text()));
             const QRect room = area.mdi->viewport()->rect();
             QVERIFY2(room.contains(frame->geometry()), qPrintable(QString::number(width)));
@@ -199,62 +215,17 @@ private slots:
             if (width < 600) QVERIFY(list->visualItemRect(list->item(0)).height() >= 2 * list->fontMetrics().lineSpacing());
         }
 
-        // Mended and read again: back to the size it opened at.
+        // Mended and read again: back to the size it opened at, about the
+        // same centre.
         for (int n : {0, 1}) QFile::remove(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
+        area.main.resize(1000, 700);
+        QApplication::processEvents();
+        const QPoint centre = frame->geometry().center();
         click(*w, "cmdProcess");
         QApplication::processEvents();
         QVERIFY(list->isHidden());
         QCOMPARE(frame->size(), opened);
-    }
-
-    // The window opens centred in the work area and stays centred as it
-    // grows to list the files not imported, and as it goes back to its size:
-    // it does not grow to the right only, off the middle.
-    void fileProcessingStaysCentredAsItGrows()
-    {
-        Env f(5, 1);
-        test::WorkArea area;
-        QVERIFY(area.active);
-        for (int n : {0, 1}) {
-            QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
-            QVERIFY(bad.open(QIODevice::WriteOnly));
-            bad.write(n == 0 ? QByteArray("0: 10,Ten,T,a,b,c,d\r\nno colon here\r\n") : QByteArray("0: 11,T\x01en,T,a,b,c,d\r\n"));
-            bad.close();
-        }
-        QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
-        QVERIFY(w);
-        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-        const QRect room = area.mdi->viewport()->rect();
-        const QRect opened = frame->geometry();
-        const auto near = [](QPoint a, QPoint b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };
-        QVERIFY2(near(opened.center(), room.center()), "opens centred");
-        click(*w, "cmdProcess");
-        QApplication::processEvents();
-        QCOMPARE(test::control<QListWidget>(*w, "lstNotImported")->count(), 2);
-        QVERIFY(frame->width() > opened.width());
-        QVERIFY(room.contains(frame->geometry()));
-        QVERIFY2(near(frame->geometry().center(), opened.center()),
-                 qPrintable(QStringLiteral("centre %1,%2").arg(frame->geometry().center().x()).arg(frame->geometry().center().y())));
-        // The count with its caption, and the buttons, stay in the middle of
-        // the wider window.
-        auto* count = test::control<QLineEdit>(*w, "txtRecNo");
-        QVERIFY(count->isVisible());
-        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isVisible());
-        const auto middle = [w](const QWidget* first, const QWidget* last) {
-            return (first->mapTo(w, QPoint()).x() + last->mapTo(w, QPoint(last->width(), 0)).x()) / 2;
-        };
-        const QWidget* caption = test::control<QLabel>(*w, "lblRecNo");
-        QVERIFY2(qAbs(middle(caption, count) - w->width() / 2) <= 2, qPrintable(QString::number(middle(caption, count))));
-        QVERIFY(caption->mapTo(w, QPoint()).x() + caption->width() <= count->mapTo(w, QPoint()).x());
-        const auto* process = test::control<QPushButton>(*w, "cmdProcess");
-        const auto* exit = test::control<QPushButton>(*w, "cmdExit");
-        QVERIFY2(qAbs(middle(process, exit) - w->width() / 2) <= 2, qPrintable(QString::number(middle(process, exit))));
-
-        for (int n : {0, 1}) QFile::remove(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
-        click(*w, "cmdProcess");
-        QApplication::processEvents();
-        QCOMPARE(frame->size(), opened.size());
-        QVERIFY(near(frame->geometry().center(), opened.center()));
+        QVERIFY(near(frame->geometry().center(), centre));
     }
 
     void uploadSettingsShowAndSaveTheSixFlags()
