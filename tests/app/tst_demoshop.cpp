@@ -979,9 +979,15 @@ private Q_SLOTS:
             pressKey(Qt::Key_Return);
             QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QStringLiteral("Mutasa Grace"));
         };
-        const auto save = [&] {
+        // From the tender list, at the tender: Tab, the amount, F2; no box.
+        const auto payIn = [&](const char* tender, const char* amount) {
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QLatin1String(tender));
+            pressKey(Qt::Key_Tab);
+            typeKeys(amount);
             pressKey(Qt::Key_F2);
             QTRY_VERIFY(!QApplication::overrideCursor());
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         };
         const auto points = [&](const char* column) {
             const QVariant v = db.scalar(QString("SELECT %1 FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1 AND TRANSNO = "
@@ -989,32 +995,27 @@ private Q_SLOTS:
                                              .arg(QLatin1String(column)));
             return v.isNull() ? QStringLiteral("empty") : Money::fromVariant(v).toString(2);
         };
-        const QString offer = "Customer has $%1 worth of Loyalty points. Redeem them?";
+        // The customer on a sale of one line, then Enter on the empty code
+        // box: her balance offered, answered.
+        const auto offered = [&](const char* barcode, MsgAnswer answer, const char* balance) {
+            chooseCustomer();
+            QVERIFY(test::scanIntoBasket(sales, barcode));
+            shop.env.messages().answer(answer);
+            pressKey(Qt::Key_Return);
+            QCOMPARE(shop.env.messages().texts(),
+                     QStringList{QString("Customer has $%1 worth of Loyalty points. Redeem them?").arg(QLatin1String(balance))});
+            shop.env.messages().clear();
+        };
 
         // Steps 2 and 3: offered, answered No, paid in cash: 5 % earned.
-        chooseCustomer();
-        QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
-        shop.env.messages().answer(MsgAnswer::No);
-        pressKey(Qt::Key_Return);
-        QCOMPARE(shop.env.messages().texts(), QStringList{offer.arg("40.00")});
-        shop.env.messages().clear();
+        offered("2000000000268", MsgAnswer::No, "40.00");  // Paracetamol Tabs Regular, 5.59
         pressKey(Qt::Key_T, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Cash"));
-        pressKey(Qt::Key_Tab);
-        typeKeys("10");
-        save();
-        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        payIn("Cash", "10");
         QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.28"));
         QCOMPARE(points("POINTSUSED"), QStringLiteral("empty"));
 
         // Step 4: the claim, cut to the sale, on the loyalty tender.
-        chooseCustomer();
-        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
-        shop.env.messages().answer(MsgAnswer::Yes);
-        pressKey(Qt::Key_Return);
-        QCOMPARE(shop.env.messages().texts(), QStringList{offer.arg("40.28")});
-        shop.env.messages().clear();
+        offered("2000000001784", MsgAnswer::Yes, "40.28");  // White Rice 1kg, 2.64
         auto* claim = child<QLineEdit>(sales, "txtLoyaltyPointsClaimed");
         QCOMPARE(QApplication::focusWidget(), claim);
         QCOMPARE(claim->text(), QStringLiteral("40.28"));
@@ -1023,11 +1024,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Loyalty Points"));
         QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
         pressKey(Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-        pressKey(Qt::Key_Tab);
-        typeKeys("2.64");
-        save();
-        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        payIn("Loyalty Points", "2.64");
         QCOMPARE(points("POINTSUSED"), QStringLiteral("2.64"));
         QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.00"));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1")).toString(2),
