@@ -4,6 +4,7 @@
 #include "answering.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/branchsettings.h"
 #include "core/mainwindow.h"
 #include "core/windows.h"
@@ -124,6 +125,7 @@ private slots:
     void branchLoyaltyCheck();
     void claimKey_data();
     void claimKey();
+    void aClaimTakesTheDeliveredLoyaltyTender();
     void accountAmountLeavesAsAmount_data();
     void accountAmountLeavesAsAmount();
     void accountPaymentFollowsBasket_data();
@@ -509,6 +511,22 @@ void tst_Parties::claimKey()
     QCOMPARE(s.loyaltyPointsClaimed, after);
     QCOMPARE(s.tenderIndex, tender);
     QCOMPARE(t.env.messages().texts(), messages);
+}
+
+// A new database's tenders, as the till lists them: a claim takes the
+// delivered loyalty tender, without the setup warning.
+void tst_Parties::aClaimTakesTheDeliveredLoyaltyTender()
+{
+    Till t;
+    DbConnection& d = t.env.db();
+    SaleState& s = t.screen.state();
+    s.totals.sum = Money(100);
+    s.tenders = tillTenderNames(d);
+    s.tenderIndex = 0;
+    s.loyaltyPointsClaimed = QStringLiteral("10");
+    QVERIFY(!t.parties.claimKey(d));
+    QCOMPARE(s.tenders.value(s.tenderIndex), QStringLiteral("Loyalty Points"));
+    QVERIFY(t.env.messages().texts().isEmpty());
 }
 
 void tst_Parties::accountAmountLeavesAsAmount_data()
