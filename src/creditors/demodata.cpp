@@ -59,9 +59,13 @@ void addDemoExpenses(DbConnection& db, const QDate& today)
 void addDemoRows(DbConnection& db)
 {
     Transaction tx(db);
-    ledger::CreateMainAccount(db, QStringLiteral("1200"), kCurrentAssets, QStringLiteral("Bank"));
-    const int bank = ledger::insertAccount(db, QStringLiteral("1200"), QStringLiteral("001"), kCurrentAssets,
-                                           QStringLiteral("Bank Current Account"), false);
+    // Supplier payments leave the shop's bank account (the ledger's demo rows
+    // open it, for the rent and the petty cash drawn from it).
+    const auto bankAccount = ledger::findAccount(db, QStringLiteral("1200"), QStringLiteral("001"));
+    if (!bankAccount) ledger::CreateMainAccount(db, QStringLiteral("1200"), kCurrentAssets, QStringLiteral("Bank"));
+    const int bank = bankAccount ? int(bankAccount->id)
+                                 : ledger::insertAccount(db, QStringLiteral("1200"), QStringLiteral("001"), kCurrentAssets,
+                                                         QStringLiteral("Bank Current Account"), false);
     ledger::CreateMainAccount(db, QStringLiteral("2200"), kCurrentLiabilities, QStringLiteral("Trade Creditors"));
     const int creditors = ledger::insertAccount(db, QStringLiteral("2200"), QStringLiteral("001"), kCurrentLiabilities,
                                                 QStringLiteral("Trade Creditors Control"), false);

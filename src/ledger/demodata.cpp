@@ -33,20 +33,23 @@ JournalLine demoLine(DbConnection& db, qint64 account, const QString& accountNo,
     return l;
 }
 
-void addDemoCashBook(DbConnection& db, const JournalWriter& who, int sales, int rent, int power);
+void addDemoCashBook(DbConnection& db, const JournalWriter& who, int bank, int rent, int power);
 
-// Two general journals on the demo ledger: the month's rent, posted, and a
-// share of it moved to electricity, saved and waiting to be posted.
+// Two general journals on the demo ledger: the month's rent, paid from the
+// bank and posted, and a share of it moved to electricity, saved and waiting
+// to be posted.
 void addDemoJournals(DbConnection& db)
 {
-    const int sales = insertAccount(db, QStringLiteral("4000"), QStringLiteral("001"), 1, QStringLiteral("Shop Sales"), false);
+    insertAccount(db, QStringLiteral("4000"), QStringLiteral("001"), 1, QStringLiteral("Shop Sales"), false);
+    CreateMainAccount(db, QStringLiteral("1200"), kCurrentAssets, QStringLiteral("Bank"));
+    const int bank = insertAccount(db, QStringLiteral("1200"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("Bank Current Account"), false);
     const int rent = insertAccount(db, QStringLiteral("6000"), QStringLiteral("001"), 4, QStringLiteral("Rent"), false);
     const int power = insertAccount(db, QStringLiteral("6000"), QStringLiteral("002"), 4, QStringLiteral("Electricity"), false);
     const QVariant local = db.scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE LOCAL <> 0"));
     const JournalWriter who{1, local.isNull() ? 1 : local.toInt()};
 
     QVector<JournalLine> posted{demoLine(db, rent, QStringLiteral("6000-001"), QStringLiteral("Rent for the month"), "1200", "0"),
-                                demoLine(db, sales, QStringLiteral("4000-001"), QStringLiteral("Rent for the month"), "0", "1200")};
+                                demoLine(db, bank, QStringLiteral("1200-001"), QStringLiteral("Rent for the month"), "0", "1200")};
     for (int i = 0; i < posted.size(); ++i) posted[i].lineNo = i + 1;
     const auto saved = JournalStore::save(db, std::nullopt, posted, who);
     JournalStore::post(db, saved.journalId, posted, who);
@@ -55,7 +58,7 @@ void addDemoJournals(DbConnection& db)
                                  demoLine(db, rent, QStringLiteral("6000-001"), QStringLiteral("Electricity share of the rent"), "0", "350")};
     for (int i = 0; i < waiting.size(); ++i) waiting[i].lineNo = i + 1;
     JournalStore::save(db, std::nullopt, waiting, who);
-    addDemoCashBook(db, who, sales, rent, power);
+    addDemoCashBook(db, who, bank, rent, power);
 }
 
 constexpr int kDollarTender = 3;  // the installed "US DOLLAR" tender
@@ -69,9 +72,10 @@ JournalLine demoCashLine(DbConnection& db, qint64 account, const QString& accoun
 }
 
 // A petty-cash book and a dollar cash book (the dollar tender's journals
-// post to it) beside the cash control account; the petty cash's float,
-// posted, and the week's small payments, saved and waiting to be posted.
-void addDemoCashBook(DbConnection& db, const JournalWriter& who, int sales, int rent, int power)
+// post to it) beside the cash control account; the petty cash's float, drawn
+// from the bank and posted, and the week's small payments, saved and waiting
+// to be posted.
+void addDemoCashBook(DbConnection& db, const JournalWriter& who, int bank, int rent, int power)
 {
     CreateMainAccount(db, QStringLiteral("1300"), kCurrentAssets, QStringLiteral("Cash and Bank"));
     const int petty = insertAccount(db, QStringLiteral("1300"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("Petty Cash"), true);
@@ -87,7 +91,7 @@ void addDemoCashBook(DbConnection& db, const JournalWriter& who, int sales, int 
     tender.side = QStringLiteral("DR");
     saveTenderSetup(db, kDollarTender, {tender});
 
-    QVector<JournalLine> float_{demoCashLine(db, sales, QStringLiteral("4000-001"), QStringLiteral("Petty cash float"), "500", "0")};
+    QVector<JournalLine> float_{demoCashLine(db, bank, QStringLiteral("1200-001"), QStringLiteral("Petty cash float"), "500", "0")};
     float_[0].lineNo = 1;
     const auto saved = CashBook::save(db, std::nullopt, petty, float_, who);
     CashBook::post(db, saved.journalId, petty, Rate(1), float_, who);

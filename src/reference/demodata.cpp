@@ -52,6 +52,11 @@ void addDemoRows(DbConnection& db)
     db.execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?, TINNO = ?, TILLSLIPMESSEGE = ?"),
                {QStringLiteral("4001234567"), QStringLiteral("2000123456"), QStringLiteral("Thank you for shopping with us")});
 
+    // Loyalty: a customer earns 5 points on every 100 units of a sale and may
+    // redeem a balance of 10.00 points or more.
+    db.execute(QStringLiteral("UPDATE SETUP SET LOYALTYAWARDPOINTS = 10"));
+    db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = 5"));
+
     // Stock locations (shelf bins) the products are kept in: the delivered
     // location 1 is the front shelves.
     const QStringList locations = Locations::names(db);

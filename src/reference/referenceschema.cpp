@@ -75,16 +75,19 @@ void createV1(DbConnection& db)
     // The one settings row a database is delivered with: supervisors authorise
     // and must not be the operator, pick-ups count as the readings expect.
     // The second shop's name is an empty text, not Null: the report launcher
-    // reads it as it loads.
+    // reads it as it loads. Any balance of loyalty points may be redeemed
+    // (LOYALTYAWARDPOINTS 0) until the shop sets a threshold.
     db.execute(QStringLiteral(
         "INSERT INTO SETUP (SEEKAUTHORIZATION, AUTHORIZEDSTELSEWHERE, AUTHORIZEDBYTWO, ENFORCERECEIVINGSECURITY, PASSWORDEXPIRYDAYS, "
         "PRINTTAXINVOICE, ACCINVCOPIES, ACCRECEIPTCOPIES, ISFISCALPRINTER, MICROSALELOCKED, SEARCHBYBARCODE, ROUNDOFFPRICE, "
         "USEFOREXFACTOR, STOCKTAKERUNNING, CURRENTSTOCKTAKEID, CURRENTPOSSTOCKTAKEID, STOCKTAKEPOSRUNNING, DISPENSARYSECTIONID, "
-        "REPORTCASHPICKUPS, MAXHISTORYDAYS, REPORTINGTILL, SHOP2NAME, BARCODESPERROW, LABELHEIGHT, LABELWIDTH, BARCODEHEIGHT, BARCODEWIDTH) "
-        "VALUES (1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, '', 3, 10, 60, 15, 50)"));
+        "REPORTCASHPICKUPS, MAXHISTORYDAYS, REPORTINGTILL, SHOP2NAME, BARCODESPERROW, LABELHEIGHT, LABELWIDTH, BARCODEHEIGHT, BARCODEWIDTH, "
+        "LOYALTYAWARDPOINTS) "
+        "VALUES (1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, '', 3, 10, 60, 15, 50, 0)"));
 
     // The counters row: every number starts at 1; product codes below 12 are
-    // the system's own money-row codes; user 1 is the administrator.
+    // the system's own money-row codes; user 1 is the administrator. A loyalty
+    // customer earns 1 point on every 100 units of a sale (LOYALTYPERCENT 1).
     const QDate today = Clock::today();
     const QDate firstDay(today.year(), today.month(), 1);
     db.execute(QStringLiteral(
@@ -99,7 +102,7 @@ void createV1(DbConnection& db)
                    "CUSTOMERINITPOINTS, MININVPRINTVAL, TILLSLIPMESSEGETOP, TILLSLIPMESSEGE, VATREGNO, TINNO, UPLOADDATE, "
                    "LASTTRANSNOSENT, FILENO, INFOSALES, INFOSUPPLIER, INFODEPT, INFOPRODUCT, INFOSTOCKS, INFODEBTORS) "
                    "VALUES (1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
-                   "12, 1, 1, 1, 1, 2, 1, 0, 0, ?, ?, ?, 0, 0, 0, 1, 1, 1, 0, 0, 0, 10, 0, 0, 0, 0, '', '', '', '', ?, 0, 0, 1, 1, 1, 1, 1, 1)"),
+                   "12, 1, 1, 1, 1, 2, 1, 0, 0, ?, ?, ?, 0, 0, 0, 1, 1, 1, 0, 0, 0, 10, 0, 1, 0, 0, '', '', '', '', ?, 0, 0, 1, 1, 1, 1, 1, 1)"),
                {firstDay, firstDay.addMonths(1).addDays(-1), firstDay.addDays(-1), today});
 }
 
@@ -162,7 +165,9 @@ const InstalledType kInstalledTypes[] = {
     {2, "CREDIT CARD", "POS", 1, "Credit Card", true, false, false, false, false, false, true},
     {3, "US DOLLAR", "POS", 1, "US Dollar", true, true, false, false, false, false, false, true},
     {4, "MOBILE MONEY", "POS", 1, "Mobile Money", true, false, false, false, false, false, true},
-    {5, "LOYALTY POINTS", "POS", 1, "Customer Loyalty", true, false, false, true},
+    // A loyalty claim at the till selects the first tender whose name begins
+    // "Loyalty".
+    {5, "LOYALTY POINTS", "POS", 1, "Loyalty Points", true, false, false, true},
     {6, "COD OUT", "POS", 1, "COD OUT", false},
     {7, "COD IN", "System", 6, "COD IN", false},
     {8, "CASH", "POS", 1, "Cash", true, false, true, false, false, false, false, true},

@@ -259,8 +259,9 @@ bool SaleParties::isLoyaltyRedeemable(DbConnection& db)
 {
     try {
         const Money points = amountOf(party().loyaltyPoints);
-        const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("LOYALTYAWARDPOINTS")});
-        const Money least = setup.exists() ? Money::fromVariant(setup.notNull(QStringLiteral("LOYALTYAWARDPOINTS"))) : Money();
+        // An empty threshold is no threshold, as when the settings row is
+        // missing: every balance above 0 may be redeemed.
+        const Money least = SettingsRow::setup(db, {QStringLiteral("LOYALTYAWARDPOINTS")}).money(QStringLiteral("LOYALTYAWARDPOINTS"));
         return points > Money() && points >= least && least >= Money();
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
@@ -345,9 +346,13 @@ bool SaleParties::claimKey(DbConnection& db)
     }
     if (claim && *claim > Money()) {
         getLoyaltyTenderType(db);
+        // Only a loyalty tender is chosen for the cashier: with none among
+        // the tenders the box keeps the tender it shows.
         for (int i = 0; i < s.tenders.size(); ++i) {
-            s.tenderIndex = i;
-            if (s.tenders[i].left(7).toUpper() == QLatin1String("LOYALTY")) break;
+            if (s.tenders[i].left(7).toUpper() == QLatin1String("LOYALTY")) {
+                s.tenderIndex = i;
+                break;
+            }
         }
     }
     return cut;

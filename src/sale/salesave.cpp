@@ -278,7 +278,8 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
         if (const int client = s.party.loyaltyClientId.trimmed().toInt(&numbered); numbered) points.clientId = client;
         points.customerId = s.party.customerId;
         points.transNo = transNo;
-        if (percent > Money()) points.pointsEarned = loyaltyPointsEarned(s, percent);
+        // Without a percent the sale earns nothing, and says so: 0, not empty.
+        points.pointsEarned = percent > Money() ? loyaltyPointsEarned(s, percent) : Money();
         if (claimed && *claimed > Money()) points.pointsUsed = *claimed;
         points.userId = session().user.id;
         points.at = now;

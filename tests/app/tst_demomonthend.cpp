@@ -216,6 +216,19 @@ private Q_SLOTS:
         const auto trial = db.firstRow("SELECT SUM(G.DR_AMOUNT), SUM(G.CR_AMOUNT) " + ledger);
         QVERIFY(Money::fromVariant(trial->value(0)) > Money(1000));
         QCOMPARE(Money::fromVariant(trial->value(0)), Money::fromVariant(trial->value(1)));
+
+        // Shop Sales holds trading only: the documents' sales and the takings
+        // of the months before. The month's rent and the petty cash's float
+        // come out of the bank.
+        const QString onAccount = "SELECT %1 FROM ACC_GLTRANSACTIONS G INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                                  "WHERE A.MAINACCOUNTNO = ? AND A.SUBACCOUNTNO = '001' AND %2";
+        QCOMPARE(db.scalar(onAccount.arg("COUNT(*)", "G.TRANSNO = 0 AND COALESCE(G.REF, '') <> 'DEMO-SLS'"), {"4000"}).toInt(), 0);
+        QStringList fromBank;
+        QSqlQuery bank = db.exec(onAccount.arg("G.DETAILS, G.CR_AMOUNT", "G.CR_AMOUNT > 0 AND G.DETAILS IN ('Rent for the month', 'Petty cash float') "
+                                                                         "ORDER BY G.DETAILS"),
+                                 {"1200"});
+        while (bank.next()) fromBank << bank.value(0).toString() + ": " + Money::fromVariant(bank.value(1)).toString(2);
+        QCOMPARE(fromBank, (QStringList{"Petty cash float: 500.00", "Rent for the month: 1200.00"}));
     }
 
     // The month end as the bookkeeper's guide has it: the interest charge,

@@ -224,6 +224,17 @@ const QList<QPair<const char*, const char*>> kReportMenuItems{
 
 const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts", "mnuMonthEndPrepare"};
 
+// A key, or text, typed into the focused control.
+void pressKey(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+void typeKeys(const char* t) { QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t)); }
+// The offscreen platform gives the activation to no window when a modal one
+// closes; a desktop gives it back.
+bool activateAgain(QWidget* w)
+{
+    QApplication::setActiveWindow(w->window());
+    return QTest::qWaitForWindowActive(w->window());
+}
+
 // The sale screen takes a lay-by account by the keys alone, from its code
 // box: F5, the party menu's Layby button, the surname, the pick list's
 // account and Continue.
@@ -893,30 +904,23 @@ private Q_SLOTS:
         QVERIFY(sales);
         auto* code = child(sales, "txtCode");
         shop.env.messages().clear();
-        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
-        const auto typed = [](const char* t) { QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t)); };
-        // The offscreen platform gives the activation to no window when a
-        // modal one closes; a desktop gives it back.
-        const auto backTo = [&] {
-            QApplication::setActiveWindow(sales->window());
-            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
-        };
+        const auto backTo = [&] { QVERIFY(activateAgain(sales)); };
         const auto balance = [&] { return Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1")); };
         const auto boxes = [&] { return shop.env.messages().texts().join(" | "); };
         const auto chooseLayby = [&] { chooseLaybyByKeys(sales, "Dube"); };
         // The tender list by its Alt key, then the amount tendered.
         const auto tender = [&](const char* amount) {
-            press(Qt::Key_T, Qt::AltModifier);
+            pressKey(Qt::Key_T, Qt::AltModifier);
             QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-            press(Qt::Key_Tab);
+            pressKey(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
-            typed(amount);
+            typeKeys(amount);
         };
         // F2 saves; the progress window goes by itself, and the keys are the
         // sale screen's again, in its code box.
         const auto save = [&](const char* what) {
             test::ProgressWatch progress;
-            press(Qt::Key_F2);
+            pressKey(Qt::Key_F2);
             QVERIFY2(progress.percents.contains(100), what);
             QTRY_VERIFY2_WITH_TIMEOUT(!progress.shown(), what, 5000);
             QTRY_VERIFY2(!QApplication::overrideCursor(), what);
@@ -934,15 +938,15 @@ private Q_SLOTS:
             chooseLayby();
             QCOMPARE(child(sales, "txtToSpend")->text(), fmt::money(balance()));
             QCOMPARE(QApplication::focusWidget(), code);
-            press(Qt::Key_Return);  // an empty basket takes a payment into the account
+            pressKey(Qt::Key_Return);  // an empty basket takes a payment into the account
             QCOMPARE(QApplication::focusWidget(), child(sales, "txtAccAmountPaid"));
-            typed(paid);
-            press(Qt::Key_Tab);
+            typeKeys(paid);
+            pressKey(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
-            press(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
             QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-            press(Qt::Key_Tab);
-            typed(tendered);
+            pressKey(Qt::Key_Tab);
+            typeKeys(tendered);
             if (split) {
                 // Short: leaving the amount opens the split window, where the
                 // rest is paid in dollars.
@@ -956,7 +960,7 @@ private Q_SLOTS:
                     QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 });
-                press(Qt::Key_Tab);
+                pressKey(Qt::Key_Tab);
                 QVERIFY(tenders.ran());
                 backTo();
                 QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
@@ -1001,12 +1005,96 @@ private Q_SLOTS:
         pay("3", "5", false);
         QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("2.00"));
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
-        press(Qt::Key_F6);
+        pressKey(Qt::Key_F6);
         pay("3.23", "3.23", false);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1 AND CURRENTBALANCE = 0").toInt(), 1);
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
         QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 1);
         QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
+    }
+
+    // The cashier's guide's loyalty steps on the demo, by the keys: the demo
+    // customer is offered her points, earns the demo's percent on a sale she
+    // pays in cash, and a claim, cut to the sale, pays it with the loyalty
+    // tender, which the claim selects. No error box on the way.
+    void theLoyaltyStepsOfTheCashiersGuide()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        const auto backTo = [&] { QVERIFY(activateAgain(sales)); };
+        // Step 1: F5, Tab to Customer, Enter, the surname, Enter, the pick
+        // list's Enter, Continue.
+        const auto chooseCustomer = [&] {
+            pressKey(Qt::Key_F5);
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdCustomer"));
+            pressKey(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtCustomer"));
+            typeKeys("Mutasa");
+            ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+            pressKey(Qt::Key_Return);
+            QVERIFY(list.ran());
+            backTo();
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdContinue"));
+            pressKey(Qt::Key_Return);
+            QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QStringLiteral("Mutasa Grace"));
+        };
+        // From the tender list, at the tender: Tab, the amount, F2; no box.
+        const auto payIn = [&](const char* tender, const char* amount) {
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QLatin1String(tender));
+            pressKey(Qt::Key_Tab);
+            typeKeys(amount);
+            pressKey(Qt::Key_F2);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        };
+        const auto points = [&](const char* column) {
+            const QVariant v = db.scalar(QString("SELECT %1 FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1 AND TRANSNO = "
+                                                 "(SELECT MAX(TRANSNO) FROM CUSTOMERLOYALTYPOINTS)")
+                                             .arg(QLatin1String(column)));
+            return v.isNull() ? QStringLiteral("empty") : Money::fromVariant(v).toString(2);
+        };
+        // The customer on a sale of one line, then Enter on the empty code
+        // box: her balance offered, answered.
+        const auto offered = [&](const char* barcode, MsgAnswer answer, const char* balance) {
+            chooseCustomer();
+            QVERIFY(test::scanIntoBasket(sales, barcode));
+            shop.env.messages().answer(answer);
+            pressKey(Qt::Key_Return);
+            QCOMPARE(shop.env.messages().texts(),
+                     QStringList{QString("Customer has $%1 worth of Loyalty points. Redeem them?").arg(QLatin1String(balance))});
+            shop.env.messages().clear();
+        };
+
+        // Steps 2 and 3: offered, answered No, paid in cash: 5 % earned.
+        offered("2000000000268", MsgAnswer::No, "40.00");  // Paracetamol Tabs Regular, 5.59
+        pressKey(Qt::Key_T, Qt::AltModifier);
+        payIn("Cash", "10");
+        QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.28"));
+        QCOMPARE(points("POINTSUSED"), QStringLiteral("empty"));
+
+        // Step 4: the claim, cut to the sale, on the loyalty tender.
+        offered("2000000001784", MsgAnswer::Yes, "40.28");  // White Rice 1kg, 2.64
+        auto* claim = child<QLineEdit>(sales, "txtLoyaltyPointsClaimed");
+        QCOMPARE(QApplication::focusWidget(), claim);
+        QCOMPARE(claim->text(), QStringLiteral("40.28"));
+        pressKey(Qt::Key_Return);
+        QCOMPARE(claim->text(), QStringLiteral("2.64"));
+        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Loyalty Points"));
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
+        pressKey(Qt::Key_Return);
+        payIn("Loyalty Points", "2.64");
+        QCOMPARE(points("POINTSUSED"), QStringLiteral("2.64"));
+        QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.00"));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1")).toString(2),
+                 QStringLiteral("37.64"));
     }
 
     // A lay-by sale on an account that already owes: its slip closes on

@@ -128,7 +128,7 @@ private slots:
         click(*w, "cmdProcess");
         QCOMPARE(test::control<QLineEdit>(*w, "txtRecNo")->text(), QStringLiteral("1"));  // the last file's count
         QVERIFY(!test::control<QFrame>(*w, "picProgress")->isHidden());
-        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isHidden());
+        QVERIFY(!test::control<QLabel>(*w, "lblRecNo")->isHidden());  // the count keeps its caption
         QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
         QCOMPARE(f.files(), QStringList{QStringLiteral("A001005.001")});
         QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO IN (8, 9, 10)")).toInt(), 2);
@@ -151,19 +151,26 @@ private slots:
 
     // In the main window's work area the files not imported are listed
     // whole: the window and its frame grow to the list, inside the area,
-    // and each reason can be read to its end without scrolling sideways.
+    // about their centre (not to the right only, off the middle), and each
+    // reason can be read to its end without scrolling sideways. The count,
+    // with its caption, and the buttons stay in the middle of the window.
     void fileProcessingShowsTheReasonsWholeInTheWorkArea()
     {
         Env f(5, 1);
         test::WorkArea area;
         QVERIFY(area.active);
-        // A line too long for the window as it opened, in two files.
+        // A line too long for the window as it opened, in two files, the
+        // second after two lines it counts.
         for (int n : {0, 1}) {
             QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
             QVERIFY(bad.open(QIODevice::WriteOnly));
-            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("no colon here\r\n"));
+            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("11: passed over\r\n11: passed over\r\nno colon here\r\n"));
             bad.close();
         }
+        const auto near = [](QPoint a, QPoint b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };
+        const auto middle = [](const QWidget* w, const QWidget* first, const QWidget* last) {
+            return (first->mapTo(w, QPoint()).x() + last->mapTo(w, QPoint(last->width(), 0)).x()) / 2;
+        };
         QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
         QVERIFY(w);
         auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
@@ -174,9 +181,18 @@ private slots:
         for (const int width : {1000, 560}) {
             area.main.resize(width, 560);
             QApplication::processEvents();
+            const QPoint centre = frame->geometry().center();
             click(*w, "cmdProcess");
             QApplication::processEvents();
             QCOMPARE(list->count(), 2);
+            // On the wide area the frame has room to grow about its centre.
+            if (width > 600) QVERIFY2(near(frame->geometry().center(), centre), "grown about its centre");
+            auto* count = test::control<QLineEdit>(*w, "txtRecNo");
+            const auto* caption = test::control<QLabel>(*w, "lblRecNo");
+            QCOMPARE(count->text(), QStringLiteral("2"));
+            QVERIFY(count->isVisible() && caption->isVisible());
+            QVERIFY(qAbs(middle(w, caption, count) - w->width() / 2) <= 2);
+            QVERIFY(qAbs(middle(w, test::control<QPushButton>(*w, "cmdProcess"), test::control<QPushButton>(*w, "cmdExit")) - w->width() / 2) <= 2);
             QVERIFY2(list->item(0)->text().contains(QStringLiteral("control character")), qPrintable(list->item(0)->text()));
             const QRect room = area.mdi->viewport()->rect();
             QVERIFY2(room.contains(frame->geometry()), qPrintable(QString::number(width)));
@@ -199,12 +215,17 @@ private slots:
             if (width < 600) QVERIFY(list->visualItemRect(list->item(0)).height() >= 2 * list->fontMetrics().lineSpacing());
         }
 
-        // Mended and read again: back to the size it opened at.
+        // Mended and read again: back to the size it opened at, about the
+        // same centre.
         for (int n : {0, 1}) QFile::remove(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
+        area.main.resize(1000, 700);
+        QApplication::processEvents();
+        const QPoint centre = frame->geometry().center();
         click(*w, "cmdProcess");
         QApplication::processEvents();
         QVERIFY(list->isHidden());
         QCOMPARE(frame->size(), opened);
+        QVERIFY(near(frame->geometry().center(), centre));
     }
 
     void uploadSettingsShowAndSaveTheSixFlags()

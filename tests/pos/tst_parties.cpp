@@ -4,6 +4,7 @@
 #include "answering.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/branchsettings.h"
 #include "core/mainwindow.h"
 #include "core/windows.h"
@@ -124,6 +125,7 @@ private slots:
     void branchLoyaltyCheck();
     void claimKey_data();
     void claimKey();
+    void aClaimTakesTheDeliveredLoyaltyTender();
     void accountAmountLeavesAsAmount_data();
     void accountAmountLeavesAsAmount();
     void accountPaymentFollowsBasket_data();
@@ -425,6 +427,9 @@ void tst_Parties::branchLoyaltyCheck_data()
     QTest::newRow("just below it is not") << 7 << 7 << "49.99" << QVariant(50) << false;
     QTest::newRow("any balance with the setting at 0") << 7 << 7 << "0.5" << QVariant(0) << true;
     QTest::newRow("a negative setting offers nothing") << 7 << 7 << "80" << QVariant(-1) << false;
+    // An empty setting is no setting: as without the settings row, not an
+    // error box at every complete basket.
+    QTest::newRow("an empty setting: any balance offered") << 7 << 7 << "0.5" << QVariant(QMetaType::fromType<QString>()) << true;
     QTest::newRow("no balance") << 7 << 7 << "0" << QVariant(0) << false;
     // A customer registered at another client earns and spends under that
     // client's id: the balance there is the one checked and offered.
@@ -475,10 +480,11 @@ void tst_Parties::claimKey_data()
     QTest::newRow("above the net total: cut to it, shown grouped") << "5000" << withLoyalty << "1,190.00" << 1 << true << QStringList{};
     QTest::newRow("a claim of 0 leaves the tender") << "0" << withLoyalty << "0" << 0 << false << QStringList{};
     QTest::newRow("an empty claim leaves the tender") << "" << withLoyalty << "" << 0 << false << QStringList{};
-    QTest::newRow("no tender begins LOYALTY: the walk ends on the last")
-        << "10" << QStringList{"CASH", "Customer Loyalty", "CARD"} << "10" << 2 << false << QStringList{};
-    QTest::newRow("no tender type mentions loyalty: the setup warning")
-        << "10" << QStringList{"CASH", "CARD"} << "10" << 1 << false
+    // A claim never leaves the box on a tender it did not choose.
+    QTest::newRow("no tender begins LOYALTY: the tender shown stays")
+        << "10" << QStringList{"CASH", "Customer Loyalty", "CARD"} << "10" << 0 << false << QStringList{};
+    QTest::newRow("no tender type mentions loyalty: the setup warning, the tender shown stays")
+        << "10" << QStringList{"CASH", "CARD"} << "10" << 0 << false
         << QStringList{"Customer Loyalty Not Set Correctly. Call Helpdesk for assistance"};
 }
 
@@ -505,6 +511,22 @@ void tst_Parties::claimKey()
     QCOMPARE(s.loyaltyPointsClaimed, after);
     QCOMPARE(s.tenderIndex, tender);
     QCOMPARE(t.env.messages().texts(), messages);
+}
+
+// A new database's tenders, as the till lists them: a claim takes the
+// delivered loyalty tender, without the setup warning.
+void tst_Parties::aClaimTakesTheDeliveredLoyaltyTender()
+{
+    Till t;
+    DbConnection& d = t.env.db();
+    SaleState& s = t.screen.state();
+    s.totals.sum = Money(100);
+    s.tenders = tillTenderNames(d);
+    s.tenderIndex = 0;
+    s.loyaltyPointsClaimed = QStringLiteral("10");
+    QVERIFY(!t.parties.claimKey(d));
+    QCOMPARE(s.tenders.value(s.tenderIndex), QStringLiteral("Loyalty Points"));
+    QVERIFY(t.env.messages().texts().isEmpty());
 }
 
 void tst_Parties::accountAmountLeavesAsAmount_data()

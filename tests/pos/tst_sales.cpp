@@ -570,7 +570,7 @@ private Q_SLOTS:
         DbConnection& db = f.env.db();
         SalesScreen s;
         s.open();
-        const QStringList expected{"Cash", "Cheque", "COD OUT", "Credit Card", "Customer Loyalty", "Mobile Money", "US Dollar"};
+        const QStringList expected{"Cash", "Cheque", "COD OUT", "Credit Card", "Loyalty Points", "Mobile Money", "US Dollar"};
         QCOMPARE(s.state().tenders, expected);
         QCOMPARE(s.state().tenderIndex, 0);
         QCOMPARE(s.pricePreview().tenders, expected);

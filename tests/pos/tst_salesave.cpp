@@ -1380,6 +1380,8 @@ void tst_SaleSave::saleLinks_data()
     QTest::newRow("cash on delivery with a discount") << "cod discount" << "4|270|0|Dube|0772";
     QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "9|3|50";
     QTest::newRow("loyalty: a customer without points yet") << "no loyalty" << "";
+    // Without a percent the sale earns nothing, stored as 0 (not left empty).
+    QTest::newRow("loyalty: no percent earns 0 points") << "percent 0 loyalty" << "9|0|50";
     QTest::newRow("quotation sold") << "quotation" << "sold";
     QTest::newRow("script: the patient pays the shortfall") << "script shortfall" << "1:20:0|2:20:0|3:20:80";
     QTest::newRow("script: the medical aid pays") << "script medaid" << "1:0:80|2:0:80|3:20:80";
@@ -1405,8 +1407,8 @@ void tst_SaleSave::saleLinks()
         s.tenderTranType = shop::CodOut;
         s.tendered = QStringLiteral("0");
     } else if (kind.endsWith(QLatin1String("loyalty"))) {
-        db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = 2"));
-        if (kind == QLatin1String("loyalty"))
+        db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = ?"), {kind.startsWith(QLatin1String("percent 0")) ? 0 : 2});
+        if (kind != QLatin1String("no loyalty"))
             db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 10)"));
         lines = {shop::line(101, "200.00")};
         s = shop::cashSale(lines);
@@ -1456,7 +1458,9 @@ void tst_SaleSave::saleLinks()
                                                         q.value(3).toString(), q.value(4).toString());
     } else if (kind.endsWith(QLatin1String("loyalty"))) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT CLIENTID, POINTSEARNED, POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t});
-        while (q.next()) got << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
+        while (q.next())
+            got << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).isNull() ? QStringLiteral("empty") : fmt::plain(mv(q.value(1))),
+                                                  fmt::plain(mv(q.value(2))));
     } else if (kind == QLatin1String("quotation")) {
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QUOTATIONS WHERE SALESTRANSNO = ?"), {t}).toInt(), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 10")).toInt(), 0);

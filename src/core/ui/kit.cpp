@@ -651,6 +651,14 @@ QPoint keptInside(QPoint at, QSize size, const QRect& room)
     return {qMax(room.left(), qMin(at.x(), room.right() + 1 - size.width())), qMax(room.top(), qMin(at.y(), room.bottom() + 1 - size.height()))};
 }
 
+// The top left corner of a rectangle of this size centred on the point.
+QPoint centredAt(QPoint centre, QSize size)
+{
+    QRect r(QPoint(), size);
+    r.moveCenter(centre);
+    return r.topLeft();
+}
+
 }  // namespace
 
 void resizeShown(QWidget* w, QSize size)
@@ -664,8 +672,9 @@ void resizeShown(QWidget* w, QSize size)
         }
         const QRect room = area->viewport()->rect();
         outer = outer.boundedTo(room.size());
+        const QPoint centre = frame->geometry().center();
         frame->resize(outer);
-        frame->move(keptInside(frame->pos(), frame->size(), room));
+        frame->move(keptInside(centredAt(centre, frame->size()), frame->size(), room));
         return;
     }
     if (!w->isWindow()) {
@@ -680,8 +689,9 @@ void resizeShown(QWidget* w, QSize size)
     const QRect room = screen->availableGeometry();
     const QMargins decoration(w->geometry().left() - w->frameGeometry().left(), w->geometry().top() - w->frameGeometry().top(),
                               w->frameGeometry().right() - w->geometry().right(), w->frameGeometry().bottom() - w->geometry().bottom());
+    const QPoint centre = w->frameGeometry().center();
     w->resize(size.boundedTo(room.size().shrunkBy(decoration)));
-    w->move(keptInside(w->frameGeometry().topLeft(), w->frameGeometry().size(), room));
+    w->move(keptInside(centredAt(centre, w->frameGeometry().size()), w->frameGeometry().size(), room));
 }
 
 void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero)

@@ -281,10 +281,11 @@ void placeInTwips(QWidget* w, int left, int top, int width, int height);
 void openCentredOnScreen(QWidget* w);
 
 // A window shown that has more, or less, to show than it opened with (a list
-// it filled, then emptied) takes the size it needs: in the main window's
-// work area its frame takes that size with it, as far as the area has room,
-// and moves as far as it must to stay inside; a window of its own does the
-// same on its screen.
+// it filled, then emptied) takes the size it needs about its centre (a window
+// that opened centred stays centred): in the main window's work area its
+// frame takes that size with it, as far as the area has room, and moves as
+// far as it must to stay inside; a window of its own does the same on its
+// screen.
 void resizeShown(QWidget* w, QSize size);
 
 // What a width of 0 in a design's column widths means.

@@ -2,6 +2,7 @@
 
 #include "core/schema.h"
 #include "customers/customersschema.h"
+#include "customers/demodata.h"
 #include "customers/ui/customerwindows.h"
 
 namespace qm::pos {
@@ -12,6 +13,7 @@ ModuleDescription customersModule()
     m.folder = QStringLiteral("customers");
     m.schema = [](SchemaRegistry& s) { s.add(customersSchemaModule()); };
     m.windows = [] { registerCustomerWindows(); };
+    m.demoRows = &addDemoCustomers;
     return m;
 }
 

@@ -130,10 +130,15 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     bold.setBold(true);
     m_recNo->setFont(bold);
     m_recNo->setStyleSheet(QStringLiteral("color: red"));
+    // A count of records, as wide as the buttons below it, centred above
+    // them however wide the window grows for the files not imported.
+    m_recNo->setFixedWidth(105);
     auto* counterRow = new QHBoxLayout(m_counter);
     counterRow->setContentsMargins(4, 4, 4, 4);
+    counterRow->addStretch(1);
     counterRow->addWidget(m_recNoLabel);
-    counterRow->addWidget(m_recNo, 1);
+    counterRow->addWidget(m_recNo);
+    counterRow->addStretch(1);
     m_recNoLabel->hide();
     m_counter->hide();
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
@@ -156,7 +161,9 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     column->setContentsMargins(20, 12, 20, 12);
     column->setSpacing(8);
     column->addWidget(m_counter);
-    column->addLayout(ui::keyBar(*m_commands, QSize(105, 40)));
+    QHBoxLayout* keys = ui::keyBar(*m_commands, QSize(105, 40));
+    keys->insertStretch(0, 1);
+    column->addLayout(keys);
     column->addWidget(m_notImportedLabel);
     column->addWidget(m_notImported, 1);
     column->addStretch(0);
@@ -194,7 +201,8 @@ void frmFileDownLoad::process()
             m_recNo->repaint();
         }));
     }
-    m_recNoLabel->hide();
+    // The last count keeps its caption after the run: a bare figure beside
+    // the list of files not imported would say nothing.
     // The files left in the folder, each with what stopped it; the window
     // grows to show them and goes back to its size when there are none.
     m_notImported->clear();
