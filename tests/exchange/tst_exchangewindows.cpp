@@ -128,7 +128,7 @@ private slots:
         click(*w, "cmdProcess");
         QCOMPARE(test::control<QLineEdit>(*w, "txtRecNo")->text(), QStringLiteral("1"));  // the last file's count
         QVERIFY(!test::control<QFrame>(*w, "picProgress")->isHidden());
-        QVERIFY(!test::control<QLabel>(*w, "lblRecNo")->isHidden());  // the count keeps its caption
+        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isHidden());  // the caption goes, the last count stays
         QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
         QCOMPARE(f.files(), QStringList{QStringLiteral("A001005.001")});
         QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO IN (8, 9, 10)")).toInt(), 2);
@@ -152,8 +152,8 @@ private slots:
     // In the main window's work area the files not imported are listed
     // whole: the window and its frame grow to the list, inside the area,
     // about their centre (not to the right only, off the middle), and each
-    // reason can be read to its end without scrolling sideways. The count,
-    // with its caption, and the buttons stay in the middle of the window.
+    // reason can be read to its end without scrolling sideways. The last count
+    // (its caption gone after the run) and the buttons stay in the middle of the window.
     void fileProcessingShowsTheReasonsWholeInTheWorkArea()
     {
         Env f(5, 1);
@@ -190,8 +190,8 @@ private slots:
             auto* count = test::control<QLineEdit>(*w, "txtRecNo");
             const auto* caption = test::control<QLabel>(*w, "lblRecNo");
             QCOMPARE(count->text(), QStringLiteral("2"));
-            QVERIFY(count->isVisible() && caption->isVisible());
-            QVERIFY(qAbs(middle(w, caption, count) - w->width() / 2) <= 2);
+            QVERIFY(count->isVisible() && !caption->isVisible());
+            QVERIFY(qAbs(middle(w, count, count) - w->width() / 2) <= 2);
             QVERIFY(qAbs(middle(w, test::control<QPushButton>(*w, "cmdProcess"), test::control<QPushButton>(*w, "cmdExit")) - w->width() / 2) <= 2);
             QVERIFY2(list->item(0)->text().contains(QStringLiteral("control character")), qPrintable(list->item(0)->text()));
             const QRect room = area.mdi->viewport()->rect();

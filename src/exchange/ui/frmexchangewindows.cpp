@@ -201,8 +201,8 @@ void frmFileDownLoad::process()
             m_recNo->repaint();
         }));
     }
-    // The last count keeps its caption after the run: a bare figure beside
-    // the list of files not imported would say nothing.
+    // The caption goes after the run; the last count stays on view.
+    m_recNoLabel->hide();
     // The files left in the folder, each with what stopped it; the window
     // grows to show them and goes back to its size when there are none.
     m_notImported->clear();
