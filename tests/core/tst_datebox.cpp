@@ -208,6 +208,42 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->boxes.size(), 0);
     }
 
+    // The box a window opens with has its text selected: typing replaces it.
+    void windowOpensOnTheBoxSelected()
+    {
+        m_w = std::make_unique<frmDateSample>();
+        m_w->dtpDate->setDate(QDate(2026, 6, 15));
+        m_w->show();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), m_w->dtpDate);
+        QCOMPARE(textOf(m_w->dtpDate)->selectedText(), QStringLiteral("15/06/2026"));
+        QTest::keyClicks(m_w->dtpDate, QStringLiteral("31/07/2026"));
+        QTest::keyClick(m_w->dtpDate, Qt::Key_Tab);
+        QCOMPARE(m_w->dtpDate->date(), QDate(2026, 7, 31));
+    }
+
+    // A part selected by the arrow keys, typed over: the whole text is read
+    // when the box is left, never the part alone.
+    void typingOverOnePart()
+    {
+        frmDateSample* w = open(QDate(2026, 6, 15));
+        QVERIFY(w);
+        QTest::keyClick(w->dtpDate, Qt::Key_Up);
+        QCOMPARE(textOf(w->dtpDate)->selectedText(), QStringLiteral("16"));
+        QTest::keyClicks(w->dtpDate, QStringLiteral("30"));
+        QTest::keyClick(w->dtpDate, Qt::Key_Tab);
+        QCOMPARE(w->dtpDate->date(), QDate(2026, 6, 30));
+        reenter(w);
+        QTest::keyClick(w->dtpDate, Qt::Key_Down);
+        QTest::keyClicks(w->dtpDate, QStringLiteral("31"));
+        QTest::keyClick(w->dtpDate, Qt::Key_Tab);
+        QCOMPARE(m_boxes->texts().size(), 1);
+        QVERIFY(m_boxes->texts().constFirst().startsWith(QStringLiteral("\"31/06/2026\" is not a date")));
+        QCOMPARE(w->dtpDate->date(), QDate(2026, 6, 29));
+        QCOMPARE(QApplication::focusWidget(), w->dtpDate);
+    }
+
     // Tab and Shift+Tab leave at once; Tab into the box selects it all too.
     void tabAndShiftTabLeaveAtOnce()
     {

@@ -160,7 +160,8 @@ void DateBox::keyPressEvent(QKeyEvent* event)
     }
     const QString now = lineEdit()->text();
     if (now == before) return;
-    if (yearWhole(now))
+    // Typed up to the year's last digit (not a part typed over in the middle).
+    if (lineEdit()->cursorPosition() == now.size() && yearWhole(now))
         if (const auto d = typedDate()) {
             take(*d);
             const QSignalBlocker quiet(lineEdit());
@@ -171,7 +172,14 @@ void DateBox::keyPressEvent(QKeyEvent* event)
 void DateBox::focusInEvent(QFocusEvent* event)
 {
     QDateEdit::focusInEvent(event);
+    const bool first = !m_hadFocus;
+    m_hadFocus = true;
     switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+        // The box a window opens with; afterwards, back from another window,
+        // as the operator left it.
+        if (!first) break;
+        [[fallthrough]];
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:

@@ -61,6 +61,7 @@ private:
     void take(const QDate& d);
     void selectAllText();
     bool m_refusing = false;
+    bool m_hadFocus = false;
 };
 
 }  // namespace qm::ui
