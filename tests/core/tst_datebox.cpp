@@ -282,6 +282,12 @@ private Q_SLOTS:
         QTest::keyClicks(w->dtpDate, QStringLiteral("31/11"));
         QTest::keyClick(w->dtpDate, Qt::Key_Down);
         QCOMPARE(w->dtpDate->date(), QDate(2028, 2, 28));
+        // The date held could not step up (31 March); the date typed can.
+        w->dtpDate->setDate(QDate(2027, 3, 31));
+        reenter(w);
+        QTest::keyClicks(w->dtpDate, QStringLiteral("28/2/28"));
+        QTest::keyClick(w->dtpDate, Qt::Key_Up);
+        QCOMPARE(w->dtpDate->date(), QDate(2028, 2, 29));
         QCOMPARE(m_boxes->boxes.size(), 0);
     }
 

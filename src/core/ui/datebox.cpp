@@ -121,20 +121,6 @@ bool DateBox::leave(Qt::FocusReason reason)
 void DateBox::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        // A step goes from the date typed; a text that is no date gives way
-        // to the date the box holds.
-        if (typing()) {
-            if (const auto d = typedDate())
-                take(*d);
-            else
-                take(date());
-        }
-        QDateEdit::keyPressEvent(event);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Where Enter is not the window's Tab (a dialog's default button).
@@ -142,6 +128,14 @@ void DateBox::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        QDateEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Before the box asks whether its date may step.
+        takeForStep();
         QDateEdit::keyPressEvent(event);
         return;
     case Qt::Key_Escape:
@@ -211,6 +205,23 @@ void DateBox::focusOutEvent(QFocusEvent* event)
         return;
     }
     QDateEdit::focusOutEvent(event);
+}
+
+void DateBox::takeForStep()
+{
+    // A step (the arrow keys, the wheel, the spin buttons) goes from the date
+    // typed; a text that is no date gives way to the date the box holds.
+    if (!typing()) return;
+    if (const auto d = typedDate())
+        take(*d);
+    else
+        take(date());
+}
+
+void DateBox::stepBy(int steps)
+{
+    takeForStep();
+    QDateEdit::stepBy(steps);
 }
 
 void DateBox::mousePressEvent(QMouseEvent* event)

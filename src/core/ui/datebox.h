@@ -46,6 +46,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void stepBy(int steps) override;
     bool focusNextPrevChild(bool next) override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
@@ -60,6 +61,7 @@ private:
     // The typed text becomes the box's date (shown in the display format).
     void take(const QDate& d);
     void selectAllText();
+    void takeForStep();
     bool m_refusing = false;
     bool m_hadFocus = false;
 };
