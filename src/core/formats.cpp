@@ -57,11 +57,12 @@ std::optional<QDate> readDate(const QString& text)
         if (t.size() != 8 && t.size() != 6) return std::nullopt;
         parts = {t.left(2), t.mid(2, 2), t.mid(4)};
     } else {
-        parts = t.split(QRegularExpression(QStringLiteral("[/.\\- ]")));
+        static const QRegularExpression separator(QStringLiteral("[/.\\- ]"));
+        parts = t.split(separator);
         if (parts.size() != 3) return std::nullopt;
     }
-    const QRegularExpression oneOrTwo(QStringLiteral("^[0-9]{1,2}$"));
-    const QRegularExpression year(QStringLiteral("^([0-9]{2}|[0-9]{4})$"));
+    static const QRegularExpression oneOrTwo(QStringLiteral("^[0-9]{1,2}$"));
+    static const QRegularExpression year(QStringLiteral("^([0-9]{2}|[0-9]{4})$"));
     if (!oneOrTwo.match(parts[0]).hasMatch() || !oneOrTwo.match(parts[1]).hasMatch() || !year.match(parts[2]).hasMatch())
         return std::nullopt;
     int y = parts[2].toInt();
