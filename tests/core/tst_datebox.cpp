@@ -348,8 +348,23 @@ private Q_SLOTS:
         QTest::mouseClick(w->txtOther, Qt::LeftButton);
         QCOMPARE(m_boxes->texts().size(), 1);
         QCOMPARE(QApplication::focusWidget(), w->dtpDate);
+        QCOMPARE(textOf(w->dtpDate)->text(), QStringLiteral("31/11/2026"));
+        QTRY_COMPARE(textOf(w->dtpDate)->selectedText(), QStringLiteral("31/11/2026"));
         QCOMPARE(w->dtpDate->date(), QDate(2026, 12, 31));
         QCOMPARE(w->hookSaw.size(), 1);
+        // A click on a command's button: refused before the command, the
+        // button not left pressed.
+        auto* print = w->commands->button(QStringLiteral("cmdPrint"));
+        QTest::mouseClick(print, Qt::LeftButton);
+        QCOMPARE(m_boxes->texts().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), w->dtpDate);
+        QCOMPARE(w->commandSaw, QList<QDate>{});
+        QVERIFY(!print->isDown());
+        QCOMPARE(textOf(w->dtpDate)->text(), QStringLiteral("31/11/2026"));
+        // Clicked again once the date is right, the command runs on it.
+        QTest::keyClicks(w->dtpDate, QStringLiteral("30/11/2026"));
+        QTest::mouseClick(print, Qt::LeftButton);
+        QCOMPARE(w->commandSaw, QList<QDate>{QDate(2026, 11, 30)});
     }
 };
 

@@ -39,6 +39,28 @@ bool yearWhole(const QString& text)
     return whole.match(text.trimmed()).hasMatch();
 }
 
+// The mouse press that moved the focus out of a box that refused to be left
+// goes no further once the box has the focus back: the button under it
+// neither stays pressed nor clicks, the row under it is not chosen. It is on
+// its way in this very turn of the event loop; gone by the next.
+class DropPressOnItsWay : public QObject {
+public:
+    DropPressOnItsWay()
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return true;
+    }
+};
+
 }  // namespace
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) { setDisplayFormat(fmt::dateFormat()); }
@@ -71,7 +93,7 @@ void DateBox::selectAllText()
     lineEdit()->selectAll();
 }
 
-void DateBox::refuse()
+void DateBox::refuse(bool byMouse)
 {
     if (m_refusing) return;
     m_refusing = true;
@@ -81,7 +103,14 @@ void DateBox::refuse()
     if (d) text += QStringLiteral(" between %1 and %2").arg(fmt::date(minimumDate()), fmt::date(maximumDate()));
     text += QStringLiteral(".\nType the day, the month and the year: 15/01/2027 or 15012027.");
     msgBox(text, QStringLiteral("Date"), MsgIcon::Warning);
+    if (byMouse) new DropPressOnItsWay;
     setFocus(Qt::OtherFocusReason);
+    // Coming back, the box shows its date again: the text typed stays, to be
+    // put right.
+    if (lineEdit()->text() != typed) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(typed);
+    }
     selectAllText();
     // Refused while the box is being left, the leaving clears the selection
     // after this: select again once it is done.
@@ -114,7 +143,7 @@ bool DateBox::leave(Qt::FocusReason reason)
     // A popup, a message box or another window takes the focus for a while,
     // or the window is going: the text waits as typed.
     if (!operatorLeaves(reason) || !isVisible() || QApplication::activePopupWidget()) return true;
-    refuse();
+    refuse(reason == Qt::MouseFocusReason);
     return false;
 }
 

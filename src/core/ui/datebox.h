@@ -56,8 +56,9 @@ private:
     // The date the text reads as, inside the box's range; nothing otherwise.
     std::optional<QDate> typedDate() const;
     // Shows why the text is refused, then puts the focus back in the box with
-    // the text selected.
-    void refuse();
+    // the text selected. Left by the mouse, the press that left it goes no
+    // further.
+    void refuse(bool byMouse = false);
     // The typed text becomes the box's date (shown in the display format).
     void take(const QDate& d);
     void selectAllText();
