@@ -1,5 +1,8 @@
 #include "core/formats.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace qm::fmt {
@@ -42,7 +45,32 @@ GroupedChars moneyChars(Money m) { return groupedChars(m.convert<6>(), 2); }
 QString money(Money m) { return moneyChars(m).view(); }
 QString cost(Money m) { return grouped(m.convert<6>(), 4); }
 QString rate(Rate r) { return r.toString(6, Rounding::HalfAwayFromZero); }
-QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString dateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+QString date(const QDate& d) { return d.toString(dateFormat()); }
+
+std::optional<QDate> readDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    QStringList parts;
+    if (!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); })) {
+        // Digits alone: two for the day, two for the month, the rest the year.
+        if (t.size() != 8 && t.size() != 6) return std::nullopt;
+        parts = {t.left(2), t.mid(2, 2), t.mid(4)};
+    } else {
+        static const QRegularExpression separator(QStringLiteral("[/.\\- ]"));
+        parts = t.split(separator);
+        if (parts.size() != 3) return std::nullopt;
+    }
+    static const QRegularExpression oneOrTwo(QStringLiteral("^[0-9]{1,2}$"));
+    static const QRegularExpression year(QStringLiteral("^([0-9]{2}|[0-9]{4})$"));
+    if (!oneOrTwo.match(parts[0]).hasMatch() || !oneOrTwo.match(parts[1]).hasMatch() || !year.match(parts[2]).hasMatch())
+        return std::nullopt;
+    int y = parts[2].toInt();
+    if (parts[2].size() == 2) y += 2000;
+    const QDate d(y, parts[1].toInt(), parts[0].toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
 std::optional<Money> parseMoney(const QString& text) { return Money::parseExact(text); }
 
 QString plainText(const QString& number)

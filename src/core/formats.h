@@ -26,8 +26,16 @@ struct GroupedChars {
 };
 GroupedChars groupedChars(Decimal<6> v, int decimals);
 GroupedChars moneyChars(Money m);
-// "dd/MM/yyyy".
+// "dd/MM/yyyy": how every date is shown, in a list, on a slip or in a date box.
+QString dateFormat();
 QString date(const QDate& d);
+// A date as the operator types it, day first: the day, the month and the
+// year, with separators ("31/12/2026", "1/2/2027"; "-", "." or a blank serve
+// as well as "/") or as digits alone ("31122026"). A year of two digits is of
+// this century ("31/12/26", "311226"). Nothing for a text that is no date: a
+// part missing or left over, a day the month does not have (31/11/2026,
+// 29/02/2027), a month past 12.
+std::optional<QDate> readDate(const QString& text);
 // A number written plainly, without trailing zeros after the point and
 // without a point when nothing follows it: "12.5", "3", "-0.25" ("-0" reads
 // "0"). Text that is not a plain decimal (no point, an exponent) stays as is.

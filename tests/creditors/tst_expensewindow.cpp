@@ -152,6 +152,39 @@ private Q_SLOTS:
         WindowRegistry::instance().installAsOpener();
     }
 
+    // The date typed by keys is the line's date, and Tab or Enter goes on to
+    // the supplier: what is typed next is the supplier's name.
+    void dateTypedThenTheSupplier_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("slashes, Tab") << "31/07/2026" << int(Qt::Key_Tab) << QDate(2026, 7, 31);
+        QTest::newRow("digits, Enter") << "31072026" << int(Qt::Key_Return) << QDate(2026, 7, 31);
+        QTest::newRow("over the month end, Tab") << "01/07/2026" << int(Qt::Key_Tab) << QDate(2026, 7, 1);
+    }
+    void dateTypedThenTheSupplier()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leaveKey);
+        QFETCH(QDate, date);
+        WindowEnv e;
+        auto* w = openExpenses();
+        QVERIFY(w);
+        auto* day = control<QDateEdit>(*w, "dtpDate");
+        QCOMPARE(day->date(), kToday);
+        // Where the window opens (and where each accepted line sends it
+        // back): typing replaces the date shown.
+        QTRY_COMPARE(QApplication::focusWidget(), day);
+        QTest::keyClicks(day, typed);
+        QTest::keyClick(day, Qt::Key(leaveKey));
+        QCOMPARE(QApplication::focusWidget(), box(w, "TxtSupName"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sparkle"));
+        QCOMPARE(box(w, "TxtSupName")->text(), QStringLiteral("Sparkle"));
+        QCOMPARE(day->date(), date);
+        QVERIFY(e.messages().boxes.isEmpty());
+    }
+
     // Lines captured, edited in place and cancelled, with the total
     // following the rows not under edit.
     void capture()

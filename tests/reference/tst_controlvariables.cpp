@@ -8,6 +8,7 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,48 @@ private Q_SLOTS:
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Record not found"});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Control Variables Error"));
+    }
+
+    // The month end's step: the period's dates typed by keys over the dates
+    // held, with or without separators, are the dates saved (a day the old
+    // month does not have is not cut to it).
+    void windowSavesTheDatesTyped_data()
+    {
+        QTest::addColumn<QString>("startTyped");
+        QTest::addColumn<QString>("endTyped");
+        QTest::addColumn<int>("leaveKey");
+        QTest::newRow("digits, Tab") << "01122026" << "31122026" << int(Qt::Key_Tab);
+        QTest::newRow("slashes, Enter") << "01/12/2026" << "31/12/2026" << int(Qt::Key_Return);
+    }
+    void windowSavesTheDatesTyped()
+    {
+        QFETCH(QString, startTyped);
+        QFETCH(QString, endTyped);
+        QFETCH(int, leaveKey);
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?", {QDate(2026, 11, 1), QDate(2026, 11, 30)});
+        reference::frmControlVariables w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* end = w.findChild<QDateEdit*>("dtpEndDate");
+        auto* start = w.findChild<QDateEdit*>("dtpStartDate");
+        QCOMPARE(end->date(), QDate(2026, 11, 30));
+        // Entered as the operator does, by Tab.
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(start, startTyped);
+        QTest::keyClick(start, Qt::Key(leaveKey));
+        QCOMPARE(QApplication::focusWidget(), end);
+        QTest::keyClicks(end, endTyped);
+        QTest::keyClick(end, Qt::Key(leaveKey));
+        QCOMPARE(QApplication::focusWidget(), w.findChild<QLineEdit*>("txtVatReg"));
+        QCOMPARE(end->date(), QDate(2026, 12, 31));
+        QCOMPARE(start->date(), QDate(2026, 12, 1));
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Control Variables set"});
+        QCOMPARE(db.scalar("SELECT LASTDAY FROM CONTROLS").toDate(), QDate(2026, 12, 31));
+        QCOMPARE(db.scalar("SELECT FIRSTDAY FROM CONTROLS").toDate(), QDate(2026, 12, 1));
     }
 };
 

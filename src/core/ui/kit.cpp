@@ -15,7 +15,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCompleter>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -112,6 +111,10 @@ public:
     {
         if (e->type() != m_type || m_running) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        // A date box left takes the date typed first, so the hook sees it; a
+        // text that is no date keeps the operator in the box.
+        if (auto* box = qobject_cast<DateBox*>(parent()); box && m_type == QEvent::FocusOut && !box->leave(reason))
+            return false;
         if (!operatorMove(reason)) return false;
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != m_modalAtStart()) return false;
         // The focus already sits on the control the mouse went down on.
@@ -167,7 +170,10 @@ public:
         auto* ke = static_cast<QKeyEvent*>(ev);
         if (!takes(ke)) return false;
         ev->accept();
-        if (ev->type() == QEvent::KeyPress) runGuarded(m_handler);
+        if (ev->type() != QEvent::KeyPress) return true;
+        // A key of a date box acts on the date typed in it.
+        if (auto* box = qobject_cast<DateBox*>(parent()); box && !box->takeTyped()) return true;
+        runGuarded(m_handler);
         return true;
     }
     // The key, with no modifier (or Shift alone where the hook allows it).
@@ -331,6 +337,8 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
     }
     if (bound) {
         const auto run = *bound;
+        // A key acts on the date typed in the box it is pressed in.
+        if (auto* box = qobject_cast<DateBox*>(focus); box && inWindow(box) && !box->takeTyped()) return true;
         runGuarded(run);
         return true;
     }
@@ -375,9 +383,10 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         // Only the control the key was meant for moves on, not the parents
         // the key passes on its way up.
         if (focus && w != focus && w->isAncestorOf(focus)) return false;
-        // A date box takes Tab for its own day, month and year: Enter moves
-        // on from it all the same, through its parent.
-        QWidget* from = qobject_cast<QAbstractSpinBox*>(w) && w->parentWidget() ? w->parentWidget() : w;
+        // A date box of the kit leaves on Tab (taking or refusing what was
+        // typed); another spin box would take Tab for its own parts: Enter
+        // moves on from it all the same, through its parent.
+        QWidget* from = qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<DateBox*>(w) && w->parentWidget() ? w->parentWidget() : w;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         m_movingOn = true;  // the Tab is Enter's, already checked
         QApplication::sendEvent(from, &tab);
@@ -428,11 +437,10 @@ QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name,
     return l;
 }
 
-QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup)
+DateBox* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DateBox(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(calendarPopup);
     return d;
 }

@@ -3,6 +3,7 @@
 // derives from FormWindow (formwindow.h) and declares its controls, its
 // command row and its handlers with the pieces below; see README.md.
 
+#include "core/ui/datebox.h"
 #include "core/ui/statusline.h"
 
 #include <QComboBox>
@@ -19,7 +20,6 @@
 #include <vector>
 
 class QBoxLayout;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -154,8 +154,9 @@ private:
 QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength = 0);
 QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold = true);
 QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name, bool rightAligned = true);
-// A date box shown "dd/MM/yyyy", with its calendar to drop down unless told.
-QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup = true);
+// The date box (DateBox, datebox.h), with its calendar to drop down unless
+// told.
+DateBox* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup = true);
 // A caption on one line with its control: the label (right-aligned, its
 // buddy the control) at x, labelWidth wide; the control 4 points after it.
 QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,

@@ -51,10 +51,7 @@ frmControlVariables::frmControlVariables(QWidget* parent)
         label(b.caption, QStringLiteral("lbl") + b.name.mid(3))->setGeometry(8, y, 170, 21);
         QWidget* w;
         if (f.kind == ControlColumn::Date) {
-            auto* d = new QDateEdit(this);
-            d->setObjectName(b.name);
-            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            d->setCalendarPopup(true);
+            QDateEdit* d = ui::namedDateEdit(this, b.name);
             d->setGeometry(186, y, 120, 21);
             m_dates.insert(f.field, d);
             w = d;

@@ -13,7 +13,6 @@ frmAccAgeing::frmAccAgeing(QWidget* parent) : FormWindow(QStringLiteral("frmAccA
 {
     setFixedSize(300, 90);
     m_date = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_date->setDate(QDate(2013, 1, 31));
     QLabel* caption = ui::labelled(this, QStringLiteral("Reporting Date "), QStringLiteral("lblTo"), m_date, 8, 10, 120, 150);
     caption->setFrameShape(QFrame::Box);

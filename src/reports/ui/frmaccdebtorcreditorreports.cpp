@@ -115,7 +115,6 @@ frmAccDebtorCreditorReports::FrameBoxes frmAccDebtorCreditorReports::build(Ledge
     f.reports->setObjectName(debtors ? QStringLiteral("cboDebtorRepName") : QStringLiteral("cboCreditorRepName"));
     f.start = ui::namedDateEdit(f.frame, debtors ? QStringLiteral("dtpDebtorSDate") : QStringLiteral("dtpCreditorSDate"));
     f.end = ui::namedDateEdit(f.frame, debtors ? QStringLiteral("dtpEDate") : QStringLiteral("dtpCreditorEDate"));
-    for (QDateEdit* d : {f.start, f.end}) d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     ui::labelled(f.frame, QStringLiteral("Branch "), debtors ? QStringLiteral("lblDrBranch") : QStringLiteral("lblCrBranch"), f.branch, 8,
                  10, 110, 290);
     ui::labelled(f.frame, debtors ? QStringLiteral("Acc No Fom ") : QStringLiteral("Creditor From "),

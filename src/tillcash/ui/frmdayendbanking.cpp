@@ -85,10 +85,7 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     cheIsShiftChange->setObjectName(QStringLiteral("cheIsShiftChange"));
     cheIsShiftChange->setVisible(false);
     label(QStringLiteral(" Date"), QStringLiteral("lblDate"))->setGeometry(8, 40, 100, 21);
-    dtpDay = new QDateEdit(this);
-    dtpDay->setObjectName(QStringLiteral("dtpDay"));
-    dtpDay->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpDay->setCalendarPopup(true);
+    dtpDay = ui::namedDateEdit(this, QStringLiteral("dtpDay"));
     dtpDay->setDate(Clock::today());
     dtpDay->setGeometry(112, 40, 110, 21);
 

@@ -1,0 +1,289 @@
+#include "core/ui/datebox.h"
+
+#include "core/formats.h"
+#include "core/messages.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace qm::ui {
+
+namespace {
+
+bool separator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' '); }
+
+// The operator moves on (Tab, Shift+Tab, the mouse, a mnemonic, a command),
+// as against a popup or another window taking the focus for a while.
+bool operatorLeaves(Qt::FocusReason r)
+{
+    switch (r) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: return true;
+    default: return false;
+    }
+}
+
+// A typed date whose year is whole ("31/12/2026", "31122026"): nothing the
+// operator types next could make it another date.
+bool yearWhole(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^([0-9]{8}|.*[/.\\- ][0-9]{4})$"));
+    return whole.match(text.trimmed()).hasMatch();
+}
+
+// The mouse press that moved the focus out of a box that refused to be left
+// goes no further once the box has the focus back: the button under it
+// neither stays pressed nor clicks, the row under it is not chosen. It is on
+// its way in this very turn of the event loop; gone by the next.
+class DropPressOnItsWay : public QObject {
+public:
+    DropPressOnItsWay()
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return true;
+    }
+};
+
+}  // namespace
+
+DateBox::DateBox(QWidget* parent) : QDateEdit(parent) { setDisplayFormat(fmt::dateFormat()); }
+
+bool DateBox::typing() const { return lineEdit()->text() != textFromDateTime(dateTime()); }
+
+std::optional<QDate> DateBox::typedDate() const
+{
+    const std::optional<QDate> d = fmt::readDate(lineEdit()->text());
+    if (!d || *d < minimumDate() || *d > maximumDate()) return std::nullopt;
+    return d;
+}
+
+void DateBox::take(const QDate& d)
+{
+    setDate(d);
+    // The same date typed another way ("1/2/2027" over 01/02/2027) shows as
+    // the box shows dates.
+    const QString shown = textFromDateTime(dateTime());
+    if (lineEdit()->text() != shown) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(shown);
+    }
+}
+
+void DateBox::selectAllText()
+{
+    // Quietly: the part the arrow keys step stays the one entering chose.
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->selectAll();
+}
+
+void DateBox::refuse(bool byMouse)
+{
+    if (m_refusing) return;
+    m_refusing = true;
+    const QString typed = lineEdit()->text();
+    QString text = QStringLiteral("\"%1\" is not a date").arg(typed);
+    const std::optional<QDate> d = fmt::readDate(typed);
+    if (d) text += QStringLiteral(" between %1 and %2").arg(fmt::date(minimumDate()), fmt::date(maximumDate()));
+    text += QStringLiteral(".\nType the day, the month and the year: 15/01/2027 or 15012027.");
+    msgBox(text, QStringLiteral("Date"), MsgIcon::Warning);
+    if (byMouse) new DropPressOnItsWay;
+    setFocus(Qt::OtherFocusReason);
+    // Coming back, the box shows its date again: the text typed stays, to be
+    // put right.
+    if (lineEdit()->text() != typed) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(typed);
+    }
+    selectAllText();
+    // Refused while the box is being left, the leaving clears the selection
+    // after this: select again once it is done.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) selectAllText();
+    });
+    m_refusing = false;
+}
+
+bool DateBox::takeTyped()
+{
+    if (!typing()) return true;
+    if (const auto d = typedDate()) {
+        take(*d);
+        return true;
+    }
+    refuse();
+    return false;
+}
+
+bool DateBox::leave(Qt::FocusReason reason)
+{
+    if (!typing()) return true;
+    if (const auto d = typedDate()) {
+        take(*d);
+        return true;
+    }
+    // Refused already (a leave hook asked first): the focus is back here.
+    if (QApplication::focusWidget() == this) return false;
+    // A popup, a message box or another window takes the focus for a while,
+    // or the window is going: the text waits as typed.
+    if (!operatorLeaves(reason) || !isVisible() || QApplication::activePopupWidget()) return true;
+    refuse(reason == Qt::MouseFocusReason);
+    return false;
+}
+
+void DateBox::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Where Enter is not the window's Tab (a dialog's default button).
+        if (!takeTyped()) {
+            event->accept();
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Before the box asks whether its date may step.
+        takeForStep();
+        QDateEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        QDateEdit::keyPressEvent(event);
+        return;
+    default: break;
+    }
+    // Every other key edits the text as a whole, as in a plain box: the
+    // date box's own reading of each part as it fills stays out of it.
+    const QString before = lineEdit()->text();
+    {
+        const QSignalBlocker quiet(lineEdit());
+        static_cast<QObject*>(lineEdit())->event(event);
+    }
+    const QString now = lineEdit()->text();
+    if (now == before) return;
+    // Typed up to the year's last digit (not a part typed over in the middle).
+    if (lineEdit()->cursorPosition() == now.size() && yearWhole(now))
+        if (const auto d = typedDate()) {
+            take(*d);
+            const QSignalBlocker quiet(lineEdit());
+            lineEdit()->end(false);
+        }
+}
+
+void DateBox::focusInEvent(QFocusEvent* event)
+{
+    QDateEdit::focusInEvent(event);
+    const bool first = !m_hadFocus;
+    m_hadFocus = true;
+    switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+        // The box a window opens with; afterwards, back from another window,
+        // as the operator left it.
+        if (!first) break;
+        [[fallthrough]];
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        // The arrow keys step the day until the operator picks another part.
+        setCurrentSection(QDateTimeEdit::DaySection);
+        selectAllText();
+        break;
+    case Qt::MouseFocusReason:
+        // After the click has placed the cursor.
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus()) selectAllText();
+        });
+        break;
+    default: break;  // back from a popup or another window: as it was left
+    }
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event)
+{
+    if (!leave(event->reason())) return;
+    if (typing()) {
+        // Kept as typed for the operator's return (see leave).
+        {
+            const QSignalBlocker quiet(lineEdit());
+            static_cast<QObject*>(lineEdit())->event(event);
+        }
+        QWidget::focusOutEvent(event);
+        return;
+    }
+    QDateEdit::focusOutEvent(event);
+}
+
+void DateBox::takeForStep()
+{
+    // A step (the arrow keys, the wheel, the spin buttons) goes from the date
+    // typed; a text that is no date gives way to the date the box holds.
+    if (!typing()) return;
+    if (const auto d = typedDate())
+        take(*d);
+    else
+        take(date());
+}
+
+void DateBox::stepBy(int steps)
+{
+    takeForStep();
+    QDateEdit::stepBy(steps);
+}
+
+void DateBox::mousePressEvent(QMouseEvent* event)
+{
+    // The calendar opens on the date typed.
+    if (typing())
+        if (const auto d = typedDate()) take(*d);
+    QDateEdit::mousePressEvent(event);
+}
+
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // Tab leaves the box: its day, month and year are one date.
+    if (!takeTyped()) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+QValidator::State DateBox::validate(QString& input, int&) const
+{
+    if (input.size() > 10) return QValidator::Invalid;
+    for (QChar c : input)
+        if (!c.isDigit() && !separator(c)) return QValidator::Invalid;
+    const std::optional<QDate> d = fmt::readDate(input);
+    return d && *d >= minimumDate() && *d <= maximumDate() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void DateBox::fixup(QString&) const {}
+
+QDateTime DateBox::dateTimeFromText(const QString& text) const
+{
+    QDateTime when = dateTime();
+    if (const std::optional<QDate> d = fmt::readDate(text)) when.setDate(*d);
+    return when;
+}
+
+}  // namespace qm::ui

@@ -1,0 +1,70 @@
+#pragma once
+// The date box every window uses: a QDateEdit (date(), setDate(),
+// dateChanged and editingFinished as callers know them) that keeps the date
+// the operator types.
+
+#include <QDateEdit>
+
+namespace qm::ui {
+
+// A date box shown as fmt::dateFormat(). What the operator types is read as
+// a whole, day first, with or without separators (fmt::readDate), never part
+// by part: the box does not jump from the day to the month as a part fills,
+// so "15/01/2027" and "15012027" give 15/01/2027 whatever date the box held.
+// A typed date becomes the box's date as soon as its year is whole, or when
+// the operator leaves the box; Tab and Enter (the window's Enter as Tab)
+// leave it at once, not stepping through its day, month and year. A text that
+// is no date (31/11/2026, a part missing) is refused when the operator leaves
+// the box or runs a window key: the box says so ("... is not a date") and
+// keeps the focus with the text selected; the date it held stays. The
+// operator entering the box by Tab, a mnemonic or the mouse finds its text
+// selected, so that typing replaces it. The arrow keys and Page Up/Down step
+// the part the cursor is in (the day after Tab) from the date typed; the
+// calendar drops down from its button.
+class DateBox : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DateBox(QWidget* parent = nullptr);
+
+    // The box's text differs from its date: the operator is typing one.
+    bool typing() const;
+    // Takes what the operator typed as the box's date before a window key
+    // acts on it. True when there is a date to act on (typed or held); false
+    // when the text is no date: the box said so and has the focus, its text
+    // selected.
+    bool takeTyped();
+    // The leaving of the box by a focus change for that reason: the typed date
+    // is taken; a text that is no date is refused (false, the focus back in
+    // the box) when the operator leaves by Tab, the mouse or a mnemonic while
+    // the box is shown; when a popup or another window takes the focus the
+    // text stays as typed for the operator's return. The window kit's leave
+    // hooks ask this first, so they see the date the operator typed.
+    bool leave(Qt::FocusReason reason);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void stepBy(int steps) override;
+    bool focusNextPrevChild(bool next) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QDateTime dateTimeFromText(const QString& text) const override;
+
+private:
+    // The date the text reads as, inside the box's range; nothing otherwise.
+    std::optional<QDate> typedDate() const;
+    // Shows why the text is refused, then puts the focus back in the box with
+    // the text selected. Left by the mouse, the press that left it goes no
+    // further.
+    void refuse(bool byMouse = false);
+    // The typed text becomes the box's date (shown in the display format).
+    void take(const QDate& d);
+    void selectAllText();
+    void takeForStep();
+    bool m_refusing = false;
+    bool m_hadFocus = false;
+};
+
+}  // namespace qm::ui
