@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
@@ -99,8 +100,11 @@ void ReportPreview::showPage(int index)
         refreshState();
         return;
     }
+    const bool turned = index != m_current;
     m_current = index;
     render();
+    // Another page opens at its top, not where the page before was left.
+    if (turned) m_scroll->verticalScrollBar()->setValue(0);
     refreshState();
 }
 
