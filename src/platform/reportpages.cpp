@@ -215,6 +215,7 @@ namespace {
 void keepCellsWhole(QTextDocument& doc)
 {
     QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.blockFormat().nonBreakableLines() || !keepsWhole(b.text())) continue;
         QTextBlockFormat f = b.blockFormat();
@@ -222,6 +223,7 @@ void keepCellsWhole(QTextDocument& doc)
         cursor.setPosition(b.position());
         cursor.setBlockFormat(f);
     }
+    cursor.endEditBlock();
 }
 
 }  // namespace
@@ -235,9 +237,10 @@ std::unique_ptr<QTextDocument> ReportPages::buildGroup(int firstRow, int endRow)
     for (int i = firstRow; i < endRow; ++i) html += m_parts.rows.at(i);
     html += endRow == n ? m_parts.tail : m_close;
 
+    // The document is put together before it has a layout: each change
+    // after would lay it out again.
     auto doc = std::make_unique<QTextDocument>();
     doc->setUndoRedoEnabled(false);
-    doc->documentLayout()->setPaintDevice(layoutDevice());
     // A line breaks between words, never inside one: a column is at least
     // as wide as its longest word.
     QTextOption wrap = doc->defaultTextOption();
@@ -250,6 +253,7 @@ std::unique_ptr<QTextDocument> ReportPages::buildGroup(int firstRow, int endRow)
     doc->rootFrame()->setFrameFormat(root);
     doc->setPageSize(m_page);
     fixColumns(*doc, firstRow == 0);
+    doc->documentLayout()->setPaintDevice(layoutDevice());
     return doc;
 }
 

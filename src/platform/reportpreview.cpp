@@ -69,6 +69,9 @@ ReportPreview::ReportPreview(std::shared_ptr<ReportPages> pages, const QString& 
     box->addWidget(m_scroll, 1);
     resize(900, 700);
 
+    // Page Up and Page Down turn the page from the page box too (a spin box
+    // would take them as steps of ten).
+    m_pageBox->installEventFilter(this);
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) {
         if (v - 1 != m_current) showPage(v - 1);
     });
@@ -160,6 +163,18 @@ void ReportPreview::printReport()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_pages->print(printer);
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_pageBox && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            showPage(m_current + (key == Qt::Key_PageDown ? 1 : -1));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)

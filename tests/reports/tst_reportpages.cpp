@@ -313,8 +313,9 @@ private Q_SLOTS:
             QVERIFY2(all.count(w) >= rows, qPrintable(QStringLiteral("%1 whole %2 times of %3").arg(w).arg(all.count(w)).arg(rows)));
     }
 
-    // Another page opens at its top, whichever way it is turned to; zoom
-    // keeps the place on the page.
+    // Another page opens at its top, whichever way it is turned to (the
+    // keys from wherever the focus is, the tool bar, the page box); the
+    // same page keeps its place.
     void anotherPageOpensAtItsTop()
     {
         auto pages = std::make_shared<ReportPages>(parts("<h2>HEADING</h2><table>", "<tr><td>%M</td></tr>", 300, "</table>"));
@@ -330,9 +331,16 @@ private Q_SLOTS:
             QVERIFY(bar->value() > 0);
         };
         toTheFoot();
-        QTest::keyClick(&preview, Qt::Key_PageDown);
+        // Page Down where the focus is when the preview opens (its page box).
+        preview.activateWindow();
+        QTRY_VERIFY(preview.focusWidget());
+        QTest::keyClick(preview.focusWidget(), Qt::Key_PageDown);
         QCOMPARE(preview.currentPage(), 1);
         QCOMPARE(bar->value(), 0);
+        QTest::keyClick(preview.focusWidget(), Qt::Key_PageUp);
+        QCOMPARE(preview.currentPage(), 0);
+        QTest::keyClick(preview.focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
         toTheFoot();
         QAction* next = nullptr;
         for (QAction* a : preview.findChildren<QAction*>())
