@@ -45,6 +45,12 @@ GroupedChars moneyChars(Money m) { return groupedChars(m.convert<6>(), 2); }
 QString money(Money m) { return moneyChars(m).view(); }
 QString cost(Money m) { return grouped(m.convert<6>(), 4); }
 QString rate(Rate r) { return r.toString(6, Rounding::HalfAwayFromZero); }
+QString printedRate(Rate r)
+{
+    QString t = grouped(r.convert<6>(Rounding::HalfAwayFromZero), 6);
+    while (t.endsWith(QLatin1Char('0')) && t.indexOf(QLatin1Char('.')) < t.size() - 3) t.chop(1);
+    return t;
+}
 QString dateFormat() { return QStringLiteral("dd/MM/yyyy"); }
 QString date(const QDate& d) { return d.toString(dateFormat()); }
 

@@ -15,6 +15,9 @@ QString money(Money m);
 QString cost(Money m);
 // "##0.000000": exchange rates on the tender screen.
 QString rate(Rate r);
+// An exchange rate on a printed document: grouped, with the decimals it
+// needs, at least two and at most six ("1.00", "3,650.125").
+QString printedRate(Rate r);
 // Grouped with the given decimals.
 QString grouped(Decimal<6> v, int decimals);
 // The characters of grouped() and money() without a string, for a line put

@@ -23,9 +23,9 @@ const char* kStatementTemplate = R"(#title: Real Time Statement
 #param: ACCTO text
 #param: STMTMSG text
 #param: USEACCRANGE integer
-#param: OPBAL_DR number
-#param: OPBAL_CR number
-#param: CLOSING_BAL number
+#param: OPBAL_DR money
+#param: OPBAL_CR money
+#param: CLOSING_BAL money
 #param: SHOWACTUALVALUES text
 #query:
 SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME

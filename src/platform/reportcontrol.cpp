@@ -87,7 +87,7 @@ QMap<QString, QVariant> ReportControl::parameterValues(const ReportTemplate& rep
             if (!isDate) throw AppError::typeMismatch();
         } else if (p.type == QLatin1String("boolean")) {
             if (!isYesNo) throw AppError::typeMismatch();
-        } else if (p.type == QLatin1String("integer") || p.type == QLatin1String("number")) {
+        } else if (p.type == QLatin1String("integer") || ReportTemplate::isNumberType(p.type)) {
             if (isDate || isYesNo) throw AppError::typeMismatch();
             const QString s = v.toString().trimmed();
             bool ok = false;

@@ -8,6 +8,8 @@
 #include <QPagedPaintDevice>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -48,6 +50,7 @@ struct OpenElement {
     QString name;
     QString tag;       // the opening tag as written
     int tableNo = -1;  // for a table: its place among the heading's tables
+    qsizetype end = 0;  // where the opening tag ends in the heading
 };
 
 qsizetype lastOf(const QList<OpenElement>& open, std::initializer_list<const char*> names)
@@ -111,7 +114,7 @@ HeadingScan scanHeading(const QString& head)
             const qsizetype list = lastOf(s.open, {"ul", "ol", "table", "div"});
             if (same >= 0 && same > list) s.open.resize(same);
         }
-        OpenElement e{name, m.captured(0)};
+        OpenElement e{name, m.captured(0), -1, m.capturedEnd()};
         if (name == QLatin1String("table")) e.tableNo = tables++;
         s.open << e;
     }
@@ -131,6 +134,18 @@ QList<QTextTable*> tablesOf(QTextDocument& doc)
     walk(doc.rootFrame());
     std::sort(out.begin(), out.end(), [](QTextTable* a, QTextTable* b) { return a->firstPosition() < b->firstPosition(); });
     return out;
+}
+
+// Text that a line must never break: an amount or quantity ("-1,227.40",
+// "12.5", "(3.00)", "15%"), a date ("16/12/2026"), a time ("10:30 AM"), or a
+// date and time.
+bool keepsWhole(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral(
+        "^\\s*(?:[-+(]?[0-9][0-9,]*(?:\\.[0-9]+)?\\)?%?|[0-9]{1,2}/[0-9]{1,2}/[0-9]{2,4}(?:\\s+[0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:\\s*[AP]M)?)?|"
+        "[0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:\\s*[AP]M)?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !text.isEmpty() && text.size() < 40 && whole.match(text).hasMatch();
 }
 
 }  // namespace
@@ -162,13 +177,23 @@ ReportPages::ReportPages(ReportParts parts, QSizeF paperPoints) : m_parts(std::m
     const bool rowsBeginRows = !m_parts.rows.isEmpty() && m_parts.rows.first().trimmed().startsWith(QLatin1String("<tr"), Qt::CaseInsensitive);
     const qsizetype section = lastOf(open, {"table", "thead", "tbody", "tfoot"});
     if (rowsBeginRows && section >= 0) open.resize(section + 1);
+    // Later pages reopen the elements open at the rows; the rows' table
+    // with what stands in it before the rows: its column captions.
+    const qsizetype rowTable = rowsBeginRows ? lastOf(open, {"table"}) : -1;
     int tablesOpen = 0;
-    for (const OpenElement& e : open) {
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        const OpenElement& e = open.at(i);
+        if (rowTable >= 0 && i > rowTable) break;
         m_reopen += e.tag;
         if (e.name == QLatin1String("table")) {
             m_rowTable = e.tableNo;
             m_rowTableLater = tablesOpen++;
         }
+    }
+    if (rowTable >= 0) {
+        const QString captions = m_parts.head.mid(open.at(rowTable).end);
+        m_reopen += captions;
+        m_captionRows = int(captions.count(rowTag));
     }
     for (qsizetype i = open.size() - 1; i >= 0; --i) m_close += QStringLiteral("</") + open.at(i).name + QLatin1Char('>');
     // Rows that are one table row each, straight in the rows' table, are
@@ -183,6 +208,26 @@ ReportPages::ReportPages(ReportParts parts, QSizeF paperPoints) : m_parts(std::m
 
 ReportPages::~ReportPages() = default;
 
+namespace {
+
+// A paragraph that holds one amount, quantity, date or time keeps to one
+// line: "1,227.40" never wraps at its comma, a date never at its slash.
+void keepCellsWhole(QTextDocument& doc)
+{
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().nonBreakableLines() || !keepsWhole(b.text())) continue;
+        QTextBlockFormat f = b.blockFormat();
+        f.setNonBreakableLines(true);
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(f);
+    }
+    cursor.endEditBlock();
+}
+
+}  // namespace
+
 std::unique_ptr<QTextDocument> ReportPages::buildGroup(int firstRow, int endRow) const
 {
     const int n = int(m_parts.rows.size());
@@ -192,15 +237,23 @@ std::unique_ptr<QTextDocument> ReportPages::buildGroup(int firstRow, int endRow)
     for (int i = firstRow; i < endRow; ++i) html += m_parts.rows.at(i);
     html += endRow == n ? m_parts.tail : m_close;
 
+    // The document is put together before it has a layout: each change
+    // after would lay it out again.
     auto doc = std::make_unique<QTextDocument>();
     doc->setUndoRedoEnabled(false);
-    doc->documentLayout()->setPaintDevice(layoutDevice());
+    // A line breaks between words, never inside one: a column is at least
+    // as wide as its longest word.
+    QTextOption wrap = doc->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc->setDefaultTextOption(wrap);
     doc->setHtml(html);
+    keepCellsWhole(*doc);
     QTextFrameFormat root = doc->rootFrame()->frameFormat();
     root.setMargin(m_margin);
     doc->rootFrame()->setFrameFormat(root);
     doc->setPageSize(m_page);
     fixColumns(*doc, firstRow == 0);
+    doc->documentLayout()->setPaintDevice(layoutDevice());
     return doc;
 }
 
@@ -240,19 +293,33 @@ ColumnSpread spreadOf(QTextDocument& doc, QTextTable* t, int row)
 
 }  // namespace
 
+bool ReportPages::tableOverflows(QTextDocument& doc) const
+{
+    if (m_page.width() >= m_page.height()) return false;
+    const QList<QTextTable*> tables = tablesOf(doc);
+    if (m_rowTable < 0 || m_rowTable >= tables.size()) return false;
+    // A table as wide as the page stands out by its border on each side.
+    const QTextTable* t = tables.at(m_rowTable);
+    const qreal slack = 2 * t->format().border() + 2;
+    return doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(t)).right() > m_page.width() - m_margin + slack;
+}
+
 // The rows' table keeps the column widths the first page gave it.
 void ReportPages::fixColumns(QTextDocument& doc, bool first) const
 {
-    if (m_columns.isEmpty()) return;
+    if (m_columns.isEmpty() && m_captionRows == 0) return;
     const QList<QTextTable*> tables = tablesOf(doc);
     const int which = first ? m_rowTable : m_rowTableLater;
     if (which < 0 || which >= tables.size()) return;
     QTextTable* t = tables.at(which);
-    if (t->columns() != m_columns.size()) return;
     QTextTableFormat f = t->format();
-    QList<QTextLength> widths;
-    for (qreal w : m_columns) widths << QTextLength(QTextLength::FixedLength, w);
-    f.setColumnWidthConstraints(widths);
+    // The captions head every page the table runs on to.
+    if (m_captionRows > 0 && m_captionRows < t->rows()) f.setHeaderRowCount(m_captionRows);
+    if (t->columns() == m_columns.size()) {
+        QList<QTextLength> widths;
+        for (qreal w : m_columns) widths << QTextLength(QTextLength::FixedLength, w);
+        f.setColumnWidthConstraints(widths);
+    }
     t->setFormat(f);
 }
 
@@ -315,6 +382,14 @@ bool ReportPages::layOutNext()
     if (s == 0 && m_columns.isEmpty() && m_rowTable >= 0) {
         auto probe = buildGroup(0, std::min(n, 40));
         probe->pageCount();
+        // A listing whose columns do not fit across the page, with every
+        // amount and date whole, is laid out on the page turned.
+        if (!m_landscape && tableOverflows(*probe)) {
+            m_landscape = true;
+            m_page = m_page.transposed();
+            probe = buildGroup(0, std::min(n, 40));
+            probe->pageCount();
+        }
         learnColumns(*probe);
     }
 
@@ -331,7 +406,7 @@ bool ReportPages::layOutNext()
             const QList<QTextTable*> tables = tablesOf(*doc);
             QTextTable* t = tables.value(s == 0 ? m_rowTable : m_rowTableLater);
             const int header = t ? t->rows() - (end - s) : -1;
-            if (header < 0 || (s > 0 && header != 0)) {
+            if (header < 0 || (s > 0 && header != m_captionRows)) {
                 m_tableRows = false;  // the rows are not one table row each: fit them by trial
                 break;
             }
@@ -512,8 +587,8 @@ void ReportPages::drawPage(int index, QPainter& painter, qreal scale)
 void ReportPages::print(QPagedPaintDevice& device)
 {
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
-    device.setPageLayout(QPageLayout(QPageSize(m_paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(QPageLayout(QPageSize(m_paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                                     m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter painter(&device);
     const qreal scale = device.logicalDpiY() / kLayoutDpi;
     // Each group is drawn as soon as it is laid out, while it is at hand.

@@ -6,15 +6,20 @@
 // as one rich-text document costs seconds; here each group of pages is a
 // small document of its own: the first holds the heading and the first rows,
 // each later one the rows that follow inside the elements still open at the
-// rows (the table reopened, without the heading), the last one the end.
+// rows (the table reopened with its column captions, without the heading),
+// the last one the end.
 // Pages are laid out as they are asked for, so the first page of a long
 // report shows at once while the rest is counted later.
 //
 // Every group's table keeps the column widths the first page gave it, so the
 // columns line up from page to page. A group holds as many rows as fit on
 // one page (a row taller than a page, or a heading longer than one, runs on
-// over as many pages as it needs). Pages are laid out once, on a page of the
-// given paper size with margins of 2 cm, and drawn to any device by scaling
+// over as many pages as it needs). Lines break between words, never inside
+// one, and a cell that holds just an amount, a quantity, a date or a time
+// keeps to one line; a listing whose columns then do not fit across the
+// page is laid out on the page turned (landscape). Pages are laid out once,
+// on a page of the given paper size with margins of 2 cm, and drawn to any
+// device by scaling
 // that one layout: the preview on screen, the printer and a PDF file show
 // the same rows on the same pages. The page's number is printed at its
 // foot, right-aligned.
@@ -50,7 +55,10 @@ public:
 
     static QSizeF a4();
     QSizeF paperPoints() const { return m_paper; }
-    // The page in the layout's units (pixels at 96 dots an inch).
+    // Whether the pages are turned (a listing too wide for the paper upright).
+    bool landscape() const { return m_landscape; }
+    // The page in the layout's units (pixels at 96 dots an inch), turned
+    // when the pages are.
     QSizeF pageSize() const { return m_page; }
 
     // Lays out the next group of pages; false when every page is known.
@@ -98,6 +106,8 @@ private:
     int groupOfPage(int index) const;
     void fixColumns(QTextDocument& doc, bool first) const;
     void learnColumns(QTextDocument& doc);
+    // Whether the rows' table runs past the right margin of a portrait page.
+    bool tableOverflows(QTextDocument& doc) const;
 
     ReportParts m_parts;
     QSizeF m_paper;
@@ -113,6 +123,8 @@ private:
     bool m_complete = false;
     int m_guess = 0;  // rows of the last group, the next group's first try
     bool m_tableRows = false;  // each row is one row of the rows' table
+    int m_captionRows = 0;     // the caption rows later pages repeat above the rows
+    bool m_landscape = false;  // the page turned for a listing too wide for it
     // The last group drawn, kept laid out.
     int m_cachedGroup = -1;
     std::unique_ptr<QTextDocument> m_cached;

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
@@ -68,6 +69,9 @@ ReportPreview::ReportPreview(std::shared_ptr<ReportPages> pages, const QString& 
     box->addWidget(m_scroll, 1);
     resize(900, 700);
 
+    // Page Up and Page Down turn the page from the page box too (a spin box
+    // would take them as steps of ten).
+    m_pageBox->installEventFilter(this);
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) {
         if (v - 1 != m_current) showPage(v - 1);
     });
@@ -99,8 +103,11 @@ void ReportPreview::showPage(int index)
         refreshState();
         return;
     }
+    const bool turned = index != m_current;
     m_current = index;
     render();
+    // Another page opens at its top, not where the page before was left.
+    if (turned) m_scroll->verticalScrollBar()->setValue(0);
     refreshState();
 }
 
@@ -156,6 +163,18 @@ void ReportPreview::printReport()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_pages->print(printer);
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_pageBox && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            showPage(m_current + (key == Qt::Key_PageDown ? 1 : -1));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)

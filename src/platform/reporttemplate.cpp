@@ -22,6 +22,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace qm {
@@ -93,12 +94,25 @@ QString dayText(const QDate& d)
     return out;
 }
 
-QString formatValue(const QVariant& v, const QString& format)
+// A number as plain text: the decimals it needs and no more ("1227.4", "3").
+QString plainNumber(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double) return fmt::plainText(QString::number(v.toDouble(), 'f', 6));
+    return fmt::plainText(v.toString());
+}
+
+bool holdsNumber(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+
+// A value as the page shows it. Without a format a number that is not whole
+// shows plainly, never with the six decimals it is kept with; a yes/no shows
+// nothing (a template says what it means with a section, see withSections).
+QString formatValue(const QVariant& v, const QString& format, bool number = false)
 {
     if (v.isNull()) return QString();
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::Bool) return QString();
     if (format == QLatin1String("money")) return fmt::money(Money::fromVariant(v));
     if (format == QLatin1String("cost")) return fmt::cost(Money::fromVariant(v));
+    if (format == QLatin1String("rate")) return fmt::printedRate(Rate::fromVariant(v));
     if (format == QLatin1String("date")) {
         const QDate d = dayOf(v);
         return d.isValid() ? dayText(d) : v.toString();
@@ -107,10 +121,58 @@ QString formatValue(const QVariant& v, const QString& format)
         QTime t = v.typeId() == QMetaType::QTime ? v.toTime() : QTime::fromString(v.toString().left(8), QStringLiteral("HH:mm:ss"));
         return t.isValid() ? t.toString(QStringLiteral("hh:mm AP")) : v.toString();
     }
-    if (format == QLatin1String("plain") && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
-        return fmt::plainText(v.toString());
-    }
+    if (format == QLatin1String("plain") && (holdsNumber(v.typeId()) || v.typeId() == QMetaType::QString)) return plainNumber(v);
+    if (format.isEmpty() && (number || holdsNumber(v.typeId()))) return plainNumber(v);
     return v.toString();
+}
+
+// How a parameter shows where the template gives no format: amounts as
+// money, rates and quantities each their own way.
+QString defaultFormat(const QString& type)
+{
+    if (type == QLatin1String("number") || type == QLatin1String("money")) return QStringLiteral("money");
+    if (type == QLatin1String("rate")) return QStringLiteral("rate");
+    if (type == QLatin1String("quantity")) return QStringLiteral("plain");
+    return QString();
+}
+
+// Whether a parameter's value says yes: true, or a value other than empty,
+// zero and "False".
+bool saysYes(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return false;
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty() || s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    const auto n = Decimal<6>::parse(s);
+    return !n || !n->isZero();
+}
+
+// Sections of the body: {{#NAME}}...{{/NAME}} stands on the page when the
+// parameter NAME says yes, {{^NAME}}...{{/NAME}} when it does not (a name
+// that is no parameter says no). The rows' block is no section.
+QString withSections(const QString& body, const QMap<QString, QVariant>& values)
+{
+    static const QRegularExpression sectionRx(QStringLiteral("\\{\\{([#^])([A-Za-z0-9_]+)\\}\\}(.*?)\\{\\{/\\2\\}\\}"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    if (!body.contains(QLatin1String("{{^")) && body.count(QLatin1String("{{#")) <= 1) return body;
+    QString out;
+    qsizetype pos = 0;
+    while (true) {
+        const auto m = sectionRx.match(body, pos);
+        if (!m.hasMatch()) break;
+        if (m.captured(2).toUpper() == QLatin1String("ROWS") && m.captured(1) == QLatin1String("#")) {
+            out += body.mid(pos, m.capturedEnd(2) + 2 - pos);
+            pos = m.capturedEnd(2) + 2;
+            continue;
+        }
+        out += body.mid(pos, m.capturedStart() - pos);
+        const bool yes = saysYes(values.value(m.captured(2).toUpper()));
+        if (yes == (m.captured(1) == QLatin1String("#"))) out += m.captured(3);
+        pos = m.capturedEnd();
+    }
+    out += body.mid(pos);
+    return out;
 }
 
 QVariant typed(const QVariant& v, const QString& type)
@@ -122,7 +184,7 @@ QVariant typed(const QVariant& v, const QString& type)
         if (!ok) throw AppError::typeMismatch();
         return n;
     }
-    if (type == QLatin1String("number")) {
+    if (ReportTemplate::isNumberType(type)) {
         const auto d = Decimal<6>::parse(s);
         if (!d) throw AppError::typeMismatch();
         return d->toString();
@@ -160,6 +222,11 @@ QSizeF previewPaper()
 
 void ReportTemplate::setPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
 void ReportTemplate::setPrintHandler(PreviewHandler handler) { printHandler() = std::move(handler); }
+
+bool ReportTemplate::isNumberType(const QString& type)
+{
+    return type == QLatin1String("number") || type == QLatin1String("money") || type == QLatin1String("rate") || type == QLatin1String("quantity");
+}
 
 QString ReportTemplate::locate(const QString& relativePath)
 {
@@ -217,22 +284,35 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
 ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
     QMap<QString, QVariant> values;  // by upper-cased name, typed
+    QMap<QString, QString> formats;  // how each parameter shows without a format of its own
     for (const Parameter& p : m_params) {
+        formats.insert(p.name.toUpper(), defaultFormat(p.type));
         QVariant given;
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)
             if (it.key().compare(p.name, Qt::CaseInsensitive) == 0) given = it.value();
         if (!given.isValid()) throw AppError::typeMismatch();
         values.insert(p.name.toUpper(), typed(given, p.type));
     }
-    auto subst = [&](const QString& html, const std::function<QVariant(const QString&)>& lookup) {
+    // A field's value, and whether it is a number column of the rows.
+    struct Found {
+        QVariant value;
+        bool number = false;
+    };
+    auto subst = [&](const QString& html, const std::function<Found(const QString&)>& lookup) {
         QString out;
-        for (const Piece& p : pieces(html))
-            out += p.field ? formatValue(lookup(p.text), p.format).toHtmlEscaped() : p.text;
+        for (const Piece& p : pieces(html)) {
+            if (!p.field) {
+                out += p.text;
+                continue;
+            }
+            const Found f = lookup(p.text);
+            out += formatValue(f.value, p.format.isEmpty() ? formats.value(p.text) : p.format, f.number).toHtmlEscaped();
+        }
         return out;
     };
-    auto param = [&](const QString& name) { return values.value(name); };
+    auto param = [&](const QString& name) { return Found{values.value(name)}; };
 
-    const QString& body = m_body;
+    const QString body = withSections(m_body, values);
     const qsizetype start = body.indexOf(QLatin1String("{{#ROWS}}"));
     const qsizetype end = body.indexOf(QLatin1String("{{/ROWS}}"));
     if (start < 0 || end < start || m_query.trimmed().isEmpty()) return ReportParts{subst(body, param), {}, {}};
@@ -261,6 +341,7 @@ ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QV
     // column once, on the first row.
     const QList<Piece> rowPieces = pieces(body.mid(start + 9, end - start - 9));
     QList<int> columns;
+    QList<bool> numberColumns;
     QStringList rows;
     std::optional<QSqlRecord> first;
     {
@@ -269,7 +350,10 @@ ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QV
         while (q.next()) {
             if (!first) {
                 first = q.record();
-                for (const Piece& p : rowPieces) columns << (p.field ? first->indexOf(p.text) : -1);
+                for (const Piece& p : rowPieces) {
+                    columns << (p.field ? first->indexOf(p.text) : -1);
+                    numberColumns << (columns.last() >= 0 && holdsNumber(first->field(columns.last()).metaType().id()));
+                }
             }
             QString row;
             for (qsizetype i = 0; i < rowPieces.size(); ++i) {
@@ -279,7 +363,8 @@ ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QV
                     continue;
                 }
                 const int c = columns.at(i);
-                appendEscaped(row, formatValue(c >= 0 ? q.value(c) : values.value(p.text), p.format));
+                if (c >= 0) appendEscaped(row, formatValue(q.value(c), p.format, numberColumns.at(i)));
+                else appendEscaped(row, formatValue(values.value(p.text), p.format.isEmpty() ? formats.value(p.text) : p.format));
             }
             rows << row;
         }
@@ -287,9 +372,9 @@ ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QV
     // Outside the rows a name that is no parameter takes the first row's
     // value (a document's heading: its customer, its date).
     const auto outside = [&](const QString& name) {
-        if (values.contains(name) || !first) return values.value(name);
+        if (values.contains(name) || !first) return Found{values.value(name)};
         const int i = first->indexOf(name);
-        return i >= 0 ? first->value(i) : QVariant();
+        return i >= 0 ? Found{first->value(i), holdsNumber(first->field(i).metaType().id())} : Found{};
     };
     return ReportParts{subst(body.left(start), outside), std::move(rows), subst(body.mid(end + 9), outside)};
 }

@@ -4,11 +4,17 @@
 // date parameter written :Name+1 is bound as the day after it) and
 // an HTML body with {{Name}} for parameters and a {{#ROWS}} ... {{/ROWS}}
 // block repeated per row with {{COLUMN}} or {{COLUMN|format}} (money, cost,
-// date, time, plain). Outside the block a name that is no parameter takes
+// rate, date, time, plain). Outside the block a name that is no parameter takes
 // the first row's value (a document's heading). A template renders to HTML, to a PDF file, to the
 // print preview on screen, or to the default printer. Parameters are typed
-// integer, number, text, date or boolean (shown "True" or "False", bound as 1
-// or 0). Its statement only reads: it runs read-only (see ReadOnlyScope), so a
+// integer, number, money, rate, quantity, text, date or boolean. Without a
+// format of its own a number or money parameter shows as money
+// ("###,###,###,##0.00"), a rate with the decimals it needs (two to six), a
+// quantity plainly, and a column that holds numbers plainly: no amount
+// prints with the six decimals it is kept with. A yes/no prints nothing by
+// itself (bound as 1 or 0): {{#Name}} ... {{/Name}} stands on the page only
+// when the parameter says yes, {{^Name}} ... {{/Name}} only when it says no.
+// Its statement only reads: it runs read-only (see ReadOnlyScope), so a
 // template cannot change data.
 //
 //   #title: Stock History
@@ -51,8 +57,10 @@ public:
 
     struct Parameter {
         QString name;
-        QString type;  // integer, number, text, date, boolean
+        QString type;  // integer, number, money, rate, quantity, text, date, boolean
     };
+    // Whether parameters of the type take a number (number, money, rate, quantity).
+    static bool isNumberType(const QString& type);
     const QString& title() const { return m_title; }
     // The declared parameters, in their declared order, names as written.
     QStringList parameterNames() const;

@@ -6,6 +6,23 @@ namespace qm::reports {
 
 namespace {
 
+// Every product line of a document with its transaction type's category;
+// the units moved as a positive number, whatever the direction (the
+// category says which way). The money rows (interest, payments, discounts,
+// journals, money paid out, loyalty funding, set-offs) name the system
+// products 1 to 10 and move no stock: a set-off's category is a transfer's,
+// a journal's may be a stock adjustment's, so the codes keep them out. The
+// product test is written so that no engine reads it from the product
+// index: the passes find their lines by day, never walking the years before
+// their first day.
+void createStockMovementView(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE VIEW VIEW_STOCKMOVEMENTOTC AS SELECT T.PRODUCTCODE, T.PACKSIZE, T.WAREHOUSEID, T.TIMETRANS, "
+        "ABS(T.QUANTITY) AS QUANTITY, Y.CATEGORYID, COALESCE(T.SCRIPTNO, 0) AS SCRIPTNO "
+        "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE COALESCE(T.PRODUCTCODE, 0) > 10"));
+}
+
 void createV1(DbConnection& db)
 {
     // One row per stock line and workstation: each workstation builds and
@@ -33,15 +50,7 @@ void createV1(DbConnection& db)
         "CREATE VIEW VIEW_LABELSPRINTED AS SELECT TRANSDATE, LABELSPRINTED, INGREDIENTQUANTITY, DISPPRODCODE, DISPPACKSIZE, "
         "DISPLOCATIONID, OTCPOSCODE, OTCPACKSIZE, POSLOCATIONID FROM DISPENSINGLABELS"));
 
-    // Every product line of a document with its transaction type's
-    // category; the units moved as a positive number, whatever the direction
-    // (the category says which way). The product test is written so that no
-    // engine reads it from the product index: the passes find their lines
-    // by day, never walking the years before their first day.
-    db.ddl(QStringLiteral(
-        "CREATE VIEW VIEW_STOCKMOVEMENTOTC AS SELECT T.PRODUCTCODE, T.PACKSIZE, T.WAREHOUSEID, T.TIMETRANS, "
-        "ABS(T.QUANTITY) AS QUANTITY, Y.CATEGORYID, COALESCE(T.SCRIPTNO, 0) AS SCRIPTNO "
-        "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE COALESCE(T.PRODUCTCODE, 0) > 0"));
+    createStockMovementView(db);
 }
 
 // The ageing analysis's work table: each workstation's rows under its till
@@ -74,11 +83,19 @@ void createV3(DbConnection& db)
         "PRIMARY KEY (TILLNO, REPORTORDERID))"));
 }
 
+// The stock movements leave out the money rows' system products (a database
+// made before took every code above 0).
+void stockMovementsWithoutMoneyRows(DbConnection& db)
+{
+    db.ddl(QStringLiteral("DROP VIEW VIEW_STOCKMOVEMENTOTC"));
+    createStockMovementView(db);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reports"), {{1, createV1}, {2, createV2}, {3, createV3}}};
+    return SchemaModule{QStringLiteral("reports"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, stockMovementsWithoutMoneyRows}}};
 }
 
 }  // namespace qm::reports

@@ -63,14 +63,19 @@ private Q_SLOTS:
         QTest::newRow("date to a number") << QStringList{"P; date(2026,01,31);true"} << "integer" << "";
         QTest::newRow("whole number") << QStringList{"P;42;true"} << "integer" << "[42]";
         QTest::newRow("fraction to a whole number") << QStringList{"P;4.5;true"} << "integer" << "";
-        QTest::newRow("number") << QStringList{"P;1.25;true"} << "number" << "[1.250000]";
+        QTest::newRow("number shows as money") << QStringList{"P;1227.4;true"} << "number" << "[1,227.40]";
+        QTest::newRow("money") << QStringList{"P;-0.5;true"} << "money" << "[-0.50]";
+        QTest::newRow("rate") << QStringList{"P;1;true"} << "rate" << "[1.00]";
+        QTest::newRow("rate with its decimals") << QStringList{"P;3650.125;true"} << "rate" << "[3,650.125]";
+        QTest::newRow("quantity") << QStringList{"P;2.500000;true"} << "quantity" << "[2.5]";
+        QTest::newRow("text to a quantity") << QStringList{"P;two;true"} << "quantity" << "";
         QTest::newRow("text to a number") << QStringList{"P;abc;true"} << "number" << "";
         QTest::newRow("text") << QStringList{"P;Main Street;true"} << "text" << "[Main Street]";
         QTest::newRow("text with a semicolon") << QStringList{"P;Main; Street;true"} << "text" << "[Main; Street]";
         QTest::newRow("text is escaped") << QStringList{"P;<b>&;true"} << "text" << "[&lt;b&gt;&amp;]";
         QTest::newRow("empty text") << QStringList{"P;;true"} << "text" << "[]";
-        QTest::newRow("yes") << QStringList{"P;True;true"} << "boolean" << "[True]";
-        QTest::newRow("no") << QStringList{"P;False;true"} << "boolean" << "[False]";
+        QTest::newRow("yes prints nothing by itself") << QStringList{"P;True;true"} << "boolean" << "[]";
+        QTest::newRow("no prints nothing by itself") << QStringList{"P;False;true"} << "boolean" << "[]";
         QTest::newRow("yes to a text") << QStringList{"P;True;true"} << "text" << "[True]";
         QTest::newRow("Yes is no yes/no") << QStringList{"P;Yes;true"} << "boolean" << "";
         QTest::newRow("1 is no yes/no") << QStringList{"P;1;true"} << "boolean" << "";
@@ -122,6 +127,43 @@ private Q_SLOTS:
         } catch (const AppError& e) {
             QCOMPARE(e.text(), QStringLiteral("53 File not found"));
         }
+    }
+
+    // What a field shows without a format of its own: a number column
+    // plainly (never the six decimals it is kept with), a whole number as it
+    // is, a number parameter as money; a yes/no says nothing by itself, its
+    // sections say what it means, inside the rows too.
+    void fieldsWithoutAFormat_data()
+    {
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void fieldsWithoutAFormat()
+    {
+        QFETCH(bool, flag);
+        test::TestEnv env;
+        env.db().ddl("CREATE TABLE RPT_AMOUNTS (CODE INTEGER NOT NULL PRIMARY KEY, AMOUNT NUMERIC(19,6), NAME VARCHAR(40))");
+        env.db().execute("INSERT INTO RPT_AMOUNTS (CODE, AMOUNT, NAME) VALUES (1234567, 1227.4, 'Rate 1.000000 as typed')");
+        env.db().execute("INSERT INTO RPT_AMOUNTS (CODE, AMOUNT, NAME) VALUES (1234568, 3, 'Three')");
+        const ReportTemplate t = ReportTemplate::fromText(R"(#title: Fields
+#param: FLAG boolean
+#param: TOTAL number
+#query:
+SELECT CODE, AMOUNT, NAME FROM RPT_AMOUNTS ORDER BY CODE
+#body:
+<p>{{#FLAG}}Said yes{{/FLAG}}{{^FLAG}}Said no{{/FLAG}} [{{FLAG}}]</p><p>First {{AMOUNT}}</p>
+<table>{{#ROWS}}<tr><td>{{CODE}}</td><td>{{AMOUNT}}</td><td>{{AMOUNT|money}}</td><td>{{NAME}}</td>{{#FLAG}}<td>yes</td>{{/FLAG}}</tr>{{/ROWS}}</table>
+<p>Total {{TOTAL}}</p>
+)");
+        const QString html = t.renderHtml(env.db(), {{"FLAG", flag}, {"TOTAL", "1230.4"}});
+        QVERIFY2(html.contains(flag ? "Said yes []<" : "Said no []<") && !html.contains(flag ? "Said no" : "Said yes"), qPrintable(html));
+        QVERIFY2(html.contains("<p>First 1227.4</p>"), qPrintable(html));
+        QVERIFY2(html.contains("<td>1234567</td><td>1227.4</td><td>1,227.40</td><td>Rate 1.000000 as typed</td>"), qPrintable(html));
+        QVERIFY2(html.contains("<td>1234568</td><td>3</td><td>3.00</td><td>Three</td>"), qPrintable(html));
+        QCOMPARE(html.count("<td>yes</td>"), flag ? 2 : 0);
+        QVERIFY2(html.contains("<p>Total 1,230.40</p>"), qPrintable(html));
+        QVERIFY(!html.contains("True") && !html.contains("False"));
     }
 
     // The same run to the printer and to a PDF file: the parameters' values

@@ -331,9 +331,9 @@ private Q_SLOTS:
         QVERIFY(trading.fields.contains("SALES;75;true"));
         QVERIFY(trading.fields.contains("PURCHASES;50;true"));
         QVERIFY(trading.fields.contains("EXPENSES;30;true"));
-        // The build replaced till 6's rows with the stock line's (and one for
-        // the money line's code, which has no stock line); till 7's stay.
-        QCOMPARE(shop.db().scalar("SELECT COUNT(*) FROM TEMP_STOCKMOVEMENTS WHERE TILLNO = 6").toInt(), 2);
+        // The build replaced till 6's rows with the stock line's (the money
+        // line's system code moves no stock); till 7's stay.
+        QCOMPARE(shop.db().scalar("SELECT COUNT(*) FROM TEMP_STOCKMOVEMENTS WHERE TILLNO = 6").toInt(), 1);
         QCOMPARE(shop.db().scalar("SELECT COUNT(*) FROM TEMP_STOCKMOVEMENTS WHERE TILLNO = 7").toInt(), 1);
         runLauncherReport(shop.db(), trading);
         QCOMPARE(previews.size(), 1);

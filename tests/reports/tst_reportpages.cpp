@@ -1,7 +1,8 @@
 // Reports laid out a page at a time: every row on exactly one page, in order,
 // the heading on the first page and the end on the last; the first page laid
 // out without the rest; the rows' table reopened on later pages with the
-// first page's columns and style sheet; the same pages in a PDF file as in
+// first page's columns, style sheet and column captions; listings that keep
+// every amount and date whole; the same pages in a PDF file as in
 // the preview, whose paging keys and count follow the pages laid out.
 #include "platform/reportpages.h"
 #include "platform/reportpreview.h"
@@ -13,6 +14,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QRegularExpression>
+#include <QAction>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -80,14 +86,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("tail");
+        QTest::addColumn<int>("captions");  // the table's caption rows, which every page repeats
         QTest::newRow("table with captions") << R"(<h2>HEADING</h2><table width="100%" border="1"><tr><th>Code</th><th>Name</th></tr>)"
-                                             << "<tr><td>%M</td><td>Product of the shop</td></tr>" << 300 << "</table><p>ENDING</p>";
-        QTest::newRow("rows as paragraphs") << "<h1>HEADING</h1>" << "<p>%M a line</p>" << 250 << "<p>ENDING</p>";
-        QTest::newRow("cells left open") << "<p>HEADING</p><table><tr><th>A<th>B" << "<tr><td>%M<td>x" << 200 << "</table><p>ENDING</p>";
+                                             << "<tr><td>%M</td><td>Product of the shop</td></tr>" << 300 << "</table><p>ENDING</p>" << 1;
+        QTest::newRow("rows as paragraphs") << "<h1>HEADING</h1>" << "<p>%M a line</p>" << 250 << "<p>ENDING</p>" << 0;
+        QTest::newRow("cells left open") << "<p>HEADING</p><table><tr><th>A<th>B" << "<tr><td>%M<td>x" << 200 << "</table><p>ENDING</p>" << 1;
         QTest::newRow("rows in a table body") << "<p>HEADING</p><table><thead><tr><th>A</th></tr></thead><tbody>"
-                                              << "<tr><td>%M</td></tr>" << 200 << "</tbody></table><p>ENDING</p>";
-        QTest::newRow("a single row") << "<h1>HEADING</h1><table>" << "<tr><td>%M</td></tr>" << 1 << "</table><p>ENDING</p>";
-        QTest::newRow("no rows") << "<h1>HEADING</h1><table>" << "" << 0 << "</table><p>ENDING</p>";
+                                              << "<tr><td>%M</td></tr>" << 200 << "</tbody></table><p>ENDING</p>" << 1;
+        QTest::newRow("a single row") << "<h1>HEADING</h1><table>" << "<tr><td>%M</td></tr>" << 1 << "</table><p>ENDING</p>" << 0;
+        QTest::newRow("no rows") << "<h1>HEADING</h1><table>" << "" << 0 << "</table><p>ENDING</p>" << 0;
     }
     void everyRowOnOnePage()
     {
@@ -95,6 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, row);
         QFETCH(int, rows);
         QFETCH(QString, tail);
+        QFETCH(int, captions);
         ReportPages pages(parts(head, row, rows, tail));
         const int count = pages.pageCount();
         QVERIFY(pages.complete());
@@ -108,15 +116,16 @@ private Q_SLOTS:
             expected = r.end;
         }
         QCOMPARE(expected, rows);
-        // A later page's table starts with a row of the report (the
-        // captions' row, left open or not, is not reopened).
+        // A later page's table starts with the captions' rows (left open
+        // or not), then a row of the report.
         if (row.startsWith(QLatin1String("<tr")))
             for (int i = 1; i < count; ++i) {
                 const int first = pages.rowsOfPage(i).first;
                 if (first == pages.rowsOfPage(i - 1).first) continue;
                 const QList<QTextTable*> t = tables(pages.documentOf(i));
                 QVERIFY(!t.isEmpty());
-                QCOMPARE(t.first()->cellAt(0, 0).firstCursorPosition().block().text(), marker(first));
+                QCOMPARE(t.first()->cellAt(captions, 0).firstCursorPosition().block().text(), marker(first));
+                if (captions > 0) QVERIFY(!t.first()->cellAt(0, 0).firstCursorPosition().block().text().startsWith(QLatin1Char('R')));
             }
 
         const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
@@ -207,11 +216,148 @@ private Q_SLOTS:
         QTextTable* t2 = secondTables.first();
         QCOMPARE(t2->columns(), 3);
         QCOMPARE(t2->format().border(), border1);  // (the first page's document is gone now)
-        QCOMPARE(columnStarts(second, t2, 0), columns1);
+        QCOMPARE(columnStarts(second, t2, 1), columns1);
         QCOMPARE(second->documentLayout()->frameBoundingRect(t2).width(), frame1.width());
-        // No captions on the later page: its first row is a row of the report.
-        QCOMPARE(t2->cellAt(0, 0).firstCursorPosition().block().text(), marker(pages.rowsOfPage(1).first));
-        QCOMPARE(t2->cellAt(0, 0).firstCursorPosition().charFormat().foreground().color(), QColor(0xff, 0, 0));
+        // The captions head the later page too, then the rows of the report.
+        QCOMPARE(t2->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("A much longer caption"));
+        QCOMPARE(t2->cellAt(1, 0).firstCursorPosition().block().text(), marker(pages.rowsOfPage(1).first));
+        QCOMPARE(t2->cellAt(1, 0).firstCursorPosition().charFormat().foreground().color(), QColor(0xff, 0, 0));
+    }
+
+    // Listings as the shipped templates lay them out, over several pages:
+    // every page repeats the column captions, and no amount, date or word
+    // of a cell breaks (each such cell keeps to one line; the PDF text has
+    // them whole).
+    void listingsKeepTheirCells_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("whole");
+        QTest::addColumn<bool>("landscape");  // the columns do not fit across the page upright
+        QTest::newRow("stock value")
+            << R"(<h2 align="center">Stock Value</h2><p align="center">Main Branch</p><p align="center">From 01/12/2026 To 16/12/2026</p>
+<table width="100%" border="1" cellspacing="0" cellpadding="2">
+<tr><th align="left">Code</th><th align="left">Description</th><th align="right">Pack</th><th align="right">Store</th>
+<th align="right">Opening Qty</th><th align="right">Unit Cost</th><th align="right">Opening Value</th>
+<th align="right">Sold</th><th align="right">Dispensed</th>
+<th align="right">Closing Qty</th><th align="right">Unit Cost</th><th align="right">Closing Value</th></tr>
+)" << R"(<tr><td>%M</td><td>Paracetamol Tablets 500mg Blister Pack</td><td align="right">100</td><td align="right">1</td>
+<td align="right">12,345.5</td><td align="right">1,227.4000</td><td align="right">1,151,227.40</td>
+<td align="right">-1,234</td><td align="right">0</td>
+<td align="right">11,111</td><td align="right">1,227.4000</td><td align="right">1,227,227.40</td></tr>
+)" << QStringList{"Opening Value", "Closing Value", "Dispensed"} << QStringList{"1,151,227.40", "1,227,227.40", "1,227.4000", "12,345.5"} << true;
+        QTest::newRow("ledger balances")
+            << R"(<h2 align="center">Main Branch</h2><h3 align="center">General Ledger Account Balances</h3>
+<table width="100%" border="1" cellspacing="0" cellpadding="2">
+<tr><th align="left">Account No</th><th align="left">Account Name</th><th align="right">Opening</th><th align="right">Debits</th><th align="right">Credits</th><th align="right">Closing</th></tr>
+)" << R"(<tr><td>%M</td><td>Sundry Debtors Control Account of the Main Branch</td><td align="right">-1,227.40</td><td align="right">1,227,227.40</td><td align="right">11,227,227.40</td><td align="right">-1,111,227.40</td></tr>
+)" << QStringList{"Account Name", "Closing"} << QStringList{"-1,227.40", "1,227,227.40", "11,227,227.40", "-1,111,227.40"} << false;
+        QTest::newRow("expenses by effective date")
+            << R"(<h2 align="center">Expenses By Effective Date</h2>
+<table width="100%">
+<tr><td>Branch: Main Branch</td><td align="right">Effective from 01/12/2026 to 16/12/2026</td></tr>
+</table>
+<table width="100%" border="1" cellspacing="0" cellpadding="2">
+<tr><th align="left">Journal</th><th align="left">Line</th><th align="left">Effective</th><th align="left">Supplier</th><th align="left">Type</th><th align="left">Description</th><th align="left">Operator</th><th align="left">Captured</th><th align="right">Amount</th><th align="right">Journal Total</th></tr>
+)" << R"(<tr><td>%M</td><td>1</td><td>16/12/2026</td><td>Sparkle Cleaning Services</td><td>Cleaning</td><td>Description of the office cleaning</td><td>Administrator</td><td>16/12/2026</td><td align="right">1,227.40</td><td align="right">11,227.40</td></tr>
+)" << QStringList{"Description", "Journal Total", "Captured"} << QStringList{"16/12/2026", "1,227.40", "11,227.40", "Description", "Administrator"} << true;
+    }
+    void listingsKeepTheirCells()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, row);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, whole);
+        QFETCH(bool, landscape);
+        const int rows = 90;
+        ReportPages pages(parts(head, row, rows, "</table><p>ENDING</p>"));
+        const int count = pages.pageCount();
+        QVERIFY2(count >= 2, qPrintable(QString::number(count)));
+        QCOMPARE(pages.landscape(), landscape);
+        static const QRegularExpression unbroken(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$|^[0-9]{2}/[0-9]{2}/[0-9]{4}$|^[A-Za-z]+$"));
+        for (int p = 0; p < count; ++p) {
+            QTextDocument* doc = pages.documentOf(p);
+            const QList<QTextTable*> t = tables(doc);
+            QVERIFY(!t.isEmpty());
+            QTextTable* listing = t.last();
+            // The captions head the table on every page.
+            for (int c = 0; c < listing->columns(); ++c) {
+                const QString text = listing->cellAt(0, c).firstCursorPosition().block().text();
+                QVERIFY2(!text.isEmpty() && !text.startsWith(QLatin1Char('R')), qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(text)));
+            }
+            // The table takes the page's width.
+            const qreal width = doc->documentLayout()->frameBoundingRect(listing).width();
+            const qreal room = pages.pageSize().width() - 2 * doc->rootFrame()->frameFormat().margin();
+            QVERIFY2(width > room * 0.97 && width <= room + 4, qPrintable(QStringLiteral("page %1: %2 of %3").arg(p + 1).arg(width).arg(room)));
+            for (int r = 0; r < listing->rows(); ++r)
+                for (int c = 0; c < listing->columns(); ++c) {
+                    const QTextBlock b = listing->cellAt(r, c).firstCursorPosition().block();
+                    if (!unbroken.match(b.text()).hasMatch()) continue;
+                    QVERIFY2(b.layout()->lineCount() == 1, qPrintable(QStringLiteral("page %1 row %2: \"%3\" broken").arg(p + 1).arg(r).arg(b.text())));
+                }
+        }
+
+        const QString pdf = m_dir.filePath(QStringLiteral("listing.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            pages.print(writer);
+        }
+        if (qEnvironmentVariableIsSet("QM_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("QM_KEEP_PDF") + QLatin1String(QTest::currentDataTag()) + ".pdf");
+        const QStringList texts = pdfPages(pdf);
+        QCOMPARE(texts.size(), count);
+        for (int p = 0; p < count; ++p)
+            for (const QString& caption : captions) QVERIFY2(texts.at(p).contains(caption), qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(texts.at(p))));
+        const QString all = texts.join(QLatin1Char('\n'));
+        for (const QString& w : whole)
+            QVERIFY2(all.count(w) >= rows, qPrintable(QStringLiteral("%1 whole %2 times of %3").arg(w).arg(all.count(w)).arg(rows)));
+    }
+
+    // Another page opens at its top, whichever way it is turned to (the
+    // keys from wherever the focus is, the tool bar, the page box); the
+    // same page keeps its place.
+    void anotherPageOpensAtItsTop()
+    {
+        auto pages = std::make_shared<ReportPages>(parts("<h2>HEADING</h2><table>", "<tr><td>%M</td></tr>", 300, "</table>"));
+        ReportPreview preview(pages, QStringLiteral("Listing"));
+        preview.resize(700, 500);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto* scroll = preview.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const auto toTheFoot = [&] {
+            bar->setValue(bar->maximum());
+            QVERIFY(bar->value() > 0);
+        };
+        toTheFoot();
+        // Page Down where the focus is when the preview opens (its page box).
+        preview.activateWindow();
+        QTRY_VERIFY(preview.focusWidget());
+        QTest::keyClick(preview.focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(preview.focusWidget(), Qt::Key_PageUp);
+        QCOMPARE(preview.currentPage(), 0);
+        QTest::keyClick(preview.focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        toTheFoot();
+        QAction* next = nullptr;
+        for (QAction* a : preview.findChildren<QAction*>())
+            if (a->text() == QLatin1String("Next page")) next = a;
+        QVERIFY(next);
+        next->trigger();
+        QCOMPARE(preview.currentPage(), 2);
+        QCOMPARE(bar->value(), 0);
+        toTheFoot();
+        auto* pageBox = preview.findChild<QSpinBox*>(QStringLiteral("previewPage"));
+        pageBox->setValue(1);
+        QCOMPARE(preview.currentPage(), 0);
+        QCOMPARE(bar->value(), 0);
+        toTheFoot();
+        const int foot = bar->value();
+        preview.showPage(0);  // the same page: the place stays
+        QCOMPARE(bar->value(), foot);
     }
 
     // The preview shows the first page at once and counts the rest while it

@@ -11,6 +11,8 @@
 #include "reference/referenceschema.h"
 #include "reports/reportsschema.h"
 #include "reports/stockmovements.h"
+#include "platform/reporttemplate.h"
+#include "core/schema.h"
 #include "stock/stockschema.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -244,6 +246,57 @@ private Q_SLOTS:
         QCOMPARE(f.row(200), "3/0/3/0/0");
         QCOMPARE(f.prices(200), "-/-/-/-/-");
         QCOMPARE(f.rows(), 3);
+    }
+
+    // The money rows name the system products a database is delivered with
+    // (codes 1 to 10): a debit journal typed as a stock gain, the set-offs
+    // typed as transfers. They move no stock: the work table and the Stock
+    // Value report leave them out, on a new database and on one made before
+    // (whose view took every code).
+    void moneyRowsMoveNoStock_data()
+    {
+        QTest::addColumn<bool>("madeBefore");
+        QTest::newRow("new database") << false;
+        QTest::newRow("database made before") << true;
+    }
+    void moneyRowsMoveNoStock()
+    {
+        QFETCH(bool, madeBefore);
+        test::TestEnv env;
+        DbConnection& db = env.db();
+        const auto upgrade = [&db](const QList<SchemaModule>& mods) {
+            SchemaRegistry registry;
+            for (const SchemaModule& m : mods) registry.add(m);
+            registry.upgrade(db);
+        };
+        if (madeBefore) {
+            QList<SchemaModule> before = modules();
+            before.last() = test::stepsBefore(reports::schemaModule(), 4);
+            upgrade(before);
+        }
+        upgrade(modules());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE <= 10").toInt(), 10);
+        db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, BRANCHNO) VALUES (100, 'Plasters', '1')");
+        db.execute("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, SELLINGPRICE) VALUES (100, 1, 1, 20, 2, 3)");
+        const auto move = [&db](int type, int code, double qty) {
+            db.execute("INSERT INTO TRANSACTIONS (PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, QUANTITY, SCRIPTNO, TIMETRANS, TRANSNO) "
+                       "VALUES (?, 1, 1, ?, ?, 0, ?, 1)",
+                       {code, type, qty, QDate(2026, 3, 9)});
+        };
+        move(StocktakeGain, 5, 1);  // a debit journal
+        move(IbtReceipt, 9, 1);     // a set-off in
+        move(IbtDespatch, 10, 1);   // a set-off out
+        move(CashSale, 1, 1);       // an interest charge
+        move(CashSale, 100, 4);
+        BuildStockMovements(db, {kFrom, kTo, "1", 4});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TEMP_STOCKMOVEMENTS WHERE TILLNO = 4 AND PRODUCTCODE <= 10").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT STARTQTY FROM TEMP_STOCKMOVEMENTS WHERE TILLNO = 4 AND PRODUCTCODE = 100").toDouble(), 24.0);
+
+        const ReportTemplate report = ReportTemplate::fromFile(ReportTemplate::locate("Reports/StockValue.rpt"));
+        const QString html = report.renderHtml(
+            db, {{"FROM", kFrom}, {"TO", kTo}, {"BRANCHNAME", "Main"}, {"OLDSTOCKVALUE", true}, {"TILLNO", 4}});
+        QVERIFY2(html.contains("Plasters"), qPrintable(html));
+        for (const char* name : {"Interest Charge", "Debit Journal", "Set-off"}) QVERIFY2(!html.contains(name), qPrintable(html));
     }
 
     void pricesAtBothEnds_data()

@@ -114,11 +114,13 @@ private Q_SLOTS:
         QVERIFY2(page.contains(QStringLiteral("Transaction No: %1").arg(e.transNo)), qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("Product 10")));
         // The voucher goes to the supplier: none of the branch's own values
-        // on it. The branch's own documents say whether amounts are rated.
+        // on it. The branch's own documents say when amounts are rated, and
+        // say nothing of it when they are not (never a bare True or False).
         if (r.kind == StockDocumentKind::PurchaseReturn)
             QVERIFY2(!page.contains(QStringLiteral("Rated amounts")) && !page.contains(QStringLiteral("Branch 1")), qPrintable(page));
         else
-            QVERIFY(page.contains(rated ? QStringLiteral("Rated amounts: True") : QStringLiteral("Rated amounts: False")));
+            QVERIFY2(page.contains(QStringLiteral("Rated amounts")) == rated, qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("True")) && !page.contains(QStringLiteral("False")), qPrintable(page));
         // A branch name is shown as text, never taken as markup.
         if (r.kind == StockDocumentKind::TransferReceipt) QVERIFY(page.contains(QStringLiteral("Harbour &lt;Branch&gt; (4)")));
     }
