@@ -65,10 +65,14 @@ QList<int> finderCodes(DbConnection& db, const QString& text)
     return out;
 }
 
+// The codes the extended search lists, whole (a line it cannot read, such as
+// an empty reorder level, ends the list with its error).
 QStringList searchedCodes(DbConnection& db, const QString& text)
 {
+    const pos::ExtendedSearch found = pos::extendedProductSearch(db, text);
+    if (found.formatError) return {found.formatError->text()};
     QStringList out;
-    for (const pos::StockLineRow& r : pos::extendedProductSearch(db, text).rows) out << r.cells.value(0);
+    for (const pos::StockLineRow& r : found.rows) out << r.cells.value(0);
     return out;
 }
 
