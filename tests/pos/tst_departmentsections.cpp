@@ -31,17 +31,12 @@ constexpr int kDispensary = 2;  // the finder shop's dispensary section
 
 // The finder's shop (department 1 in section 1, 2 in the dispensary's, 4 in
 // none), a supplier, and the till's look-up function.
-struct Shop {
-    test::TestEnv env{{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
-                       branchStockSchemaModule(), itemEntrySchemaModule()},
-                      test::Seed{QStringLiteral("finder shop"), test::finderShop}};
-    Shop()
+struct Shop : test::FinderFixture {
+    Shop() : FinderFixture({QStringLiteral("finder shop"), test::finderShop}, {itemEntrySchemaModule()})
     {
-        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         env.db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (7, 'Wholesaler')");
         refreshBranchSettings(env.db());
     }
-    ~Shop() { Clock::setFixed({}); }
 };
 
 struct Kind {
