@@ -14,6 +14,7 @@
 #include "benchsupport.h"
 #include "shopcatalogue.h"
 
+#include "catalogue/departments.h"
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
 #include "core/dbconnection.h"
@@ -78,7 +79,8 @@ QList<catalogue::StockLineKey> chosenLines(DbConnection& db)
     const QString sql = QStringLiteral("SELECT S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID FROM STOCKMAST S INNER JOIN PRODUCTS P ON "
                                        "P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID WHERE "
                                        "S.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL AND ") +
-                        c.sql + QStringLiteral(" AND D.SECTIONID <> ? ORDER BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID");
+                        c.sql + QStringLiteral(" AND ") + catalogue::outsideSection(QStringLiteral("D.SECTIONID")) +
+                        QStringLiteral(" ORDER BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID");
     QVariantList binds = c.binds;
     binds << kDispensarySection;
     printPlan(db, sql, binds);

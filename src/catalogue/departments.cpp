@@ -35,6 +35,14 @@ std::optional<Money> departmentNumber(const QString& t) { return fmt::parseMoney
 
 }  // namespace
 
+QString outsideSection(const QString& sectionColumn)
+{
+    // Not "<> ?" alone, which a Null section never passes; each half is a
+    // plain column test, so the reader's plan (by code, barcode or name,
+    // the department by its key) stays as it was.
+    return QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(sectionColumn);
+}
+
 QStringList Departments::names(DbConnection& db)
 {
     return departmentNames(db.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID > 0 ORDER BY DEPTNAME")));

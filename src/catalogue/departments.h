@@ -16,6 +16,14 @@ class DbConnection;
 
 namespace qm::catalogue {
 
+// The condition that a department lies outside one shop section (the
+// dispensary's, for the till and the pricing runs), on its section column
+// (`D.SECTIONID`), binding the section once. A department without a section
+// lies in none: a department the central branch sends arrives so, and its
+// products ring up, are found and are listed like any other. Only the
+// section test itself: the department's row is joined as each reader joins it.
+QString outsideSection(const QString& sectionColumn);
+
 class Departments {
 public:
     // Names of departments numbered above 0, in name order.

@@ -48,6 +48,9 @@ void saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userI
     QVariantList insertBinds{p.code};
     insertBinds += details;
     insertBinds << (p.discontinuedOn ? QVariant(*p.discontinuedOn) : nullDate());
+    // A new product's reorder level and quantity start at 0 (the branch then
+    // keeps its own): the stock lists read the level as a number.
+    insertBinds << 0 << 0;
     // Every column sent but the code; the discontinued date only when one
     // is sent (a new row has none then).
     QStringList updated{QStringLiteral("BARCODE"), QStringLiteral("PRODUCTNAME"), QStringLiteral("ALT_PRODUCTNAME"), QStringLiteral("FORMCODE"),
@@ -59,7 +62,8 @@ void saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userI
     upsert(db,
            QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
                           "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
-                          "USERID, TIMETRANS, DISCONTINUEDON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            insertBinds, onConflictUpdate(QStringLiteral("PRODUCTCODE"), updated), update, updateBinds);
 }
 

@@ -43,8 +43,8 @@ struct ExchangedProduct {
 
 // Adds the product or overwrites the one of its code in every column sent;
 // its reorder level and quantity, unit of measure, main product and link
-// code stay as they are (a new row has the table's defaults). USERID
-// becomes `userId`.
+// code stay as they are (a new row has the table's defaults, and a reorder
+// level and quantity of 0). USERID becomes `userId`.
 void saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
 
 // A stock line's prices as they arrive.

@@ -1,5 +1,6 @@
 #include "catalogue/productlookups.h"
 
+#include "catalogue/departments.h"
 #include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -58,7 +59,9 @@ QStringList ProductLookups::drugSchedules(DbConnection& db)
 
 QStringList ProductLookups::departmentNames(DbConnection& db, int dispensarySection)
 {
-    return column(db, QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE SECTIONID <> ? AND DEPTID > 0 ORDER BY DEPTNAME"),
+    return column(db,
+                  QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE %1 AND DEPTID > 0 ORDER BY DEPTNAME")
+                      .arg(outsideSection(QStringLiteral("SECTIONID"))),
                   {dispensarySection});
 }
 

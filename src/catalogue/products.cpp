@@ -1,5 +1,6 @@
 #include "catalogue/products.h"
 
+#include "catalogue/departments.h"
 #include "stock/stocktables.h"
 
 #include "core/gates.h"
@@ -41,9 +42,12 @@ const char* kProductColumns =
 
 // Only products whose department (outside the given section) and supplier
 // exist, as an inner join would give, each tested by key.
-const char* kProductFound =
-    " AND P.PRODUCTCODE >= 10 AND (SELECT D.SECTIONID FROM DEPARTMENTS D WHERE D.DEPTID = P.DEPTID) <> ? "
-    "AND P.SUPPLIERCODE = (SELECT S.SUPPLIERCODE FROM SUPPLIERS S WHERE S.SUPPLIERCODE = P.SUPPLIERCODE)";
+QString productFound()
+{
+    return QStringLiteral(" AND P.PRODUCTCODE >= 10 AND EXISTS (SELECT 1 FROM DEPARTMENTS D WHERE D.DEPTID = P.DEPTID AND %1) "
+                          "AND P.SUPPLIERCODE = (SELECT S.SUPPLIERCODE FROM SUPPLIERS S WHERE S.SUPPLIERCODE = P.SUPPLIERCODE)")
+        .arg(outsideSection(QStringLiteral("D.SECTIONID")));
+}
 
 }  // namespace
 
@@ -230,7 +234,7 @@ std::optional<QSqlRecord> Products::find(DbConnection& db, const QString& text, 
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
     const bool asCode = digits.match(code).hasMatch() && code.toLongLong() <= std::numeric_limits<qint32>::max();
     const QString cols = QString::fromLatin1(kProductColumns);
-    const QString cond = QString::fromLatin1(kProductFound);
+    const QString cond = productFound();
     if (asCode) {
         // One statement, kept prepared: each half is a single index search.
         const QString sql = QStringLiteral("SELECT * FROM (SELECT %1WHERE P.PRODUCTCODE = ?%2 UNION ALL SELECT %1WHERE P.BARCODE = ?%2) U "

@@ -1,5 +1,6 @@
 #include "pos/otherbranchenquiry.h"
 
+#include "catalogue/departments.h"
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -191,8 +192,8 @@ std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const Br
         QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.UNITOFMEASURE, S.PACKSIZE, S.QUANTITY, S.SELLINGPRICE, S.COSTINFOREX, "
                        "P.TAXCODE, P.MARKUP, S.BATCHEXPIRY, P.REORDERLEVEL FROM PRODUCTS P INNER JOIN STOCKMAST S ON P.PRODUCTCODE = "
                        "S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID WHERE %1 AND P.PRODUCTCODE >= 10 AND "
-                       "P.DISCONTINUEDON IS NULL AND D.SECTIONID <> ? ORDER BY P.PRODUCTNAME, S.PACKSIZE")
-            .arg(name.sql),
+                       "P.DISCONTINUEDON IS NULL AND %2 ORDER BY P.PRODUCTNAME, S.PACKSIZE")
+            .arg(name.sql, catalogue::outsideSection(QStringLiteral("D.SECTIONID"))),
         binds);
     QList<QSqlRecord> records;
     while (q.next()) records << q.record();

@@ -1,5 +1,6 @@
 #include "pos/productlists.h"
 
+#include "catalogue/departments.h"
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -168,8 +169,9 @@ ExtendedSearch ExtendedSearchPages::next(int rows)
                       "SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.UNITOFMEASURE, S.PACKSIZE, S.BATCHNO, S.BATCHEXPIRY, S.SELLINGPRICE, "
                       "S.QUANTITY, S.COSTINFOREX, P.TAXCODE, P.MARKUP, P.REORDERLEVEL, W.WAREHOUSENAME, S.WAREHOUSEID, %3 FROM PRODUCTS P "
                       "INNER JOIN STOCKMAST S ON P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID "
-                      "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID WHERE %1 AND D.SECTIONID <> ?%2")
-                      .arg(c.sql, m_discontinued ? QString() : QStringLiteral(" AND P.DISCONTINUEDON IS NULL"), name);
+                      "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID WHERE %1 AND %4%2")
+                      .arg(c.sql, m_discontinued ? QString() : QStringLiteral(" AND P.DISCONTINUEDON IS NULL"), name,
+                           catalogue::outsideSection(QStringLiteral("D.SECTIONID")));
     if (m_after) {
         // After the last line read: (name, pack size, code, warehouse).
         sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR (%1 = ? AND (S.PACKSIZE > ? OR (S.PACKSIZE = ? AND (P.PRODUCTCODE > ? OR "

@@ -91,7 +91,8 @@ std::optional<VatAndMarkup> vatAndMarkup(DbConnection& db, int code)
 
 SchemaModule itemEntrySchemaModule()
 {
-    return SchemaModule{QStringLiteral("itementry"), {{1, createItemEntryV1}, {2, createScanFunction}}};
+    // Step 3 brings an existing branch server's scan function up to its present text.
+    return SchemaModule{QStringLiteral("itementry"), {{1, createItemEntryV1}, {2, createScanFunction}, {3, createScanFunction}}};
 }
 
 DerivedPrice derivePrice(const PriceInputs& in)

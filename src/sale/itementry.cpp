@@ -1,5 +1,6 @@
 #include "sale/itementry.h"
 
+#include "catalogue/departments.h"
 #include "core/barcodes.h"
 #include "core/dbconnection.h"
 #include "core/apperror.h"
@@ -123,10 +124,11 @@ QString scanSelect(const Dialect& d)
     // first, in pack size and warehouse order.
     return d.limit(itemline::selectFrom(d, true)
                        + QStringLiteral(
-                           "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL "
-                           "AND D.SECTIONID <> ? AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 "
-                           "AND L.STOCKTAKEID = ? AND L.LOCATIONID = P.LOCATIONID) "
-                           "ORDER BY P.PRODUCTCODE, CASE WHEN W.WAREHOUSEID IS NULL THEN 1 ELSE 0 END, S.PACKSIZE, S.WAREHOUSEID"),
+                             "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL "
+                             "AND %1 AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 "
+                             "AND L.STOCKTAKEID = ? AND L.LOCATIONID = P.LOCATIONID) "
+                             "ORDER BY P.PRODUCTCODE, CASE WHEN W.WAREHOUSEID IS NULL THEN 1 ELSE 0 END, S.PACKSIZE, S.WAREHOUSEID")
+                             .arg(catalogue::outsideSection(QStringLiteral("D.SECTIONID"))),
                    1);
 }
 

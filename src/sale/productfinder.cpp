@@ -1,5 +1,6 @@
 #include "sale/productfinder.h"
 
+#include "catalogue/departments.h"
 #include "catalogue/lookups.h"
 #include "core/branchsettings.h"
 #include "core/apperror.h"
@@ -118,9 +119,9 @@ ProductFinder::Statement ProductFinder::statement(const FinderRow* after, int ro
                  "INNER JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID "
                  "INNER JOIN WAREHOUSES W ON W.WAREHOUSEID = S.WAREHOUSEID "
                  "LEFT OUTER JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
-                 "WHERE P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL AND D.SECTIONID <> ? "
+                 "WHERE P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL AND %3 "
                  "AND P.LOCATIONID NOT IN (SELECT L.LOCATIONID FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 AND L.STOCKTAKEID = ?)")
-                 .arg(promotion, name);
+                 .arg(promotion, name, catalogue::outsideSection(QStringLiteral("D.SECTIONID")));
     st.binds << m_settings.dispensarySection << m_settings.posStocktakeId;
 
     if (m_search.numeric) {

@@ -1,5 +1,6 @@
 #include "stock/massprices.h"
 
+#include "catalogue/departments.h"
 #include "catalogue/lookups.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -55,7 +56,9 @@ PricingWindowSetup loadPricingWindow(DbConnection& db)
         if (controls.exists()) s.roundOffFactor = controls.money(QStringLiteral("ROUNDOFFACTOR"));
     }
     s.departments << QStringLiteral("All");
-    QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE SECTIONID <> ? ORDER BY DEPTNAME"), {s.dispensarySection});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE %1 ORDER BY DEPTNAME")
+                              .arg(catalogue::outsideSection(QStringLiteral("SECTIONID"))),
+                          {s.dispensarySection});
     while (q.next()) s.departments << q.value(0).toString();
     return s;
 }
@@ -104,12 +107,6 @@ Money priceBeforeVat(Money selling, Money vatPercent)
     return r.convert<4>(Rounding::HalfAwayFromZero);
 }
 
-namespace {
-
-// The chosen lines, locked in key order, with the VAT percent of their
-// product (0 when its code has no row).
-// The condition on STOCKMAST S, PRODUCTS P and DEPARTMENTS D that picks the
-// chosen lines, its values added to `binds`.
 QString choiceCondition(const Dialect& d, const StockChoice& choice, QVariantList& binds)
 {
     QString where = QStringLiteral("S.PRODUCTCODE >= ? AND P.DISCONTINUEDON IS NULL");
@@ -120,7 +117,7 @@ QString choiceCondition(const Dialect& d, const StockChoice& choice, QVariantLis
         binds += c.binds;
     }
     if (choice.departmentId == 0) {
-        where += QStringLiteral(" AND D.SECTIONID <> ?");
+        where += QStringLiteral(" AND ") + catalogue::outsideSection(QStringLiteral("D.SECTIONID"));
         binds << choice.dispensarySection;
     } else {
         where += QStringLiteral(" AND P.DEPTID = ?");
@@ -129,6 +126,10 @@ QString choiceCondition(const Dialect& d, const StockChoice& choice, QVariantLis
     return where;
 }
 
+namespace {
+
+// The chosen lines, locked in key order, with the VAT percent of their
+// product (0 when its code has no row).
 QVector<ChosenLine> lockChosenLines(DbConnection& db, const StockChoice& choice)
 {
     const Dialect& d = db.dialect();

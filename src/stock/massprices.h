@@ -29,6 +29,7 @@
 
 namespace qm {
 class DbConnection;
+class Dialect;
 }
 
 namespace qm::stock {
@@ -69,6 +70,9 @@ struct StockChoice {
     int dispensarySection = 0;
     int minimumCode = 10;
 };
+// The condition on STOCKMAST S, PRODUCTS P and DEPARTMENTS D that picks the
+// chosen lines, its values added to `binds`.
+QString choiceCondition(const Dialect& d, const StockChoice& choice, QVariantList& binds);
 
 // The new selling price of a line moved by the percentage: exact, to four
 // decimals, then rounded up to the step when one is given.

@@ -37,20 +37,8 @@ int runPromotions(DbConnection& db, const PromotionRun& run)
         if (const QString lock = d.lockTableAgainstWriters(QStringLiteral("PRODUCTPROMOTIONPRICES")); !lock.isEmpty())
             db.exec(lock).finish();
 
-        QString where = QStringLiteral("S.PRODUCTCODE >= ? AND P.DISCONTINUEDON IS NULL");
-        QVariantList binds{run.choice.minimumCode};
-        if (!isAllSuppliers(run.choice.supplierCode)) {
-            const Dialect::Condition c = d.textMatchesPattern(d.integerAsText(QStringLiteral("P.SUPPLIERCODE")), run.choice.supplierCode);
-            where += QStringLiteral(" AND ") + c.sql;
-            binds += c.binds;
-        }
-        if (run.choice.departmentId == 0) {
-            where += QStringLiteral(" AND D.SECTIONID <> ?");
-            binds << run.choice.dispensarySection;
-        } else {
-            where += QStringLiteral(" AND P.DEPTID = ?");
-            binds << run.choice.departmentId;
-        }
+        QVariantList binds;
+        const QString where = choiceCondition(d, run.choice, binds);
         // One row per stock line; a product and pack size held in several
         // warehouses is priced from its first line (in warehouse order).
         QVector<PromotedLine> lines;

@@ -241,7 +241,7 @@ private slots:
                                             "DISCONTINUEDON, USERID, TIMETRANS, UNITOFMEASURE FROM PRODUCTS ORDER BY PRODUCTCODE"),
                              "itinnndidt"),
                  (QStringList{QStringLiteral("11|Aspirin 300mg Dispersible Tablets  24s|7|0.5|4|12|2026-11-30|9|2026-12-05|BOX"),
-                              QStringLiteral("12|Plain|7|-0.25|-|-|-|9|2026-12-01|-")}));
+                              QStringLiteral("12|Plain|7|-0.25|0|0|-|9|2026-12-01|-")}));
         // The first warehouse's line repriced, its own batch and the
         // other warehouse's line kept; the half pack keeps its cost.
         QCOMPARE(branch.rows(QStringLiteral("SELECT PACKSIZE, WAREHOUSEID, SUPPLIERCOST, COSTPRICE, SELLINGPRICE, BATCHNO, TTIME FROM STOCKMAST "
@@ -256,8 +256,9 @@ private slots:
         QTest::addColumn<bool>("known");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("row");  // empty: the line fails and nothing changes
+        // The reorder figures sent are not taken: a new product starts at 0.
         QTest::newRow("new, every field") << false << QByteArray("6: 20,6002,Cough Mixture,CM,SYR,100ml,N9,7,3,4,5,S2,T1,C1,1,.5,9,99,,30-Nov-2026,05-Dec-2026")
-                                          << QStringLiteral("6002|Cough Mixture|CM|SYR|100ml|N9|7|3|4|5|S2|T1|C1|1|0.5|-|-|2026-11-30|9|2026-12-05|-");
+                                          << QStringLiteral("6002|Cough Mixture|CM|SYR|100ml|N9|7|3|4|5|S2|T1|C1|1|0.5|0|0|2026-11-30|9|2026-12-05|-");
         // A cleared discontinued date does not travel: it stays set here.
         QTest::newRow("known, empty fields") << true << QByteArray("6: 20,,New name,,,,,7,,4,5,,,,,,9,99,,,05-Dec-2026")
                                              << QStringLiteral("|New name|||||7|0|4|5||||0|0|4|12|2026-10-01|9|2026-12-05|EA");

@@ -52,9 +52,11 @@ inline void finderStocked(DbConnection& db, int code, const QString& name, int d
 }
 
 struct FinderFixture {
-    // `seed`: the shop's rows, with more of a kind of test's own after them.
-    explicit FinderFixture(const Seed& seed = {QStringLiteral("finder shop"), finderShop})
-        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(), pos::branchStockSchemaModule()},
+    // `seed`: the shop's rows, with more of a kind of test's own after them;
+    // `more`: schema modules beyond the finder's (the till's look-up).
+    explicit FinderFixture(const Seed& seed = {QStringLiteral("finder shop"), finderShop}, const QList<SchemaModule>& more = {})
+        : env(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(),
+                                  stock::schemaModule(), pos::branchStockSchemaModule()} + more,
               seed)
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));

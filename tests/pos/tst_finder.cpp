@@ -53,10 +53,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("a name's beginning, any case, in name order") << "pan" << QList<int>{20, 21};
+        QTest::newRow("a name's beginning, any case, in name order") << "pan" << QList<int>{20, 21, 42};
         QTest::newRow("a name holding the text further in is not found") << "nado" << QList<int>{};
-        QTest::newRow("% at the start searches inside names") << "%nado" << QList<int>{22, 20, 21};
-        QTest::newRow("_ stands for one letter") << "P_nado" << QList<int>{20, 21};
+        QTest::newRow("% at the start searches inside names") << "%nado" << QList<int>{22, 20, 21, 42};
+        QTest::newRow("_ stands for one letter") << "P_nado" << QList<int>{20, 21, 42};
         QTest::newRow("a quote is a value") << "o'brien" << QList<int>{23};
         QTest::newRow("a code is a number, not the beginning of a text") << "1234" << QList<int>{1234};
         QTest::newRow("a barcode by equality, and the code of its first seven digits")
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTest::newRow("the end of a barcode finds nothing") << "1234567890" << QList<int>{};
         QTest::newRow("a name that is a number") << "1000" << QList<int>{31};
         QTest::newRow("the empty text lists every sellable line") << ""
-            << QList<int>{31, 6001234, 1234, 12345, 30, 22, 23, 20, 21};
+            << QList<int>{31, 6001234, 1234, 12345, 30, 22, 23, 20, 21, 42};
     }
     void whatASearchLists()
     {
@@ -80,9 +80,9 @@ private Q_SLOTS:
         f.stocked(6001234, "Candles");
         f.stocked(30, "Dove Soap", 1, "6001234567890");
         f.stocked(31, "1000");
-        // Never listed: a system code, a discontinued product, the dispensary's,
-        // a department without a section, no department at all, a line in a
-        // warehouse that does not exist.
+        // Listed like any other: a department without a section (42). Never
+        // listed: a system code, a discontinued product, the dispensary's, no
+        // department at all, a line in a warehouse that does not exist.
         f.stocked(5, "Panado system");
         f.stocked(40, "Panado old");
         f.env.db().execute("UPDATE PRODUCTS SET DISCONTINUEDON = ? WHERE PRODUCTCODE = 40", {QDateTime(QDate(2025, 1, 1), QTime(0, 0))});

@@ -164,10 +164,11 @@ void tst_OtherBranch::searchListsTheBranchStock()
     QVERIFY(!found->formatError);
     QStringList rows;
     for (const OtherBranchStockRow& r : found->rows) rows << r.cells().join('|');
-    // Codes below 10, discontinued products, the dispensary section, departments
-    // without a section or row, and products without a stock line are left out.
+    // Codes below 10, discontinued products, the dispensary section, a missing
+    // department and products without a stock line are left out; a department
+    // without a section is not the dispensary's.
     QCOMPARE(rows, (QStringList{"101|Soap bar|EACH|1|5|1,200.50|31/03/2027", "101|Soap bar|EACH|12|6|13,000.00|",
-                                "103|Soap flakes|BOX|1|-2|4.00|", "102|Soap liquid|500ML|1|0|3.25|"}));
+                                "103|Soap flakes|BOX|1|-2|4.00|", "102|Soap liquid|500ML|1|0|3.25|", "106|Soap loose|EACH|1|9|1.00|"}));
     QCOMPARE(found->text, QStringLiteral("soap"));
 
     const auto none = searchOtherBranch(b.env.db(), b.mutare(), QStringLiteral("Zz"));
@@ -191,8 +192,9 @@ void tst_OtherBranch::forexPricingIsTheWorkstations()
     for (const OtherBranchStockRow& r : found->rows) prices << r.price;
     // Soap bar: cost 10, markup empty (50), this workstation's 15% VAT:
     // 1.5 x 20 x 1.15 = 34.5; no forex cost prices at 0; flakes: 1 x 2 x 1.15
-    // = 2.30, up to the next 0.5 step; liquid: 1.2 x 4 x 1.15 = 5.52, up to 6.00.
-    QCOMPARE(prices, (QStringList{"34.50", "0.00", "2.50", "6.00"}));
+    // = 2.30, up to the next 0.5 step; liquid: 1.2 x 4 x 1.15 = 5.52, up to 6.00;
+    // loose (no section) as flakes.
+    QCOMPARE(prices, (QStringList{"34.50", "0.00", "2.50", "6.00", "2.50"}));
     QCOMPARE(found->rows[0].expiry, QStringLiteral("31/03/2027"));
     const ForexPricing pricing = readForexPricing(d);
     QVERIFY(pricing.useForexFactor);

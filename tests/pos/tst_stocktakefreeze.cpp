@@ -20,15 +20,8 @@ using namespace qm;
 using namespace qm::pos;
 
 // The finder's shop, with the till's look-up function beside it.
-struct Shop {
-    test::TestEnv env{{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
-                       branchStockSchemaModule(), itemEntrySchemaModule()},
-                      test::Seed{QStringLiteral("finder shop"), test::finderShop}};
-    Shop()
-    {
-        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-    }
-    ~Shop() { Clock::setFixed({}); }
+struct Shop : test::FinderFixture {
+    Shop() : FinderFixture({QStringLiteral("finder shop"), test::finderShop}, {itemEntrySchemaModule()}) {}
 };
 
 QList<int> finderCodes(const QString& text)

@@ -1,0 +1,175 @@
+// A new branch joins the exchange as the IT person's guide has it: the demo
+// shop as the central branch adds a product, sets its upload date back and
+// writes its file; a branch made from a fresh database names the central
+// branch, reads the file and gives the dispensary's department its section.
+// Then every product the central branch sells sells at the branch too, and
+// nothing else: at the till by code and by barcode, in the finder and in the
+// extended product search.
+#include "app/modules.h"
+#include "catalogue/departments.h"
+#include "catalogue/products.h"
+#include "core/branchsettings.h"
+#include "core/schema.h"
+#include "demoseed.h"
+#include "exchange/branchexchange.h"
+#include "exchange/queryconsole.h"
+#include "exchange/uploadsettings.h"
+#include "pos/productlists.h"
+#include "sale/itementry.h"
+#include "sale/productfinder.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlQuery>
+#include <QtTest>
+#include <map>
+
+namespace tst_branchjoins {
+
+using namespace qm;
+
+constexpr int kCentral = 1;
+constexpr int kNewBranch = 3;
+
+// What a product sells as: its code looked up by code and by barcode.
+struct Sold {
+    QString name;
+    QString barcode;
+    std::optional<int> byBarcode;
+};
+
+// Every product the branch's till finds by its code, with what its barcode finds.
+std::map<int, Sold> soldProducts(DbConnection& db)
+{
+    refreshBranchSettings(db);
+    const pos::LookupScope scope{db.scalar(QStringLiteral("SELECT DISPENSARYSECTIONID FROM SETUP")).toInt(), branchSettings(db).posStocktakeId};
+    std::map<int, Sold> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, BARCODE FROM PRODUCTS ORDER BY PRODUCTCODE"));
+    QList<std::tuple<int, QString, QString>> products;
+    while (q.next()) products.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed()});
+    for (const auto& [code, name, barcode] : products) {
+        if (pos::findProductByCode(db, QString::number(code), scope) != code) continue;
+        out[code] = {name, barcode, barcode.isEmpty() ? std::nullopt : pos::findProductByCode(db, barcode, scope)};
+    }
+    return out;
+}
+
+QList<int> finderCodes(DbConnection& db, const QString& text)
+{
+    QList<int> out;
+    const pos::FinderSettings s = pos::loadFinderSettings(db);
+    for (const pos::FinderRow& r : pos::ProductFinder(db, s, pos::FinderSearch::parse(text)).page(nullptr, 100)) out << r.productCode;
+    return out;
+}
+
+// The codes the extended search lists, whole (a line it cannot read, such as
+// an empty reorder level, ends the list with its error).
+QStringList searchedCodes(DbConnection& db, const QString& text)
+{
+    const pos::ExtendedSearch found = pos::extendedProductSearch(db, text);
+    if (found.formatError) return {found.formatError->text()};
+    QStringList out;
+    for (const pos::StockLineRow& r : found.rows) out << r.cells.value(0);
+    return out;
+}
+
+class TstBranchJoins : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aNewBranchSellsWhatTheCentralBranchSells()
+    {
+        const QDate today = Clock::today();
+        QByteArray sent;
+        std::map<int, Sold> central;
+        int added = 0;
+        {
+            test::TestEnv shop({}, test::demoShopSeed());
+            DbConnection& db = shop.db();
+            const QString comms = QDir(shop.folder()).filePath(QStringLiteral("Comms"));
+            QDir().mkpath(comms);
+            // A product added today through the product window's save.
+            catalogue::ProductInput p;
+            p.productCode = int(*catalogue::Products::takeNumber(db));
+            p.departmentId = db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Pain and Cold'")).toInt();
+            p.barCode = QStringLiteral("6009990000017");
+            p.productName = QStringLiteral("Ginger Lozenges 20s");
+            p.supplierCode = db.scalar(QStringLiteral("SELECT MIN(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
+            p.taxCode = 1;
+            p.markUp = Money(30);
+            p.reorderLevel = Money(5);
+            p.reorderQty = Money(10);
+            p.cost = Money(20);
+            p.selling = *Money::parse("29.90");
+            p.priceB4Tax = *Money::parse("26.00");
+            catalogue::Products::write(db, p, 1);
+            added = p.productCode;
+            // The new branch on file, Local not ticked.
+            db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 0)"), {kNewBranch});
+            // The upload date set back before the shop's first product, then Create File.
+            exchange::resetUploadDate(db, QDate(2000, 1, 1));
+            const exchange::ExportResult r = exchange::createExportFile(db, {comms, kCentral, exchange::loadExportFlags(db), today});
+            const QString name = exchange::exchangeFileName(QLatin1Char('R'), kCentral, kNewBranch, r.fileNo);
+            QFile f(QDir(comms).filePath(name));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+            sent = f.readAll();
+            central = soldProducts(db);
+        }
+        QVERIFY(central.count(added));
+        QVERIFY(central.size() > 200);
+
+        // The new branch: a database as the first start makes it, its own
+        // branch on file, the central branch named through the SQL console.
+        test::TestEnv branch({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
+                                                SchemaRegistry schema;
+                                                registerSchemas(schema);
+                                                schema.upgrade(db);
+                                            }});
+        DbConnection& db = branch.db();
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
+        exchange::runConsoleStatement(db, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
+        const QString comms = QDir(branch.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(comms);
+        {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('A'), kCentral, kNewBranch, 0)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(sent);
+        }
+        const QList<exchange::ImportedFile> done = exchange::findImportFiles(db, {comms, kNewBranch, 1, today});
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        // A stock line for every product and pack size the central branch
+        // stocks (lines of one pack size in two warehouses become one).
+        QSet<QByteArray> packs;
+        for (const QByteArray& line : sent.split('\n'))
+            if (line.startsWith("7: ")) packs.insert(line.mid(3).split(',').mid(0, 2).join(','));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE > 10")).toInt(), int(packs.size()));
+
+        // The dispensary's section, and its department in it.
+        QVERIFY(catalogue::ShopSections::save(db, QStringLiteral("1"), QStringLiteral("Dispensary"), 1));
+        catalogue::Departments::Fields dispensary{
+            db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Prescription Meds'")).toString(),
+            QStringLiteral("Prescription Meds"), QStringLiteral("1"), QString()};
+        QVERIFY(catalogue::Departments::save(db, dispensary));
+
+        const std::map<int, Sold> here = soldProducts(db);
+        QList<int> centralCodes, branchCodes;
+        for (const auto& [code, sold] : central) centralCodes << code;
+        for (const auto& [code, sold] : here) branchCodes << code;
+        QCOMPARE(branchCodes, centralCodes);
+        for (const auto& [code, sold] : central) {
+            const QString what = QStringLiteral("%1 %2").arg(code).arg(sold.name);
+            QVERIFY2(here.at(code).byBarcode == sold.byBarcode, qPrintable(what));
+            QVERIFY2(finderCodes(db, QString::number(code)).contains(code), qPrintable(what));
+            if (!sold.barcode.isEmpty()) QVERIFY2(finderCodes(db, sold.barcode).contains(code), qPrintable(what));
+            QVERIFY2(searchedCodes(db, sold.name).contains(QString::number(code)), qPrintable(what));
+        }
+    }
+};
+
+}  // namespace tst_branchjoins
+
+QM_TEST_MAIN(tst_branchjoins::TstBranchJoins)
+#include "tst_branchjoins.moc"
