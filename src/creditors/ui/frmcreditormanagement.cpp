@@ -237,8 +237,10 @@ void frmCreditorManagement::LoadCreditorTransactions()
     const QStringList captions{QStringLiteral("Date"), QStringLiteral("Trans No"), QStringLiteral("Doc No"), QStringLiteral("Description"),
                                QStringLiteral("Purchase Cost"), QStringLiteral("Creditor Payment")};
     for (int c = 0; c < captions.size(); ++c) rs->setHeaderData(c, Qt::Horizontal, captions[c]);
+    ui::showColumnsAsDates(dgAccountTrans, {0});
     ui::showColumnsAsMoney(dgAccountTrans, {4, 5});
-    dgAccountTrans->setColumnWidth(3, 180);
+    const int widths[] = {85, 70, 60, 180, 100, 110};
+    for (int c = 0; c < int(std::size(widths)); ++c) dgAccountTrans->setColumnWidth(c, widths[c]);
     dgAccountTrans->setColumnHidden(kListingCategoryColumn, true);
     if (rs->rowCount() > 0) dgAccountTrans->setCurrentIndex(rs->index(0, 0));
 }
