@@ -637,6 +637,33 @@ private Q_SLOTS:
         }
     }
 
+    // A kept grid of values: the dates and amounts whole, a name longer
+    // than its column keeps the width it was given (ending in "..."), so the
+    // giving column keeps at least its own.
+    void keptValuesLeaveNamesTheirWidths()
+    {
+        QTableWidget grid(0, 4);
+        grid.setFixedSize(460, 200);
+        grid.setHorizontalHeaderLabels({QStringLiteral("Effective"), QStringLiteral("Supplier"), QStringLiteral("Description"), QStringLiteral("Amount")});
+        const int design[] = {40, 90, 120, 40};
+        for (int c = 0; c < 4; ++c) grid.setColumnWidth(c, design[c]);
+        ui::keepColumnsWhole(&grid, 2, ui::Whole::Values);
+        grid.setRowCount(30);
+        for (int r = 0; r < 30; ++r) {
+            const QStringList cells{QStringLiteral("16/12/2026"), QStringLiteral("Coastal Pharma Wholesale and Distribution"),
+                                    QStringLiteral("Floor polish and mops for the shop"), r == 29 ? QStringLiteral("123,456,789.00") : QStringLiteral("1,227.40")};
+            for (int c = 0; c < 4; ++c) grid.setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        }
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QApplication::processEvents();
+        QCOMPARE(test::cutValues(&grid), QString());
+        QCOMPARE(grid.columnWidth(1), 90);
+        QVERIFY(grid.columnWidth(2) >= 120);
+        QTRY_VERIFY(!grid.horizontalScrollBar()->isVisible());
+        QVERIFY(grid.verticalScrollBar()->isVisible());
+    }
+
     // Every grid of a window on the kit shows its values whole, whatever
     // widths the window gave: dates, amounts and numbers at their widest and
     // captions whole, a column the window made 0 wide left so, other text

@@ -354,8 +354,8 @@ private Q_SLOTS:
     }
 
     // The view's dates, numbers and amounts show whole inside the listing,
-    // with a few lines and with lines enough for the vertical scroll bar: the
-    // description gives way.
+    // with a few lines and with lines enough for the vertical scroll bar; the
+    // names keep their widths and the description takes what is left.
     void viewShowsEveryDateAndAmountWhole_data()
     {
         QTest::addColumn<int>("rows");
@@ -379,9 +379,11 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->rowCount(), rows);
         QCOMPARE(grid->model()->index(0, 8).data().toString(), QStringLiteral("1,227.40"));
         QApplication::processEvents();
-        QCOMPARE(test::cutColumns(grid, 5), QString());
+        QCOMPARE(test::cutValues(grid), QString());
         QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
         QCOMPARE(grid->verticalScrollBar()->isVisible(), rows > 10);
+        // The names keep their widths: the description keeps at least its own.
+        QVERIFY2(grid->columnWidth(5) >= 125 * 20 / 15, qPrintable(QString::number(grid->columnWidth(5))));
         test::saveShot(*w, QStringLiteral("expense-view-%1").arg(rows));
     }
 };

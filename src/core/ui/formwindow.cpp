@@ -48,9 +48,10 @@ void FormWindow::showEvent(QShowEvent* e)
     // window manager's title bar: never a caption cut to "...".
     if (isWindow()) {
         const int need = titleBarWidth(windowTitle().trimmed());
-        if (width() < need) {
+        if (const int before = width(); before < need) {
             if (minimumWidth() == maximumWidth()) setFixedWidth(need);
             else resize(need, height());
+            if (testAttribute(Qt::WA_Moved)) move(x() - (need - before) / 2, y());  // placed: about the same centre
         }
     }
     if (m_opened) return;

@@ -773,7 +773,7 @@ public:
     // grid whose values alone are kept whole (no fit inside the grid).
     static constexpr int kValuesOnly = -2;
 
-    WholeColumns(QTableView* grid, int giving) : QObject(grid), m_grid(grid), m_giving(giving)
+    WholeColumns(QTableView* grid, int giving, Whole whole = Whole::EveryCell) : QObject(grid), m_grid(grid), m_giving(giving), m_whole(whole)
     {
         setObjectName(QStringLiteral("qmWholeColumns"));
         m_pending.setSingleShot(true);
@@ -911,7 +911,8 @@ private:
             if (header->isSectionHidden(c)) continue;
             const int design = c < m_design.size() ? m_design.at(c) : header->sectionSize(c);
             if (design == 0 && c != m_giving) continue;  // a design's column of no width stays so
-            need[c] = std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c));
+            const int cells = m_whole == Whole::EveryCell ? static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c) : widestValue(c);
+            need[c] = std::max(header->sectionSizeHint(c), cells);
             width[c] = std::max(design, need.at(c));
             total += width.at(c);
         }
@@ -941,6 +942,7 @@ private:
 
     QTableView* m_grid;
     int m_giving;
+    Whole m_whole;
     QPointer<QAbstractItemModel> m_model;
     QVector<int> m_design;
     QTimer m_pending;
@@ -949,10 +951,10 @@ private:
 
 }  // namespace
 
-void keepColumnsWhole(QTableView* grid, int giving)
+void keepColumnsWhole(QTableView* grid, int giving, Whole whole)
 {
     if (WholeColumns* values = WholeColumns::of(grid)) delete values;
-    new WholeColumns(grid, giving);
+    new WholeColumns(grid, giving, whole);
 }
 
 void keepValuesWhole(QTableView* grid)

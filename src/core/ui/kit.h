@@ -302,7 +302,11 @@ void widenToContents(QTableView* grid, int column);
 // resized, its vertical scroll bar comes or goes, or its font or style
 // changes. The widths set before the call are the design widths, and so are
 // those the window sets after it (for a new model, a reloaded list).
-void keepColumnsWhole(QTableView* grid, int giving);
+// What a kept grid shows whole: every cell, or only the values (numbers,
+// amounts, dates) and the captions, other text keeping the width it was
+// given and ending in "..." where it is longer (a list of several names).
+enum class Whole { EveryCell, Values };
+void keepColumnsWhole(QTableView* grid, int giving, Whole whole = Whole::EveryCell);
 
 // A grid of any size shows its values whole: a column whose cells read as
 // numbers, amounts, dates or times is at least as wide as the widest of them
