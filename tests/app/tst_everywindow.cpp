@@ -1,8 +1,7 @@
-// Every window the main menu opens, on the demo shop: each of its grids is
-// kept by the kit, and the dates and amounts it lists, the demo's own rows
-// and sample rows put in its date and amount columns, show whole.
+// Every registered window, on the demo shop: each of its grids is kept by
+// the kit, and the dates and amounts it lists, the demo's own rows and sample
+// rows put in its date and amount columns, show whole.
 #include "app/modules.h"
-#include "core/menucommands.h"
 #include "core/ui/windowregistry.h"
 #include "demoseed.h"
 #include "testmain.h"
@@ -22,18 +21,6 @@ namespace tst_everywindow {
 
 using namespace qm;
 
-// The windows the menu's items open, each once.
-QStringList menuWindows()
-{
-    QStringList names;
-    const MenuCommands commands;
-    for (const QString& control : commands.controls()) {
-        const QString window = commands.windowOf(control);
-        if (!window.isEmpty() && !names.contains(window) && WindowRegistry::instance().isRegistered(window)) names << window;
-    }
-    names.sort();
-    return names;
-}
 
 // A column that holds dates or amounts, by its caption.
 bool valueColumn(const QString& caption)
@@ -87,8 +74,10 @@ void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
     });
     closer.start();
     auto& registry = WindowRegistry::instance();
-    const QStringList names = menuWindows();
-    QVERIFY2(names.size() > 50, qPrintable(QString::number(names.size())));
+    // The main window holds no list of its own.
+    QStringList names = registry.registeredNames();
+    names.removeAll(QStringLiteral("frmMenu"));
+    QVERIFY2(names.size() > 100, qPrintable(QString::number(names.size())));
     QStringList cuts;
     int grids = 0;
     for (const QString& name : names) {
@@ -107,7 +96,7 @@ void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     closer.stop();
-    QVERIFY2(grids > 40, qPrintable(QString::number(grids)));
+    QVERIFY2(grids > 60, qPrintable(QString::number(grids)));
     QCOMPARE(cuts.join(QLatin1Char('\n')), QString());
 }
 
