@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -601,6 +602,119 @@ private Q_SLOTS:
         QTRY_VERIFY(!grid.horizontalScrollBar()->isVisible());
         QCOMPARE(grid.verticalScrollBar()->isVisible(), rows > 10);
         if (gridWidth == 600) QCOMPARE(total, grid.viewport()->width());
+    }
+
+    // A kept grid bound to its model after the call, and given its widths
+    // by the window after each load (a list reloaded into a new record set):
+    // the widths the window gives are the least, every value and caption
+    // whole inside the grid, with and without the vertical scroll bar.
+    void keptColumnsFollowTheWindowsWidthsAndModels_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few rows") << 3;
+        QTest::newRow("rows enough for a scroll bar") << 40;
+    }
+    void keptColumnsFollowTheWindowsWidthsAndModels()
+    {
+        QFETCH(int, rows);
+        QTableView grid;
+        grid.setFixedSize(620, 200);
+        ui::keepColumnsWhole(&grid, 3);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int load = 0; load < 2; ++load) {
+            auto* model = new QStandardItemModel(0, 6, &grid);
+            model->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Trans No"), QStringLiteral("Doc No"), QStringLiteral("Description"),
+                                              QStringLiteral("Purchase Cost"), QStringLiteral("Creditor Payment")});
+            for (int r = 0; r < rows; ++r)
+                model->appendRow({new QStandardItem(QStringLiteral("16/12/2026")), new QStandardItem(QString::number(1000 + r)),
+                                  new QStandardItem(QString::number(r)), new QStandardItem(QStringLiteral("Creditor Payment to a supplier")),
+                                  new QStandardItem(QStringLiteral("1,227.40")), new QStandardItem(r == rows - 1 ? QStringLiteral("250,000.00") : QStringLiteral("40.00"))});
+            QAbstractItemModel* before = grid.model();
+            grid.setModel(model);
+            delete before;
+            // The window's widths, set after the model: the doc number 60 wide.
+            grid.setColumnWidth(2, 60);
+            QApplication::processEvents();
+            QCOMPARE(test::cutColumns(&grid, 3), QString());
+            QVERIFY(grid.columnWidth(2) >= 60);
+            QTRY_VERIFY(!grid.horizontalScrollBar()->isVisible());
+            QCOMPARE(grid.verticalScrollBar()->isVisible(), rows > 10);
+        }
+    }
+
+    // A kept grid of values: the dates and amounts whole, a name longer
+    // than its column keeps the width it was given (ending in "..."), so the
+    // giving column keeps at least its own.
+    void keptValuesLeaveNamesTheirWidths()
+    {
+        QTableWidget grid(0, 4);
+        grid.setFixedSize(460, 200);
+        grid.setHorizontalHeaderLabels({QStringLiteral("Effective"), QStringLiteral("Supplier"), QStringLiteral("Description"), QStringLiteral("Amount")});
+        const int design[] = {40, 90, 120, 40};
+        for (int c = 0; c < 4; ++c) grid.setColumnWidth(c, design[c]);
+        ui::keepColumnsWhole(&grid, 2, ui::Whole::Values);
+        grid.setRowCount(30);
+        for (int r = 0; r < 30; ++r) {
+            const QStringList cells{QStringLiteral("16/12/2026"), QStringLiteral("Coastal Pharma Wholesale and Distribution"),
+                                    QStringLiteral("Floor polish and mops for the shop"), r == 29 ? QStringLiteral("123,456,789.00") : QStringLiteral("1,227.40")};
+            for (int c = 0; c < 4; ++c) grid.setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        }
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QApplication::processEvents();
+        QCOMPARE(test::cutValues(&grid), QString());
+        QCOMPARE(grid.columnWidth(1), 90);
+        QVERIFY(grid.columnWidth(2) >= 120);
+        QTRY_VERIFY(!grid.horizontalScrollBar()->isVisible());
+        QVERIFY(grid.verticalScrollBar()->isVisible());
+    }
+
+    // Every grid of a window on the kit shows its values whole, whatever
+    // widths the window gave: dates, amounts and numbers at their widest and
+    // captions whole, a column the window made 0 wide left so, other text
+    // left to end in "..."; followed as the window gives its widths again or
+    // binds its grid to a model after it shows.
+    void everyGridOfAWindowKeepsItsValuesWhole()
+    {
+        ui::FormWindow w(QStringLiteral("frmValues"), QStringLiteral("Values"));
+        w.resize(520, 420);
+        auto* grid = new QTableWidget(0, 5, &w);
+        grid->setGeometry(5, 5, 300, 200);
+        grid->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Name"), QStringLiteral("Amount"), QString(),
+                                         QStringLiteral("Authorized By")});
+        const int widths[] = {30, 60, 30, 0, 30};
+        for (int c = 0; c < 5; ++c) grid->setColumnWidth(c, widths[c]);
+        grid->setRowCount(30);
+        for (int r = 0; r < 30; ++r) {
+            const QStringList cells{QStringLiteral("16/12/2026"), QStringLiteral("A description longer than its column"),
+                                    r == 29 ? QStringLiteral("123,456,789.00") : QStringLiteral("1,227.40"), QStringLiteral("99999"),
+                                    QStringLiteral("Tendai")};
+            for (int c = 0; c < 5; ++c) grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        }
+        auto* view = new QTableView(&w);
+        view->setGeometry(5, 210, 300, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        QCOMPARE(test::cutValues(grid), QString());
+        QCOMPARE(grid->columnWidth(1), 60);
+        QCOMPARE(grid->columnWidth(3), 0);
+        // The window gives its widths again, as a reload does.
+        grid->setColumnWidth(0, 20);
+        grid->setColumnWidth(2, 20);
+        QApplication::processEvents();
+        QCOMPARE(test::cutValues(grid), QString());
+        // A grid bound to its model once the window shows.
+        QStandardItemModel model(0, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("Effective"), QStringLiteral("Amount")});
+        view->setModel(&model);
+        view->setColumnWidth(0, 20);
+        view->setColumnWidth(1, 20);
+        model.appendRow({new QStandardItem(QStringLiteral("16/12/2026 09:30")), new QStandardItem(QStringLiteral("-1,227.40"))});
+        QApplication::processEvents();
+        QCOMPARE(test::cutValues(view), QString());
+        QVERIFY(view->columnWidth(0) > 20 && view->columnWidth(1) > 20);
     }
 
     void commandColumnStacksTheButtons()

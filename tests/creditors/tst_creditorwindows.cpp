@@ -9,11 +9,13 @@
 #include "creditors/ui/frmcreditorpay.h"
 #include "suppliers/ui/frmsuppliernames.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -292,6 +294,45 @@ private Q_SLOTS:
         e.messages().answer(MsgAnswer::Yes);
         QTest::keyClick(w->grid(), Qt::Key_Delete);
         QVERIFY(e.messages().boxes.isEmpty());
+    }
+
+    // Management's list shows every date, amount and caption whole inside
+    // it ("Creditor Payment", "1,227.40"), with a few rows and with rows
+    // enough for the vertical scroll bar; the window may be maximised, and
+    // its list then takes the room.
+    void managementListShowsEveryAmountWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few rows") << 3;
+        QTest::newRow("rows enough for a scroll bar") << 40;
+    }
+    void managementListShowsEveryAmountWhole()
+    {
+        QFETCH(int, rows);
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
+        for (int i = 0; i < rows; ++i) e.row(200 + i, 1, 4, i % 2 ? 21 : 9, kToday, i % 2 ? "0" : "1227.40", i % 2 ? (i == rows - 1 ? "250000.00" : "40.00") : "0");
+        auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
+        QVERIFY(w);
+        QVERIFY(w->maximisable());
+        QVERIFY(w->maximumWidth() > w->minimumWidth() && w->maximumHeight() > w->minimumHeight());
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QTableView* grid = w->grid();
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QApplication::processEvents();
+        QCOMPARE(test::cutColumns(grid, 3), QString());
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), rows > 10);
+        test::saveShot(*w, QStringLiteral("creditor-management-%1").arg(rows));
+        // Larger, the list takes the room and stays whole.
+        const QSize before = grid->size();
+        w->resize(w->width() + 300, w->height() + 200);
+        QApplication::processEvents();
+        QCOMPARE(grid->size(), before + QSize(300, 200));
+        QCOMPARE(test::cutColumns(grid, 3), QString());
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -401,6 +402,40 @@ private Q_SLOTS:
         QTest::mouseClick(control<QPushButton>(*w, "cmdLoad"), Qt::LeftButton);
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(box(w, "txtToatalExpense")->text(), QStringLiteral("0"));
+    }
+
+    // The view's dates, numbers and amounts show whole inside the listing,
+    // with a few lines and with lines enough for the vertical scroll bar; the
+    // names keep their widths and the description takes what is left.
+    void viewShowsEveryDateAndAmountWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few lines") << 3;
+        QTest::newRow("lines enough for a scroll bar") << 40;
+    }
+    void viewShowsEveryDateAndAmountWhole()
+    {
+        QFETCH(int, rows);
+        WindowEnv e;
+        const int rent = e.type("Rent");
+        for (int i = 0; i < rows; ++i)
+            e.saved(20 + i, 1, 4, rent, QStringLiteral("Rent for the shop and the store room behind it"), i == rows - 1 ? "123456789.00" : "1227.40",
+                    kToday, QDateTime(kToday, QTime(16, 45, 0)));
+        auto* w = openExpenses();
+        QVERIFY(w);
+        QTabBar* bar = w->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QTableView* grid = w->viewGrid();
+        while (grid->model()->canFetchMore({})) grid->model()->fetchMore({});
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QCOMPARE(grid->model()->index(0, 8).data().toString(), QStringLiteral("1,227.40"));
+        QApplication::processEvents();
+        QCOMPARE(test::cutValues(grid), QString());
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), rows > 10);
+        // The names keep their widths: the description keeps at least its own.
+        QVERIFY2(grid->columnWidth(5) >= 125 * 20 / 15, qPrintable(QString::number(grid->columnWidth(5))));
+        test::saveShot(*w, QStringLiteral("expense-view-%1").arg(rows));
     }
 };
 

@@ -348,6 +348,38 @@ private slots:
         w.close();
     }
 
+    // Management's statement shows every date and amount whole inside its
+    // grid (December's dates, amounts in thousands), with a few rows and with
+    // rows enough for the vertical scroll bar: the description gives way.
+    void managementStatementShowsEveryDateAndAmountWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few rows") << 3;
+        QTest::newRow("rows enough for a scroll bar") << 40;
+    }
+    void managementStatementShowsEveryDateAndAmountWhole()
+    {
+        QFETCH(int, rows);
+        env->db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2026, 11, 30)});
+        for (int i = 0; i < rows; ++i)
+            dm::addTxn(env->db(), dm::Txn{7, QDate(2026, 12, 16), dm::Sale, 4800 + i, 12, i == rows - 1 ? "123456.78" : "1227.40", "0", "40"});
+        frmDebtorManagement w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("A007");
+        w.sourceNumberLeft();
+        auto* grid = child<QTableWidget>(&w, "dgAccountTrans");
+        QCOMPARE(grid->rowCount(), rows);
+        QCOMPARE(grid->item(0, 0)->text(), QString("16/12/2026"));
+        QCOMPARE(grid->item(0, 5)->text(), QString("1,227.40"));
+        QApplication::processEvents();
+        QCOMPARE(test::cutColumns(grid, 3), QString());
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), rows > 10);
+        test::saveShot(w, QStringLiteral("debtor-statement-%1").arg(rows));
+        w.close();
+    }
+
 private:
     std::unique_ptr<test::TestEnv> env;
     QStringList opened;

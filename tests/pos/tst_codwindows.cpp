@@ -16,6 +16,7 @@
 #include "cod/ui/frmdeliveryaddress.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
@@ -102,6 +104,8 @@ private slots:
     void deliveryPanel();
     void corporatePanel_data();
     void corporatePanel();
+    void listShowsEveryDateAndAmountWhole_data();
+    void listShowsEveryDateAndAmountWhole();
 };
 
 void tst_CodWindows::chooseAndPay()
@@ -479,6 +483,33 @@ void tst_CodWindows::corporatePanel()
         QCOMPARE(answer->corporateMember, std::optional<QString>(QStringLiteral("Order 77")));
         QVERIFY(!answer->address);
     }
+}
+
+void tst_CodWindows::listShowsEveryDateAndAmountWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a few rows") << 3;
+    QTest::newRow("rows enough for a scroll bar") << 30;
+}
+
+// The open deliveries' dates and amounts show whole inside the list, with a
+// few rows and with rows enough for the vertical scroll bar: the surname
+// gives way.
+void tst_CodWindows::listShowsEveryDateAndAmountWhole()
+{
+    QFETCH(int, rows);
+    Fixture f;
+    for (int i = 0; i < rows; ++i)
+        cod::addDelivery(f.env.db(), 50 + i, "Mukanyangarwa-Chikomborero", i == rows - 1 ? "1234567.89" : "1227.40", "0", 0, 88120000 + i);
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    QCOMPARE(grid->model()->rowCount(), rows);
+    QCOMPARE(cell(grid, 0, 6), QStringLiteral("13/06/2026"));
+    QApplication::processEvents();
+    QCOMPARE(test::cutColumns(grid, 2), QString());
+    QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(grid->verticalScrollBar()->isVisible(), rows > 10);
+    test::saveShot(*w, QStringLiteral("cod-list-%1").arg(rows));
 }
 
 }  // namespace tst_codwindows

@@ -21,7 +21,9 @@
 #include "pos/ui/frmdrugdetails.h"
 #include "pos/ui/frmdrugformlist.h"
 #include "pos/ui/frmprodsearch.h"
+#include "sale/ui/frmreqty.h"
 #include "sale/ui/frmsales.h"
+#include "sale/quantityrule.h"
 #include "pos/ui/frmstockenquiryotherbranch.h"
 #include "pos/ui/frmtransno.h"
 #include "sale/ui/salepartyframes.h"
@@ -29,6 +31,7 @@
 #include "testmain.h"
 #include "testsupport.h"
 #include "tillcash/tillcashschema.h"
+#include "core/ui/qtmessageservice.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -153,6 +156,9 @@ private slots:
     void customerAndLoyaltyClaim();
     void dosageFormList();
     void documentNumberPrompt();
+    void promptsShowTheirCaptionsWhole_data();
+    void promptsShowTheirCaptionsWhole();
+    void accountMenuGoesAsTheChooserOpens();
     void extendedProductSearch();
     void dispensaryDrugList();
     void stockEnquiryOnAnotherBranch();
@@ -335,6 +341,68 @@ void tst_PartyWindows::documentNumberPrompt()
     QCOMPARE(env.messages().texts(), QStringList{"13Type mismatch"});
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
+}
+
+void tst_PartyWindows::promptsShowTheirCaptionsWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("document number") << QStringLiteral("frmTransNO") << QStringLiteral("  Trans No") << QStringLiteral("txtTransNo");
+    QTest::newRow("new quantity") << QStringLiteral("frmReQTY") << QStringLiteral("     New Quantity") << QStringLiteral("txtQTY");
+}
+
+// The small prompts are as wide as their captions need in a window
+// manager's title bar, their boxes across them, and their frames carry
+// neither a minimise, a maximise nor a close button.
+void tst_PartyWindows::promptsShowTheirCaptionsWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, box);
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), transactionsSchemaModule()});
+    auto& r = WindowRegistry::instance();
+    r.registerWindow(kTransNo, [] { return new frmTransNO; });
+    r.registerWindow(kReQty, [] { return new frmReQTY; });
+    routeWindows();
+    bool seen = false;
+    inNextModal([&](QWidget* prompt) {
+        seen = true;
+        QCOMPARE(prompt->objectName(), name);
+        QCOMPARE(prompt->windowTitle(), caption);
+        QVERIFY2(prompt->width() >= titleBarWidth(caption.trimmed()), qPrintable(QString::number(prompt->width())));
+        const Qt::WindowFlags flags = prompt->windowFlags();
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)));
+        QVERIFY(flags & Qt::WindowTitleHint);
+        auto* entry = child<QLineEdit>(prompt, box.toLatin1().constData());
+        QVERIFY(entry->width() >= prompt->width() / 2);
+        QVERIFY(prompt->rect().contains(entry->geometry()));
+        QTest::keyClick(entry, Qt::Key_Escape);
+    });
+    if (name == QLatin1String("frmTransNO")) r.openModal(kTransNo, ReprintSearch{9});
+    else r.openModal(kReQty, Quantity());
+    QVERIFY(seen);
+    setWindowOpener(nullptr);
+    r.unloadAll();
+}
+
+// Account on the party menu: the menu goes before the account chooser shows,
+// so nothing of it stays drawn behind the chooser.
+void tst_PartyWindows::accountMenuGoesAsTheChooserOpens()
+{
+    SaleScreenFixture f;
+    bool menuShown = true;
+    bool chooserSeen = false;
+    inNextModal([&](QWidget* chooser) {
+        chooserSeen = true;
+        menuShown = f.w("fmeAcc")->isVisible();
+        chooser->close();
+    });
+    f.menu("cmdDebtorAcc");
+    QVERIFY(chooserSeen);
+    QVERIFY(!menuShown);
+    QVERIFY(!f.w("fmeAcc")->isVisible());
 }
 
 void tst_PartyWindows::extendedProductSearch()

@@ -18,9 +18,11 @@
 #include "securityfixture.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -148,6 +150,14 @@ private Q_SLOTS:
         QVERIFY(change->isVisible());
         QCOMPARE(change->box(QStringLiteral("txtUserName"))->text(), QStringLiteral("clerk"));
         QVERIFY(!reg.loaded(QStringLiteral("frmMenu")));
+        // A dialog of one size, its layout's: no resize handle for a window
+        // manager to draw under the buttons, every caption and box whole
+        // with the layout's margin below the buttons.
+        QCOMPARE(change->minimumSize(), change->maximumSize());
+        QCOMPARE(change->size(), change->layout()->totalSizeHint());
+        QCOMPARE(test::cutCaptions(*change), QString());
+        auto* ok = change->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        QVERIFY(ok->geometry().bottom() + change->layout()->contentsMargins().bottom() <= change->height());
     }
 
     void logOffReturnsToLogin()

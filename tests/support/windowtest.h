@@ -1,9 +1,12 @@
 #pragma once
 // What window tests do to a window's controls.
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QString>
 #include <QTableView>
@@ -60,6 +63,51 @@ inline QString cutColumns(QTableView* grid, int giving)
     }
     if (total > grid->viewport()->width())
         return QStringLiteral("the columns take %1 of the grid's %2").arg(total).arg(grid->viewport()->width());
+    return {};
+}
+
+// The first caption the window shows cut, as "<class> <name>": a label
+// (on one line), a button, a tick box or an option narrower than its text;
+// empty when every caption shows whole.
+inline QString cutCaptions(QWidget& w)
+{
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->isWindow()) continue;
+        const QString what = QString::fromLatin1(c->metaObject()->className()) + QLatin1Char(' ') + c->objectName();
+        if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && !l->text().isEmpty() && l->textFormat() != Qt::RichText
+                                                && l->fontMetrics().horizontalAdvance(QString(l->text()).remove(QLatin1Char('&'))) > l->contentsRect().width())
+            return what;
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && !b->text().isEmpty() && b->sizeHint().width() > b->width()
+                                                        && b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 4 > b->width())
+            return what;
+    }
+    return {};
+}
+
+// What a grid of any size cuts of its values, as the operator would see it:
+// the first cell of a shown column (one the window did not make 0 wide)
+// that reads as a number, an amount or a date and is narrower than its text
+// needs, or a caption cut; empty when every value and caption shows whole.
+// The grid may scroll sideways.
+inline QString cutValues(QTableView* grid)
+{
+    static const QRegularExpression value(QStringLiteral("^\\s*[-+(]?\\s*\\d[\\d,.\\s/:-]*[)%]?\\s*$"));
+    QHeaderView* header = grid->horizontalHeader();
+    const QAbstractItemModel* model = grid->model();
+    if (!model) return {};
+    for (int c = 0; c < header->count(); ++c) {
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0) continue;
+        if (header->isVisible() && grid->columnWidth(c) < header->sectionSizeHint(c))
+            return QStringLiteral("the caption of column %1 is cut (%2 < %3)").arg(c).arg(grid->columnWidth(c)).arg(header->sectionSizeHint(c));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex i = model->index(r, c);
+            const QString text = i.data().toString();
+            if (!value.match(text).hasMatch()) continue;
+            const int needs = grid->sizeHintForIndex(i).width() + (grid->showGrid() ? 1 : 0);
+            if (grid->columnWidth(c) < needs)
+                return QStringLiteral("\"%1\" in column %2 is cut (%3 < %4)").arg(text).arg(c).arg(grid->columnWidth(c)).arg(needs);
+        }
+    }
     return {};
 }
 

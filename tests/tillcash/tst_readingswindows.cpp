@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -241,6 +242,37 @@ private Q_SLOTS:
         QVERIFY(f.env.readFile("Zread.txt").startsWith("Cash:"));
         QCOMPARE(w.SelectedZReadId, 0);  // leaving the empty row
         ReportTemplate::setPreviewHandler({});
+    }
+
+    // The list shows every number and date whole inside it, with a few
+    // readings and with readings enough for the vertical scroll bar: it no
+    // longer scrolls sideways, the authoriser's name gives way.
+    void zReadListShowsEveryDateWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few readings") << 3;
+        QTest::newRow("readings enough for a scroll bar") << 30;
+    }
+    void zReadListShowsEveryDateWhole()
+    {
+        QFETCH(int, rows);
+        ReadingsFixture f;
+        const QDate day(2026, 12, 16);
+        for (int i = 0; i < rows; ++i) f.savedZRead(i + 1, 1234500 + 100 * i, 1234599 + 100 * i, 1 + i % 2, 3, day);
+        frmZreadReprint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        control<QDateEdit>(w, "dtpSDate")->setDate(day);
+        control<QDateEdit>(w, "dtpEDate")->setDate(day);
+        control<QPushButton>(w, "cmdRefresh")->click();
+        auto* grid = control<QTableWidget>(w, "dgZread");
+        QCOMPARE(grid->rowCount(), rows);
+        QCOMPARE(grid->item(0, 6)->text(), QStringLiteral("16/12/2026"));
+        QApplication::processEvents();
+        QCOMPARE(test::cutColumns(grid, 5), QString());
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), rows > 8);
+        test::saveShot(w, QStringLiteral("zread-list-%1").arg(rows));
     }
 
     // The list opens with the focus on its first row: leaving it by Tab or

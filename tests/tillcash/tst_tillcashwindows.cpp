@@ -200,6 +200,7 @@ private Q_SLOTS:
         auto* name = control<QLineEdit>(w, "txtDenominationName");
         auto* value = control<QLineEdit>(w, "txtDenominationValue");
         auto* grid = control<QTableWidget>(w, "dgDenomination");
+        QCOMPARE(test::cutCaptions(w), QString());  // " Denomination Name" whole
         tender->setFocus();
         tender->setEditText("cash");
         name->setFocus();

@@ -41,6 +41,8 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     dgCOD->setGeometry(8, 8, 764, 250);
     const int twips[] = {300, 800, 1500, 1500, 1500, 2000, 1100, 1200};
     ui::setColumnTwips(dgCOD, twips);
+    // Every amount and date whole; the surname gives way.
+    ui::keepColumnsWhole(dgCOD, 2);
 
     txtTransNo = ui::namedEdit(this, QStringLiteral("txtTransNo"));
     ui::labelled(this, QStringLiteral("Trans No "), QStringLiteral("lblTransNo"), txtTransNo, 8, 270, 80, 120);

@@ -1,5 +1,6 @@
 #include "core/ui/formwindow.h"
 
+#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
@@ -40,7 +41,20 @@ void FormWindow::unload()
 void FormWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (e->spontaneous() || m_opened) return;
+    if (e->spontaneous()) return;
+    // Every grid of the window, made now or since it last showed.
+    keepValuesWholeIn(this);
+    // A window of its own (a prompt) is as wide as its title needs in the
+    // window manager's title bar: never a caption cut to "...".
+    if (isWindow()) {
+        const int need = titleBarWidth(windowTitle().trimmed());
+        if (const int before = width(); before < need) {
+            if (minimumWidth() == maximumWidth()) setFixedWidth(need);
+            else resize(need, height());
+            if (testAttribute(Qt::WA_Moved)) move(x() - (need - before) / 2, y());  // placed: about the same centre
+        }
+    }
+    if (m_opened) return;
     m_opened = true;
     runGuarded([this] { opened(); });
 }

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -774,31 +775,69 @@ void widenToContents(QTableView* grid, int column)
 
 namespace {
 
-// keepColumnsWhole: the design widths, and a fit after every change that
-// moves what the columns need or the room they have (one fit for a burst of
-// changes, as a grid is filled cell by cell).
+// A cell the operator reads as a value: a number, an amount, a date or a
+// time ("1,227.40", "-40.00", "16/12/2026", "16/12/2026 09:30", "12.5%").
+bool readsAsValue(const QString& text)
+{
+    static const QRegularExpression value(QStringLiteral("^\\s*[-+(]?\\s*\\d[\\d,.\\s/:-]*[)%]?\\s*$"));
+    return !text.isEmpty() && value.match(text).hasMatch();
+}
+
+// The text a cell shows: through its delegate where that is a styled one
+// (the date and amount columns' own formats).
+QString shownText(const QTableView* grid, const QModelIndex& index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (const auto* styled = qobject_cast<const QStyledItemDelegate*>(grid->itemDelegateForIndex(index)))
+        return styled->displayText(value, grid->locale());
+    return value.toString();
+}
+
+// How many rows a fit reads: enough for every list the operator scrolls
+// through, bounded for a sale of many lines.
+constexpr int kRowsRead = 2000;
+
+// keepColumnsWhole, and the values kept whole in every other grid of a
+// window: the widths the window gives its columns (its design), and a fit
+// after every change that moves what the columns need or the room they have
+// (one fit for a burst of changes, as a grid is filled cell by cell). The
+// window may give its columns new widths, or its grid a new model, at any
+// time: what it sets is the design from then on.
 class WholeColumns : public QObject {
 public:
-    WholeColumns(QTableView* grid, int giving) : QObject(grid), m_grid(grid), m_giving(giving)
+    // giving: the column that gives way in a kept grid; kValuesOnly for a
+    // grid whose values alone are kept whole (no fit inside the grid).
+    static constexpr int kValuesOnly = -2;
+
+    WholeColumns(QTableView* grid, int giving, Whole whole = Whole::EveryCell) : QObject(grid), m_grid(grid), m_giving(giving), m_whole(whole)
     {
-        QHeaderView* header = grid->horizontalHeader();
-        for (int c = 0; c < header->count(); ++c) m_design << header->sectionSize(c);
+        setObjectName(QStringLiteral("qmWholeColumns"));
         m_pending.setSingleShot(true);
         m_pending.setInterval(0);
         connect(&m_pending, &QTimer::timeout, this, [this] { fit(); });
-        if (QAbstractItemModel* model = grid->model()) {
-            const auto later = [this] { m_pending.start(); };
-            connect(model, &QAbstractItemModel::modelReset, this, later);
-            connect(model, &QAbstractItemModel::layoutChanged, this, later);
-            connect(model, &QAbstractItemModel::rowsInserted, this, later);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, later);
-            connect(model, &QAbstractItemModel::dataChanged, this, later);
-            connect(model, &QAbstractItemModel::headerDataChanged, this, later);
-        }
+        QHeaderView* header = grid->horizontalHeader();
+        // A new model (or none) changes the count of sections: the window
+        // gives its columns their widths again from there.
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] {
+            bindModel();
+            m_pending.start();
+        });
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            // Hiding records 0, showing again the width it comes back at.
+            if (m_fitting) return;
+            if (column >= m_design.size()) m_design.resize(column + 1);
+            m_design[column] = size;
+            m_pending.start();
+        });
         connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { m_pending.start(); });
         grid->installEventFilter(this);
+        bindModel();
         fit();
     }
+
+    // The kept grid of a window: replaces the values-only watch.
+    static WholeColumns* of(const QTableView* grid) { return grid->findChild<WholeColumns*>(QStringLiteral("qmWholeColumns"), Qt::FindDirectChildrenOnly); }
+    bool valuesOnly() const { return m_giving == kValuesOnly; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -813,6 +852,25 @@ public:
     }
 
 private:
+    void bindModel()
+    {
+        QHeaderView* header = m_grid->horizontalHeader();
+        m_design.clear();
+        for (int c = 0; c < header->count(); ++c) m_design << (m_grid->isColumnHidden(c) ? 0 : header->sectionSize(c));
+        QAbstractItemModel* model = m_grid->model();
+        if (model == m_model) return;
+        if (m_model) disconnect(m_model, nullptr, this, nullptr);
+        m_model = model;
+        if (!model) return;
+        const auto later = [this] { m_pending.start(); };
+        connect(model, &QAbstractItemModel::modelReset, this, later);
+        connect(model, &QAbstractItemModel::layoutChanged, this, later);
+        connect(model, &QAbstractItemModel::rowsInserted, this, later);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, later);
+        connect(model, &QAbstractItemModel::dataChanged, this, later);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+    }
+
     // The width the columns may take: the grid less its frame, its row
     // heading and its vertical scroll bar where the rows need one.
     int room() const
@@ -835,7 +893,51 @@ private:
         return width;
     }
 
+    // The widest value (number, amount, date) the column's cells show.
+    int widestValue(int column) const
+    {
+        const QAbstractItemModel* model = m_grid->model();
+        const int rows = std::min(model->rowCount(m_grid->rootIndex()), kRowsRead);
+        const int line = m_grid->showGrid() ? 1 : 0;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (m_grid->isRowHidden(r)) continue;
+            const QModelIndex index = model->index(r, column, m_grid->rootIndex());
+            if (!readsAsValue(shownText(m_grid, index))) continue;
+            widest = std::max(widest, m_grid->sizeHintForIndex(index).width() + line);
+        }
+        return widest;
+    }
+
+    // A grid of any size: no value and no caption cut; the columns the
+    // window made narrower than those grow, the rest stay as they are.
+    void fitValues()
+    {
+        QHeaderView* header = m_grid->horizontalHeader();
+        if (!m_grid->model()) return;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch
+                || header->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+                continue;
+            const int design = c < m_design.size() ? m_design.at(c) : header->sectionSize(c);
+            if (design == 0) continue;  // a design's column of no width stays so
+            int need = widestValue(c);
+            if (header->isVisible()) need = std::max(need, header->sectionSizeHint(c));
+            if (header->sectionSize(c) < need) header->resizeSection(c, need);
+        }
+    }
+
     void fit()
+    {
+        if (!m_grid->model()) return;
+        m_fitting = true;
+        if (valuesOnly()) fitValues();
+        else fitInside();
+        m_fitting = false;
+    }
+
+    // A kept grid: every column whole, inside the grid.
+    void fitInside()
     {
         QHeaderView* header = m_grid->horizontalHeader();
         const int count = header->count();
@@ -845,7 +947,8 @@ private:
             if (header->isSectionHidden(c)) continue;
             const int design = c < m_design.size() ? m_design.at(c) : header->sectionSize(c);
             if (design == 0 && c != m_giving) continue;  // a design's column of no width stays so
-            need[c] = std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c));
+            const int cells = m_whole == Whole::EveryCell ? static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c) : widestValue(c);
+            need[c] = std::max(header->sectionSizeHint(c), cells);
             width[c] = std::max(design, need.at(c));
             total += width.at(c);
         }
@@ -875,13 +978,30 @@ private:
 
     QTableView* m_grid;
     int m_giving;
+    Whole m_whole;
+    QPointer<QAbstractItemModel> m_model;
     QVector<int> m_design;
     QTimer m_pending;
+    bool m_fitting = false;
 };
 
 }  // namespace
 
-void keepColumnsWhole(QTableView* grid, int giving) { new WholeColumns(grid, giving); }
+void keepColumnsWhole(QTableView* grid, int giving, Whole whole)
+{
+    if (WholeColumns* values = WholeColumns::of(grid)) delete values;
+    new WholeColumns(grid, giving, whole);
+}
+
+void keepValuesWhole(QTableView* grid)
+{
+    if (!WholeColumns::of(grid)) new WholeColumns(grid, WholeColumns::kValuesOnly);
+}
+
+void keepValuesWholeIn(QWidget* window)
+{
+    for (QTableView* grid : window->findChildren<QTableView*>()) keepValuesWhole(grid);
+}
 
 void showColumnsAsDates(QTableView* grid, std::initializer_list<int> columns)
 {

@@ -312,8 +312,24 @@ void widenToContents(QTableView* grid, int column);
 // they would not, down to its caption (its text then ends in "..."), and takes
 // up what is left over. Followed again as the rows change, the grid is
 // resized, its vertical scroll bar comes or goes, or its font or style
-// changes. The widths set before the call are the design widths.
-void keepColumnsWhole(QTableView* grid, int giving);
+// changes. The widths set before the call are the design widths, and so are
+// those the window sets after it (for a new model, a reloaded list).
+// What a kept grid shows whole: every cell, or only the values (numbers,
+// amounts, dates) and the captions, other text keeping the width it was
+// given and ending in "..." where it is longer (a list of several names).
+enum class Whole { EveryCell, Values };
+void keepColumnsWhole(QTableView* grid, int giving, Whole whole = Whole::EveryCell);
+
+// A grid of any size shows its values whole: a column whose cells read as
+// numbers, amounts, dates or times is at least as wide as the widest of them
+// and as its caption, whatever width it was given (a width of 0 stays 0);
+// other text may still end in "...", and the grid scrolls sideways where the
+// columns need more than its width. Followed as the rows, the widths the
+// window gives, the model or the font change. Every window on the kit does
+// this for each of its grids as it shows (keepValuesWholeIn); a grid kept
+// whole by keepColumnsWhole keeps its own rule.
+void keepValuesWhole(QTableView* grid);
+void keepValuesWholeIn(QWidget* window);
 
 // Shows the columns of a grid bound to a record set as dates, dd/MM/yyyy
 // (a date and time shows its date alone); an empty value stays empty.

@@ -29,6 +29,13 @@ public:
 
     void registerWindow(const QString& name, Factory factory);
     bool isRegistered(const QString& name) const { return m_factories.contains(name); }
+    // The names of every window registered, in order.
+    QStringList registeredNames() const
+    {
+        QStringList names = m_factories.keys();
+        names.sort();
+        return names;
+    }
 
     // The window, created (and loaded) when it is not yet.
     QWidget* window(const QString& name);

@@ -5,17 +5,21 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "creditors/creditorledger.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace qm::creditors {
 
@@ -28,24 +32,22 @@ const QString kTitle = QStringLiteral("Creditor Management");
 frmCreditorManagement::frmCreditorManagement(QWidget* parent)
     : FormWindow(QStringLiteral("frmCreditorManagement"), QStringLiteral("Creditor Transactions Management"), parent)
 {
-    setMaximisable(false);
-    setFixedSize(720, 560);
+    // Laid out: the list takes the room the window is given (maximised, it
+    // shows more rows and wider columns), every box and caption whole.
     tabAccount = new QTabWidget(this);
     tabAccount->setObjectName(QStringLiteral("tabAccount"));
-    tabAccount->setGeometry(8, 8, 704, 500);
 
     auto* main = new QWidget(this);
-    auto box = [](QWidget* page, const char* name, const QString& caption, int x, int y, int width, int maxLength = 0) {
-        QLineEdit* e = ui::namedEdit(page, QString::fromLatin1(name), maxLength);
-        ui::labelled(page, caption, QStringLiteral("lbl") + QString::fromLatin1(name).mid(3), e, x, y, 100, width);
-        return e;
+    auto box = [](QWidget* page, const char* name, int maxLength = 0) { return ui::namedEdit(page, QString::fromLatin1(name), maxLength); };
+    auto field = [](const QString& caption, QLineEdit* e, int chars) {
+        return ui::Field{caption, QStringLiteral("lbl") + e->objectName().mid(3), e, chars};
     };
-    TxtSuppName = box(main, "TxtSuppName", QStringLiteral("Supplier Name "), 4, 8, 240, 30);
-    txtSuppCode = box(main, "txtSuppCode", QStringLiteral("Supplier code "), 360, 8, 100);
-    txtArea = box(main, "txtArea", QStringLiteral("Area "), 4, 36, 240, 25);
-    txtStreet = box(main, "txtStreet", QStringLiteral("Street "), 360, 36, 220);
-    txtCity = box(main, "txtCity", QStringLiteral("City "), 4, 64, 240);
-    txtOpeningBalance = box(main, "txtOpeningBalance", QStringLiteral("Balance B/F "), 360, 64, 140);
+    TxtSuppName = box(main, "TxtSuppName", 30);
+    txtSuppCode = box(main, "txtSuppCode");
+    txtArea = box(main, "txtArea", 25);
+    txtStreet = box(main, "txtStreet");
+    txtCity = box(main, "txtCity");
+    txtOpeningBalance = box(main, "txtOpeningBalance");
     for (QLineEdit* e : {txtSuppCode, txtArea, txtStreet, txtCity, txtOpeningBalance}) e->setFocusPolicy(Qt::ClickFocus);
     txtSuppCode->setReadOnly(true);
     txtOpeningBalance->setReadOnly(true);
@@ -53,12 +55,15 @@ frmCreditorManagement::frmCreditorManagement(QWidget* parent)
 
     dgAccountTrans = new QTableView(main);
     dgAccountTrans->setObjectName(QStringLiteral("dgAccountTrans"));
-    dgAccountTrans->setGeometry(4, 94, 690, 300);
     dgAccountTrans->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgAccountTrans->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgAccountTrans->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgAccountTrans->setMinimumSize(600, 200);
+    // Dates, numbers, amounts and captions whole, with or without the
+    // scroll bar; the description gives way.
+    ui::keepColumnsWhole(dgAccountTrans, 3);
 
-    txtClosingBalance = box(main, "txtClosingBalance", QStringLiteral("Total Owing "), 360, 402, 140);
+    txtClosingBalance = box(main, "txtClosingBalance");
     txtClosingBalance->setReadOnly(true);
     txtClosingBalance->setFocusPolicy(Qt::ClickFocus);
     txtClosingBalance->setAlignment(Qt::AlignRight);
@@ -66,25 +71,48 @@ frmCreditorManagement::frmCreditorManagement(QWidget* parent)
         {QStringLiteral("&Transfer > (F8)"), QStringLiteral("cmdTransfer"), [this] { PickTransaction(); }, Qt::Key_F8, true},
         {QStringLiteral("&Refresh (F12)"), QStringLiteral("cmdRefresh"), [this] { LoadCreditorTransactions(); }, Qt::Key_F12, true},
     });
-    m_mainCommands->place(4, 436, 130, 28, 8);
+    auto* mainLayout = new QVBoxLayout(main);
+    ui::FieldRows supplier(main, mainLayout);
+    supplier.add({field(QStringLiteral("Supplier Name "), TxtSuppName, 30), field(QStringLiteral("Supplier code "), txtSuppCode, 12)});
+    supplier.add({field(QStringLiteral("Area "), txtArea, 30), field(QStringLiteral("Street "), txtStreet, 30)});
+    supplier.add({field(QStringLiteral("City "), txtCity, 30), field(QStringLiteral("Balance B/F "), txtOpeningBalance, 18)});
+    mainLayout->addWidget(dgAccountTrans, 1);
+    auto* owing = new QHBoxLayout;
+    owing->addStretch(1);
+    QLabel* owingLabel = ui::namedLabel(main, QStringLiteral("Total Owing "), QStringLiteral("lblClosingBalance"));
+    owingLabel->setBuddy(txtClosingBalance);
+    owing->addWidget(owingLabel);
+    txtClosingBalance->setFixedWidth(txtOpeningBalance->width());
+    owing->addWidget(txtClosingBalance);
+    mainLayout->addLayout(owing);
+    mainLayout->addLayout(ui::keyBar(*m_mainCommands, QSize(130, 28)));
     tabAccount->addTab(main, QStringLiteral("&Main"));
 
     auto* transfers = new QWidget(this);
-    txtTransNo = box(transfers, "txtTransNo", QStringLiteral("Transaction No "), 4, 8, 120);
+    txtTransNo = box(transfers, "txtTransNo");
     txtTransNo->setReadOnly(true);
     txtTransNo->setFocusPolicy(Qt::ClickFocus);
-    TxtSuppName2 = box(transfers, "TxtSuppName2", QStringLiteral("Supplier Name "), 4, 36, 240, 30);
-    txtSuppCode2 = box(transfers, "txtSuppCode2", QStringLiteral("Supplier code "), 4, 64, 100);
-    txtStreet2 = box(transfers, "txtStreet2", QStringLiteral("Street "), 4, 92, 240);
-    txtArea2 = box(transfers, "txtArea2", QStringLiteral("Area "), 4, 120, 240, 25);
-    txtCity2 = box(transfers, "txtCity2", QStringLiteral("City "), 4, 148, 240);
+    TxtSuppName2 = box(transfers, "TxtSuppName2", 30);
+    txtSuppCode2 = box(transfers, "txtSuppCode2");
+    txtStreet2 = box(transfers, "txtStreet2");
+    txtArea2 = box(transfers, "txtArea2", 25);
+    txtCity2 = box(transfers, "txtCity2");
     txtSuppCode2->setReadOnly(true);
     for (QLineEdit* e : {txtSuppCode2, txtStreet2, txtArea2, txtCity2}) e->setFocusPolicy(Qt::ClickFocus);
     // F2 saves only while the button is enabled.
     m_transferCommands = std::make_unique<ui::CommandRow>(this, transfers, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdProcess"), [this] { TransferTransaction(); }, Qt::Key_F2},
     });
-    m_transferCommands->place(4, 184, 120, 28, 8);
+    auto* transferLayout = new QVBoxLayout(transfers);
+    ui::FieldRows target(transfers, transferLayout);
+    target.add({field(QStringLiteral("Transaction No "), txtTransNo, 15)});
+    target.add({field(QStringLiteral("Supplier Name "), TxtSuppName2, 30)});
+    target.add({field(QStringLiteral("Supplier code "), txtSuppCode2, 12)});
+    target.add({field(QStringLiteral("Street "), txtStreet2, 30)});
+    target.add({field(QStringLiteral("Area "), txtArea2, 30)});
+    target.add({field(QStringLiteral("City "), txtCity2, 30)});
+    target.addKeys(*m_transferCommands);
+    transferLayout->addStretch(1);
     cmdProcess = m_transferCommands->button(QStringLiteral("cmdProcess"));
     cmdProcess->setEnabled(false);
     tabAccount->addTab(transfers, QStringLiteral("Trans&fers"));
@@ -92,7 +120,10 @@ frmCreditorManagement::frmCreditorManagement(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
     });
-    m_commands->place(8, 518, 120, 28, 8);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabAccount, 1);
+    layout->addLayout(ui::keyBar(*m_commands, QSize(120, 28)));
+    ui::keepDesignSize(this, QSize(720, 560));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
@@ -206,8 +237,10 @@ void frmCreditorManagement::LoadCreditorTransactions()
     const QStringList captions{QStringLiteral("Date"), QStringLiteral("Trans No"), QStringLiteral("Doc No"), QStringLiteral("Description"),
                                QStringLiteral("Purchase Cost"), QStringLiteral("Creditor Payment")};
     for (int c = 0; c < captions.size(); ++c) rs->setHeaderData(c, Qt::Horizontal, captions[c]);
+    ui::showColumnsAsDates(dgAccountTrans, {0});
     ui::showColumnsAsMoney(dgAccountTrans, {4, 5});
-    dgAccountTrans->setColumnWidth(3, 180);
+    const int widths[] = {85, 70, 60, 180, 100, 110};
+    for (int c = 0; c < int(std::size(widths)); ++c) dgAccountTrans->setColumnWidth(c, widths[c]);
     dgAccountTrans->setColumnHidden(kListingCategoryColumn, true);
     if (rs->rowCount() > 0) dgAccountTrans->setCurrentIndex(rs->index(0, 0));
 }

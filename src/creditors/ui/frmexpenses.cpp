@@ -90,6 +90,9 @@ frmExpenses::frmExpenses(QWidget* parent)
     dgExpense->setGeometry(8, 64, 920, 340);
     const auto captureTwips = expenseTwips(kCapturePoints);
     ui::setColumnTwips(dgExpense, captureTwips, ui::ZeroWidth::Hides);
+    // Dates and amounts whole in both lists, the names at their widths, the
+    // description taking what is left.
+    ui::keepColumnsWhole(dgExpense, 5, ui::Whole::Values);
 
     ui::namedLabel(capturePage, QStringLiteral("Total"), QStringLiteral("lblTotal"))->setGeometry(640, 412, 120, 22);
     txtTotalPaid = ui::namedEdit(capturePage, QStringLiteral("txtTotalPaid"));
@@ -133,6 +136,8 @@ frmExpenses::frmExpenses(QWidget* parent)
     dgExpenseView->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgExpenseView->setSelectionMode(QAbstractItemView::SingleSelection);
     dgExpenseView->setGeometry(8, 44, 920, 360);
+    ui::setColumnTwips(dgExpenseView, expenseTwips(kViewPoints));
+    ui::keepColumnsWhole(dgExpenseView, 5, ui::Whole::Values);
 
     ui::namedLabel(viewPage, QStringLiteral("Total"), QStringLiteral("lblTotalExpense"))->setGeometry(640, 412, 120, 22);
     txtToatalExpense = ui::namedEdit(viewPage, QStringLiteral("txtToatalExpense"));

@@ -85,12 +85,11 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent)
     m_statement->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_statement->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_statement->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    m_statement->setColumnWidth(0, 60);
-    m_statement->setColumnWidth(1, 60);
-    m_statement->setColumnWidth(3, 160);
-    m_statement->setColumnWidth(4, 60);
-    m_statement->setColumnWidth(5, 100);
-    m_statement->setColumnWidth(6, 100);
+    // The design's widths, the least each column takes: every date and
+    // amount shows whole, the description gives way.
+    const int statementTwips[] = {1200, 1200, 0, 3200, 1200, 2000, 2000, 0};
+    ui::setColumnTwips(m_statement, statementTwips);
+    ui::keepColumnsWhole(m_statement, 3);
     // Their keys work from every page.
     m_statementCommands = std::make_unique<ui::CommandRow>(this, statement, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh (F12)"), QStringLiteral("cmdRefresh"), [this] { refresh(); }, Qt::Key_F12, true},

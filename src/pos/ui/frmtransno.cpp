@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace qm::pos {
 
@@ -18,7 +19,12 @@ frmTransNO::frmTransNO(QWidget* parent) : FormWindow(QStringLiteral("frmTransNO"
     f.setBold(true);
     f.setPointSizeF(9.75);
     txtTransNo->setFont(f);
-    ui::placeInTwips(txtTransNo, 120, 360, 1455, 375);
+    // Laid out at the design's place: the box spans the prompt, which is as
+    // wide as its title.
+    txtTransNo->setFixedHeight(ui::fromTwips(375));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(ui::fromTwips(120), ui::fromTwips(360), ui::fromTwips(150), ui::fromTwips(1140 - 360 - 375));
+    layout->addWidget(txtTransNo);
     keys()->setEnterAsTab(false);
     ui::onKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
     ui::onKey(txtTransNo, Qt::Key_Escape, [this] { escape(); });

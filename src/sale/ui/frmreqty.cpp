@@ -7,6 +7,7 @@
 #include "sale/saleline.h"
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace qm::pos {
 
@@ -22,7 +23,11 @@ frmReQTY::frmReQTY(QWidget* parent) : FormWindow(QStringLiteral("frmReQTY"), QSt
     f.setPointSizeF(9.75);
     f.setBold(true);
     m_qty->setFont(f);
-    m_qty->setGeometry(10, 12, 160, 30);
+    m_qty->setFixedHeight(30);
+    // Laid out: the box spans the prompt, which is as wide as its title.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 12, 10, 14);
+    layout->addWidget(m_qty);
     // Enter decides, Esc leaves the quantity as it was.
     keys()->setEnterAsTab(false);
     keys()->bindKey(Qt::Key_Return, [this] { enter(); });

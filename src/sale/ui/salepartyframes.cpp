@@ -150,6 +150,10 @@ void SalePartyFrames::menuButton(const QString& name)
 void SalePartyFrames::debtor()
 {
     if (m_parties.debtorRefusedForMedAid()) return;
+    // The party menu goes as the chooser opens, as it does for the other
+    // parties' frames: nothing of it is left drawn behind the chooser.
+    m_screen.state().accountFrameShown = false;
+    m_refresh();
     m_parties.takeDebtor(WindowRegistry::instance().openModal(debtors::kTillAccountSearch, debtors::ChooserMode::Sales));
     m_refresh();
     m_focusCode();

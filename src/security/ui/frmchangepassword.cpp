@@ -59,6 +59,9 @@ frmChangePassword::frmChangePassword(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // A dialog of the one size its layout asks for: whole, and with no
+    // resize handle for the window manager to draw under the buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(m_old, m_new);
     setTabOrder(m_new, m_confirm);
     setTabOrder(m_confirm, okButton);

@@ -5,35 +5,27 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/capturewindow.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace qm::tillcash {
 
 frmTenderDenominations::frmTenderDenominations(QWidget* parent)
     : FormWindow(QStringLiteral("frmTenderDenominations"), QStringLiteral("Denominations"), parent)
 {
-    setFixedSize(470, 380);
-    label(QStringLiteral("Tender Name"), QStringLiteral("lblTender"))->setGeometry(8, 10, 120, 21);
+    // Laid out: every caption whole at the window's font.
     cmbTType = new ui::PopupComboBox(this);
     cmbTType->setObjectName(QStringLiteral("cmbTType"));
-    cmbTType->setGeometry(132, 10, 220, 21);
-    txtTenderId = ui::namedEdit(this, QStringLiteral("txtTenderId"));
-    txtTenderId->setGeometry(360, 10, 50, 21);
-    txtTenderId->setVisible(false);
-    label(QStringLiteral(" Denomination Name"), QStringLiteral("lblName"))->setGeometry(8, 40, 120, 21);
+    txtTenderId = ui::hiddenEdit(this, QStringLiteral("txtTenderId"));
     txtDenominationName = ui::namedEdit(this, QStringLiteral("txtDenominationName"), 50);
-    txtDenominationName->setGeometry(132, 40, 220, 21);
-    label(QStringLiteral(" Value "), QStringLiteral("lblValue"))->setGeometry(8, 68, 120, 21);
     txtDenominationValue = ui::namedEdit(this, QStringLiteral("txtDenominationValue"), 20);
-    txtDenominationValue->setGeometry(132, 68, 120, 21);
-    txtDenominationId = ui::namedEdit(this, QStringLiteral("txtDenominationId"));
-    txtDenominationId->setGeometry(360, 68, 50, 21);
-    txtDenominationId->setVisible(false);
+    txtDenominationId = ui::hiddenEdit(this, QStringLiteral("txtDenominationId"));
 
     dgDenomination = new QTableWidget(0, 4, this);
     dgDenomination->setObjectName(QStringLiteral("dgDenomination"));
@@ -42,18 +34,29 @@ frmTenderDenominations::frmTenderDenominations(QWidget* parent)
     dgDenomination->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgDenomination->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgDenomination->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgDenomination->setGeometry(8, 100, 454, 230);
+    dgDenomination->setMinimumSize(454, 230);
     dgDenomination->setColumnWidth(0, 16);
     dgDenomination->setColumnHidden(1, true);
     dgDenomination->setColumnWidth(2, 232);
     dgDenomination->setColumnWidth(3, 200);
+    // The values whole, the name giving way.
+    ui::keepColumnsWhole(dgDenomination, 2);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
-    m_commands->place(166, 342, 96, 27, 4);
+    auto* layout = new QVBoxLayout(this);
+    ui::FieldRows rows(this, layout);
+    rows.add({{QStringLiteral("Tender Name"), QStringLiteral("lblTender"), cmbTType, 30}});
+    rows.add({{QStringLiteral(" Denomination Name"), QStringLiteral("lblName"), txtDenominationName, 30}});
+    rows.add({{QStringLiteral(" Value "), QStringLiteral("lblValue"), txtDenominationValue, 16}});
+    layout->addWidget(dgDenomination, 1);
+    auto* keys = ui::keyBar(*m_commands, QSize(96, 27));
+    keys->insertStretch(0, 1);
+    layout->addLayout(keys);
+    ui::keepDesignSize(this, QSize(470, 380));
 
     ui::onFocusOut(cmbTType, [this] { chooseTender(); });
     ui::onFocusOut(txtDenominationValue, [this] { takeEntry(); });

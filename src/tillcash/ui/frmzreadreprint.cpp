@@ -38,6 +38,9 @@ frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("f
     dgZread->verticalHeader()->hide();
     // Tab leaves the list (taking its row) rather than walking its cells.
     dgZread->setTabKeyNavigation(false);
+    // The widths each load gives are the least: the numbers and the date
+    // whole inside the list, the authoriser's name giving way.
+    ui::keepColumnsWhole(dgZread, 5);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [this] { LoadZReadHistory(dtpSDate->date(), dtpEDate->date()); }},
         {QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"), [this] { preview(); }},
