@@ -53,6 +53,18 @@ std::optional<QSqlRecord> Departments::byNumber(DbConnection& db, qint32 deptId)
     return db.firstRow(QStringLiteral("SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = ?"), {deptId});
 }
 
+std::optional<Departments::Shown> Departments::shown(DbConnection& db, qint32 deptId)
+{
+    const auto row = byNumber(db, deptId);
+    if (!row) return std::nullopt;
+    if (row->value(1).isNull()) throw AppError::invalidUseOfNull();
+    Shown s{row->value(1).toString(), QString(), std::nullopt, Money::fromVariant(row->value(3))};
+    if (row->value(2).isNull()) return s;
+    s.sectionId = row->value(2).toString();
+    if (const auto section = ShopSections::byNumber(db, row->value(2).toInt())) s.sectionName = section->value(1).toString();
+    return s;
+}
+
 std::optional<QSqlRecord> Departments::byName(DbConnection& db, const QString& name)
 {
     return db.firstRow(db.dialect().limit(QStringLiteral("SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT FROM DEPARTMENTS WHERE %1 "

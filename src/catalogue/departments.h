@@ -29,6 +29,19 @@ public:
     // Names of departments numbered above 0, in name order.
     static QStringList names(DbConnection& db);
     static std::optional<QSqlRecord> byNumber(DbConnection& db, qint32 deptId);
+
+    // A department as the Departments window shows it when its number is
+    // typed. A department without a section (the central branch's exchange
+    // brings them so) loads like any other, its section id empty: the save
+    // then asks for the section until one is chosen. A department without a
+    // name is a fault in the data (Invalid use of Null).
+    struct Shown {
+        QString name;
+        QString sectionId;                   // empty when the department has none
+        std::optional<QString> sectionName;  // the name of the section with that id
+        Money markup;
+    };
+    static std::optional<Shown> shown(DbConnection& db, qint32 deptId);
     // The first department of that name (letter case ignored).
     static std::optional<QSqlRecord> byName(DbConnection& db, const QString& name);
     // Add: the next department number; nothing without a CONTROLS row.

@@ -450,6 +450,23 @@ private Q_SLOTS:
         QCOMPARE(Departments::byName(db, "TOILETRIES")->value(0).toInt(), 5);
         QVERIFY(!Departments::byName(db, "Toil%"));
         QCOMPARE(Departments::names(db), (QStringList{"Imported", "Medicines", "Toiletries"}));
+        // What the look-up by number shows: the section's id and name; an id
+        // no section has shows no name; no section at all leaves the id empty.
+        db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID) VALUES (8, 'Garden', NULL), (9, 'Toys', 4), (10, NULL, 1)");
+        const auto toiletries = Departments::shown(db, 5);
+        QCOMPARE(toiletries->sectionId, QStringLiteral("1"));
+        QCOMPARE(toiletries->sectionName, std::optional<QString>(QStringLiteral("Front Shop")));
+        QCOMPARE(toiletries->markup, *Money::parse("12.5"));
+        QCOMPARE(Departments::shown(db, 9)->sectionId, QStringLiteral("4"));
+        QVERIFY(!Departments::shown(db, 9)->sectionName);
+        const auto garden = Departments::shown(db, 8);
+        QCOMPARE(garden->name, QStringLiteral("Garden"));
+        QCOMPARE(garden->sectionId, QString());
+        QVERIFY(!garden->sectionName);
+        QVERIFY(garden->markup.isZero());
+        QVERIFY(!Departments::shown(db, 11));
+        QVERIFY_THROWS_EXCEPTION(AppError, Departments::shown(db, 10));  // a department without a name
+        db.execute("DELETE FROM DEPARTMENTS WHERE DEPTID IN (8, 9, 10)");
         QVERIFY(Departments::remove(db, 7));
         QVERIFY(!Departments::remove(db, 7));
         db.execute("UPDATE CONTROLS SET NEXTDEPTNO = 40");

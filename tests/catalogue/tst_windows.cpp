@@ -2,6 +2,7 @@
 // platform: a product added, saved and loaded again by code and bar code;
 // a department found and saved; the stock view's list, history and preview.
 #include "catalogue/chosensupplier.h"
+#include "catalogue/departments.h"
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
@@ -268,6 +269,53 @@ private Q_SLOTS:
         typeInto(child<QComboBox>(w, "cboDeptName"), "Garden");
         QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
+    }
+
+    // A department the central branch's exchange brought has no section: it
+    // loads by number like any other, and the save asks for the section until
+    // the operator passes through the section box.
+    void departmentWithoutSectionByNumber()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        {
+            Transaction tx(db);
+            Departments::saveExchanged(db, 8, "Garden", QDate(2026, 3, 4), 1);
+            tx.commit();
+        }
+        db.execute("UPDATE DEPARTMENTS SET MARKUPPERCENT = 12 WHERE DEPTID = 8");
+        frmDepartments w;
+        activate(w);
+        auto* sections = child<QComboBox>(w, "cboSectName");
+        QCOMPARE(sections->currentText(), QStringLiteral("Dispensary"));
+        typeInto(child(w, "txtDeptID"), "8");
+        QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Garden"));
+        QCOMPARE(child(w, "txtMarkup")->text(), QStringLiteral("12"));
+        QVERIFY(child(w, "txtDeptID")->isReadOnly());
+        QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QCOMPARE(child(w, "txtSectionID")->text(), QString());
+        QCOMPARE(sections->currentText(), QStringLiteral("Dispensary"));
+
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
+        QVERIFY(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").isNull());
+        env.messages().clear();
+
+        // Through the section box by Tab, as the operator goes.
+        child<QComboBox>(w, "cboDeptName")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(sections->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("2"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = 8").toString(), QStringLiteral("Garden"));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = 8")), Money(12));
+        QVERIFY(!child(w, "txtDeptID")->isReadOnly());
     }
 
     void stockViewListHistoryAndPreview()

@@ -93,15 +93,13 @@ void frmDepartments::refillNames()
 void frmDepartments::lookupByNumber()
 {
     if (!isNumeric(txtDeptID->text())) return;
-    const auto row = Departments::byNumber(db(), toInt32(txtDeptID->text()));
-    if (!row) return;
-    if (row->value(1).isNull() || row->value(2).isNull()) throw AppError::invalidUseOfNull();
-    cboDeptName->setEditText(row->value(1).toString());
-    txtSectionID->setText(row->value(2).toString());
-    if (const auto s = ShopSections::byNumber(db(), row->value(2).toInt())) cboSectName->setEditText(s->value(1).toString());
-    const Money markup = Money::fromVariant(row->value(3));
-    if (!markup.isZero()) {
-        txtMarkup->setText(fmt::plain(markup));
+    const auto dept = Departments::shown(db(), toInt32(txtDeptID->text()));
+    if (!dept) return;
+    cboDeptName->setEditText(dept->name);
+    txtSectionID->setText(dept->sectionId);
+    if (dept->sectionName) cboSectName->setEditText(*dept->sectionName);
+    if (!dept->markup.isZero()) {
+        txtMarkup->setText(fmt::plain(dept->markup));
         txtMarkup->selectAll();
     } else {
         txtMarkup->clear();
