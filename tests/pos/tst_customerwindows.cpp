@@ -358,6 +358,8 @@ void tst_CustomerWindows::laybyActiveNeedsAuthorisation()
         child<QLineEdit>(w, "txtEmail")->setFocus();
         QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusName(w), QStringLiteral("cheActive"));
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // the box takes no window keys: Enter stays
+        QCOMPARE(focusName(w), QStringLiteral("cheActive"));
         QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
     } else {
         QTest::mouseClick(w->activeLabel(), Qt::LeftButton);

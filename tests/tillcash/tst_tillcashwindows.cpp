@@ -3,6 +3,7 @@
 // and the cash-up counted by denomination, saved, verified and then locked.
 #include "answering.h"
 #include "windowtest.h"
+#include "workarea.h"
 #include "core/windows.h"
 #include "core/ui/windowregistry.h"
 #include "platform/reporttemplate.h"
@@ -231,6 +232,22 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TENDERDENOMINATIONS").toInt(), 2);
         QCOMPARE(Money::fromVariant(f.db().scalar("SELECT DENOMINATIONVALUE FROM TENDERDENOMINATIONS WHERE DENOMINATIONNAME = 'Fifties'")),
                  Money(20));
+    }
+
+    // F7 from the value box, empty or half typed, closes the window and
+    // nothing else: leaving the box as the window goes checks no value.
+    void closingFromTheValueBox()
+    {
+        test::TillFixture f;
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmTenderDenominations"), [] { return new frmTenderDenominations; });
+        for (const char* typed : {"", "12"}) {
+            test::WorkArea area;
+            QWidget* w = area.open(QStringLiteral("frmTenderDenominations"), "txtDenominationValue");
+            QVERIFY(w);
+            QTest::keyClicks(control<QLineEdit>(*w, "txtDenominationValue"), typed);
+            QVERIFY2(area.closesWith(w, "txtDenominationValue", Qt::Key_F7), typed);
+            QCOMPARE(f.env.messages().texts(), QStringList());
+        }
     }
 
     // Choosing an operator through the user pick list: the chosen name loads

@@ -117,6 +117,8 @@ public:
         if (auto* box = qobject_cast<DateBox*>(parent()); box && m_type == QEvent::FocusOut && !box->leave(reason))
             return false;
         if (!operatorMove(reason)) return false;
+        // A window closing takes the focus from its box: that is no leaving.
+        if (m_type == QEvent::FocusOut && !static_cast<QWidget*>(parent())->isVisible()) return false;
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != m_modalAtStart()) return false;
         // The focus already sits on the control the mouse went down on.
         QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason && m_type == QEvent::FocusOut
@@ -375,6 +377,7 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
             if (b->isEnabled()) b->click();
             return true;
         }
+        if (w->property("qmKeepsEnter").toBool()) return false;
         // A check box is an entry field like a box: Enter moves on from it
         // (Space ticks it); other buttons keep the key.
         if ((qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w)) || qobject_cast<QTextEdit*>(w)

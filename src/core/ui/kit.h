@@ -123,6 +123,9 @@ public:
     // sale screen's code box and basket, its prompts) turns these off.
     void setEnterAsTab(bool on) { m_enterAsTab = on; }
     void setCloseOnF7Esc(bool on) { m_closeKeys = on; }
+    // A control whose key presses the window does not handle: Enter there
+    // stays with the control (a check box that only ticks).
+    static void keepEnter(QWidget* control) { control->setProperty("qmKeepsEnter", true); }
     // Enter as in a dialog (with Enter as Tab off): on a button it presses
     // that button, anywhere else the default button (while it is shown and
     // enabled).

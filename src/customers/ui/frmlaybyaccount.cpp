@@ -48,6 +48,8 @@ frmLayByAccount::frmLayByAccount(QWidget* parent)
     big.setBold(true);
     m_active->setFont(big);
     m_active->setGeometry(8 + lw + 4, 12 + 30 * 7, 40, 24);
+    // The window's keys do not reach the box: Enter there moves nowhere.
+    ui::WindowKeys::keepEnter(m_active);
     addCommands(
         8, 270, [this] { Save(); }, [this] { Search(); }, [this] { Cancel(); });
     ui::onFocusIn(m_active, [this] { m_activeWhenEntered = m_active->isChecked(); });
