@@ -7,9 +7,11 @@
 #include "core/dbsettings.h"
 #include "debtorwindows.h"
 #include "pharmacy/medaidworklist.h"
+#include "pharmacy/scriptwrites.h"
 #include "reports/reportsschema.h"
 #include "tillcash/zread.h"
 #include "testmain.h"
+#include "jobs.h"
 #include "tillfixture.h"
 
 #include <QProcess>
@@ -623,6 +625,72 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TENDERTYPE = ?", {kMedAid}).toInt(), charged);
         QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT", {0}), QStringList{"70.00"});
         QCOMPARE(test::balanceWindows(db, "CIM001"), test::everyWindowShowing(qPrintable(balance)));
+    }
+
+    // A till paying a part of a script and the day end charging it take the
+    // script's lines in one order (script, line, ingredient), whatever order
+    // the table keeps them in. A mixture's ingredient 1 is written before
+    // ingredient 0; a third workstation holds ingredient 1 while the till's
+    // payment and then the day end queue behind it. Taking them in the
+    // table's order, the till would get ingredient 1 and wait for
+    // ingredient 0, which the day end took first and holds while it waits
+    // for ingredient 1: a deadlock that fails one of them.
+    void dayEndAndASaleOfTheScriptTakeItsLinesInOneOrder_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QStringList>("paid");  // POS_MEDAIDPAID, by line
+        QTest::newRow("the medical aid's part") << "medaid" << QStringList{"71.00", "70.00"};
+        QTest::newRow("the patient's shortfall") << "shortfall" << QStringList{"71.00", "70.00"};
+    }
+    void dayEndAndASaleOfTheScriptTakeItsLinesInOneOrder()
+    {
+        QFETCH(QString, part);
+        QFETCH(QStringList, paid);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        test::TillFixture f({reports::schemaModule()});
+        day(f);
+        auto& db = f.db();
+        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
+        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
+                   {kToday.addDays(-5)});
+        scripts(db, {"5:1:1:100:30:0", "5:1:1:101:30:0"});
+        db.execute("UPDATE SCRIPT SET INGREDIENTID = 0 WHERE SELLINGPRICE = 101");
+        test::LockHolder other(f.env);
+        other.db->exec(other.db->dialect().selectForUpdate("SCRIPTNO", "SCRIPT", "SCRIPTNO = 5 AND INGREDIENTID = 1")).finish();
+        auto till = test::startTillJobs(f.env, "payAsAnotherTill", {{"QM_ZREAD_TILL", "1"}});
+        till->send({part});
+        QVERIFY(test::waitForLockWaiters(db, 1));
+        QObject parent;
+        QProcess* z = test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent);
+        QVERIFY(test::waitForLockWaiters(db, 2));
+        other.release();
+        const auto done = till->finish();
+        QVERIFY2(done.code == 0, qPrintable(done.output));
+        QVERIFY(z->waitForFinished(60000));
+        QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY INGREDIENTID", {0}), paid);
+    }
+
+    void payAsAnotherTill()
+    {
+        // Runs only as a helper process of the test above: a till's sale
+        // paying script 5's part ("medaid" or "shortfall"), in a transaction
+        // of its own.
+        if (qEnvironmentVariable("QM_ZREAD_TILL").isEmpty()) QSKIP("helper only");
+        auto db = DbConnection::open(DbSettings::load());
+        test::serveJobs([&](const QStringList& job) {
+            try {
+                Transaction tx(*db);
+                const int n = pharmacy::payScriptPart(*db, 5, job.value(0) == "shortfall" ? pharmacy::ScriptPart::Shortfall
+                                                                                       : pharmacy::ScriptPart::MedicalAid);
+                tx.commit();
+                return n == 2 ? 0 : 2;
+            } catch (const AppError& e) {
+                fprintf(stderr, "%s\n", qPrintable(e.description()));
+                return 1;
+            }
+        });
     }
 
     void saveWorker()
