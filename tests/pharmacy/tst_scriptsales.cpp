@@ -438,11 +438,14 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         const Money expected = m("25.27");
         const auto kind = medicalAid ? pharmacy::ScriptMoney::MedicalAid : pharmacy::ScriptMoney::Shortfall;
+        const auto prepare = [&](Pharmacy& p) {
+            for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) p.db().execute(statement);
+            forgetBranchSettings();
+        };
         {
             Pharmacy p;
             DbConnection& d = p.db();
-            for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) d.execute(statement);
-            forgetBranchSettings();
+            prepare(p);
             const QList<pharmacy::DueScript> listed = pharmacy::dueScripts(d, kind);
             QCOMPARE(listed.size(), 1);
             QCOMPARE(listed.first().amount, expected);
@@ -458,8 +461,7 @@ private Q_SLOTS:
         if (!medicalAid) return;
         Pharmacy p;
         DbConnection& d = p.db();
-        for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) d.execute(statement);
-        forgetBranchSettings();
+        prepare(p);
         QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
         QCOMPARE(Money::fromVariant(d.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {shop::kDebtorId})), expected);
     }

@@ -104,6 +104,20 @@ void day(test::TillFixture& f)
 }
 
 // Script lines the dispensing program wrote: "script:line:society:price:shortfall:charged[:deleted[:flag]]".
+// The day of day() with the medical aids' parts charged at its end, the
+// last ageing day five days back and, with `balanceRow`, the society's
+// balance row (100.00 owed, cut off at that day).
+void chargingDay(test::TillFixture& f, bool balanceRow)
+{
+    day(f);
+    auto& db = f.db();
+    db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+    db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
+    if (balanceRow)
+        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
+                   {kToday.addDays(-5)});
+}
+
 void scripts(DbConnection& db, const QStringList& lines)
 {
     db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'Cimas', 45), (2, 'PSMAS', 0)");
@@ -582,14 +596,9 @@ private Q_SLOTS:
         QFETCH(int, charged);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
         test::TillFixture f({reports::schemaModule()});
-        day(f);
+        chargingDay(f, sale != "add");
         auto& db = f.db();
-        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
-        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
         db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");  // the day's account sale: another debtor's
-        if (sale != "add")
-            db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
-                       {kToday.addDays(-5)});
         scripts(db, {"5:1:1:100:30:0"});
         test::LockHolder till(f.env);
         QObject parent;
@@ -638,22 +647,16 @@ private Q_SLOTS:
     void dayEndAndASaleOfTheScriptTakeItsLinesInOneOrder_data()
     {
         QTest::addColumn<QString>("part");
-        QTest::addColumn<QStringList>("paid");  // POS_MEDAIDPAID, by line
-        QTest::newRow("the medical aid's part") << "medaid" << QStringList{"71.00", "70.00"};
-        QTest::newRow("the patient's shortfall") << "shortfall" << QStringList{"71.00", "70.00"};
+        QTest::newRow("the medical aid's part") << "medaid";
+        QTest::newRow("the patient's shortfall") << "shortfall";
     }
     void dayEndAndASaleOfTheScriptTakeItsLinesInOneOrder()
     {
         QFETCH(QString, part);
-        QFETCH(QStringList, paid);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
         test::TillFixture f({reports::schemaModule()});
-        day(f);
+        chargingDay(f, true);
         auto& db = f.db();
-        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
-        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
-        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
-                   {kToday.addDays(-5)});
         scripts(db, {"5:1:1:100:30:0", "5:1:1:101:30:0"});
         db.execute("UPDATE SCRIPT SET INGREDIENTID = 0 WHERE SELLINGPRICE = 101");
         test::LockHolder other(f.env);
@@ -669,7 +672,7 @@ private Q_SLOTS:
         QVERIFY2(done.code == 0, qPrintable(done.output));
         QVERIFY(z->waitForFinished(60000));
         QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
-        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY INGREDIENTID", {0}), paid);
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY INGREDIENTID", {0}), (QStringList{"71.00", "70.00"}));
     }
 
     void payAsAnotherTill()
