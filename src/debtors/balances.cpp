@@ -54,6 +54,11 @@ void addMissingBalances(DbConnection& db, const QList<int>& ids, const QVariantL
 
 }  // namespace
 
+void addBalance(DbConnection& db, int accountId)
+{
+    db.execute(QString::fromLatin1(kNewBalance), {accountId, 0, lastAgeingDay(db)});
+}
+
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
 {
     const QString update = QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = ")

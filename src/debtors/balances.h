@@ -27,6 +27,13 @@ enum class MissingBalance {
 // 0). False when the row is missing and `ifMissing` refuses.
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing = MissingBalance::Refuse);
 
+// The balance row of a new account: opening and current balance 0 at the
+// last ageing day, its cut-off, as every row made here is (the ageing and
+// the balance windows walk the account's rows from that day). A row the
+// account already has refuses the insert with a key conflict, as the
+// account's own key would.
+void addBalance(DbConnection& db, int accountId);
+
 // Takes the balance rows of these accounts, in account order, and holds them
 // to the end of the caller's transaction: for a writer that must take them
 // ahead of the rows it takes next (the lock order of core/documentwrite.h)

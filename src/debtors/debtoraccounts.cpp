@@ -8,6 +8,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "debtors/balances.h"
 #include "debtors/ledgerlink.h"
 
 #include <QSqlRecord>
@@ -179,10 +180,7 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
                                               "IDNO, TITLE, STREET, AREA, CITY, TEL, EMAIL, CREDITLIMIT, LINKACCOUNTNO, ONHOLD, "
                                               "DEFAULTTENDERTYPE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                QVariantList{id, rec.accountNo, glAccountId} + details);
-                    db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, ARREARS_CURRENT, "
-                                              "ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS) "
-                                              "VALUES (?, 0, 0, 0, 0, 0, 0, 0)"),
-                               {id});
+                    addBalance(db, id);
                     sp.release();
                     break;
                 } catch (const AppError& e) {

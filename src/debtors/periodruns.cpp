@@ -7,6 +7,7 @@
 #include "core/formats.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorpostings.h"
 #include "transactions/documentrows.h"
@@ -300,7 +301,8 @@ RunResult runDiscount(DbConnection& db, const DiscountInput& in, const PostingCl
             db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"), inClass + QStringLiteral(" ORDER BY ACCOUNTID")),
                     {*in.classCode})
                 .finish();
-            // Net sales of the window after each account's own cut-off, by account.
+            // Net sales of the window after each account's own cut-off, by
+            // account; a row without one is as at the last ageing day.
             QHash<int, Money> net;
             QSqlQuery q = db.exec(
                 QStringLiteral("SELECT T.ACCOUNTID, SUM(CASE WHEN Y.CATEGORYID = 1 THEN COALESCE(T.LINETOTAL, 0) - COALESCE(T.ACC_PAYMENT, 0) - "
@@ -308,9 +310,9 @@ RunResult runDiscount(DbConnection& db, const DiscountInput& in, const PostingCl
                                "FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
                                "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                                "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.PRODUCTCODE >= 10 AND T.")
-                    + inClass + QStringLiteral(" AND T.TIMETRANS >= ") + db.dialect().dayAfter(QStringLiteral("B.CUTOFF_DATE"))
+                    + inClass + QStringLiteral(" AND T.TIMETRANS >= ") + db.dialect().dayAfter(QStringLiteral("COALESCE(B.CUTOFF_DATE, ?)"))
                     + QStringLiteral(" GROUP BY T.ACCOUNTID"),
-                {in.from, in.to.addDays(1), *in.classCode});
+                {in.from, in.to.addDays(1), *in.classCode, lastAgeingDay(db)});
             while (q.next())
                 if (!q.value(1).isNull()) net.insert(q.value(0).toInt(), Money::fromVariant(q.value(1)));
             q.finish();

@@ -4,6 +4,7 @@
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptloader.h"
 #include "sale/itemdetail.h"
+#include "sale/saleline.h"
 
 namespace qm::pharmacy {
 
@@ -29,11 +30,11 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         l.warehouseId = q.value(4).toInt();
         if (!q.value(5).isNull()) l.tenderExchangeRate = Rate::fromVariant(q.value(5));
-        // The part to the cent, a half cent away from zero, as the till's
-        // sale of the part keeps its line: what the charge writes and adds
-        // to the balance, so every window that adds the rows agrees with it.
+        // The part to the cent, as the till's sale of the part and the
+        // scripts list take it: what the charge writes and adds to the
+        // balance, so every window that adds the rows agrees with it.
         const Money part = Money::fromVariant(q.value(7));
-        l.shortfallAmt = part.rounded(2, Rounding::HalfAwayFromZero);
+        l.shortfallAmt = pos::roundedLine(part);
         // The share of the line's cost that goes with the medical aid's
         // part, as the till's sale of that part carries it: the patient's
         // part and the medical aid's together carry the line's cost once.

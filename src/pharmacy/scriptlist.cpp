@@ -8,6 +8,7 @@
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
 #include "pharmacy/scriptlistsql.h"
+#include "sale/saleline.h"
 
 #include <QHash>
 #include <QSet>
@@ -201,7 +202,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
             row.dispensed = l.time;
             shown = true;
         }
-        row.amount += l.part;
+        row.amount += pos::roundedLine(l.part);
     }
     if (!rows.isEmpty() && !shown) rows.removeLast();
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
@@ -219,7 +220,9 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 // every line of the group has the same time, that time without looking).
 // Rows come highest script first, then the group of the script's last line
 // first: the script's row shows that group. The register is read once for
-// all groups (notHeld).
+// all groups (notHeld). A group whose parts are not all whole cents says so
+// (FINE) with its keys: its sum is then made again from its lines, each to
+// the cent (fineGroupSql).
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
     const QString part = duePart(kind);
@@ -233,10 +236,11 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
                 1);
     return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, CASE WHEN G.FIRSTTIME = G.LASTTIME AND G.TIMED = G.LINES THEN G.LASTTIME ELSE (") +
            lastTime +
-           QStringLiteral(") END, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID "
+           QStringLiteral(") END, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID, "
+                          "G.FINE, G.MEMBERCODE, G.DEPENDENTID, G.MEDICALAIDCODE "
                           "FROM (SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") +
-           part +
-           QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
+           part + QStringLiteral(") AS AMOUNT, MAX(CASE WHEN (") + part + QStringLiteral(") * 100 <> FLOOR((") + part +
+           QStringLiteral(") * 100) THEN 1 ELSE 0 END) AS FINE, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
                           "COUNT(S.TIMETRANS) AS TIMED, COUNT(*) AS LINES FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
                           "WHERE ") +
            dueLine(kind) +
@@ -248,6 +252,14 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
+// The parts due of one group's lines (script, member, dependant, society).
+QString fineGroupSql(ScriptMoney kind)
+{
+    return QStringLiteral("SELECT ") + duePart(kind) +
+           QStringLiteral(" FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") + dueLine(kind) +
+           QStringLiteral(" AND S.SCRIPTNO = ? AND S.MEMBERCODE = ? AND S.DEPENDENTID = ? AND S.MEDICALAIDCODE = ?");
+}
+
 }  // namespace
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
@@ -257,21 +269,41 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
     // line; grouped by the keys first, it probes them once per group. The
     // statement binds nothing: kept, it is planned once.
     QList<DueScript> rows;
+    // The groups with parts finer than a cent: their row, the keys, and the sum as added.
+    struct FineGroup {
+        qsizetype row;
+        QVariantList keys;
+        Money sum;
+    };
+    QList<FineGroup> fine;
     Rows q = db.keptRows(groupedRowsSql(db.dialect(), kind));
     while (q.next()) {
         const int scriptNo = q.value(0).toInt();
-        if (!rows.isEmpty() && rows.last().scriptNo == scriptNo) {
+        const Money sum = q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1));
+        const bool newRow = rows.isEmpty() || rows.last().scriptNo != scriptNo;
+        if (newRow) rows.emplace_back();
+        if (q.value(8).toInt() == 1) fine.append({rows.size() - 1, {scriptNo, q.value(9), q.value(10), q.value(11)}, sum});
+        if (!newRow) {
             // A later group of the script: its sum adds to the row of the first.
-            rows.last().amount += Money::fromVariant(q.value(1));
+            rows.last().amount += sum;
             continue;
         }
-        DueScript& row = rows.emplace_back();
+        DueScript& row = rows.last();
         row.scriptNo = scriptNo;
-        row.amount = Money::fromVariant(q.value(1));
+        row.amount = sum;
         row.patient = patientSurname(q.value(3).toString(), q.value(4).toString()) + QLatin1Char(' ') + q.value(5).toString();
         row.medicalAid = q.value(6).toString();
         row.societyAccountId = q.value(7).toLongLong();
         row.dispensed = q.value(2).toDateTime();
+    }
+    // Each line's part to the cent, as the till sells it and the day end
+    // charges it (seldom needed: parts are mostly whole cents).
+    for (const FineGroup& g : fine) {
+        Money toTheCent;
+        QSqlQuery lines = db.exec(fineGroupSql(kind), g.keys);
+        while (lines.next())
+            if (!lines.value(0).isNull()) toTheCent += pos::roundedLine(Money::fromVariant(lines.value(0)));
+        rows[g.row].amount += toTheCent - g.sum;
     }
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
     return rows;

@@ -22,7 +22,9 @@ struct ScriptRow {
     QString productName;
     QString mixtureName;
     Quantity quantity;
-    Money cost, sellingPrice, due;
+    Money cost, sellingPrice;
+    Money due;       // the part due, to the cent, as the day end charges it and the list shows it
+    Money exactDue;  // the part as stored, which shares out the line's cost
     int lineNo = 0;
     std::optional<int> warehouse;
     std::optional<int> taxCode;  // the product's VAT code; none when it names none
@@ -73,7 +75,8 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
         r.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         r.cost = moneyOf(q.value(4));
         r.sellingPrice = moneyOf(q.value(5));
-        r.due = moneyOf(q.value(6));
+        r.exactDue = moneyOf(q.value(6));
+        r.due = pos::roundedLine(r.exactDue);
         r.lineNo = q.value(7).toInt();
         r.warehouse = pos::wholeNumberOf(q.value(8));
         r.taxCode = pos::wholeNumberOf(q.value(9));
@@ -154,7 +157,7 @@ bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const 
             line.packSize = r.quantity;
             line.quantity = r.quantity;
             line.price += r.due;
-            line.cost += costShare(r.cost, r.due, r.sellingPrice);
+            line.cost += costShare(r.cost, r.exactDue, r.sellingPrice);
             line.warehouse = r.warehouse;
             if (r.mixtureName.isEmpty()) {
                 tax = LineTax{r.taxCode, r.taxRate};
@@ -177,12 +180,13 @@ bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const 
 // line; none (and no message) when the product has no stock line.
 bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& rows, bool shortfall)
 {
-    Money selling, cost, due;
+    Money selling, cost, due, exactDue;
     for (const ScriptRow& r : rows) {
         markForex(sale, r.productCode);
         selling += r.sellingPrice;
         cost += r.cost;
         due += r.due;
+        exactDue += r.exactDue;
     }
     QSqlQuery q = db.exec(db.dialect().limit(QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, STOCKMAST.PACKSIZE, PRODUCTS.PRODUCTNAME, PRODUCTS.TAXCODE, "
                                                             "STOCKMAST.WAREHOUSEID, TAXCODES.TAXAMOUNT FROM STOCKMAST INNER JOIN PRODUCTS ON "
@@ -201,7 +205,7 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
         line.quantity = line.packSize;
         line.price = due;
         line.priceExVat = pos::linePriceBeforeVat(due, moneyOf(q.value(5)));
-        line.cost = costShare(cost, due, selling);
+        line.cost = costShare(cost, exactDue, selling);
         line.scriptNo = scriptNo;
         line.vatCode = pos::wholeNumberOf(q.value(3));
         line.shortfall = shortfall;

@@ -10,6 +10,11 @@ namespace qm::pharmacy {
 
 int payScriptPart(DbConnection& db, int scriptNo, ScriptPart part)
 {
+    // The script's lines first, in script and line order, as the day end's
+    // charge takes them: an update alone takes them in whatever order the
+    // table or an index gives, and the two could each hold a line the other
+    // waits for.
+    holdScriptLines(db, std::span<const int>(&scriptNo, 1));
     const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
     if (part == ScriptPart::Shortfall)
         return db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),

@@ -21,7 +21,8 @@ enum class ScriptPart { Shortfall, MedicalAid };
 
 // A sale pays one part of a script: every live line (not deleted, not "not
 // dispensed") of the script whose part is not paid yet. Returns the lines
-// paid; 0 when another sale paid that part meanwhile.
+// paid; 0 when another sale paid that part meanwhile. Every line of the
+// script is taken first, in the order holdScriptLines takes them.
 int payScriptPart(DbConnection& db, int scriptNo, ScriptPart part);
 
 // The medical aid's part of every line of these scripts marked paid (the

@@ -12,6 +12,7 @@
 #include "suppliers/creditorbalances.h"
 #include "stock/stocktables.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -210,7 +211,7 @@ void addLabelPrintings(DbConnection& db, const QList<Line>& lines)
 // discount: account sales before the last period's end (carried into the
 // period's opening balance, as the close of the period leaves it), a part
 // paid after it and a sale after it.
-void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines)
+QSet<int> addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines)
 {
     const QDate today = Clock::today();
     const QDate firstOfMonth(today.year(), today.month(), 1);
@@ -231,7 +232,7 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
             "WHERE C.DISCOUNTPERCENT > 0 AND C.INTERESTPERCENT > 0 AND D.ACCOUNTID > 1 ORDER BY D.ACCOUNTID"));
         while (q.next()) accounts << DemoAccount{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
     }
-    if (accounts.isEmpty() || lines.size() < 4) return;
+    if (accounts.isEmpty() || lines.size() < 4) return {};
 
     const auto sell = [&](const DemoAccount& a, const QDateTime& at, QList<pos::SaleLine> basket) {
         clock.set(at);
@@ -240,11 +241,13 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
         s.tendered = QStringLiteral("0");
         pos::writeSale(db, s, basket);
     };
+    QSet<int> carried;
     for (int i = 0; i < accounts.size(); ++i) {
         const DemoAccount& a = accounts.at(i);
         sell(a, QDateTime(lastDay.addDays(-20 + i), QTime(10, 15)), {saleLine(lines.at(i), 6), saleLine(lines.at(i + 2), 4)});
         sell(a, QDateTime(lastDay.addDays(-8 + i), QTime(14, 40)), {saleLine(lines.at(i + 1), 5)});
         debtors::carryBalanceForward(db, a.id, lastDay);
+        carried << a.id;
     }
     const QDate after = std::min(lastDay.addDays(3), today);
     for (int i = 0; i < accounts.size(); ++i) {
@@ -259,6 +262,7 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
         pos::writeAccountPayment(db, p);
         sell(a, QDateTime(after, QTime(12, 10 + i)), {saleLine(lines.at(i + 3), 3)});
     }
+    return carried;
 }
 
 // The ageing's demo: ACC003 (Chloe Banda) bought on account in each of the
@@ -289,9 +293,12 @@ void addAgedAccount(DbConnection& db, ScopedClock& clock, const Tenders& tenders
 // Every balance row, debtor or supplier, closed at the last ageing day with
 // what its account owed then, as the close of a period leaves it: the account
 // windows walk a balance from that day, and the ageing from each row's own
-// cut-off, so both show what the account owes. A row closed at that day
-// already (the accounts that earn interest) stays as it is.
-void closeBalancesAtAgeingDay(DbConnection& db)
+// cut-off, so both show what the account owes. A debtor's row closed at that
+// day already (`carried`: the accounts that earn interest) stays as it is;
+// the other demo accounts, opened with the ageing day of their moment as
+// their cut-off, were given trading dated before it: they count from their
+// first line.
+void closeBalancesAtAgeingDay(DbConnection& db, const QSet<int>& carried)
 {
     const QDate ageingDay = debtors::lastAgeingDay(db);
     const QDate firstDay(ageingDay.year(), ageingDay.month(), 1);
@@ -303,11 +310,12 @@ void closeBalancesAtAgeingDay(DbConnection& db)
         QDate cutOff;
     };
     // The rows to close, read whole before their lines are summed.
-    const auto held = [&](const QString& sql) {
+    const auto held = [&](const QString& sql, bool debtorRows) {
         QList<Held> rows;
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
-            const QDate cutOff = q.value(3).isNull() ? never : dayOf(q.value(3));
+            QDate cutOff = q.value(3).isNull() ? never : dayOf(q.value(3));
+            if (debtorRows && !carried.contains(q.value(0).toInt())) cutOff = never;
             if (cutOff == ageingDay) continue;
             rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1)),
                          q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2)), cutOff});
@@ -316,7 +324,7 @@ void closeBalancesAtAgeingDay(DbConnection& db)
     };
 
     QList<debtors::BalanceRoll> debtorRolls;
-    for (const Held& h : held(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID"))) {
+    for (const Held& h : held(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID"), true)) {
         const Money moved = Money::fromVariant(db.scalar(
             QStringLiteral("SELECT COALESCE(SUM(COALESCE(LINETOTAL, 0) - COALESCE(ACC_PAYMENT, 0) - COALESCE(DISCOUNTAMOUNT, 0)), 0) "
                            "FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ? AND TIMETRANS < ?"),
@@ -327,7 +335,7 @@ void closeBalancesAtAgeingDay(DbConnection& db)
 
     QList<catalogue::CreditorRoll> creditorRolls;
     for (const Held& h :
-         held(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE"))) {
+         held(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE"), false)) {
         const Money moved = Money::fromVariant(db.scalar(
             QStringLiteral("SELECT COALESCE(SUM(CASE WHEN Y.CATEGORYID = 3 THEN COALESCE(T.LINETOTAL, 0) "
                            "ELSE 0 - COALESCE(T.ACC_PAYMENT, 0) END), 0) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
@@ -353,15 +361,16 @@ void addDemoTrading(DbConnection& db)
 
     const QDate today = Clock::today();  // before the clock is set back to the past days
     Transaction tx(db);
+    QSet<int> carried;  // the debtors' rows closed at the last ageing day
     {
         ScopedDocumentStamp stamp({kDemoTillOperator, kDemoTradingTill, branch.isValid() ? branch.toString() : QString(), Rate(1)});
         ScopedClock clock;
         addPastSales(db, clock, tenders, lines);
-        addAccountTrading(db, clock, tenders, lines);
+        carried = addAccountTrading(db, clock, tenders, lines);
         addAgedAccount(db, clock, tenders, lines, today);
         addYearOfSales(db, clock, tenders, lines, today);
     }
-    closeBalancesAtAgeingDay(db);
+    closeBalancesAtAgeingDay(db, carried);
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();
     reference::ControlVariables::save(db, {{reference::ControlField::TillCashUp, QString::number(next - 1)}});

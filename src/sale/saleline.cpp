@@ -14,7 +14,9 @@ Money SaleLine::exactTotal() const
     return Money::fromUnits(detail::divRound(num, packSize.units(), Rounding::HalfEven));
 }
 
-Money SaleLine::shownTotal() const { return exactTotal().rounded(2, Rounding::HalfAwayFromZero); }
+Money SaleLine::shownTotal() const { return roundedLine(exactTotal()); }
+
+Money roundedLine(Money exact) { return exact.rounded(2, Rounding::HalfAwayFromZero); }
 
 QString plainNumber(Decimal<4> v) { return fmt::plain(v); }
 

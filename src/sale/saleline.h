@@ -45,6 +45,11 @@ std::optional<int> wholeNumberOf(const QVariant& value);
 // The number written plainly, empty for none.
 QString textOf(std::optional<int> number);
 
+// An amount as a line of a sale keeps it: to the cent, a half cent away
+// from zero. A script line's part is taken to the cent by this too, whether
+// the till sells it, the day end charges it or a script list shows it.
+Money roundedLine(Money exact);
+
 // Grid columns of the basket.
 enum BasketColumn {
     ColCode, ColDescription, ColPackSize, ColQuantity, ColPrice, ColLineTotal, ColPriceExVat,

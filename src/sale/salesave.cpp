@@ -664,7 +664,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         Money totals, discounts;
         for (int r = 0; r < lines.size(); ++r) {
             const bool last = r == lines.size() - 1;
-            const Money t = last ? sum - totals : shown(lines.at(r).exactTotal());
+            const Money t = last ? sum - totals : lines.at(r).shownTotal();
             Money d;
             if (!s.totals.discount.isZero()) d = last ? s.totals.discount - discounts : shown(percent.mul(t) / 100);
             storedTotals << t;

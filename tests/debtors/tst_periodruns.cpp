@@ -222,6 +222,21 @@ private Q_SLOTS:
         QCOMPARE(e.balance(11), Money(500) - m(discount));
     }
 
+    // An account whose balance row has no cut-off (made since the last
+    // month-end by an older account window) counts its sales after the last
+    // ageing day, as every window reads it.
+    void discountOfAnAccountWithoutACutOff()
+    {
+        RunEnv e;
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kLastDay});
+        e.account(11, QStringLiteral("ACC1"), 2, "0", QDate());
+        e.row(11, QStringLiteral("2026-06-05 10 12 1000 0 0"));
+        const RunResult r = e.runDiscount(discountRun(2, "10"));
+        QCOMPARE(r.message->text, QStringLiteral("Discount processed"));
+        QCOMPARE(r.rows.size(), 1);
+        QCOMPARE(r.rows[0].amount, m("100"));
+    }
+
     // The discount window's checks, in order.
     void discountChecks_data()
     {

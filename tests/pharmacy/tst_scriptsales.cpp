@@ -21,6 +21,7 @@
 #include "pharmacy/claimexport.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/remittancesave.h"
+#include "pharmacy/scriptlist.h"
 #include "pharmacy/scriptloader.h"
 #include "quotations/quotationsschema.h"
 #include "reference/referenceschema.h"
@@ -404,6 +405,65 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
                                              {int(shop::GlDebtors)})),
                  *Money::parse(balance));
+    }
+
+    // Parts finer than a cent: the till's list of scripts shows what the
+    // till's sale of the part takes and, for the medical aid, what the day
+    // end charges: each script line's part to the cent, then added (18.055
+    // and 7.205 make 25.27, not 25.26), line by line or as one summary
+    // line, two medicines or one mixture of two ingredients.
+    void theListShowsWhatTheTillTakesForAPartFinerThanACent_data()
+    {
+        QTest::addColumn<bool>("medicalAid");
+        QTest::addColumn<QString>("setup");  // statements, ';' between
+        const QString fine = QStringLiteral(
+            "UPDATE SCRIPT SET SELLINGPRICE = SHORTFALL + 18.055 WHERE SCRIPTLINENO = 1;"
+            "UPDATE SCRIPT SET SELLINGPRICE = SHORTFALL + 7.205 WHERE SCRIPTLINENO = 2");
+        const QString fineShortfall = QStringLiteral(
+            "UPDATE SCRIPT SET SHORTFALL = 18.055 WHERE SCRIPTLINENO = 1;"
+            "UPDATE SCRIPT SET SHORTFALL = 7.205 WHERE SCRIPTLINENO = 2");
+        const QString summary = QStringLiteral(";UPDATE SETUP SET DETAILEDSCRIPTPROD = 0, MIXTUREPRODCODE = 101");
+        const QString mixture = QStringLiteral(
+            ";UPDATE SETUP SET MIXTUREPRODCODE = 101;UPDATE SCRIPT SET MIXTURENAME = 'Cough mixture', "
+            "INGREDIENTID = SCRIPTLINENO, SCRIPTLINENO = 1");
+        QTest::newRow("medical aid, line by line") << true << fine;
+        QTest::newRow("medical aid, one summary line") << true << fine + summary;
+        QTest::newRow("medical aid, a mixture") << true << fine + mixture;
+        QTest::newRow("patient's shortfall, line by line") << false << fineShortfall;
+        QTest::newRow("patient's shortfall, one summary line") << false << fineShortfall + summary;
+    }
+    void theListShowsWhatTheTillTakesForAPartFinerThanACent()
+    {
+        QFETCH(bool, medicalAid);
+        QFETCH(QString, setup);
+        const Money expected = m("25.27");
+        const auto kind = medicalAid ? pharmacy::ScriptMoney::MedicalAid : pharmacy::ScriptMoney::Shortfall;
+        const auto prepare = [&](Pharmacy& p) {
+            for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) p.db().execute(statement);
+            forgetBranchSettings();
+        };
+        {
+            Pharmacy p;
+            DbConnection& d = p.db();
+            prepare(p);
+            const QList<pharmacy::DueScript> listed = pharmacy::dueScripts(d, kind);
+            QCOMPARE(listed.size(), 1);
+            QCOMPARE(listed.first().amount, expected);
+            const SaveResult sold = p.sell(kind);
+            QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+            QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(LINETOTAL) FROM TRANSACTIONS WHERE TRANSNO = ?", {sold.sale->transNo})),
+                     expected);
+            if (medicalAid) {
+                QCOMPARE(Money::fromVariant(d.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {shop::kDebtorId})),
+                         expected);
+            }
+        }
+        if (!medicalAid) return;
+        Pharmacy p;
+        DbConnection& d = p.db();
+        prepare(p);
+        QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {shop::kDebtorId})), expected);
     }
 
     // A medicine with no VAT code: its script line is charged (or sold)

@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "platform/reporttemplate.h"
@@ -278,6 +279,40 @@ private slots:
         QCOMPARE(f.rows(4), QStringList{"2:100.00 100.00 | 0.00 0.00 0.00 0.00 100.00"});
     }
 
+    // An account opened in the Debtor Accounts window, since the last ageing
+    // day, is aged from that day: its balance row carries the day as its
+    // cut-off. A row an older version left without a cut-off is read as
+    // closed at that day too, and the run goes on for every account.
+    void anAccountOpenedSinceTheLastAgeingDayIsAged_data()
+    {
+        QTest::addColumn<bool>("oldRowWithoutCutOff");
+        QTest::newRow("opened in the window") << false;
+        QTest::newRow("a row left without a cut-off") << true;
+    }
+    void anAccountOpenedSinceTheLastAgeingDayIsAged()
+    {
+        QFETCH(bool, oldRowWithoutCutOff);
+        Fixture f;
+        DbConnection& d = f.db();
+        d.execute("DELETE FROM DEBTOR_BALS");
+        d.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {day("2012-12-31")});
+        f.debtor(2, "A002", "40", day("2012-12-31"));
+        d.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
+                  "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
+        d.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
+        debtors::DebtorRecord r;
+        r.accountNo = "B100";
+        r.surname = "Brown";
+        r.street = "2 Long St";
+        const int id = debtors::saveDebtor(d, debtors::readDebtorLedgerSetup(d), r, 1);
+        QCOMPARE(d.scalar("SELECT CUTOFF_DATE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {id}).toDate(), day("2012-12-31"));
+        if (oldRowWithoutCutOff) d.execute("UPDATE DEBTOR_BALS SET CUTOFF_DATE = NULL WHERE ACCOUNTID = ?", {id});
+        f.sale(id, day("2013-01-05"), Sale, "25", "0");
+        QCOMPARE(runAgeing(d, AgeingLedger::Debtors, 4, day("2013-01-31")), 2);
+        QCOMPARE(f.rows(4), (QStringList{"2:40.00 40.00 | 0.00 0.00 0.00 0.00 40.00",
+                                         QString::number(id) + ":0.00 25.00 | 25.00 0.00 0.00 0.00 0.00"}));
+    }
+
     // A run that fails, or finds no balance record, leaves the workstation's
     // rows as they were.
     void failuresLeaveTheRows_data()
@@ -286,7 +321,6 @@ private slots:
         QTest::addColumn<int>("error");  // 0: no error, no balance record
         QTest::newRow("no balance record") << "none" << 0;
         QTest::newRow("empty opening balance") << "opening" << 94;
-        QTest::newRow("empty cut-off date") << "cutoff" << 94;
         QTest::newRow("a charge without its total") << "total" << 94;
         QTest::newRow("a supplier charge on pack size 0") << "pack" << 11;
     }
@@ -299,7 +333,6 @@ private slots:
         f.db().execute("DELETE FROM DEBTOR_BALS");
         AgeingLedger ledger = AgeingLedger::Debtors;
         if (setup == "opening") f.debtor(2, "A002", "", day("2012-12-31"));
-        if (setup == "cutoff") f.debtor(2, "A002", "1", QDate());
         if (setup == "total") {
             f.debtor(2, "A002", "1", day("2012-12-31"));
             f.db().execute("INSERT INTO TRANSACTIONS (ACCOUNTID, TIMETRANS, TRANTYPE, ACC_PAYMENT, DISCOUNTAMOUNT, TRANSNO) "

@@ -147,7 +147,7 @@ private Q_SLOTS:
     void failedAgeingPrintsNothing()
     {
         Fixture f;
-        f.db().execute("UPDATE DEBTOR_BALS SET CUTOFF_DATE = NULL WHERE ACCOUNTID = 2");
+        f.db().execute("UPDATE DEBTOR_BALS SET OPENING_BALANCE = NULL WHERE ACCOUNTID = 2");
         auto* w = f.ageing();
         QTest::mouseClick(button(*w, "cmdLoad"), Qt::LeftButton);
         QVERIFY(f.previews.isEmpty());

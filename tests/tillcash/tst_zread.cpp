@@ -7,9 +7,11 @@
 #include "core/dbsettings.h"
 #include "debtorwindows.h"
 #include "pharmacy/medaidworklist.h"
+#include "pharmacy/scriptwrites.h"
 #include "reports/reportsschema.h"
 #include "tillcash/zread.h"
 #include "testmain.h"
+#include "jobs.h"
 #include "tillfixture.h"
 
 #include <QProcess>
@@ -102,6 +104,20 @@ void day(test::TillFixture& f)
 }
 
 // Script lines the dispensing program wrote: "script:line:society:price:shortfall:charged[:deleted[:flag]]".
+// The day of day() with the medical aids' parts charged at its end, the
+// last ageing day five days back and, with `balanceRow`, the society's
+// balance row (100.00 owed, cut off at that day).
+void chargingDay(test::TillFixture& f, bool balanceRow)
+{
+    day(f);
+    auto& db = f.db();
+    db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+    db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
+    if (balanceRow)
+        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
+                   {kToday.addDays(-5)});
+}
+
 void scripts(DbConnection& db, const QStringList& lines)
 {
     db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'Cimas', 45), (2, 'PSMAS', 0)");
@@ -580,14 +596,9 @@ private Q_SLOTS:
         QFETCH(int, charged);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
         test::TillFixture f({reports::schemaModule()});
-        day(f);
+        chargingDay(f, sale != "add");
         auto& db = f.db();
-        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
-        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-5)});
         db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");  // the day's account sale: another debtor's
-        if (sale != "add")
-            db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 100, 100, ?)",
-                       {kToday.addDays(-5)});
         scripts(db, {"5:1:1:100:30:0"});
         test::LockHolder till(f.env);
         QObject parent;
@@ -623,6 +634,66 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TENDERTYPE = ?", {kMedAid}).toInt(), charged);
         QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT", {0}), QStringList{"70.00"});
         QCOMPARE(test::balanceWindows(db, "CIM001"), test::everyWindowShowing(qPrintable(balance)));
+    }
+
+    // A till paying a part of a script and the day end charging it take the
+    // script's lines in one order (script, line, ingredient), whatever order
+    // the table keeps them in. A mixture's ingredient 1 is written before
+    // ingredient 0; a third workstation holds ingredient 1 while the till's
+    // payment and then the day end queue behind it. Taking them in the
+    // table's order, the till would get ingredient 1 and wait for
+    // ingredient 0, which the day end took first and holds while it waits
+    // for ingredient 1: a deadlock that fails one of them.
+    void dayEndAndASaleOfTheScriptTakeItsLinesInOneOrder_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("the medical aid's part") << "medaid";
+        QTest::newRow("the patient's shortfall") << "shortfall";
+    }
+    void dayEndAndASaleOfTheScriptTakeItsLinesInOneOrder()
+    {
+        QFETCH(QString, part);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        test::TillFixture f({reports::schemaModule()});
+        chargingDay(f, true);
+        auto& db = f.db();
+        scripts(db, {"5:1:1:100:30:0", "5:1:1:101:30:0"});
+        db.execute("UPDATE SCRIPT SET INGREDIENTID = 0 WHERE SELLINGPRICE = 101");
+        test::LockHolder other(f.env);
+        other.db->exec(other.db->dialect().selectForUpdate("SCRIPTNO", "SCRIPT", "SCRIPTNO = 5 AND INGREDIENTID = 1")).finish();
+        auto till = test::startTillJobs(f.env, "payAsAnotherTill", {{"QM_ZREAD_TILL", "1"}});
+        till->send({part});
+        QVERIFY(test::waitForLockWaiters(db, 1));
+        QObject parent;
+        QProcess* z = test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent);
+        QVERIFY(test::waitForLockWaiters(db, 2));
+        other.release();
+        const auto done = till->finish();
+        QVERIFY2(done.code == 0, qPrintable(done.output));
+        QVERIFY(z->waitForFinished(60000));
+        QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY INGREDIENTID", {0}), (QStringList{"71.00", "70.00"}));
+    }
+
+    void payAsAnotherTill()
+    {
+        // Runs only as a helper process of the test above: a till's sale
+        // paying script 5's part ("medaid" or "shortfall"), in a transaction
+        // of its own.
+        if (qEnvironmentVariable("QM_ZREAD_TILL").isEmpty()) QSKIP("helper only");
+        auto db = DbConnection::open(DbSettings::load());
+        test::serveJobs([&](const QStringList& job) {
+            try {
+                Transaction tx(*db);
+                const int n = pharmacy::payScriptPart(*db, 5, job.value(0) == "shortfall" ? pharmacy::ScriptPart::Shortfall
+                                                                                       : pharmacy::ScriptPart::MedicalAid);
+                tx.commit();
+                return n == 2 ? 0 : 2;
+            } catch (const AppError& e) {
+                fprintf(stderr, "%s\n", qPrintable(e.description()));
+                return 1;
+            }
+        });
     }
 
     void saveWorker()
