@@ -104,6 +104,16 @@ bool operatorMove(Qt::FocusReason r)
     }
 }
 
+// The box's window is going: the window itself (or its frame's content in
+// the work area) is no longer shown, while the box may merely sit on a page
+// not shown.
+bool closing(QWidget* box)
+{
+    QWidget* w = box;
+    while (!w->isWindow() && w->parentWidget() && !qobject_cast<QMdiSubWindow*>(w->parentWidget())) w = w->parentWidget();
+    return !w->isVisible();
+}
+
 class FocusHook : public QObject {
 public:
     FocusHook(QWidget* w, QEvent::Type type, std::function<void()> handler)
@@ -118,7 +128,7 @@ public:
             return false;
         if (!operatorMove(reason)) return false;
         // A window closing takes the focus from its box: that is no leaving.
-        if (m_type == QEvent::FocusOut && !static_cast<QWidget*>(parent())->isVisible()) return false;
+        if (m_type == QEvent::FocusOut && closing(static_cast<QWidget*>(parent()))) return false;
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != m_modalAtStart()) return false;
         // The focus already sits on the control the mouse went down on.
         QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason && m_type == QEvent::FocusOut
