@@ -132,13 +132,15 @@ private:
 
 // The boxes shown while `act` runs come up as the program shows them (the
 // Qt message service, not the tests' scripted one), each answered by Enter
-// once it is active; the scripted service is back afterwards. What each
-// said, and whether the progress window was on view as it came up.
+// once it is active; the scripted service is back once `expected` boxes
+// came (or two seconds went by: a key's button may be pressed a moment
+// after the key). What each said, and whether the progress window was on
+// view as it came up.
 struct RealBox {
     QString text;
     bool progressShown = false;
 };
-QList<RealBox> withRealBoxes(test::ScriptedMessages& scripted, const std::function<void()>& act)
+QList<RealBox> withRealBoxes(test::ScriptedMessages& scripted, const std::function<void()>& act, int expected = 1)
 {
     QList<RealBox> seen;
     QTimer watch;
@@ -155,6 +157,8 @@ QList<RealBox> withRealBoxes(test::ScriptedMessages& scripted, const std::functi
     setMessageService(std::make_shared<QtMessageService>());
     const auto back = qScopeGuard([&scripted] { setMessageService(std::shared_ptr<MessageService>(&scripted, [](MessageService*) {})); });
     act();
+    const bool came = QTest::qWaitFor([&seen, expected] { return seen.size() >= expected; }, 2000);
+    Q_UNUSED(came);  // the caller compares what came
     return seen;
 }
 
@@ -808,7 +812,11 @@ private Q_SLOTS:
         QCOMPARE(shop.count("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS WHERE PRODUCTCODE = 189") - soldBefore, 6);
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
 
-        // F2 on the empty screen, the last sale's progress window still up.
+        // F2 on the screen emptied by F6 (after a sale its total stays on
+        // view, and F2 says that nothing was tendered), the last sale's
+        // progress window still up.
+        press(Qt::Key_F6);
+        QVERIFY(shop.loaded("frmProgress")->isVisible());
         const QList<RealBox> boxes = withRealBoxes(shop.env.messages(), [&] { press(Qt::Key_F2); });
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first().text, QStringLiteral("No products have been selected for the sale"));
@@ -818,6 +826,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), code);
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
         QCOMPARE(basket->model()->rowCount(), 1);
+        QTRY_VERIFY(!QApplication::overrideCursor());
     }
 
     // A day opened and not traded, through the supervisor's login and the
