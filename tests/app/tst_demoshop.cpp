@@ -229,6 +229,16 @@ public:
         if (!QTest::qWaitForWindowActive(w->window())) return nullptr;
         return w;
     }
+    // The till operator's sale screen, opened from the main window after
+    // the login, no box shown on the way; null when it did not open.
+    QWidget* tillSaleScreen()
+    {
+        frmMenu* menu = login("till", "till1");
+        if (!menu) return nullptr;
+        env.messages().clear();
+        menu->action("cmdSales")->trigger();
+        return active("frmSales");
+    }
     QWidget* loaded(const char* name) const { return WindowRegistry::instance().loaded(QLatin1String(name)); }
     bool opened(const char* name) const { return loaded(name) && loaded(name)->isVisible(); }
     int count(const char* sql) { return env.db().scalar(QLatin1String(sql)).toInt(); }
@@ -676,11 +686,7 @@ private Q_SLOTS:
     void aFirstSaleByTheKeysPrintsItsSlip()
     {
         DemoShop shop;
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
-        shop.env.messages().clear();
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
+        QWidget* sales = shop.tillSaleScreen();
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
         auto* code = child(sales, "txtCode");
         QCOMPARE(QApplication::focusWidget(), code);
@@ -780,12 +786,8 @@ private Q_SLOTS:
     void salesInARowKeepTheirKeysWhileTheProgressIsOnView()
     {
         DemoShop shop;
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
-        shop.env.messages().clear();
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
-        QVERIFY(sales);
+        QWidget* sales = shop.tillSaleScreen();
+        QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
         auto* code = child(sales, "txtCode");
         auto* basket = child<QTableView>(sales, "dgCode");
         const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };

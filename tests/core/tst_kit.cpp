@@ -234,6 +234,18 @@ class TstKit : public QObject {
         return w;
     }
 
+    // The pop-up sample in a frame of the work area, its first button
+    // focused; it goes with the frame.
+    std::unique_ptr<QMdiSubWindow> openPopupSample(frmKitPopup*& w)
+    {
+        w = new frmKitPopup;
+        std::unique_ptr<QMdiSubWindow> frame(m_mdi->addSubWindow(w));
+        frame->show();
+        m_mdi->setActiveSubWindow(frame.get());
+        w->first->setFocus();
+        return frame;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1031,13 +1043,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(QString, focusAfter);
-        auto* w = new frmKitPopup;
-        QMdiSubWindow* frame = m_mdi->addSubWindow(w);
-        const auto gone = qScopeGuard([frame] { delete frame; });
-        frame->show();
-        m_mdi->setActiveSubWindow(frame);
+        frmKitPopup* w = nullptr;
+        const std::unique_ptr<QMdiSubWindow> frame = openPopupSample(w);
         QVERIFY(QTest::qWaitForWindowActive(m_main));
-        w->first->setFocus();
         QCOMPARE(QApplication::focusWidget(), w->first);
         if (how == QLatin1String("hide frame")) w->frame->hide();
         else if (how == QLatin1String("hide button")) w->first->hide();
@@ -1060,13 +1068,9 @@ private Q_SLOTS:
     void theKeysComeBackAfterABox()
     {
         QFETCH(bool, frameHidesAfter);
-        auto* w = new frmKitPopup;
-        QMdiSubWindow* frame = m_mdi->addSubWindow(w);
-        const auto gone = qScopeGuard([frame] { delete frame; });
-        frame->show();
-        m_mdi->setActiveSubWindow(frame);
+        frmKitPopup* w = nullptr;
+        const std::unique_ptr<QMdiSubWindow> frame = openPopupSample(w);
         QVERIFY(QTest::qWaitForWindowActive(m_main));
-        w->first->setFocus();
         auto qtBoxes = std::make_shared<QtMessageService>();
         setMessageService(qtBoxes);
         const auto scripted = qScopeGuard([this] { setMessageService(m_boxes); });
