@@ -1,6 +1,7 @@
 #include "core/messages.h"
 
 #include <QDebug>
+#include <vector>
 
 namespace qm {
 
@@ -26,6 +27,12 @@ std::shared_ptr<MessageService>& current()
     return s;
 }
 
+std::vector<std::function<void()>>& beforeEveryBox()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
 }  // namespace
 
 QString programTitle() { return QStringLiteral("Quillomart"); }
@@ -37,6 +44,8 @@ void setMessageService(std::shared_ptr<MessageService> service)
 
 MessageService& messageService() { return *current(); }
 
+void addBeforeEveryBox(std::function<void()> step) { beforeEveryBox().push_back(std::move(step)); }
+
 MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, int defaultButton)
 {
     Message m;
@@ -45,6 +54,7 @@ MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgBut
     m.icon = icon;
     m.buttons = buttons;
     m.defaultButton = defaultButton;
+    for (const auto& step : beforeEveryBox()) step();
     return messageService().show(m);
 }
 

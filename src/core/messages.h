@@ -7,6 +7,7 @@
 #include "core/apperror.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace qm {
@@ -37,6 +38,10 @@ QString programTitle();
 // written to the log and answered with the first button.
 void setMessageService(std::shared_ptr<MessageService> service);
 MessageService& messageService();
+
+// Runs before every box, whichever service shows it (the window kit puts
+// the shared progress window away there, so that no box stands over it).
+void addBeforeEveryBox(std::function<void()> step);
 
 // Shows a box and returns the button pressed.
 MsgAnswer msgBox(const QString& text, const QString& title = {}, MsgIcon icon = MsgIcon::None,

@@ -1064,7 +1064,11 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
     SaleState& s = screen.state();
     SaveResult result;
     const int lineCount = screen.lineCount();
+    // A refusal puts the progress window away before its box: nothing was
+    // written, and no progress window stays up over the screen.
+    bool progressShown = false;
     const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None) {
+        if (progressShown) ui.hideProgress();
         msgBox(text, title, icon);
         if (focus != SaleField::None) ui.focus(focus);
         return result;
@@ -1154,6 +1158,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         }
         // 16-17: the progress window and the delivery address.
         ui.progress(10, QStringLiteral("Writing Transaction"));
+        progressShown = true;
         // The sale's delivery is what the prompt accepts for it, nothing
         // earlier; a cash-on-delivery sale that will open a delivery record
         // goes back to its tender without an accepted address.
@@ -1164,7 +1169,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
             const QString layby = s.party.laybyAccountId.trimmed();
             const bool opensRecord = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
             if (opensRecord && !accepted) {
-                ui.hideProgress();
                 return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
                             SaleField::TenderChoice);
             }
@@ -1172,7 +1176,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
             ui.focus(SaleField::Code);
-            msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
+            stop(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
             screen.clsScreen();
             return result;
         }
@@ -1187,15 +1191,10 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
             return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
         // 20 and 22: the cash sale's tender.
         if (!accountChosen && !cod) {
-            if (net > base) {
-                ui.hideProgress();
-                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, SaleField::Tendered);
-            }
+            if (net > base) return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, SaleField::Tendered);
             ui.validateTendered();
-            if (money(s.tendered).isZero()) {
-                ui.hideProgress();
+            if (money(s.tendered).isZero())
                 return stop(QStringLiteral("Amount tendered must be more than Zero"), QStringLiteral("Sales"), MsgIcon::Warning);
-            }
         }
         ui.progress(50, QStringLiteral("Writing Transaction"));
 

@@ -160,6 +160,53 @@ private Q_SLOTS:
         else QVERIFY2(run.output.contains("REPORT frmMenu shown=0"), qPrintable(run.output));
     }
 
+    // The till by the keys, in the program itself started as a process: six
+    // cash sales in a row, each next code typed a quarter of a second after
+    // F2 while the sale's progress window is on view; the code reaches the
+    // code box (the main window keeps the activation) and opens its item.
+    // Then F2 on the voided screen: Enter takes its box down and the next
+    // scan opens its item. Then a medical aid's script, the refused
+    // shortfall: after its box the code box has the keys, and F2 saves.
+    void theTillKeepsItsKeysAsTheProgramRuns()
+    {
+        if (!m_demo) {
+            m_demo = std::make_unique<test::TestEnv>();
+            m_demoFolder = std::make_unique<QTemporaryDir>();
+            QVERIFY(m_demoFolder->isValid());
+            if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
+        }
+        const QString scan = QStringLiteral("typed 2000000001784");  // White Rice 1kg, 2.64
+        // A step that closes a modal window lets it go before the next one;
+        // the main window is made active again, as a desktop does. Alt+T
+        // shows the Tender button's press before the list takes the keys.
+        const QStringList item{"press Return", "wait frmItemDetail"};
+        const QStringList accept{"press F3", "settle 200", "activate frmMenu", "settle 100"};
+        const QStringList dismiss{"press Escape", "settle 200", "activate frmMenu", "settle 100"};
+        QStringList steps{"wait frmLogin", "type frmLogin.txtUserName=till", "type frmLogin.txtPassword=till1", "click frmLogin.cmdOK",
+                          "wait frmMenu", "trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", scan};
+        for (int sale = 1; sale <= 6; ++sale)
+            steps << item << accept << "press Alt+T" << "focus cmbTType" << "press Tab" << "focus txtTendered" << "typed 20" << "press F2" << "settle 250" << "keys" << scan
+                  << "keys";
+        steps << item << dismiss << "press F6" << "press F2" << "settle 300" << "press Return" << "settle 300" << "keys" << scan << item
+              << dismiss << "press F6";
+        steps << "press F11" << "press Alt+M" << "wait frmScriptsInterface" << "press Down" << "press Return" << "settle 300"
+              << "activate frmMenu" << "settle 100" << "press F11" << "press Alt+O" << "settle 300" << "press Return" << "settle 300" << "keys"
+              << "press F2" << "settle 250" << "keys";
+        const test::ProgramRun run = test::runProgram(m_demoFolder->path(), steps, 3000, {"--demo"});
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QStringList keys;
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS "))) keys << line.trimmed();
+        const QString onView = QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=1");
+        QStringList expected;
+        for (int sale = 1; sale <= 6; ++sale) expected << onView.arg(QString()) << onView.arg(QStringLiteral("2000000001784"));
+        const QString afterBox = QStringLiteral("KEYS active=frmMenu focus=txtCode text= progress=0");
+        expected << afterBox;                                // "No products have been selected for the sale"
+        expected << afterBox << onView.arg(QString());      // the refused shortfall, then F2 saved
+        QCOMPARE(keys.size(), expected.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) QCOMPARE(keys.at(i), expected.at(i));
+    }
+
     void demoLoginShowsTheMainWindow()
     {
         test::TestEnv env;

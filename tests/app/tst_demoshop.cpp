@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include "core/schema.h"
 #include "core/ui/frmmenu.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "creditors/creditorledger.h"
 #include "creditors/expensejournal.h"
@@ -65,6 +67,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -125,6 +129,38 @@ private:
     QTimer m_timer;
     bool m_ran = false;
 };
+
+// The boxes shown while `act` runs come up as the program shows them (the
+// Qt message service, not the tests' scripted one), each answered by Enter
+// once it is active; the scripted service is back once `expected` boxes
+// came (or two seconds went by: a key's button may be pressed a moment
+// after the key). What each said, and whether the progress window was on
+// view as it came up.
+struct RealBox {
+    QString text;
+    bool progressShown = false;
+};
+QList<RealBox> withRealBoxes(test::ScriptedMessages& scripted, const std::function<void()>& act, int expected = 1)
+{
+    QList<RealBox> seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool() || !box->isActiveWindow()) return;
+        box->setProperty("answered", true);
+        const QWidget* progress = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"));
+        seen << RealBox{box->text(), progress && progress->isVisible()};
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    watch.start();
+    setMessageService(std::make_shared<QtMessageService>());
+    const auto back = qScopeGuard([&scripted] { setMessageService(std::shared_ptr<MessageService>(&scripted, [](MessageService*) {})); });
+    act();
+    const bool came = QTest::qWaitFor([&seen, expected] { return seen.size() >= expected; }, 2000);
+    Q_UNUSED(came);  // the caller compares what came
+    return seen;
+}
 
 // A new demo database as the program makes it on first use (a copy of the
 // one the run built), a workstation folder, and the program's windows.
@@ -192,6 +228,16 @@ public:
         QApplication::setActiveWindow(w->window());
         if (!QTest::qWaitForWindowActive(w->window())) return nullptr;
         return w;
+    }
+    // The till operator's sale screen, opened from the main window after
+    // the login, no box shown on the way; null when it did not open.
+    QWidget* tillSaleScreen()
+    {
+        frmMenu* menu = login("till", "till1");
+        if (!menu) return nullptr;
+        env.messages().clear();
+        menu->action("cmdSales")->trigger();
+        return active("frmSales");
     }
     QWidget* loaded(const char* name) const { return WindowRegistry::instance().loaded(QLatin1String(name)); }
     bool opened(const char* name) const { return loaded(name) && loaded(name)->isVisible(); }
@@ -651,11 +697,7 @@ private Q_SLOTS:
     void aFirstSaleByTheKeysPrintsItsSlip()
     {
         DemoShop shop;
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
-        shop.env.messages().clear();
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
+        QWidget* sales = shop.tillSaleScreen();
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
         auto* code = child(sales, "txtCode");
         QCOMPARE(QApplication::focusWidget(), code);
@@ -810,6 +852,60 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!shop.opened("frmSales"));
         QVERIFY(shop.opened("frmQuotationMain"));
+    }
+
+    // Sales in a row at a cashier's speed: each next code is typed while the
+    // last sale's progress window is still on view. The window is only seen:
+    // the main window keeps the activation and the code box the keys, so
+    // each scan opens its item. Then F2 on the emptied screen: the box comes
+    // with the progress window put away, Enter takes it down, and the next
+    // scan rings up without Esc.
+    void salesInARowKeepTheirKeysWhileTheProgressIsOnView()
+    {
+        DemoShop shop;
+        QWidget* sales = shop.tillSaleScreen();
+        QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
+        auto* code = child(sales, "txtCode");
+        auto* basket = child<QTableView>(sales, "dgCode");
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto soldBefore = shop.count("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS WHERE PRODUCTCODE = 189");
+        for (int sale = 1; sale <= 6; ++sale) {
+            const QByteArray what = "sale " + QByteArray::number(sale);
+            QVERIFY2(test::scanIntoBasket(sales, "2000000001784"), what.constData());  // White Rice 1kg, 2.64
+            QCOMPARE(basket->model()->rowCount(), 1);
+            press(Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            press(Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), "20");
+            press(Qt::Key_F2);
+            QCOMPARE(basket->model()->rowCount(), 0);
+            // The saved sale's progress window stays up a second; the keys
+            // are the sale screen's all the while.
+            const QWidget* progress = shop.loaded("frmProgress");
+            QVERIFY2(progress && progress->isVisible(), what.constData());
+            QTRY_VERIFY2(QApplication::activeWindow() == sales->window(), what.constData());
+            QTRY_VERIFY2(QGuiApplication::focusWindow() == sales->window()->windowHandle(), what.constData());
+            QVERIFY2(progress->isVisible(), what.constData());
+            QVERIFY2(QApplication::focusWidget() == code, what.constData());
+        }
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS WHERE PRODUCTCODE = 189") - soldBefore, 6);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+
+        // F2 on the screen emptied by F6 (after a sale its total stays on
+        // view, and F2 says that nothing was tendered), the last sale's
+        // progress window still up.
+        press(Qt::Key_F6);
+        QVERIFY(shop.loaded("frmProgress")->isVisible());
+        const QList<RealBox> boxes = withRealBoxes(shop.env.messages(), [&] { press(Qt::Key_F2); });
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QStringLiteral("No products have been selected for the sale"));
+        QVERIFY(!boxes.first().progressShown);
+        QVERIFY(!shop.loaded("frmProgress")->isVisible());
+        QCOMPARE(QApplication::activeWindow(), sales->window());
+        QCOMPARE(QApplication::focusWidget(), code);
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        QCOMPARE(basket->model()->rowCount(), 1);
+        QTRY_VERIFY(!QApplication::overrideCursor());
     }
 
     // A day opened and not traded, through the supervisor's login and the
@@ -2150,7 +2246,23 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
         QTRY_COMPARE(basket->model()->rowCount(), 1);
         QCOMPARE(child(sales, "txtAccountNo")->text(), QStringLiteral("MED001"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        // A shortfall is refused in a medical-aid sale. Once its box is
+        // answered by Enter, the main window is active and the code box has
+        // the keys (not the toolbar), and F2 saves the sale.
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        const QList<RealBox> refused = withRealBoxes(shop.env.messages(), [&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        });
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().text, QStringLiteral("You already have sold Medical Aid Scripts.\r\nYou cannot process patient shortfall sales"));
+        QVERIFY(!child<QWidget>(sales, "fmeScript")->isVisible());
+        QCOMPARE(QApplication::activeWindow(), sales->window());
+        QCOMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sales->window()->windowHandle());
+        QCOMPARE(basket->model()->rowCount(), 1);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F2);
         QTRY_COMPARE(basket->model()->rowCount(), 0);
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         for (const char* line : {"Account No: MED001", "Amoxicillin 500mg x28               9.00 EX", "Tax Total 15.0%                     0.00"})

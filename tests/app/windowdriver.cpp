@@ -11,6 +11,19 @@
 //   trigger frmMenu.menuLogOff       a menu item
 //   settle 500                       let the program run so many milliseconds
 //   report frmLogin                  prints "REPORT frmLogin shown=… user=… focus=… centred=…"
+//   press F2                         a key (Return, Tab, F3, Alt+T, …) as the keyboard types it:
+//                                    to whichever window has the keys
+//   typed 2000000001784              text, as the keyboard types it
+//   focus cmbTType                   until that control has the keys (20 s at most)
+//   activate frmMenu                 makes the window active (the offscreen platform gives the
+//                                    activation to no window when a modal one closes)
+//   keys                             prints "KEYS active=… focus=… text=… progress=…": the
+//                                    active window, the control with the keys and its text,
+//                                    and whether the progress window is on view; or
+//                                    "KEYS box=…" with the text of the box that is up
+//
+// A window is found by name among the windows and the windows inside the main
+// window's work area.
 //
 // A step that cannot be done prints "STUCK <step>" and ends the steps; once
 // they are done it prints "DONE". The program goes on running either way.
@@ -20,7 +33,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -34,7 +51,28 @@ QWidget* shownWindow(const QString& name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == name) return w;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible() && w->objectName() == name && qobject_cast<QMdiSubWindow*>(w->parentWidget())) return w;
     return nullptr;
+}
+
+// Whether a key typed now goes to some window, as on a desktop.
+bool keysHaveAWindow() { return QGuiApplication::focusWindow() || QApplication::focusWidget() || QApplication::activeWindow(); }
+
+QString keysReport()
+{
+    const QWidget* active = QApplication::activeWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    const auto* edit = qobject_cast<const QLineEdit*>(focus);
+    // A box up: its text.
+    if (const auto* box = qobject_cast<const QMessageBox*>(active))
+        return QStringLiteral("KEYS box=%1").arg(QString(box->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r')));
+    bool progress = false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmProgress") && w->isVisible()) progress = true;
+    return QStringLiteral("KEYS active=%1 focus=%2 text=%3 progress=%4")
+        .arg(active ? active->objectName() : QString(), focus ? focus->objectName() : QString(), edit ? edit->text() : QString())
+        .arg(int(progress));
 }
 
 void say(const QString& line)
@@ -65,6 +103,11 @@ private:
             const QString arg = blank < 0 ? QString() : s.mid(blank + 1);
             const int result = run(word, arg);
             if (result == 0) break;  // not yet: again at the next tick
+            if (result == 2) {       // done by the operator: the next step at the next tick
+                ++m_next;
+                m_since.restart();
+                break;
+            }
             if (result < 0) {
                 say(QStringLiteral("STUCK ") + s);
                 m_next = m_steps.size();
@@ -82,7 +125,8 @@ private:
         m_busy = false;
     }
 
-    // 1 done, 0 not yet, -1 cannot be done.
+    // 1 done, 2 done by the operator (the next step at the next tick), 0 not
+    // yet, -1 cannot be done.
     int run(const QString& word, const QString& arg)
     {
         const QString window = arg.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('='), 0, 0);
@@ -96,6 +140,25 @@ private:
         }
         if (word == QLatin1String("report")) {
             say(report(window, w));
+            return 1;
+        }
+        if (word == QLatin1String("keys")) {
+            say(keysReport());
+            return 1;
+        }
+        if (word == QLatin1String("press")) {
+            const QKeySequence sequence = QKeySequence::fromString(arg);
+            if (sequence.isEmpty() || !keysHaveAWindow()) return -1;
+            const QKeyCombination k = sequence[0];
+            return act([k] { QTest::keyClick(static_cast<QWidget*>(nullptr), k.key(), k.keyboardModifiers()); });
+        }
+        if (word == QLatin1String("focus")) {
+            if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == arg) return 1;
+            return m_since.elapsed() > 20000 ? -1 : 0;
+        }
+        if (word == QLatin1String("typed")) {
+            if (!keysHaveAWindow()) return -1;
+            QTest::keyClicks(static_cast<QWidget*>(nullptr), arg);
             return 1;
         }
         if (!w) return m_since.elapsed() > 20000 ? -1 : 0;
@@ -121,19 +184,22 @@ private:
             return act([target, key] { QTest::keyClick(target, Qt::Key(key)); });
         }
         if (word == QLatin1String("close")) return act([w] { w->close(); });
+        if (word == QLatin1String("activate")) {
+            QApplication::setActiveWindow(w->window());
+            w->window()->activateWindow();
+            return 1;
+        }
         return -1;
     }
 
-    // Does what the operator does. It may open a modal loop: the steps after
-    // it run inside that loop, as the operator goes on in the window it shows.
+    // Does what the operator does, at once, from a timer of its own: it may
+    // open a modal loop, and the steps after it run inside that loop (this
+    // tick is over, so the next ticks come there), as the operator goes on
+    // in the window it shows.
     int act(const std::function<void()>& operatorDoes)
     {
-        m_busy = false;
-        ++m_next;
-        m_since.restart();
-        operatorDoes();
-        --m_next;
-        return 1;
+        QTimer::singleShot(0, this, operatorDoes);
+        return 2;
     }
 
     static QString report(const QString& name, QWidget* w)

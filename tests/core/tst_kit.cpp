@@ -8,6 +8,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/picklistwindow.h"
+#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
 #include "testmain.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -140,6 +142,34 @@ void inModal(QWidget* opener, ModalSeen* seen, std::function<void(T*)> steps, in
     });
 }
 
+// A window with a home control (its code box) and a pop-up frame of two
+// buttons, as the sale screen's Script key shows one; the other box comes
+// first in the tab order.
+class frmKitPopup : public ui::FormWindow {
+public:
+    QLineEdit* other;
+    QLineEdit* code;
+    QFrame* frame;
+    QPushButton* first;
+    QPushButton* second;
+    frmKitPopup() : FormWindow(QStringLiteral("frmKitPopup"), QStringLiteral("Kit Popup"))
+    {
+        other = ui::namedEdit(this, QStringLiteral("txtOther"));
+        code = ui::namedEdit(this, QStringLiteral("txtCode"));
+        frame = new QFrame(this);
+        first = ui::namedButton(frame, QStringLiteral("&First"), QStringLiteral("cmdFirst"));
+        second = ui::namedButton(frame, QStringLiteral("S&econd"), QStringLiteral("cmdSecond"));
+        other->setGeometry(8, 8, 100, 21);
+        code->setGeometry(8, 36, 100, 21);
+        frame->setGeometry(120, 8, 100, 60);
+        first->setGeometry(2, 2, 90, 25);
+        second->setGeometry(2, 30, 90, 25);
+        ui::tabOrder({other, code, first, second});
+        setHomeControl(code);
+        resize(260, 90);
+    }
+};
+
 // The windows of the work area's placement, one shape each.
 enum class Shape { Fixed, Resized, ControlsOnly, LargerThanTheArea, Placed, CentredAsItOpens, CentredAsItIsMade };
 
@@ -203,6 +233,18 @@ class TstKit : public QObject {
         w->code->setFocus();
         QApplication::processEvents();
         return w;
+    }
+
+    // The pop-up sample in a frame of the work area, its first button
+    // focused; it goes with the frame.
+    std::unique_ptr<QMdiSubWindow> openPopupSample(frmKitPopup*& w)
+    {
+        w = new frmKitPopup;
+        std::unique_ptr<QMdiSubWindow> frame(m_mdi->addSubWindow(w));
+        frame->show();
+        m_mdi->setActiveSubWindow(frame.get());
+        w->first->setFocus();
+        return frame;
     }
 
 private Q_SLOTS:
@@ -1100,6 +1142,124 @@ private Q_SLOTS:
         QTest::keyClick(w->code, Qt::Key_Return);  // checked, then on as Tab
         QCOMPARE(seen, (QStringList{"", "a", "ab"}));
         QCOMPARE(QApplication::focusWidget(), w->other);
+    }
+
+    // The progress window is only seen: shown while a job runs, it takes
+    // neither the activation nor the keys of the window worked in, and what
+    // is typed while it is on view reaches the box that had the focus.
+    void progressWindowLeavesTheKeysWhereTheyAre()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->code->clear();
+        QTRY_COMPARE(QApplication::focusWidget(), w->code);
+        ui::ProgressWindow progress;
+        progress.report(QStringLiteral("Writing Transaction"), 10);
+        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")));
+        QVERIFY(p && p->isVisible());
+        QVERIFY(p->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(p->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        // The offscreen platform activates every window it shows: the
+        // activation is handed straight back, the window still on view.
+        QTRY_COMPARE(QApplication::activeWindow(), m_main);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        QVERIFY(p->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->code);
+        progress.report(QString(), 100);
+        // Typed to whichever window has the keys, as a keyboard types.
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("6001"));
+        QCOMPARE(w->code->text(), QStringLiteral("6001"));
+        QVERIFY(p->isVisible());
+        progress.hide();
+        QCOMPARE(QApplication::activeWindow(), m_main);
+        QCOMPARE(QApplication::focusWidget(), w->code);
+    }
+
+    // No box stands over the progress window: every box puts it away first
+    // (a refusal's, an error's, a job's closing message), and the job's
+    // next report shows it again.
+    void aBoxPutsTheProgressWindowAway()
+    {
+        ui::ProgressWindow progress;
+        progress.report(QStringLiteral("X-Read"), 40);
+        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")));
+        QVERIFY(p && p->isVisible());
+        QList<bool> shownAtBox;
+        m_boxes->onShow = [&](const Message&) { shownAtBox << p->isVisible(); };
+        const auto noHook = qScopeGuard([this] { m_boxes->onShow = nullptr; });
+        msgBox(QStringLiteral("Printer not ready"), QStringLiteral("X Read Error"), MsgIcon::Warning);
+        showStandardError(AppError::invalidArgument());
+        QCOMPARE(shownAtBox, (QList<bool>{false, false}));
+        progress.report(QString(), 60);
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->lblMSG->text(), QStringLiteral("X-Read"));
+        QCOMPARE(p->Progress->value(), 60);
+    }
+
+    // A control that hides or is disabled with the focus on it (a pop-up
+    // frame put away after its button's box) sends the keys to the window's
+    // home control, never on to the next control or out of the window; Tab
+    // from a control still there moves on as ever.
+    void theKeysGoHomeWhenTheirControlGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("its frame hides") << "hide frame" << "txtCode";
+        QTest::newRow("it hides") << "hide button" << "txtCode";
+        QTest::newRow("it is disabled") << "disable button" << "txtCode";
+        QTest::newRow("Tab moves on") << "tab" << "cmdSecond";
+    }
+    void theKeysGoHomeWhenTheirControlGoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, focusAfter);
+        frmKitPopup* w = nullptr;
+        const std::unique_ptr<QMdiSubWindow> frame = openPopupSample(w);
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QCOMPARE(QApplication::focusWidget(), w->first);
+        if (how == QLatin1String("hide frame")) w->frame->hide();
+        else if (how == QLatin1String("hide button")) w->first->hide();
+        else if (how == QLatin1String("disable button")) w->first->setEnabled(false);
+        else QTest::keyClick(w->first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+    }
+
+    // After a box the Qt message service shows, the window that was active
+    // is active again and the control that had the keys has them; when the
+    // control went meanwhile (its frame put away after the box), the keys
+    // go to the window's home control. (The offscreen platform, as some
+    // window managers, gives the activation to no window when a box closes.)
+    void theKeysComeBackAfterABox_data()
+    {
+        QTest::addColumn<bool>("frameHidesAfter");
+        QTest::newRow("the control is still there") << false;
+        QTest::newRow("its frame hides after the box") << true;
+    }
+    void theKeysComeBackAfterABox()
+    {
+        QFETCH(bool, frameHidesAfter);
+        frmKitPopup* w = nullptr;
+        const std::unique_ptr<QMdiSubWindow> frame = openPopupSample(w);
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        auto qtBoxes = std::make_shared<QtMessageService>();
+        setMessageService(qtBoxes);
+        const auto scripted = qScopeGuard([this] { setMessageService(m_boxes); });
+        bool boxShown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxShown = QTest::qWaitForWindowActive(box);
+            box->accept();
+        });
+        msgBox(QStringLiteral("You already have sold Medical Aid Scripts.\r\nYou cannot process patient shortfall sales"),
+               QStringLiteral("Med Aid Sales Error"), MsgIcon::Warning);
+        QVERIFY(boxShown);
+        if (frameHidesAfter) w->frame->hide();
+        QCOMPARE(QApplication::activeWindow(), m_main);
+        QCOMPARE(QApplication::focusWidget(), frameHidesAfter ? static_cast<QWidget*>(w->code) : w->first);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("42"));
+        QCOMPARE(w->code->text(), frameHidesAfter ? QStringLiteral("42") : QString());
     }
 
     void progressWindowShowsAndHides()

@@ -91,6 +91,10 @@ struct SaleTill : SaleWindow {
     std::function<void(int)> slipJob;
     AuthoriserAnswer authorise() override { return {}; }
     bool posLogin(SalesScreen&) override { return true; }
+    // Whether the progress window is on view.
+    bool progressUp = false;
+    void progress(int, const QString&) override { progressUp = true; }
+    void hideProgress() override { progressUp = false; }
     void openCashDrawer() override;
     void printSlip(int copy) override;
     std::optional<DeliveryAddress> deliveryAddress() override;
@@ -487,6 +491,7 @@ void tst_SaleSave::refusedSalesWriteNothing_data()
     QTest::newRow("price changed") << "priceChanged" << "You may not process sales once you have changed the price of one of the items";
     QTest::newRow("short payment") << "short" << "Amount tendered is less than total sold";
     QTest::newRow("no tender") << "noTender" << "Select Tender Type";
+    QTest::newRow("nothing in the basket") << "noLines" << "No products have been selected for the sale";
     QTest::newRow("nothing tendered, nothing due") << "zero" << "Amount tendered must be more than Zero";
     QTest::newRow("unknown debtor") << "unknownDebtor" << "This is not a valid Debtor account";
     QTest::newRow("debtor typed as a pattern") << "patternDebtor" << "This is not a valid Debtor account";
@@ -555,14 +560,23 @@ void tst_SaleSave::refusedSalesWriteNothing()
         lines = {shop::line(101, "10.00", "5"), shop::line(102, "10.00", "-3")};
         s = shop::cashSale(lines);
     }
+    if (setup == QLatin1String("noLines")) {
+        lines.clear();
+        s = shop::cashSale(lines);
+    }
     e.load(lines, s);
     if (setup == QLatin1String("nulBank"))  // the cheque dialog's details, kept once the basket is on the screen
         e.screen.state().cheque = ChequeDetails{3, QStringLiteral("Holder"), QStringLiteral("100234"), nul, QStringLiteral("4455"),
                                                 QStringLiteral("0772")};
     const auto before = e.written();
+    // A refusal's box never comes over the progress window, nor leaves it up.
+    QList<bool> progressAtBox;
+    e.messages().onShow = [&e, &progressAtBox](const Message&) { progressAtBox << e.ui.progressUp; };
     const SaveResult r = e.save();
     QCOMPARE(r.outcome, SaveOutcome::Stopped);
     QCOMPARE(e.messages().texts().value(0), message);
+    QVERIFY(!progressAtBox.contains(true));
+    QVERIFY(!e.ui.progressUp);
     QCOMPARE(e.written(), before);
     QCOMPARE(e.stock(101), m("100000"));
     QCOMPARE(e.stock(102), m("100000"));

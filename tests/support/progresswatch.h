@@ -51,6 +51,9 @@ public:
             const bool last = i + 1 == m_steps.size();
             if (last && !m_window->isVisible()) break;
             const QImage seen = last ? onScreen() : m_screens.at(i + 1);
+            // Put away before the next state was set (a box came): the
+            // screen held it until then.
+            if (!last && seen.isNull()) continue;
             if (seen != m_steps.at(i).drawn) return QStringLiteral("\"%1\" %2%").arg(m_steps.at(i).message).arg(m_steps.at(i).percent);
         }
         return {};

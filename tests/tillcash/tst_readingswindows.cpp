@@ -9,6 +9,7 @@
 #include "readingsfixture.h"
 #include "security/access.h"
 #include "testmain.h"
+#include "core/ui/frmprogress.h"
 #include "tillcash/ui/frmdayend.h"
 #include "tillcash/ui/frmzreadreprint.h"
 
@@ -184,9 +185,20 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList());
         QCOMPARE(f.jobs(), QStringList());
         print->setEnabled(true);
+        // The reading's closing message comes with the progress window put
+        // away, and the window keeps the activation.
+        QList<bool> progressAtBox;
+        f.env.messages().onShow = [&progressAtBox](const Message&) {
+            bool onView = false;
+            for (QWidget* t : QApplication::topLevelWidgets()) onView = onView || (qobject_cast<frmProgress*>(t) && t->isVisible());
+            progressAtBox << onView;
+        };
         QTest::keyClick(type, Qt::Key_F2);
+        f.env.messages().onShow = nullptr;
         QCOMPARE(f.env.messages().texts(), QStringList{"X Read Extracted Successfully"});
+        QCOMPARE(progressAtBox, QList<bool>{false});
         QCOMPARE(f.jobs(), QStringList{"Receipt"});
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
     }
 
     void zReadPrintWindow()

@@ -481,6 +481,12 @@ LineEntry::LineEntry(LineEntrySetup setup) : m_setup(std::move(setup))
 {
     QLineEdit* code = m_setup.code;
     if (code) {
+        for (QWidget* w = code->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* form = qobject_cast<FormWindow*>(w)) {
+                if (!form->hasHomeControl()) form->setHomeControl(code);
+                break;
+            }
+        }
         onFocusIn(code, [this, code] { m_lookedUp = code->text(); });
         onKey(code, Qt::Key_Return, [this] { enter(); });
         if (m_setup.lookUpOnLeaving && m_setup.lookUp)

@@ -3,6 +3,7 @@
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QMdiSubWindow>
@@ -57,6 +58,28 @@ void FormWindow::showEvent(QShowEvent* e)
     if (m_opened) return;
     m_opened = true;
     runGuarded([this] { opened(); });
+}
+
+QWidget* FormWindow::homeControl() const
+{
+    return m_home && m_home->isVisible() && m_home->isEnabled() ? m_home.data() : nullptr;
+}
+
+bool FormWindow::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on from a control that hides or is disabled with
+    // it: to the next one in the tab order, which may be out of the window
+    // (the main window's toolbar, for a window in its work area) or any
+    // control of it. The keys go home instead. Tab and Backtab, from a
+    // control still there, move on as ever.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && (!focus->isVisible() || !focus->isEnabled())) {
+        if (QWidget* home = homeControl(); home && home != focus) {
+            home->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FormWindow::closeEvent(QCloseEvent* e)

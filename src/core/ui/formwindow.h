@@ -10,6 +10,7 @@
 #include "core/ui/kit.h"
 #include "core/windowref.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -48,6 +49,16 @@ public:
     // lines) takes no more than that where it can; the others keep their
     // size.
     virtual void fitWorkArea(QSize room) { Q_UNUSED(room); }
+    // The control the keys go back to when the one that had them is gone: a
+    // part of the window hid or was disabled with the focus in it (a pop-up
+    // frame put away after its button's box), or it went while a box was
+    // up. The sale screen's and the capture windows' code box. Without one,
+    // the focus goes on to the next control, as Qt moves it.
+    // A capture window's line entry makes its code box the home control,
+    // unless the window named one.
+    void setHomeControl(QWidget* control) { m_home = control; }
+    bool hasHomeControl() const { return !m_home.isNull(); }
+    QWidget* homeControl() const;  // null while it is hidden or disabled
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -62,6 +73,7 @@ protected:
     virtual void opened() {}
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     // Kept for the windows that lay their controls out by hand.
     QPushButton* boldButton(const QString& caption, const QString& name) { return namedButton(this, caption, name); }
     QLabel* label(const QString& caption, const QString& name, bool rightAligned = true)
@@ -76,6 +88,7 @@ private:
     bool m_opensMaximised = false;
     std::optional<QPoint> m_place;
     bool m_opened = false;  // opened() ran for this showing
+    QPointer<QWidget> m_home;
 };
 
 // ResultOf<T>, what a window hands back when it is opened modally, and

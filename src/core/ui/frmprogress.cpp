@@ -1,9 +1,9 @@
 #include "core/ui/frmprogress.h"
 
+#include "core/messages.h"
 #include "core/ui/kit.h"
 
 #include <QApplication>
-#include <QHideEvent>
 #include <QShowEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,7 +15,12 @@ namespace qm {
 frmProgress::frmProgress(QWidget* parent)
     : FormWindow(QStringLiteral("frmProgress"), QCoreApplication::applicationName(), parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Seen, never worked in: the window manager is told not to give it the
+    // keyboard, and not to activate it as it is mapped.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
+                   | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     // No control box: Esc only hides it, until the job shows it again.
     setDialogKeys(nullptr, [this] { hide(); });
     auto* layout = new QVBoxLayout(this);
@@ -29,6 +34,16 @@ frmProgress::frmProgress(QWidget* parent)
     layout->addWidget(Progress);
     setFixedSize(360, 90);
     ui::openCentredOnScreen(this);
+    // A box is never shown over it: the job's refusal, error or closing
+    // message comes with the window put away.
+    static const bool putAwayBeforeBoxes = [] {
+        addBeforeEveryBox([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<frmProgress*>(w) && w->isVisible()) w->hide();
+        });
+        return true;
+    }();
+    Q_UNUSED(putAwayBeforeBoxes);
 }
 
 void frmProgress::showEvent(QShowEvent* e)
@@ -40,17 +55,14 @@ void frmProgress::showEvent(QShowEvent* e)
     FormWindow::showEvent(e);
 }
 
-void frmProgress::hideEvent(QHideEvent* e)
+void frmProgress::changeEvent(QEvent* e)
 {
-    FormWindow::hideEvent(e);
-    if (e->spontaneous()) return;
-    const QPointer<QWidget> before = std::exchange(m_activeBefore, nullptr);
-    QWidget* active = QApplication::activeWindow();
-    if (!before || !before->isVisible() || (active && active != this)) return;
-    // Now, not once the platform gets round to it; and asked of the
-    // platform too.
-    QApplication::setActiveWindow(before);
-    before->activateWindow();
+    FormWindow::changeEvent(e);
+    // Activated all the same (a window system that activates every window
+    // it shows): the window the operator works in is asked to be active
+    // again at once, and keeps the control that had the focus.
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    if (m_activeBefore && m_activeBefore->isVisible()) m_activeBefore->activateWindow();
 }
 
 }  // namespace qm
@@ -117,12 +129,9 @@ void ProgressWindow::report(const QString& message, int percent)
     if (!w) return;
     if (!message.isEmpty()) w->lblMSG->setText(message);
     w->Progress->setValue(qBound(0, percent, 100));
-    if (!m_shown) {
-        m_shown = true;
-        showPainted(w);
-    } else {
-        w->repaint();
-    }
+    m_shown = true;
+    // Also again after a box put it away.
+    showPainted(w);
 }
 
 void ProgressWindow::hide()

@@ -12,9 +12,14 @@ namespace qm {
 // The shared progress window: a small fixed window without a control box,
 // centred on the screen, a message (lblMSG) above a percentage bar
 // (Progress). Callers show it modeless, set it, and hide it when done.
-// Shown, it takes the activation as a new window does; put away, it hands
-// the activation back to the window that had it, as a desktop does, so that
-// what the operator types next goes there again.
+// It is only seen: it never takes the activation or the keyboard from the
+// window the operator works in, so what is typed while it is on view (the
+// next code, a second after a save) goes where it would have gone without
+// it. A window system that activates it all the same (one that activates
+// every window it shows) is asked at once to activate that window again.
+// No box stands over it: before any message box it is put away (a refused
+// or failed job's box, a job's closing message); the job's next report
+// shows it again.
 class frmProgress : public ui::FormWindow {
     Q_OBJECT
 public:
@@ -24,7 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     QPointer<QWidget> m_activeBefore;  // the window active as it showed
@@ -62,7 +67,7 @@ public:
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
     // Sets the message (an empty one keeps the last) and the percentage
-    // (0 to 100), and shows the window.
+    // (0 to 100), and shows the window (again, after a box put it away).
     void report(const QString& message, int percent);
     void hide();
     // report() as a function, for headless code that takes a progress callback.

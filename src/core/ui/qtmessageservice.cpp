@@ -1,8 +1,11 @@
 #include "core/ui/qtmessageservice.h"
 
+#include "core/ui/formwindow.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 
 namespace qm {
@@ -17,8 +20,57 @@ int titleBarWidth(const QString& title)
     return metrics.horizontalAdvance(title) + kBarItems * item + 2 * item;
 }
 
+namespace {
+
+// The form a control sits in (its home control is where the keys go when
+// the control is gone).
+ui::FormWindow* formOf(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* form = qobject_cast<ui::FormWindow*>(w)) return form;
+    return nullptr;
+}
+
+// The window and the control that had the keys as a box came up; once it is
+// gone they have them again: the window is made active at once (a window
+// system may give the activation back late, or to no window), and the
+// control takes the keys, or the form's home control when the control went
+// meanwhile (hidden, disabled or deleted), so that the next key does what
+// it did before the box and never lands on the main window's toolbar.
+class KeysBack {
+public:
+    KeysBack() : m_window(QApplication::activeWindow()), m_control(QApplication::focusWidget()), m_form(formOf(m_control)) {}
+    ~KeysBack()
+    {
+        if (!m_window || !m_window->isVisible()) return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window) return;
+        if (QApplication::activeWindow() != m_window) {
+            QApplication::setActiveWindow(m_window);
+            m_window->activateWindow();
+        }
+        QWidget* to = m_control;
+        if (!to || !to->isVisible() || !to->isEnabled() || to->window() != m_window) {
+            to = m_form ? m_form->homeControl() : nullptr;
+            if (to && to->window() == m_window && QApplication::focusWidget() != to) to->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Back where it was: no control is entered or left.
+        if (QApplication::focusWidget() != to) to->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    KeysBack(const KeysBack&) = delete;
+    KeysBack& operator=(const KeysBack&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_control;
+    QPointer<ui::FormWindow> m_form;
+};
+
+}  // namespace
+
 MsgAnswer QtMessageService::show(const Message& m)
 {
+    const KeysBack keysBack;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(m.title.isEmpty() ? programTitle() : m.title);
     box.setText(m.text);

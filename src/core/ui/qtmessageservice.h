@@ -4,7 +4,9 @@
 namespace qm {
 
 // Shows the program's messages as Qt message boxes, each at least as wide as
-// its title needs in the window manager's title bar.
+// its title needs in the window manager's title bar. Once a box is gone, the
+// window that was active has the activation again and the control that had
+// the keys has them (its form's home control when it went meanwhile).
 class QtMessageService : public MessageService {
 public:
     MsgAnswer show(const Message& m) override;

@@ -96,6 +96,9 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     }
     setOpensMaximised(true);
     build();
+    // The keys come back to the code box when the control that had them
+    // goes (a pop-up frame put away after its button's box).
+    setHomeControl(txtCode);
     m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
     connect(&m_screen, &SalesScreen::statusLineChanged, this, [this] { lblStatus->setText(state().statusLine); });
