@@ -349,7 +349,7 @@ private Q_SLOTS:
             {"wait frmFirstAdministrator", "report frmFirstAdministrator", "report frmLogin",
              "type frmFirstAdministrator.txtUserName=owner", "type frmFirstAdministrator.txtFullName=Olive Owner",
              "type frmFirstAdministrator.txtPassword=Secret12", "type frmFirstAdministrator.txtConPass=Secret12",
-             "click frmFirstAdministrator.cmdOK", "settle 1000", "report frmFirstAdministrator", "report frmLogin",
+             "click frmFirstAdministrator.cmdOK", "focusin frmLogin.txtPassword", "report frmFirstAdministrator", "report frmLogin",
              "click frmLogin.cmdCancel"},
             15000);
         const auto reports = [&](const QString& window) {

@@ -15,6 +15,8 @@
 //                                    to whichever window has the keys
 //   typed 2000000001784              text, as the keyboard types it
 //   focus cmbTType                   until that control has the keys (20 s at most)
+//   focusin frmLogin.txtPassword     until the window's own focus is on that control,
+//                                    active or not (20 s at most)
 //   activate frmMenu                 makes the window active (the offscreen platform gives the
 //                                    activation to no window when a modal one closes)
 //   keys                             prints "KEYS active=… focus=… text=… progress=…": the
@@ -162,6 +164,10 @@ private:
             return 1;
         }
         if (!w) return m_since.elapsed() > 20000 ? -1 : 0;
+        if (word == QLatin1String("focusin")) {
+            if (w->focusWidget() && w->focusWidget()->objectName() == control) return 1;
+            return m_since.elapsed() > 20000 ? -1 : 0;
+        }
         if (word == QLatin1String("type")) {
             auto* box = w->findChild<QLineEdit*>(control);
             if (!box) return -1;
