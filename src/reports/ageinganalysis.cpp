@@ -142,15 +142,14 @@ AgeingLedgerSql ageingLedgerSql(AgeingLedger ledger)
 std::vector<AgeingBalanceRecord> readAgeingBalances(DbConnection& db, const AgeingLedgerSql& sql)
 {
     std::vector<AgeingBalanceRecord> records;
-    // A debtor's row without a cut-off (as the account window made them
-    // once) was made since the last month-end, which sets every row's:
+    // A row without a cut-off (as the account and supplier windows made
+    // them once) was made since the last month-end, which sets every row's:
     // its opening balance is as at the last ageing day.
     QDate noCutOff;
     RowReader r(db, sql.balances);
     while (r.next()) {
         if (r.isNull(1)) throw AppError::invalidUseOfNull();
         if (r.isNull(2)) {
-            if (sql.creditor) throw AppError::invalidUseOfNull();
             if (!noCutOff.isValid()) noCutOff = debtors::lastAgeingDay(db);
             records.push_back({r.int32(0), r.money(1), noCutOff});
             continue;

@@ -295,9 +295,9 @@ void addAgedAccount(DbConnection& db, ScopedClock& clock, const Tenders& tenders
 // windows walk a balance from that day, and the ageing from each row's own
 // cut-off, so both show what the account owes. A debtor's row closed at that
 // day already (`carried`: the accounts that earn interest) stays as it is;
-// the other demo accounts, opened with the ageing day of their moment as
-// their cut-off, were given trading dated before it: they count from their
-// first line.
+// the other demo accounts and every supplier, opened with the ageing day of
+// their moment as their cut-off, were given trading dated before it: they
+// count from their first line.
 void closeBalancesAtAgeingDay(DbConnection& db, const QSet<int>& carried)
 {
     const QDate ageingDay = debtors::lastAgeingDay(db);
@@ -315,7 +315,7 @@ void closeBalancesAtAgeingDay(DbConnection& db, const QSet<int>& carried)
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
             QDate cutOff = q.value(3).isNull() ? never : dayOf(q.value(3));
-            if (debtorRows && !carried.contains(q.value(0).toInt())) cutOff = never;
+            if (!debtorRows || !carried.contains(q.value(0).toInt())) cutOff = never;
             if (cutOff == ageingDay) continue;
             rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1)),
                          q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2)), cutOff});

@@ -3,6 +3,8 @@
 #include "core/blockwrite.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/settingsrow.h"
+#include "core/workstation.h"
 #include "core/upsert.h"
 
 #include <QSqlError>
@@ -23,7 +25,22 @@ QString addedToBalance(const DbConnection& db)
            + QStringLiteral(" WHERE SUPPLIERCODE = ?");
 }
 
+// A new balance row: its period is the last closed one, as every row's.
+const char* kNewBalance = "INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (?, 0, ?, ?)";
+
+// The last day of the last closed period (the end of last year before any).
+QDate lastAgeingDay(DbConnection& db)
+{
+    const QString column = QStringLiteral("LASTAGEINGDAY");
+    return SettingsRow::controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
+}
+
 }  // namespace
+
+void addCreditorBalance(DbConnection& db, int supplierCode)
+{
+    db.execute(QString::fromLatin1(kNewBalance), {supplierCode, 0, lastAgeingDay(db)});
+}
 
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
 {
@@ -34,8 +51,8 @@ void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& chang
 {
     // Another workstation adding the same supplier's row meanwhile: its row
     // takes the change.
-    insertOrUpdate(db, QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
-                   {supplierCode, change.toVariant()}, addedToBalance(db), {change.toVariant(), supplierCode});
+    insertOrUpdate(db, QString::fromLatin1(kNewBalance), {supplierCode, change.toVariant(), lastAgeingDay(db)}, addedToBalance(db),
+                   {change.toVariant(), supplierCode});
 }
 
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode)

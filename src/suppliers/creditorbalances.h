@@ -19,6 +19,10 @@ class DbConnection;
 
 namespace qm::catalogue {
 
+// A new supplier's balance row: nothing owed, its cut-off the last ageing day
+// (the day every row's opening balance holds at).
+void addCreditorBalance(DbConnection& db, int supplierCode);
+
 // Adds `change` to the supplier's current balance (an empty balance counts as
 // 0). False, and nothing written, when the supplier has no balance row.
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change);

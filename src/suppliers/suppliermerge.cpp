@@ -1,6 +1,7 @@
 #include "suppliers/suppliermerge.h"
 
 #include "suppliers/codereferences.h"
+#include "suppliers/creditorbalances.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
@@ -78,7 +79,7 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
         // The destination had no balance row: the source's row becomes its row.
         db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {d, s});
     } else {
-        db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {d});
+        addCreditorBalance(db, d);
     }
     db.execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {s});
     // The source is locked, so exactly its one row goes; anything else means

@@ -1,6 +1,7 @@
 #include "suppliers/suppliers.h"
 
 #include "suppliers/codereferences.h"
+#include "suppliers/creditorbalances.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
@@ -125,7 +126,7 @@ void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSe
                                      kCodeAttempts);
     }
     if (!db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {code}))
-        db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {code});
+        addCreditorBalance(db, code);
     tx.commit();
     f.code = QString::number(code);
 }

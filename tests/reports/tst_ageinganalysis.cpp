@@ -11,6 +11,8 @@
 #include "platform/reporttemplate.h"
 #include "reference/referenceschema.h"
 #include "reports/ageinganalysis.h"
+#include "suppliers/creditorbalances.h"
+#include "suppliers/creditorbalances.h"
 #include "reports/reportsschema.h"
 #include "stock/stockschema.h"
 #include "suppliers/suppliersschema.h"
@@ -311,6 +313,31 @@ private slots:
         QCOMPARE(runAgeing(d, AgeingLedger::Debtors, 4, day("2013-01-31")), 2);
         QCOMPARE(f.rows(4), (QStringList{"2:40.00 40.00 | 0.00 0.00 0.00 0.00 40.00",
                                          QString::number(id) + ":0.00 25.00 | 25.00 0.00 0.00 0.00 0.00"}));
+    }
+
+    // A supplier added since the last ageing day is aged from that day: its
+    // balance row carries the day as its cut-off. A row an older version left
+    // without a cut-off is read the same way, and the run goes on.
+    void aSupplierAddedSinceTheLastAgeingDayIsAged_data()
+    {
+        QTest::addColumn<bool>("oldRowWithoutCutOff");
+        QTest::newRow("added through the balance writer") << false;
+        QTest::newRow("a row left without a cut-off") << true;
+    }
+    void aSupplierAddedSinceTheLastAgeingDayIsAged()
+    {
+        QFETCH(bool, oldRowWithoutCutOff);
+        Fixture f;
+        DbConnection& d = f.db();
+        d.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {day("2012-12-31")});
+        f.supplier(5, "10", day("2012-12-31"));
+        d.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (6, 'Supplier 6')");
+        catalogue::addCreditorBalance(d, 6);
+        QCOMPARE(d.scalar("SELECT CUTOFF_DATE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 6").toDate(), day("2012-12-31"));
+        if (oldRowWithoutCutOff) d.execute("UPDATE CREDITOR_BALS SET CUTOFF_DATE = NULL WHERE SUPPLIERCODE = 6");
+        f.receipt(6, day("2013-01-05"), GoodsReceived, "12", "6", "2");  // 36 owed
+        QCOMPARE(runAgeing(d, AgeingLedger::Creditors, 4, day("2013-01-31")), 2);
+        QCOMPARE(f.rows(4), (QStringList{"5:10.00 10.00 | 0.00 0.00 0.00 0.00 10.00", "6:0.00 36.00 | 36.00 0.00 0.00 0.00 0.00"}));
     }
 
     // A run that fails, or finds no balance record, leaves the workstation's

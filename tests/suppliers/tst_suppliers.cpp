@@ -63,6 +63,9 @@ private Q_SLOTS:
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 1 AND OPENING_BALANCE = 0 AND "
                                         "CURRENT_BALANCE = 0")),
                  1);
+        // Its period is the last closed one, as every balance row's: the
+        // ageing starts it there.
+        QVERIFY(e.db().scalar(QStringLiteral("SELECT CUTOFF_DATE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 1")).toDate().isValid());
 
         // The next one takes the next code and sub-account.
         SupplierFields g2 = fields(QStringLiteral("Beta Traders"));
