@@ -89,8 +89,11 @@ void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
             const QString where = name + QLatin1Char(' ') + grid->objectName();
             if (!grid->findChild<QObject*>(QStringLiteral("qmWholeColumns"), Qt::FindDirectChildrenOnly)) cuts << where + QStringLiteral(": not kept");
             if (auto* table = qobject_cast<QTableWidget*>(grid); table && table->horizontalHeader()->isVisible()) addSampleRows(table);
-            QTest::qWait(10);  // the fit after the rows came in
-            if (const QString cut = test::cutValues(grid); !cut.isEmpty()) cuts << where + QStringLiteral(": ") + cut;
+            // The fit after the rows came in runs from the event loop: on a
+            // busy machine give it time before calling a column cut.
+            QString cut;
+            (void)QTest::qWaitFor([&] { return (cut = test::cutValues(grid)).isEmpty(); }, 2000);
+            if (!cut.isEmpty()) cuts << where + QStringLiteral(": ") + cut;
         }
         registry.unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
