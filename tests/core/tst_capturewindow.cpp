@@ -223,7 +223,8 @@ private Q_SLOTS:
             QVERIFY(p.panel->width() >= 260 && p.panel->height() >= 110);
             QCOMPARE(p.caption->buddy(), units);
             p.title->setText(QStringLiteral("Compound units to de-manufacture now"));
-            QTest::qWait(20);
+            // The prompt grows from the event loop: on a busy machine give it time.
+            (void)QTest::qWaitFor([&] { return p.title->width() >= p.title->sizeHint().width(); }, 2000);
             test::saveShot(w, QStringLiteral("numberprompt-%1pt").arg(points));
             for (QLabel* l : {p.title, p.caption})
                 QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
@@ -249,7 +250,16 @@ private Q_SLOTS:
         ui::ColumnControls* under = w.addColumnRow({{4, sum}}, ui::CaptureWindow::ColumnRow::UnderLines);
         activate(w);
         const auto check = [&](const char* where) {
+            // The controls follow from the event loop: on a busy machine give
+            // them time to reach their columns and rows.
             QTest::qWait(20);
+            (void)QTest::qWaitFor(
+                [&] {
+                    return w.grid->geometry().bottom() < under->geometry().top() && above->geometry().bottom() < w.grid->geometry().top()
+                           && date->mapTo(&w, QPoint()).x()
+                                  == w.grid->viewport()->mapTo(&w, QPoint()).x() + w.grid->horizontalHeader()->sectionViewportPosition(1);
+                },
+                2000);
             QHeaderView* header = w.grid->horizontalHeader();
             const int viewportX = w.grid->viewport()->mapTo(&w, QPoint()).x();
             for (const auto& [column, box] : {std::pair{1, date}, std::pair{2, qty}, std::pair{4, sum}}) {
@@ -502,6 +512,9 @@ private Q_SLOTS:
             QVERIFY(w);
             auto* sample = qobject_cast<frmSample*>(w);
             QApplication::processEvents();
+            // The frame fits the area from the event loop: on a busy machine
+            // give it time.
+            (void)QTest::qWaitFor([&] { return area.mdi->viewport()->rect().contains(w->parentWidget()->geometry()); }, 2000);
             const QRect room = area.mdi->viewport()->rect();
             QVERIFY2(room.contains(w->parentWidget()->geometry()), qPrintable(QStringLiteral("%1 x %2").arg(main.width()).arg(main.height())));
             for (QPushButton* b : sample->keys->buttons()) {
