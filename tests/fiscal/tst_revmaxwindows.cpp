@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -29,18 +30,27 @@ struct Seen {
     QString name, caption;
     int maxProgress = 0;
     bool stayedOpen = true;
+    QPointer<QProgressBar> bar;  // followed from the first look on
 };
 
 // Watches the modal screens every few milliseconds; tries to close them when asked.
 void watch(Seen& seen, QObject* owner, bool tryToClose)
 {
     auto* t = new QTimer(owner);
-    QObject::connect(t, &QTimer::timeout, owner, [&seen, tryToClose] {
+    QObject::connect(t, &QTimer::timeout, owner, [&seen, owner, tryToClose] {
         QWidget* w = QApplication::activeModalWidget();
         if (!w) return;
         seen.name = w->objectName();
         if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1"))) seen.caption = l->text();
-        if (auto* p = w->findChild<QProgressBar*>(QStringLiteral("PrgWait"))) seen.maxProgress = qMax(seen.maxProgress, p->value());
+        if (auto* p = w->findChild<QProgressBar*>(QStringLiteral("PrgWait"))) {
+            seen.maxProgress = qMax(seen.maxProgress, p->value());
+            // Every later step of the bar counts, also one a busy machine
+            // sets and closes between two looks.
+            if (seen.bar != p) {
+                seen.bar = p;
+                QObject::connect(p, &QProgressBar::valueChanged, owner, [&seen](int v) { seen.maxProgress = qMax(seen.maxProgress, v); });
+            }
+        }
         if (tryToClose) {
             QTest::keyClick(w, Qt::Key_Escape);
             w->close();
