@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/valueconv.h"
+#include "core/workstation.h"
 
 #include <QRegularExpression>
 
@@ -29,6 +30,12 @@ SettingsRow SettingsRow::read(DbConnection& db, const char* table, const QString
 SettingsRow SettingsRow::setup(DbConnection& db, const QStringList& columns) { return read(db, "SETUP", columns); }
 
 SettingsRow SettingsRow::controls(DbConnection& db, const QStringList& columns) { return read(db, "CONTROLS", columns); }
+
+QDate SettingsRow::lastAgeingDay(DbConnection& db)
+{
+    const QString column = QStringLiteral("LASTAGEINGDAY");
+    return controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
+}
 
 bool SettingsRow::setupExists(DbConnection& db) { return db.exists(QStringLiteral("SELECT 1 FROM SETUP")); }
 

@@ -28,6 +28,10 @@ public:
     // Reads the named columns of SETUP or CONTROLS; no columns reads them all.
     static SettingsRow setup(DbConnection& db, const QStringList& columns = {});
     static SettingsRow controls(DbConnection& db, const QStringList& columns = {});
+    // CONTROLS.LASTAGEINGDAY: the last day of the last closed period, the
+    // day every balance row's opening balance holds at (the end of last year
+    // without a settings row).
+    static QDate lastAgeingDay(DbConnection& db);
     // A table without its row: every getter answers its `noRow` value.
     static SettingsRow none() { return SettingsRow(std::nullopt); }
     // Whether the table holds its row.

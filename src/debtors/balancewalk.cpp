@@ -12,11 +12,7 @@
 
 namespace qm::debtors {
 
-QDate lastAgeingDay(DbConnection& db)
-{
-    const QString column = QStringLiteral("LASTAGEINGDAY");
-    return SettingsRow::controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
-}
+QDate lastAgeingDay(DbConnection& db) { return SettingsRow::lastAgeingDay(db); }
 
 DebtorRowKind debtorRowKind(std::optional<int> categoryId)
 {

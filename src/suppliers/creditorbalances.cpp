@@ -4,7 +4,6 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
-#include "core/workstation.h"
 #include "core/upsert.h"
 
 #include <QSqlError>
@@ -28,18 +27,11 @@ QString addedToBalance(const DbConnection& db)
 // A new balance row: its period is the last closed one, as every row's.
 const char* kNewBalance = "INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (?, 0, ?, ?)";
 
-// The last day of the last closed period (the end of last year before any).
-QDate lastAgeingDay(DbConnection& db)
-{
-    const QString column = QStringLiteral("LASTAGEINGDAY");
-    return SettingsRow::controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
-}
-
 }  // namespace
 
 void addCreditorBalance(DbConnection& db, int supplierCode)
 {
-    db.execute(QString::fromLatin1(kNewBalance), {supplierCode, 0, lastAgeingDay(db)});
+    db.execute(QString::fromLatin1(kNewBalance), {supplierCode, 0, SettingsRow::lastAgeingDay(db)});
 }
 
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
@@ -51,7 +43,7 @@ void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& chang
 {
     // Another workstation adding the same supplier's row meanwhile: its row
     // takes the change.
-    insertOrUpdate(db, QString::fromLatin1(kNewBalance), {supplierCode, change.toVariant(), lastAgeingDay(db)}, addedToBalance(db),
+    insertOrUpdate(db, QString::fromLatin1(kNewBalance), {supplierCode, change.toVariant(), SettingsRow::lastAgeingDay(db)}, addedToBalance(db),
                    {change.toVariant(), supplierCode});
 }
 
