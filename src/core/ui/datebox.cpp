@@ -41,25 +41,6 @@ bool yearWhole(const QString& text)
     return whole.match(text.trimmed()).hasMatch();
 }
 
-// A text that may still be a date on its way, part by part: at most a day
-// and a month of two digits and a year of four, nothing empty before the
-// last separator; or digits alone, no more than a whole date's.
-bool dateOnItsWay(const QString& text)
-{
-    if (text.size() > 10) return false;
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) return text.size() <= 8;
-    static const QRegularExpression separators(QStringLiteral("[/.\\- ]"));
-    const QStringList parts = text.split(separators);
-    if (parts.size() > 3) return false;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& part = parts.at(i);
-        if (part.isEmpty() && i != parts.size() - 1) return false;
-        if (part.size() > (i < 2 ? 2 : 4)) return false;
-        if (!std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); })) return false;
-    }
-    return true;
-}
-
 // The mouse press that moved the focus out of a box that refused to be left
 // goes no further once the box has the focus back: the button under it
 // neither stays pressed nor clicks, the row under it is not chosen. It is on
@@ -215,6 +196,29 @@ void DateBox::keyPressEvent(QKeyEvent* event)
             lineEdit()->end(false);
         }
 }
+
+namespace {
+
+// A text that may still be a date on its way, part by part: at most a day
+// and a month of two digits and a year of four, nothing empty before the
+// last separator; or digits alone, no more than a whole date's.
+bool dateOnItsWay(const QString& text)
+{
+    if (text.size() > 10) return false;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) return text.size() <= 8;
+    static const QRegularExpression separators(QStringLiteral("[/.\\- ]"));
+    const QStringList parts = text.split(separators);
+    if (parts.size() > 3) return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.isEmpty() && i != parts.size() - 1) return false;
+        if (part.size() > (i < 2 ? 2 : 4)) return false;
+        if (!std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); })) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool DateBox::typeOverPart(const QString& key)
 {
