@@ -1,12 +1,14 @@
 // The catalogue's windows driven through their widgets on the offscreen
 // platform: a product added, saved and loaded again by code and bar code;
-// a department found and saved; the stock view's list, history and preview.
+// a department found and saved; the stock view's list, history and preview;
+// the batch expiry typed by keys.
 #include "catalogue/chosensupplier.h"
 #include "catalogue/departments.h"
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
 #include "core/branchsettings.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -222,6 +224,61 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
         QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
         QCOMPARE(db.scalar("SELECT LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE = 701").toInt(), saved);
+    }
+
+    // The batch expiry typed by keys, with slashes or as digits, into the
+    // empty mask or over the expiry the loaded stock line shows: the keys
+    // mean the date they mean in every date box ("15/12/26" is 15/12/2026),
+    // shown whole once the box is left and saved on the stock line; a text
+    // that is no date leaves the line's expiry as it was.
+    void expiryTypedByKeys_data()
+    {
+        QTest::addColumn<QDate>("held");  // the stock line's expiry; invalid: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("saved");  // invalid: none
+        const QDate dec15(2026, 12, 15), nov30(2027, 11, 30);
+        QTest::newRow("slashes, two-digit year") << QDate() << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("six digits") << QDate() << "151226" << "15/12/2026" << dec15;
+        QTest::newRow("slashes, four-digit year") << QDate() << "15/12/2026" << "15/12/2026" << dec15;
+        QTest::newRow("two-digit year over an expiry") << nov30 << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("eight digits over an expiry") << nov30 << "15122026" << "15/12/2026" << dec15;
+        QTest::newRow("one-digit parts over an expiry") << nov30 << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
+        QTest::newRow("31 November: none") << QDate() << "31/11/26" << "31/11/26__" << QDate();
+        QTest::newRow("31 November over an expiry: kept") << nov30 << "31/11/26" << "31/11/26__" << nov30;
+    }
+    void expiryTypedByKeys()
+    {
+        QFETCH(QDate, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, saved);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 701, QStringLiteral("Hand Cream"));
+        fixture::line(db, 701, 1, QStringLiteral("5"));
+        if (held.isValid()) db.execute("UPDATE STOCKMAST SET BATCHEXPIRY = ? WHERE PRODUCTCODE = 701", {held});
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
+        frmProducts w;
+        activate(w);
+        child(w, "TxtProductCode")->setText(QStringLiteral("701"));
+        w.LoadProduct();
+        QLineEdit* expiry = child(w, "mskExpiryDate");
+        QCOMPARE(expiry->text(), held.isValid() ? fmt::date(held) : QStringLiteral("//"));
+        // Back into the expiry from the batch box, as the operator goes.
+        child(w, "txtBatchNo")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(child(w, "txtBatchNo"), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), expiry);
+        QTest::keyClicks(expiry, typed);
+        QTest::keyClick(expiry, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtBatchNo"));
+        QCOMPARE(expiry->displayText(), shown);
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        const QVariant stored = db.scalar("SELECT BATCHEXPIRY FROM STOCKMAST WHERE PRODUCTCODE = 701 AND PACKSIZE = 1");
+        if (saved.isValid()) QCOMPARE(stored.toDate(), saved);
+        else QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
     }
 
     void compactLayoutAndRefusals()
