@@ -116,14 +116,6 @@ QString keysSql(const Dialect& d, ScriptMoney kind)
 
 namespace {
 
-// A due line's part on the kind's side, to the cent, from its price and the
-// patient's part as read; an empty one (a side that reads an empty column)
-// adds nothing, as a sum of the parts leaves it out.
-Money partOf(ScriptMoney kind, const std::optional<Money>& price, const std::optional<Money>& patientsPart)
-{
-    if (!patientsPart || (kind == ScriptMoney::MedicalAid && !price)) return Money();
-    return linePart(kind, price.value_or(Money()), *patientsPart);
-}
 std::optional<Money> moneyOrNone(const RowReader& r, int column) { return r.isNull(column) ? std::nullopt : std::optional(r.money(column)); }
 std::optional<Money> moneyOrNone(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(Money::fromVariant(v)); }
 
@@ -151,7 +143,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
         while (q.next()) {
             Line l;
             l.scriptNo = q.int32(0);
-            l.part = partOf(kind, moneyOrNone(q, 1), moneyOrNone(q, 6));
+            l.part = linePart(kind, moneyOrNone(q, 1), moneyOrNone(q, 6));
             l.member = q.int32(2);
             l.dependant = q.int32(3);
             l.society = q.int32(4);
@@ -321,7 +313,7 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
     for (const FineGroup& g : fine) {
         Money toTheCent;
         QSqlQuery lines = db.exec(fineGroupSql(kind), g.keys);
-        while (lines.next()) toTheCent += partOf(kind, moneyOrNone(lines.value(0)), moneyOrNone(lines.value(1)));
+        while (lines.next()) toTheCent += linePart(kind, moneyOrNone(lines.value(0)), moneyOrNone(lines.value(1)));
         rows[g.row].amount += toTheCent - g.sum;
     }
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
@@ -370,7 +362,7 @@ bool HasUnprocessedScripts(DbConnection& db)
         }
         any = true;
         script = q.value(0).toInt();
-        sum += partOf(ScriptMoney::MedicalAid, moneyOrNone(q.value(1)), moneyOrNone(q.value(2)));
+        sum += linePart(ScriptMoney::MedicalAid, moneyOrNone(q.value(1)), moneyOrNone(q.value(2)));
     }
     return any && sum > Money();
 }

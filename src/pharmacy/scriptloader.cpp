@@ -75,9 +75,11 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
         r.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         r.cost = moneyOf(q.value(4));
         r.sellingPrice = moneyOf(q.value(5));
-        const Money patientsPart = moneyOf(q.value(6));
-        r.exactDue = shortfall ? patientsPart : r.sellingPrice - patientsPart;
-        r.due = linePart(kind, r.sellingPrice, patientsPart);
+        // The part as stored (an empty column gives none) and to the cent.
+        const std::optional<Money> price = q.value(5).isNull() ? std::nullopt : std::optional(r.sellingPrice);
+        const std::optional<Money> patientsPart = q.value(6).isNull() ? std::nullopt : std::optional(moneyOf(q.value(6)));
+        r.exactDue = !patientsPart || (!shortfall && !price) ? Money() : shortfall ? *patientsPart : *price - *patientsPart;
+        r.due = linePart(kind, price, patientsPart);
         r.lineNo = q.value(7).toInt();
         r.warehouse = pos::wholeNumberOf(q.value(8));
         r.taxCode = pos::wholeNumberOf(q.value(9));

@@ -13,4 +13,10 @@ Money linePart(ScriptMoney kind, Money sellingPrice, Money shortfall)
     return kind == ScriptMoney::Shortfall ? pos::roundedLine(shortfall) : medicalAidPart(sellingPrice, shortfall);
 }
 
+Money linePart(ScriptMoney kind, const std::optional<Money>& sellingPrice, const std::optional<Money>& shortfall)
+{
+    if (!shortfall || (kind == ScriptMoney::MedicalAid && !sellingPrice)) return Money();
+    return linePart(kind, sellingPrice.value_or(Money()), *shortfall);
+}
+
 }  // namespace qm::pharmacy

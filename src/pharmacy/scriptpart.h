@@ -9,6 +9,8 @@
 
 #include "core/money.h"
 
+#include <optional>
+
 namespace qm::pharmacy {
 
 // Whose part of a script's money: the patient's (the shortfall) or the
@@ -19,6 +21,9 @@ enum class ScriptMoney { Shortfall, MedicalAid };
 Money medicalAidPart(Money sellingPrice, Money shortfall);
 // The part of a line on one side.
 Money linePart(ScriptMoney kind, Money sellingPrice, Money shortfall);
+// The same from the columns as read, an empty one as none: a part made
+// from an empty column is nothing (a sum of the parts leaves it out).
+Money linePart(ScriptMoney kind, const std::optional<Money>& sellingPrice, const std::optional<Money>& shortfall);
 // A line's full price, as the claim files claim it.
 Money linePrice(Money sellingPrice);
 
