@@ -195,10 +195,12 @@ void frmFileDownLoad::process()
     QStringList failed;
     {
         ui::BusyPointer busy;
+        // The run holds the window's thread: the counter, its caption and
+        // the count, is laid out and drawn as each record is counted, not
+        // once the run is over.
         failed = notImported(runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this](int records) {
-            m_counter->show();
             m_recNo->setText(QString::number(records));
-            m_recNo->repaint();
+            ui::showPainted(m_counter);
         }));
     }
     // The caption goes after the run; the last count stays on view.
