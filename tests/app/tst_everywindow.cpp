@@ -9,6 +9,7 @@
 #include "testmain.h"
 #include "testsession.h"
 #include "testsupport.h"
+#include "columnscheck.h"
 #include "windowtest.h"
 #include "workarea.h"
 
@@ -141,14 +142,18 @@ void disable(QWidget* w, Disabled which)
 void tst_EveryWindow::everyWindowHasItsKeysAsItOpens_data()
 {
     QTest::addColumn<int>("disabledAs");  // Disabled
-    QTest::newRow("controls as they open") << int(Disabled::None);
-    QTest::newRow("first control disabled") << int(Disabled::First);
-    QTest::newRow("every control disabled") << int(Disabled::Every);
+    QTest::addColumn<int>("points");      // the font; 0: the usual one
+    QTest::newRow("controls as they open") << int(Disabled::None) << 0;
+    QTest::newRow("controls as they open, 16 points") << int(Disabled::None) << 16;
+    QTest::newRow("first control disabled") << int(Disabled::First) << 0;
+    QTest::newRow("every control disabled") << int(Disabled::Every) << 0;
 }
 
 void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
 {
     QFETCH(int, disabledAs);
+    QFETCH(int, points);
+    test::AppFont font(points);
     test::TestEnv env{{}, test::demoShopSeed()};
     writeDemoWorkstationFiles();
     registerWindows();
@@ -178,6 +183,7 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
     QStringList names = registry.registeredNames();
     for (const char* never : {"frmMenu", "frmProgress"}) names.removeAll(QString::fromLatin1(never));
     QStringList without;
+    QStringList cut;
     int tried = 0;
     for (const QString& name : names) {
         QApplication::setActiveWindow(&area.main);
@@ -201,6 +207,17 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
                                          : QStringLiteral("nothing"),
                                     qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? QStringLiteral(" (in the work area)") : QString());
         }
+        // Opened whole in its frame: as large as its layout needs at least,
+        // and the frame round all of it.
+        if (w && w->isVisible() && Disabled(disabledAs) == Disabled::None) {
+            QApplication::processEvents();
+            const auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            const QSize needs = w->layout() ? w->layout()->totalMinimumSize() : QSize();
+            if (w->width() < needs.width() || w->height() < needs.height())
+                cut << QStringLiteral("%1: %2x%3, needs %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(needs.width()).arg(needs.height());
+            else if (frame && !frame->isMaximized() && !QRect(QPoint(), frame->contentsRect().size()).contains(QRect(QPoint(), w->size())))
+                cut << QStringLiteral("%1: %2x%3 in a frame of %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(frame->contentsRect().width()).arg(frame->contentsRect().height());
+        }
         // (a window that closed itself as it opened had nothing to show)
         registry.unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -209,6 +226,7 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
     setWindowOpener(nullptr);
     QVERIFY2(tried > 100, qPrintable(QString::number(tried)));
     QCOMPARE(without.join(QLatin1Char('\n')), QString());
+    QCOMPARE(cut.join(QLatin1Char('\n')), QString());
 }
 
 }  // namespace tst_everywindow

@@ -420,7 +420,8 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->show();
         w->show();
-        if (framedAt && !(form && form->opensMaximised())) placeInWorkArea(m_mdi, sub, w, *framedAt);
+        // At least what it needs once shown (polished at its font).
+        if (framedAt && !(form && form->opensMaximised())) placeInWorkArea(m_mdi, sub, w, framedAt->expandedTo(w->minimumSize()));
         m_mdi->setActiveSubWindow(sub);
         keepKeysIn(sub);
     } else {
