@@ -12,13 +12,18 @@
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "core/ui/legend.h"
+#include "columnscheck.h"
 #include "fixture.h"
 #include "platform/reporttemplate.h"
 #include "testmain.h"
+#include "windowtest.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -443,6 +448,75 @@ private Q_SLOTS:
         grid->setFocus(Qt::TabFocusReason);
         QCOMPARE(grid->rowCount(), 2);
         ReportTemplate::setPreviewHandler({});
+    }
+
+    // The legends of the list and of the history in the main window's work
+    // area of either screen, at the usual font and a large one, as the
+    // window opens and maximised: every caption whole, none under another
+    // entry's swatch or caption, all inside the window; the rest of the
+    // window's captions whole too.
+    void stockViewLegendsWhole_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("points");  // 0: the usual font
+        for (const QSize screen : {QSize(1600, 1000), QSize(1024, 700)})
+            for (const int points : {0, 16})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(screen.width()).arg(screen.height()).arg(points ? QStringLiteral("16 points") : QStringLiteral("usual font"))))
+                    << screen << points;
+    }
+    void stockViewLegendsWhole()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, points);
+        test::TestEnv env(fixture::modules());
+        fixture::seed(env.db());
+        test::AppFont font(points);
+        test::WorkArea area;
+        QVERIFY(area.active);
+        area.main.resize(screen);
+        QApplication::processEvents();
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmStockView"), [] { return new frmStockView; });
+        QWidget* w = area.open(QStringLiteral("frmStockView"), "txtProduct");
+        QVERIFY(w);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        auto* tabs = child<QTabWidget>(*w, "tabHistory");
+        // Each caption of the legend on the tab shown, whole and clear of
+        // the other entries, inside the window.
+        const auto legendCut = [w](QWidget* page) -> QString {
+            const auto* legend = page->findChild<ui::ColourLegend*>();
+            if (!legend || !legend->isVisible()) return QStringLiteral("no legend");
+            QList<std::pair<QString, QRect>> parts;
+            for (int i = 0; i < legend->count(); ++i) {
+                const QLabel* caption = legend->caption(i);
+                if (caption->fontMetrics().horizontalAdvance(caption->text()) > caption->contentsRect().width())
+                    return caption->text() + QStringLiteral(" is cut");
+                parts.append({caption->text(), QRect(caption->mapTo(w, QPoint()), caption->size())});
+                parts.append({caption->text() + QStringLiteral("'s swatch"), QRect(legend->swatch(i)->mapTo(w, QPoint()), legend->swatch(i)->size())});
+            }
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (!w->rect().contains(parts[i].second)) return parts[i].first + QStringLiteral(" is outside the window");
+                if (!QRect(legend->mapTo(w, QPoint()), legend->size()).contains(parts[i].second)) return parts[i].first + QStringLiteral(" is outside the legend");
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    if (parts[i].second.intersects(parts[j].second)) return parts[i].first + QStringLiteral(" runs under ") + parts[j].first;
+            }
+            return {};
+        };
+        for (const bool maximised : {false, true}) {
+            if (maximised) frame->showMaximized();
+            QApplication::processEvents();
+            QVERIFY(area.mdi->viewport()->rect().contains(frame->geometry()));
+            for (int tab : {1, 0}) {
+                tabs->setCurrentIndex(tab);
+                QApplication::processEvents();
+                test::saveShot(*w, QStringLiteral("stockview-%1-%2-%3-%4").arg(screen.width()).arg(points).arg(maximised).arg(tab));
+                QCOMPARE(legendCut(tabs->widget(tab)), QString());
+                QCOMPARE(test::cutCaptions(*w), QString());
+            }
+        }
+        // The list's legend keeps the names its window gives it.
+        QCOMPARE(child<QLabel>(*w, "Label1")->text(), QStringLiteral("Zero and Negative Stock"));
+        QVERIFY(child<QLabel>(*w, "lblQtyZero")->palette().color(QPalette::Window) == QColor(255, 0, 0));
     }
 
     // Inside the main window's work area, as the program shows them: the
