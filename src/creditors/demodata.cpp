@@ -92,9 +92,10 @@ void addDemoRows(DbConnection& db)
     const QDateTime at = Clock::now();
     if (const auto first = demoSupplier(db, 0))
         CreditorPayments::store(db, PaymentInput{Money(250), *first}, clerk, at);
-    // A debit note from the second supplier: what the shop owes it lowered.
-    if (const auto second = demoSupplier(db, 1); second && !journalTypes.isEmpty())
-        CreditorJournals::store(db, JournalInput{Money(75), *second, journalTypes.first()}, clerk, at);
+    // An invoice of the second supplier's brought in by a credit journal:
+    // what the shop owes it raised.
+    if (const auto second = demoSupplier(db, 1); second && journalTypes.contains(QStringLiteral("CREDITOR CREDIT JOURNAL")))
+        CreditorJournals::store(db, JournalInput{Money(75), *second, QStringLiteral("CREDITOR CREDIT JOURNAL")}, clerk, at);
     // The setup from here on (the demo payment above was stored before it,
     // as the shop's first payments were, without a journal).
     if (const auto type = CreditorPayments::paymentType(db)) {

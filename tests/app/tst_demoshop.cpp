@@ -370,21 +370,21 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM SUPPLIERS WHERE GLACCOUNTID > 0"), 5);
         QCOMPARE(count("SELECT COUNT(*) FROM CREDITOR_BALS"), 5);
         // The demo's creditor journal (75.00 on the second supplier) is a
-        // debit journal: it lowers that supplier's total owing and its
-        // balance alike, debits its own ledger account and credits the
+        // credit journal: it raises that supplier's total owing and its
+        // balance alike, credits its own ledger account and debits the
         // supplier adjustments account.
-        const int journalSupplier = count("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANTYPE = 34 AND ACC_PAYMENT = 75 AND PRODUCTCODE = 6");
+        const int journalSupplier = count("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANTYPE = 35 AND LINETOTAL = 75 AND PRODUCTCODE = 5");
         QVERIFY(journalSupplier > 0);
         const creditors::CreditorListing owed = creditors::CreditorLedger::totals(env.db(), journalSupplier, Clock::today());
-        QCOMPARE(owed.owing - owed.opening, Money(-75));
+        QCOMPARE(owed.owing - owed.opening, Money(75));
         QCOMPARE(Money::fromVariant(env.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {journalSupplier})),
                  owed.owing);
         QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G INNER JOIN TRANSACTIONS X ON X.TRANSNO = G.TRANSNO "
-                       "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = X.SUPPLIERCODE WHERE X.TRANTYPE = 34 AND G.ACCOUNTID = S.GLACCOUNTID "
-                       "AND G.DR_AMOUNT = 75"),
+                       "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = X.SUPPLIERCODE WHERE X.TRANTYPE = 35 AND G.ACCOUNTID = S.GLACCOUNTID "
+                       "AND G.CR_AMOUNT = 75"),
                  1);
         QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
-                       "WHERE G.REF LIKE 'Creditor Journal -%' AND A.MAINACCOUNTNO = '4200' AND G.CR_AMOUNT = 75"),
+                       "WHERE G.REF LIKE 'Creditor Journal -%' AND A.MAINACCOUNTNO = '4200' AND G.DR_AMOUNT = 75"),
                  1);
         // Two expense journals, last week's and today's, each listed by its
         // effective date and both by today's capturing date.
