@@ -334,10 +334,22 @@ private Q_SLOTS:
     }
 
     // A department the central branch's exchange brought has no section: it
-    // loads by number like any other, and the save asks for the section until
-    // the operator passes through the section box.
+    // loads by number like any other and shows an empty section, whatever
+    // the box showed before (the first section's name when the window
+    // opens, the last department's after Cancel). Passing through the empty
+    // box chooses nothing, so the save asks for the section and writes
+    // nothing until one is chosen; a section that no longer exists is shown
+    // as none too and stays the department's until another is chosen.
+    void departmentWithoutSectionByNumber_data()
+    {
+        QTest::addColumn<bool>("afterAnother");
+        QTest::newRow("window just opened") << false;
+        QTest::newRow("after a department of the front shop") << true;
+    }
+
     void departmentWithoutSectionByNumber()
     {
+        QFETCH(bool, afterAnother);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         fixture::seed(db);
@@ -347,37 +359,97 @@ private Q_SLOTS:
             tx.commit();
         }
         db.execute("UPDATE DEPARTMENTS SET MARKUPPERCENT = 12 WHERE DEPTID = 8");
+        fixture::product(db, 100, "Rake", 8);
+        const auto deptRow = [&db] {
+            return db.firstRow("SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT, TIMETRANS, USERID FROM DEPARTMENTS WHERE DEPTID = 8");
+        };
+        const auto before = deptRow();
+        QVERIFY(before);
+
         frmDepartments w;
         activate(w);
         auto* sections = child<QComboBox>(w, "cboSectName");
+        auto* names = child<QComboBox>(w, "cboDeptName");
         QCOMPARE(sections->currentText(), QStringLiteral("Dispensary"));
+        if (afterAnother) {
+            typeInto(child(w, "txtDeptID"), "5");
+            QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+            QCOMPARE(sections->currentText(), QStringLiteral("Front Shop"));
+            QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+            QCOMPARE(sections->currentText(), QStringLiteral("Front Shop"));
+        }
         typeInto(child(w, "txtDeptID"), "8");
         QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
         QVERIFY(env.messages().boxes.isEmpty());
-        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Garden"));
+        QCOMPARE(names->currentText(), QStringLiteral("Garden"));
         QCOMPARE(child(w, "txtMarkup")->text(), QStringLiteral("12"));
         QVERIFY(child(w, "txtDeptID")->isReadOnly());
         QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
         QCOMPARE(child(w, "txtSectionID")->text(), QString());
-        QCOMPARE(sections->currentText(), QStringLiteral("Dispensary"));
+        QCOMPARE(sections->currentText(), QString());
 
-        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
-        QVERIFY(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").isNull());
-        env.messages().clear();
-
-        // Through the section box by Tab, as the operator goes.
-        child<QComboBox>(w, "cboDeptName")->setFocus(Qt::TabFocusReason);
+        // Through the section box by Tab, as the operator goes, and Save.
+        names->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(sections->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("2"));
+        QVERIFY(child(w, "txtMarkup")->hasFocus());
+        QCOMPARE(child(w, "txtSectionID")->text(), QString());
+        QCOMPARE(sections->currentText(), QString());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+            QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
+            QCOMPARE(env.messages().titles(), QStringList{"Departments Error"});
+            env.messages().clear();
+            const auto after = deptRow();
+            QVERIFY(after);
+            for (int c = 0; c < before->count(); ++c) QCOMPARE(after->value(c), before->value(c));
+            QCOMPARE(db.scalar("SELECT DEPTID FROM PRODUCTS WHERE PRODUCTCODE = 100").toInt(), 8);
+            QCOMPARE(names->currentText(), QStringLiteral("Garden"));
+        }
+
+        // A section chosen: typed over the empty box, left, saved.
+        typeInto(sections, "Front Shop");
+        QTest::keyClick(sections, Qt::Key_Tab);
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("1"));
         QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QVERIFY(env.messages().boxes.isEmpty());
-        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").toInt(), 1);
         QCOMPARE(db.scalar("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = 8").toString(), QStringLiteral("Garden"));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = 8")), Money(12));
+        QCOMPARE(db.scalar("SELECT DEPTID FROM PRODUCTS WHERE PRODUCTCODE = 100").toInt(), 8);
         QVERIFY(!child(w, "txtDeptID")->isReadOnly());
+
+        // Loaded again, it shows its section.
+        typeInto(child(w, "txtDeptID"), "8");
+        QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+        QCOMPARE(sections->currentText(), QStringLiteral("Front Shop"));
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("1"));
+    }
+
+    // A department whose section was deleted shows no section either; passing
+    // through the empty box leaves it its own, and the save keeps it.
+    void departmentOfAGoneSection()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT) VALUES (9, 'Hardware', 4, 0)");
+        frmDepartments w;
+        activate(w);
+        auto* sections = child<QComboBox>(w, "cboSectName");
+        typeInto(child(w, "txtDeptID"), "9");
+        QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Hardware"));
+        QCOMPARE(sections->currentText(), QString());
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("4"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(sections->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("4"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 9").toInt(), 4);
     }
 
     void stockViewListHistoryAndPreview()
