@@ -308,7 +308,13 @@ void addDemoCompounds(DbConnection& db)
             }
         }
         if (r.lines.isEmpty()) continue;
-        made.append({r, saveRecipe(db, r, 1, today)});
+        const RecipeSaved saved = saveRecipe(db, r, 1, today);
+        // What its ingredients cost is the compound's supplier cost, as the
+        // receiving window brings it.
+        catalogue::StockLinePrices bought;
+        bought.supplierCost = saved.productCost;
+        catalogue::setStockLinePrices(db, {saved.productCode, saved.packSize, 1}, bought);
+        made.append({r, saved});
     }
     const std::optional<ManufactureTypes> types = manufactureTypes(db);
     if (made.isEmpty() || !types) return;

@@ -2082,6 +2082,46 @@ private Q_SLOTS:
         QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
     }
 
+    // Every demo stock line holds its supplier's cost, which the receiving
+    // window brings as the stock manager's guide has it: a product picked
+    // from the drug list by its bar code shows that cost, F3 takes it, and
+    // the note saved at it leaves the line's average cost where it was.
+    void aDeliveryKeyedAtTheBroughtCostKeepsTheAverage()
+    {
+        DemoShop shop;
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE >= 10 AND (SUPPLIERCOST IS NULL OR SUPPLIERCOST <= 0)"), 0);
+        const char* const line = "FROM STOCKMAST S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                                 "WHERE P.BARCODE = '2000000000268' AND S.PACKSIZE = 1 AND S.WAREHOUSEID = 1";
+        const auto before = shop.env.db().firstRow(QStringLiteral("SELECT S.SUPPLIERCOST, S.COSTPRICE, S.QUANTITY ") + QLatin1String(line));
+        QVERIFY(before);
+        const Money supplierCost = Money::fromVariant(before->value(0));
+        QCOMPARE(Money::fromVariant(before->value(1)), supplierCost);
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        menu->action("cmdReceive")->trigger();
+        QWidget* w = shop.active("frmReceive");
+        QVERIFY(w);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtProduct"));
+        typeKeys("2000000000268");
+        ModalStep pick("frmDrugDetails", [](QWidget* list) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return); });
+        pressKey(Qt::Key_Return);
+        QVERIFY(pick.ran());
+        QVERIFY(activateAgain(w));
+        QCOMPARE(child(w, "txtProduct")->text(), QStringLiteral("Paracetamol Tabs Regular"));
+        QCOMPARE(child(w, "TxtCost")->text(), fmt::cost(supplierCost));
+        typeInto(child(w, "txtQtyFull"), "12");
+        pressKey(Qt::Key_F3);
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+        QCOMPARE(child<QTableWidget>(w, "dgCode")->rowCount(), 1);
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(shop.env.messages().texts(),
+                                  QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."}, 5000);
+        const auto after = shop.env.db().firstRow(QStringLiteral("SELECT S.COSTPRICE, S.QUANTITY ") + QLatin1String(line));
+        QVERIFY(after);
+        QCOMPARE(Quantity::fromVariant(after->value(1)), Quantity::fromVariant(before->value(2)) + Quantity(12));
+        QCOMPARE(Money::fromVariant(after->value(0)), supplierCost);
+    }
+
     // Each trading chart of the demo's current year draws a month (a row of
     // the contribution chart) above 0 as Preview loads it, whatever the day
     // the demo was made: today, or a year's first day, when its last three

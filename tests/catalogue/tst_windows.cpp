@@ -452,6 +452,54 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 9").toInt(), 4);
     }
 
+    // A new section by the keys, as a branch names its dispensary: Add takes
+    // the next number and hands the keys to Section Name, so the name typed
+    // next is the section's, however Add was pressed.
+    void shopSectionAddThenName_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("Alt+A") << QStringLiteral("alt");
+        QTest::newRow("Tab to Add, Enter") << QStringLiteral("tab");
+        QTest::newRow("a click") << QStringLiteral("click");
+    }
+    void shopSectionAddThenName()
+    {
+        QFETCH(QString, press);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("UPDATE CONTROLS SET NEXTSECTIONID = 8");
+        frmShopSection w;
+        activate(w);
+        auto* number = child(w, "txtSectionId");
+        auto* name = child<QComboBox>(w, "cboSectName");
+        number->setFocus(Qt::TabFocusReason);
+        if (press == QLatin1String("alt")) {
+            QTest::keyClick(number, Qt::Key_A, Qt::AltModifier);
+        } else if (press == QLatin1String("tab")) {
+            for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdAdd"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(child<QPushButton>(w, "cmdAdd"), Qt::LeftButton);
+        }
+        QTRY_COMPARE(number->text(), QStringLiteral("8"));  // an Alt key's press shows first
+        QVERIFY(number->isReadOnly());
+        QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QVERIFY(name->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Garden"));
+        QCOMPARE(name->currentText(), QStringLiteral("Garden"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(db.scalar("SELECT SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID = 8").toString(), QStringLiteral("Garden"));
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT NEXTSECTIONID FROM CONTROLS").toInt(), 9);
+        // Cleared for the next section, the keys in Section ID.
+        QCOMPARE(number->text(), QString());
+        QVERIFY(!number->isReadOnly());
+        QVERIFY(child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QVERIFY(number->hasFocus());
+    }
+
     void stockViewListHistoryAndPreview()
     {
         test::TestEnv env(fixture::modules());

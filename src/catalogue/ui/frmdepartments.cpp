@@ -236,6 +236,8 @@ void frmShopSection::add()
     txtSectionId->setText(QString::number(*n));
     txtSectionId->setReadOnly(true);
     cmdAdd->setEnabled(false);
+    // The number is taken: what is typed next is the new section's name.
+    cboSectName->setFocus();
 }
 
 void frmShopSection::save()
