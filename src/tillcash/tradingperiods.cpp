@@ -137,8 +137,9 @@ bool TradingPeriods::checkStartDay(DbConnection& db, const StartOfDayDates& d, c
     return !periodStartsAfter(db, d.from);
 }
 
-StartOfDayDates TradingPeriods::leaveFrom(DbConnection& db, StartOfDayDates d, const QDate& today)
+StartOfDayDates TradingPeriods::leaveFrom(DbConnection& db, StartOfDayDates d, const QDate& today, bool* refused)
 {
+    if (refused) *refused = d.from < d.prevTo || d.to < d.from;
     if (d.from < d.prevTo) {
         msgBox(QStringLiteral("Invalid Trading Day. It should be generally later than previous trading day"),
                QStringLiteral("Sart of day Error"), MsgIcon::Warning);

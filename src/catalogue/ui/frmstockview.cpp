@@ -128,7 +128,7 @@ frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStoc
     m_paging->place(8, 516, 44, 27, 4);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Preview"), QStringLiteral("cmdPrint"), [this] { preview(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(576, 516, 84, 27, 8);
     Timer = new QTimer(this);

@@ -29,8 +29,8 @@ frmUserFiscal::frmUserFiscal(QWidget* parent) : FormWindow(QStringLiteral("frmUs
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("New Pass"), QStringLiteral("cmdNewPWD"), [this] { save(FiscalUsers::Action::ChangePassword); }},
                   {QStringLiteral("Save"), QStringLiteral("cmdSave"), [this] { save(FiscalUsers::Action::CreateOperator); }},
-                  {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
-                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+                  ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
+                  ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }}),
               });
     m_commands->place(8, 140, 90, 27, 6);
     ui::onFocusOut(txtUserName, [this] { lookUp(); });

@@ -104,8 +104,8 @@ frmStockTakeCapture::frmStockTakeCapture(QWidget* parent) : FormWindow(QStringLi
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(200, 62 + kRows * 23 + 12, 110, 40, 12);
     for (QPushButton* b : m_commands->buttons()) order << b;

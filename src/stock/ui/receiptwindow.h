@@ -91,7 +91,8 @@ protected:
     // the box, with a message; false then.
     bool sellingAboveCost(Money selling);
     // Leaving the selling price box.
-    virtual void sellingPriceCheck() = 0;
+    // Refused (the price put back, a box shown): no command goes on.
+    virtual ui::Leave sellingPriceCheck() = 0;
     // The price put back as it was on entering the box.
     void restoreSelling();
     // The price before tax taken back from the selling price (where the VAT

@@ -29,10 +29,15 @@ frmStartOfDay::frmStartOfDay(QWidget* parent) : FormWindow(QStringLiteral("frmSt
     dtpTo->setGeometry(300, 40, 110, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(222, 90, 92, 27, 4);
-    ui::onFocusOut(dtpFrom, [this] { showDates(TradingPeriods::leaveFrom(db(), dates(), Clock::today())); });
+    // A date put right with a box stops any command given from the box.
+    ui::onLeaving(dtpFrom, [this] {
+        bool refused = false;
+        showDates(TradingPeriods::leaveFrom(db(), dates(), Clock::today(), &refused));
+        return refused ? ui::refusedMovingOn() : ui::Leave::Taken;
+    });
     dtpTo->installEventFilter(this);
     const auto& b = m_commands->buttons();
     ui::tabOrder({dtpPrevFrom, dtpPrevTo, dtpFrom, dtpTo, b[0], b[1]});
