@@ -321,7 +321,7 @@ private:
 // gate before a command.
 class LeaveHooks : public QObject {
 public:
-    explicit LeaveHooks(QWidget* box) : QObject(box), m_box(box)
+    explicit LeaveHooks(QWidget* box) : QObject(box), m_box(box), m_entered(box->hasFocus())
     {
         setObjectName(QStringLiteral("qmLeaveHooks"));
         box->installEventFilter(this);
@@ -367,6 +367,7 @@ public:
         if (!hooks) return Leave::Taken;
         g_refusedTo = nullptr;
         g_refusedMovingOn = false;
+        const QString typed = boxText(box);
         Leave answer = Leave::Taken;
         hooks->m_running = true;
         const QPointer<QWidget> guard(box);
@@ -402,7 +403,9 @@ public:
                 selectText(elsewhere);
             } else {
                 putBack(box);
-                detail::noteRefused(box);
+                // Held while it shows what it refused; a value the check put
+                // back instead is no text refused.
+                if (boxText(box) == typed) detail::noteRefused(box);
             }
         }
         return answer;
@@ -410,7 +413,12 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::FocusOut || m_running) return false;
+        if (e->type() == QEvent::FocusIn) m_entered = true;
+        if (e->type() != QEvent::FocusOut) return false;
+        // A box the focus never reached (taken back before it arrived, by a
+        // refusal of the box it was leaving) is not left.
+        const bool entered = std::exchange(m_entered, false);
+        if (!entered || m_running) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (!operatorMove(reason)) return false;
         // A window closing takes the focus from its box: that is no leaving.
@@ -457,6 +465,7 @@ private:
     QWidget* m_box;
     std::vector<Hook> m_hooks;
     bool m_running = false;
+    bool m_entered;  // the focus came into the box since it was last left
 };
 
 }  // namespace
@@ -1547,8 +1556,11 @@ std::vector<CommandInfo> commandsOf(QWidget* window)
             }
             out.push_back({b.name, b.gate, b.button, b.key, nullptr, b.keyAlways});
         }
+        // The close keys, where no binding took them.
         if (keys->closesOnF7Esc())
-            for (const Qt::Key k : {Qt::Key_F7, Qt::Key_Escape}) out.push_back({QKeySequence(k).toString(), Gate::Abandons, nullptr, QKeySequence(k), nullptr, true});
+            for (const Qt::Key k : {Qt::Key_F7, Qt::Key_Escape})
+                if (std::none_of(keys->bindings().begin(), keys->bindings().end(), [k](const auto& b) { return b.key == QKeySequence(k); }))
+                    out.push_back({QKeySequence(k).toString(), Gate::Abandons, nullptr, QKeySequence(k), nullptr, true});
     }
     for (QWidget* w : window->findChildren<QWidget*>())
         for (QObject* o : w->children())

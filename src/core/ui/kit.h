@@ -80,8 +80,10 @@ void onFocusOut(QWidget* w, std::function<void()> handler);
 // (or where the check sends it, refusedTo), and remembers that the box
 // refused its text: until that text changes, nothing checks it again, the
 // operator's moves out of it (Tab, a click, a mnemonic) keep the focus there,
-// and every command given stops, with no second box. Only abandoning (Close,
-// Cancel, Esc, F7, another window) leaves it as typed.
+// and every command given stops, with no second box (a check that put
+// another value back in the box holds nothing: the box has the focus, and is
+// checked again on leaving). Only abandoning (Close, Cancel, Esc, F7,
+// another window) leaves it as typed.
 enum class Leave { Taken, Refused };
 // A check on leaving the box (by Tab, Shift+Tab, the mouse or a mnemonic,
 // and by the gate before a command), run guarded: one that throws (its error

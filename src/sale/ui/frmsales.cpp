@@ -382,7 +382,8 @@ void frmSales::build()
     ui::onCommand(cmdSearch, [this] { accountKey(); }, ui::Gate::Own);
     // Leaving the party button leaves the amount tendered selected for typing over.
     ui::onFocusOut(cmdSearch, [this] { txtTendered->setSelection(0, int(txtTendered->text().size())); });
-    ui::onCommand(cmdVoid, [this] { VoidSale(); }, ui::Gate::Own);
+    // Cancelling the sale checks nothing.
+    ui::onCommand(cmdVoid, [this] { VoidSale(); }, ui::Gate::Abandons);
     ui::onCommand(cmdCODIn, [this] { HandleFunctionKeys(Qt::Key_F8); }, ui::Gate::Own);
     ui::onCommand(cmdReprint, [this] { HandleFunctionKeys(Qt::Key_F9); }, ui::Gate::Own);
     ui::onCommand(cmdReturn, [this] { HandleFunctionKeys(Qt::Key_F10); }, ui::Gate::Own);
