@@ -180,7 +180,7 @@ void UserAccounts::enterGroup(const UserAccountForm& f)
     m_groupNameOnEntry = f.groupName;
 }
 
-bool UserAccounts::chooseGroup(UserAccountForm& f)
+void UserAccounts::chooseGroup(UserAccountForm& f)
 {
     try {
         // The group held on entry needs nobody's word; another one an
@@ -191,7 +191,7 @@ bool UserAccounts::chooseGroup(UserAccountForm& f)
             f.groupId.clear();
             f.groupName.clear();
             msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
-            return false;
+            return;
         }
         DbConnection& conn = db();
         const auto group = conn.firstRow(QStringLiteral("SELECT GROUPID, GROUPNAME, GROUPCLASSID FROM POS_USERGROUPS WHERE %1 ORDER BY GROUPID")
@@ -200,7 +200,7 @@ bool UserAccounts::chooseGroup(UserAccountForm& f)
         if (!group) {
             f.groupId.clear();
             f.groupName.clear();
-            return true;
+            return;
         }
         const int cls = group->value(2).toInt();
         const auto take = [&] {
@@ -215,16 +215,13 @@ bool UserAccounts::chooseGroup(UserAccountForm& f)
                 f.groupId = m_groupIdOnEntry;
                 f.groupName = m_groupNameOnEntry;
                 msgBox(QStringLiteral("User not an administrator"), kAccounts, MsgIcon::Warning);
-                return false;
             }
         } else if (cls > 1) {
             take();
         }
     } catch (const AppError& e) {
         showStandardError(e);
-        return false;
     }
-    return true;
 }
 
 void UserAccounts::enterRanking(const UserAccountForm& f)
@@ -232,21 +229,19 @@ void UserAccounts::enterRanking(const UserAccountForm& f)
     m_rankingOnEntry = wholeNumber(f.ranking) ? f.ranking : QStringLiteral("2");
 }
 
-bool UserAccounts::validateRanking(UserAccountForm& f)
+void UserAccounts::validateRanking(UserAccountForm& f)
 {
     int value = 0;
     if (!wholeNumber(f.ranking, &value)) {
         f.ranking = m_rankingOnEntry;
-        return true;
+        return;
     }
     if (value < m_rankingOnEntry.trimmed().toInt()) {
         if (!gates::unconditionalAuthorisation()) {
             f.ranking = m_rankingOnEntry;
             msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
-            return false;
         }
     }
-    return true;
 }
 
 bool UserAccounts::validateConfirmation(UserAccountForm& f)

@@ -64,14 +64,10 @@ public:
 
     // Focus entering and leaving the group box.
     void enterGroup(const UserAccountForm& f);
-    // False when the group was refused with a box (no administrator's word,
-    // not an administrator, an error); a group not found is emptied silently.
-    bool chooseGroup(UserAccountForm& f);
-    // Focus entering the ranking box and its validation: false when a
-    // lowered ranking was refused with a box (a ranking that is no number is
-    // put back silently).
+    void chooseGroup(UserAccountForm& f);
+    // Focus entering the ranking box and its validation.
     void enterRanking(const UserAccountForm& f);
-    bool validateRanking(UserAccountForm& f);
+    void validateRanking(UserAccountForm& f);
     // Validation of the confirmation box: false when it was emptied.
     bool validateConfirmation(UserAccountForm& f);
 

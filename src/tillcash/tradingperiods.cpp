@@ -137,9 +137,8 @@ bool TradingPeriods::checkStartDay(DbConnection& db, const StartOfDayDates& d, c
     return !periodStartsAfter(db, d.from);
 }
 
-StartOfDayDates TradingPeriods::leaveFrom(DbConnection& db, StartOfDayDates d, const QDate& today, bool* refused)
+StartOfDayDates TradingPeriods::leaveFrom(DbConnection& db, StartOfDayDates d, const QDate& today)
 {
-    if (refused) *refused = d.from < d.prevTo || d.to < d.from;
     if (d.from < d.prevTo) {
         msgBox(QStringLiteral("Invalid Trading Day. It should be generally later than previous trading day"),
                QStringLiteral("Sart of day Error"), MsgIcon::Warning);

@@ -48,9 +48,8 @@ public:
     static bool checkStartDay(DbConnection& db, const StartOfDayDates& d, const QDate& today);
 
     // Leaving the first-date box: corrects the dates (first case that
-    // applies), showing its message where it has one; `refused` (when
-    // given) is set then, so that no command goes on from the box.
-    static StartOfDayDates leaveFrom(DbConnection& db, StartOfDayDates d, const QDate& today, bool* refused = nullptr);
+    // applies), showing its message where it has one. Refuses nothing.
+    static StartOfDayDates leaveFrom(DbConnection& db, StartOfDayDates d, const QDate& today);
     // A key in the last-date box: an end before the start becomes the start.
     static StartOfDayDates keyInTo(StartOfDayDates d);
 

@@ -437,10 +437,10 @@ ui::Leave frmProducts::departmentLookup()
         m_deptId = row->value(0).toInt();
         return ui::Leave::Taken;
     }
-    // The first department put back, and no command goes on with it.
+    // The first department put back: taken so.
     msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
     if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
-    return ui::refusedMovingOn();
+    return ui::Leave::Taken;
 }
 
 

@@ -80,12 +80,11 @@ ui::Leave DebtorEntryWindow::amountLeft()
         txtAmount->setText(*shown);
         return ui::Leave::Taken;
     }
-    // Refused: 0.00 put back, the focus on as the operator moved it, and no
-    // command goes on.
+    // 0.00 put back, the focus on as the operator moved it: taken so.
     msgBox(QStringLiteral("Amount must be numeric"), m_amountLeftTitle, MsgIcon::Warning);
     txtAmount->setText(QStringLiteral("0.00"));
     txtAmount->selectAll();
-    return ui::refusedMovingOn();
+    return ui::Leave::Taken;
 }
 
 

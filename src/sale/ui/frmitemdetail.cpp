@@ -104,7 +104,9 @@ void frmItemDetail::build()
     // authorised is put back, the focus in the price box. Either stops
     // Accept, by its key, its letter or a click.
     ui::onLeaving(txtQty, [this] {
-        if (!isVisible()) return ui::Leave::Taken;
+        // Left for Accept, which checks the quantity itself (the same box,
+        // and Retry on an overflow), nothing is checked twice.
+        if (!isVisible() || ui::leavingForCommand()) return ui::Leave::Taken;
         take();
         const bool left = m_detail->qtyLeft();
         show(false);

@@ -195,9 +195,9 @@ ui::Leave frmSalesTenders::applyAmount()
         return ui::Leave::Taken;
     }
     if (outcome != SplitTenders::Applied::Applied) {
-        // Refused or declined: the amount put back, and OK waits.
+        // Refused or declined: the amount put back, taken so.
         txtTenderAmount->setText(m_split.tenderAmount);
-        return ui::refusedMovingOn();
+        return ui::Leave::Taken;
     }
     showRows();
     for (QLineEdit* e : {txtTender, txtTenderAmount, txtEquivalentAmount, txtLineChange}) e->clear();

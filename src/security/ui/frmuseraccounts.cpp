@@ -76,7 +76,7 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
 
     // A user of a class above the operator's keeps the operator in the name
     // box; a group, a lowered ranking or a confirmation refused with a box is
-    // put back and stops any command, the focus going on.
+    // put back, taken so (the save checks what it finds).
     ui::onLeaving(m_userName, [this] {
         UserAccountForm f = form();
         const auto outcome = m_logic.loadUser(f);
@@ -84,10 +84,10 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
         return outcome == UserAccounts::LoadOutcome::ClassRefused ? ui::Leave::Refused : ui::Leave::Taken;
     });
     ui::onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
-    ui::onLeaving(m_group, [this] { return run([this](UserAccountForm& f) { return m_logic.chooseGroup(f); }); });
+    ui::onFocusOut(m_group, [this] { run([this](UserAccountForm& f) { m_logic.chooseGroup(f); }); });
     ui::onFocusIn(m_ranking, [this] { m_logic.enterRanking(form()); });
-    ui::onLeaving(m_ranking, [this] { return run([this](UserAccountForm& f) { return m_logic.validateRanking(f); }); });
-    ui::onLeaving(m_conPass, [this] { return run([this](UserAccountForm& f) { return m_logic.validateConfirmation(f); }); });
+    ui::onFocusOut(m_ranking, [this] { run([this](UserAccountForm& f) { m_logic.validateRanking(f); }); });
+    ui::onFocusOut(m_conPass, [this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
 
     m_logic.load();
     m_group->setItems(m_logic.groupNames());
@@ -128,12 +128,11 @@ void frmUserAccounts::display(const UserAccountForm& f)
 }
 
 template <class Step>
-ui::Leave frmUserAccounts::run(Step step)
+void frmUserAccounts::run(Step step)
 {
     UserAccountForm f = form();
-    const bool taken = step(f);
+    step(f);
     display(f);
-    return taken ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
 void frmUserAccounts::save()

@@ -25,7 +25,7 @@ private:
     UserAccountForm form() const;
     void display(const UserAccountForm& f);
     template <class Step>
-    ui::Leave run(Step step);
+    void run(Step step);
 
     UserAccounts m_logic;
     std::unique_ptr<ui::CommandRow> m_commands;

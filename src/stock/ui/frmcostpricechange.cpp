@@ -75,8 +75,8 @@ frmCostPriceChange::frmCostPriceChange(QWidget* parent)
     for (QLineEdit* e : {TxtCost, TxtSelling})
         ui::onFocusIn(e, [this, e] { m_priceOnEntry = number(e).value_or(Money()); });
     ui::onLeaving(TxtCost, [this] { return costCheck(); });
-    // A selling price below cost is put back and stops Save.
-    ui::onLeaving(TxtSelling, [this] { return sellingPriceCheck() ? ui::Leave::Taken : ui::refusedMovingOn(); });
+    // A selling price below cost is put back (taken so).
+    ui::onFocusOut(TxtSelling, [this] { sellingPriceCheck(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtForexCost, TxtCost, TxtSelling, b[0], b[1], b[2]});
 }

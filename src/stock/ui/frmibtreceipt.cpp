@@ -131,10 +131,9 @@ ui::Leave frmIBTReceipt::rateCheck()
         txtCurrencyExchangeRate->setText(m_savedFieldText);
         return ui::Leave::Taken;
     }
-    if (passGate(Gate::CheckAuthorisation)) return ui::Leave::Taken;
-    // The change not authorised is put back, and no command goes on.
-    txtCurrencyExchangeRate->setText(m_savedFieldText);
-    return ui::refusedMovingOn();
+    // A change not authorised is put back: taken so.
+    if (!passGate(Gate::CheckAuthorisation)) txtCurrencyExchangeRate->setText(m_savedFieldText);
+    return ui::Leave::Taken;
 }
 
 
@@ -206,9 +205,8 @@ ui::Leave frmIBTReceipt::sellingPriceCheck()
 {
     // A price that is no number is left as keyed.
     const auto selling = numberOf(txtSelling->text());
-    if (!selling) return ui::Leave::Taken;
-    if (!sellingAboveCost(*selling)) return ui::refusedMovingOn();
-    showSelling(*selling, numberOf(txtTaxPecent->text()).value_or(Money()));
+    // A price below cost is put back as it was: taken so.
+    if (selling && sellingAboveCost(*selling)) showSelling(*selling, numberOf(txtTaxPecent->text()).value_or(Money()));
     return ui::Leave::Taken;
 }
 

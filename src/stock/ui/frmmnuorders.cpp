@@ -323,9 +323,10 @@ ui::Leave frmMnuOrders::sellingCheck()
     const auto out = checkMnuOrderSelling(txtSelling->text(), numberOf(TxtCost->text()).value_or(Money()),
                                           numberOf(txtTaxPecent->text()).value_or(Money()));
     if (const auto* r = std::get_if<MnuOrderRefusal>(&out)) {
+        // The price on entry put back: taken so.
         txtSelling->setText(fmt::money(numberOf(m_sellingOnEntry).value_or(Money())));
         r->show();
-        return ui::refusedMovingOn();
+        return ui::Leave::Taken;
     }
     const MnuOrderPrices& p = std::get<MnuOrderPrices>(out);
     TxtPriceB4Tax->setText(fmt::money(p.priceB4Tax));

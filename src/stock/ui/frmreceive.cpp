@@ -252,13 +252,13 @@ bool frmReceive::DeriveSellingPrice()
 ui::Leave frmReceive::sellingPriceCheck()
 {
     const auto selling = numberOf(txtSelling->text());
+    // A price that is no number, or below cost, is put back as it was: taken so.
     if (!selling) {
         restoreSelling();
         msgBox(QStringLiteral("Selling price must be numeric"), kReceiveError, MsgIcon::Warning);
-        return ui::refusedMovingOn();
+        return ui::Leave::Taken;
     }
-    if (!sellingAboveCost(*selling)) return ui::refusedMovingOn();
-    showSelling(*selling, numberOf(txtTaxPecent->text()));
+    if (sellingAboveCost(*selling)) showSelling(*selling, numberOf(txtTaxPecent->text()));
     return ui::Leave::Taken;
 }
 

@@ -91,7 +91,7 @@ protected:
     // the box, with a message; false then.
     bool sellingAboveCost(Money selling);
     // Leaving the selling price box.
-    // Refused (the price put back, a box shown): no command goes on.
+    // A price refused is put back (with its box): taken as put back.
     virtual ui::Leave sellingPriceCheck() = 0;
     // The price put back as it was on entering the box.
     void restoreSelling();

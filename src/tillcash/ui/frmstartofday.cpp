@@ -32,12 +32,8 @@ frmStartOfDay::frmStartOfDay(QWidget* parent) : FormWindow(QStringLiteral("frmSt
         ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(222, 90, 92, 27, 4);
-    // A date put right with a box stops any command given from the box.
-    ui::onLeaving(dtpFrom, [this] {
-        bool refused = false;
-        showDates(TradingPeriods::leaveFrom(db(), dates(), Clock::today(), &refused));
-        return refused ? ui::refusedMovingOn() : ui::Leave::Taken;
-    });
+    // The dates put right (with a box where the rule has one) are taken so.
+    ui::onFocusOut(dtpFrom, [this] { showDates(TradingPeriods::leaveFrom(db(), dates(), Clock::today())); });
     dtpTo->installEventFilter(this);
     const auto& b = m_commands->buttons();
     ui::tabOrder({dtpPrevFrom, dtpPrevTo, dtpFrom, dtpTo, b[0], b[1]});
