@@ -834,6 +834,22 @@ private Q_SLOTS:
         }
     }
 
+    // A click on the window where nothing takes the focus (its background)
+    // hands the focus to the window's frame in the work area: no leaving,
+    // nothing checked, the box keeps the focus and what was typed.
+    void aClickOnTheWindowKeepsTheBox()
+    {
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        w->entry->setText(QStringLiteral("bad"));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() - 4));
+        QApplication::processEvents();
+        QCOMPARE(w->log, QStringList{});
+        QCOMPARE(m_boxes->boxes.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->entry);
+        QCOMPARE(w->entry->text(), QStringLiteral("bad"));
+    }
+
     // An abandoning command that moves the focus on (a Cancel that empties
     // the entry and goes to the first box) checks nothing as it does, and
     // a date box half typed and left that way goes back to its date.

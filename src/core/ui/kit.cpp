@@ -420,6 +420,13 @@ public:
         const bool entered = std::exchange(m_entered, false);
         if (!entered || m_running) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        // A click on the window where nothing takes the focus from a click
+        // (its background, a label, a button that abandons) hands the focus
+        // to the window's own frame: that is no leaving, the box keeps it.
+        if (QWidget* to = QApplication::focusWidget(); reason == Qt::MouseFocusReason && to && to != m_box && to->isAncestorOf(m_box)) {
+            m_box->setFocus(Qt::ActiveWindowFocusReason);
+            return true;
+        }
         if (!operatorMove(reason)) return false;
         // A window closing takes the focus from its box: that is no leaving.
         if (closing(m_box)) return false;
