@@ -580,6 +580,7 @@ public:
         }
         m_left = true;
         m_button->click();
+        m_left = false;  // a button that would not click keeps nothing for later
     }
 
 private:

@@ -75,8 +75,9 @@ frmCostPriceChange::frmCostPriceChange(QWidget* parent)
     for (QLineEdit* e : {TxtCost, TxtSelling})
         ui::onFocusIn(e, [this, e] { m_priceOnEntry = number(e).value_or(Money()); });
     ui::onLeaving(TxtCost, [this] { return costCheck(); });
-    // A selling price below cost is put back (taken so).
-    ui::onFocusOut(TxtSelling, [this] { sellingPriceCheck(); });
+    // A selling price below cost is put back to the price on entry, which may
+    // be below a new cost too: Save waits, and checks again when given again.
+    ui::onLeaving(TxtSelling, [this] { return sellingPriceCheck() ? ui::Leave::Taken : ui::refusedMovingOn(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtForexCost, TxtCost, TxtSelling, b[0], b[1], b[2]});
 }
