@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "security/password.h"
+#include "security/ui/frmauthorise.h"
 #include "security/ui/frmmodules.h"
 #include "security/ui/frmuseraccounts.h"
 #include "security/ui/frmusergroups.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace tst_useradminwindows {
@@ -73,6 +75,40 @@ void tab(QWidget* box) { QTest::keyClick(box, Qt::Key_Tab); }
 
 void click(QWidget* w, const char* button) { QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton); }
 
+// The real authorisation box, answered by keys as an administrator types
+// into it once it is up: the box takes the keys from the window while it
+// shows, as it does on a desktop. Counts the boxes answered.
+class AuthoriseByKeys {
+public:
+    AuthoriseByKeys(QString user, QString password) : m_user(std::move(user)), m_password(std::move(password))
+    {
+        setWindowOpener(nullptr);
+        WindowRegistry::instance().installAsOpener();
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<frmAuthorise*>(QApplication::activeModalWidget());
+            if (!box || box == m_answering) return;
+            m_answering = box;
+            ++asked;
+            QTest::keyClicks(box->userNameBox(), m_user);
+            QTest::keyClick(box->userNameBox(), Qt::Key_Tab);
+            QTest::keyClicks(box->passwordBox(), m_password);
+            QTest::keyClick(box->passwordBox(), Qt::Key_Return);
+        });
+        m_poll.start();
+    }
+    int asked = 0;
+
+private:
+    QString m_user;
+    QString m_password;
+    QTimer m_poll;
+    QPointer<QWidget> m_answering;
+};
+
+// A key where the operator's keys are now.
+void press(int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }
+
 QStringList column1(QTableWidget* grid)
 {
     QStringList names;
@@ -91,6 +127,7 @@ private Q_SLOTS:
         r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new frmUserGroups; });
         r.registerWindow(QStringLiteral("frmModules"), [] { return new frmModules; });
         r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new frmUserPermissions; });
+        r.registerWindow(kAuthoriseWindow, [] { return new frmAuthorise; });
     }
     void cleanup()
     {
@@ -178,6 +215,69 @@ private Q_SLOTS:
         QTest::keyClick(user, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmUserAccounts")));
+    }
+
+    // A second user who may authorise, made by keys alone: Enter from box to
+    // box, the group typed and authorised in the real authorisation box,
+    // then 1 typed over the ranking the new user starts with.
+    void userAccountsByKeysThroughTheAuthorisationBox()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        AuthoriseByKeys authorise(QStringLiteral("admin"), QStringLiteral("secret1"));
+        auto* w = open<frmUserAccounts>("frmUserAccounts");
+        QVERIFY(w);
+        QLineEdit* user = w->box(QStringLiteral("txtUserName"));
+        QLineEdit* ranking = w->box(QStringLiteral("txtRanking"));
+        // An administrator looked at first, through to his ranking of 1.
+        user->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(user, QStringLiteral("admin"));
+        for (int i = 0; i < 7; ++i) press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ranking));
+        QCOMPARE(ranking->text(), QStringLiteral("1"));
+        click(w, "cmdCancel");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(user));
+
+        QTest::keyClicks(user, QStringLiteral("second"));
+        press(Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sam Second"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->box(QStringLiteral("txtPassword"))));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second1"));
+        press(Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second1"));
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->supervisorBox());
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->groupBox());
+        QCOMPARE(w->groupBox()->currentText(), QString());
+        QCOMPARE(ranking->text(), QStringLiteral("2"));
+        // The group typed is asked for; the keys then are in the ranking,
+        // and what is typed there replaces the 2.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("clerks"));
+        press(Qt::Key_Return);
+        QCOMPARE(authorise.asked, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ranking));
+        QCOMPARE(w->groupBox()->currentText(), QStringLiteral("Clerks"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        QCOMPARE(ranking->text(), QStringLiteral("1"));
+        // A higher rank than the new user's 2 is asked for, whatever ranking
+        // the box showed the last time the keys were in it.
+        press(Qt::Key_Return);
+        QCOMPARE(authorise.asked, 2);
+        QCOMPARE(ranking->text(), QStringLiteral("1"));
+        QTRY_COMPARE(QApplication::focusWidget(), w->findChild<QWidget*>(QStringLiteral("cmdSave")));
+        press(Qt::Key_Return);
+        QCOMPARE(env.messages().texts(), QStringList{"User Created"});
+        const auto row = env.db().firstRow(QStringLiteral("SELECT A.USERRANKING, A.USERGROUPID, U.SUPERVISOR, U.FULLNAME FROM SYSTEMUSERS U "
+                                                          "JOIN SYSTEMACCESS A ON A.USERID = U.USERID WHERE U.USERNAME = 'second'"));
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toInt(), 1);
+        QCOMPARE(row->value(1).toInt(), 3);
+        QCOMPARE(row->value(2).toInt(), 1);
+        QCOMPARE(row->value(3).toString(), QStringLiteral("Sam Second"));
     }
 
     void userAccountsGuards()

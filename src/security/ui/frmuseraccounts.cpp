@@ -1,8 +1,10 @@
 #include "security/ui/frmuseraccounts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -81,10 +83,28 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
         UserAccountForm f = form();
         const auto outcome = m_logic.loadUser(f);
         display(f);
+        // A user loaded or a new one begun: what is typed in these boxes
+        // replaces what they show, however the keys reach them (the ranking
+        // after an authorisation for the group too).
+        if (outcome == UserAccounts::LoadOutcome::NewUser || outcome == UserAccounts::LoadOutcome::Loaded)
+            for (QLineEdit* e : {m_fullName, m_position, m_conPass, m_ranking, m_password}) e->selectAll();
         return outcome == UserAccounts::LoadOutcome::ClassRefused ? ui::Leave::Refused : ui::Leave::Taken;
     });
     ui::onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
-    ui::onFocusOut(m_group, [this] { run([this](UserAccountForm& f) { m_logic.chooseGroup(f); }); });
+    ui::onFocusOut(m_group, [this] {
+        // The box the operator is moving to already has the focus.
+        const QPointer<QWidget> next = QApplication::focusWidget();
+        run([this](UserAccountForm& f) { m_logic.chooseGroup(f); });
+        // An authorisation asked for the group takes the keys on the way,
+        // and they come back to the ranking without its entering: the
+        // ranking is entered here as the move would have entered it, so a
+        // ranking typed next replaces the one shown and a higher rank is
+        // asked for against the ranking the box holds now.
+        if (next == m_ranking) {
+            m_logic.enterRanking(form());
+            m_ranking->selectAll();
+        }
+    });
     ui::onFocusIn(m_ranking, [this] { m_logic.enterRanking(form()); });
     ui::onFocusOut(m_ranking, [this] { run([this](UserAccountForm& f) { m_logic.validateRanking(f); }); });
     ui::onFocusOut(m_conPass, [this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
