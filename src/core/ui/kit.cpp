@@ -796,16 +796,6 @@ bool readsAsValue(const QString& text)
     return !text.isEmpty() && value.match(text).hasMatch();
 }
 
-// The text a cell shows: through its delegate where that is a styled one
-// (the date and amount columns' own formats).
-QString shownText(const QTableView* grid, const QModelIndex& index)
-{
-    const QVariant value = index.data(Qt::DisplayRole);
-    if (const auto* styled = qobject_cast<const QStyledItemDelegate*>(grid->itemDelegateForIndex(index)))
-        return styled->displayText(value, grid->locale());
-    return value.toString();
-}
-
 // How many rows of a column one fit reads at most. Each row is read once,
 // as it comes in (a page fetched, a line added) or changes; a larger load
 // (a list filled at once, a sort) is read on in the next turns of the event
@@ -936,6 +926,8 @@ private:
         const int count = m_grid->horizontalHeader()->count();
         m_widest.fill(0, count);
         m_read.fill(0, count);
+        m_known.clear();
+        m_known.resize(count);
         m_changed.clear();
         m_changedRows = 0;
     }
@@ -1019,17 +1011,37 @@ private:
         return design != 0;
     }
 
-    // What a cell needs: its size hint; only a value (number, amount, date)
-    // where values alone are kept whole; 0 for a hidden row.
-    int cellWidth(const QModelIndex& index) const
+    // What a cell needs: its size hint (and an editor's in it, every cell
+    // kept whole); only a value (number, amount, date) where values alone
+    // are kept whole; 0 for a hidden row. A plain cell (the grid's font, no
+    // picture, tick box or size of its own) needs what the column's plain
+    // cells of the same text through the same delegate needed: the widths of
+    // the texts met are kept, so repeated amounts and dates are laid out once.
+    int cellWidth(const QModelIndex& index)
     {
         if (m_grid->isRowHidden(index.row())) return 0;
-        if (valuesOnly() || m_whole == Whole::Values) {
-            if (!readsAsValue(shownText(m_grid, index))) return 0;
-            return m_grid->sizeHintForIndex(index).width();
+        QAbstractItemDelegate* delegate = m_grid->itemDelegateForIndex(index);
+        // The text the cell shows: through its delegate where that is a
+        // styled one (the date and amount columns' own formats).
+        const QVariant value = index.data(Qt::DisplayRole);
+        const auto* styled = qobject_cast<const QStyledItemDelegate*>(delegate);
+        const QString text = styled ? styled->displayText(value, m_grid->locale()) : value.toString();
+        const bool values = valuesOnly() || m_whole == Whole::Values;
+        if (values && !readsAsValue(text)) return 0;
+        if (!values)
+            if (const QWidget* editor = m_grid->indexWidget(index))
+                return std::max(m_grid->sizeHintForIndex(index).width(), editor->sizeHint().width());
+        for (const int role : {Qt::FontRole, Qt::DecorationRole, Qt::CheckStateRole, Qt::SizeHintRole})
+            if (index.data(role).isValid()) return m_grid->sizeHintForIndex(index).width();
+        KnownTexts& known = m_known[index.column()];
+        if (known.delegate != delegate) {
+            known.widths.clear();
+            known.delegate = delegate;
         }
-        int width = m_grid->sizeHintForIndex(index).width();
-        if (const QWidget* editor = m_grid->indexWidget(index)) width = std::max(width, editor->sizeHint().width());
+        if (const auto it = known.widths.constFind(text); it != known.widths.cend()) return *it;
+        const int width = m_grid->sizeHintForIndex(index).width();
+        if (known.widths.size() >= kTextsKept) known.widths.clear();
+        known.widths.insert(text, width);
         return width;
     }
 
@@ -1168,6 +1180,13 @@ private:
     QVector<int> m_read;    // each column has read its rows [0, m_read)
     QVector<QPair<int, int>> m_changed;  // rows [first, last] to read again below m_read
     int m_changedRows = 0;
+    // The widths of plain cells' texts met in a column, through its delegate.
+    struct KnownTexts {
+        QPointer<QAbstractItemDelegate> delegate;
+        QHash<QString, int> widths;
+    };
+    static constexpr int kTextsKept = 4096;
+    QVector<KnownTexts> m_known;
     QTimer m_pending;
     bool m_fitting = false;
 };
