@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -796,6 +798,44 @@ bool readsAsValue(const QString& text)
     return !text.isEmpty() && value.match(text).hasMatch();
 }
 
+// Whether a font sets every digit at one width, with no kerning between a
+// digit and another digit or a sign a value holds (tabular figures, as most
+// fonts have): then a value is as wide as the same value with each digit a 0.
+bool tabularDigits(const QFont& font)
+{
+    static QHash<QString, bool> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.cend()) return *it;
+    const QFontMetricsF metrics(font);
+    const QString digits = QStringLiteral("0123456789");
+    const QString all = digits + QStringLiteral(",./:-+()% ");
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+    bool tabular = true;
+    for (const QChar d : digits) {
+        tabular = tabular && metrics.horizontalAdvance(d) == width;
+        for (const QChar x : all) {
+            const qreal other = metrics.horizontalAdvance(x);
+            tabular = tabular && metrics.horizontalAdvance(QString(d) + x) == width + other
+                      && metrics.horizontalAdvance(QString(x) + d) == other + width;
+        }
+    }
+    known.insert(key, tabular);
+    return tabular;
+}
+
+// A value's text with each digit a 0, where it holds only digits and the
+// signs tabularDigits() tries; else the text itself.
+QString digitsAsZeros(const QString& text)
+{
+    static const QString signs = QStringLiteral(",./:-+()% ");
+    QString shape = text;
+    for (QChar& c : shape) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) c = QLatin1Char('0');
+        else if (c != QLatin1Char('0') && !signs.contains(c)) return text;
+    }
+    return shape;
+}
+
 // How many rows of a column one fit reads at most. Each row is read once,
 // as it comes in (a page fetched, a line added) or changes; a larger load
 // (a list filled at once, a sort) is read on in the next turns of the event
@@ -1016,7 +1056,9 @@ private:
     // are kept whole; 0 for a hidden row. A plain cell (the grid's font, no
     // picture, tick box or size of its own) needs what the column's plain
     // cells of the same text through the same delegate needed: the widths of
-    // the texts met are kept, so repeated amounts and dates are laid out once.
+    // the texts met are kept, so repeated amounts and dates are laid out once,
+    // and in a font of tabular figures a value of the same shape (the same
+    // text with each digit a 0: every code of five digits) too.
     int cellWidth(const QModelIndex& index)
     {
         if (m_grid->isRowHidden(index.row())) return 0;
@@ -1038,10 +1080,11 @@ private:
             known.widths.clear();
             known.delegate = delegate;
         }
-        if (const auto it = known.widths.constFind(text); it != known.widths.cend()) return *it;
+        const QString shape = m_tabular ? digitsAsZeros(text) : text;
+        if (const auto it = known.widths.constFind(shape); it != known.widths.cend()) return *it;
         const int width = m_grid->sizeHintForIndex(index).width();
         if (known.widths.size() >= kTextsKept) known.widths.clear();
-        known.widths.insert(text, width);
+        known.widths.insert(shape, width);
         return width;
     }
 
@@ -1054,6 +1097,7 @@ private:
         if (m_widest.size() != count) afresh();
         const QModelIndex root = m_grid->rootIndex();
         const int rows = model->rowCount(root);
+        m_tabular = tabularDigits(m_grid->font());
         bool left = false;
         for (int c = 0; c < count; ++c) {
             if (!readsColumn(c)) {
@@ -1187,6 +1231,7 @@ private:
     };
     static constexpr int kTextsKept = 4096;
     QVector<KnownTexts> m_known;
+    bool m_tabular = false;  // the grid's font has tabular figures
     QTimer m_pending;
     bool m_fitting = false;
 };
