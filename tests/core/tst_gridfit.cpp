@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -210,6 +211,47 @@ private Q_SLOTS:
         QTRY_VERIFY(model.readsOf(4999) > 0);
         QTRY_COMPARE(cut(&grid, fit), QString());
         QVERIFY(grid.columnWidth(2) > grid.sizeHintForIndex(model.index(4999, 2)).width());
+    }
+
+    // What reads as a value, which a grid shows whole: a number, an amount,
+    // a date or a time, with a sign or brackets and blanks around; other
+    // text keeps the width it was given.
+    void whatReadsAsAValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("an amount") << "1,227,400.00" << true;
+        QTest::newRow("negative") << "-1,227,400.00" << true;
+        QTest::newRow("in brackets") << "(1,227,400.00)" << true;
+        QTest::newRow("a sign, a blank") << "+ 1,227,400" << true;
+        QTest::newRow("a percentage") << "1,227,412.5%" << true;
+        QTest::newRow("a date and time") << "16/12/2026 09:30:15" << true;
+        QTest::newRow("blanks and a tab around") << " \t 1,227,400.00  " << true;
+        QTest::newRow("a bracket left open") << "(1,227,400.00" << true;
+        QTest::newRow("letters before") << "No 1,227,400.00" << false;
+        QTest::newRow("letters after") << "1,227,400.00 units" << false;
+        QTest::newRow("two signs") << "--1,227,400.00" << false;
+        QTest::newRow("a sign in brackets") << "(-1,227,400.00)" << false;
+        QTest::newRow("two closing marks") << "1,227,400.00%%" << false;
+        QTest::newRow("no digit") << "-,./:" << false;
+        QTest::newRow("blank") << "   " << false;
+    }
+    void whatReadsAsAValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, value);
+        QStandardItemModel model(1, 1);
+        model.setItem(0, 0, new QStandardItem(text));
+        QTableView grid;
+        grid.setModel(&model);
+        grid.horizontalHeader()->hide();
+        grid.setFixedSize(400, 100);
+        grid.setColumnWidth(0, 20);
+        const int given = grid.columnWidth(0);  // at least the heading's least section
+        ui::keepValuesWhole(&grid);
+        QApplication::processEvents();
+        QCOMPARE(grid.columnWidth(0) > given, value);
+        if (value) QCOMPARE(grid.columnWidth(0), grid.sizeHintForIndex(model.index(0, 0)).width() + 1);
     }
 
     // A kept grid loaded again starts afresh: its amounts narrower than

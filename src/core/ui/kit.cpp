@@ -791,11 +791,27 @@ void widenToContents(QTableView* grid, int column)
 namespace {
 
 // A cell the operator reads as a value: a number, an amount, a date or a
-// time ("1,227.40", "-40.00", "16/12/2026", "16/12/2026 09:30", "12.5%").
+// time ("1,227.40", "-40.00", "16/12/2026", "16/12/2026 09:30", "12.5%"):
+// blanks, a sign or an opening bracket, blanks, a digit, then digits, blanks
+// and the marks , . / : -, a closing bracket or a percent sign, blanks. Read
+// a character at a time (every cell of every grid is read so).
 bool readsAsValue(const QString& text)
 {
-    static const QRegularExpression value(QStringLiteral("^\\s*[-+(]?\\s*\\d[\\d,.\\s/:-]*[)%]?\\s*$"));
-    return !text.isEmpty() && value.match(text).hasMatch();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto mark = [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('-');
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && blank(text[i])) ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+') || text[i] == QLatin1Char('('))) ++i;
+    while (i < n && blank(text[i])) ++i;
+    if (i == n || !digit(text[i])) return false;
+    while (i < n && (digit(text[i]) || blank(text[i]) || mark(text[i]))) ++i;
+    if (i < n && (text[i] == QLatin1Char(')') || text[i] == QLatin1Char('%'))) ++i;
+    while (i < n && blank(text[i])) ++i;
+    return i == n;
 }
 
 // Whether a font sets every digit at one width, with no kerning between a
@@ -879,6 +895,7 @@ public:
             if (m_fitting) return;
             if (column >= m_design.size()) m_design.resize(column + 1);
             m_design[column] = size;
+            m_widthsDue = true;
             m_pending.start();
         });
         // A row shown again is read again.
@@ -889,6 +906,7 @@ public:
         });
         connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { m_pending.start(); });
         grid->installEventFilter(this);
+        header->installEventFilter(this);
         bindModel();
         fit();
     }
@@ -899,15 +917,22 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const bool captions = watched == m_grid->horizontalHeader();
         switch (event->type()) {
         case QEvent::Show:
+        case QEvent::Hide:
         case QEvent::FontChange:
         case QEvent::StyleChange:
         case QEvent::LocaleChange:
-            afresh();
+            // The captions shown or their font: their widths; the grid's:
+            // every cell afresh.
+            if (captions) m_widthsDue = true;
+            else if (event->type() != QEvent::Hide) afresh();
             m_pending.start();
             break;
-        case QEvent::Resize: m_pending.start(); break;
+        case QEvent::Resize:
+            if (!captions) m_pending.start();
+            break;
         default: break;
         }
         return QObject::eventFilter(watched, event);
@@ -933,7 +958,6 @@ private:
         m_model = model;
         afresh();
         if (!model) return;
-        const auto later = [this] { m_pending.start(); };
         const auto again = [this] {
             afresh();
             m_pending.start();
@@ -957,7 +981,10 @@ private:
             changed(topLeft.row(), bottomRight.row());
             m_pending.start();
         });
-        connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] {
+            m_widthsDue = true;
+            m_pending.start();
+        });
     }
 
     // Nothing read yet: every column starts from no cell.
@@ -970,6 +997,7 @@ private:
         m_known.resize(count);
         m_changed.clear();
         m_changedRows = 0;
+        m_widthsDue = true;
     }
 
     // Rows [first, last] changed: read again where a column had read them;
@@ -1113,6 +1141,7 @@ private:
                     widest = std::max(widest, cellWidth(model->index(r, c, root)));
             const int to = std::min(rows, read + kRowsRead);
             for (int r = read; r < to; ++r) widest = std::max(widest, cellWidth(model->index(r, c, root)));
+            if (widest > m_widest.at(c)) m_widthsDue = true;
             m_widest[c] = widest;
             m_read[c] = to;
             left = left || to < rows;
@@ -1170,8 +1199,11 @@ private:
         followModel();
         const bool left = readCells();
         m_fitting = true;
-        if (valuesOnly()) fitValues();
-        else fitInside();
+        // A grid of values only: its widths answer to its cells, its
+        // captions and the window's widths, not to its room.
+        if (!valuesOnly()) fitInside();
+        else if (m_widthsDue) fitValues();
+        m_widthsDue = false;
         m_fitting = false;
         if (left) m_pending.start();
     }
@@ -1232,6 +1264,7 @@ private:
     static constexpr int kTextsKept = 4096;
     QVector<KnownTexts> m_known;
     bool m_tabular = false;  // the grid's font has tabular figures
+    bool m_widthsDue = true;  // a values-only grid's widths to be looked at again
     QTimer m_pending;
     bool m_fitting = false;
 };
