@@ -917,7 +917,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const bool captions = watched == m_grid->horizontalHeader();
+        const bool captions = watched != m_grid;
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
@@ -956,6 +956,7 @@ private:
         if (model == m_model) return;
         if (m_model) disconnect(m_model, nullptr, this, nullptr);
         m_model = model;
+        m_root = QModelIndex();
         afresh();
         if (!model) return;
         const auto again = [this] {
@@ -967,17 +968,17 @@ private:
         connect(model, &QAbstractItemModel::rowsMoved, this, again);
         connect(model, &QAbstractItemModel::columnsMoved, this, again);
         connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-            if (parent != m_grid->rootIndex()) return;
+            if (parent != m_root) return;
             inserted(first, last);
             m_pending.start();
         });
         connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int first, int last) {
-            if (parent != m_grid->rootIndex()) return;
+            if (parent != m_root) return;
             removed(first, last);
             m_pending.start();
         });
         connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            if (topLeft.parent() != m_grid->rootIndex()) return;
+            if (topLeft.parent() != m_root) return;
             changed(topLeft.row(), bottomRight.row());
             m_pending.start();
         });
@@ -987,14 +988,12 @@ private:
         });
     }
 
-    // Nothing read yet: every column starts from no cell.
+    // Every column starts again from no cell, read from the next fit. It
+    // touches no widget: a grid's own model says it was reset as the grid
+    // goes, after its headings went.
     void afresh()
     {
-        const int count = m_grid->horizontalHeader()->count();
-        m_widest.fill(0, count);
-        m_read.fill(0, count);
-        m_known.clear();
-        m_known.resize(count);
+        m_fresh = true;
         m_changed.clear();
         m_changedRows = 0;
         m_widthsDue = true;
@@ -1005,6 +1004,7 @@ private:
     // at once: the columns read on from the first of them.
     void changed(int first, int last)
     {
+        if (m_fresh) return;
         int read = 0;
         for (int r : std::as_const(m_read)) read = std::max(read, r);
         last = std::min(last, read - 1);
@@ -1029,6 +1029,7 @@ private:
     // Rows [first, last] came in: the rows after them move down.
     void inserted(int first, int last)
     {
+        if (m_fresh) return;
         const int n = last - first + 1;
         for (auto& range : m_changed) {
             if (range.first >= first) range.first += n;
@@ -1047,7 +1048,8 @@ private:
     // cells stay (every row gone: a new list starts afresh).
     void removed(int first, int last)
     {
-        if (m_model && m_model->rowCount(m_grid->rootIndex()) == 0) {
+        if (m_fresh) return;
+        if (m_model && m_model->rowCount(m_root) == 0) {
             afresh();
             return;
         }
@@ -1122,8 +1124,21 @@ private:
     {
         const QAbstractItemModel* model = m_grid->model();
         const int count = m_grid->horizontalHeader()->count();
-        if (m_widest.size() != count) afresh();
         const QModelIndex root = m_grid->rootIndex();
+        if (root != m_root) {
+            m_root = root;
+            afresh();
+        }
+        if (m_fresh || m_widest.size() != count) {
+            m_widest.fill(0, count);
+            m_read.fill(0, count);
+            m_known.clear();
+            m_known.resize(count);
+            m_changed.clear();
+            m_changedRows = 0;
+            m_fresh = false;
+            m_widthsDue = true;
+        }
         const int rows = model->rowCount(root);
         m_tabular = tabularDigits(m_grid->font());
         bool left = false;
@@ -1265,6 +1280,8 @@ private:
     QVector<KnownTexts> m_known;
     bool m_tabular = false;  // the grid's font has tabular figures
     bool m_widthsDue = true;  // a values-only grid's widths to be looked at again
+    bool m_fresh = true;      // every column to be read from its first row
+    QPersistentModelIndex m_root;  // the grid's root as the last fit found it
     QTimer m_pending;
     bool m_fitting = false;
 };
