@@ -51,7 +51,9 @@ bool dispensary(int code) { return sectionOf(departmentOf(code)) == kDispensaryS
 
 QString barcodeOf(int code) { return QStringLiteral("600%1").arg(code, 10, 10, QLatin1Char('0')); }
 
-void build(DbConnection& db)
+void build(DbConnection& db) { build(db, kProducts); }
+
+void build(DbConnection& db, int products)
 {
     SchemaRegistry r;
     r.add(reference::schemaModule());
@@ -62,7 +64,7 @@ void build(DbConnection& db)
     r.add(exchange::schemaModule());
     r.upgrade(db);
     if (db.tableExists(QStringLiteral("BENCH_READY"))) return;
-    fprintf(stderr, "building a catalogue of %d products on %s ...\n", kProducts, qPrintable(db.dialect().name()));
+    fprintf(stderr, "building a catalogue of %d products on %s ...\n", products, qPrintable(db.dialect().name()));
     const auto t0 = std::chrono::steady_clock::now();
     {
         Transaction tx(db);
@@ -90,7 +92,7 @@ void build(DbConnection& db)
     bench::bulkInsert(db,
                QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, SUPPLIERCODE, TAXCODE, MARKUP, LOCATIONID, "
                               "REORDERLEVEL, REORDERQUANTITY, FORMCODE, DRUGSCHEDULE, MAINPRODUCTCODE) VALUES "),
-               13, kProducts, [](int i, QVariantList& b) {
+               13, products, [](int i, QVariantList& b) {
                    static const char* forms[] = {"TAB", "CAP", "SYR", "CRM", "INJ"};
                    const int code = kFirstCode + i;
                    const bool medicine = dispensary(code);
@@ -100,12 +102,12 @@ void build(DbConnection& db)
                      << (medicine ? QVariant(QStringLiteral("S%1").arg(code % 5)) : QVariant()) << 0;
                });
     // Every product has a line of pack size 1; every fifth one a box of 10 too.
-    const int lines = kProducts + kProducts / 5;
+    const int lines = products + products / 5;
     bench::bulkInsert(db,
                QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE) VALUES "),
-               7, lines, [](int i, QVariantList& b) {
-                   const bool box = i >= kProducts;
-                   const int code = box ? kFirstCode + (i - kProducts) * 5 : kFirstCode + i;
+               7, lines, [products](int i, QVariantList& b) {
+                   const bool box = i >= products;
+                   const int code = box ? kFirstCode + (i - products) * 5 : kFirstCode + i;
                    const int qty = int(mix(quint64(i)) % 200) - 20;
                    b << code << (box ? 10 : 1) << 1 << qty << QStringLiteral("10.5") << QStringLiteral("13.125") << QStringLiteral("15.09");
                });
@@ -117,22 +119,26 @@ void build(DbConnection& db)
 }
 
 namespace {
-std::map<QString, std::unique_ptr<BenchDatabase>> dbs;
-std::map<QString, std::shared_ptr<DbConnection>> conns;
+// By engine and size.
+std::map<std::pair<QString, int>, std::unique_ptr<BenchDatabase>> dbs;
+std::map<std::pair<QString, int>, std::shared_ptr<DbConnection>> conns;
 }  // namespace
 
-std::shared_ptr<DbConnection> connection(const QString& engine)
+std::shared_ptr<DbConnection> connection(const QString& engine) { return connection(engine, kProducts); }
+
+std::shared_ptr<DbConnection> connection(const QString& engine, int products)
 {
-    auto& d = dbs[engine];
+    const auto key = std::make_pair(engine, products);
+    auto& d = dbs[key];
     if (!d) {
-        d = std::make_unique<BenchDatabase>(engine, QStringLiteral("qmb_catalogue_%1").arg(kProducts));
+        d = std::make_unique<BenchDatabase>(engine, QStringLiteral("qmb_catalogue_%1").arg(products));
         auto c = d->open();
-        build(*c);
-        conns[engine] = c;
+        build(*c, products);
+        conns[key] = c;
     }
     // The windows read the program connection.
-    g().DbConnection = conns[engine];
-    return conns[engine];
+    g().DbConnection = conns[key];
+    return conns[key];
 }
 
 void release()

@@ -35,12 +35,16 @@ bool dispensary(int code);
 QString barcodeOf(int code);
 // Inserts rows of `columns` values each, many rows per statement.
 void bulkInsert(DbConnection& db, const QString& head, int columns, int total, const std::function<void(int, QVariantList&)>& row);
-// The tables (reference, transactions, catalogue) and the shop's rows.
+// The tables (reference, transactions, catalogue) and the shop's rows
+// (kProducts products, or as many as given).
 void build(DbConnection& db);
+void build(DbConnection& db, int products);
 // The shop's database on the engine ("sqlite" or "postgres"), built on first
 // use (database "qmb_catalogue_<n>", kept with QM_BENCH_KEEP=1), made the
-// program connection.
+// program connection. A shop of another size is a database of its own, so
+// one program can work on several.
 std::shared_ptr<DbConnection> connection(const QString& engine);
+std::shared_ptr<DbConnection> connection(const QString& engine, int products);
 
 // One line of a type's journal setup: the account, the cost type and the side.
 struct JournalLine {

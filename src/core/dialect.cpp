@@ -137,6 +137,20 @@ Dialect::Condition Dialect::sortKeyStartsWith(const QString& column, const QStri
     return textStartsWith(column, prefix);
 }
 
+Dialect::Condition Dialect::sortKeyStartsWith(const QString& column, const QString& prefix, const QString& from) const
+{
+    if (m_engine == Engine::SQLite) {
+        // One range, from the later of the prefix and the key.
+        Condition starts = textStartsWith(column, prefix);
+        if (from > starts.binds.at(0).toString()) starts.binds[0] = from;
+        return starts;
+    }
+    Condition starts = sortKeyStartsWith(column, prefix);
+    starts.sql += QStringLiteral(" AND %1 >= ?").arg(sortKey(column));
+    starts.binds << from;
+    return starts;
+}
+
 QString Dialect::sortKeyIndex(const QString& name, const QString& table, const QString& column, const QString& more) const
 {
     if (m_engine != Engine::PostgreSQL) return {};

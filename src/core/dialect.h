@@ -54,6 +54,12 @@ public:
     // and sortKeyIndex() on PostgreSQL.
     QString sortKey(const QString& column) const;
     Condition sortKeyStartsWith(const QString& column, const QString& prefix) const;
+    // The same, from a sort key on: a page after a line of the prefix's list
+    // (`from` is that line's key) reads the index from the line on, however
+    // deep in the list it is. (SQLite ranges over one lower bound; given the
+    // prefix's and the line's, with their values unknown as it plans, it may
+    // take the prefix's and read every earlier line again on each page.)
+    Condition sortKeyStartsWith(const QString& column, const QString& prefix, const QString& from) const;
     QString sortKeyIndex(const QString& name, const QString& table, const QString& column, const QString& more = {}) const;
     // A case-insensitive LIKE of a column against a pattern a user typed:
     // its "%" and "_" are wildcards, every other character is literal.

@@ -141,20 +141,27 @@ ProductFinder::Statement ProductFinder::statement(const FinderRow* after, int ro
         st.sql += QStringLiteral(" AND ") + like.sql;
         st.binds << like.binds;
     } else {
-        const Dialect::Condition starts = d.sortKeyStartsWith(QStringLiteral("P.PRODUCTNAME"), m_search.trimmed);
+        // A page after a line reads the name index from the line on.
+        const QString column = QStringLiteral("P.PRODUCTNAME");
+        const Dialect::Condition starts =
+            after ? d.sortKeyStartsWith(column, m_search.trimmed, after->sortKey) : d.sortKeyStartsWith(column, m_search.trimmed);
         st.sql += QStringLiteral(" AND ") + starts.sql;
         st.binds << starts.binds;
     }
 
     if (after) {
         // After the line (name, code, pack size, warehouse); the bound on the
-        // name alone keeps the scan of the name index narrow.
-        st.sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR (%1 = ? AND (P.PRODUCTCODE > ? OR (P.PRODUCTCODE = ? AND "
+        // name alone (a prefix's condition has it) keeps the scan of the name
+        // index narrow.
+        if (m_search.numeric || m_search.wildcards) {
+            st.sql += QStringLiteral(" AND %1 >= ?").arg(name);
+            st.binds << after->sortKey;
+        }
+        st.sql += QStringLiteral(" AND (%1 > ? OR (%1 = ? AND (P.PRODUCTCODE > ? OR (P.PRODUCTCODE = ? AND "
                                  "(S.PACKSIZE > ? OR (S.PACKSIZE = ? AND S.WAREHOUSEID > ?))))))")
                       .arg(name);
         const QVariant pack = after->packSize.toVariant();
-        st.binds << after->sortKey << after->sortKey << after->sortKey << after->productCode << after->productCode << pack << pack
-                 << after->warehouseId;
+        st.binds << after->sortKey << after->sortKey << after->productCode << after->productCode << pack << pack << after->warehouseId;
     }
     st.sql = d.limit(st.sql + QStringLiteral(" ORDER BY %1, P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID").arg(name), rows);
     return st;

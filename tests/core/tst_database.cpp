@@ -113,6 +113,36 @@ private Q_SLOTS:
         QCOMPARE(found, ids);
     }
 
+    // A prefix's list from a line's sort key on (the page after that line):
+    // the names of the prefix at or after the key, whether the key lies
+    // among them or before them all.
+    void prefixFromASortKey_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("from");  // a name, whose sort key the engine gives
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("from a line of the prefix") << "pa" << "Panado 20s" << QList<int>{2, 3};
+        QTest::newRow("from a line before the prefix") << "PA" << "Allergex" << QList<int>{1, 2, 3};
+        QTest::newRow("no prefix") << "" << "Panado 20s" << QList<int>{2, 3, 4};
+    }
+    void prefixFromASortKey()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, from);
+        QFETCH(QList<int>, ids);
+        test::TestEnv env;
+        auto& db = env.db();
+        const Dialect& d = db.dialect();
+        db.ddl("CREATE TABLE NAMES (ID INTEGER PRIMARY KEY, NAME VARCHAR(30))");
+        db.execute("INSERT INTO NAMES VALUES (1, 'Pampers'), (2, 'Panado 20s'), (3, 'PANADO 24s'), (4, 'Vicks'), (5, 'Allergex')");
+        const QString key = db.scalar("SELECT " + d.sortKey("NAME") + " FROM NAMES WHERE NAME = ?", {from}).toString();
+        const Dialect::Condition c = d.sortKeyStartsWith("NAME", prefix, key);
+        QList<int> found;
+        QSqlQuery q = db.exec("SELECT ID FROM NAMES WHERE " + c.sql + " ORDER BY ID", c.binds);
+        while (q.next()) found << q.value(0).toInt();
+        QCOMPARE(found, ids);
+    }
+
     void moneyAndDatesRoundTripExactly()
     {
         test::TestEnv env;

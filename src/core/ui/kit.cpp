@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1252,25 +1254,71 @@ void widenToContents(QTableView* grid, int column)
 namespace {
 
 // A cell the operator reads as a value: a number, an amount, a date or a
-// time ("1,227.40", "-40.00", "16/12/2026", "16/12/2026 09:30", "12.5%").
+// time ("1,227.40", "-40.00", "16/12/2026", "16/12/2026 09:30", "12.5%"):
+// blanks, a sign or an opening bracket, blanks, a digit, then digits, blanks
+// and the marks , . / : -, a closing bracket or a percent sign, blanks. Read
+// a character at a time (every cell of every grid is read so).
 bool readsAsValue(const QString& text)
 {
-    static const QRegularExpression value(QStringLiteral("^\\s*[-+(]?\\s*\\d[\\d,.\\s/:-]*[)%]?\\s*$"));
-    return !text.isEmpty() && value.match(text).hasMatch();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto mark = [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('-');
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && blank(text[i])) ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+') || text[i] == QLatin1Char('('))) ++i;
+    while (i < n && blank(text[i])) ++i;
+    if (i == n || !digit(text[i])) return false;
+    while (i < n && (digit(text[i]) || blank(text[i]) || mark(text[i]))) ++i;
+    if (i < n && (text[i] == QLatin1Char(')') || text[i] == QLatin1Char('%'))) ++i;
+    while (i < n && blank(text[i])) ++i;
+    return i == n;
 }
 
-// The text a cell shows: through its delegate where that is a styled one
-// (the date and amount columns' own formats).
-QString shownText(const QTableView* grid, const QModelIndex& index)
+// Whether a font sets every digit at one width, with no kerning between a
+// digit and another digit or a sign a value holds (tabular figures, as most
+// fonts have): then a value is as wide as the same value with each digit a 0.
+bool tabularDigits(const QFont& font)
 {
-    const QVariant value = index.data(Qt::DisplayRole);
-    if (const auto* styled = qobject_cast<const QStyledItemDelegate*>(grid->itemDelegateForIndex(index)))
-        return styled->displayText(value, grid->locale());
-    return value.toString();
+    static QHash<QString, bool> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.cend()) return *it;
+    const QFontMetricsF metrics(font);
+    const QString digits = QStringLiteral("0123456789");
+    const QString all = digits + QStringLiteral(",./:-+()% ");
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+    bool tabular = true;
+    for (const QChar d : digits) {
+        tabular = tabular && metrics.horizontalAdvance(d) == width;
+        for (const QChar x : all) {
+            const qreal other = metrics.horizontalAdvance(x);
+            tabular = tabular && metrics.horizontalAdvance(QString(d) + x) == width + other
+                      && metrics.horizontalAdvance(QString(x) + d) == other + width;
+        }
+    }
+    known.insert(key, tabular);
+    return tabular;
 }
 
-// How many rows a fit reads: enough for every list the operator scrolls
-// through, bounded for a sale of many lines.
+// A value's text with each digit a 0, where it holds only digits and the
+// signs tabularDigits() tries; else the text itself.
+QString digitsAsZeros(const QString& text)
+{
+    static const QString signs = QStringLiteral(",./:-+()% ");
+    QString shape = text;
+    for (QChar& c : shape) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) c = QLatin1Char('0');
+        else if (c != QLatin1Char('0') && !signs.contains(c)) return text;
+    }
+    return shape;
+}
+
+// How many rows of a column one fit reads at most. Each row is read once,
+// as it comes in (a page fetched, a line added) or changes; a larger load
+// (a list filled at once, a sort) is read on in the next turns of the event
+// loop, so the operator's keys are answered in between.
 constexpr int kRowsRead = 2000;
 
 // keepColumnsWhole, and the values kept whole in every other grid of a
@@ -1279,6 +1327,12 @@ constexpr int kRowsRead = 2000;
 // (one fit for a burst of changes, as a grid is filled cell by cell). The
 // window may give its columns new widths, or its grid a new model, at any
 // time: what it sets is the design from then on.
+//
+// What the cells need is kept as each column's widest cell so far: a fit
+// reads only the rows that came in or changed since the last one. Rows
+// taken out leave the widest as it is (a column does not narrow while the
+// operator looks at it); a list loaded again (a reset, a new model, a sort,
+// every row gone) and a new font, style or showing start afresh.
 class WholeColumns : public QObject {
 public:
     // giving: the column that gives way in a kept grid; kValuesOnly for a
@@ -1296,6 +1350,7 @@ public:
         // gives its columns their widths again from there.
         connect(header, &QHeaderView::sectionCountChanged, this, [this] {
             bindModel();
+            afresh();
             m_pending.start();
         });
         connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
@@ -1303,10 +1358,18 @@ public:
             if (m_fitting) return;
             if (column >= m_design.size()) m_design.resize(column + 1);
             m_design[column] = size;
+            m_widthsDue = true;
+            m_pending.start();
+        });
+        // A row shown again is read again.
+        connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int before, int size) {
+            if (before != 0 || size == 0) return;
+            changed(row, row);
             m_pending.start();
         });
         connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { m_pending.start(); });
         grid->installEventFilter(this);
+        header->installEventFilter(this);
         bindModel();
         fit();
     }
@@ -1317,11 +1380,22 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const bool captions = watched != m_grid;
         switch (event->type()) {
-        case QEvent::Resize:
         case QEvent::Show:
+        case QEvent::Hide:
         case QEvent::FontChange:
-        case QEvent::StyleChange: m_pending.start(); break;
+        case QEvent::StyleChange:
+        case QEvent::LocaleChange:
+            // The captions shown or their font: their widths; the grid's:
+            // every cell afresh.
+            if (captions) m_widthsDue = true;
+            else if (event->type() != QEvent::Hide) afresh();
+            m_pending.start();
+            break;
+        case QEvent::Resize:
+            if (!captions) m_pending.start();
+            break;
         default: break;
         }
         return QObject::eventFilter(watched, event);
@@ -1333,18 +1407,233 @@ private:
         QHeaderView* header = m_grid->horizontalHeader();
         m_design.clear();
         for (int c = 0; c < header->count(); ++c) m_design << (m_grid->isColumnHidden(c) ? 0 : header->sectionSize(c));
+        followModel();
+    }
+
+    // Follows the grid's model: the view hands its headings the new model
+    // before it takes it itself, and a model of as many columns changes no
+    // count, so a fit looks again.
+    void followModel()
+    {
         QAbstractItemModel* model = m_grid->model();
         if (model == m_model) return;
         if (m_model) disconnect(m_model, nullptr, this, nullptr);
         m_model = model;
+        m_root = QModelIndex();
+        afresh();
         if (!model) return;
-        const auto later = [this] { m_pending.start(); };
-        connect(model, &QAbstractItemModel::modelReset, this, later);
-        connect(model, &QAbstractItemModel::layoutChanged, this, later);
-        connect(model, &QAbstractItemModel::rowsInserted, this, later);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, later);
-        connect(model, &QAbstractItemModel::dataChanged, this, later);
-        connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+        const auto again = [this] {
+            afresh();
+            m_pending.start();
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, again);
+        connect(model, &QAbstractItemModel::layoutChanged, this, again);
+        connect(model, &QAbstractItemModel::rowsMoved, this, again);
+        connect(model, &QAbstractItemModel::columnsMoved, this, again);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+            if (parent != m_root) return;
+            inserted(first, last);
+            m_pending.start();
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent, int first, int last) {
+            if (parent != m_root) return;
+            removed(first, last);
+            m_pending.start();
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (topLeft.parent() != m_root) return;
+            changed(topLeft.row(), bottomRight.row());
+            m_pending.start();
+        });
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] {
+            m_widthsDue = true;
+            m_pending.start();
+        });
+    }
+
+    // Every column starts again from no cell, read from the next fit. It
+    // touches no widget: a grid's own model says it was reset as the grid
+    // goes, after its headings went.
+    void afresh()
+    {
+        m_fresh = true;
+        m_changed.clear();
+        m_changedRows = 0;
+        m_widthsDue = true;
+    }
+
+    // Rows [first, last] changed: read again where a column had read them;
+    // a column that has not got so far reads them as it goes on. Many rows
+    // at once: the columns read on from the first of them.
+    void changed(int first, int last)
+    {
+        if (m_fresh) return;
+        int read = 0;
+        for (int r : std::as_const(m_read)) read = std::max(read, r);
+        last = std::min(last, read - 1);
+        if (last < first) return;
+        m_changedRows += last - first + 1;
+        if (m_changedRows > kRowsRead) {
+            int from = first;
+            for (const auto& range : std::as_const(m_changed)) from = std::min(from, range.first);
+            for (int& r : m_read) r = std::min(r, from);
+            m_changed.clear();
+            m_changedRows = 0;
+            return;
+        }
+        if (!m_changed.isEmpty() && first <= m_changed.last().second + 1 && last >= m_changed.last().first - 1) {
+            m_changed.last().first = std::min(first, m_changed.last().first);
+            m_changed.last().second = std::max(last, m_changed.last().second);
+        } else {
+            m_changed.append({first, last});
+        }
+    }
+
+    // Rows [first, last] came in: the rows after them move down.
+    void inserted(int first, int last)
+    {
+        if (m_fresh) return;
+        const int n = last - first + 1;
+        for (auto& range : m_changed) {
+            if (range.first >= first) range.first += n;
+            if (range.second >= first) range.second += n;
+        }
+        bool inside = false;
+        for (int& r : m_read) {
+            if (r <= first) continue;
+            r += n;
+            inside = true;
+        }
+        if (inside) changed(first, last);
+    }
+
+    // Rows [first, last] went: the rows after them move up; the widest
+    // cells stay (every row gone: a new list starts afresh).
+    void removed(int first, int last)
+    {
+        if (m_fresh) return;
+        if (m_model && m_model->rowCount(m_root) == 0) {
+            afresh();
+            return;
+        }
+        const int n = last - first + 1;
+        const auto moved = [first, last, n](int row) { return row < first ? row : row <= last ? first : row - n; };
+        for (int& r : m_read)
+            if (r > first) r = first + std::max(0, r - last - 1);
+        QVector<QPair<int, int>> kept;
+        for (const auto& range : std::as_const(m_changed)) {
+            const int from = moved(range.first);
+            const int to = range.second < first ? range.second : range.second <= last ? first - 1 : range.second - n;
+            if (to >= from) kept.append({from, to});
+        }
+        m_changed = kept;
+    }
+
+    // The columns whose cells are read: shown, of a width the window gave
+    // (a design's column of no width stays so), and not the giving column
+    // (its width is what the others leave, whatever its cells hold).
+    bool readsColumn(int column) const
+    {
+        const QHeaderView* header = m_grid->horizontalHeader();
+        if (header->isSectionHidden(column)) return false;
+        const int design = column < m_design.size() ? m_design.at(column) : header->sectionSize(column);
+        if (valuesOnly())
+            return design != 0 && header->sectionResizeMode(column) != QHeaderView::Stretch
+                   && header->sectionResizeMode(column) != QHeaderView::ResizeToContents;
+        if (column == m_giving) return false;
+        return design != 0;
+    }
+
+    // What a cell needs: its size hint (and an editor's in it, every cell
+    // kept whole); only a value (number, amount, date) where values alone
+    // are kept whole; 0 for a hidden row. A plain cell (the grid's font, no
+    // picture, tick box or size of its own) needs what the column's plain
+    // cells of the same text through the same delegate needed: the widths of
+    // the texts met are kept, so repeated amounts and dates are laid out once,
+    // and in a font of tabular figures a value of the same shape (the same
+    // text with each digit a 0: every code of five digits) too.
+    int cellWidth(const QModelIndex& index)
+    {
+        if (m_grid->isRowHidden(index.row())) return 0;
+        QAbstractItemDelegate* delegate = m_grid->itemDelegateForIndex(index);
+        // The text the cell shows: through its delegate where that is a
+        // styled one (the date and amount columns' own formats).
+        const QVariant value = index.data(Qt::DisplayRole);
+        const auto* styled = qobject_cast<const QStyledItemDelegate*>(delegate);
+        const QString text = styled ? styled->displayText(value, m_grid->locale()) : value.toString();
+        const bool values = valuesOnly() || m_whole == Whole::Values;
+        if (values && !readsAsValue(text)) return 0;
+        if (!values)
+            if (const QWidget* editor = m_grid->indexWidget(index))
+                return std::max(m_grid->sizeHintForIndex(index).width(), editor->sizeHint().width());
+        for (const int role : {Qt::FontRole, Qt::DecorationRole, Qt::CheckStateRole, Qt::SizeHintRole})
+            if (index.data(role).isValid()) return m_grid->sizeHintForIndex(index).width();
+        KnownTexts& known = m_known[index.column()];
+        if (known.delegate != delegate) {
+            known.widths.clear();
+            known.delegate = delegate;
+        }
+        const QString shape = m_tabular ? digitsAsZeros(text) : text;
+        if (const auto it = known.widths.constFind(shape); it != known.widths.cend()) return *it;
+        const int width = m_grid->sizeHintForIndex(index).width();
+        if (known.widths.size() >= kTextsKept) known.widths.clear();
+        known.widths.insert(shape, width);
+        return width;
+    }
+
+    // Reads the rows that came in or changed into each column's widest
+    // cell, at most kRowsRead a column; answers whether rows are left.
+    bool readCells()
+    {
+        const QAbstractItemModel* model = m_grid->model();
+        const int count = m_grid->horizontalHeader()->count();
+        const QModelIndex root = m_grid->rootIndex();
+        if (root != m_root) {
+            m_root = root;
+            afresh();
+        }
+        if (m_fresh || m_widest.size() != count) {
+            m_widest.fill(0, count);
+            m_read.fill(0, count);
+            m_known.clear();
+            m_known.resize(count);
+            m_changed.clear();
+            m_changedRows = 0;
+            m_fresh = false;
+            m_widthsDue = true;
+        }
+        const int rows = model->rowCount(root);
+        m_tabular = tabularDigits(m_grid->font());
+        bool left = false;
+        for (int c = 0; c < count; ++c) {
+            if (!readsColumn(c)) {
+                // Read from the first row again once it counts.
+                m_widest[c] = 0;
+                m_read[c] = 0;
+                continue;
+            }
+            int widest = m_widest.at(c);
+            const int read = std::min(m_read.at(c), rows);
+            for (const auto& range : std::as_const(m_changed))
+                for (int r = range.first, to = std::min(range.second, read - 1); r <= to; ++r)
+                    widest = std::max(widest, cellWidth(model->index(r, c, root)));
+            const int to = std::min(rows, read + kRowsRead);
+            for (int r = read; r < to; ++r) widest = std::max(widest, cellWidth(model->index(r, c, root)));
+            if (widest > m_widest.at(c)) m_widthsDue = true;
+            m_widest[c] = widest;
+            m_read[c] = to;
+            left = left || to < rows;
+        }
+        m_changed.clear();
+        m_changedRows = 0;
+        return left;
+    }
+
+    // The width a column's cells need: the widest read, with the grid's line.
+    int cellsNeed(int column) const
+    {
+        const int widest = m_widest.value(column);
+        return widest > 0 && m_grid->showGrid() ? widest + 1 : widest;
     }
 
     // The width the columns may take: the grid less its frame, its row
@@ -1369,35 +1658,14 @@ private:
         return width;
     }
 
-    // The widest value (number, amount, date) the column's cells show.
-    int widestValue(int column) const
-    {
-        const QAbstractItemModel* model = m_grid->model();
-        const int rows = std::min(model->rowCount(m_grid->rootIndex()), kRowsRead);
-        const int line = m_grid->showGrid() ? 1 : 0;
-        int widest = 0;
-        for (int r = 0; r < rows; ++r) {
-            if (m_grid->isRowHidden(r)) continue;
-            const QModelIndex index = model->index(r, column, m_grid->rootIndex());
-            if (!readsAsValue(shownText(m_grid, index))) continue;
-            widest = std::max(widest, m_grid->sizeHintForIndex(index).width() + line);
-        }
-        return widest;
-    }
-
     // A grid of any size: no value and no caption cut; the columns the
     // window made narrower than those grow, the rest stay as they are.
     void fitValues()
     {
         QHeaderView* header = m_grid->horizontalHeader();
-        if (!m_grid->model()) return;
         for (int c = 0; c < header->count(); ++c) {
-            if (header->isSectionHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch
-                || header->sectionResizeMode(c) == QHeaderView::ResizeToContents)
-                continue;
-            const int design = c < m_design.size() ? m_design.at(c) : header->sectionSize(c);
-            if (design == 0) continue;  // a design's column of no width stays so
-            int need = widestValue(c);
+            if (!readsColumn(c)) continue;
+            int need = cellsNeed(c);
             if (header->isVisible()) need = std::max(need, header->sectionSizeHint(c));
             if (header->sectionSize(c) < need) header->resizeSection(c, need);
         }
@@ -1406,10 +1674,16 @@ private:
     void fit()
     {
         if (!m_grid->model()) return;
+        followModel();
+        const bool left = readCells();
         m_fitting = true;
-        if (valuesOnly()) fitValues();
-        else fitInside();
+        // A grid of values only: its widths answer to its cells, its
+        // captions and the window's widths, not to its room.
+        if (!valuesOnly()) fitInside();
+        else if (m_widthsDue) fitValues();
+        m_widthsDue = false;
         m_fitting = false;
+        if (left) m_pending.start();
     }
 
     // A kept grid: every column whole, inside the grid.
@@ -1423,8 +1697,7 @@ private:
             if (header->isSectionHidden(c)) continue;
             const int design = c < m_design.size() ? m_design.at(c) : header->sectionSize(c);
             if (design == 0 && c != m_giving) continue;  // a design's column of no width stays so
-            const int cells = m_whole == Whole::EveryCell ? static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c) : widestValue(c);
-            need[c] = std::max(header->sectionSizeHint(c), cells);
+            need[c] = std::max(header->sectionSizeHint(c), cellsNeed(c));
             width[c] = std::max(design, need.at(c));
             total += width.at(c);
         }
@@ -1457,6 +1730,21 @@ private:
     Whole m_whole;
     QPointer<QAbstractItemModel> m_model;
     QVector<int> m_design;
+    QVector<int> m_widest;  // each column's widest cell read (without the grid's line)
+    QVector<int> m_read;    // each column has read its rows [0, m_read)
+    QVector<QPair<int, int>> m_changed;  // rows [first, last] to read again below m_read
+    int m_changedRows = 0;
+    // The widths of plain cells' texts met in a column, through its delegate.
+    struct KnownTexts {
+        QPointer<QAbstractItemDelegate> delegate;
+        QHash<QString, int> widths;
+    };
+    static constexpr int kTextsKept = 4096;
+    QVector<KnownTexts> m_known;
+    bool m_tabular = false;  // the grid's font has tabular figures
+    bool m_widthsDue = true;  // a values-only grid's widths to be looked at again
+    bool m_fresh = true;      // every column to be read from its first row
+    QPersistentModelIndex m_root;  // the grid's root as the last fit found it
     QTimer m_pending;
     bool m_fitting = false;
 };

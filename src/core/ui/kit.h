@@ -420,7 +420,11 @@ void keepColumnsWhole(QTableView* grid, int giving, Whole whole = Whole::EveryCe
 // columns need more than its width. Followed as the rows, the widths the
 // window gives, the model or the font change. Every window on the kit does
 // this for each of its grids as it shows (keepValuesWholeIn); a grid kept
-// whole by keepColumnsWhole keeps its own rule.
+// whole by keepColumnsWhole keeps its own rule. Both read each row once, as
+// it comes in (a page of a long list fetched, a line added) or changes,
+// keeping each column's widest cell: a column does not narrow as rows go,
+// and starts afresh when the list is loaded again (a reset, a new model, a
+// sort, every row gone).
 void keepValuesWhole(QTableView* grid);
 void keepValuesWholeIn(QWidget* window);
 
