@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/windowregistry.h"
-#include "demoseed.h"
+#include "everywindow.h"
 #include "testmain.h"
 #include "testsession.h"
 #include "testsupport.h"
@@ -56,27 +56,12 @@ private Q_SLOTS:
 
 void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
 {
-    test::TestEnv env{{}, test::demoShopSeed()};
-    writeDemoWorkstationFiles();
-    registerWindows();
-    test::editSession([](Session& edited) {
-        edited.user.id = 1;
-        edited.tillNo = 1;
-        edited.branch.branchNo = QStringLiteral("1");
-    });
+    test::EveryWindowShop shop;
     const auto boxes = std::make_shared<test::ScriptedMessages>();
     setMessageService(boxes);
     // A window that asks for something as it opens (a chooser, a prompt)
     // is answered with nothing.
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-        else modal->hide();
-    });
-    closer.start();
+    test::AnswerNothing closer;
 
     QStringList recorded;
     ui::testing::refuseEveryLeave(true);
@@ -87,8 +72,7 @@ void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
     });
 
     auto& registry = WindowRegistry::instance();
-    QStringList names = registry.registeredNames();
-    names.removeAll(QStringLiteral("frmMenu"));
+    const QStringList names = test::registeredWindowNames();
     QVERIFY2(names.size() > 100, qPrintable(QString::number(names.size())));
     QStringList faults;
     int fired = 0, windowsWithABox = 0;

@@ -5,7 +5,7 @@
 #include "app/modules.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
-#include "demoseed.h"
+#include "everywindow.h"
 #include "testmain.h"
 #include "testsession.h"
 #include "testsupport.h"
@@ -62,29 +62,13 @@ private Q_SLOTS:
 
 void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
 {
-    test::TestEnv env{{}, test::demoShopSeed()};
-    writeDemoWorkstationFiles();
-    registerWindows();
-    test::editSession([](Session& edited) {
-        edited.user.id = 1;
-        edited.tillNo = 1;
-        edited.branch.branchNo = QStringLiteral("1");
-    });
+    test::EveryWindowShop shop;
     // A window that asks for something as it opens (a chooser, a prompt)
     // is answered with nothing.
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-        else modal->hide();
-    });
-    closer.start();
+    test::AnswerNothing closer;
     auto& registry = WindowRegistry::instance();
     // The main window holds no list of its own.
-    QStringList names = registry.registeredNames();
-    names.removeAll(QStringLiteral("frmMenu"));
+    const QStringList names = test::registeredWindowNames();
     QVERIFY2(names.size() > 100, qPrintable(QString::number(names.size())));
     QStringList cuts;
     int grids = 0;
@@ -154,34 +138,20 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
     QFETCH(int, disabledAs);
     QFETCH(int, points);
     test::AppFont font(points);
-    test::TestEnv env{{}, test::demoShopSeed()};
-    writeDemoWorkstationFiles();
-    registerWindows();
-    test::editSession([](Session& edited) {
-        edited.user.id = 1;
-        edited.tillNo = 1;
-        edited.branch.branchNo = QStringLiteral("1");
-    });
+    test::EveryWindowShop shop;
     test::WorkArea area;
     QVERIFY(area.active);
     auto& registry = WindowRegistry::instance();
     registry.installAsOpener();
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-        else modal->hide();
-    });
-    closer.start();
+    // A window that asks for something as it opens (a chooser, a prompt)
+    // is answered with nothing.
+    test::AnswerNothing closer;
     // The main window's own control, where the keys are before the window
     // opens (as after a click on the tool bar).
     auto* mainsOwn = new QPushButton(QStringLiteral("Tool"), &area.main);
     mainsOwn->setObjectName(QStringLiteral("mainsOwn"));
     area.main.setMenuWidget(mainsOwn);
-    QStringList names = registry.registeredNames();
-    for (const char* never : {"frmMenu", "frmProgress"}) names.removeAll(QString::fromLatin1(never));
+    const QStringList names = test::registeredWindowNames({"frmMenu", "frmProgress"});
     QStringList without;
     QStringList cut;
     int tried = 0;

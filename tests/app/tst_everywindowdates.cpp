@@ -7,7 +7,7 @@
 #include "core/ui/datebox.h"
 #include "core/ui/maskeddatebox.h"
 #include "core/ui/windowregistry.h"
-#include "demoseed.h"
+#include "everywindow.h"
 #include "testmain.h"
 #include "testsession.h"
 #include "testsupport.h"
@@ -49,28 +49,12 @@ private Q_SLOTS:
 
 void tst_EveryWindowDates::everyDateBoxKeepsAWholeDateTypedOverAPart()
 {
-    test::TestEnv env{{}, test::demoShopSeed()};
-    writeDemoWorkstationFiles();
-    registerWindows();
-    test::editSession([](Session& edited) {
-        edited.user.id = 1;
-        edited.tillNo = 1;
-        edited.branch.branchNo = QStringLiteral("1");
-    });
+    test::EveryWindowShop shop;
     // A window that asks for something as it opens (a chooser, a prompt)
     // is answered with nothing.
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-        else modal->hide();
-    });
-    closer.start();
+    test::AnswerNothing closer;
     auto& registry = WindowRegistry::instance();
-    QStringList names = registry.registeredNames();
-    names.removeAll(QStringLiteral("frmMenu"));
+    const QStringList names = test::registeredWindowNames();
     QStringList faults;
     int boxes = 0, masked = 0;
     for (const QString& name : names) {

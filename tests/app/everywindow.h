@@ -1,0 +1,68 @@
+#pragma once
+// Tests over every registered window: the demo shop with every window
+// registered and the demo till's session, the names of the windows, and a
+// watcher that answers with nothing a window that asks for something as it
+// opens (a chooser, a prompt).
+
+#include "app/modules.h"
+#include "core/session.h"
+#include "core/ui/windowregistry.h"
+#include "demoseed.h"
+#include "testsession.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+#include <initializer_list>
+
+namespace qm::test {
+
+// The demo shop, its workstation files written, every window registered,
+// administrator 1 logged in on till 1 of branch 1.
+struct EveryWindowShop {
+    TestEnv env{{}, demoShopSeed()};
+    EveryWindowShop()
+    {
+        writeDemoWorkstationFiles();
+        registerWindows();
+        editSession([](Session& edited) {
+            edited.user.id = 1;
+            edited.tillNo = 1;
+            edited.branch.branchNo = QStringLiteral("1");
+        });
+    }
+};
+
+// While alive (and not stopped), the modal window on view is answered with
+// nothing: rejected, or hidden.
+class AnswerNothing {
+public:
+    AnswerNothing()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            else modal->hide();
+        });
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+// The registered windows' names, those named left out (the main window
+// holds no list or box of its own).
+inline QStringList registeredWindowNames(std::initializer_list<const char*> leftOut = {"frmMenu"})
+{
+    QStringList names = WindowRegistry::instance().registeredNames();
+    for (const char* name : leftOut) names.removeAll(QString::fromLatin1(name));
+    return names;
+}
+
+}  // namespace qm::test
