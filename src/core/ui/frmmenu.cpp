@@ -1,5 +1,6 @@
 #include "core/ui/frmmenu.h"
 
+#include "core/ui/formwindow.h"
 #include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QToolBar>
@@ -119,6 +121,26 @@ bool frmMenu::isControlVisible(const QString& name) const
         if (auto* w = qobject_cast<QWidget*>(o)) return !w->isHidden();
     }
     return false;
+}
+
+void frmMenu::setWindowEnabled(bool enabled)
+{
+    if (enabled == isEnabled()) return;
+    if (!enabled) {
+        // Disabling takes the keys from the control that had them (Qt leaves
+        // them nowhere, and enabled again the window gives them to its
+        // toolbar): kept, to give back.
+        m_keysWhileDisabled = ui::keysHolder(focusWidget());
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    if (QWidget* control = m_keysWhileDisabled.data(); control && control->isVisible() && control->isEnabled()) {
+        for (QWidget* p = control; p && p != this; p = p->parentWidget())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(p); frame && m_mdi->activeSubWindow() != frame) m_mdi->setActiveSubWindow(frame);
+        ui::giveKeysBack(control);
+    }
+    m_keysWhileDisabled.clear();
 }
 
 int frmMenu::openWindowCount()

@@ -48,7 +48,14 @@ frmLock::frmLock(QWidget* parent) : FormWindow(kLockWindow, QStringLiteral("SECU
     connect(okButton, &QPushButton::clicked, this, &frmLock::ok);
     connect(m_password, &QLineEdit::returnPressed, this, &frmLock::ok);
     setWindowState(Qt::WindowMaximized);
+}
+
+void frmLock::opened()
+{
+    // Disabled as the lock shows, once the control that had the keys was
+    // noted: they are there again when the lock ends.
     if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
+    m_password->setFocus();
 }
 
 void frmLock::ok()
