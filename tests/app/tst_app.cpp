@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace tst_app {
@@ -197,14 +198,99 @@ private Q_SLOTS:
         QStringList keys;
         for (const QString& line : run.output.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("KEYS "))) keys << line.trimmed();
-        const QString onView = QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=1");
+        const QString onView = QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=1 selected=");
         QStringList expected;
         for (int sale = 1; sale <= 6; ++sale) expected << onView.arg(QString()) << onView.arg(QStringLiteral("2000000001784"));
-        const QString afterBox = QStringLiteral("KEYS active=frmMenu focus=txtCode text= progress=0");
+        const QString afterBox = QStringLiteral("KEYS active=frmMenu focus=txtCode text= progress=0 selected=");
         expected << afterBox;                                // "No products have been selected for the sale"
         expected << afterBox << onView.arg(QString());      // the refused shortfall, then F2 saved
         QCOMPARE(keys.size(), expected.size());
         for (qsizetype i = 0; i < keys.size(); ++i) QCOMPARE(keys.at(i), expected.at(i));
+    }
+
+    // The till lock by the keys: the operator's password and Enter end it,
+    // and the keys are back in the sale screen's code box, the code left
+    // there selected, so the next scan replaces it; also a scan typed while
+    // the password is still being checked lands there.
+    void theLockGivesTheKeysBack()
+    {
+        const QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft()
+                                  + QStringList{"trigger frmMenu.menuLockTill", "wait frmLock", "settle 200", "keys", "typed till1",
+                                                "press Return", "settle 300", "activate frmMenu", "keys", "typed 2000000000862", "keys",
+                                                // again, the scan typed at once while the check runs
+                                                "trigger frmMenu.menuLockTill", "wait frmLock", "settle 200",
+                                                "typed till1", "pressahead Return=2000000000268", "settle 500", "activate frmMenu",
+                                                "settle 100", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{kCodeLeft, "KEYS active=frmLock focus=txtPassword text= progress=0 selected=", kCodeLeft,
+                                    scanned("2000000000862"), scanned("2000000000268")}));
+    }
+
+    // Every till window that opens in the main window from the P.O.S menu,
+    // closed by Esc: the keys are back in the sale screen's code box with
+    // the text left there selected, and a scan 0.3 s later replaces it.
+    // (A word left there, which leaving the box does not look up.)
+    void theKeysComeBackToTheCodeBoxAfterEachTillWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("authorised");
+        QTest::newRow("Till Float") << "menuTillFloat" << "frmTillFloat" << true;
+        QTest::newRow("Cash Pick Up") << "menuCashPickUp" << "frmCashOut" << true;
+        QTest::newRow("Start Of Day") << "mnuStartOfDay" << "frmStartOfDay" << true;
+        QTest::newRow("Till Cash-Up") << "menuBanking" << "frmDayEndBanking" << true;
+        QTest::newRow("Z-Read") << "mnuZread" << "frmZRead" << true;
+        QTest::newRow("X-Read") << "mnuXread" << "frmDayEnd" << true;
+        QTest::newRow("Print Z-read") << "mnuPrintZread" << "frmZreadReprint" << true;
+        QTest::newRow("Tender Exchange Rates") << "mnuTenderExchange" << "frmTenderExchange" << true;
+        QTest::newRow("Promo Price Mass") << "mnuPromoMass" << "frmSalesPromotions" << false;
+        QTest::newRow("Med Aid Payments Reconciliation") << "mnuMedicalAPayments" << "frmAccPayments" << false;
+        QTest::newRow("Quotation") << "menuQuation" << "frmQuotationMain" << true;
+        QTest::newRow("Backup") << "mnuBackup" << "frmBackUp" << true;
+        QTest::newRow("Open Cash Drawer") << "menuOpenDrawer" << "frmOpenDrawerNoSale" << false;
+    }
+    void theKeysComeBackToTheCodeBoxAfterEachTillWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(bool, authorised);
+        QStringList steps = logIn("super", "super")
+                            + QStringList{"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed rice", "keys",
+                                          "trigger frmMenu." + command};
+        if (authorised) steps << authorisedBy("admin") << "click frmAuthorise.cmdOK";
+        steps << "wait " + window << "settle 300" << "activate frmMenu" << "press Escape" << "settle 300" << "keys"
+              << "typed 2000000000862" << "keys";
+        const QStringList keys = keysSeen(runDemo(steps, true));
+        QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=",
+                                    "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice", scanned("2000000000862")}));
+    }
+
+    // A stock document with one line saved by F2 and the second person's
+    // name and password: the code typed straight after Enter, while the
+    // password is checked and the document saves, reaches the product box
+    // for the next line.
+    void keysTypedWhileADocumentSavesReachItsWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("write-off") << "menuBreakages" << "frmBreakages";
+        QTest::newRow("purchase return") << "cmdReturnSkt" << "frmPurchaseReturn";
+    }
+    void keysTypedWhileADocumentSavesReachItsWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        const QStringList authorise = authorisedBy("super");
+        QStringList steps = logIn("admin", "admin") + QStringList{"trigger frmMenu." + command} + authorise
+                            + QStringList{"click frmAuthorise.cmdOK", "wait " + window, "settle 300", "activate frmMenu", "settle 100", "keys", "typed 37",
+                                          "press Return", "wait frmDrugDetails", "press Return", "settle 300", "activate frmMenu",
+                                          "settle 100", "press F3", "settle 200", "press F2"}
+                            + authorise + QStringList{"focus txtUserName", "press Tab", "focus txtPassword", "pressahead Return=189", "settle 800",
+                                                      "activate frmMenu", "settle 100", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys.size(), 2);
+        // (The document's progress window may still be on view: it prints a moment later.)
+        QCOMPARE(QString(keys.last()).remove(QRegularExpression(" progress=\\d")), QStringLiteral("KEYS active=frmMenu focus=txtProduct text=189 selected="));
     }
 
     void demoLoginShowsTheMainWindow()
@@ -243,6 +329,53 @@ private Q_SLOTS:
     }
 
 private:
+    static QStringList logIn(const char* user, const char* password)
+    {
+        return {"wait frmLogin", QStringLiteral("type frmLogin.txtUserName=%1").arg(QLatin1String(user)),
+                QStringLiteral("type frmLogin.txtPassword=%1").arg(QLatin1String(password)), "click frmLogin.cmdOK", "wait frmMenu"};
+    }
+    // The sale screen with a code left in its box, selected: a scan whose
+    // item the cashier closed by Esc (White Rice 1kg, code 189).
+    static QStringList saleScreenWithCodeLeft()
+    {
+        return {"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed 2000000001784", "press Return",
+                "wait frmItemDetail", "press Escape", "settle 200", "activate frmMenu", "settle 100", "keys"};
+    }
+    // The authorisation box, filled in with one of the demo's people.
+    static QStringList authorisedBy(const char* user)
+    {
+        return {"wait frmAuthorise", QStringLiteral("type frmAuthorise.txtUserName=%1").arg(QLatin1String(user)),
+                QStringLiteral("type frmAuthorise.txtPassword=%1").arg(QLatin1String(user))};
+    }
+    static inline const QString kCodeLeft = QStringLiteral("KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189");
+    static QString scanned(const char* code)
+    {
+        return QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=0 selected=").arg(QLatin1String(code));
+    }
+    // The program on the demo shop: one demo folder for every run, or a new
+    // one for this run.
+    test::ProgramRun runDemo(const QStringList& steps, bool fresh = false)
+    {
+        if (fresh) {
+            m_demoFolder.reset();
+            m_demo.reset();
+        }
+        if (!m_demo) {
+            m_demo = std::make_unique<test::TestEnv>();
+            m_demoFolder = std::make_unique<QTemporaryDir>();
+            if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
+        }
+        return test::runProgram(m_demoFolder->path(), steps, 3000, {"--demo"});
+    }
+    static QStringList keysSeen(const test::ProgramRun& run)
+    {
+        if (!run.output.contains(QLatin1String("DONE"))) qWarning().noquote() << run.output.right(3000);
+        QStringList keys;
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("STUCK "))) keys << line.trimmed();
+        return keys;
+    }
+
     std::unique_ptr<test::TestEnv> m_demo;  // the demo's database and folder, for the program's runs
     std::unique_ptr<QTemporaryDir> m_demoFolder;
 };

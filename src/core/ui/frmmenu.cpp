@@ -131,6 +131,11 @@ void frmMenu::setWindowEnabled(bool enabled)
         // them nowhere, and enabled again the window gives them to its
         // toolbar): kept, to give back.
         m_keysWhileDisabled = ui::keysHolder(focusWidget());
+        // The window that disables it (the lock, the operator change) takes
+        // the activation first: the control loses the keys as to another
+        // window, not as a control the operator leaves (a code left in the
+        // sale screen's box is not looked up).
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && isActiveWindow()) QApplication::setActiveWindow(modal);
         setEnabled(false);
         return;
     }

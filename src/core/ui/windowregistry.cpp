@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
@@ -107,15 +108,18 @@ private:
 // Keys the window system addressed to a window of its own that has closed
 // meanwhile: typed while it worked (a prompt's OK checking a password, the
 // save that follows an authorisation), they reach it only once the program
-// waits for input again, when the window is gone from the screen and the
-// keys belong to the window that has them now. They wait, in order, until a
-// shown window has the keys, and go to it as if typed there; what is typed
-// after them follows them.
+// takes input again, when the window is gone from the screen and the keys
+// belong to the window that has them now. They wait, in order, until the
+// program waits for the operator again (the work under way done: the window
+// that closed has handed the keys back, the document is saved) and go to
+// the shown window that has the keys then, as if typed there; what is typed
+// after them follows them. A window that came up meanwhile (a box) does not
+// take them: they wait until it has gone.
 class KeysInTransit : public QObject {
 public:
     static void install()
     {
-        if (!qApp || s_installed) return;
+        if (!qApp || !QAbstractEventDispatcher::instance() || s_installed) return;
         s_installed = new KeysInTransit(qApp);
     }
 
@@ -123,10 +127,14 @@ private:
     explicit KeysInTransit(QObject* parent) : QObject(parent)
     {
         qApp->installEventFilter(this);
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) { handOn(now); });
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { handOn(); });
         m_giveUp.setSingleShot(true);
         m_giveUp.setInterval(kHoldMs);
-        connect(&m_giveUp, &QTimer::timeout, this, [this] { handOn(QGuiApplication::focusWindow()); m_held.clear(); });
+        connect(&m_giveUp, &QTimer::timeout, this, [this] {
+            m_modal = QApplication::activeModalWidget();
+            handOn();
+            m_held.clear();
+        });
     }
 
     bool eventFilter(QObject* obj, QEvent* e) override
@@ -140,17 +148,21 @@ private:
             return false;
         }
         const auto* k = static_cast<QKeyEvent*>(e);
+        if (m_held.empty()) m_modal = QApplication::activeModalWidget();
         m_held.push_back(std::make_unique<QKeyEvent>(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
                                                      k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count()));
         m_giveUp.start();
-        // A shown window has the keys already: they go there at once.
-        if (QWindow* now = QGuiApplication::focusWindow(); now && now->isVisible()) handOn(now);
         return true;
     }
 
-    void handOn(QWindow* to)
+    void handOn(QWindow* to = nullptr)
     {
-        if (!to || !to->isVisible() || m_held.empty() || m_delivering) return;
+        if (m_held.empty() || m_delivering) return;
+        if (!to) {
+            to = QGuiApplication::focusWindow();
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_modal.data()) return;
+        }
+        if (!to || !to->isVisible()) return;
         m_giveUp.stop();
         m_delivering = true;
         const QPointer<QWindow> guard(to);
@@ -164,6 +176,7 @@ private:
     static constexpr int kHoldMs = 2000;  // no window took the keys by then: they go where the keys are, or nowhere
     static inline KeysInTransit* s_installed = nullptr;
     std::vector<std::unique_ptr<QKeyEvent>> m_held;
+    QPointer<QWidget> m_modal;  // the modal window up as the first of them came
     QTimer m_giveUp;
     bool m_delivering = false;
 };
@@ -392,7 +405,8 @@ private:
         // gone meanwhile (a pop-up frame put away), its form's home control.
         QWidget* to = m_focus && m_focus->window() == m_top && m_focus->isVisible() && m_focus->isEnabled() ? m_focus.data() : nullptr;
         if (!to && m_form && m_form->window() == m_top) to = m_form->homeControl();
-        ui::giveKeysBack(to);
+        // (Keys given back meanwhile, and typed on: they stay as they are.)
+        if (to && !to->hasFocus()) ui::giveKeysBack(to);
         // Asked of the platform, as a desktop does when a dialog closes: a
         // window shown meanwhile and gone again (a progress window) must not
         // keep the activation after it.

@@ -52,10 +52,20 @@ frmLock::frmLock(QWidget* parent) : FormWindow(kLockWindow, QStringLiteral("SECU
 
 void frmLock::opened()
 {
-    // Disabled as the lock shows, once the control that had the keys was
-    // noted: they are there again when the lock ends.
-    if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
     m_password->setFocus();
+}
+
+bool frmLock::event(QEvent* e)
+{
+    // The main window is disabled once the lock has the keys: the control
+    // that had them lost them to another window, not as a control the
+    // operator leaves (a code left in the sale screen's box is not looked
+    // up), and they are there again when the lock ends.
+    if (e->type() == QEvent::WindowActivate && !m_mainDisabled && !m_unlocked) {
+        m_mainDisabled = true;
+        if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
+    }
+    return FormWindow::event(e);
 }
 
 void frmLock::ok()
