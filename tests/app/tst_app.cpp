@@ -265,6 +265,22 @@ private Q_SLOTS:
                                     "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice", scanned("2000000000862")}));
     }
 
+    // Reprint (F9) on the sale screen, the last invoice looked up in its
+    // preview after the supervisor's authorisation and closed by Esc: the
+    // keys are back in the code box, the text left there selected.
+    void theKeysComeBackToTheCodeBoxAfterTheReprint()
+    {
+        const QStringList steps = logIn("till", "till1")
+                                  + QStringList{"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed rice",
+                                                "press F9", "settle 300", "keys", "press Tab", "press Return"}
+                                  + authorisedBy("super")
+                                  + QStringList{"click frmAuthorise.cmdOK", "wait frmInvoicePreview", "settle 300", "activate frmInvoicePreview",
+                                                "press Escape", "settle 300", "activate frmMenu", "keys", "typed 2000000000862", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{"KEYS box=Print Last Invoice", "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice",
+                                    scanned("2000000000862")}));
+    }
+
     // A stock document with one line saved by F2 and the second person's
     // name and password: the code typed straight after Enter, while the
     // password is checked and the document saves, reaches the product box
