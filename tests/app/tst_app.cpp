@@ -281,6 +281,20 @@ private Q_SLOTS:
                                     scanned("2000000000862")}));
     }
 
+    // Two cash pick-ups in a row by the keys: once the first is saved the
+    // keys are in Amount Out, its 0.00 selected, so the next amount typed
+    // 0.3 s later replaces it.
+    void theNextPickUpIsTypedAtOnce()
+    {
+        const QStringList steps = logIn("super", "super") + QStringList{"trigger frmMenu.menuCashPickUp"} + authorisedBy("admin")
+                                  + QStringList{"click frmAuthorise.cmdOK", "wait frmCashOut", "settle 300", "activate frmMenu", "focus cboTType",
+                                                "press Tab", "typed 40", "press Tab", "typed 7", "press Tab", "typed To bank", "press Alt+G",
+                                                "settle 300", "keys", "typed 25", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtAmountOut text=0.00 progress=0 selected=0.00",
+                                    "KEYS active=frmMenu focus=txtAmountOut text=25 progress=0 selected="}));
+    }
+
     // A stock document with one line saved by F2 and the second person's
     // name and password: the code typed straight after Enter, while the
     // password is checked and the document saves, reaches the product box
