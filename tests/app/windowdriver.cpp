@@ -23,6 +23,8 @@
 //                                    active or not (20 s at most)
 //   activate frmMenu                 makes the window active (the offscreen platform gives the
 //                                    activation to no window when a modal one closes)
+//   visible frmSales.fmeScript       prints "VISIBLE fmeScript=1" (or 0): whether a control of the
+//                                    window is on view
 //   keys                             prints "KEYS active=… focus=… text=… progress=… selected=…":
 //                                    the active window, the control with the keys and its
 //                                    text, whether the progress window is on view, and the
@@ -188,6 +190,12 @@ private:
         if (word == QLatin1String("focusin")) {
             if (w->focusWidget() && w->focusWidget()->objectName() == control) return 1;
             return m_since.elapsed() > 20000 ? -1 : 0;
+        }
+        if (word == QLatin1String("visible")) {
+            auto* c = w->findChild<QWidget*>(control);
+            if (!c) return -1;
+            say(QStringLiteral("VISIBLE %1=%2").arg(control).arg(int(c->isVisible())));
+            return 1;
         }
         if (word == QLatin1String("type")) {
             auto* box = w->findChild<QLineEdit*>(control);
