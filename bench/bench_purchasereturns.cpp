@@ -1,10 +1,12 @@
 // A 200-line purchase return on the large shop (shopcatalogue.h, 1,000,000
 // products by default), against its floor in one loop (median and 99th
 // percentile in microseconds, and the load average):
-//   * the save through its own code: every stock line taken down through the
-//     stock ledger (in key order, by relative update), the two numbers, the
-//     rows through the document writer, the tender record and the type's
-//     journal of the value and its VAT, one transaction;
+//   * the save through its own code: the supplier read, every stock line
+//     taken down through the stock ledger (in key order, by relative
+//     update), what the supplier is owed lowered, the two numbers, the rows
+//     through the document writer, the tender record, the type's journal of
+//     the value and its VAT and the debit on the supplier's own account, one
+//     transaction;
 //   * the floor: the same updates and inserts as bare statements, one by
 //     one, in one transaction.
 // And the line entry's product look-up by code and by barcode (the stock
@@ -14,6 +16,7 @@
 #include "stockdocbench.h"
 
 #include "stock/purchasereturns.h"
+#include "suppliers/suppliersschema.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -27,10 +30,16 @@ namespace {
 
 constexpr int kReturnLines = 200;
 
-// The shop with the 'Returns' type's journal setup.
+// The shop with the 'Returns' type's journal setup; the supplier returned to
+// has its own ledger account and a balance row.
 std::shared_ptr<DbConnection> returnShop(const QString& engine, int& tranType)
 {
-    return documentShop(engine, QStringLiteral("Returns"), {{700, 1, "DR"}, {500, 1, "CR"}, {510, 3, "CR"}, {500, 3, "DR"}}, tranType);
+    auto db = documentShop(engine, QStringLiteral("Returns"), {{500, 1, "CR"}, {510, 3, "CR"}, {500, 3, "DR"}}, tranType,
+                           {catalogue::suppliers::schemaModule()});
+    db->execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = 700 WHERE SUPPLIERCODE = 1"));
+    if (!db->exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = 1")))
+        db->execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (1, 0, 0)"));
+    return db;
 }
 
 QList<int> pickReturned(std::mt19937& rng) { return pickProducts(rng, kReturnLines); }
@@ -43,11 +52,13 @@ void purchaseReturn(benchmark::State& state, const QString& engine)
             QList<int> codes = pickReturned(rng);
             std::sort(codes.begin(), codes.end());
             Transaction tx(db);
+            db.execPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = 1")).finish();
             for (int code : codes)
                 db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 1, TIMETRANS = ? "
                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
                                 {when.date(), code})
                     .finish();
+            db.execPrepared(QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE - 2100 WHERE SUPPLIERCODE = 1")).finish();
             db.execPrepared(
                   QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTPURCHASERETURNNO = NEXTPURCHASERETURNNO + 1"))
                 .finish();
@@ -67,8 +78,11 @@ void purchaseReturn(benchmark::State& state, const QString& engine)
                 .finish();
             db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
             db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
-                                           "VALUES (0, 2, 0, 700, 2100, 0), (0, 3, 0, 500, 0, 2100), (0, 4, 0, 510, 0, 274), "
-                                           "(0, 5, 0, 500, 274, 0)"))
+                                           "VALUES (0, 2, 0, 500, 0, 2100), (0, 3, 0, 510, 0, 274), (0, 4, 0, 500, 274, 0)"))
+                .finish();
+            db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                                           "VALUES (0, 1, 0, 700, 2100, 0)"))
                 .finish();
             tx.commit();
         },

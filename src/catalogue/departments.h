@@ -32,9 +32,10 @@ public:
 
     // A department as the Departments window shows it when its number is
     // typed. A department without a section (the central branch's exchange
-    // brings them so) loads like any other, its section id empty: the save
-    // then asks for the section until one is chosen. A department without a
-    // name is a fault in the data (Invalid use of Null).
+    // brings them so) loads like any other, its section id empty and no
+    // section name: the window shows an empty section and the save asks for
+    // the section until one is chosen. A department without a name is a
+    // fault in the data (Invalid use of Null).
     struct Shown {
         QString name;
         QString sectionId;                   // empty when the department has none

@@ -299,6 +299,6 @@ void Products::rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSup
     db.execute(QStringLiteral("UPDATE PRODUCTS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
 }
 
-QDate Products::expiryDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate Products::expiryDate(const QString& text) { return fmt::readMaskedDate(text).value_or(QDate()); }
 
 }  // namespace qm::catalogue

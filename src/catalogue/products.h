@@ -135,7 +135,8 @@ public:
     static void rekeyMainProduct(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
     static void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
 
-    // A date typed in the expiry box, invalid for the empty mask or a bad date.
+    // A date typed in the expiry box (fmt::readMaskedDate: "15/12/26" is
+    // 15/12/2026), invalid for the empty mask or a text that is no date.
     static QDate expiryDate(const QString& text);
 };
 

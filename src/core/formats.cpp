@@ -77,6 +77,13 @@ std::optional<QDate> readDate(const QString& text)
     if (!d.isValid()) return std::nullopt;
     return d;
 }
+std::optional<QDate> readMaskedDate(const QString& text)
+{
+    QString typed = text;
+    typed.remove(QLatin1Char('_'));
+    typed.remove(QLatin1Char(' '));
+    return readDate(typed);
+}
 std::optional<Money> parseMoney(const QString& text) { return Money::parseExact(text); }
 
 QString plainText(const QString& number)

@@ -39,6 +39,10 @@ QString date(const QDate& d);
 // part missing or left over, a day the month does not have (31/11/2026,
 // 29/02/2027), a month past 12.
 std::optional<QDate> readDate(const QString& text);
+// The text of a masked date box ("99/99/9999"), its blanks shown as "_" or
+// left out ("15/12/26__", "1_/2_/27__"), read as readDate reads a date;
+// nothing for the empty mask or a text that is no date.
+std::optional<QDate> readMaskedDate(const QString& text);
 // A number written plainly, without trailing zeros after the point and
 // without a point when nothing follows it: "12.5", "3", "-0.25" ("-0" reads
 // "0"). Text that is not a plain decimal (no point, an exponent) stays as is.

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "core/workstation.h"
+#include "ledger/postingengine.h"
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
@@ -12,6 +13,15 @@ namespace qm::creditors {
 namespace {
 
 const QString kJournalTitle = QStringLiteral("Creditor Journals");
+const QString kJournalReference = QStringLiteral("Creditor Journal -");
+const QString kJournalDetails = QStringLiteral("Creditor Journal");
+
+// The supplier's own ledger account (SUPPLIERS.GLACCOUNTID); 0 when it has none.
+qint64 supplierLedgerAccount(DbConnection& db, int supplierCode)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplierCode});
+    return v.isValid() && !v.isNull() ? v.toLongLong() : 0;
+}
 
 }  // namespace
 
@@ -53,8 +63,8 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
     try {
         return writeDocument(db, [&] {
             Transaction tx(db);
-            // The balance row only has to be there (and stay there until the
-            // journal is stored); its balance is not changed.
+            // The balance row has to be there; it stays locked until the
+            // journal is stored.
             if (!catalogue::lockCreditorBalance(db, journal.supplierCode))
                 throw Refused{{QStringLiteral("Supplier not found"), kJournalTitle, MsgIcon::Information, FormField::Supplier}};
             const std::optional<JournalType> type = findType(db, journal.typeText);
@@ -87,6 +97,33 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
             row.timeTrans = at.date();
             row.tTime = at.time();
             pos::writeDocumentRow(db, row);
+            // What the supplier is owed moves as its documents are counted;
+            // the ledger: the type's setup (the amount as cost type 5), and
+            // the supplier's own account, debited when what it is owed goes
+            // down and credited when it goes up, in a journal of its own.
+            const Money owed = catalogue::owedChange(type->category, charged, debit ? Money() : journal.amount);
+            if (!owed.isZero()) catalogue::changeCreditorBalance(db, journal.supplierCode, owed);
+            const QDate today = at.date();
+            ledger::CostAmounts amounts;
+            amounts.tendered = journal.amount;
+            const ledger::JournalRef ref{kJournalReference, stored.transNo, kJournalDetails,
+                                         clerk.branchNo.isEmpty() ? std::nullopt : std::optional<int>(clerk.branchNo.toInt())};
+            ledger::postTranTypeJournal(db, type->tranType, amounts, today, ref);
+            const qint64 account = supplierLedgerAccount(db, journal.supplierCode);
+            if (account != 0 && !owed.isZero()) {
+                ledger::GLRow own;
+                own.branchNo = ref.branchNo ? *ref.branchNo : ledger::localBranchNumber();
+                own.journalId = ledger::NextJournalID(db);
+                own.lineNo = 1;
+                own.transNo = stored.transNo;
+                own.transDate = today;
+                own.periodId = ledger::GetAccPeriodID(db, today);
+                own.accountId = account;
+                own.details = kJournalDetails;
+                own.ref = ref.ref();
+                (owed.isNegative() ? own.debit : own.credit) = journal.amount;
+                ledger::WriteGLTransaction(db, own);
+            }
             tx.commit();
             return std::variant<JournalStored, Refusal>(stored);
         });

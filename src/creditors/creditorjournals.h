@@ -1,8 +1,13 @@
 #pragma once
-// A journal on a supplier's account: one money line, a debit journal (what is
-// owed raised) when its type has category 3, else a credit journal. It moves
-// neither the running balance nor the general ledger; the listings count it
-// by its type's category. One transaction, numbered from the counters.
+// A journal on a supplier's account: one money line, its amount as a line
+// total when its type has the goods received category (3: what the supplier
+// is owed goes up), else as an amount paid (what is owed goes down when the
+// category is a return's or a payment's, 4 or 7). The running balance moves
+// as the listings count the line; the ledger gets the type's setup journal
+// (the amount as cost type 5) and a row of its own on the supplier's own
+// account, debited when what is owed goes down, credited when it goes up.
+// The delivered CREDITOR DEBIT JOURNAL lowers what is owed, the CREDITOR
+// CREDIT JOURNAL raises it. One transaction, numbered from the counters.
 
 #include "creditors/creditorforms.h"
 
@@ -28,7 +33,7 @@ struct JournalStored {
     qint64 transNo = 0;
     qint64 journalNo = 0;  // DOCNO
     int tranType = 0;
-    bool debit = false;
+    bool debit = false;  // stored as a line total (product code 5), the goods received category
 };
 
 class CreditorJournals {
@@ -50,8 +55,9 @@ public:
     };
     static std::optional<JournalType> findType(DbConnection& db, const QString& typeText);
 
-    // Stores the journal as one document. Refused, with nothing written, when
-    // the supplier has no balance row or the type is not found.
+    // Stores the journal as one document with its balance change and its
+    // ledger rows. Refused, with nothing written, when the supplier has no
+    // balance row or the type is not found.
     static std::variant<JournalStored, Refusal> store(DbConnection& db, const JournalInput& journal, const Clerk& clerk,
                                                       const QDateTime& at);
 

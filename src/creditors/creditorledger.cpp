@@ -8,6 +8,7 @@
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
+#include <QHash>
 #include <QSqlQueryModel>
 
 namespace qm::creditors {
@@ -22,14 +23,6 @@ const QString kSupplierRowsAfter = QStringLiteral(
     "WHERE T.SUPPLIERCODE = ? AND T.TIMETRANS > ? AND TT.CATEGORYID IN (3, 4, 5, 7)");
 
 Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
-// What a row of the category adds to the total owing.
-Money owingChange(int category, const Money& lineTotal, const Money& payment)
-{
-    if (category == 3) return lineTotal;
-    if (category == 4 || category == 7) return Money() - payment;
-    return Money();
-}
 
 }  // namespace
 
@@ -57,10 +50,10 @@ CreditorListing CreditorLedger::totals(DbConnection& db, int supplierCode, const
         QSqlQuery q = db.exec(QStringLiteral("SELECT TT.CATEGORYID, SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT) ") + kSupplierRowsAfter
                                   + QStringLiteral(" GROUP BY TT.CATEGORYID"),
                               binds);
-        while (q.next()) l.owing += owingChange(q.value(0).toInt(), moneyOf(q.value(1)), moneyOf(q.value(2)));
+        while (q.next()) l.owing += catalogue::owedChange(q.value(0).toInt(), moneyOf(q.value(1)), moneyOf(q.value(2)));
     } else {
         QSqlQuery q = db.exec(QStringLiteral("SELECT TT.CATEGORYID, T.LINETOTAL, T.ACC_PAYMENT ") + kSupplierRowsAfter, binds);
-        while (q.next()) l.owing += owingChange(q.value(0).toInt(), moneyOf(q.value(1)), moneyOf(q.value(2)));
+        while (q.next()) l.owing += catalogue::owedChange(q.value(0).toInt(), moneyOf(q.value(1)), moneyOf(q.value(2)));
     }
     return l;
 }
@@ -94,7 +87,7 @@ CreditorListing CreditorLedger::LoadCreditorTransactions(DbConnection& db, int s
     if (!bal) return l;
     const QSqlQueryModel* rs = DataEnvironment::instance().recordset(QString::fromLatin1(kCreditorBalanceCommand));
     for (int r = 0, rows = rs->rowCount(); r < rows; ++r)
-        l.owing += owingChange(rs->data(rs->index(r, kListingCategoryColumn)).toInt(), moneyOf(rs->data(rs->index(r, 4))),
+        l.owing += catalogue::owedChange(rs->data(rs->index(r, kListingCategoryColumn)).toInt(), moneyOf(rs->data(rs->index(r, 4))),
                                moneyOf(rs->data(rs->index(r, 5))));
     return l;
 }
@@ -107,9 +100,16 @@ std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConne
             Transaction tx(db);
             // Lock order: the document's rows, then the two balances in code order.
             const QList<pos::SupplierRow> moved = pos::moveDocumentToSupplier(db, transNo, fromSupplier, toSupplier);
+            // What the document's rows add to what a supplier is owed, as
+            // every listing counts them, goes with them: off the source's
+            // balance, onto the target's.
             LedgerCorrection c{int(moved.size()), Money()};
-            for (const pos::SupplierRow& r : moved)
-                if (r.tranType == kCreditorPaymentType) c.amount += r.accPayment;
+            QHash<int, int> categories;
+            for (const pos::SupplierRow& r : moved) {
+                if (!categories.contains(r.tranType))
+                    categories.insert(r.tranType, db.scalar(QStringLiteral("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = ?"), {r.tranType}).toInt());
+                c.amount -= catalogue::owedChange(categories.value(r.tranType), r.lineTotal, r.accPayment);
+            }
             if (!c.amount.isZero()) {
                 const bool fromFirst = fromSupplier < toSupplier;
                 const int first = fromFirst ? fromSupplier : toSupplier;

@@ -26,7 +26,7 @@ struct CreditorListing {
 };
 
 // A transfer or deletion: how many rows it changed and the amount that moved
-// between the running balances.
+// between the running balances (what went onto the source's balance).
 struct LedgerCorrection {
     int rows = 0;
     Money amount;
@@ -50,8 +50,10 @@ public:
     static CreditorListing LoadCreditorTransactions(DbConnection& db, int supplierCode, const QDate& today);
 
     // Moves every row of the document still on `fromSupplier` to
-    // `toSupplier`, its other columns as they are; the creditor payment rows'
-    // amount goes back onto the source's balance and off the target's. Nothing
+    // `toSupplier`, its other columns as they are; what the rows add to what
+    // a supplier is owed (goods received and credit journals their line
+    // totals, payments, returns and debit journals less their amounts paid)
+    // moves with them from the source's balance to the target's. Nothing
     // is written when no row of the document is on the source any more; a
     // refusal when an amount has to move and a supplier has no balance row.
     static std::variant<LedgerCorrection, Refusal> transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier);

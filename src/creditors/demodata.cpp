@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kCurrentAssets = 2;
 constexpr int kCurrentLiabilities = 3;
+constexpr int kIncome = 1;
 
 // The demo supplier a number of places down the name order.
 std::optional<int> demoSupplier(DbConnection& db, int place)
@@ -69,15 +70,32 @@ void addDemoRows(DbConnection& db)
     ledger::CreateMainAccount(db, QStringLiteral("2200"), kCurrentLiabilities, QStringLiteral("Trade Creditors"));
     const int creditors = ledger::insertAccount(db, QStringLiteral("2200"), QStringLiteral("001"), kCurrentLiabilities,
                                                 QStringLiteral("Trade Creditors Control"), false);
+    // A creditor journal posts to the supplier's own account (debited by a
+    // debit journal, credited by a credit journal); its setup gives the other
+    // side, on the supplier adjustments account.
+    ledger::CreateMainAccount(db, QStringLiteral("4200"), kIncome, QStringLiteral("Supplier Adjustments"));
+    const int adjustments = ledger::insertAccount(db, QStringLiteral("4200"), QStringLiteral("001"), kIncome,
+                                                  QStringLiteral("Creditor Journals"), false);
+    const QStringList journalTypes = CreditorJournals::LoadJournalTypes(db);
+    for (const QString& name : journalTypes) {
+        const auto type = CreditorJournals::findType(db, name);
+        if (!type) continue;
+        ledger::SetupLine l;
+        l.accountId = adjustments;
+        l.costTypeId = 5;
+        // A debit journal lowers what is owed (any category but goods received).
+        l.side = type->category == 3 ? QStringLiteral("DR") : QStringLiteral("CR");
+        ledger::saveTranTypeSetup(db, type->tranType, {l});
+    }
     const auto branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
     const Clerk clerk{1, 1, branch.isValid() ? branch.toString() : QString()};
     const QDateTime at = Clock::now();
     if (const auto first = demoSupplier(db, 0))
         CreditorPayments::store(db, PaymentInput{Money(250), *first}, clerk, at);
-    if (const auto second = demoSupplier(db, 1)) {
-        const QStringList types = CreditorJournals::LoadJournalTypes(db);
-        if (!types.isEmpty()) CreditorJournals::store(db, JournalInput{Money(75), *second, types.first()}, clerk, at);
-    }
+    // An invoice of the second supplier's brought in by a credit journal:
+    // what the shop owes it raised.
+    if (const auto second = demoSupplier(db, 1); second && journalTypes.contains(QStringLiteral("CREDITOR CREDIT JOURNAL")))
+        CreditorJournals::store(db, JournalInput{Money(75), *second, QStringLiteral("CREDITOR CREDIT JOURNAL")}, clerk, at);
     // The setup from here on (the demo payment above was stored before it,
     // as the shop's first payments were, without a journal).
     if (const auto type = CreditorPayments::paymentType(db)) {

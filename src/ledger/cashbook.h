@@ -52,7 +52,7 @@ struct CashBookHeader {
 
 // The fields of the line in entry as typed.
 struct CashBookLineEntry {
-    QString date;  // "dd/MM/yyyy"
+    QString date;  // as typed, day first (fmt::readDate)
     QString typeText;
     EntryAccount account;  // as resolved: ledger account, debtor, supplier, number shown
     QString details;

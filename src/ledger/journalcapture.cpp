@@ -110,7 +110,7 @@ CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry, co
         credit = typedJournalAmount(entry.credit);
     };
     if (rules.amountsFirst) readAmounts();
-    const QDate date = QDate::fromString(entry.date, QStringLiteral("dd/MM/yyyy"));
+    const QDate date = fmt::readDate(entry.date).value_or(QDate());
     if (!date.isValid()) {
         warn(QStringLiteral("Invalid transaction date"), rules.title);
         return out;
@@ -220,9 +220,9 @@ std::optional<int> pickJournalSupplier(const QString& searchText, const JournalP
 
 std::optional<int> periodOfTypedDate(DbConnection& db, const QString& typed)
 {
-    const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) return std::nullopt;
-    return GetAccPeriodID(db, d);
+    const std::optional<QDate> d = fmt::readDate(typed);
+    if (!d) return std::nullopt;
+    return GetAccPeriodID(db, *d);
 }
 
 std::optional<qint64> typedJournalNumber(const QString& text)

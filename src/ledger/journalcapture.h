@@ -59,7 +59,7 @@ std::optional<EntryAccount> ResolveJournalAccount(DbConnection& db, const QStrin
 
 // The fields of the line in entry as typed.
 struct JournalLineEntry {
-    QString date;        // "dd/MM/yyyy"
+    QString date;        // as typed, day first: "31/12/2026", "31/12/26", "31122026" (fmt::readDate)
     QString typeText;
     EntryAccount account;
     QString details;
@@ -128,8 +128,8 @@ std::optional<int> pickJournalSupplier(const QString& searchText, const JournalP
 
 // The rest of the line in entry, as both journal windows keep it.
 
-// The accounting period of a typed date ("dd/MM/yyyy"); nothing for a date
-// that is not valid (the period field then stays as it was).
+// The accounting period of a typed date (read as fmt::readDate reads it);
+// nothing for a text that is no date (the period field then stays as it was).
 std::optional<int> periodOfTypedDate(DbConnection& db, const QString& typed);
 
 // The journal number a number field holds; nothing when it holds no whole number.

@@ -9,6 +9,7 @@
 #include "core/workstation.h"
 #include "pharmacy/claimrecords.h"
 #include "pharmacy/scriptkeys.h"
+#include "pharmacy/scriptpart.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ struct ClaimRow {
     int lineNo = 0;
     bool mixture = false;
     QString quantity;
-    Money selling;
+    Money selling;  // the row's price to the cent: its line, its claim and the file add these
     QDate date;
     bool authNull = true;
     QString auth;
@@ -80,7 +81,7 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
             r.lineNo = q.int32(1);
             r.mixture = !q.text(2).trimmed().isEmpty();
             r.quantity = q.text(3);
-            r.selling = q.money(4);
+            r.selling = linePrice(q.money(4));
             r.date = q.day(5);
             r.authNull = q.isNull(6);
             r.auth = q.text(6);

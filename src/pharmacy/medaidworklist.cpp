@@ -3,8 +3,8 @@
 #include "core/dbconnection.h"
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptloader.h"
+#include "pharmacy/scriptpart.h"
 #include "sale/itemdetail.h"
-#include "sale/saleline.h"
 
 namespace qm::pharmacy {
 
@@ -14,7 +14,7 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
     // IX_SCRIPT_MEDAIDDUE, so the list reads that index alone.
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT M.ACCOUNTID, S.SCRIPTNO, S.PRODUCTCODE, S.QUANTITY, S.WAREHOUSEID, H.TENDEREXCHANGERATE, S.COSTPRICE, "
-        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS, P.TAXCODE, X.TAXAMOUNT, S.SELLINGPRICE, D.GLACCOUNTID "
+        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS, P.TAXCODE, X.TAXAMOUNT, S.SELLINGPRICE, D.GLACCOUNTID, S.SHORTFALL "
         "FROM SCRIPT S LEFT OUTER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE "
         "LEFT OUTER JOIN DEBTORS D ON D.ACCOUNTID = M.ACCOUNTID "
         "LEFT OUTER JOIN SCRIPTHEADERS H ON H.SCRIPTNO = S.SCRIPTNO "
@@ -30,16 +30,16 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         l.warehouseId = q.value(4).toInt();
         if (!q.value(5).isNull()) l.tenderExchangeRate = Rate::fromVariant(q.value(5));
-        // The part to the cent, as the till's sale of the part and the
-        // scripts list take it: what the charge writes and adds to the
-        // balance, so every window that adds the rows agrees with it.
+        // The part to the cent, as the till's sale of the part, the lists,
+        // the claims and the remittances take it: what the charge writes and
+        // adds to the balance, so every window that adds the rows agrees with it.
         const Money part = Money::fromVariant(q.value(7));
-        l.shortfallAmt = pos::roundedLine(part);
+        const Money selling = q.value(11).isNull() ? Money() : Money::fromVariant(q.value(11));
+        l.shortfallAmt = medicalAidPart(selling, q.value(13).isNull() ? Money() : Money::fromVariant(q.value(13)));
         // The share of the line's cost that goes with the medical aid's
         // part, as the till's sale of that part carries it: the patient's
         // part and the medical aid's together carry the line's cost once.
         const Money cost = q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6));
-        const Money selling = q.value(11).isNull() ? Money() : Money::fromVariant(q.value(11));
         l.costPrice = costShare(cost, part, selling);
         if (!q.value(12).isNull()) l.glAccountId = q.value(12).toLongLong();
         l.timeTrans = q.value(8).toDateTime();

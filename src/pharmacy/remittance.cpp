@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "pharmacy/patientname.h"
+#include "pharmacy/scriptpart.h"
 
 #include <QDate>
 #include <QFile>
@@ -145,7 +146,9 @@ void addClaimLine(std::optional<ScriptClaim>& out, Money& claimedBase, const QSq
                 patientSurname(q.value(at + 9).toString(), q.value(at + 8).toString()) + QLatin1Char(' ') + q.value(at + 10).toString();
         }
     }
-    claimedBase += selling - shortfall - award;
+    // The line's part to the cent, as it was charged to the society; the
+    // awards (on the script's first line) come off it.
+    claimedBase += medicalAidPart(selling, shortfall) - award;
     if (selling != shortfall && !award.isZero()) out->prevAwards = award;
     else if (selling == shortfall) out->prevAwards += award;
 }

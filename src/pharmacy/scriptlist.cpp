@@ -8,7 +8,6 @@
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
 #include "pharmacy/scriptlistsql.h"
-#include "sale/saleline.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,9 +33,17 @@ QString dueLine(ScriptMoney kind, const QString& t)
 }
 
 // A due line's part on the kind's side.
-QString duePart(ScriptMoney kind)
+QString duePart(ScriptMoney kind, const QString& t)
 {
-    return kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    return kind == ScriptMoney::Shortfall ? QStringLiteral("%1SHORTFALL").arg(t) : QStringLiteral("%1SELLINGPRICE - %1SHORTFALL").arg(t);
+}
+
+// Whether a part is not a whole number of cents. A whole-cent part that
+// SQLite holds in binary may count too: a caller works such a part out
+// exactly from its line.
+QString finerThanACent(const QString& part)
+{
+    return QStringLiteral("CAST((%1) * 100 AS BIGINT) <> (%1) * 100").arg(part);
 }
 
 }  // namespace listsql
@@ -76,8 +83,9 @@ namespace listsql {
 // of them.
 QString dueLinesSql(ScriptMoney kind)
 {
-    return QStringLiteral("SELECT S.SCRIPTNO, ") + duePart(kind) +
-           QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.TIMETRANS "
+    // The line's price and the patient's part come apart (the second last):
+    // the part due is worked out from them line by line (scriptpart.h).
+    return QStringLiteral("SELECT S.SCRIPTNO, S.SELLINGPRICE, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.TIMETRANS, S.SHORTFALL "
                           "FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") +
            dueLine(kind) +
            QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC, S.MEMBERCODE DESC, S.DEPENDENTID DESC, "
@@ -108,6 +116,9 @@ QString keysSql(const Dialect& d, ScriptMoney kind)
 
 namespace {
 
+std::optional<Money> moneyOrNone(const RowReader& r, int column) { return r.isNull(column) ? std::nullopt : std::optional(r.money(column)); }
+std::optional<Money> moneyOrNone(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(Money::fromVariant(v)); }
+
 QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
     struct Line {
@@ -115,7 +126,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
         int member = 0;
         int dependant = 0;
         int society = 0;
-        Money part;  // an empty part adds nothing, as SUM leaves it out
+        Money part;  // to the cent; an empty part adds nothing, as SUM leaves it out
         // Read for the first line of the script with its keys only: a later
         // line with the same keys counts only when that one does, and then
         // that one is shown.
@@ -132,7 +143,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
         while (q.next()) {
             Line l;
             l.scriptNo = q.int32(0);
-            l.part = q.money(1);
+            l.part = linePart(kind, moneyOrNone(q, 1), moneyOrNone(q, 6));
             l.member = q.int32(2);
             l.dependant = q.int32(3);
             l.society = q.int32(4);
@@ -202,7 +213,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
             row.dispensed = l.time;
             shown = true;
         }
-        row.amount += pos::roundedLine(l.part);
+        row.amount += l.part;
     }
     if (!rows.isEmpty() && !shown) rows.removeLast();
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
@@ -239,8 +250,8 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(") END, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID, "
                           "G.FINE, G.MEMBERCODE, G.DEPENDENTID, G.MEDICALAIDCODE "
                           "FROM (SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") +
-           part + QStringLiteral(") AS AMOUNT, MAX(CASE WHEN (") + part + QStringLiteral(") * 100 <> FLOOR((") + part +
-           QStringLiteral(") * 100) THEN 1 ELSE 0 END) AS FINE, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
+           part + QStringLiteral(") AS AMOUNT, MAX(CASE WHEN ") + finerThanACent(part) +
+           QStringLiteral(" THEN 1 ELSE 0 END) AS FINE, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
                           "COUNT(S.TIMETRANS) AS TIMED, COUNT(*) AS LINES FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
                           "WHERE ") +
            dueLine(kind) +
@@ -252,11 +263,12 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
-// The parts due of one group's lines (script, member, dependant, society).
+// The prices and patients' parts of one group's lines (script, member,
+// dependant, society).
 QString fineGroupSql(ScriptMoney kind)
 {
-    return QStringLiteral("SELECT ") + duePart(kind) +
-           QStringLiteral(" FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") + dueLine(kind) +
+    return QStringLiteral("SELECT S.SELLINGPRICE, S.SHORTFALL"
+                          " FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") + dueLine(kind) +
            QStringLiteral(" AND S.SCRIPTNO = ? AND S.MEMBERCODE = ? AND S.DEPENDENTID = ? AND S.MEDICALAIDCODE = ?");
 }
 
@@ -301,8 +313,7 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
     for (const FineGroup& g : fine) {
         Money toTheCent;
         QSqlQuery lines = db.exec(fineGroupSql(kind), g.keys);
-        while (lines.next())
-            if (!lines.value(0).isNull()) toTheCent += pos::roundedLine(Money::fromVariant(lines.value(0)));
+        while (lines.next()) toTheCent += linePart(kind, moneyOrNone(lines.value(0)), moneyOrNone(lines.value(1)));
         rows[g.row].amount += toTheCent - g.sum;
     }
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
@@ -313,9 +324,13 @@ bool HasUnprocessedScripts(DbConnection& db)
 {
     // One statement, one side after the other, each stopping at the first
     // line (or script) that counts: with every due script held no patient,
-    // society or product is read.
-    auto counted = [](ScriptMoney kind) {
-        QString sql = QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE ") + dueCondition(kind);
+    // society or product is read. A medical-aid script counts as the list
+    // shows it, by its lines' parts each to the cent: the statement adds them
+    // itself where each is a whole number of cents (then the sum is the
+    // same), and otherwise (2) says that such lines wait, whose scripts are
+    // then added up line by line here.
+    auto counted = [](ScriptMoney kind, const QString& columns) {
+        QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM SCRIPT S WHERE ") + dueCondition(kind);
         sql += QStringLiteral(
             " AND EXISTS (SELECT 1 FROM PRODUCTS PR WHERE PR.PRODUCTCODE = S.PRODUCTCODE)"
             " AND EXISTS (SELECT 1 FROM PATIENTDEPENDENTS D WHERE D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID)"
@@ -323,10 +338,33 @@ bool HasUnprocessedScripts(DbConnection& db)
             " AND EXISTS (SELECT 1 FROM MEDICALAIDSOCIETIES M WHERE M.MEDICALAIDCODE = S.MEDICALAIDCODE)");
         return sql;
     };
+    const QString part = duePart(ScriptMoney::MedicalAid);
+    const QString medicalAid = counted(ScriptMoney::MedicalAid, QStringLiteral("S.SCRIPTNO"));
     const std::optional<QSqlRecord> r = db.firstRowPrepared(
-        QStringLiteral("SELECT CASE WHEN EXISTS (") + counted(ScriptMoney::Shortfall) + QStringLiteral(") OR EXISTS (") +
-        counted(ScriptMoney::MedicalAid) + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0) THEN 1 ELSE 0 END"));
-    return r && r->value(0).toInt() == 1;
+        QStringLiteral("SELECT CASE WHEN EXISTS (") + counted(ScriptMoney::Shortfall, QStringLiteral("S.SCRIPTNO")) + QStringLiteral(") OR EXISTS (") +
+        medicalAid + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING ") + db.dialect().exactDecimal(QStringLiteral("SUM(") + part + QLatin1Char(')')) +
+        QStringLiteral(" > 0 AND MAX(CASE WHEN ") + finerThanACent(part) + QStringLiteral(" THEN 1 ELSE 0 END) = 0) THEN 1 WHEN EXISTS (") +
+        medicalAid + QStringLiteral(" AND ") + finerThanACent(part) + QStringLiteral(") THEN 2 ELSE 0 END"));
+    if (!r || r->value(0).toInt() == 0) return false;
+    if (r->value(0).toInt() == 1) return true;
+    // The scripts with a line finer than a cent, each line's part to the cent.
+    QSqlQuery q = db.exec(counted(ScriptMoney::MedicalAid, QStringLiteral("S.SCRIPTNO, S.SELLINGPRICE, S.SHORTFALL")) +
+                          QStringLiteral(" AND S.SCRIPTNO IN (SELECT F.SCRIPTNO FROM SCRIPT F WHERE ") + dueLine(ScriptMoney::MedicalAid, QStringLiteral("F.")) +
+                          QStringLiteral(" AND ") + finerThanACent(duePart(ScriptMoney::MedicalAid, QStringLiteral("F."))) +
+                          QStringLiteral(") ORDER BY S.SCRIPTNO"));
+    int script = 0;
+    Money sum;
+    bool any = false;
+    while (q.next()) {
+        if (any && q.value(0).toInt() != script) {
+            if (sum > Money()) return true;
+            sum = Money();
+        }
+        any = true;
+        script = q.value(0).toInt();
+        sum += linePart(ScriptMoney::MedicalAid, moneyOrNone(q.value(1)), moneyOrNone(q.value(2)));
+    }
+    return any && sum > Money();
 }
 
 std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)

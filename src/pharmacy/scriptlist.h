@@ -6,6 +6,7 @@
 // end, who sold a script, and taking sold scripts off the lists.
 
 #include "core/money.h"
+#include "pharmacy/scriptpart.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,8 +19,6 @@ class DbConnection;
 }
 
 namespace qm::pharmacy {
-
-enum class ScriptMoney { Shortfall, MedicalAid };
 
 // One row of a list: a script whose lines sum to more than 0.
 struct DueScript {

@@ -15,8 +15,10 @@ namespace qm::pharmacy::listsql {
 // The condition of a line the kind's list shows; `alias` is SCRIPT's alias
 // with its dot.
 QString dueLine(ScriptMoney kind, const QString& alias = QStringLiteral("S."));
-// A due line's part on the kind's side.
-QString duePart(ScriptMoney kind);
+// A due line's part on the kind's side; `alias` as above.
+QString duePart(ScriptMoney kind, const QString& alias = QStringLiteral("S."));
+// Whether that part is not a whole number of cents (SQL condition).
+QString finerThanACent(const QString& part);
 // SQLite's first statement: the due lines with their product found.
 QString dueLinesSql(ScriptMoney kind);
 // SQLite's second statement: the names of the bound members and societies,

@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "pharmacy/scriptpart.h"
 #include "pharmacy/scriptregister.h"
 #include "sale/itemdetail.h"
 #include "sale/salesscreen.h"
@@ -23,7 +24,7 @@ struct ScriptRow {
     QString mixtureName;
     Quantity quantity;
     Money cost, sellingPrice;
-    Money due;       // the part due, to the cent, as the day end charges it and the list shows it
+    Money due;       // the part due, to the cent, as the day end charges it and every list and claim reads it
     Money exactDue;  // the part as stored, which shares out the line's cost
     int lineNo = 0;
     std::optional<int> warehouse;
@@ -59,11 +60,10 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT S.PRODUCTCODE, P.PRODUCTNAME, S.MIXTURENAME, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, %1 AS SHORTFALLAMT, "
+        QStringLiteral("SELECT S.PRODUCTCODE, P.PRODUCTNAME, S.MIXTURENAME, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, S.SHORTFALL, "
                        "S.SCRIPTLINENO, S.WAREHOUSEID, P.TAXCODE, X.TAXAMOUNT FROM SCRIPT S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-                       "LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE WHERE S.SCRIPTNO = ? AND S.DISP_FLAG <> 'ND' AND %2 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
-            .arg(shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("(S.SELLINGPRICE - S.SHORTFALL)"),
-                 shortfall ? QStringLiteral("S.POS_AMOUNTPAID <> S.SHORTFALL")
+                       "LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE WHERE S.SCRIPTNO = ? AND S.DISP_FLAG <> 'ND' AND %1 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
+            .arg(shortfall ? QStringLiteral("S.POS_AMOUNTPAID <> S.SHORTFALL")
                            : QStringLiteral("(S.POS_MEDAIDPAID IS NULL OR S.POS_MEDAIDPAID <> (S.SELLINGPRICE - S.SHORTFALL))")),
         {scriptNo});
     QList<ScriptRow> rows;
@@ -75,8 +75,11 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
         r.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
         r.cost = moneyOf(q.value(4));
         r.sellingPrice = moneyOf(q.value(5));
-        r.exactDue = moneyOf(q.value(6));
-        r.due = pos::roundedLine(r.exactDue);
+        // The part as stored (an empty column gives none) and to the cent.
+        const std::optional<Money> price = q.value(5).isNull() ? std::nullopt : std::optional(r.sellingPrice);
+        const std::optional<Money> patientsPart = q.value(6).isNull() ? std::nullopt : std::optional(moneyOf(q.value(6)));
+        r.exactDue = !patientsPart || (!shortfall && !price) ? Money() : shortfall ? *patientsPart : *price - *patientsPart;
+        r.due = linePart(kind, price, patientsPart);
         r.lineNo = q.value(7).toInt();
         r.warehouse = pos::wholeNumberOf(q.value(8));
         r.taxCode = pos::wholeNumberOf(q.value(9));
@@ -87,12 +90,16 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
 }
 
 // The society's debtor account of the script, with its balance, onto the
-// sale; the tendered box as the account chooser leaves it.
+// sale; the tendered box as the account chooser leaves it. An account
+// without a balance row yet (one from an import or the dispensing side) is
+// put on the sale all the same, owing nothing: the sale's save makes its row
+// through the balance writer as it charges it, as the day end's charge does.
+// Only a society without a debtor account leaves the sale's account as it was.
 void pickSocietyAccount(DbConnection& db, pos::SalesScreen& sale, int scriptNo)
 {
     QSqlQuery q = db.exec(db.dialect().limit(
                               QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, D.AREA, D.GLACCOUNTID, D.CREDITLIMIT, "
-                                             "DB.CURRENT_BALANCE FROM DEBTORS D INNER JOIN DEBTOR_BALS DB ON D.ACCOUNTID = DB.ACCOUNTID "
+                                             "DB.CURRENT_BALANCE FROM DEBTORS D LEFT OUTER JOIN DEBTOR_BALS DB ON D.ACCOUNTID = DB.ACCOUNTID "
                                              "WHERE D.ACCOUNTID IN (SELECT ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN "
                                              "(SELECT MEDICALAIDCODE FROM SCRIPT WHERE SCRIPTNO = ?)) ORDER BY D.ACCOUNTID"),
                               1),

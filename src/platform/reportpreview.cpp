@@ -185,38 +185,32 @@ void ReportPreview::printReport()
     m_pages->print(printer);
 }
 
+bool ReportPreview::turnPage(int key)
+{
+    switch (key) {
+    case Qt::Key_PageDown: showPage(m_current + 1); return true;
+    case Qt::Key_PageUp: showPage(m_current - 1); return true;
+    case Qt::Key_Home: showPage(0); return true;
+    case Qt::Key_End:
+        m_pages->pageCount();
+        showPage(m_pages->knownPages() - 1);
+        return true;
+    default: return false;
+    }
+}
+
 bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_pageBox && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-            showPage(m_current + (key == Qt::Key_PageDown ? 1 : -1));
-            return true;
-        }
-    }
+    // The page box turns the pages by the same keys as the window: a spin
+    // box would take Page Up and Page Down as steps of ten, and Home and End
+    // to the ends of its text. A page is chosen there by its number.
+    if (watched == m_pageBox && e->type() == QEvent::KeyPress && turnPage(static_cast<QKeyEvent*>(e)->key())) return true;
     return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_PageDown: showPage(m_current + 1); return;
-    case Qt::Key_PageUp: showPage(m_current - 1); return;
-    case Qt::Key_Home:
-        if (e->modifiers() & Qt::ControlModifier || !m_pageBox->hasFocus()) {
-            showPage(0);
-            return;
-        }
-        break;
-    case Qt::Key_End:
-        if (e->modifiers() & Qt::ControlModifier || !m_pageBox->hasFocus()) {
-            m_pages->pageCount();
-            showPage(m_pages->knownPages() - 1);
-            return;
-        }
-        break;
-    default: break;
-    }
+    if (turnPage(e->key())) return;
     QDialog::keyPressEvent(e);
 }
 

@@ -2,8 +2,9 @@
 // The print preview of a report: one page at a time, drawn when it is shown,
 // with the page's number of the pages counted so far (the rest are counted
 // while the window waits for the user), paging by the tool bar or the keys
-// (Page Up, Page Down, Home, End), zoom, and printing on a printer chosen in
-// the print dialog: the same pages, drawn from the same layout.
+// (Page Up, Page Down, Home, End; in the page box too), zoom, and printing
+// on a printer chosen in the print dialog: the same pages, drawn from the
+// same layout.
 
 #include <QDialog>
 #include <memory>
@@ -45,6 +46,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Page Up, Page Down, Home (the first page) and End (the last): true
+    // when the key turned the page.
+    bool turnPage(int key);
     void countSome();
     void refreshState();
     void render();

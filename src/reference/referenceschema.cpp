@@ -198,11 +198,12 @@ const InstalledType kInstalledTypes[] = {
     {31, "MEDICAL AID SALE", "MedAidSales", 1, "Medical Aid", false},
     {32, "DEBIT JOURNAL", "JOURNAL", 11, "Debit Journal", false},
     {33, "CREDIT JOURNAL", "JOURNAL", 11, "Credit Journal", false},
-    // A creditor debit journal raises what is owed to the supplier, as goods
-    // received do (category 3); a credit journal lowers it, as a purchase
-    // return does (category 4).
-    {34, "CREDITOR DEBIT JOURNAL", "CRJOURNAL", 3, "Creditor Debit Journal", false},
-    {35, "CREDITOR CREDIT JOURNAL", "CRJOURNAL", 4, "Creditor Credit Journal", false},
+    // A creditor debit journal debits the supplier's account: it lowers what
+    // the supplier is owed, as a purchase return does (category 4); a credit
+    // journal credits it and raises what is owed, as goods received do
+    // (category 3).
+    {34, "CREDITOR DEBIT JOURNAL", "CRJOURNAL", 4, "Creditor Debit Journal", false},
+    {35, "CREDITOR CREDIT JOURNAL", "CRJOURNAL", 3, "Creditor Credit Journal", false},
     {36, "IBT SETOFF", "IBTSETOFF", 11, "IBT Setoff", false},
     {37, "INTEREST", "System", 11, "Interest", false},
     {38, "DEBTOR DISCOUNT", "System", 11, "Discount", false},

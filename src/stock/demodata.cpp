@@ -156,19 +156,15 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
     }
 }
 
-// The 'Returns' type takes the value returned off the first supplier's own
-// account (the creditors control account's first sub-account: the supplier
-// the demo's return goes back to) and off stock, and the VAT within it back
-// from the VAT account; yesterday one pack of the demo supplier's last
-// product went back to it, its stock taken off at once.
+// The 'Returns' type takes the value returned off stock and the VAT within
+// it back from the VAT account, the goods received note's setup the other
+// way round; the return itself debits its supplier's own account, as the
+// note credits it. Yesterday one pack of the demo supplier's last product
+// went back to it, its stock taken off at once.
 void addDemoPurchaseReturn(DbConnection& db, int stockAccount, int vatAccount)
 {
     const PurchaseReturnSetup setup = loadPurchaseReturnSetup(db);
     if (setup.tranType == 0) return;
-    const QVariant creditors = db.scalar(db.dialect().limit(
-        QStringLiteral("SELECT ACCOUNTID FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2100' AND SUBACCOUNTNO <> '000' "
-                       "ORDER BY SUBACCOUNTNO, ACCOUNTID"), 1));
-    if (!creditors.isValid() || creditors.isNull()) return;
     const auto line = [](int account, int costType, const QString& side) {
         ledger::SetupLine l;
         l.accountId = account;
@@ -177,8 +173,8 @@ void addDemoPurchaseReturn(DbConnection& db, int stockAccount, int vatAccount)
         return l;
     };
     ledger::saveTranTypeSetup(db, setup.tranType,
-                              {line(creditors.toInt(), 1, QStringLiteral("DR")), line(stockAccount, 1, QStringLiteral("CR")),
-                               line(vatAccount, 3, QStringLiteral("CR")), line(stockAccount, 3, QStringLiteral("DR"))});
+                              {line(stockAccount, 1, QStringLiteral("CR")), line(vatAccount, 3, QStringLiteral("CR")),
+                               line(stockAccount, 3, QStringLiteral("DR"))});
     const auto row = db.firstRowPrepared(db.dialect().limit(
         QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.SUPPLIERCODE, P.TAXCODE "
                        "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
@@ -312,7 +308,13 @@ void addDemoCompounds(DbConnection& db)
             }
         }
         if (r.lines.isEmpty()) continue;
-        made.append({r, saveRecipe(db, r, 1, today)});
+        const RecipeSaved saved = saveRecipe(db, r, 1, today);
+        // What its ingredients cost is the compound's supplier cost, as the
+        // receiving window brings it.
+        catalogue::StockLinePrices bought;
+        bought.supplierCost = saved.productCost;
+        catalogue::setStockLinePrices(db, {saved.productCode, saved.packSize, 1}, bought);
+        made.append({r, saved});
     }
     const std::optional<ManufactureTypes> types = manufactureTypes(db);
     if (made.isEmpty() || !types) return;

@@ -11,6 +11,7 @@
 #include "stock/receiptrules.h"
 #include "stock/stockdocument.h"
 #include "stock/stockexits.h"
+#include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
 
 #include <QSqlQuery>
@@ -22,6 +23,8 @@ namespace {
 const QString kReturnErrorTitle = QStringLiteral("Purchase Return Error");
 const QString kReturnReference = QStringLiteral("PURCH/RTN-");
 const QString kReturnDetails = QStringLiteral("Purchase Return");
+const QString kSupplierRefusal = QStringLiteral("Invalid supplier code");
+const QString kSupplierRefusalTitle = QStringLiteral("Purchse Return Error");
 // The product whose lines carry their cost as their selling price.
 constexpr int kCostAsSellingProduct = 11;
 
@@ -154,7 +157,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 {
     if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
     if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
-    if (doc.supplierCode == 0) return returnRefusal(QStringLiteral("Invalid supplier code"), QStringLiteral("Purchse Return Error"));
+    if (doc.supplierCode == 0) return returnRefusal(kSupplierRefusal, kSupplierRefusalTitle);
     for (const ReturnLine& l : doc.lines)
         if (l.packSize <= Quantity()) return returnRefusal(QStringLiteral("Invalid pack size"));
 
@@ -164,9 +167,10 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     // Line values first: nothing is read before a line that cannot be valued refuses.
     QList<Money> values;
     values.reserve(doc.lines.size());
-    Money costTotal;
+    Money costTotal, returned;
     for (const ReturnLine& l : doc.lines) {
         values.append(l.value());
+        returned += values.last();
         costTotal += packValue(l.units, l.packSize, l.cost, 4, Rounding::HalfAwayFromZero);
     }
     costTotal = f2(costTotal);
@@ -174,9 +178,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     StockDocument sd = stockDocument(doc.tranType, QStringLiteral("NEXTPURCHASERETURNNO"), kReturnReference, kReturnDetails,
                                      doc.authorisedBy, doc.branchNo, today);
 
-    // 1. The stock lines, each once in key order, taken down (and with the
-    // negative-stock rule checked under their locks) unless the exit waits.
-    sd.lock = [&](DbConnection& c) {
+    const auto takeStockLines = [&](DbConnection& c) {
         if (!stockLeaves) return;
         try {
             catalogue::postStock(c, exitMovements(doc.lines, catalogue::MovementKind::SupplierReturn, {doc.userId, today, now}, true,
@@ -195,6 +197,19 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
                                                                       .arg(fmt::plain(first.line.packSize), fmt::plain(first.onHand)),
                                               kReturnErrorTitle, ReturnField::Quantity)};
         }
+    };
+
+    // 1. The supplier; the stock lines, each once in key order, taken down
+    // (and with the negative-stock rule checked under their locks) unless
+    // the exit waits; then what the supplier is owed, lowered by the value
+    // returned (a supplier without a balance row gets one).
+    ReceivingSupplier supplier;
+    sd.lock = [&](DbConnection& c) {
+        const auto s = receivingSupplier(c, doc.supplierCode);
+        if (!s) throw ReturnRefused{returnRefusal(kSupplierRefusal, kSupplierRefusalTitle)};
+        supplier = *s;
+        takeStockLines(c);
+        catalogue::addToCreditorBalance(c, doc.supplierCode, Money() - returned);
     };
 
     // 2. The rows under the numbers; what they add up to.
@@ -223,6 +238,28 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
         return StockDocumentAmounts::goods(costTotal, f2(vat));
     };
 
+    // 3. After the type's journal: the supplier's own ledger account debited
+    // with the cost total, in a journal of its own (as a goods received note
+    // credits it); nothing for a supplier without a ledger account or a
+    // return of no value.
+    qint64 supplierJournal = 0;
+    sd.finish = [&](DbConnection& c, const StockDocumentPosted& p) {
+        supplierJournal = 0;
+        if (supplier.glAccount == 0 || p.amounts.total.isZero()) return;
+        ledger::GLRow row;
+        row.branchNo = doc.branchNo.toInt();
+        row.journalId = supplierJournal = ledger::NextJournalID(c);
+        row.lineNo = 1;
+        row.transNo = p.numbers.transNo;
+        row.transDate = today;
+        row.periodId = ledger::GetAccPeriodID(c, today);
+        row.accountId = supplier.glAccount;
+        row.details = kReturnDetails;
+        row.ref = kReturnReference + QString::number(p.numbers.transNo);
+        row.debit = p.amounts.total;
+        ledger::WriteGLTransaction(c, row);
+    };
+
     SavedPurchaseReturn out;
     sd.afterCommit = [&](const StockDocumentPosted& p) {
         out.transNo = p.numbers.transNo;
@@ -230,6 +267,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
         out.total = p.amounts.total;
         out.vat = p.amounts.journal.vat;
         out.journalId = p.journalId;
+        out.supplierJournalId = supplierJournal;
         out.stockLeft = stockLeaves;
     };
     try {

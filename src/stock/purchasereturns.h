@@ -10,8 +10,11 @@
 // waits for a second person's confirmation, then the document's two numbers
 // (NEXTTRANSACTIONNO, NEXTPURCHASERETURNNO), one row a line, the tender
 // record and the 'Returns' type's journal (the value returned and the VAT
-// within it) under the return's transaction number. The supplier's balance
-// is not touched: the value returned stands in each row's ACC_PAYMENT.
+// within it) under the return's transaction number. The return goes to its
+// supplier as a goods received note comes from it, the other way round:
+// what the supplier is owed is lowered by the value returned (the sum of the
+// rows' ACC_PAYMENT, as every reader of its documents counts them) and its
+// own ledger account is debited with the cost total in a journal of its own.
 // While the branch has stock exits confirmed by a second person the rows
 // wait (both confirmation marks 0); otherwise the stock leaves at once and
 // the rows carry the saving operator as confirmer, so it never leaves twice.
@@ -153,12 +156,13 @@ struct SavedPurchaseReturn {
     Money total;             // the cost total: the tender record's and the journal's cost
     Money vat;               // the VAT within the lines' values
     qint64 journalId = 0;    // 0 when the type's setup posts nothing
+    qint64 supplierJournalId = 0;  // the debit on the supplier's own account; 0 when none was written
     bool stockLeft = false;  // the stock left at the save (it prints)
 };
 
 // Writes the return (see the top). Refused with nothing written and no
 // number taken: no lines ("No products captured"), no transaction type, no
-// supplier ("Invalid supplier code"), a pack size of 0 ("Invalid pack
+// supplier or one not on file ("Invalid supplier code"), a pack size of 0 ("Invalid pack
 // size"), and, with `refuseBeyondStock` while the stock leaves, a stock line
 // the return would take below 0 (the stock message naming the line). A line
 // whose stock line does not exist writes its row and moves no stock. A

@@ -167,7 +167,7 @@ std::optional<int> wholeNumberOf(const QString& text)
     return int(w);
 }
 
-QDate expiryOf(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate expiryOf(const QString& text) { return fmt::readMaskedDate(text).value_or(QDate()); }
 
 AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
 {

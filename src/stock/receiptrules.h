@@ -168,7 +168,8 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& entry);
 std::optional<Money> numberOf(const QString& text);
 // A text as a whole number that fits an int; nothing when it is none.
 std::optional<int> wholeNumberOf(const QString& text);
-// "dd/MM/yyyy" as a date; a null date for the empty mask or no date.
+// The expiry typed, read as fmt::readMaskedDate reads it ("15/12/26" is
+// 15/12/2026); a null date for the empty mask or a text that is no date.
 QDate expiryOf(const QString& text);
 
 // Save's checks before anything is written, in order: lines held, the

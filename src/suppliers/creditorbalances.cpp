@@ -29,6 +29,13 @@ const char* kNewBalance = "INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALA
 
 }  // namespace
 
+Money owedChange(int category, const Money& lineTotal, const Money& payment)
+{
+    if (category == 3) return lineTotal;
+    if (category == 4 || category == 7) return Money() - payment;
+    return Money();
+}
+
 void addCreditorBalance(DbConnection& db, int supplierCode)
 {
     db.execute(QString::fromLatin1(kNewBalance), {supplierCode, 0, SettingsRow::lastAgeingDay(db)});

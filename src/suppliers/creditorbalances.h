@@ -19,6 +19,13 @@ class DbConnection;
 
 namespace qm::catalogue {
 
+// What a document row of the category changes in what a supplier is owed,
+// as every reader of a supplier's documents counts it (the listings, the
+// ageing, the period runs): goods received (3) add the row's line total,
+// purchase returns (4) and supplier payments (7) take off its amount paid;
+// rows of any other category change nothing.
+Money owedChange(int category, const Money& lineTotal, const Money& payment);
+
 // A new supplier's balance row: nothing owed, its cut-off the last ageing day
 // (the day every row's opening balance holds at).
 void addCreditorBalance(DbConnection& db, int supplierCode);

@@ -84,10 +84,13 @@ const QList<DemoDepartment>& departments()
     return d;
 }
 
-// An EAN-13 bar code in the shop's own range (prefix 200).
-// A new line's opening stock in the main warehouse.
-void openingStock(DbConnection& db, int productCode, int packSize, int units)
+// A new line's opening stock in the main warehouse, bought at its cost: the
+// supplier's cost the receiving window brings for its next delivery.
+void openingStock(DbConnection& db, int productCode, int packSize, Money cost, int units)
 {
+    StockLinePrices bought;
+    bought.supplierCost = cost;
+    setStockLinePrices(db, {productCode, Quantity(packSize), 1}, bought);
     StockMovement m;
     m.line = {productCode, Quantity(packSize), 1};
     m.units = Quantity(units);
@@ -95,6 +98,7 @@ void openingStock(DbConnection& db, int productCode, int packSize, int units)
     postStock(db, std::span(&m, 1));
 }
 
+// An EAN-13 bar code in the shop's own range (prefix 200).
 QString barcodeFor(int serial)
 {
     QString digits = QStringLiteral("200%1").arg(serial, 9, 10, QLatin1Char('0'));
@@ -165,7 +169,7 @@ void addDemoRows(DbConnection& db)
                 Products::write(db, in, 1);
                 // Stock in the warehouse; every seventh line is out of stock.
                 const int quantity = serial % 7 == 0 ? 0 : 6 + (serial * 13) % 90;
-                openingStock(db, in.productCode, 1, quantity);
+                openingStock(db, in.productCode, 1, in.cost, quantity);
                 if (d.caseSize > 0) {
                     // A case of the product: a second stock line.
                     in.packSize = d.caseSize;
@@ -173,7 +177,7 @@ void addDemoRows(DbConnection& db)
                     in.priceB4Tax = *Money::parse(twoPlaces(b4 * d.caseSize));
                     in.selling = *Money::parse(twoPlaces(selling * d.caseSize));
                     Products::write(db, in, 1);
-                    openingStock(db, in.productCode, d.caseSize, quantity / 6);
+                    openingStock(db, in.productCode, d.caseSize, in.cost, quantity / 6);
                 }
             }
         }

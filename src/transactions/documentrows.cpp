@@ -190,9 +190,11 @@ QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int suppli
         where += QStringLiteral(" AND TRANTYPE = ?");
         binds << *tranType;
     }
-    QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, ACC_PAYMENT"), QStringLiteral("TRANSACTIONS"), where), binds);
+    QSqlQuery q =
+        db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, ACC_PAYMENT, LINETOTAL"), QStringLiteral("TRANSACTIONS"), where), binds);
+    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
     QList<SupplierRow> rows;
-    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1))});
+    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2))});
     return rows;
 }
 

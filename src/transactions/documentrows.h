@@ -144,6 +144,7 @@ int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, i
 struct SupplierRow {
     int tranType = 0;
     Money accPayment;  // ACC_PAYMENT, 0 when empty
+    Money lineTotal;   // LINETOTAL, 0 when empty
 };
 // Whether the document has a row of another type than `tranType` (any supplier).
 bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType);

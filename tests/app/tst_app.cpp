@@ -323,6 +323,39 @@ private Q_SLOTS:
         QCOMPARE(QString(keys.last()).remove(QRegularExpression(" progress=\\d")), QStringLiteral("KEYS active=frmMenu focus=txtProduct text=189 selected="));
     }
 
+    // The report windows whose first control, the branch list, is disabled
+    // as the menu opens them (the stocktake reports, the system logs), in
+    // the program itself: the keys are the window's at once, without a
+    // click into it. F7 closes the stocktake reports; F12 runs the system
+    // logs' preview (the demo's catalogue lists none: the template is not
+    // found, and its box says so), then F7 closes the window.
+    void theReportWindowsHaveTheirKeysAsTheyOpen()
+    {
+        if (!m_demo) {
+            m_demo = std::make_unique<test::TestEnv>();
+            m_demoFolder = std::make_unique<QTemporaryDir>();
+            QVERIFY(m_demoFolder->isValid());
+            if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
+        }
+        const QStringList steps{"wait frmLogin", "type frmLogin.txtUserName=admin", "type frmLogin.txtPassword=admin", "click frmLogin.cmdOK",
+                                "wait frmMenu", "activate frmMenu", "settle 200",
+                                "trigger frmMenu.menuStockTakeReps", "wait frmReportsAll", "settle 300", "keys", "press F7", "settle 300",
+                                "report frmReportsAll",
+                                "trigger frmMenu.mnuSysLogs", "wait frmReportsAll", "settle 300", "keys", "press F12", "settle 2000", "keys",
+                                "press Return", "settle 300", "press F7", "settle 300", "report frmReportsAll"};
+        const test::ProgramRun run = test::runProgram(m_demoFolder->path(), steps, 3000, {"--demo"});
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QStringList seen;
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("REPORT "))) seen << line.trimmed();
+        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen.at(0), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0 selected="));
+        QVERIFY2(seen.at(1).startsWith(QLatin1String("REPORT frmReportsAll shown=0")), qPrintable(seen.at(1)));
+        QCOMPARE(seen.at(2), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0 selected="));
+        QVERIFY2(seen.at(3).startsWith(QLatin1String("KEYS box=53 ")), qPrintable(seen.at(3)));
+        QVERIFY2(seen.at(4).startsWith(QLatin1String("REPORT frmReportsAll shown=0")), qPrintable(seen.at(4)));
+    }
+
     void demoLoginShowsTheMainWindow()
     {
         test::TestEnv env;

@@ -9,6 +9,7 @@
 #include "catalogue/products.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
+#include "creditors/creditorjournals.h"
 #include "creditors/creditorledger.h"
 #include "debtors/accounthistory.h"
 #include "debtors/accountsearch.h"
@@ -20,6 +21,7 @@
 #include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "reports/ageinganalysis.h"
+#include "stock/purchasereturns.h"
 #include "tillcash/tilltakings.h"
 #include "testsession.h"
 #include "testsupport.h"
@@ -298,6 +300,118 @@ private Q_SLOTS:
             QCOMPARE(balance, kept.rounded(2));
             QCOMPARE(m.to, db.scalar("SELECT EMAIL FROM DEBTORS WHERE ACCOUNTID = ?", {account}).toString());
         }
+    }
+
+    // The demo's suppliers through the year end: a purchase return and a
+    // creditor debit journal to Greenfield Foods post to Greenfield, each
+    // debiting its own ledger account and lowering what it is owed (a credit
+    // journal the other way round); every supplier's balance is what
+    // Creditor Management works out from its documents, before the year-end
+    // run and after it, and the run leaves every one as it was.
+    void creditorsThroughTheYearEnd()
+    {
+        DbConnection& db = env->db();
+        const creditors::Clerk clerk{3, 1, db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString()};
+        const int greenfield = db.scalar("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = 'Greenfield Foods'").toInt();
+        QVERIFY(greenfield > 0);
+        const qint64 ownAccount = db.scalar("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?", {greenfield}).toLongLong();
+        QVERIFY(ownAccount > 0);
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM SUPPLIERS WHERE GLACCOUNTID = ?", {ownAccount}).toInt() == 1);
+        const auto kept = [&] {
+            QMap<int, Money> out;
+            QSqlQuery q = db.exec("SELECT SUPPLIERCODE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE");
+            while (q.next()) out[q.value(0).toInt()] = Money::fromVariant(q.value(1));
+            return out;
+        };
+        const auto disagreements = [&] {
+            QStringList out;
+            const QMap<int, Money> balances = kept();
+            for (auto it = balances.begin(); it != balances.end(); ++it) {
+                const Money owing = creditors::CreditorLedger::totals(db, it.key(), Clock::today()).owing;
+                if (owing != it.value()) out << QString("%1 owes %2, kept %3").arg(it.key()).arg(owing.toString(2), it.value().toString(2));
+            }
+            return out;
+        };
+        // The ledger rows of a document on any supplier's own account, as
+        // "account DR/CR amount"; and whether its rows balance.
+        const auto onSuppliers = [&](qint64 transNo) {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT FROM ACC_GLTRANSACTIONS G WHERE G.TRANSNO = ? AND "
+                                  "G.ACCOUNTID IN (SELECT GLACCOUNTID FROM SUPPLIERS) ORDER BY G.JOURNALID, G.JOURNAL_LINENO",
+                                  {transNo});
+            while (q.next()) {
+                const Money dr = Money::fromVariant(q.value(1)), cr = Money::fromVariant(q.value(2));
+                out << QString("%1 %2 %3").arg(q.value(0).toString(), dr.isZero() ? "CR" : "DR", (dr.isZero() ? cr : dr).toString(2));
+            }
+            return out;
+        };
+        const auto balanced = [&](qint64 transNo) {
+            const auto sums = db.firstRow("SELECT SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?", {transNo});
+            return Money::fromVariant(sums->value(0)) == Money::fromVariant(sums->value(1));
+        };
+        QStringList differ = disagreements();
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+        const Money before = kept().value(greenfield);
+
+        // One pack of a Greenfield product goes back.
+        const auto stocked = db.firstRow(
+            "SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.TAXCODE, M.WAREHOUSEID FROM STOCKMAST M "
+            "INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE WHERE P.SUPPLIERCODE = ? AND M.PRODUCTCODE >= 10 AND M.COSTPRICE > 0 "
+            "AND M.PACKSIZE > 0 AND M.QUANTITY >= M.PACKSIZE ORDER BY M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID",
+            {greenfield});
+        QVERIFY(stocked);
+        stock::ReturnLine l;
+        l.productCode = stocked->value(0).toInt();
+        l.packSize = Quantity::fromVariant(stocked->value(1));
+        l.cost = Money::fromVariant(stocked->value(2)).rounded(2, Rounding::HalfAwayFromZero);
+        l.selling = Money::fromVariant(stocked->value(3));
+        l.description = stocked->value(4).toString();
+        l.taxCode = stocked->value(5).toInt();
+        l.warehouse = stocked->value(6).toInt();
+        l.supplierCode = greenfield;
+        l.units = l.packSize;
+        l.invoiceNo = "INV-77";
+        l.invoiceDate = Clock::today();
+        stock::PurchaseReturnDocument d;
+        d.tranType = stock::loadPurchaseReturnSetup(db).tranType;
+        QVERIFY(d.tranType > 0);
+        d.supplierCode = greenfield;
+        d.lines = {l};
+        d.userId = 3;
+        d.tillNo = 1;
+        d.branchNo = clerk.branchNo;
+        d.at = Clock::now();
+        const auto returned = stock::postPurchaseReturn(db, d);
+        QVERIFY(std::holds_alternative<stock::SavedPurchaseReturn>(returned));
+        const stock::SavedPurchaseReturn& r = std::get<stock::SavedPurchaseReturn>(returned);
+        QCOMPARE(kept().value(greenfield), before - l.value());
+        QCOMPARE(onSuppliers(r.transNo), QStringList{QString("%1 DR %2").arg(ownAccount).arg(r.total.toString(2))});
+        QVERIFY(balanced(r.transNo));
+
+        // A debit journal lowers what Greenfield is owed, a credit journal raises it.
+        Money expected = before - l.value();
+        for (const auto& [type, amount, side] : {std::tuple{"CREDITOR DEBIT JOURNAL", 20, "DR"}, std::tuple{"CREDITOR CREDIT JOURNAL", 5, "CR"}}) {
+            const auto stored = creditors::CreditorJournals::store(db, creditors::JournalInput{Money(amount), greenfield, type}, clerk, Clock::now());
+            QVERIFY(std::holds_alternative<creditors::JournalStored>(stored));
+            const qint64 transNo = std::get<creditors::JournalStored>(stored).transNo;
+            expected = QLatin1String(side) == "DR" ? expected - Money(amount) : expected + Money(amount);
+            QCOMPARE(kept().value(greenfield), expected);
+            QCOMPARE(onSuppliers(transNo), QStringList{QString("%1 %2 %3").arg(ownAccount).arg(side, Money(amount).toString(2))});
+            QVERIFY(balanced(transNo));
+        }
+        differ = disagreements();
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+
+        const QMap<int, Money> beforeYearEnd = kept();
+        const QDate today = Clock::today();
+        const debtors::YearEndSetup year = debtors::loadYearEnd(db, today);
+        QVERIFY(year.runnable);
+        const debtors::PeriodEndResult closed = debtors::runYearEnd(
+            db, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today}, [](const debtors::RunMessage&) { return true; }, {});
+        QVERIFY(closed.completed);
+        QCOMPARE(kept(), beforeYearEnd);
+        differ = disagreements();
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
     }
 
 private:

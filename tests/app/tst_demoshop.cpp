@@ -370,11 +370,22 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM SUPPLIERS WHERE GLACCOUNTID > 0"), 5);
         QCOMPARE(count("SELECT COUNT(*) FROM CREDITOR_BALS"), 5);
         // The demo's creditor journal (75.00 on the second supplier) is a
-        // debit journal and counts in that supplier's total owing.
-        const int journalSupplier = count("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANTYPE = 34 AND LINETOTAL = 75 AND PRODUCTCODE = 5");
+        // credit journal: it raises that supplier's total owing and its
+        // balance alike, credits its own ledger account and debits the
+        // supplier adjustments account.
+        const int journalSupplier = count("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANTYPE = 35 AND LINETOTAL = 75 AND PRODUCTCODE = 5");
         QVERIFY(journalSupplier > 0);
         const creditors::CreditorListing owed = creditors::CreditorLedger::totals(env.db(), journalSupplier, Clock::today());
         QCOMPARE(owed.owing - owed.opening, Money(75));
+        QCOMPARE(Money::fromVariant(env.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {journalSupplier})),
+                 owed.owing);
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G INNER JOIN TRANSACTIONS X ON X.TRANSNO = G.TRANSNO "
+                       "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = X.SUPPLIERCODE WHERE X.TRANTYPE = 35 AND G.ACCOUNTID = S.GLACCOUNTID "
+                       "AND G.CR_AMOUNT = 75"),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                       "WHERE G.REF LIKE 'Creditor Journal -%' AND A.MAINACCOUNTNO = '4200' AND G.DR_AMOUNT = 75"),
+                 1);
         // Two expense journals, last week's and today's, each listed by its
         // effective date and both by today's capturing date.
         QCOMPARE(count("SELECT COUNT(DISTINCT EXPENSEJOURNALID) FROM EXPENSEJOURNALS"), 2);
@@ -409,11 +420,16 @@ private Q_SLOTS:
                  2);
         QCOMPARE(count("SELECT COUNT(*) FROM STOCKMAST WHERE WAREHOUSEID = 2"), 1);
         // One pack returned to a supplier yesterday: its stock left at once
-        // (confirmed by its saver), its journal balanced under its number.
+        // (confirmed by its saver), its journal balanced under its number,
+        // the supplier's own ledger account debited with its value.
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS X INNER JOIN TRANTYPE T ON T.TRANTYPE = X.TRANTYPE "
                        "WHERE T.MODULE = 'Returns' AND X.CONFIRMEDBY = X.USERID AND X.ACC_PAYMENT > 0 AND X.QUANTITY = X.PACKSIZE"),
                  1);
-        QCOMPARE(count("SELECT COUNT(*) FROM ACC_JOURNALSETUP J INNER JOIN TRANTYPE T ON T.TRANTYPE = J.TRANTYPE WHERE T.MODULE = 'Returns'"), 4);
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_JOURNALSETUP J INNER JOIN TRANTYPE T ON T.TRANTYPE = J.TRANTYPE WHERE T.MODULE = 'Returns'"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G INNER JOIN TRANSACTIONS X ON X.TRANSNO = G.TRANSNO AND X.TRANSLINENO = 1 "
+                       "INNER JOIN TRANTYPE T ON T.TRANTYPE = X.TRANTYPE INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = X.SUPPLIERCODE "
+                       "WHERE T.MODULE = 'Returns' AND G.ACCOUNTID = S.GLACCOUNTID AND G.DR_AMOUNT = X.ACC_PAYMENT AND G.CR_AMOUNT = 0"),
+                 1);
         QCOMPARE(count("SELECT COUNT(*) FROM (SELECT TRANSNO FROM ACC_GLTRANSACTIONS WHERE REF LIKE 'PURCH/RTN-%' GROUP BY TRANSNO "
                        "HAVING SUM(DR_AMOUNT) = SUM(CR_AMOUNT) AND SUM(DR_AMOUNT) > 0) X"),
                  1);
@@ -2064,6 +2080,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 5000);
         QCOMPARE(shop.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."});
         QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
+    }
+
+    // Every demo stock line holds its supplier's cost, which the receiving
+    // window brings as the stock manager's guide has it: a product picked
+    // from the drug list by its bar code shows that cost, F3 takes it, and
+    // the note saved at it leaves the line's average cost where it was.
+    void aDeliveryKeyedAtTheBroughtCostKeepsTheAverage()
+    {
+        DemoShop shop;
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE >= 10 AND (SUPPLIERCOST IS NULL OR SUPPLIERCOST <= 0)"), 0);
+        const char* const line = "FROM STOCKMAST S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                                 "WHERE P.BARCODE = '2000000000268' AND S.PACKSIZE = 1 AND S.WAREHOUSEID = 1";
+        const auto before = shop.env.db().firstRow(QStringLiteral("SELECT S.SUPPLIERCOST, S.COSTPRICE, S.QUANTITY ") + QLatin1String(line));
+        QVERIFY(before);
+        const Money supplierCost = Money::fromVariant(before->value(0));
+        QCOMPARE(Money::fromVariant(before->value(1)), supplierCost);
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        menu->action("cmdReceive")->trigger();
+        QWidget* w = shop.active("frmReceive");
+        QVERIFY(w);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtProduct"));
+        typeKeys("2000000000268");
+        ModalStep pick("frmDrugDetails", [](QWidget* list) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return); });
+        pressKey(Qt::Key_Return);
+        QVERIFY(pick.ran());
+        QVERIFY(activateAgain(w));
+        QCOMPARE(child(w, "txtProduct")->text(), QStringLiteral("Paracetamol Tabs Regular"));
+        QCOMPARE(child(w, "TxtCost")->text(), fmt::cost(supplierCost));
+        typeInto(child(w, "txtQtyFull"), "12");
+        pressKey(Qt::Key_F3);
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+        QCOMPARE(child<QTableWidget>(w, "dgCode")->rowCount(), 1);
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(shop.env.messages().texts(),
+                                  QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."}, 5000);
+        const auto after = shop.env.db().firstRow(QStringLiteral("SELECT S.COSTPRICE, S.QUANTITY ") + QLatin1String(line));
+        QVERIFY(after);
+        QCOMPARE(Quantity::fromVariant(after->value(1)), Quantity::fromVariant(before->value(2)) + Quantity(12));
+        QCOMPARE(Money::fromVariant(after->value(0)), supplierCost);
     }
 
     // Each trading chart of the demo's current year draws a month (a row of

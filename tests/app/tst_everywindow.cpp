@@ -1,17 +1,23 @@
 // Every registered window, on the demo shop: each of its grids is kept by
 // the kit, and the dates and amounts it lists, the demo's own rows and sample
-// rows put in its date and amount columns, show whole.
+// rows put in its date and amount columns, show whole; and each, opened as
+// the menu opens it, has its keys as it opens, whatever its controls' state.
 #include "app/modules.h"
 #include "core/ui/windowregistry.h"
+#include "core/windows.h"
 #include "demoseed.h"
 #include "testmain.h"
 #include "testsession.h"
 #include "testsupport.h"
+#include "columnscheck.h"
 #include "windowtest.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
@@ -50,6 +56,8 @@ class tst_EveryWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyListShowsItsDatesAndAmountsWhole();
+    void everyWindowHasItsKeysAsItOpens_data();
+    void everyWindowHasItsKeysAsItOpens();
 };
 
 void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
@@ -101,6 +109,124 @@ void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
     closer.stop();
     QVERIFY2(grids > 60, qPrintable(QString::number(grids)));
     QCOMPARE(cuts.join(QLatin1Char('\n')), QString());
+}
+
+// Every registered window opened as the menu opens it (in the main window's
+// work area, or in a frame of its own where it has one), then a key pressed
+// as the keyboard sends it, to whichever control has the keys: the window's
+// keys take it at once, without a click into the window, whatever state its
+// controls are in as it opens: as they are, with its first control disabled
+// (the report launcher's branch list for the stocktake reports), or with
+// every control disabled (the window itself, or its frame in the work area,
+// holds the keys then). The keys were on the main window's own control
+// before. A window that is seen and never worked in (the progress window)
+// leaves the keys where they were, as it should.
+enum class Disabled { None, First, Every };
+
+// Disables the first control of the window the Tab key reaches, or every
+// control of it.
+void disable(QWidget* w, Disabled which)
+{
+    if (which == Disabled::Every) {
+        for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->setEnabled(false);
+        return;
+    }
+    if (which != Disabled::First) return;
+    for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain())
+        if ((c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !c->focusProxy() && w->isAncestorOf(c) && !c->isHidden() && c->isEnabled()) {
+            c->setEnabled(false);
+            return;
+        }
+}
+
+void tst_EveryWindow::everyWindowHasItsKeysAsItOpens_data()
+{
+    QTest::addColumn<int>("disabledAs");  // Disabled
+    QTest::addColumn<int>("points");      // the font; 0: the usual one
+    QTest::newRow("controls as they open") << int(Disabled::None) << 0;
+    QTest::newRow("controls as they open, 16 points") << int(Disabled::None) << 16;
+    QTest::newRow("first control disabled") << int(Disabled::First) << 0;
+    QTest::newRow("every control disabled") << int(Disabled::Every) << 0;
+}
+
+void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
+{
+    QFETCH(int, disabledAs);
+    QFETCH(int, points);
+    test::AppFont font(points);
+    test::TestEnv env{{}, test::demoShopSeed()};
+    writeDemoWorkstationFiles();
+    registerWindows();
+    test::editSession([](Session& edited) {
+        edited.user.id = 1;
+        edited.tillNo = 1;
+        edited.branch.branchNo = QStringLiteral("1");
+    });
+    test::WorkArea area;
+    QVERIFY(area.active);
+    auto& registry = WindowRegistry::instance();
+    registry.installAsOpener();
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        else modal->hide();
+    });
+    closer.start();
+    // The main window's own control, where the keys are before the window
+    // opens (as after a click on the tool bar).
+    auto* mainsOwn = new QPushButton(QStringLiteral("Tool"), &area.main);
+    mainsOwn->setObjectName(QStringLiteral("mainsOwn"));
+    area.main.setMenuWidget(mainsOwn);
+    QStringList names = registry.registeredNames();
+    for (const char* never : {"frmMenu", "frmProgress"}) names.removeAll(QString::fromLatin1(never));
+    QStringList without;
+    QStringList cut;
+    int tried = 0;
+    for (const QString& name : names) {
+        QApplication::setActiveWindow(&area.main);
+        mainsOwn->setFocus(Qt::OtherFocusReason);
+        disable(registry.window(name), Disabled(disabledAs));
+        showWindow(name);
+        QApplication::processEvents();
+        QWidget* w = registry.loaded(name);
+        if (w && w->isVisible() && !QApplication::activeModalWidget()) {
+            ++tried;
+            bool took = false;
+            ui::WindowKeys::of(w)->bindKey(QKeySequence(Qt::Key_F24), [&took] { took = true; });
+            // Where a real keyboard's key goes: the control with the keys,
+            // else the active window.
+            QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            if (keys) QTest::keyClick(keys, Qt::Key_F24);
+            if (!took)
+                without << QStringLiteral("%1: the keys at %2%3")
+                               .arg(name,
+                                    keys ? QString::fromLatin1(keys->metaObject()->className()) + QLatin1Char(' ') + keys->objectName()
+                                         : QStringLiteral("nothing"),
+                                    qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? QStringLiteral(" (in the work area)") : QString());
+        }
+        // Opened whole in its frame: as large as its layout needs at least,
+        // and the frame round all of it.
+        if (w && w->isVisible() && Disabled(disabledAs) == Disabled::None) {
+            QApplication::processEvents();
+            const auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            const QSize needs = w->layout() ? w->layout()->totalMinimumSize() : QSize();
+            if (w->width() < needs.width() || w->height() < needs.height())
+                cut << QStringLiteral("%1: %2x%3, needs %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(needs.width()).arg(needs.height());
+            else if (frame && !frame->isMaximized() && !QRect(QPoint(), frame->contentsRect().size()).contains(QRect(QPoint(), w->size())))
+                cut << QStringLiteral("%1: %2x%3 in a frame of %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(frame->contentsRect().width()).arg(frame->contentsRect().height());
+        }
+        // (a window that closed itself as it opened had nothing to show)
+        registry.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    closer.stop();
+    setWindowOpener(nullptr);
+    QVERIFY2(tried > 100, qPrintable(QString::number(tried)));
+    QCOMPARE(without.join(QLatin1Char('\n')), QString());
+    QCOMPARE(cut.join(QLatin1Char('\n')), QString());
 }
 
 }  // namespace tst_everywindow

@@ -1,22 +1,29 @@
 // The catalogue's windows driven through their widgets on the offscreen
 // platform: a product added, saved and loaded again by code and bar code;
-// a department found and saved; the stock view's list, history and preview.
+// a department found and saved; the stock view's list, history and preview;
+// the batch expiry typed by keys.
 #include "catalogue/chosensupplier.h"
 #include "catalogue/departments.h"
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
 #include "core/branchsettings.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "core/ui/legend.h"
+#include "columnscheck.h"
 #include "fixture.h"
 #include "platform/reporttemplate.h"
 #include "testmain.h"
+#include "windowtest.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -224,6 +231,61 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE = 701").toInt(), saved);
     }
 
+    // The batch expiry typed by keys, with slashes or as digits, into the
+    // empty mask or over the expiry the loaded stock line shows: the keys
+    // mean the date they mean in every date box ("15/12/26" is 15/12/2026),
+    // shown whole once the box is left and saved on the stock line; a text
+    // that is no date leaves the line's expiry as it was.
+    void expiryTypedByKeys_data()
+    {
+        QTest::addColumn<QDate>("held");  // the stock line's expiry; invalid: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("saved");  // invalid: none
+        const QDate dec15(2026, 12, 15), nov30(2027, 11, 30);
+        QTest::newRow("slashes, two-digit year") << QDate() << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("six digits") << QDate() << "151226" << "15/12/2026" << dec15;
+        QTest::newRow("slashes, four-digit year") << QDate() << "15/12/2026" << "15/12/2026" << dec15;
+        QTest::newRow("two-digit year over an expiry") << nov30 << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("eight digits over an expiry") << nov30 << "15122026" << "15/12/2026" << dec15;
+        QTest::newRow("one-digit parts over an expiry") << nov30 << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
+        QTest::newRow("31 November: none") << QDate() << "31/11/26" << "31/11/26__" << QDate();
+        QTest::newRow("31 November over an expiry: kept") << nov30 << "31/11/26" << "31/11/26__" << nov30;
+    }
+    void expiryTypedByKeys()
+    {
+        QFETCH(QDate, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, saved);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 701, QStringLiteral("Hand Cream"));
+        fixture::line(db, 701, 1, QStringLiteral("5"));
+        if (held.isValid()) db.execute("UPDATE STOCKMAST SET BATCHEXPIRY = ? WHERE PRODUCTCODE = 701", {held});
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
+        frmProducts w;
+        activate(w);
+        child(w, "TxtProductCode")->setText(QStringLiteral("701"));
+        w.LoadProduct();
+        QLineEdit* expiry = child(w, "mskExpiryDate");
+        QCOMPARE(expiry->text(), held.isValid() ? fmt::date(held) : QStringLiteral("//"));
+        // Back into the expiry from the batch box, as the operator goes.
+        child(w, "txtBatchNo")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(child(w, "txtBatchNo"), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), expiry);
+        QTest::keyClicks(expiry, typed);
+        QTest::keyClick(expiry, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtBatchNo"));
+        QCOMPARE(expiry->displayText(), shown);
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        const QVariant stored = db.scalar("SELECT BATCHEXPIRY FROM STOCKMAST WHERE PRODUCTCODE = 701 AND PACKSIZE = 1");
+        if (saved.isValid()) QCOMPARE(stored.toDate(), saved);
+        else QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
+    }
+
     void compactLayoutAndRefusals()
     {
         test::TestEnv env(fixture::modules());
@@ -272,10 +334,22 @@ private Q_SLOTS:
     }
 
     // A department the central branch's exchange brought has no section: it
-    // loads by number like any other, and the save asks for the section until
-    // the operator passes through the section box.
+    // loads by number like any other and shows an empty section, whatever
+    // the box showed before (the first section's name when the window
+    // opens, the last department's after Cancel). Passing through the empty
+    // box chooses nothing, so the save asks for the section and writes
+    // nothing until one is chosen; a section that no longer exists is shown
+    // as none too and stays the department's until another is chosen.
+    void departmentWithoutSectionByNumber_data()
+    {
+        QTest::addColumn<bool>("afterAnother");
+        QTest::newRow("window just opened") << false;
+        QTest::newRow("after a department of the front shop") << true;
+    }
+
     void departmentWithoutSectionByNumber()
     {
+        QFETCH(bool, afterAnother);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         fixture::seed(db);
@@ -285,37 +359,145 @@ private Q_SLOTS:
             tx.commit();
         }
         db.execute("UPDATE DEPARTMENTS SET MARKUPPERCENT = 12 WHERE DEPTID = 8");
+        fixture::product(db, 100, "Rake", 8);
+        const auto deptRow = [&db] {
+            return db.firstRow("SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT, TIMETRANS, USERID FROM DEPARTMENTS WHERE DEPTID = 8");
+        };
+        const auto before = deptRow();
+        QVERIFY(before);
+
         frmDepartments w;
         activate(w);
         auto* sections = child<QComboBox>(w, "cboSectName");
+        auto* names = child<QComboBox>(w, "cboDeptName");
         QCOMPARE(sections->currentText(), QStringLiteral("Dispensary"));
+        if (afterAnother) {
+            typeInto(child(w, "txtDeptID"), "5");
+            QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+            QCOMPARE(sections->currentText(), QStringLiteral("Front Shop"));
+            QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+            QCOMPARE(sections->currentText(), QStringLiteral("Front Shop"));
+        }
         typeInto(child(w, "txtDeptID"), "8");
         QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
         QVERIFY(env.messages().boxes.isEmpty());
-        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Garden"));
+        QCOMPARE(names->currentText(), QStringLiteral("Garden"));
         QCOMPARE(child(w, "txtMarkup")->text(), QStringLiteral("12"));
         QVERIFY(child(w, "txtDeptID")->isReadOnly());
         QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
         QCOMPARE(child(w, "txtSectionID")->text(), QString());
-        QCOMPARE(sections->currentText(), QStringLiteral("Dispensary"));
+        QCOMPARE(sections->currentText(), QString());
 
-        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
-        QVERIFY(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").isNull());
-        env.messages().clear();
-
-        // Through the section box by Tab, as the operator goes.
-        child<QComboBox>(w, "cboDeptName")->setFocus(Qt::TabFocusReason);
+        // Through the section box by Tab, as the operator goes, and Save.
+        names->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(sections->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("2"));
+        QVERIFY(child(w, "txtMarkup")->hasFocus());
+        QCOMPARE(child(w, "txtSectionID")->text(), QString());
+        QCOMPARE(sections->currentText(), QString());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+            QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
+            QCOMPARE(env.messages().titles(), QStringList{"Departments Error"});
+            env.messages().clear();
+            const auto after = deptRow();
+            QVERIFY(after);
+            for (int c = 0; c < before->count(); ++c) QCOMPARE(after->value(c), before->value(c));
+            QCOMPARE(db.scalar("SELECT DEPTID FROM PRODUCTS WHERE PRODUCTCODE = 100").toInt(), 8);
+            QCOMPARE(names->currentText(), QStringLiteral("Garden"));
+        }
+
+        // A section chosen: typed over the empty box, left, saved.
+        typeInto(sections, "Front Shop");
+        QTest::keyClick(sections, Qt::Key_Tab);
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("1"));
         QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QVERIFY(env.messages().boxes.isEmpty());
-        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 8").toInt(), 1);
         QCOMPARE(db.scalar("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = 8").toString(), QStringLiteral("Garden"));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = 8")), Money(12));
+        QCOMPARE(db.scalar("SELECT DEPTID FROM PRODUCTS WHERE PRODUCTCODE = 100").toInt(), 8);
         QVERIFY(!child(w, "txtDeptID")->isReadOnly());
+
+        // Loaded again, it shows its section.
+        typeInto(child(w, "txtDeptID"), "8");
+        QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+        QCOMPARE(sections->currentText(), QStringLiteral("Front Shop"));
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("1"));
+    }
+
+    // A department whose section was deleted shows no section either; passing
+    // through the empty box leaves it its own, and the save keeps it.
+    void departmentOfAGoneSection()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT) VALUES (9, 'Hardware', 4, 0)");
+        frmDepartments w;
+        activate(w);
+        auto* sections = child<QComboBox>(w, "cboSectName");
+        typeInto(child(w, "txtDeptID"), "9");
+        QTest::keyClick(child(w, "txtDeptID"), Qt::Key_Tab);
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Hardware"));
+        QCOMPARE(sections->currentText(), QString());
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("4"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(sections->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("4"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT SECTIONID FROM DEPARTMENTS WHERE DEPTID = 9").toInt(), 4);
+    }
+
+    // A new section by the keys, as a branch names its dispensary: Add takes
+    // the next number and hands the keys to Section Name, so the name typed
+    // next is the section's, however Add was pressed.
+    void shopSectionAddThenName_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("Alt+A") << QStringLiteral("alt");
+        QTest::newRow("Tab to Add, Enter") << QStringLiteral("tab");
+        QTest::newRow("a click") << QStringLiteral("click");
+    }
+    void shopSectionAddThenName()
+    {
+        QFETCH(QString, press);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("UPDATE CONTROLS SET NEXTSECTIONID = 8");
+        frmShopSection w;
+        activate(w);
+        auto* number = child(w, "txtSectionId");
+        auto* name = child<QComboBox>(w, "cboSectName");
+        number->setFocus(Qt::TabFocusReason);
+        if (press == QLatin1String("alt")) {
+            QTest::keyClick(number, Qt::Key_A, Qt::AltModifier);
+        } else if (press == QLatin1String("tab")) {
+            for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdAdd"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(child<QPushButton>(w, "cmdAdd"), Qt::LeftButton);
+        }
+        QTRY_COMPARE(number->text(), QStringLiteral("8"));  // an Alt key's press shows first
+        QVERIFY(number->isReadOnly());
+        QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QVERIFY(name->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Garden"));
+        QCOMPARE(name->currentText(), QStringLiteral("Garden"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(db.scalar("SELECT SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID = 8").toString(), QStringLiteral("Garden"));
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT NEXTSECTIONID FROM CONTROLS").toInt(), 9);
+        // Cleared for the next section, the keys in Section ID.
+        QCOMPARE(number->text(), QString());
+        QVERIFY(!number->isReadOnly());
+        QVERIFY(child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QVERIFY(number->hasFocus());
     }
 
     void stockViewListHistoryAndPreview()
@@ -386,6 +568,75 @@ private Q_SLOTS:
         grid->setFocus(Qt::TabFocusReason);
         QCOMPARE(grid->rowCount(), 2);
         ReportTemplate::setPreviewHandler({});
+    }
+
+    // The legends of the list and of the history in the main window's work
+    // area of either screen, at the usual font and a large one, as the
+    // window opens and maximised: every caption whole, none under another
+    // entry's swatch or caption, all inside the window; the rest of the
+    // window's captions whole too.
+    void stockViewLegendsWhole_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("points");  // 0: the usual font
+        for (const QSize screen : {QSize(1600, 1000), QSize(1024, 700)})
+            for (const int points : {0, 16})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(screen.width()).arg(screen.height()).arg(points ? QStringLiteral("16 points") : QStringLiteral("usual font"))))
+                    << screen << points;
+    }
+    void stockViewLegendsWhole()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, points);
+        test::TestEnv env(fixture::modules());
+        fixture::seed(env.db());
+        test::AppFont font(points);
+        test::WorkArea area;
+        QVERIFY(area.active);
+        area.main.resize(screen);
+        QApplication::processEvents();
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmStockView"), [] { return new frmStockView; });
+        QWidget* w = area.open(QStringLiteral("frmStockView"), "txtProduct");
+        QVERIFY(w);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        auto* tabs = child<QTabWidget>(*w, "tabHistory");
+        // Each caption of the legend on the tab shown, whole and clear of
+        // the other entries, inside the window.
+        const auto legendCut = [w](QWidget* page) -> QString {
+            const auto* legend = page->findChild<ui::ColourLegend*>();
+            if (!legend || !legend->isVisible()) return QStringLiteral("no legend");
+            QList<std::pair<QString, QRect>> parts;
+            for (int i = 0; i < legend->count(); ++i) {
+                const QLabel* caption = legend->caption(i);
+                if (caption->fontMetrics().horizontalAdvance(caption->text()) > caption->contentsRect().width())
+                    return caption->text() + QStringLiteral(" is cut");
+                parts.append({caption->text(), QRect(caption->mapTo(w, QPoint()), caption->size())});
+                parts.append({caption->text() + QStringLiteral("'s swatch"), QRect(legend->swatch(i)->mapTo(w, QPoint()), legend->swatch(i)->size())});
+            }
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (!w->rect().contains(parts[i].second)) return parts[i].first + QStringLiteral(" is outside the window");
+                if (!QRect(legend->mapTo(w, QPoint()), legend->size()).contains(parts[i].second)) return parts[i].first + QStringLiteral(" is outside the legend");
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    if (parts[i].second.intersects(parts[j].second)) return parts[i].first + QStringLiteral(" runs under ") + parts[j].first;
+            }
+            return {};
+        };
+        for (const bool maximised : {false, true}) {
+            if (maximised) frame->showMaximized();
+            QApplication::processEvents();
+            QVERIFY(area.mdi->viewport()->rect().contains(frame->geometry()));
+            for (int tab : {1, 0}) {
+                tabs->setCurrentIndex(tab);
+                QApplication::processEvents();
+                test::saveShot(*w, QStringLiteral("stockview-%1-%2-%3-%4").arg(screen.width()).arg(points).arg(maximised).arg(tab));
+                QCOMPARE(legendCut(tabs->widget(tab)), QString());
+                QCOMPARE(test::cutCaptions(*w), QString());
+            }
+        }
+        // The list's legend keeps the names its window gives it.
+        QCOMPARE(child<QLabel>(*w, "Label1")->text(), QStringLiteral("Zero and Negative Stock"));
+        QVERIFY(child<QLabel>(*w, "lblQtyZero")->palette().color(QPalette::Window) == QColor(255, 0, 0));
     }
 
     // Inside the main window's work area, as the program shows them: the

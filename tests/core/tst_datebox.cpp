@@ -3,7 +3,8 @@
 // (months of 28, 30 and 31 days, a leap day); a text that is no date is
 // refused and never becomes another date; Tab and Enter leave the box, and
 // what is typed next lands in the next box; the arrow keys step, the calendar
-// drops down; window keys and leave hooks see the date typed.
+// drops down; window keys and leave hooks see the date typed; a whole date
+// typed over one part selected is the date typed.
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/ui/formwindow.h"
@@ -242,6 +243,79 @@ private Q_SLOTS:
         QVERIFY(m_boxes->texts().constFirst().startsWith(QStringLiteral("\"31/06/2026\" is not a date")));
         QCOMPARE(w->dtpDate->date(), QDate(2026, 6, 29));
         QCOMPARE(QApplication::focusWidget(), w->dtpDate);
+    }
+
+    // A part selected alone (a double click on it, or the day stepped by the
+    // arrow keys) and typed over: a whole date typed is the date kept,
+    // whatever part was selected and however the date is typed; a part typed
+    // alone changes that part; a whole date that is no date is refused.
+    void typedOverAPart_data()
+    {
+        QTest::addColumn<QDate>("held");
+        QTest::addColumn<QString>("select");  // "day", "month", "year": a double click on it; "up", "down": the day stepped
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("kept");  // invalid: refused, the date the box held before the typing stays
+        const QDate nov30(2026, 11, 30), jan15(2027, 1, 15);
+        QTest::newRow("day clicked, whole date with slashes") << nov30 << "day" << "15/01/2027" << jan15;
+        QTest::newRow("day clicked, whole date in digits") << nov30 << "day" << "15012027" << jan15;
+        QTest::newRow("day clicked, two-digit year") << nov30 << "day" << "15/01/27" << jan15;
+        QTest::newRow("day clicked, six digits") << nov30 << "day" << "150127" << jan15;
+        QTest::newRow("day clicked, one-digit parts") << nov30 << "day" << "1/2/27" << QDate(2027, 2, 1);
+        QTest::newRow("day clicked, dashes") << nov30 << "day" << "15-01-2027" << jan15;
+        QTest::newRow("day stepped down, slashes") << nov30 << "down" << "15/01/2027" << jan15;
+        QTest::newRow("day stepped up, digits") << QDate(2026, 6, 15) << "up" << "31122026" << QDate(2026, 12, 31);
+        QTest::newRow("day stepped up, two-digit year") << QDate(2026, 6, 15) << "up" << "31/12/26" << QDate(2026, 12, 31);
+        QTest::newRow("month clicked, whole date with slashes") << nov30 << "month" << "15/01/2027" << jan15;
+        QTest::newRow("month clicked, whole date in digits") << nov30 << "month" << "15012027" << jan15;
+        QTest::newRow("year clicked, whole date with slashes") << nov30 << "year" << "15/01/2027" << jan15;
+        QTest::newRow("year clicked, whole date in digits") << nov30 << "year" << "15012027" << jan15;
+        QTest::newRow("year clicked, six digits") << nov30 << "year" << "150127" << jan15;
+        QTest::newRow("day typed over alone") << nov30 << "day" << "15" << QDate(2026, 11, 15);
+        QTest::newRow("day typed over by one digit") << nov30 << "day" << "5" << QDate(2026, 11, 5);
+        QTest::newRow("day stepped, then typed over alone") << nov30 << "down" << "15" << QDate(2026, 11, 15);
+        QTest::newRow("month typed over alone") << QDate(2026, 11, 15) << "month" << "12" << QDate(2026, 12, 15);
+        QTest::newRow("year typed over alone, two digits") << nov30 << "year" << "27" << QDate(2027, 11, 30);
+        QTest::newRow("year typed over alone, four digits") << nov30 << "year" << "2027" << QDate(2027, 11, 30);
+        QTest::newRow("31 November over the day refused") << QDate(2026, 10, 30) << "day" << "31/11/2026" << QDate();
+        QTest::newRow("31 November in digits over the year refused") << QDate(2026, 10, 30) << "year" << "31112026" << QDate();
+        QTest::newRow("day 31 typed over alone in November refused") << nov30 << "day" << "31" << QDate();
+    }
+    void typedOverAPart()
+    {
+        QFETCH(QDate, held);
+        QFETCH(QString, select);
+        QFETCH(QString, typed);
+        QFETCH(QDate, kept);
+        frmDateSample* w = open(held);
+        QVERIFY(w);
+        QLineEdit* text = textOf(w->dtpDate);
+        QString part;
+        if (select == QLatin1String("up") || select == QLatin1String("down")) {
+            QTest::keyClick(w->dtpDate, select == QLatin1String("up") ? Qt::Key_Up : Qt::Key_Down);
+            part = fmt::date(w->dtpDate->date()).left(2);
+        } else {
+            // The middle of the part, double-clicked as the operator does.
+            const int at = select == QLatin1String("day") ? 1 : select == QLatin1String("month") ? 4 : 8;
+            part = fmt::date(held).mid(at == 1 ? 0 : at == 4 ? 3 : 6, at == 8 ? 4 : 2);
+            text->setCursorPosition(at);
+            QTest::mouseDClick(text, Qt::LeftButton, {}, text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+        }
+        QCOMPARE(text->selectedText(), part);
+        const QDate before = w->dtpDate->date();
+        QTest::keyClicks(w->dtpDate, typed);
+        QTest::keyClick(w->dtpDate, Qt::Key_Tab);
+        if (kept.isValid()) {
+            QCOMPARE(w->dtpDate->date(), kept);
+            QCOMPARE(text->text(), fmt::date(kept));
+            QCOMPARE(m_boxes->boxes.size(), 0);
+            QCOMPARE(QApplication::focusWidget(), w->txtSupplier);
+            QCOMPARE(w->hookSaw, QList<QDate>{kept});
+        } else {
+            QCOMPARE(m_boxes->titles(), QStringList{"Date"});
+            QCOMPARE(w->dtpDate->date(), before);
+            QCOMPARE(QApplication::focusWidget(), w->dtpDate);
+            QCOMPARE(w->hookSaw, QList<QDate>{});
+        }
     }
 
     // Tab and Shift+Tab leave at once; Tab into the box selects it all too.

@@ -41,8 +41,8 @@ private Q_SLOTS:
         QTest::newRow("supplier payment takes ACC_PAYMENT") << 21 << kToday << "960.0000" << 1;
         QTest::newRow("cash pick-up listed, not counted") << 17 << kToday << "1000.0000" << 1;
         QTest::newRow("sale neither listed nor counted") << 10 << kToday << "1000.0000" << 0;
-        QTest::newRow("creditor debit journal adds LINETOTAL") << 34 << kToday << "1250.5000" << 1;
-        QTest::newRow("creditor credit journal takes ACC_PAYMENT") << 35 << kToday << "960.0000" << 1;
+        QTest::newRow("creditor debit journal takes ACC_PAYMENT") << 34 << kToday << "960.0000" << 1;
+        QTest::newRow("creditor credit journal adds LINETOTAL") << 35 << kToday << "1250.5000" << 1;
         QTest::newRow("type of category 11 neither") << 37 << kToday << "1000.0000" << 0;
         QTest::newRow("cut-off day itself excluded") << 9 << kCut << "1000.0000" << 0;
         QTest::newRow("day after the cut-off counted") << 9 << kCut.addDays(1) << "1250.5000" << 1;
@@ -259,8 +259,12 @@ private Q_SLOTS:
         QCOMPARE(e.state(), before);
     }
 
-    // Debit (category 3) and credit journals: their money line; the balance
-    // and the ledger left alone.
+    // A journal by its type's category: its money line (the amount as a line
+    // total for the goods received category, else as an amount paid); the
+    // supplier's balance moved as the listings count the line; the type's
+    // setup journal, and the supplier's own ledger account debited when what
+    // it is owed goes down, credited when it goes up (a category no listing
+    // counts moves neither the balance nor the own account).
     void journalStored_data()
     {
         QTest::addColumn<int>("category");
@@ -268,9 +272,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lineTotal");
         QTest::addColumn<QString>("payment");
         QTest::addColumn<QString>("quantity");
-        QTest::newRow("debit") << 3 << 5 << "100.0000" << "0.0000" << "1.0000";
-        QTest::newRow("credit of category 4") << 4 << 6 << "0.0000" << "100.0000" << "0.0000";
-        QTest::newRow("credit of category 11") << 11 << 6 << "0.0000" << "100.0000" << "0.0000";
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("ownRow");
+        QTest::newRow("goods received: owed raised") << 3 << 5 << "100.0000" << "0.0000" << "1.0000" << "600.0000" << "CR 100.00";
+        QTest::newRow("purchase return: owed lowered") << 4 << 6 << "0.0000" << "100.0000" << "0.0000" << "400.0000" << "DR 100.00";
+        QTest::newRow("supplier payment: owed lowered") << 7 << 6 << "0.0000" << "100.0000" << "0.0000" << "400.0000" << "DR 100.00";
+        QTest::newRow("category 11: nothing owed moves") << 11 << 6 << "0.0000" << "100.0000" << "0.0000" << "500.0000" << "";
     }
     void journalStored()
     {
@@ -279,8 +286,14 @@ private Q_SLOTS:
         QFETCH(QString, lineTotal);
         QFETCH(QString, payment);
         QFETCH(QString, quantity);
+        QFETCH(QString, balance);
+        QFETCH(QString, ownRow);
         CreditorEnv e;
         e.supplier(4, QStringLiteral("Acme"), "0", "500");
+        e.db().execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = 4"), {e.account(60, "2100", "004")});
+        e.account(61, QStringLiteral("4200"), QStringLiteral("001"));
+        e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE) VALUES (34, 61, 5, ?)"),
+                       {category == 3 ? QStringLiteral("DR") : QStringLiteral("CR")});
         e.db().execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = ? WHERE TRANTYPE = 34"), {category});
         QCOMPARE(CreditorJournals::LoadJournalTypes(e.db()),
                  (QStringList{QStringLiteral("CREDITOR DEBIT JOURNAL"), QStringLiteral("CREDITOR CREDIT JOURNAL")}));
@@ -289,8 +302,7 @@ private Q_SLOTS:
         QVERIFY(!CreditorJournals::SaveJournal(e.db(), JournalForm{QStringLiteral("100"), QStringLiteral("4"), QStringLiteral("creditor debit%")},
                                                CreditorEnv::clerk()));
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Journal Saved")});
-        QCOMPARE(e.balance(4).toString(), QStringLiteral("500.0000"));
-        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
+        QCOMPARE(e.balance(4).toString(), balance);
         QCOMPARE(e.counter("NEXTTRANSACTIONNO"), transNo + 1);
         QCOMPARE(e.counter("NEXTPURCHASENO"), docNo + 1);
         const auto r = e.db().firstRow(QStringLiteral("SELECT PRODUCTCODE, LINETOTAL, COSTPRICE, SELLINGPRICE, PRICEB4TAX, ACC_PAYMENT, QUANTITY, "
@@ -305,36 +317,57 @@ private Q_SLOTS:
         QCOMPARE(r->value(9).toLongLong(), transNo);
         QCOMPARE(r->value(10).toInt(), 4);
         QCOMPARE(Money::fromVariant(r->value(11)), Money());
+        // The ledger: the setup's row (line 2 of the type's journal), then the
+        // supplier's own row (line 1 of a journal of its own), both under
+        // the journal's reference.
+        QStringList rows;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, JOURNAL_LINENO, DR_AMOUNT, CR_AMOUNT, REF, DETAILS, TRANSNO, BRANCHNO "
+                                                 "FROM ACC_GLTRANSACTIONS ORDER BY JOURNALID, JOURNAL_LINENO"));
+        while (q.next()) {
+            const Money dr = Money::fromVariant(q.value(2)), cr = Money::fromVariant(q.value(3));
+            rows << QStringLiteral("%1/%2 %3 %4").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(dr.isZero() ? "CR" : "DR",
+                                                                                                    (dr.isZero() ? cr : dr).toString(2));
+            QCOMPARE(q.value(4).toString(), QStringLiteral("Creditor Journal -%1").arg(transNo));
+            QCOMPARE(q.value(5).toString(), QStringLiteral("Creditor Journal"));
+            QCOMPARE(q.value(6).toLongLong(), transNo);
+            QCOMPARE(q.value(7).toInt(), 3);
+        }
+        QStringList expected{QStringLiteral("61/2 %1 100.00").arg(category == 3 ? "DR" : "CR")};
+        if (!ownRow.isEmpty()) expected << QStringLiteral("60/1 ") + ownRow;
+        QCOMPARE(rows, expected);
+        // Creditor Management works out the same balance from the documents.
+        QCOMPARE(CreditorLedger::totals(e.db(), 4, kToday).owing, e.balance(4) - Money(500));
     }
 
-    // The journal types as installed: a debit journal raises the supplier's
-    // total owing by its amount, a credit journal lowers it, both are listed,
-    // and the running balance stays where it was.
+    // The journal types as installed: a debit journal lowers the supplier's
+    // balance and total owing by its amount, a credit journal raises them,
+    // both are listed.
     void installedJournalTypesMoveTheTotal()
     {
         CreditorEnv e;
-        e.supplier(4, QStringLiteral("Acme"), "1000", "500");
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
         const CreditorListing before = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
         QCOMPARE(before.owing.toString(), QStringLiteral("1000.0000"));
         QCOMPARE(listing()->rowCount(), 0);
         for (const auto& [amount, type] : {std::pair{"100", "CREDITOR DEBIT JOURNAL"}, std::pair{"30", "CREDITOR CREDIT JOURNAL"}})
             QVERIFY(!CreditorJournals::SaveJournal(e.db(), JournalForm{QString::fromLatin1(amount), QStringLiteral("4"), QString::fromLatin1(type)},
                                                    CreditorEnv::clerk()));
-        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 5 AND LINETOTAL = 100")), 1);
-        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 6 AND ACC_PAYMENT = 30")), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANTYPE = 34 AND PRODUCTCODE = 6 AND ACC_PAYMENT = 100")), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANTYPE = 35 AND PRODUCTCODE = 5 AND LINETOTAL = 30")), 1);
         const CreditorListing after = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
         QCOMPARE(after.opening.toString(), QStringLiteral("1000.0000"));
-        QCOMPARE(after.owing.toString(), QStringLiteral("1070.0000"));
+        QCOMPARE(after.owing.toString(), QStringLiteral("930.0000"));
         QSqlQueryModel* m = listing();
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("CREDITOR DEBIT JOURNAL"));
         QCOMPARE(m->data(m->index(1, 3)).toString(), QStringLiteral("CREDITOR CREDIT JOURNAL"));
-        QCOMPARE(e.balance(4).toString(), QStringLiteral("500.0000"));
+        QCOMPARE(e.balance(4).toString(), QStringLiteral("930.0000"));
     }
 
     // A payment moved: every row to the other supplier, its amount back on
     // the old balance and off the new one. Another document's rows move
-    // whole, with their other columns, and no balance changes.
+    // whole, with their other columns, and what they count in a balance
+    // (goods received: their line totals) moves with them.
     void transfer()
     {
         CreditorEnv e;
@@ -352,17 +385,17 @@ private Q_SLOTS:
         e.row(200, 2, 9, 9, kToday, "60", "0", 77);
         r = CreditorLedger::transferDocument(e.db(), 200, 9, 4);
         QCOMPARE(std::get<LedgerCorrection>(r).rows, 2);
-        QCOMPARE(std::get<LedgerCorrection>(r).amount, Money());
+        QCOMPARE(std::get<LedgerCorrection>(r).amount, Money(-100));
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 200 AND SUPPLIERCODE = 4 AND DOCNO = 77 "
                                         "AND TRANTYPE = 9 AND QUANTITY = 3")),
                  2);
-        QCOMPARE(e.balance(4), Money(1300));
-        QCOMPARE(e.balance(9), Money(200));
+        QCOMPARE(e.balance(4), Money(1400));
+        QCOMPARE(e.balance(9), Money(100));
 
         // A document no longer on the source moves nothing.
         r = CreditorLedger::transferDocument(e.db(), 300, 4, 9);
         QCOMPARE(std::get<LedgerCorrection>(r).rows, 0);
-        QCOMPARE(e.balance(9), Money(200));
+        QCOMPARE(e.balance(9), Money(100));
 
         // An amount to move and a supplier without a balance row: refused, nothing written.
         e.supplier(11, QStringLiteral("No Balance"), nullptr);

@@ -186,7 +186,8 @@ private Q_SLOTS:
     }
 
     // The journal window lists the creditor journal types, the first chosen;
-    // an empty name box opens the pick list too; Cancel goes back to the first type.
+    // an empty name box opens the pick list too; a credit journal saved
+    // raises the balance; the window goes back to the first type.
     void journal()
     {
         WindowEnv e;
@@ -206,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Journal Saved")});
         QCOMPARE(e.count(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS")), 35);
         QCOMPARE(w->types()->currentIndex(), 0);
-        QCOMPARE(e.balance(4), Money(1000));
+        // The credit journal raises what the supplier is owed.
+        QCOMPARE(e.balance(4), Money(1060));
     }
 
     // Management: the source's listing and totals; the same supplier on both

@@ -347,8 +347,8 @@ private Q_SLOTS:
         QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
     }
 
-    // The creditor journal types as installed: a debit journal is aged as a
-    // charge, a credit journal taken off as a payment.
+    // The creditor journal types as installed: a credit journal (what is
+    // owed raised) is aged as a charge, a debit journal taken off as a payment.
     void creditorJournalsAged()
     {
         test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
@@ -357,7 +357,7 @@ private Q_SLOTS:
         db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
         db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, REP_CLBAL) VALUES (5, 100, 0)");
         db.execute("INSERT INTO TRANSACTIONS (SUPPLIERCODE, ACCOUNTID, TIMETRANS, TRANTYPE, PRODUCTCODE, LINETOTAL, ACC_PAYMENT, "
-                   "DISCOUNTAMOUNT) VALUES (5, 0, ?, 34, 5, 60, 0, 0), (5, 0, ?, 35, 6, 0, 25, 0)",
+                   "DISCOUNTAMOUNT) VALUES (5, 0, ?, 35, 5, 60, 0, 0), (5, 0, ?, 34, 6, 0, 25, 0)",
                    {QDate(2024, 5, 10), QDate(2024, 5, 12)});
         RecalcCreditorAgeing(db, "1", "8", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
                              QDate(2024, 2, 1), QDate(2024, 1, 1));

@@ -13,6 +13,7 @@
 #include "testsupport.h"
 #include "windowtest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,56 @@ private slots:
         QCOMPARE(f.boxes(), QStringList{QStringLiteral("Export Files|No files to send for |") + kInfo});
         QCOMPARE(Env::files(f.comms()), QStringList{QStringLiteral("R003001.017")});
         QVERIFY(Env::files(f.medium.path()).isEmpty());
+    }
+
+    // By the keys alone, as the IT person's guide goes: Send File(s) shows
+    // the branches at once, so a name typed or the arrow keys choose one
+    // without the list dropped down, and OK sends for the name chosen,
+    // pressed by its Alt letter or reached by Tab.
+    void theKeysChooseTheBranch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<bool>("tabToOk");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("a first letter, Alt+O") << QStringLiteral("w") << 0 << false << QStringLiteral("West's Corner") << QStringLiteral("7");
+        QTest::newRow("its first letters, Tab and Enter") << QStringLiteral("hea") << 0 << true << QStringLiteral("Head Office")
+                                                      << QStringLiteral("1");
+        QTest::newRow("Down, Alt+O") << QString() << 1 << false << QStringLiteral("Head Office") << QStringLiteral("1");
+        QTest::newRow("Down twice, Tab and Enter") << QString() << 2 << true << QStringLiteral("West's Corner") << QStringLiteral("7");
+    }
+    void theKeysChooseTheBranch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(bool, tabToOk);
+        QFETCH(QString, chosen);
+        QFETCH(QString, number);
+        Env f;
+        Env::put(f.comms(), "R003001.017");
+        Env::put(f.comms(), "R003007.005");
+        QWidget* w = openCopyFiles();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_S, Qt::AltModifier);
+        auto* list = test::control<QComboBox>(*w, "cboBranchName");
+        QTRY_VERIFY(test::control<QWidget>(*w, "fmeSendTo")->isVisible());  // the button's press shows first
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentIndex(), -1);  // nothing chosen until the operator chooses
+        if (!typed.isEmpty()) QTest::keyClicks(list, typed);
+        for (int i = 0; i < downs; ++i) QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentText(), chosen);
+        if (tabToOk) {
+            QTest::keyClick(list, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), test::control<QPushButton>(*w, "cmdOK"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(list, Qt::Key_O, Qt::AltModifier);
+        }
+        QTRY_COMPARE(f.boxes(), QStringList{QStringLiteral("Export Files|1 Files copied for %1|").arg(chosen) + kInfo});
+        QCOMPARE(test::control<QLineEdit>(*w, "txtBrTo")->text(), number);
+        const QString sent = QStringLiteral("R003%1.%2").arg(number.toInt(), 3, 10, QLatin1Char('0')).arg(number == QLatin1String("1") ? "017" : "005");
+        QCOMPARE(Env::files(f.medium.path()), QStringList{sent});
     }
 
     void anEmptyBranchListKeepsTheNamesItHeld()

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <functional>
 
 namespace tst_exchangewindows {
 
@@ -67,6 +68,26 @@ W* openWindow(const char* name)
     w->show();
     return w;
 }
+
+// Calls `seen` with the object for each event of the type the watched
+// objects get, before they act on it.
+class EventWatch : public QObject {
+public:
+    EventWatch(std::initializer_list<QObject*> watched, QEvent::Type type, std::function<void(QObject*)> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        for (QObject* o : watched) o->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == m_type) m_seen(o);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QObject*)> m_seen;
+};
 
 void click(QWidget& w, const char* button) { QTest::mouseClick(test::control<QPushButton>(w, button), Qt::LeftButton); }
 
@@ -147,6 +168,66 @@ private slots:
         QVERIFY(f.files().isEmpty());
         QVERIFY(list->isHidden());
         QCOMPARE(list->count(), 0);
+    }
+
+    // The import holds the window's thread while it runs: the counter is
+    // drawn as it goes, the caption "Rec No:" beside the count, the two side
+    // by side in the middle of the window, on the first run (the counter
+    // shown as the first record is counted) and on the next one (the
+    // counter on view from the run before, the caption shown again).
+    void fileProcessingDrawsItsCaptionAsItRuns()
+    {
+        Env f(5, 1);
+        test::WorkArea area;
+        QVERIFY(area.active);
+        QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+        auto* caption = test::control<QLabel>(*w, "lblRecNo");
+        auto* count = test::control<QLineEdit>(*w, "txtRecNo");
+        struct Drawn {
+            QStringList counts;  // the count each time it was drawn
+            int captions = 0;    // the caption drawn, laid out beside the count in the middle
+            QStringList wrong;
+        } drawn;
+        bool running = false;
+        const auto middle = [w](const QWidget* first, const QWidget* last) {
+            return (first->mapTo(w, QPoint()).x() + last->mapTo(w, QPoint(last->width(), 0)).x()) / 2;
+        };
+        EventWatch watch({caption, count}, QEvent::Paint, [&](QObject* o) {
+            if (!running) return;
+            if (o == count) {
+                drawn.counts << count->text();
+                return;
+            }
+            const QRect c = caption->geometry();
+            const QString text = caption->text();
+            if (c.isEmpty() || caption->fontMetrics().horizontalAdvance(text) > caption->contentsRect().width())
+                drawn.wrong << QStringLiteral("the caption is %1 wide").arg(c.width());
+            else if (c.right() >= count->geometry().left() || qAbs(c.center().y() - count->geometry().center().y()) > 2)
+                drawn.wrong << QStringLiteral("the caption is not beside the count");
+            else if (qAbs(middle(caption, count) - w->width() / 2) > 2)
+                drawn.wrong << QStringLiteral("the caption and the count are off the middle");
+            else
+                ++drawn.captions;
+        });
+        for (int run = 0; run < 2; ++run) {
+            QFile file(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, run)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("11: passed over\r\n11: passed over\r\n11: passed over\r\n");
+            file.close();
+            drawn = {};
+            running = true;
+            click(*w, "cmdProcess");
+            running = false;
+            QCOMPARE(drawn.wrong, QStringList());
+            QVERIFY2(drawn.captions > 0, qPrintable(QStringLiteral("run %1: the caption never drawn").arg(run + 1)));
+            QCOMPARE(drawn.counts.value(drawn.counts.size() - 1), QStringLiteral("3"));
+            QVERIFY(f.files().isEmpty());
+            QApplication::processEvents();
+            QVERIFY(caption->isHidden());  // the caption goes after the run, the count stays
+            QVERIFY(count->isVisible());
+        }
     }
 
     // In the main window's work area the files not imported are listed

@@ -4,6 +4,7 @@
 // what the test names, a line typed and the credit box left for the grid,
 // and the grid's rows as text.
 
+#include "core/ui/datebox.h"
 #include "ledger/journalcapture.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ struct JournalWindowDriver {
     std::optional<int> pick;
 
     QLineEdit* edit(const char* name) { return w.template findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    // The line's date box.
+    ui::DateBox* date() { return w.template findChild<ui::DateBox*>(QStringLiteral("txtTransDate")); }
     QTableWidget* grid(const char* name) { return w.template findChild<QTableWidget*>(QString::fromLatin1(name)); }
     QComboBox* combo(const char* name) { return w.template findChild<QComboBox*>(QString::fromLatin1(name)); }
     QPushButton* button(const char* name) { return w.template findChild<QPushButton*>(QString::fromLatin1(name)); }

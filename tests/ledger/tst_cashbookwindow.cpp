@@ -1,12 +1,13 @@
 // The cash book's windows driven through their widgets: the chooser's typed
 // result, the header of the account opened, the receipts / payments lock and
 // Cancel, lines captured within the payment limit, taken back and deleted,
-// the save with its question, the unposted list with its reload, and F2
-// posting at the tender's rate.
+// the save with its question, the unposted list with its reload, F2
+// posting at the tender's rate, and the line's date typed by keys.
 #include "cashbookfixture.h"
 #include "columnscheck.h"
 #include "journalwindowdriver.h"
 #include "core/dataenvironment.h"
+#include "core/formats.h"
 #include "core/ui/windowregistry.h"
 #include "ledger/ui/frmacccashbook.h"
 #include "ledger/ui/frmacccashbooklistings.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -44,7 +46,7 @@ struct CashWindow : test::JournalWindowDriver<frmAccCashBook> {
     {
         combo("cboProcess")->setFocus();
         combo("cboProcess")->setCurrentText(process);
-        edit("txtTransDate")->setFocus();
+        date()->setFocus();
     }
     QStringList rows() { return JournalWindowDriver::rows({0, 3, 4, 5, 6, 7, 8, 9, 10}); }
     QString totals() { return edit("txtDRTotAmount")->text() + QLatin1Char('/') + edit("txtCRTotAmount")->text(); }
@@ -110,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(t.edit("txtTenderExchange")->text(), QStringLiteral("2"));
         QCOMPARE(t.edit("txtContraCashAccount")->text(), QStringLiteral("21"));
         QCOMPARE(t.edit("txtCashAccID")->text(), QStringLiteral("20"));
-        QCOMPARE(t.edit("txtTransDate")->text(), QStringLiteral("15/06/2026"));
+        QCOMPARE(t.date()->text(), QStringLiteral("15/06/2026"));
         QCOMPARE(t.combo("cboProcess")->currentText(), QStringLiteral("Receipts"));
         QCOMPARE(QApplication::focusWidget(), t.combo("cboProcess"));
         t.mode("Payments");
@@ -162,7 +164,9 @@ private Q_SLOTS:
         const QStringList off = test::offTheirColumns(t.w);
         QVERIFY2(off.isEmpty(), qPrintable(off.join("; ")));
         for (const char* box : {"txtTransDate", "txtCRAmount", "txtCRTotAmount"})
-            QVERIFY2(t.edit(box)->isVisible() && t.edit(box)->parentWidget()->inherits("qm::ui::ColumnControls"), box);
+            QVERIFY2(t.w.template findChild<QWidget*>(box)->isVisible() &&
+                         t.w.template findChild<QWidget*>(box)->parentWidget()->inherits("qm::ui::ColumnControls"),
+                     box);
         QTableView* grid = t.grid("dgClaims");
         QCOMPARE(test::columnsEnd(grid), grid->viewport()->width());
     }
@@ -253,7 +257,7 @@ private Q_SLOTS:
         if (process == QLatin1String("Payments")) QTest::keyClick(t.combo("cboProcess"), Qt::Key_Down);
         QCOMPARE(t.combo("cboProcess")->currentText(), process);
         next();
-        QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
+        QCOMPARE(QApplication::focusWidget(), t.date());
         next();
         QCOMPARE(QApplication::focusWidget(), t.combo("cboJNLTypes"));
         t.combo("cboJNLTypes")->setCurrentText("GL");
@@ -271,7 +275,7 @@ private Q_SLOTS:
         next();
         QCOMPARE(e.messages().texts().join(" | "), QString());
         QCOMPARE(t.rows(), QStringList{row});
-        QCOMPARE(QApplication::focusWidget(), t.edit("txtTransDate"));
+        QCOMPARE(QApplication::focusWidget(), t.date());
 
         e.messages().answer(MsgAnswer::Yes);
         t.button("cmdSave")->setFocus();
@@ -279,6 +283,66 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts(),
                  (QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions", "Journal posted successfully"}));
         QCOMPARE(t.edit("txtCashBalance")->text(), balance);
+    }
+
+    // The line's date typed by keys over the date the box shows, with
+    // slashes or as digits: the date the date box takes is the date stored
+    // (a two-digit year is this century's); a text that is no date is
+    // refused as the box is left, and the date shown before stays.
+    void theLineDateTypedByKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<QDate>("stored");  // invalid: refused
+        const int tab = Qt::Key_Tab, enter = Qt::Key_Return;
+        const QDate dec15(2026, 12, 15);
+        QTest::newRow("slashes, two-digit year") << "15/12/26" << enter << dec15;
+        QTest::newRow("six digits") << "151226" << tab << dec15;
+        QTest::newRow("slashes, four-digit year") << "15/12/2026" << tab << dec15;
+        QTest::newRow("eight digits") << "15122026" << enter << dec15;
+        QTest::newRow("31 November, two-digit year, refused") << "31/11/26" << enter << QDate();
+        QTest::newRow("31 November in six digits, refused") << "311126" << tab << QDate();
+    }
+    void theLineDateTypedByKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leaveKey);
+        QFETCH(QDate, stored);
+        Env e;
+        CashWindow t;
+        QVERIFY(QTest::qWaitForWindowActive(&t.w));
+        t.mode("Receipts");
+        // Back into the date from the type, as the operator comes back to it.
+        t.combo("cboJNLTypes")->setFocus();
+        QTest::keyClick(t.combo("cboJNLTypes"), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), t.date());
+        QTest::keyClicks(t.date(), typed);
+        QTest::keyClick(t.date(), Qt::Key(leaveKey));
+        if (!stored.isValid()) {
+            QCOMPARE(e.messages().titles(), QStringList{"Date"});
+            QVERIFY(e.messages().texts().constFirst().startsWith("\"" + typed + "\" is not a date"));
+            QCOMPARE(QApplication::focusWidget(), t.date());
+            QCOMPARE(t.date()->date(), QDate(2026, 6, 15));
+            QVERIFY(t.w.lines().isEmpty());
+            return;
+        }
+        QCOMPARE(e.messages().texts(), QStringList{});
+        QCOMPARE(QApplication::focusWidget(), t.combo("cboJNLTypes"));
+        QCOMPARE(t.date()->text(), fmt::date(stored));
+        // Both lines keep the date typed; the saved journal holds it.
+        t.typeLine("GL", "100-001", "Takings", "100", "");
+        t.typeLine("GL", "600-002", "Refund", "5", "");
+        QCOMPARE(t.w.lines().size(), 2);
+        e.messages().answer(MsgAnswer::No);
+        t.button("cmdSave")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions"});
+        QSqlQuery q = e.db().exec("SELECT TRANSDATE, ACCPERIODID FROM ACC_JOURNALS WHERE JOURNALID = 500 ORDER BY JOURNAL_LINENO");
+        int rows = 0;
+        for (; q.next(); ++rows) {
+            QCOMPARE(q.value(0).toDate(), stored);
+            QCOMPARE(q.value(1).toInt(), stored.month());
+        }
+        QCOMPARE(rows, 2);
     }
 
     // Save with No, Cancel, the list, Enter reloads; F2 posts at the rate.

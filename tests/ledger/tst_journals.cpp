@@ -159,6 +159,8 @@ private Q_SLOTS:
         QTest::newRow("debit, credit empty") << "14/06/2026" << qint64(10) << "Rent" << "150" << "" << "" << "150.00/0.00";
         QTest::newRow("credit with grouping") << "14/06/2026" << qint64(10) << "Rent" << "" << "1,250.5" << "" << "0.00/1250.50";
         QTest::newRow("both zero accepted") << "14/06/2026" << qint64(10) << "Rent" << "0" << "0" << "" << "0.00/0.00";
+        QTest::newRow("two-digit year is this century's") << "14/06/26" << qint64(10) << "Rent" << "150" << "" << "" << "150.00/0.00";
+        QTest::newRow("date in digits") << "140626" << qint64(10) << "Rent" << "150" << "" << "" << "150.00/0.00";
     }
     void lineChecks()
     {
@@ -186,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(checked.periodId.has_value(), date != QLatin1String("31/02/2026"));
         if (checked.line) {
             QCOMPARE(checked.line->periodId, 6);
+            QCOMPARE(checked.line->date, QDate(2026, 6, 14));
             QCOMPARE(checked.line->debit.toString(2) + QLatin1Char('/') + checked.line->credit.toString(2), amounts);
         }
     }
@@ -248,6 +251,11 @@ private Q_SLOTS:
         QCOMPARE(periodOfTypedDate(e.db(), "14/06/2025"), std::optional<int>(0));
         QVERIFY(!periodOfTypedDate(e.db(), "31/02/2026"));
         QVERIFY(!periodOfTypedDate(e.db(), "  /  /    "));
+        // Read as every date box reads a date: day first, a two-digit year
+        // this century's, the separators may be left out.
+        QCOMPARE(periodOfTypedDate(e.db(), "15/12/26"), std::optional<int>(12));
+        QCOMPARE(periodOfTypedDate(e.db(), "151226"), std::optional<int>(12));
+        QVERIFY(!periodOfTypedDate(e.db(), "31/11/26"));
         QCOMPARE(typedJournalNumber(" 42 "), std::optional<qint64>(42));
         for (const char* text : {"", "4x", "4.5"}) QVERIFY2(!typedJournalNumber(text), text);
         QCOMPARE(journalLineNumberText(0), QStringLiteral("01"));

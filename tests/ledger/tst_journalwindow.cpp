@@ -1,8 +1,9 @@
 // The general journal window driven through its widgets: lines captured by
 // leaving the credit box, the balance caption, editing and deleting lines,
 // the save with its question, the unposted list with its preview and reload,
-// and F2 posting from an entry field.
+// F2 posting from an entry field, and the line's date typed by keys.
 #include "core/dataenvironment.h"
+#include "core/formats.h"
 #include "core/ui/windowregistry.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "ledger/ui/frmaccglsearch.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -67,7 +69,7 @@ private Q_SLOTS:
         test::JournalEnv e;
         Window t;
         QCOMPARE(t.w.windowTitle(), QStringLiteral("Post Journals"));
-        QCOMPARE(t.edit("txtTransDate")->text(), QStringLiteral("15/06/2026"));
+        QCOMPARE(t.date()->text(), QStringLiteral("15/06/2026"));
         QCOMPARE(t.w.findChild<QComboBox*>("cboJNLTypes")->currentText(), QStringLiteral("AP"));
         t.typeLine("GL", "100-001", "Takings", "150", "");
         QCOMPARE(t.rows(), QStringList{"01|GL|100-001|10|Takings||150.00|0.00|0|0"});
@@ -109,6 +111,63 @@ private Q_SLOTS:
         QTest::keyClick(g, Qt::Key_Delete);
         QCOMPARE(g->rowCount(), 0);
         QVERIFY(t.w.lines().isEmpty());
+    }
+
+    // The line's date typed by keys over the date the box shows, with
+    // slashes or as digits: the date the date box takes is the date stored
+    // (a two-digit year is this century's); a text that is no date is
+    // refused as the box is left, and the date shown before stays.
+    void theLineDateTypedByKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<QDate>("stored");  // invalid: refused
+        const int tab = Qt::Key_Tab, enter = Qt::Key_Return;
+        const QDate dec15(2026, 12, 15);
+        QTest::newRow("slashes, two-digit year") << "15/12/26" << tab << dec15;
+        QTest::newRow("six digits") << "151226" << enter << dec15;
+        QTest::newRow("slashes, four-digit year") << "15/12/2026" << enter << dec15;
+        QTest::newRow("eight digits") << "15122026" << tab << dec15;
+        QTest::newRow("one-digit day") << "1/12/26" << tab << QDate(2026, 12, 1);
+        QTest::newRow("31 November, two-digit year, refused") << "31/11/26" << tab << QDate();
+        QTest::newRow("31 November in six digits, refused") << "311126" << enter << QDate();
+    }
+    void theLineDateTypedByKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leaveKey);
+        QFETCH(QDate, stored);
+        test::JournalEnv e;
+        Window t;
+        QVERIFY(QTest::qWaitForWindowActive(&t.w));
+        // Back into the date from the type, as the operator comes back to it.
+        t.combo("cboJNLTypes")->setFocus();
+        QTest::keyClick(t.combo("cboJNLTypes"), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), t.date());
+        QTest::keyClicks(t.date(), typed);
+        QTest::keyClick(t.date(), Qt::Key(leaveKey));
+        if (!stored.isValid()) {
+            QCOMPARE(e.messages().titles(), QStringList{"Date"});
+            QVERIFY(e.messages().texts().constFirst().startsWith("\"" + typed + "\" is not a date"));
+            QCOMPARE(QApplication::focusWidget(), t.date());
+            QCOMPARE(t.date()->date(), QDate(2026, 6, 15));
+            QVERIFY(t.w.lines().isEmpty());
+            return;
+        }
+        QCOMPARE(e.messages().texts(), QStringList{});
+        QCOMPARE(QApplication::focusWidget(), t.combo("cboJNLTypes"));
+        QCOMPARE(t.date()->text(), fmt::date(stored));
+        QCOMPARE(t.edit("txtPeriodID")->text(), QString::number(stored.month()));
+        // Both lines keep the date typed; the saved journal holds it.
+        t.saveTwoLines(e, "Takings", "Rent", "80");
+        QCOMPARE(e.messages().texts(), QStringList{"Journal saved successfully.\rDo you want to post the journals"});
+        QSqlQuery q = e.db().exec("SELECT TRANSDATE, ACCPERIODID FROM ACC_JOURNALS WHERE JOURNALID = 500 ORDER BY JOURNAL_LINENO");
+        int rows = 0;
+        for (; q.next(); ++rows) {
+            QCOMPARE(q.value(0).toDate(), stored);
+            QCOMPARE(q.value(1).toInt(), stored.month());
+        }
+        QCOMPARE(rows, 2);
     }
 
     // The entry boxes stand over the columns they fill and the labels over

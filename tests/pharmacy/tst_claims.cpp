@@ -485,6 +485,65 @@ private Q_SLOTS:
         QCOMPARE(got, engine);
     }
 
+    // Prices finer than a cent: each row is claimed to the cent, as the
+    // till's sale lines and the day end's charge hold it, and a line, a
+    // claim, the file and its EDICLAIMS row are the sums of those rows, so
+    // every record of the files agrees with the lines beneath it and the
+    // claims report's total is the file's (18.055 and 7.205 make 25.27).
+    void amountsFinerThanACent_data()
+    {
+        QTest::addColumn<QString>("rows");  // script,line,ingredient,price[,mixture]; ';' between
+        QTest::addColumn<QString>("lineCents");
+        QTest::addColumn<QString>("claimCents");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("two lines of one script") << "7,1,1,18.055;7,2,1,7.205" << "1806 721" << "2527" << "25.27";
+        QTest::newRow("a mixture's ingredients") << "7,1,1,0.005,Cream;7,1,2,0.005,Cream;7,2,1,1" << "2 100" << "102" << "1.02";
+        QTest::newRow("two scripts") << "7,1,1,1.005;8,1,1,2.005" << "101 201" << "101 201" << "3.02";
+        QTest::newRow("whole cents as before") << "7,1,1,1.23;7,2,1,4.5" << "123 450" << "573" << "5.73";
+    }
+    void amountsFinerThanACent()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, lineCents);
+        QFETCH(QString, claimCents);
+        QFETCH(QString, total);
+        test::ClaimFixture f;
+        for (const QString& r : rows.split(QLatin1Char(';'))) {
+            const QStringList v = r.split(QLatin1Char(','));
+            f.row({.scriptNo = v[0].toInt(), .lineNo = v[1].toInt(), .ingredient = v[2].toInt(), .selling = v[3],
+                   .mixture = v.value(4)});
+        }
+        const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
+        QCOMPARE(int(r.outcome), int(ClaimRunResult::Outcome::Exported));
+        // The cents of each record kind, read back from the files.
+        const auto cents = [](const QByteArray& file, const char* kind, int from, int width) {
+            QStringList out;
+            for (const QByteArray& l : file.split('\n'))
+                if (l.startsWith(kind)) out << QString::number(l.mid(from, width).toLongLong());
+            return out.join(QLatin1Char(' '));
+        };
+        const QByteArray header = readAll(r.headerFile);
+        const QByteArray detail = readAll(r.detailFile);
+        QCOMPARE(cents(detail, "LNE", 59, 14), lineCents);
+        QCOMPARE(cents(header, "CLM", 80, 17), claimCents);
+        const QString totalCents = QString::number(Money::parse(total)->units() / 100);
+        QCOMPARE(cents(header, "HTL", 3, 17), totalCents);
+        QCOMPARE(cents(detail, "DTL", 3, 17), totalCents);
+        QCOMPARE(r.total, *Money::parse(total));
+        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT AMOUNTCLAIMED FROM EDICLAIMS")), *Money::parse(total));
+
+        EdiReportInput in;
+        in.societyCode = 1;
+        in.from = QDate(2026, 3, 1);
+        in.to = QDate(2026, 3, 9);
+        in.branchNo = "1";
+        in.fileNo = r.fileNo;
+        in.folder = f.claimFolder();
+        in.fileName = r.reportFileName;
+        const QStringList text = rtfText(readAll(PrintEdiReport(f.db(), in)));
+        QVERIFY2(text.contains("Total claimed: " + total), qPrintable(text.join('\n')));
+    }
+
     // The claims report of the file just written, as rich text in the claim
     // folder, read back.
     void reportReadBack()

@@ -171,10 +171,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("claimed");
         QTest::addColumn<QString>("prevAwards");
         QTest::addColumn<QString>("patient");
-        QTest::newRow("new claim, dependant without own surname") << 100 << "0" << "100.00" << "0" << "Moyo Tendai";
-        QTest::newRow("earlier award of 30") << 100 << "30" << "70.00" << "30" << "Moyo Tendai";
-        QTest::newRow("fully awarded") << 100 << "100" << "0.00" << "100" << "Moyo Tendai";
-        QTest::newRow("rate 2.5 of a base claim of 40") << 200 << "0" << "100.00" << "0" << "Dube Rudo";
+        QTest::addColumn<QString>("change");  // statements run first, ';' between
+        QTest::newRow("new claim, dependant without own surname") << 100 << "0" << "100.00" << "0" << "Moyo Tendai" << "";
+        QTest::newRow("earlier award of 30") << 100 << "30" << "70.00" << "30" << "Moyo Tendai" << "";
+        QTest::newRow("fully awarded") << 100 << "100" << "0.00" << "100" << "Moyo Tendai" << "";
+        QTest::newRow("rate 2.5 of a base claim of 40") << 200 << "0" << "100.00" << "0" << "Dube Rudo" << "";
+        // Parts finer than a cent are claimed as they were charged: each
+        // line's part to the cent, then added (18.055 and 7.205 make 25.27).
+        const QString fine = QStringLiteral(
+            "UPDATE SCRIPT SET SELLINGPRICE = 48.055 WHERE SCRIPTNO = 100;"
+            "INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, PACKSIZE, "
+            "QUANTITY, SELLINGPRICE, SHORTFALL) VALUES (100, 2, 1, 10, 0, 1, 101, 1, 1, 7.205, 0)");
+        QTest::newRow("parts finer than a cent") << 100 << "0" << "25.27" << "0" << "Moyo Tendai" << fine;
+        QTest::newRow("parts finer than a cent, after an award of 20") << 100 << "20" << "5.27" << "20" << "Moyo Tendai" << fine;
+        QTest::newRow("parts finer than a cent, fully awarded") << 100 << "25.27" << "0.00" << "25.27" << "Moyo Tendai" << fine;
+        // The part to the cent (40.01), then at the script's rate.
+        QTest::newRow("a part finer than a cent at rate 2.5") << 200 << "0" << "100.03" << "0" << "Dube Rudo"
+                                                              << "UPDATE SCRIPT SET SELLINGPRICE = 50.005 WHERE SCRIPTNO = 200";
     }
     void scriptClaims()
     {
@@ -183,8 +196,10 @@ private Q_SLOTS:
         QFETCH(QString, claimed);
         QFETCH(QString, prevAwards);
         QFETCH(QString, patient);
+        QFETCH(QString, change);
         test::RemitFixture f;
-        f.db().execute("UPDATE SCRIPT SET MEDAIDAWARD = ? WHERE SCRIPTNO = ?", {earlierAward, scriptNo});
+        for (const QString& statement : change.split(QLatin1Char(';'), Qt::SkipEmptyParts)) f.db().execute(statement);
+        f.db().execute("UPDATE SCRIPT SET MEDAIDAWARD = ? WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1", {earlierAward, scriptNo});
         RemittanceCapture c;
         RemittanceEntry e;
         e.scriptNo = QString::number(scriptNo);

@@ -116,6 +116,30 @@ private Q_SLOTS:
         QCOMPARE(f.edit("txtReference")->text(), "");
     }
 
+    // A script of parts finer than a cent (18.055 and 7.205): the window
+    // claims what was charged, 25.27, each part to the cent, and proposes
+    // it; that award saves, and the society's balance falls by it.
+    void claimOfPartsFinerThanACent()
+    {
+        WindowFixture f;
+        f.db().execute("UPDATE SCRIPT SET SELLINGPRICE = 48.055 WHERE SCRIPTNO = 100");
+        f.db().execute("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, "
+                       "PACKSIZE, QUANTITY, SELLINGPRICE, SHORTFALL) VALUES (100, 2, 1, 10, 0, 1, 101, 1, 1, 7.205, 0)");
+        typeInto(f.edit("txtAccountNo"), "CIM001");
+        typeInto(f.edit("txtScriptNo"), "100");
+        f.edit("txtAwarded")->setFocus();
+        QCOMPARE(f.edit("txtClaimed")->text(), "25.27");
+        QCOMPARE(f.edit("txtAwarded")->text(), "25.27");
+        f.edit("txtReference")->setFocus();
+        QCOMPARE(f.cell(0, 2), "25.27");
+        QCOMPARE(f.cell(0, 3), "25.27");
+        typeInto(f.edit("txtReference"), "EFT 78");
+        control<QPushButton>(f.w, "cmdSave")->click();
+        QCOMPARE(f.env.messages().texts(), QStringList());
+        QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), *Money::parse("224.73"));
+        QCOMPARE(f.money("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE MEMBERCODE = 10 AND DEPENDENTID = 0"), Money());
+    }
+
     // F6 empties the capture, also a line taken back for editing; the next
     // line is added as a new one. The thirteenth line brings row 4 to the top.
     void cancelAndScroll()

@@ -162,6 +162,20 @@ private Q_SLOTS:
         QTest::newRow("held on both sides: nothing outstanding")
             << "7,1,101,100,30,0,1"
             << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (7, 0, 2), (7, 1, 1)" << "" << "" << false;
+        // Parts finer than a cent: each line's part to the cent, then added,
+        // on the lists and for the day end alike.
+        QTest::newRow("parts finer than a cent, each to the cent") << "7,1,101,18.055,0,0,1;7,2,102,7.205,0,0,1" << "" << ""
+                                                                   << "7:25.27" << true;
+        QTest::newRow("half a cent is a cent") << "7,1,101,0.005,0,0,1" << "" << "" << "7:0.01" << true;
+        QTest::newRow("a part under half a cent is nothing due") << "7,1,101,0.004,0,0,1" << "" << "" << "" << false;
+        QTest::newRow("parts under half a cent each add nothing, whatever their sum")
+            << "7,1,101,0.004,0,0,1;7,2,102,0.004,0,0,1" << "" << "" << "" << false;
+        QTest::newRow("a part finer than a cent beside a negative one: to the cent they make 0")
+            << "7,1,101,10.004,0,0,1;7,2,102,-10,0,0,1" << "" << "" << "" << false;
+        QTest::newRow("a script of whole cents beside one of nothing due") << "7,1,101,0.004,0,0,1;8,1,101,1,0,0,1" << "" << ""
+                                                                          << "8:1.00" << true;
+        QTest::newRow("a shortfall finer than a cent") << "7,1,101,20,18.055,0,1;7,2,102,10,7.205,0,1" << "" << "7:25.27"
+                                                       << "7:4.75" << true;
         QTest::newRow("other scripts held on both sides: this one still counts")
             << "5,1,101,100,30,0,1;7,1,101,100,30,0,1;8,1,101,100,30,0,1"
             << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (5, 0, 2), (5, 1, 2), (8, 0, 1), (8, 1, 1)" << "7:30.00"
@@ -431,23 +445,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("autoPick");
         QTest::addColumn<int>("society");
+        QTest::addColumn<QString>("change");  // a statement run first
         QTest::addColumn<QString>("accountNo");
-        QTest::newRow("the society's account replaces the chosen one") << true << 1 << "CIM001";
-        QTest::newRow("setting off") << false << 1 << "OLD1";
-        QTest::newRow("society without an account") << true << 2 << "OLD1";
+        QTest::addColumn<QString>("toSpend");  // and the balance shown
+        QTest::newRow("the society's account replaces the chosen one") << true << 1 << "" << "CIM001" << "750.00 250";
+        // An account from an import or the dispensing side: the sale's save
+        // makes its balance row as it charges it.
+        QTest::newRow("an account without a balance row yet, owing nothing")
+            << true << 1 << "DELETE FROM DEBTOR_BALS" << "CIM001" << "1,000.00 0";
+        QTest::newRow("setting off") << false << 1 << "" << "OLD1" << "";
+        QTest::newRow("society without an account") << true << 2 << "" << "OLD1" << "";
+        QTest::newRow("society whose account is not on file") << true << 1 << "UPDATE MEDICALAIDSOCIETIES SET ACCOUNTID = 99" << "OLD1"
+                                                              << "";
     }
     void medicalAidAccountRules()
     {
         QFETCH(bool, autoPick);
         QFETCH(int, society);
+        QFETCH(QString, change);
         QFETCH(QString, accountNo);
+        QFETCH(QString, toSpend);
         test::ScriptFixture f;
+        if (!change.isEmpty()) f.db().execute(change);
         f.add({.society = society});
         pos::SalesScreen sale;
         sale.state().party.accountNo = QStringLiteral("OLD1");
         QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::MedicalAid, autoPick)), LoadOutcome::Finished);
         QCOMPARE(sale.state().party.accountNo, accountNo);
+        QCOMPARE(sale.state().party.accountId, accountNo == QLatin1String("CIM001") ? 50 : 0);
+        if (!toSpend.isEmpty()) QCOMPARE(sale.state().party.toSpend + QLatin1Char(' ') + sale.state().party.currentBalance, toSpend);
         QCOMPARE(sale.lineCount(), 1);
+        // The load itself writes no balance row.
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 50").toInt(), change.startsWith(QLatin1String("DELETE")) ? 0 : 1);
 
         pos::SalesScreen empty;
         QCOMPARE(LoadChosenScripts(f.db(), empty, {}, mode(ScriptMoney::MedicalAid, autoPick)), LoadOutcome::Finished);

@@ -13,12 +13,14 @@
 #include "core/workstation.h"
 #include "customers/customersschema.h"
 #include "debtorwindows.h"
+#include "debtors/balancewalk.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentloader.h"
 #include "documents/documentsschema.h"
 #include "documents/slipwriters.h"
 #include "ledger/ledgerschema.h"
 #include "pharmacy/claimexport.h"
+#include "pharmacy/claimreview.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/remittancesave.h"
 #include "pharmacy/scriptlist.h"
@@ -190,6 +192,17 @@ struct Pharmacy {
     // The society's remittance paying `award` of script 7 in cash.
     pharmacy::RemittanceSaveResult remit(const char* award)
     {
+        pharmacy::RemittanceLine l;
+        l.scriptNo = 7;
+        l.claimed = m("212");
+        l.awarded = m(award);
+        l.memberCode = 10;
+        return remitLines({l});
+    }
+
+    // The society's remittance of these lines, in cash.
+    pharmacy::RemittanceSaveResult remitLines(const QList<pharmacy::RemittanceLine>& lines)
+    {
         DbConnection& d = db();
         if (!d.exists("SELECT 1 FROM TRANTYPE WHERE DESCRIPTION = 'ACCOUNT PAYMENT'"))
             d.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, ISDEFAULTTENDER, ISLOYALTY) "
@@ -202,12 +215,7 @@ struct Pharmacy {
         form.accountPaymentType = 6;
         form.reference = QStringLiteral("CIMAS EFT 1");
         form.tenderName = QStringLiteral("CASH");
-        pharmacy::RemittanceLine l;
-        l.scriptNo = 7;
-        l.claimed = m("212");
-        l.awarded = m(award);
-        l.memberCode = 10;
-        form.lines << l;
+        form.lines = lines;
         return pharmacy::SaveRemittancePayments(d, form);
     }
 
@@ -464,6 +472,164 @@ private Q_SLOTS:
         prepare(p);
         QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
         QCOMPARE(Money::fromVariant(d.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {shop::kDebtorId})), expected);
+    }
+
+    // A script whose parts are finer than a cent, charged at the day end,
+    // is claimed as it was charged: the till's list, the claim window's
+    // list, the claim files (each line's price to the cent, the claim and
+    // the file their sums) and the remittance's claim, keyed or read from
+    // the society's file. The award of the whole claim is accepted and
+    // leaves the society owing nothing in every balance window, the patient
+    // nothing unpaid, and nothing claimed or due on the script. Script 7's
+    // parts are 18.055 and 7.205 (the medical aid pays it all), or 92.005
+    // and 120.005 (beside the patient's 23.00 and 30.00).
+    void aPartFinerThanACentIsClaimedAndPaidAsCharged_data()
+    {
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<QString>("setup");      // statements, ';' between
+        QTest::addColumn<QString>("charged");    // and claimed
+        QTest::addColumn<QString>("fileLines");  // the claim file's line amounts in cents
+        QTest::addColumn<QString>("fileTotal");
+        const QString alone = QStringLiteral(
+            "UPDATE SCRIPT SET SHORTFALL = 0, SELLINGPRICE = 18.055 WHERE SCRIPTLINENO = 1;"
+            "UPDATE SCRIPT SET SHORTFALL = 0, SELLINGPRICE = 7.205 WHERE SCRIPTLINENO = 2");
+        const QString shared = QStringLiteral("UPDATE SCRIPT SET SELLINGPRICE = SELLINGPRICE + 0.005");
+        for (const bool imported : {false, true}) {
+            const char* how = imported ? "imported" : "keyed";
+            QTest::addRow("the medical aid's alone, %s", how) << imported << alone << "25.27" << "1806 721" << "2527";
+            QTest::addRow("shared with the patient, %s", how) << imported << shared << "212.02" << "11501 15001" << "26502";
+        }
+    }
+    void aPartFinerThanACentIsClaimedAndPaidAsCharged()
+    {
+        QFETCH(bool, imported);
+        QFETCH(QString, setup);
+        QFETCH(QString, charged);
+        QFETCH(QString, fileLines);
+        QFETCH(QString, fileTotal);
+        Pharmacy p;
+        p.agedAtTheMonthsStart();
+        DbConnection& d = p.db();
+        for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) d.execute(statement);
+        const Money owed = *Money::parse(charged);
+
+        const QList<pharmacy::DueScript> listed = pharmacy::dueScripts(d, pharmacy::ScriptMoney::MedicalAid);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().amount, owed);
+        QCOMPARE(p.chargeAtTheDayEnd().documents, 1);
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing(qPrintable(charged)));
+        QVERIFY(pharmacy::dueScripts(d, pharmacy::ScriptMoney::MedicalAid).isEmpty());
+
+        // The claim window lists what was charged; the claim files claim it.
+        const QDate from = debtors::lastAgeingDay(d).addDays(1);
+        Money invoiced;
+        for (const pharmacy::ClaimListLine& l : pharmacy::claimListLines(d, shop::kDebtorId, from, shop::kShopDay)) invoiced += l.invoice;
+        QCOMPARE(invoiced, owed);
+        pharmacy::ClaimRunInput in;
+        in.societyCode = 1;
+        in.societyName = QStringLiteral("CIMAS");
+        in.accountId = shop::kDebtorId;
+        in.folder = p.env->folder() + QStringLiteral("/EDI/");
+        in.pharmRegNo = QStringLiteral("123456");
+        in.from = from;
+        in.to = shop::kShopDay;
+        in.runDate = shop::kShopDay;
+        const pharmacy::ClaimRunResult claim = pharmacy::ExportClaims(d, in);
+        QCOMPARE(claim.outcome, pharmacy::ClaimRunResult::Outcome::Exported);
+        const auto cents = [](const QString& file, const char* kind, int from, int width) {
+            QFile f(file);
+            QStringList out;
+            if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("no file");
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (l.startsWith(kind)) out << QString::number(l.mid(from, width).toLongLong());
+            return out.join(QLatin1Char(' '));
+        };
+        QCOMPARE(cents(claim.detailFile, "LNE", 59, 14), fileLines);
+        QCOMPARE(cents(claim.headerFile, "CLM", 80, 17), fileTotal);
+        QCOMPARE(cents(claim.headerFile, "HTL", 3, 17), fileTotal);
+        QCOMPARE(cents(claim.detailFile, "DTL", 3, 17), fileTotal);
+
+        // The remittance window's claim of the script: what was charged.
+        pharmacy::RemittanceCapture capture;
+        pharmacy::RemittanceEntry entry;
+        if (imported) {
+            d.execute("UPDATE MEDICALAIDSOCIETIES SET EDIFILETYPE = 'CSV', SCRIPTCOLNO = 1, AWARDCOLNO = 3");
+            const QString day = shop::kShopDay.toString(QStringLiteral("dd/MM/yyyy"));
+            p.env->writeFile(QStringLiteral("remit.csv"),
+                             QStringLiteral("CIMAS remittance\n%1,7,Amoxil 250,%2\nScript total,,,%2\n").arg(day, charged).toLatin1());
+            pharmacy::ImportRemittance(d, capture, entry, p.env->file(QStringLiteral("remit.csv")), QStringLiteral("1"));
+        } else {
+            entry.scriptNo = QStringLiteral("7");
+            QVERIFY(capture.loadScriptClaim(d, entry));
+            QCOMPARE(entry.claimed, charged);
+            QCOMPARE(entry.awarded, charged);  // the whole claim proposed
+            QCOMPARE(capture.enterClaimLine(entry), pharmacy::RemittanceCapture::EnterResult::Entered);
+        }
+        QCOMPARE(capture.lines().size(), 1);
+        QCOMPARE(capture.lines().first().claimed, owed);
+        QCOMPARE(capture.lines().first().awarded, owed);
+        const pharmacy::RemittanceSaveResult paid = p.remitLines(capture.lines());
+        QVERIFY2(paid.status == pharmacy::RemittanceSaveStatus::Saved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing("0.00"));
+        QCOMPARE(pharmacy::lookUpScriptClaim(d, 7)->claimed, Money());
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE MEMBERCODE = 10 AND DEPENDENTID = 0")), Money());
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(MEDAIDAWARD) FROM SCRIPT WHERE SCRIPTNO = 7")), owed);
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
+                                             {int(shop::GlDebtors)})),
+                 Money());
+        QCOMPARE(p.unbalancedDocuments(), QStringList());
+    }
+
+    // The medical aid's part sold at the till goes on the society's debtor
+    // account whether or not that account has a balance row yet (an account
+    // from an import or the dispensing side): the sale's save makes the row
+    // as it charges the account and raises the balance once. Only a society
+    // without a debtor account, or the automatic pick switched off, leaves
+    // the part to come in with no account.
+    void aSocietyAccountWithoutABalanceRowIsSoldOnIt_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("autoPick");
+        QTest::addColumn<bool>("onTheAccount");
+        QTest::newRow("an account with its balance row") << "" << true << true;
+        QTest::newRow("an account without a balance row yet") << "DELETE FROM DEBTOR_BALS" << true << true;
+        QTest::newRow("a society whose account is not on file") << "UPDATE MEDICALAIDSOCIETIES SET ACCOUNTID = 99" << true << false;
+        QTest::newRow("the automatic pick off") << "" << false << false;
+    }
+    void aSocietyAccountWithoutABalanceRowIsSoldOnIt()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, autoPick);
+        QFETCH(bool, onTheAccount);
+        Pharmacy p;
+        p.agedAtTheMonthsStart();
+        DbConnection& d = p.db();
+        if (!setup.isEmpty()) d.execute(setup);
+        const int rowsBefore = d.scalar("SELECT COUNT(*) FROM DEBTOR_BALS").toInt();
+        if (!onTheAccount) {
+            pharmacy::ScriptLoadOptions o;
+            o.kind = pharmacy::ScriptMoney::MedicalAid;
+            o.autoPickMedAidAccount = autoPick;
+            QCOMPARE(pharmacy::LoadChosenScripts(d, p.screen, {7}, o), pharmacy::LoadOutcome::Finished);
+            QCOMPARE(p.screen.state().party.accountNo, QString());
+            QCOMPARE(p.screen.state().party.accountId, 0);
+            QCOMPARE(p.screen.lineCount(), 2);
+            QCOMPARE(d.scalar("SELECT COUNT(*) FROM DEBTOR_BALS").toInt(), rowsBefore);
+            return;
+        }
+        const SaveResult sold = p.sell(pharmacy::ScriptMoney::MedicalAid);
+        QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+        QCOMPARE(d.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?", {sold.sale->transNo, shop::kDebtorId}).toInt(),
+                 2);
+        QCOMPARE(d.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND (ACCOUNTID IS NULL OR ACCOUNTID <> ?)",
+                          {sold.sale->transNo, shop::kDebtorId})
+                     .toInt(),
+                 0);
+        QCOMPARE(d.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {shop::kDebtorId}).toInt(), 1);
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing("212.00"));
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(POS_MEDAIDPAID) FROM SCRIPT WHERE SCRIPTNO = 7")), m("212"));
+        QCOMPARE(p.unbalancedDocuments(), QStringList());
     }
 
     // A medicine with no VAT code: its script line is charged (or sold)

@@ -63,9 +63,10 @@ private Q_SLOTS:
         add("type 20 payment", "TRANTYPE = 20 AND CATEGORYID = 6");
         add("type 21 supplier payment", "TRANTYPE = 21 AND CATEGORYID = 7");
         // A creditor journal counts in the supplier's totals: the debit one
-        // as goods received, the credit one as a purchase return.
-        add("type 34 creditor debit journal", "TRANTYPE = 34 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 3");
-        add("type 35 creditor credit journal", "TRANTYPE = 35 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 4");
+        // (the supplier's account debited) as a purchase return, the credit
+        // one as goods received.
+        add("type 34 creditor debit journal", "TRANTYPE = 34 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 4");
+        add("type 35 creditor credit journal", "TRANTYPE = 35 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 3");
         // A debtor's adjustments count in its balance: the debit journal and
         // the interest as charges, the credit journal and the discount as
         // credits; no till reading counts either category.

@@ -26,9 +26,14 @@
 #include "testsupport.h"
 #include "tillcash/tillcashschema.h"
 #include "transactions/transactionsschema.h"
+#include "columnscheck.h"
 #include "windowtest.h"
+#include "workarea.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMdiSubWindow>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,6 +236,62 @@ private Q_SLOTS:
         QCOMPARE(f.previews.size(), 1);
         QCOMPARE(f.env.messages().boxes.last().text.left(2), "53");
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TEMP_ACC_BALANCES WHERE TILLNO = 6").toInt(), 1);
+    }
+
+    // In the main window's work area of either screen, at the usual font and
+    // a large one: every caption whole ("Report Name " with its "R"), every
+    // box and key inside the window, the number boxes above the dates, each
+    // caption at its box's left, the report list under the dates and the
+    // keys under them all.
+    void captionsWholeOnEitherScreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("points");  // 0: the usual font
+        for (const char* window : {"frmAccReports", "frmAccGLAccounts"})
+            for (const QSize screen : {QSize(1600, 1000), QSize(1024, 700)})
+                for (const int points : {0, 16})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3 %4").arg(window).arg(screen.width()).arg(screen.height()).arg(points ? QStringLiteral("16 points") : QStringLiteral("usual font"))))
+                        << window << screen << points;
+    }
+    void captionsWholeOnEitherScreen()
+    {
+        QFETCH(QString, window);
+        QFETCH(QSize, screen);
+        QFETCH(int, points);
+        Fixture f;
+        test::AppFont font(points);
+        test::WorkArea area;
+        QVERIFY(area.active);
+        area.main.resize(screen);
+        QApplication::processEvents();
+        QWidget* w = nullptr;
+        if (window == "frmAccReports") {
+            f.cashBookReports({"Cash Book Balances"});
+            w = WindowRegistry::instance().loaded(window);
+        } else {
+            w = area.open(window, "txtAccNoFrom");
+        }
+        QVERIFY(w && qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+        QApplication::processEvents();
+        test::saveShot(*w, QStringLiteral("%1-%2-%3").arg(window).arg(screen.width()).arg(points));
+        QCOMPARE(test::cutCaptions(*w), QString());
+        QVERIFY(area.mdi->viewport()->rect().contains(w->parentWidget()->geometry()));
+        const auto at = [w](const char* name) { return QRect(test::control<QWidget>(*w, name)->mapTo(w, QPoint()), test::control<QWidget>(*w, name)->size()); };
+        QStringList controls{"lblAccNoFrom", "txtAccNoFrom", "lblAccNoTo", "txtAccNoTo", "lblFrom", "dtpSDate", "lblTo", "dtpEDate", "cmdPreview", "cmdClose"};
+        if (window == "frmAccReports") controls << "lblRepName" << "cboRepName";
+        for (const QString& c : controls) QVERIFY2(w->rect().contains(at(qPrintable(c))), qPrintable(c));
+        for (const auto& [label, box] : {std::pair{"lblAccNoFrom", "txtAccNoFrom"}, {"lblAccNoTo", "txtAccNoTo"}, {"lblFrom", "dtpSDate"}, {"lblTo", "dtpEDate"}})
+            QVERIFY2(at(label).right() < at(box).left() && qAbs(at(label).center().y() - at(box).center().y()) <= 2, label);
+        QVERIFY(at("txtAccNoTo").bottom() < at("dtpSDate").top());
+        QVERIFY(at("dtpEDate").bottom() < at("cmdPreview").top());
+        if (window == "frmAccReports") {
+            QVERIFY(at("lblRepName").right() < at("cboRepName").left());
+            QVERIFY(at("dtpEDate").bottom() < at("cboRepName").top() && at("cboRepName").bottom() < at("cmdPreview").top());
+            auto* list = test::control<QComboBox>(*w, "cboRepName");
+            QVERIFY(list->width() >= list->sizeHint().width());  // the title whole
+        }
     }
 
     // The statement prints from its timer, under the dates it was built for,

@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
+#include "core/windows.h"
 #include "core/workstation.h"
 #include "creditors/expensesschema.h"
 #include "pharmacy/pharmacyschema.h"
@@ -28,7 +29,9 @@
 #include "tillcash/tillcashschema.h"
 #include "transactions/transactionsschema.h"
 #include "windowtest.h"
+#include "workarea.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -443,6 +446,72 @@ private Q_SLOTS:
         ReportTemplate::setPreviewHandler({});
         endSession();
         Clock::setFixed({});
+    }
+
+    // Opened from the menu with the branch list disabled, its first control
+    // (the stocktake reports, the system logs), in the main window's work
+    // area with the keys on the main window's own control before: the window
+    // has its keys at once, without a click into it; F12 prepares the run,
+    // F7 closes the window. The branch list shows the local branch beside the
+    // number 0, as the window loads it (the list is never left to choose).
+    void theKeysWithTheBranchListDisabled_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("datesNamed");
+        QTest::newRow("stocktake reports") << "StockTake Reports" << "[STOCKTAKE]" << false;
+        QTest::newRow("system logs") << "System Logs" << "[SYSTEMLOGS]" << true;
+    }
+    void theKeysWithTheBranchListDisabled()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, section);
+        QFETCH(bool, datesNamed);
+        Shop shop;
+        shop.env.writeFile("QuillomartReports.ini", deliveredCatalogue());
+        shop.db().execute("DELETE FROM BRANCHES");
+        shop.db().execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME) VALUES (3, 'Main Street'), (4, 'Hill Road')");
+        Session s;
+        s.user.id = 1;
+        s.tillNo = 6;
+        s.branch.branchNo = "3";
+        s.branch.name = "Main Street";
+        beginSession(s);
+        QStringList previews;
+        ReportTemplate::setPreviewHandler([&](const QString&, const QString& html) { previews << html; });
+        {
+            test::WorkArea area;
+            QVERIFY(area.active);
+            auto* mainsOwn = new QPushButton("Tool", &area.main);
+            area.main.setMenuWidget(mainsOwn);
+            mainsOwn->setFocus();
+            WindowRegistry::instance().installAsOpener();
+            ReportsOpening o{caption, section, {"Stock Value"}, std::nullopt, false};
+            if (datesNamed) o.datesEnabled = true;
+            showWindow(kReportsAll, o);
+            QApplication::processEvents();
+            auto* w = WindowRegistry::instance().window<frmReportsAll>("frmReportsAll");
+            auto* branch = test::control<ui::PopupComboBox>(*w, "cboBranchName");
+            QVERIFY(!branch->isEnabled());
+            QCOMPARE(branch->currentText(), "Main Street");
+            QCOMPARE(test::control<QLineEdit>(*w, "txtBranchNo")->text(), "0");
+            QWidget* keys = QApplication::focusWidget();
+            QVERIFY2(keys && w->isAncestorOf(keys), keys ? qPrintable(keys->objectName()) : "no control has the keys");
+            QCOMPARE(keys, test::control<QWidget>(*w, "dtpSDate"));  // the first control that takes them
+            QTest::keyClick(keys, Qt::Key_F12);
+            QVERIFY(w->pending().has_value());
+            QVERIFY(w->pending()->fields.contains("BRANCHNAME;Main Street;true"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!WindowRegistry::instance().loaded("frmReportsAll"));
+            QVERIFY(area.mdi->subWindowList().isEmpty());
+            setWindowOpener(nullptr);
+        }
+        QTest::qWait(1800);  // closed before the tick: nothing shows
+        QVERIFY(previews.isEmpty());
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+        ReportTemplate::setPreviewHandler({});
+        endSession();
     }
 
     // Leaving the branch list gives the chosen branch's number ("ALL" and

@@ -392,6 +392,40 @@ private Q_SLOTS:
         QCOMPARE(preview.zoom(), zoomed);
     }
 
+    // The keys where they are as the preview opens, in its page box: Home
+    // and End go to the first and the last page (not to the ends of the
+    // box's text), Page Down and Page Up turn a page; a number typed in the
+    // box still goes to that page.
+    void homeAndEndFromThePageBox()
+    {
+        auto pages = std::make_shared<ReportPages>(parts("<h2>HEADING</h2><table>", "<tr><td>%M</td></tr>", 300, "</table>"));
+        ReportPreview preview(pages, QStringLiteral("Listing"));
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.activateWindow();
+        QTRY_VERIFY(preview.focusWidget());
+        auto* pageBox = preview.findChild<QSpinBox*>(QStringLiteral("previewPage"));
+        QCOMPARE(preview.focusWidget(), static_cast<QWidget*>(pageBox));
+        const int count = pages->pageCount();
+        QVERIFY(count > 2);
+        QTest::keyClick(pageBox, Qt::Key_End);
+        QCOMPARE(preview.currentPage(), count - 1);
+        QCOMPARE(pageBox->value(), count);
+        QTest::keyClick(pageBox, Qt::Key_PageUp);
+        QCOMPARE(preview.currentPage(), count - 2);
+        QTest::keyClick(pageBox, Qt::Key_Home);
+        QCOMPARE(preview.currentPage(), 0);
+        QCOMPARE(pageBox->value(), 1);
+        QTest::keyClick(pageBox, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        pageBox->selectAll();
+        QTest::keyClicks(pageBox, QStringLiteral("3"));
+        QTest::keyClick(pageBox, Qt::Key_Return);
+        QCOMPARE(preview.currentPage(), 2);
+        QTest::keyClick(pageBox, Qt::Key_Home);
+        QCOMPARE(preview.currentPage(), 0);
+    }
+
     // The preview shows the first page at once and counts the rest while it
     // waits; the keys page through; printing lays out the same pages.
     void previewPages()

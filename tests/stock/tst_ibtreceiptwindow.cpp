@@ -4,7 +4,8 @@
 // typed stock line, a line derived, accepted, deleted; Cancel keeping the
 // loaded transaction type; Save with F2 (the authorisers, a failure that
 // keeps the lines), the printout two seconds later, Reprint filling the
-// header's branch, and Talker handing the receipt's number over.
+// header's branch, Talker handing the receipt's number over, and the batch
+// expiry typed by keys.
 #include "answering.h"
 #include "catalogue/productsearch.h"
 #include "core/formats.h"
@@ -412,6 +413,70 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT DISTINCT TRANTYPE FROM TRANSACTIONS").toInt(), transferType(e.db()));
         QCOMPARE(e.db().scalar("SELECT TENDERTYPE FROM TRANSACTIONTOTALS").toInt(), transferType(e.db()));
         QCOMPARE(e.db().scalar("SELECT IBT_BRANCH FROM TRANSACTIONS").toInt(), 2);
+    }
+
+    // The batch expiry typed by keys, with slashes or as digits, into the
+    // empty mask or over an expiry shown: the keys mean the date they mean
+    // in every date box ("15/12/26" is 15/12/2026), shown whole once the box
+    // is left and stored on the receipt's row and the stock line; a text
+    // that is no date stores none on the row and empties the stock line's.
+    void expiryTypedByKeys_data()
+    {
+        QTest::addColumn<QString>("held");  // the box's text before the keys
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("stored");  // invalid: none
+        const QDate dec15(2026, 12, 15);
+        QTest::newRow("slashes, two-digit year") << "" << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("six digits") << "" << "151226" << "15/12/2026" << dec15;
+        QTest::newRow("slashes, four-digit year") << "" << "15/12/2026" << "15/12/2026" << dec15;
+        QTest::newRow("eight digits") << "" << "15122026" << "15/12/2026" << dec15;
+        QTest::newRow("one-digit parts") << "" << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
+        QTest::newRow("two-digit year over an expiry shown") << "30/11/2027" << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("six digits over an expiry shown") << "30/11/2027" << "151226" << "15/12/2026" << dec15;
+        QTest::newRow("31 November: none") << "" << "31/11/26" << "31/11/26__" << QDate();
+    }
+    void expiryTypedByKeys()
+    {
+        Env e;
+        e.openTradingDay();
+        frmIBTReceipt w;
+        activate(w);
+        header(w);
+        box(w, "TxtPCode")->setText("10");
+        box(w, "txtPackSize")->setText("1");
+        box(w, "txtBinLocationId")->setText("1");
+        w.LookUpProduct();
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, stored);
+        QLineEdit* expiry = box(w, "mskExpiryDate");
+        expiry->setText(held);
+        box(w, "txtBatchNo")->setFocus();
+        QTest::keyClicks(box(w, "txtBatchNo"), "B7");
+        QTest::keyClick(box(w, "txtBatchNo"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expiry);
+        QTest::keyClicks(expiry, typed);
+        QTest::keyClick(expiry, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyFull"));
+        QCOMPARE(expiry->displayText(), shown);
+        box(w, "txtQtyFull")->setText("2");
+        box(w, "TxtCost")->setText("7");
+        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+        QCOMPARE(w.lines().count(), 1);
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().titles().indexOf("Application Error") < 0, qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 0);
+        const QVariant row = e.db().scalar("SELECT BATCHEXPIRY FROM TRANSACTIONS WHERE PRODUCTCODE = 10");
+        if (stored.isValid()) QCOMPARE(row.toDate(), stored);
+        else QVERIFY2(row.isNull(), qPrintable(row.toString()));
+        const auto line = e.db().firstRow("SELECT BATCHEXPIRY, BATCHNO FROM STOCKMAST WHERE PRODUCTCODE = 10 AND PACKSIZE = 1");
+        QVERIFY(line);
+        if (stored.isValid()) QCOMPARE(line->value(0).toDate(), stored);
+        else QVERIFY2(line->value(0).isNull(), qPrintable(line->value(0).toString()));
+        QCOMPARE(line->value(1).toString(), QStringLiteral("B7"));
     }
 
     // Save's refusals keep the lines: no branch, this branch typed and

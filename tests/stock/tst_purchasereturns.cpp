@@ -26,7 +26,13 @@ struct Env : DocumentEnv {
     Env() : DocumentEnv(modules(), seed) {}
     SavedPurchaseReturn post(const PurchaseReturnDocument& d) { return posted(postPurchaseReturn(db(), d)); }
     // What a save leaves that a refusal must not change.
-    QString snapshot() { return DocumentEnv::snapshot({"NEXTTRANSACTIONNO", "NEXTPURCHASERETURNNO"}, {{kProduct, 12}, {10, 24}, {11, 3}}); }
+    QString snapshot()
+    {
+        QString balances;
+        QSqlQuery q = db().exec("SELECT SUPPLIERCODE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE");
+        while (q.next()) balances += QStringLiteral(" %1:%2").arg(q.value(0).toInt()).arg(Money::fromVariant(q.value(1)).toString(2));
+        return DocumentEnv::snapshot({"NEXTTRANSACTIONNO", "NEXTPURCHASERETURNNO"}, {{kProduct, 12}, {10, 24}, {11, 3}}) + balances;
+    }
     QString creditorBalance()
     {
         return Money::fromVariant(db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?",
@@ -186,8 +192,9 @@ private Q_SLOTS:
 
     // 6 loose units of a pack of 12 at 10.00 from 20 on hand: 14 left (none
     // taken while exits wait), QUANTITY 6, ACC_PAYMENT 5.00 under the
-    // purchase-return number, the supplier's balance unchanged, the marks by
-    // the mode, the journal posted in both.
+    // purchase-return number, the supplier's balance 5.00 lower, the marks by
+    // the mode, the journal posted in both (the supplier has no ledger
+    // account of its own: the type's setup alone).
     void sixLooseUnits_data()
     {
         QTest::addColumn<bool>("waits");
@@ -213,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), trans + 1);
         QCOMPARE(Counters::peek(e.db(), "NEXTPURCHASERETURNNO"), doc + 1);
         QCOMPARE(e.stock(kProduct, 12), Quantity(stockAfter));
-        QCOMPARE(e.creditorBalance(), balance);
+        QCOMPARE(*Money::parse(e.creditorBalance()), *Money::parse(balance) - m("5"));
+        QCOMPARE(s.supplierJournalId, qint64(0));
         const auto row = e.db().firstRowPrepared("SELECT QUANTITY, ACC_PAYMENT, DOCNO, CONFIRMEDBY, DISCONFIRMEDBY, PACKSIZE, IBT_BRANCH "
                                                  "FROM TRANSACTIONS WHERE TRANSNO = ?",
                                                  {s.transNo});
@@ -294,6 +302,25 @@ private Q_SLOTS:
         QCOMPARE(total->value(1).toInt(), int(kSupervisor));
         QCOMPARE(total->value(2).toInt(), returnsType(e.db()));
         QCOMPARE(e.count("TRANSACTIONTOTALS"), 1);
+        // The header's supplier, without a balance row until now, owes 19.00
+        // less; its own ledger account is debited with the cost total, line 1
+        // of a journal of its own after the type's.
+        QCOMPARE(money2(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {receivefixture::kSupplier})),
+                 QStringLiteral("-19.00"));
+        QVERIFY(s.supplierJournalId > s.journalId && s.journalId > 0);
+        const auto own = e.db().firstRowPrepared("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, JOURNAL_LINENO, REF, DETAILS, TRANSDATE, BRANCHNO "
+                                                 "FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?",
+                                                 {s.supplierJournalId});
+        QVERIFY(own);
+        QCOMPARE(own->value(0).toInt(), receivefixture::kCreditorAccount);
+        QCOMPARE(money2(own->value(1)), QStringLiteral("19.00"));
+        QCOMPARE(money2(own->value(2)), QStringLiteral("0.00"));
+        QCOMPARE(own->value(3).toInt(), 1);
+        QCOMPARE(own->value(4).toString(), QStringLiteral("PURCH/RTN-%1").arg(s.transNo));
+        QCOMPARE(own->value(5).toString(), QStringLiteral("Purchase Return"));
+        QCOMPARE(own->value(6).toDate(), kToday);
+        QCOMPARE(own->value(7).toInt(), 1);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {s.supplierJournalId}).toInt(), 1);
     }
 
     // The journal: the cost total as cost type 1, the VAT within each line's
@@ -363,7 +390,8 @@ private Q_SLOTS:
 
     // The save's refusals write nothing and take no number: no lines, no
     // type, the trading day, the authorisation (silently), the first
-    // authoriser again, no supplier, a pack size of 0. The trading day is
+    // authoriser again, no supplier or one not on file, a pack size of 0 (no
+    // balance moves, no balance row is made). The trading day is
     // refused before anyone is asked.
     void saveRefusals_data()
     {
@@ -379,6 +407,7 @@ private Q_SLOTS:
         QTest::newRow("first authoriser again") << "same" << "First Authorizer cannot not be the same as second authorizer"
                                                 << "Receiving Error" << true;
         QTest::newRow("no supplier") << "supplier" << "Invalid supplier code" << "Purchse Return Error" << true;
+        QTest::newRow("supplier not on file") << "unknown" << "Invalid supplier code" << "Purchse Return Error" << true;
         QTest::newRow("pack size 0") << "pack0" << "Invalid pack size" << "Purchase Return Error" << true;
     }
     void saveRefusals()
@@ -393,6 +422,7 @@ private Q_SLOTS:
         if (what == "nolines") d.lines.clear();
         if (what == "type") d.tranType = 0;
         if (what == "supplier") d.supplierCode = 0;
+        if (what == "unknown") d.supplierCode = 999;
         if (what == "pack0") d.lines[1].packSize = Quantity();
         d.authoriserTwo = kSupervisor;
         const QString before = e.snapshot();

@@ -6,7 +6,8 @@
 // fetched back in another sitting (a receipt fetched elsewhere first is not
 // reloaded); the note printed two seconds after its save or its reprint, for
 // the document it was armed for, and nothing printed once the window has
-// closed; Talker handing the note's number to the labels window.
+// closed; Talker handing the note's number to the labels window; the batch
+// expiry typed by keys.
 #include "answering.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
@@ -473,6 +474,64 @@ private Q_SLOTS:
         QVERIFY(w.printArmed());
         QTRY_COMPARE_WITH_TIMEOUT(e.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."},
                                   5000);
+    }
+
+    // The batch expiry typed by keys, with slashes or as digits, into the
+    // empty mask or over an expiry shown: the keys mean the date they mean
+    // in every date box ("15/12/26" is 15/12/2026), shown whole once the box
+    // is left and stored on the receipt's row and the stock line; a text
+    // that is no date stores none, the stock line keeping its own expiry.
+    void expiryTypedByKeys_data()
+    {
+        QTest::addColumn<QString>("held");  // the box's text before the keys
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("stored");  // invalid: none
+        const QDate dec15(2026, 12, 15);
+        QTest::newRow("slashes, two-digit year") << "" << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("six digits") << "" << "151226" << "15/12/2026" << dec15;
+        QTest::newRow("slashes, four-digit year") << "" << "15/12/2026" << "15/12/2026" << dec15;
+        QTest::newRow("eight digits") << "" << "15122026" << "15/12/2026" << dec15;
+        QTest::newRow("one-digit parts") << "" << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
+        QTest::newRow("two-digit year over an expiry shown") << "30/11/2027" << "15/12/26" << "15/12/2026" << dec15;
+        QTest::newRow("six digits over an expiry shown") << "30/11/2027" << "151226" << "15/12/2026" << dec15;
+        QTest::newRow("31 November: none") << "" << "31/11/26" << "31/11/26__" << QDate();
+    }
+    void expiryTypedByKeys()
+    {
+        Env e;
+        e.openTradingDay();
+        frmReceive w;
+        activate(w);
+        pickProduct10(w);
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, stored);
+        QLineEdit* expiry = box(w, "mskExpiryDate");
+        expiry->setText(held);
+        box(w, "txtBatchNo")->setFocus();
+        QTest::keyClicks(box(w, "txtBatchNo"), "B7");
+        QTest::keyClick(box(w, "txtBatchNo"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expiry);
+        QTest::keyClicks(expiry, typed);
+        QTest::keyClick(expiry, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyFull"));
+        QCOMPARE(expiry->displayText(), shown);
+        box(w, "txtQtyFull")->setText("4");
+        box(w, "TxtCost")->setText("12");
+        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+        QCOMPARE(w.lines().count(), 1);
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(w.lines().count(), 0);
+        const QVariant row = e.db().scalar("SELECT BATCHEXPIRY FROM TRANSACTIONS WHERE PRODUCTCODE = 10");
+        if (stored.isValid()) QCOMPARE(row.toDate(), stored);
+        else QVERIFY2(row.isNull(), qPrintable(row.toString()));
+        const auto line = e.db().firstRow("SELECT BATCHEXPIRY, BATCHNO FROM STOCKMAST WHERE PRODUCTCODE = 10 AND PACKSIZE = 1");
+        QVERIFY(line);
+        QCOMPARE(line->value(0).toDate(), stored.isValid() ? stored : QDate(2027, 1, 31));
+        QCOMPARE(line->value(1).toString(), QStringLiteral("B7"));
     }
 
     // One sitting: three lines accepted, one deleted, one given a new

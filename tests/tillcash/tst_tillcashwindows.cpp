@@ -4,6 +4,7 @@
 #include "answering.h"
 #include "windowtest.h"
 #include "workarea.h"
+#include "core/formats.h"
 #include "core/windows.h"
 #include "core/ui/windowregistry.h"
 #include "platform/reporttemplate.h"
@@ -132,6 +133,39 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{"Previous day-end has not yet been executed"});
         QVERIFY(control<QPushButton>(again, "cmdSave")->isEnabled());
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
+    }
+
+    // The last date typed by keys, with slashes or as digits, whole or over
+    // its day alone: the date typed is the date kept (the window's check of
+    // each key puts only an end before the start right).
+    void startOfDayLastDateTypedByKeys_data()
+    {
+        QTest::addColumn<QString>("part");  // "all": the whole text selected; "day": the day alone
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("kept");
+        QTest::newRow("all, slashes") << "all" << fmt::date(kToday.addDays(3)) << kToday.addDays(3);
+        QTest::newRow("all, digits") << "all" << kToday.addDays(3).toString("ddMMyyyy") << kToday.addDays(3);
+        QTest::newRow("day, whole date") << "day" << fmt::date(kToday.addMonths(1)) << kToday.addMonths(1);
+    }
+    void startOfDayLastDateTypedByKeys()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, typed);
+        QFETCH(QDate, kept);
+        test::TillFixture f;
+        frmStartOfDay w;
+        w.takeInput(asked(3));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* to = control<QDateEdit>(w, "dtpTo");
+        control<QDateEdit>(w, "dtpFrom")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), to);
+        if (part == QLatin1String("day")) QTest::keyClick(to, Qt::Key_Up);  // the day alone selected
+        QTest::keyClicks(to, typed);
+        QTest::keyClick(to, Qt::Key_Tab);
+        QCOMPARE(to->date(), kept);
+        QCOMPARE(f.env.messages().texts(), QStringList{});
     }
 
     // A period opened and left without a document, its last day over, with

@@ -97,7 +97,10 @@ void frmDepartments::lookupByNumber()
     if (!dept) return;
     cboDeptName->setEditText(dept->name);
     txtSectionID->setText(dept->sectionId);
-    if (dept->sectionName) cboSectName->setEditText(*dept->sectionName);
+    // A department without a section (the exchange brings them so), or whose
+    // section is gone, shows none: a name left from before would be taken
+    // for its section by the next pass through the box, and saved.
+    cboSectName->setEditText(dept->sectionName.value_or(QString()));
     if (!dept->markup.isZero()) {
         txtMarkup->setText(fmt::plain(dept->markup));
         txtMarkup->selectAll();
@@ -233,6 +236,8 @@ void frmShopSection::add()
     txtSectionId->setText(QString::number(*n));
     txtSectionId->setReadOnly(true);
     cmdAdd->setEnabled(false);
+    // The number is taken: what is typed next is the new section's name.
+    cboSectName->setFocus();
 }
 
 void frmShopSection::save()

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
+#include "core/ui/maskeddatebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 
@@ -65,8 +66,7 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     txtMainProduct = edit("txtMainProduct", 20);
     txtMainProductId = edit("txtMainProductId");
     txtMainProductPacksize = edit("txtMainProductPacksize");
-    mskExpiryDate = edit("mskExpiryDate");
-    mskExpiryDate->setInputMask(QStringLiteral("99/99/9999;_"));
+    mskExpiryDate = ui::namedMaskedDate(this, QStringLiteral("mskExpiryDate"));
     txtBatchNo = edit("txtBatchNo", 30);
     ui::limitToColumns(QStringLiteral("PRODUCTS"), {{txtProduct, "PRODUCTNAME"}, {txtBarCode, "BARCODE"}, {txtStrength, "STRENGTH"},
                                                     {txtUnitSize, "UNITOFMEASURE"}, {txtLinkCode, "ITEMLINKCODE"}});

@@ -1,7 +1,9 @@
 #include "catalogue/ui/frmstockview.h"
 
 #include "core/apperror.h"
+#include "core/ui/capturewindow.h"
 #include "core/ui/keys.h"
+#include "core/ui/legend.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -20,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace qm::catalogue {
 
@@ -44,35 +47,23 @@ const Category kCategories[] = {{1, QColor(0, 255, 0), "Sales"},           {2, Q
                                 {8, QColor(0, 0, 255), "I.B.T Receipt"},   {9, QColor(255, 0, 255), "I.B.T Despatch"},
                                 {10, QColor(255, 255, 255), "Breakages"}};
 
-QLabel* swatch(QWidget* parent, const QColor& c)
-{
-    auto* l = new QLabel(parent);
-    l->setFixedSize(16, 16);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, c);
-    l->setPalette(p);
-    return l;
-}
-
-
 }  // namespace
 
 frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStockView"), QStringLiteral("View Stocks"), parent)
 {
-    setFixedSize(760, 560);
     installHelpKey(this, QStringLiteral("View Stock Items"));
-    label(QStringLiteral(" Search By Description"), QStringLiteral("lblSearch"), false)->setGeometry(8, 10, 150, 21);
+    auto* column = new QVBoxLayout(this);
     txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
-    txtProduct->setGeometry(160, 10, 300, 21);
+    ui::FieldRows search(this, column);
+    search.add({{QStringLiteral(" Search By Description"), QStringLiteral("lblSearch"), txtProduct, 40}});
     tabHistory = new QTabWidget(this);
     tabHistory->setObjectName(QStringLiteral("tabHistory"));
-    tabHistory->setGeometry(8, 40, 744, 440);
+    column->addWidget(tabHistory, 1);
 
     auto* browse = new QWidget;
+    auto* browseColumn = new QVBoxLayout(browse);
     dgStkView = new QTableWidget(0, 7, browse);
     dgStkView->setObjectName(QStringLiteral("dgStkView"));
-    dgStkView->setGeometry(4, 4, 732, 376);
     dgStkView->setHorizontalHeaderLabels({QString(), QStringLiteral("Code"), QStringLiteral("Product"), QStringLiteral("Pack Size"),
                                           QStringLiteral("Quantity"), QStringLiteral("Cost"), QStringLiteral("Selling")});
     dgStkView->setColumnWidth(0, 12);
@@ -80,13 +71,13 @@ frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStoc
     dgStkView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgStkView->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgStkView->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(120,120,120); }"));
-    auto* lblQtyZero = swatch(browse, QColor(255, 0, 0));
-    lblQtyZero->setObjectName(QStringLiteral("lblQtyZero"));
-    lblQtyZero->move(8, 388);
-    ui::namedLabel(browse, QStringLiteral("Zero and Negative Stock"), QStringLiteral("Label1"), false)->setGeometry(30, 386, 200, 20);
+    browseColumn->addWidget(dgStkView, 1);
+    browseColumn->addWidget(new ui::ColourLegend(
+        {{QColor(255, 0, 0), QStringLiteral("Zero and Negative Stock"), QStringLiteral("lblQtyZero"), QStringLiteral("Label1")}}, browse));
     tabHistory->addTab(browse, QStringLiteral("Browse"));
 
     auto* history = new QWidget;
+    auto* historyColumn = new QVBoxLayout(history);
     // A line's movements are read a page at a time as the table is scrolled.
     m_history = new PagedTableModel({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Code"), QStringLiteral("Product"),
                                      QStringLiteral("Quantity"), QStringLiteral("Qty Left"), QStringLiteral("Cost"),
@@ -95,23 +86,22 @@ frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStoc
     m_history->setRightAligned({6, 7});
     dgStockHistory = new QTableView(history);
     dgStockHistory->setObjectName(QStringLiteral("dgStockHistory"));
-    dgStockHistory->setGeometry(4, 4, 732, 376);
     dgStockHistory->setModel(m_history);
     dgStockHistory->setColumnHidden(8, true);
     dgStockHistory->verticalHeader()->hide();
     dgStockHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgStockHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
-    int x = 8;
-    for (const Category& c : kCategories) {
-        swatch(history, c.colour)->move(x, 388);
-        auto* caption = new QLabel(QString::fromLatin1(c.caption), history);
-        caption->setGeometry(x + 20, 386, 80, 20);
-        x += 102;
-    }
+    historyColumn->addWidget(dgStockHistory, 1);
+    // Every caption whole, on a second row where the window is too narrow
+    // for them all on one.
+    auto* legend = new ui::ColourLegend({}, history);
+    legend->setObjectName(QStringLiteral("fraHistoryLegend"));
+    for (const Category& c : kCategories) legend->add({c.colour, QString::fromLatin1(c.caption)});
+    historyColumn->addWidget(legend);
     tabHistory->addTab(history, QStringLiteral("History"));
 
     lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
-    lblStatus->setGeometry(8, 486, 744, 20);
+    column->addWidget(lblStatus);
     // Paging waits with the busy pointer.
     auto paging = [this](void (frmStockView::*step)()) {
         return [this, step] {
@@ -125,12 +115,25 @@ frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStoc
         {QStringLiteral(">"), QStringLiteral("cmdNext"), paging(&frmStockView::nextPage)},
         {QStringLiteral(">|"), QStringLiteral("cmdLast"), paging(&frmStockView::lastPage)},
     });
-    m_paging->place(8, 516, 44, 27, 4);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Preview"), QStringLiteral("cmdPrint"), [this] { preview(); }},
         {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
-    m_commands->place(576, 516, 84, 27, 8);
+    // Paging at the left, Preview and Close at the right.
+    auto* keys = new QHBoxLayout;
+    keys->setSpacing(4);
+    for (QPushButton* b : m_paging->buttons()) {
+        b->setMinimumSize(44, 27);
+        keys->addWidget(b);
+    }
+    keys->addStretch(1);
+    keys->addSpacing(8);
+    for (QPushButton* b : m_commands->buttons()) {
+        b->setMinimumSize(84, 27);
+        keys->addWidget(b);
+    }
+    column->addLayout(keys);
+    ui::keepDesignSize(this, QSize(760, 560));
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1500);

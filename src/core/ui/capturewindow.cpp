@@ -371,8 +371,22 @@ public:
             if (m_window->minimumSize() != need || m_window->maximumSize() != need) m_window->setFixedSize(need);
             return;
         }
-        if (m_window->minimumSize() != need) m_window->setMinimumSize(need);
-        if (m_window->width() < need.width() || m_window->height() < need.height()) m_window->resize(m_window->size().expandedTo(need));
+        // (a larger minimum resizes the window by itself, not its frame)
+        const QSize before = m_window->size();
+        if (m_window->minimumSize() != need || m_minimum != need) {
+            // The window's own minimum, never one its layout set: in a frame
+            // of the work area the layout takes a minimum it set itself back
+            // to nothing, and the frame could make the window too small for
+            // what it holds (a caption cut at its left).
+            if (m_window->minimumSize() == need) m_window->setMinimumSize(0, 0);
+            m_window->setMinimumSize(need);
+            m_minimum = need;
+        }
+        if (before.width() >= need.width() && before.height() >= need.height()) return;
+        // Grown as it works (a caption it shows, a list it fills): in the work
+        // area its frame grows with it.
+        if (m_window->isVisible()) resizeShown(m_window, before.expandedTo(need));
+        else m_window->resize(before.expandedTo(need));
     }
 
 protected:
@@ -382,7 +396,8 @@ protected:
             switch (event->type()) {
             case QEvent::Show:
             case QEvent::FontChange:
-            case QEvent::StyleChange: apply(); break;
+            case QEvent::StyleChange:
+            case QEvent::LayoutRequest: apply(); break;
             default: break;
             }
         }
@@ -393,6 +408,7 @@ private:
     QWidget* m_window;
     QSize m_design;
     bool m_fixed;
+    QSize m_minimum;  // the minimum set here
 };
 
 }  // namespace

@@ -154,7 +154,9 @@ QHBoxLayout* keyBar(const CommandRow& keys, QSize buttonSize = QSize(120, 30));
 // A window whose size comes from its layout: it opens at the size staff know
 // (design), or larger where its layout needs more at its font, and is never
 // made smaller than that; `fixed`: neither larger (a dialog). Followed again
-// when the font or the style changes.
+// when the font or the style changes, and as it comes to hold more (a
+// caption set as it opens, a list's titles): in the main window's work area
+// its frame grows with it.
 void keepDesignSize(QWidget* window, QSize design, bool fixed = false);
 
 // A framed prompt laid over a window's controls asking for a number (the

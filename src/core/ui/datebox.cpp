@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qm::ui {
 
 namespace {
@@ -174,6 +176,9 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         return;
     default: break;
     }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods == Qt::NoModifier && typeOverPart(event->text())) return;
+    m_over.reset();
     // Every other key edits the text as a whole, as in a plain box: the
     // date box's own reading of each part as it fills stays out of it.
     const QString before = lineEdit()->text();
@@ -190,6 +195,68 @@ void DateBox::keyPressEvent(QKeyEvent* event)
             const QSignalBlocker quiet(lineEdit());
             lineEdit()->end(false);
         }
+}
+
+namespace {
+
+// A text that may still be a date on its way, part by part: at most a day
+// and a month of two digits and a year of four, nothing empty before the
+// last separator; or digits alone, no more than a whole date's.
+bool dateOnItsWay(const QString& text)
+{
+    if (text.size() > 10) return false;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) return text.size() <= 8;
+    static const QRegularExpression separators(QStringLiteral("[/.\\- ]"));
+    const QStringList parts = text.split(separators);
+    if (parts.size() > 3) return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.isEmpty() && i != parts.size() - 1) return false;
+        if (part.size() > (i < 2 ? 2 : 4)) return false;
+        if (!std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); })) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DateBox::typeOverPart(const QString& key)
+{
+    if (key.size() != 1 || !(key.at(0).isDigit() || separator(key.at(0)))) return false;
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    // Typed on after a part typed over: the text and the cursor as left.
+    const bool goingOn = m_over && !edit->hasSelectedText() && text == m_over->before + m_over->typed + m_over->after &&
+                         edit->cursorPosition() == m_over->before.size() + m_over->typed.size();
+    if (!goingOn) {
+        m_over.reset();
+        // A part selected alone; all of the text selected is simply replaced.
+        if (!edit->hasSelectedText() || edit->selectedText() == text) return false;
+        const int start = edit->selectionStart();
+        m_over = TypedOver{text.left(start), text.mid(start + edit->selectedText().size()), QString()};
+    }
+    m_over->typed += key;
+    const QString kept = m_over->before + m_over->typed + m_over->after;
+    if (dateOnItsWay(kept)) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(kept);
+        edit->setCursorPosition(int(m_over->before.size() + m_over->typed.size()));
+        return true;
+    }
+    // More than the part: a date of its own, typed whole.
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(m_over->typed);
+        edit->end(false);
+    }
+    m_over.reset();
+    if (yearWhole(edit->text()))
+        if (const auto d = typedDate()) {
+            take(*d);
+            const QSignalBlocker quiet(edit);
+            edit->end(false);
+        }
+    return true;
 }
 
 void DateBox::focusInEvent(QFocusEvent* event)

@@ -5,6 +5,8 @@
 
 #include <QDateEdit>
 
+#include <optional>
+
 namespace qm::ui {
 
 // A date box shown as fmt::dateFormat(). What the operator types is read as
@@ -20,7 +22,9 @@ namespace qm::ui {
 // operator entering the box by Tab, a mnemonic or the mouse finds its text
 // selected, so that typing replaces it. The arrow keys and Page Up/Down step
 // the part the cursor is in (the day after Tab) from the date typed; the
-// calendar drops down from its button.
+// calendar drops down from its button. A part selected alone (a double click
+// on the day, or the day just stepped) and typed over changes that part; a
+// whole date typed over it is the date typed, the rest of the old text gone.
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:
@@ -63,8 +67,18 @@ private:
     void take(const QDate& d);
     void selectAllText();
     void takeForStep();
+    // A key typed over a part selected alone, or typed on after one: the
+    // part typed so far stands between what was before and after it while
+    // the three still read as a date being typed; once they cannot, what was
+    // typed is the whole text. False: the key is no such key.
+    bool typeOverPart(const QString& key);
     bool m_refusing = false;
     bool m_hadFocus = false;
+    struct TypedOver {
+        QString before, after;  // the text round the part selected
+        QString typed;          // typed over it so far
+    };
+    std::optional<TypedOver> m_over;
 };
 
 }  // namespace qm::ui

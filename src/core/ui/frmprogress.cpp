@@ -70,6 +70,7 @@ void frmProgress::changeEvent(QEvent* e)
 #include "core/ui/windowregistry.h"
 
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QPointer>
 #include <QThread>
 #include <QWindow>
@@ -105,6 +106,17 @@ void awaitExposure(QWidget* window)
 void showPainted(QWidget* window)
 {
     if (!window) return;
+    if (!window->isWindow()) {
+        // A part of a window: shown, laid out from the window down, as the
+        // event loop would lay out what it now shows, and drawn.
+        window->show();
+        QList<QLayout*> layouts;
+        for (QWidget* w = window; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (QLayout* l = w->layout()) layouts.prepend(l);
+        for (QLayout* l : layouts) l->activate();
+        window->repaint();
+        return;
+    }
     if (!window->isVisible()) {
         window->show();
         awaitExposure(window);

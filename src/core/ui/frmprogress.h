@@ -50,6 +50,9 @@ namespace qm::ui {
 // at most a second, letting through only the events that are not input,
 // timers or sockets (the window system's exposing, painting and what was
 // already posted), then repaints it. A window already shown is repainted.
+// A part of a window (a record counter shown as a run goes) is shown, laid
+// out at once with what it holds and drawn, the window's thread still busy:
+// what it shows since the event loop last ran is drawn too.
 void showPainted(QWidget* window);
 
 // Shows the shared progress window (frmProgress, registered on first use)

@@ -285,8 +285,10 @@ bool WindowKeys::inWindow(QObject* obj) const
 {
     auto* w = qobject_cast<QWidget*>(obj);
     // The window itself or a control inside it: inside the main window's work
-    // area the top-level window is the main window, so ancestry decides.
-    return w && (w == m_window || m_window->isAncestorOf(w)) && m_window->isVisible();
+    // area the top-level window is the main window, so ancestry decides. Its
+    // frame there holds the keys of a window with no control to take them.
+    const bool frame = w && w == m_window->parentWidget() && qobject_cast<QMdiSubWindow*>(w);
+    return w && (w == m_window || frame || m_window->isAncestorOf(w)) && m_window->isVisible();
 }
 
 bool WindowKeys::activeFrameOutside(QObject* obj) const

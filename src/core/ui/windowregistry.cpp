@@ -302,6 +302,28 @@ void placeInWorkArea(QMdiArea* mdi, QMdiSubWindow* sub, QWidget* w, QSize size)
     sub->move(at);
 }
 
+// The control a window's keys go to as its frame in the work area becomes
+// the active one: the control that had them when the frame was last active,
+// else the window's first control the Tab key reaches that is shown and
+// enabled. Qt's frame gives them to the first control that takes Tab,
+// enabled or not, and a disabled one never takes them: they would stay
+// where they were (the main window's tool bar, another window's box) until
+// a click into the window. A window with no such control holds them in its
+// frame, whose keys are the window's (WindowKeys).
+void keepKeysIn(QMdiSubWindow* frame)
+{
+    QWidget* w = frame->widget();
+    if (!w || !frame->isVisible() || frame->isMinimized() || !w->isVisible() || !w->isEnabled()) return;
+    const auto holds = [w](const QWidget* c) { return c && c != w && w->isAncestorOf(c) && c->isVisible() && c->isEnabled(); };
+    const QWidget* focus = frame->window()->focusWidget();
+    if (focus == frame || holds(focus)) return;
+    QWidget* to = holds(w->focusWidget()) ? w->focusWidget() : nullptr;
+    for (QWidget* c = w->nextInFocusChain(); !to && c && c != w; c = c->nextInFocusChain())
+        if ((c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !c->focusProxy() && w->isAncestorOf(c) && c->isVisibleTo(w) && c->isEnabled())
+            to = c;
+    (to ? to : static_cast<QWidget*>(frame))->setFocus(Qt::OtherFocusReason);
+}
+
 // The window last brought forward while a modal window showed: one that
 // modal window handed its work on to (a quotation turned into a sale shows
 // the sale screen and closes).
@@ -471,8 +493,10 @@ void WindowRegistry::setMdiArea(QMdiArea* area)
     if (!area) return;
     area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
-        if (!sub || sub->isMaximized() || sub->isMinimized()) return;
-        if (auto* form = qobject_cast<ui::FormWindow*>(sub->widget()); form && form->opensMaximised()) sub->showMaximized();
+        if (!sub || sub->isMinimized()) return;
+        if (auto* form = qobject_cast<ui::FormWindow*>(sub->widget()); form && form->opensMaximised() && !sub->isMaximized())
+            sub->showMaximized();
+        keepKeysIn(sub);
     });
 }
 
@@ -508,8 +532,10 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->show();
         w->show();
-        if (framedAt && !(form && form->opensMaximised())) placeInWorkArea(m_mdi, sub, w, *framedAt);
+        // At least what it needs once shown (polished at its font).
+        if (framedAt && !(form && form->opensMaximised())) placeInWorkArea(m_mdi, sub, w, framedAt->expandedTo(w->minimumSize()));
         m_mdi->setActiveSubWindow(sub);
+        keepKeysIn(sub);
     } else {
         w->show();
     }

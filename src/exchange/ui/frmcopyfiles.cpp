@@ -94,8 +94,9 @@ frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopy
     // their captions' width only where there is room).
     ui::keepDesignSize(this, QSize(330, 230).expandedTo(sizeHint()), true);
 
-    // The list is filled each time it drops down; the chosen name's number
-    // is looked up when the list is left (and as a name is chosen).
+    // The list is filled as the Send To frame shows and again each time it
+    // drops down; the chosen name's number is looked up when the list is
+    // left (and as a name is chosen, by the list or by the keys).
     on(m_branch, &ui::PopupComboBox::aboutToShowPopup, [this] { fillBranches(); });
     on(m_branch, &QComboBox::textActivated, [this] { lookUpBranch(); });
     ui::onFocusOut(m_branch, [this] { lookUpBranch(); });
@@ -110,7 +111,11 @@ void frmCopyFiles::showSendTo(bool on)
 {
     m_all->setVisible(!on);
     m_sendTo->setVisible(on);
-    if (on) m_branch->setFocus();
+    if (!on) return;
+    // The list holds the branches as the frame shows, so a name typed or the
+    // arrow keys choose one without the list being dropped down first.
+    fillBranches();
+    m_branch->setFocus();
 }
 
 void frmCopyFiles::fillBranches()

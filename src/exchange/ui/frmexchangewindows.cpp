@@ -195,10 +195,18 @@ void frmFileDownLoad::process()
     QStringList failed;
     {
         ui::BusyPointer busy;
-        failed = notImported(runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this](int records) {
-            m_counter->show();
+        // The run holds the window's thread: the counter, its caption beside
+        // the count, is laid out and drawn as the first record is counted,
+        // and the count again with each record, not once the run is over.
+        bool drawn = false;
+        failed = notImported(runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this, &drawn](int records) {
             m_recNo->setText(QString::number(records));
-            m_recNo->repaint();
+            if (drawn) {
+                m_recNo->repaint();
+                return;
+            }
+            ui::showPainted(m_counter);
+            drawn = true;
         }));
     }
     // The caption goes after the run; the last count stays on view.

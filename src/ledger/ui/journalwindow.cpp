@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/datebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "debtors/accountsearch.h"
@@ -49,8 +50,8 @@ JournalWindow::JournalWindow(const QString& name, const QString& caption, Journa
 
     txtClaimLine = ui::namedEdit(this, QStringLiteral("txtClaimLine"));
     ui::lockBox(txtClaimLine);
-    txtTransDate = ui::namedEdit(this, QStringLiteral("txtTransDate"));
-    txtTransDate->setInputMask(QStringLiteral("99/99/9999"));
+    // The line's date, typed as every date box takes one.
+    txtTransDate = ui::namedDateEdit(this, QStringLiteral("txtTransDate"));
     txtPeriodID = ui::namedEdit(this, QStringLiteral("txtPeriodID"));
     cboJNLTypes = new QComboBox(this);
     cboJNLTypes->setObjectName(QStringLiteral("cboJNLTypes"));
@@ -128,7 +129,7 @@ void JournalWindow::postOnF2(std::initializer_list<QWidget*> boxes)
 
 void JournalWindow::startEntry()
 {
-    txtTransDate->setText(fmt::date(Clock::today()));
+    txtTransDate->setDate(Clock::today());
     txtTransDate->selectAll();
     cboJNLTypes->clear();
     cboJNLTypes->addItems(JournalStore::lineTypes(db()));
@@ -150,7 +151,7 @@ JournalLineEntry JournalWindow::typedEntry() const
 
 void JournalWindow::showEntry(const JournalLineEntry& e, int periodId, bool ledgerIds)
 {
-    txtTransDate->setText(e.date);
+    if (const std::optional<QDate> d = fmt::readDate(e.date)) txtTransDate->setDate(*d);
     txtPeriodID->setText(QString::number(periodId));
     cboJNLTypes->setCurrentText(e.typeText);
     txtAccountNo->setText(e.account.accountNo);
@@ -229,7 +230,7 @@ void JournalWindow::clearJournal(const std::function<void()>& clearLine)
     clearLine();
     txtDetails->clear();
     txtRef->clear();
-    txtTransDate->setText(fmt::date(Clock::today()));
+    txtTransDate->setDate(Clock::today());
     txtTransDate->selectAll();
     m_lines.clear();
     dgClaims->setRowCount(0);

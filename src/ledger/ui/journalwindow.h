@@ -17,6 +17,10 @@ class QLineEdit;
 class QTableView;
 class QTableWidget;
 
+namespace qm::ui {
+class DateBox;
+}
+
 namespace qm::ledger {
 
 // What the general journal and the cash book share on screen: the boxes of
@@ -108,7 +112,7 @@ protected:
     // shows, is read again (the journal posted leaves it, with its preview).
     void refreshUnposted();
 
-    QLineEdit* txtTransDate;
+    ui::DateBox* txtTransDate;
     QLineEdit* txtPeriodID;
     QComboBox* cboJNLTypes;
     QLineEdit* txtAccountNo;

@@ -3,20 +3,21 @@
 #include "core/globals.h"
 #include "core/session.h"
 #include "core/workstation.h"
+#include "core/ui/capturewindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qm::reports {
 
 frmAccGLAccounts::frmAccGLAccounts(QWidget* parent)
     : frmAccGLAccounts(QStringLiteral("frmAccGLAccounts"), QStringLiteral("General Ledger Accounts"), true, parent)
 {
-    setFixedSize(330, 170);
-    m_commands->place(60, 126, 120, 30, 8);
+    finishLayout(QSize(330, 170));
     orderTabs(nullptr);
 }
 
@@ -25,18 +26,20 @@ frmAccGLAccounts::frmAccGLAccounts(const QString& name, const QString& caption, 
 {
     m_accFrom = ui::namedEdit(this, QStringLiteral("txtAccNoFrom"), 20);
     m_accTo = ui::namedEdit(this, QStringLiteral("txtAccNoTo"), 20);
-    ui::labelled(this, QStringLiteral("Acc No Fom "), QStringLiteral("lblAccNoFrom"), m_accFrom, 8, 10, 80, 120);
-    ui::labelled(this, QStringLiteral("To "), QStringLiteral("lblAccNoTo"), m_accTo, 8, 38, 80, 120);
     // How a number is typed, beside the From box.
     m_numberForm = ui::namedLabel(this, QString(), QStringLiteral("lblAccNoForm"), false);
-    m_numberForm->setGeometry(214, 10, 110, 21);
     m_start = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
     m_end = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
-    ui::labelled(this, QStringLiteral("From "), QStringLiteral("lblFrom"), m_start, 8, 66, 80, 120);
-    ui::labelled(this, QStringLiteral("TO "), QStringLiteral("lblTo"), m_end, 8, 94, 80, 120);
     m_cashBook = new QCheckBox(this);
     m_cashBook->setObjectName(QStringLiteral("chkIsCashBook"));
     m_cashBook->hide();
+    // The number boxes above the dates, each caption at its box's left.
+    m_column = new QVBoxLayout(this);
+    m_rows = std::make_unique<ui::FieldRows>(this, m_column);
+    m_rows->add({{QStringLiteral("Acc No Fom "), QStringLiteral("lblAccNoFrom"), m_accFrom, 16}, {QString(), QString(), m_numberForm, 0}});
+    m_rows->add({{QStringLiteral("To "), QStringLiteral("lblAccNoTo"), m_accTo, 16}});
+    m_rows->add({{QStringLiteral("From "), QStringLiteral("lblFrom"), m_start, 0}});
+    m_rows->add({{QStringLiteral("TO "), QStringLiteral("lblTo"), m_end, 0}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Preview (F4)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F4},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
@@ -45,6 +48,13 @@ frmAccGLAccounts::frmAccGLAccounts(const QString& name, const QString& caption, 
     // goes where the operator sent it.
     for (QLineEdit* box : {m_accFrom, m_accTo})
         ui::onFocusOut(box, [box] { ui::runGuarded([box] { checkListingAccountNumber(db(), box->text()); }); });
+}
+
+void frmAccGLAccounts::finishLayout(QSize design)
+{
+    m_rows->addKeys(*m_commands, QSize(120, 30));
+    m_column->addStretch(1);
+    ui::keepDesignSize(this, design);
 }
 
 void frmAccGLAccounts::orderTabs(QWidget* beforeButtons)

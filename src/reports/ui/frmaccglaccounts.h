@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/capturewindow.h"
 #include "core/ui/formwindow.h"
 #include "reports/ledgerlistings.h"
 
@@ -8,6 +9,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace qm::reports {
 
@@ -36,6 +38,11 @@ protected:
     virtual QString templatePath() const;
     // The list's place in the tab order (none here).
     void orderTabs(QWidget* beforeButtons);
+    // The rows of captioned boxes; a window made on this one adds its own
+    // under the dates, then finishes the layout: the keys under the boxes,
+    // the size staff know (larger where the font needs more).
+    ui::FieldRows& rows() { return *m_rows; }
+    void finishLayout(QSize design);
 
     QLineEdit* m_accFrom = nullptr;
     QLineEdit* m_accTo = nullptr;
@@ -47,6 +54,8 @@ protected:
 
 private:
     bool m_endIncluded = true;
+    QVBoxLayout* m_column = nullptr;
+    std::unique_ptr<ui::FieldRows> m_rows;
 };
 
 }  // namespace qm::reports

@@ -1,6 +1,7 @@
 #include "reports/ui/frmaccreports.h"
 
 #include "core/reportcatalogue.h"
+#include "core/ui/capturewindow.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -10,12 +11,13 @@ namespace qm::reports {
 frmAccReports::frmAccReports(QWidget* parent)
     : frmAccGLAccounts(QStringLiteral("frmAccReports"), QStringLiteral("GL Reports"), false, parent)
 {
-    setFixedSize(330, 200);
     m_reports = new ui::PopupComboBox(this);
     m_reports->setObjectName(QStringLiteral("cboRepName"));
     m_reports->setEditable(false);
-    ui::labelled(this, QStringLiteral("Report Name "), QStringLiteral("lblRepName"), m_reports, 8, 122, 80, 220);
-    m_commands->place(60, 156, 120, 30, 8);
+    // Under the dates, as wide as the longest title it lists.
+    m_reports->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    rows().add({{QStringLiteral("Report Name "), QStringLiteral("lblRepName"), m_reports, 0, 2}});
+    finishLayout(QSize(330, 200));
     orderTabs(m_reports);
 }
 

@@ -5,6 +5,7 @@
 #include "core/gates.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/ui/maskeddatebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "sale/quantityrule.h"
@@ -38,8 +39,7 @@ ReceiptWindow::ReceiptWindow(const QString& name, const QString& caption, Texts 
     txtCurrencyExchangeRate = box(QStringLiteral("txtCurrencyExchangeRate"));
     dtpInvDate = ui::namedDateEdit(this, QStringLiteral("dtpInvDate"));
     txtBatchNo = box(QStringLiteral("txtBatchNo"), 30);
-    mskExpiryDate = box(QStringLiteral("mskExpiryDate"));
-    mskExpiryDate->setInputMask(QStringLiteral("99/99/9999;_"));
+    mskExpiryDate = ui::namedMaskedDate(this, QStringLiteral("mskExpiryDate"));
     txtQtyFull = box(QStringLiteral("txtQtyFull"), 15);
     txtQtyLoose = box(QStringLiteral("txtQtyLoose"), 15);
     TxtCost = box(QStringLiteral("TxtCost"));

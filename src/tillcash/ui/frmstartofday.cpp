@@ -55,10 +55,15 @@ StartOfDayDates frmStartOfDay::dates() const
 
 void frmStartOfDay::showDates(const StartOfDayDates& d)
 {
-    dtpPrevFrom->setDate(d.prevFrom);
-    dtpPrevTo->setDate(d.prevTo);
-    dtpFrom->setDate(d.from);
-    dtpTo->setDate(d.to);
+    // Only a date put right is shown again: a box being typed into (each key
+    // in the last date comes here first) keeps what is typed.
+    const auto show = [](QDateEdit* box, const QDate& date) {
+        if (box->date() != date) box->setDate(date);
+    };
+    show(dtpPrevFrom, d.prevFrom);
+    show(dtpPrevTo, d.prevTo);
+    show(dtpFrom, d.from);
+    show(dtpTo, d.to);
 }
 
 void frmStartOfDay::save()
