@@ -6,6 +6,7 @@
 #include "security/access.h"
 #include "security/ui/banner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -53,19 +54,12 @@ frmLock::frmLock(QWidget* parent) : FormWindow(kLockWindow, QStringLiteral("SECU
 void frmLock::opened()
 {
     m_password->setFocus();
-}
-
-bool frmLock::event(QEvent* e)
-{
-    // The main window is disabled once the lock has the keys: the control
-    // that had them lost them to another window, not as a control the
-    // operator leaves (a code left in the sale screen's box is not looked
-    // up), and they are there again when the lock ends.
-    if (e->type() == QEvent::WindowActivate && !m_mainDisabled && !m_unlocked) {
-        m_mainDisabled = true;
-        if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
-    }
-    return FormWindow::event(e);
+    // The lock takes the keys first, then disables the main window: the
+    // control that had them lost them to another window, not as a control
+    // the operator leaves (a code left in the sale screen's box is not
+    // looked up), and they are there again when the lock ends.
+    QApplication::setActiveWindow(this);
+    if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
 }
 
 void frmLock::ok()

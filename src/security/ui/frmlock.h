@@ -18,13 +18,11 @@ public Q_SLOTS:
 
 protected:
     void opened() override;
-    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     QLineEdit* m_password = nullptr;
     bool m_unlocked = false;
-    bool m_mainDisabled = false;
 };
 
 }  // namespace qm::security
