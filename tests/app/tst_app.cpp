@@ -260,7 +260,7 @@ private Q_SLOTS:
         if (authorised) steps << authorisedBy("admin") << "click frmAuthorise.cmdOK";
         steps << "wait " + window << "settle 300" << "activate frmMenu" << "press Escape" << "settle 300" << "keys"
               << "typed 2000000000862" << "keys";
-        const QStringList keys = keysSeen(runDemo(steps, true));
+        const QStringList keys = keysSeen(runDemo(steps));
         QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=",
                                     "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice", scanned("2000000000862")}));
     }

@@ -173,7 +173,7 @@ private:
         m_delivering = false;
     }
 
-    static constexpr int kHoldMs = 2000;  // no window took the keys by then: they go where the keys are, or nowhere
+    static constexpr int kHoldMs = 10000;  // no window took the keys by then: they go where the keys are, or nowhere
     static inline KeysInTransit* s_installed = nullptr;
     std::vector<std::unique_ptr<QKeyEvent>> m_held;
     QPointer<QWidget> m_modal;  // the modal window up as the first of them came
