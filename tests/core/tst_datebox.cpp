@@ -426,11 +426,12 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(w->dtpDate)->selectedText(), QStringLiteral("31/11/2026"));
         QCOMPARE(w->dtpDate->date(), QDate(2026, 12, 31));
         QCOMPARE(w->hookSaw.size(), 1);
-        // A click on a command's button: refused before the command, the
-        // button not left pressed.
+        // A click on a command's button: the box refused this text already,
+        // so the command stops with no second box, the button not left
+        // pressed.
         auto* print = w->commands->button(QStringLiteral("cmdPrint"));
         QTest::mouseClick(print, Qt::LeftButton);
-        QCOMPARE(m_boxes->texts().size(), 2);
+        QCOMPARE(m_boxes->texts().size(), 1);
         QCOMPARE(QApplication::focusWidget(), w->dtpDate);
         QCOMPARE(w->commandSaw, QList<QDate>{});
         QVERIFY(!print->isDown());

@@ -170,6 +170,79 @@ public:
     }
 };
 
+// A window of boxes and commands for the gate: the entry box's leave check
+// refuses "bad" (with its box), sends the focus to the other box for "far",
+// refuses "on" leaving the focus where the operator moved it, and takes
+// anything else; "next" is taken and the entry emptied, the focus moved on.
+// Its commands: Take (F11, Alt+T, a button), a bound key (F9), the entry's
+// own command key (F8), and Close (F7, Alt+C, a button), abandoning; a date
+// box. A dialog's keys make Take the default button.
+class frmGateSample : public ui::FormWindow {
+public:
+    QLineEdit* entry;
+    QLineEdit* other;
+    ui::DateBox* date;
+    std::unique_ptr<ui::CommandRow> commands;
+    QStringList log;
+    explicit frmGateSample(bool dialog = false) : FormWindow(QStringLiteral("frmGateSample"), QStringLiteral("Gate Sample"))
+    {
+        entry = ui::namedEdit(this, QStringLiteral("txtEntry"));
+        other = ui::namedEdit(this, QStringLiteral("txtOther"));
+        date = ui::namedDateEdit(this, QStringLiteral("dtpDate"));
+        entry->setGeometry(8, 8, 100, 21);
+        other->setGeometry(8, 36, 100, 21);
+        date->setGeometry(8, 64, 120, 24);
+        date->setDate(QDate(2026, 11, 30));
+        commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+            {QStringLiteral("&Take"), QStringLiteral("cmdTake"), [this] { ran(QStringLiteral("take")); }, Qt::Key_F11},
+            ui::closeCommand(QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { ran(QStringLiteral("close")); }, Qt::Key_F7),
+        });
+        commands->place(150, 8, 80, 25, 4);
+        keys()->bindKey(Qt::Key_F9, [this] { ran(QStringLiteral("bound")); });
+        ui::onCommandKey(entry, Qt::Key_F8, [this] { ran(QStringLiteral("control")); });
+        ui::onLeaving(entry, [this] {
+            const QString t = entry->text();
+            log << QStringLiteral("check ") + t;
+            if (t == QLatin1String("bad")) {
+                msgBox(QStringLiteral("The entry must be a number"), QStringLiteral("Gate"), MsgIcon::Warning);
+                return ui::Leave::Refused;
+            }
+            if (t == QLatin1String("far")) {
+                msgBox(QStringLiteral("Fill the other box first"), QStringLiteral("Gate"), MsgIcon::Warning);
+                return ui::refusedTo(other);
+            }
+            if (t == QLatin1String("on")) {
+                msgBox(QStringLiteral("Not taken"), QStringLiteral("Gate"), MsgIcon::Warning);
+                return ui::refusedMovingOn();
+            }
+            if (t == QLatin1String("next")) {
+                entry->clear();
+                other->setFocus();
+            }
+            return ui::Leave::Taken;
+        });
+        ui::tabOrder({entry, other, date});
+        if (dialog) setDialogKeys(commands->button(QStringLiteral("cmdTake")), {});
+        resize(300, 110);
+    }
+    QPushButton* button(const char* name) const { return commands->button(QLatin1String(name)); }
+
+private:
+    void ran(const QString& what)
+    {
+        log << what + QLatin1Char(' ') + entry->text();
+        // A command that empties the entry and moves the focus away: its own
+        // move checks nothing.
+        if (what == QLatin1String("take")) {
+            entry->clear();
+            date->setFocus();
+        }
+    }
+};
+
+// The ways of giving a command the gate answers to.
+enum class Way { Key, AltLetter, Click, DefaultButton, ControlKey, BoundKey };
+
 // The windows of the work area's placement, one shape each.
 enum class Shape { Fixed, Resized, ControlsOnly, LargerThanTheArea, Placed, CentredAsItOpens, CentredAsItIsMade };
 
@@ -247,6 +320,51 @@ class TstKit : public QObject {
         return frame;
     }
 
+    // The gate sample in a frame of the work area (as a dialog: a window of
+    // its own), shown and active, the focus in its entry.
+    std::unique_ptr<QMdiSubWindow> m_gateFrame;
+    std::unique_ptr<frmGateSample> m_gateDialog;
+    frmGateSample* openGateSample(bool dialog)
+    {
+        m_gateFrame.reset();
+        m_gateDialog.reset();
+        QApplication::processEvents();
+        auto* w = new frmGateSample(dialog);
+        if (dialog) {
+            m_gateDialog.reset(w);
+            w->show();
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w)) return nullptr;
+        } else {
+            m_gateFrame.reset(m_mdi->addSubWindow(w));
+            m_gateFrame->show();
+            QApplication::setActiveWindow(m_main);
+            m_main->activateWindow();
+            m_mdi->setActiveSubWindow(m_gateFrame.get());
+            if (!QTest::qWaitForWindowActive(m_main)) return nullptr;
+        }
+        w->entry->setFocus();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != w->entry) return nullptr;
+        m_boxes->clear();
+        return w;
+    }
+
+    // Gives the sample's command (Take, or the key's own) the way told.
+    static void give(frmGateSample* w, Way way)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        switch (way) {
+        case Way::Key: QTest::keyClick(focus, Qt::Key_F11); break;
+        case Way::AltLetter: QTest::keyClick(focus, Qt::Key_T, Qt::AltModifier); break;
+        case Way::Click: QTest::mouseClick(w->button("cmdTake"), Qt::LeftButton); break;
+        case Way::DefaultButton: QTest::keyClick(focus, Qt::Key_Return); break;
+        case Way::ControlKey: QTest::keyClick(focus, Qt::Key_F8); break;
+        case Way::BoundKey: QTest::keyClick(focus, Qt::Key_F9); break;
+        }
+        QApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -271,7 +389,13 @@ private Q_SLOTS:
     }
 
     void init() { m_boxes->clear(); }
-    void cleanup() { WindowRegistry::instance().unload(QStringLiteral("frmKitSample")); QApplication::processEvents(); }
+    void cleanup()
+    {
+        WindowRegistry::instance().unload(QStringLiteral("frmKitSample"));
+        m_gateFrame.reset();
+        m_gateDialog.reset();
+        QApplication::processEvents();
+    }
 
     void guardedRunnerShowsTheBoxAndRestoresThePointer_data()
     {
@@ -500,29 +624,29 @@ private Q_SLOTS:
         QCOMPARE(ran, runs);
     }
 
-    // A command whose key leaves the box first: the key does what a click on
-    // its button does. The box's leave hook runs on what the box holds before
-    // the command; a hook that sends the focus back stops the command; the
-    // command's own move of the focus runs no hook of the box again; and
-    // where the command leaves the focus on its button, it goes back to the
-    // box. Without the setting the command runs first, as before.
+    // A command leaves the box first, through the gate: the box's leave
+    // check runs on what the box holds before the command; a check that
+    // refuses stops the command; the command's own move of the focus runs
+    // no check of the box again; a check that takes what was typed and moves
+    // the focus on (to the next row) lets the command run. An abandoning
+    // command runs first, and nothing checks the box.
     void commandKeyThatLeavesTheBoxFirst_data()
     {
-        QTest::addColumn<bool>("leavesFirst");
+        QTest::addColumn<bool>("abandons");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("commandMovesOn");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("left first") << true << "12" << true << QStringList{"leave 12", "run 12"} << "txtOther";
-        QTest::newRow("refused") << true << "bad" << true << QStringList{"leave bad"} << "txtEntry";
+        QTest::newRow("left first") << false << "12" << true << QStringList{"leave 12", "run 12"} << "txtOther";
+        QTest::newRow("refused") << false << "bad" << true << QStringList{"leave bad"} << "txtEntry";
         // A check that takes what was typed and moves on (to the next row).
-        QTest::newRow("taken, the focus moved on") << true << "on" << false << QStringList{"leave on", "run "} << "txtOther";
-        QTest::newRow("focus back to the box") << true << "12" << false << QStringList{"leave 12", "run 12"} << "txtEntry";
-        QTest::newRow("without the setting") << false << "12" << true << QStringList{"run 12", "leave "} << "txtOther";
+        QTest::newRow("taken, the focus moved on") << false << "on" << false << QStringList{"leave on", "run "} << "txtOther";
+        QTest::newRow("the focus stays in the box") << false << "12" << false << QStringList{"leave 12", "run 12"} << "txtEntry";
+        QTest::newRow("abandoning") << true << "bad" << true << QStringList{"run bad"} << "txtOther";
     }
     void commandKeyThatLeavesTheBoxFirst()
     {
-        QFETCH(bool, leavesFirst);
+        QFETCH(bool, abandons);
         QFETCH(QString, typed);
         QFETCH(bool, commandMovesOn);
         QFETCH(QStringList, log);
@@ -540,13 +664,14 @@ private Q_SLOTS:
             box->clear();
             w->code->setFocus();
         });
-        ui::onFocusOut(box, [&seen, box, w] {
+        ui::onLeaving(box, [&seen, box, w] {
             seen << QStringLiteral("leave ") + box->text();
-            if (box->text() == QLatin1String("bad")) box->setFocus();  // refused: the focus stays
+            if (box->text() == QLatin1String("bad")) return ui::Leave::Refused;
             if (box->text() == QLatin1String("on")) {
                 box->clear();
                 w->other->setFocus();
             }
+            return ui::Leave::Taken;
         });
         ui::Command take{QStringLiteral("&Take"), QStringLiteral("cmdTake"),
                          [&seen, w, box, commandMovesOn] {
@@ -555,7 +680,7 @@ private Q_SLOTS:
                              if (commandMovesOn) w->other->setFocus();
                          },
                          Qt::Key_F11};
-        take.leavesBoxFirst = leavesFirst;
+        take.abandons = abandons;
         ui::CommandRow row(w, {take});
         row.place(200, 8, 80, 25, 4);
         row.button(QStringLiteral("cmdTake"))->show();
@@ -564,6 +689,250 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_F11);
         QCOMPARE(seen, log);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    }
+
+    // Every way of giving a command goes through the gate: the box with the
+    // focus is left once, its check runs on what it holds, and a refusal
+    // stops the command, its box shown once, the entry as typed, the focus
+    // back in the box with the text selected; taken, the command runs, and
+    // its own moves of the focus check nothing again.
+    void everyWayGoesThroughTheGate_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QString>("focus");
+        const struct {
+            const char* name;
+            Way way;
+            const char* command;
+        } ways[] = {{"key", Way::Key, "take"},
+                    {"Alt letter", Way::AltLetter, "take"},
+                    {"click", Way::Click, "take"},
+                    {"Enter on the default button", Way::DefaultButton, "take"},
+                    {"the control's command key", Way::ControlKey, "control"},
+                    {"a bound key", Way::BoundKey, "bound"}};
+        for (const auto& w : ways) {
+            const QString command = QString::fromLatin1(w.command);
+            QTest::addRow("%s, refused", w.name) << w.way << "bad" << QStringList{"check bad"} << 1 << "txtEntry";
+            // Taken: the command runs once, on what was typed; the emptied
+            // box is not checked again as the command moves the focus.
+            QTest::addRow("%s, taken", w.name) << w.way << "12" << QStringList{"check 12", command + " 12"} << 0
+                                               << (command == QLatin1String("take") ? "dtpDate" : w.way == Way::AltLetter ? "cmdTake" : "txtEntry");
+            // Taken, the check moving the focus on (to the next row).
+            QTest::addRow("%s, taken, moved on", w.name) << w.way << "next" << QStringList{"check next", command + " "} << 0
+                                                         << (command == QLatin1String("take") ? "dtpDate" : w.way == Way::AltLetter ? "cmdTake" : "txtOther");
+            QTest::addRow("%s, refused to another box", w.name) << w.way << "far" << QStringList{"check far"} << 1 << "txtOther";
+        }
+    }
+    void everyWayGoesThroughTheGate()
+    {
+        QFETCH(Way, way);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, log);
+        QFETCH(int, boxes);
+        QFETCH(QString, focus);
+        frmGateSample* w = openGateSample(way == Way::DefaultButton);
+        QVERIFY(w);
+        w->entry->setText(typed);
+        give(w, way);
+        QCOMPARE(w->log, log);
+        QCOMPARE(m_boxes->boxes.size(), boxes);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        if (focus == QLatin1String("txtEntry") && boxes > 0) {
+            QCOMPARE(w->entry->text(), typed);
+            QTRY_COMPARE(w->entry->selectedText(), typed);
+        }
+        if (way == Way::Click) QVERIFY(!w->button("cmdTake")->isDown());
+    }
+
+    // A box that refused its text holds it: every command given stops with
+    // no second box and no second check, Tab and a click elsewhere keep the
+    // focus there, until the text changes; then it is checked afresh.
+    void aRefusalIsShownOnce()
+    {
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        w->entry->setText(QStringLiteral("bad"));
+        QTest::keyClick(w->entry, Qt::Key_F11);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        for (const Way way : {Way::Key, Way::AltLetter, Way::Click, Way::ControlKey, Way::BoundKey}) give(w, way);
+        QTest::keyClick(w->entry, Qt::Key_Tab);
+        QTest::mouseClick(w->other, Qt::LeftButton);
+        QCOMPARE(w->log, QStringList{"check bad"});
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), w->entry);
+        QVERIFY(ui::refusedStill(w->entry));
+        // Put right, the entry is checked again and the command runs.
+        w->entry->setText(QStringLiteral("12"));
+        QVERIFY(!ui::refusedStill(w->entry));
+        QTest::keyClick(w->entry, Qt::Key_F11);
+        QCOMPARE(w->log, (QStringList{"check bad", "check 12", "take 12"}));
+    }
+
+    // A refusal that leaves the focus where the operator moved it stops the
+    // command and holds nothing: Tab goes on, the next command checks again.
+    void aRefusalMovingOnHoldsNothing()
+    {
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        w->entry->setText(QStringLiteral("on"));
+        QTest::keyClick(w->entry, Qt::Key_F11);
+        QCOMPARE(w->log, QStringList{"check on"});
+        QCOMPARE(QApplication::focusWidget(), w->entry);
+        QVERIFY(!ui::refusedStill(w->entry));
+        QTest::keyClick(w->entry, Qt::Key_F11);
+        QCOMPARE(m_boxes->boxes.size(), 2);
+        QTest::keyClick(w->entry, Qt::Key_Tab);
+        QCOMPARE(m_boxes->boxes.size(), 3);
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        QCOMPARE(w->log, (QStringList{"check on", "check on", "check on"}));
+    }
+
+    // Commands that abandon (Close by its key, its letter, a click; the
+    // window's F7 and Esc) check nothing: no box, no check, the command
+    // runs; a click on its button leaves the focus where it is; a date half
+    // typed goes back to the box's date.
+    void abandoningCommandsCheckNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("its key") << "key";
+        QTest::newRow("its letter") << "letter";
+        QTest::newRow("a click") << "click";
+        QTest::newRow("Esc") << "esc";
+    }
+    void abandoningCommandsCheckNothing()
+    {
+        QFETCH(QString, how);
+        for (const bool dateBox : {false, true}) {
+            frmGateSample* w = openGateSample(false);
+            QVERIFY(w);
+            QWidget* box = w->entry;
+            if (dateBox) {
+                w->date->setFocus();
+                QTest::keyClicks(w->date, QStringLiteral("31/11"));
+                box = w->date;
+                w->log.clear();  // the entry was left for the date
+            } else {
+                w->entry->setText(QStringLiteral("bad"));
+            }
+            if (how == QLatin1String("key")) QTest::keyClick(box, Qt::Key_F7);
+            else if (how == QLatin1String("letter")) QTest::keyClick(box, Qt::Key_C, Qt::AltModifier);
+            else if (how == QLatin1String("click")) QTest::mouseClick(w->button("cmdClose"), Qt::LeftButton);
+            else QTest::keyClick(box, Qt::Key_Escape);
+            QCOMPARE(m_boxes->boxes.size(), 0);
+            if (how == QLatin1String("esc")) {
+                // The window's own close key: the window goes.
+                QVERIFY(!w->isVisible());
+                continue;
+            }
+            QCOMPARE(w->log, QStringList{QStringLiteral("close ") + w->entry->text()});
+            // A click on an abandoning button takes no focus from the box.
+            QCOMPARE(QApplication::focusWidget(), box);
+            if (dateBox) QCOMPARE(w->date->date(), QDate(2026, 11, 30));
+        }
+    }
+
+    // A click on the window where nothing takes the focus (its background)
+    // hands the focus to the window's frame in the work area: no leaving,
+    // nothing checked, the box keeps the focus and what was typed.
+    void aClickOnTheWindowKeepsTheBox()
+    {
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        w->entry->setText(QStringLiteral("bad"));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() - 4));
+        QApplication::processEvents();
+        QCOMPARE(w->log, QStringList{});
+        QCOMPARE(m_boxes->boxes.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->entry);
+        QCOMPARE(w->entry->text(), QStringLiteral("bad"));
+    }
+
+    // An abandoning command that moves the focus on (a Cancel that empties
+    // the entry and goes to the first box) checks nothing as it does, and
+    // a date box half typed and left that way goes back to its date.
+    void abandoningMovesCheckNothing()
+    {
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        w->date->setFocus();
+        w->log.clear();  // the entry was left for the date
+        QTest::keyClicks(w->date, QStringLiteral("31/11"));
+        ui::giveCommand(w, [w] { w->other->setFocus(); }, ui::Gate::Abandons);
+        QCOMPARE(m_boxes->boxes.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        QCOMPARE(w->date->date(), QDate(2026, 11, 30));
+        QCOMPARE(w->date->findChild<QLineEdit*>()->text(), QStringLiteral("30/11/2026"));
+        w->entry->setText(QStringLiteral("bad"));
+        w->entry->setFocus();
+        ui::giveCommand(w, [w] { w->other->setFocus(); }, ui::Gate::Abandons);
+        QCOMPARE(w->log, QStringList{});
+        QCOMPARE(m_boxes->boxes.size(), 0);
+    }
+
+    // The date box refuses a date that does not exist through the gate, by
+    // every way of giving a command, once.
+    void aDateBoxRefusesThroughTheGate_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("key") << Way::Key;
+        QTest::newRow("Alt letter") << Way::AltLetter;
+        QTest::newRow("click") << Way::Click;
+        QTest::newRow("bound key") << Way::BoundKey;
+    }
+    void aDateBoxRefusesThroughTheGate()
+    {
+        QFETCH(Way, way);
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        w->date->setFocus();
+        w->log.clear();  // the entry was left for the date
+        QTest::keyClicks(w->date, QStringLiteral("31/11/2026"));
+        give(w, way);
+        give(w, way);
+        QCOMPARE(w->log, QStringList{});
+        QCOMPARE(m_boxes->titles(), QStringList{"Date"});
+        QCOMPARE(QApplication::focusWidget(), w->date);
+        QCOMPARE(w->date->findChild<QLineEdit*>()->text(), QStringLiteral("31/11/2026"));
+        QCOMPARE(w->date->date(), QDate(2026, 11, 30));
+        QTest::keyClicks(w->date, QStringLiteral("30/12/2026"));
+        give(w, way);
+        QCOMPARE(w->log.size(), 1);
+        QCOMPARE(w->date->date(), QDate(2026, 12, 30));
+    }
+
+    // The test switches: every checked box refuses with no box and no check
+    // run, and the commands' work is replaced by a recorder; abandoning
+    // commands still run.
+    void theTestSwitchesRefuseAndRecord()
+    {
+        frmGateSample* w = openGateSample(false);
+        QVERIFY(w);
+        QStringList recorded;
+        ui::testing::refuseEveryLeave(true);
+        ui::testing::recordCommands([&recorded](const QString& name, ui::Gate) { recorded << name; });
+        const auto off = qScopeGuard([] {
+            ui::testing::refuseEveryLeave(false);
+            ui::testing::recordCommands({});
+        });
+        QCOMPARE(ui::testing::checkedBoxes(w), (QList<QWidget*>{w->entry, w->date}));
+        w->entry->setText(QStringLiteral("12"));
+        for (const Way way : {Way::Key, Way::AltLetter, Way::Click, Way::ControlKey, Way::BoundKey}) give(w, way);
+        QTest::keyClick(w->entry, Qt::Key_F7);
+        QTest::keyClick(w->entry, Qt::Key_C, Qt::AltModifier);
+        QTest::mouseClick(w->button("cmdClose"), Qt::LeftButton);
+        QCOMPARE(recorded, (QStringList{"cmdClose", "cmdClose", "cmdClose"}));
+        QCOMPARE(w->log, QStringList{});
+        QCOMPARE(m_boxes->boxes.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->entry);
+        // What the kit knows of the window's commands.
+        QStringList names;
+        for (const auto& c : ui::testing::commandsOf(w)) names << c.name + (c.gate == ui::Gate::Abandons ? QStringLiteral(" abandons") : QString());
+        QVERIFY2(names.contains(QStringLiteral("cmdTake")) && names.contains(QStringLiteral("cmdClose abandons")) && names.contains(QStringLiteral("F9"))
+                     && names.contains(QStringLiteral("F8")) && names.contains(QStringLiteral("Esc abandons")),
+                 qPrintable(names.join(QLatin1Char(','))));
     }
 
     // A design's column widths in twips: fifteen make a pixel; a width of 0

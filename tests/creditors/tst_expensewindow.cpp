@@ -353,6 +353,51 @@ private Q_SLOTS:
         QCOMPARE(w->captureGrid()->rowCount(), 0);
     }
 
+    // A second line with no description, and Save given from its amount by
+    // every way (F2, Alt+S, a click): "Specify the reason for payment" once,
+    // the focus in the description, nothing saved, the line as typed; put
+    // right, the same F2 saves both lines.
+    void aLineRefusedStopsTheSave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("Alt+S") << "Alt+S";
+        QTest::newRow("a click on Save") << "click";
+    }
+    void aLineRefusedStopsTheSave()
+    {
+        QFETCH(QString, how);
+        WindowEnv e;
+        auto* w = openExpenses();
+        QVERIFY(w);
+        const qint64 journal = e.counter();
+        enterLine(w, 4, QStringLiteral("Acme Cleaning"), QStringLiteral("Rent"), QStringLiteral("June"), QStringLiteral("1500"));
+        enterLine(w, 5, QStringLiteral("O'Neill Power"), QStringLiteral("Water"), QString(), QStringLiteral("9.00"), false);
+        e.messages().clear();
+        const auto give = [&] {
+            if (how == QLatin1String("F2")) QTest::keyClick(box(w, "txtAmountPaid"), Qt::Key_F2);
+            else if (how == QLatin1String("Alt+S")) QTest::keyClick(box(w, "txtAmountPaid"), Qt::Key_S, Qt::AltModifier);
+            else QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        give();
+        QCOMPARE(e.messages().texts(), QStringList{"Specify the reason for payment"});
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtDescription"));
+        QCOMPARE(e.stored(), QStringList{});
+        QCOMPARE(e.counter(), journal);
+        QCOMPARE(w->captureGrid()->rowCount(), 1);
+        QCOMPARE(box(w, "txtAmountPaid")->text(), QStringLiteral("9.00"));
+        QCOMPARE(box(w, "TxtSupName")->text(), QStringLiteral("O'Neill Power"));
+        // Put right: the line is taken as the amount is left, then saved.
+        box(w, "txtDescription")->setText(QStringLiteral("Meter"));
+        box(w, "txtAmountPaid")->setFocus();
+        e.messages().clear();
+        give();
+        QCOMPARE(e.messages().texts(), QStringList{"Expenses saved successfully"});
+        QCOMPARE(e.stored().size(), 2);
+        QVERIFY(e.stored().at(1).contains("/Meter/9.00/"));
+    }
+
     // The view tab: a click on its heading sets both dates to today and
     // lists today's lines; the kind of date and the range with Refresh (F8);
     // Preview (F4) in the capture fields opens the matching report.

@@ -186,8 +186,10 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts().size(), 1);
     }
 
-    // Saving right after typing the number (F2 without leaving the box) does
-    // not look it up; a typed type naming none is refused.
+    // Saving right after typing the number (F2 in the box): the box is left
+    // first, so the number is looked up and the journal saved on it; an
+    // unknown number empties the account and the save refuses; a typed type
+    // naming none is refused.
     void journalRefusals()
     {
         WindowEnv e;
@@ -197,15 +199,25 @@ private Q_SLOTS:
         focusOn(edit(w, "txtAccountNo"));
         QTest::keyClicks(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
         QTest::keyClick(edit(w, "txtAccountNo"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Account Journalised Successfully")});
+        const int journalised = e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"));
+        QVERIFY(journalised > 0);
+        e.messages().clear();
+        edit(w, "txtAmount")->setText(QStringLiteral("10"));
+        focusOn(edit(w, "txtAccountNo"));
+        QTest::keyClicks(edit(w, "txtAccountNo"), QStringLiteral("NOPE"));
+        QTest::keyClick(edit(w, "txtAccountNo"), Qt::Key_F2);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Select Debtor's Account")});
         QCOMPARE(QApplication::focusWidget(), edit(w, "txtAccountNo"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), journalised);
         e.messages().clear();
+        QTest::keyClicks(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
         QTest::keyClick(edit(w, "txtAccountNo"), Qt::Key_Tab);
         w->types()->setEditText(QStringLiteral("NO SUCH JOURNAL"));
         edit(w, "txtAmount")->setText(QStringLiteral("10"));
         QTest::keyClick(edit(w, "txtAmount"), Qt::Key_F2);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Tender Type Not Found")});
-        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), journalised);
     }
 
     // The payment window: leaving the surname opens the chooser in number

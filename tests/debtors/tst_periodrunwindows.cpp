@@ -90,6 +90,31 @@ private Q_SLOTS:
         QVERIFY(!process->isEnabled());
     }
 
+    // A cut-off date that does not exist, and Process by its letter, a click
+    // or its letter again: the "Date" box once, nothing written, the date as
+    // typed; Close by its letter then closes with no box.
+    void interestWithADateThatIsNone()
+    {
+        WindowEnv e;
+        auto* w = openWindow<frmInterest>("frmInterest");
+        QVERIFY(w);
+        auto* cutOff = w->findChild<QDateEdit*>(QStringLiteral("dtpNextCutOffDate"));
+        const int before = e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"));
+        cutOff->setFocus();
+        QTest::keyClicks(cutOff, QStringLiteral("31/11/2026"));
+        QTest::keyClick(cutOff, Qt::Key_P, Qt::AltModifier);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdProcess")), Qt::LeftButton);
+        QTest::keyClick(cutOff, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Date")});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), before);
+        QCOMPARE(e.balance(11), Money(1000));
+        QCOMPARE(cutOff->findChild<QLineEdit*>()->text(), QStringLiteral("31/11/2026"));
+        QCOMPARE(QApplication::focusWidget(), cutOff);
+        QTest::keyClick(cutOff, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmInterest")));
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Date")});
+    }
+
     // Without an interest type the window says so as it opens, and a run is refused.
     void interestWindowWithoutType()
     {

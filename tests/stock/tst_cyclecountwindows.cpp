@@ -189,6 +189,57 @@ private Q_SLOTS:
         setWindowInputOpener({});
     }
 
+    // A count that is no number, and Save given from its box: "Invalid
+    // Quantity Captured" once, nothing saved, the line still in the entry
+    // boxes; a full count (70 lines) still saves from the empty product box.
+    void aCountRefusedStopsTheSave()
+    {
+        Env e;
+        frmCycleCountCapture w;
+        w.takeInput(opening(kSupervisor, true));
+        activate(w);
+        countLine(w, 20, "47");
+        w.productPicked(pick(21));
+        auto* qty = control<QLineEdit>(w, "txtActualQTY");
+        qty->setFocus();
+        qty->selectAll();
+        QTest::keyClicks(qty, "abc");
+        e.env.messages().clear();
+        QTest::keyClick(qty, Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Quantity Captured"});
+        QVERIFY(!w.postingPending());
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKCYCLECOUNT").toInt(), 0);
+        QCOMPARE(w.lines().size(), 1);
+        QCOMPARE(control<QLineEdit>(w, "txtProduct")->text(), QStringLiteral("Product 21"));
+        QCOMPARE(qty->text(), QStringLiteral("abc"));
+        QCOMPARE(QApplication::focusWidget(), qty);
+        // Put right, the same F2 takes the line and saves both.
+        qty->selectAll();
+        QTest::keyClicks(qty, "9");
+        QTest::keyClick(qty, Qt::Key_F2);
+        QVERIFY(w.postingPending());
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKCYCLECOUNT").toInt(), 2);
+        w.tick();
+
+        // Seventy lines: the product box refuses a new product on Tab, and
+        // F2 from it, empty, saves the count.
+        e.env.messages().clear();
+        for (int i = 0; i < kCycleCountMaxLines; ++i) {
+            w.productPicked(pick(21));
+            qty->setText(QString::number(i));
+            w.quantityLeft();
+        }
+        auto* product = control<QLineEdit>(w, "txtProduct");
+        product->setFocus();
+        QTest::keyClick(product, Qt::Key_Tab);
+        QCOMPARE(e.env.messages().boxes.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), product);
+        QTest::keyClick(product, Qt::Key_F2);
+        QVERIFY(w.postingPending());
+        QCOMPARE(e.env.messages().boxes.size(), 1);
+        w.tick();
+    }
+
     void editDeleteAndTheLimit()
     {
         Env e;

@@ -90,11 +90,12 @@ private Q_SLOTS:
         const qint64 transNo = f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
         QCOMPARE(control<QLabel>(w, "lblStatus")->text(),
                  "Pick-up 1,250.00 US Dollar saved as transaction " + QString::number(transNo) + ", Document No 17");
-        // A refusal keeps what was typed, and the status line says nothing.
+        // A refusal keeps what was typed (shown as the box shows amounts,
+        // Process leaving it first), and the status line says nothing.
         typeInto(amount, "-1");
         control<QPushButton>(w, "cmdProcess")->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Amount Out Must Be Greater Than Zero"});
-        QCOMPARE(amount->text(), "-1");
+        QCOMPARE(amount->text(), "-1.00");
         QCOMPARE(control<QLabel>(w, "lblStatus")->text(), "");
     }
 
@@ -152,7 +153,9 @@ private Q_SLOTS:
         auto* save = control<QPushButton>(w, "cmdSave");
         QCOMPARE(op->currentText(), "ANNA");
         QCOMPARE(amount->text(), "0.00");
-        // Nobody looked up yet: no float under operator 0.
+        // No operator named: Save leaves the list first, its look-up finds
+        // nobody, and nothing is saved (no float under operator 0).
+        op->setEditText(QString());
         save->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Till Operator not found"});
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TILLFLOAT").toInt(), 1);
@@ -177,11 +180,15 @@ private Q_SLOTS:
         QCOMPARE(amount->text(), "0.00");
         QCOMPARE(op->currentText(), "ANNA");
         QCOMPARE(f.jobs(), QStringList{"Till Float"});
-        // The operator is forgotten too: a save before the next look-up has nobody.
+        // The operator is forgotten too: Save looks up the one shown (the
+        // first, in the list that has the focus) before it stores anything.
         f.env.messages().clear();
+        QCOMPARE(QApplication::focusWidget(), op);
+        op->setEditText(QStringLiteral("nobody"));
         save->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Till Operator not found"});
         QCOMPARE(TillFloat_amount(f, 3), Money(250));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TILLFLOAT").toInt(), 2);
     }
 
     void noSaleWindow()

@@ -218,7 +218,9 @@ private Q_SLOTS:
         QCOMPARE(gridRow(grid, 1), (QStringList{"", "1", "100", "199", "Cashier One", "Sue Mwale", "01/12/2026"}));
         QVERIFY(!control<QPushButton>(w, "cmdReprint")->isEnabled());
 
-        // Nothing taken: Preview warns and Print refuses.
+        // Nothing taken (no row current: leaving the grid, as Preview does
+        // first, takes none): Preview warns and Print refuses.
+        grid->setCurrentItem(nullptr);
         control<QPushButton>(w, "cmdPreview")->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Select the Z-Read to Print"});
         f.env.messages().clear();
@@ -344,6 +346,8 @@ private Q_SLOTS:
         QCOMPARE(timer->interval(), 1000);
         timer->setInterval(5);
 
+        // No row current: leaving the grid for Print takes no reading.
+        control<QTableWidget>(w, "dgZread")->setCurrentItem(nullptr);
         control<QPushButton>(w, "cmdPrint")->click();
         QVERIFY(timer->isActive());
         QFile request(folder + "/QelRevmaxRequest.txt");

@@ -268,6 +268,61 @@ private Q_SLOTS:
                  Money(20));
     }
 
+    // A line "One" with the value "1x", and Save given from the value box by
+    // its key, its letter and a click: "The value must be numeric" once, no
+    // save, the entry as typed and the focus in the value box; put right,
+    // the line is taken and saved with the rest.
+    void aValueRefusedStopsTheSave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("Alt+S") << "Alt+S";
+        QTest::newRow("a click on Save") << "click";
+    }
+    void aValueRefusedStopsTheSave()
+    {
+        QFETCH(QString, how);
+        test::TillFixture f;
+        frmTenderDenominations w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tender = control<ui::PopupComboBox>(w, "cmbTType");
+        auto* name = control<QLineEdit>(w, "txtDenominationName");
+        auto* value = control<QLineEdit>(w, "txtDenominationValue");
+        auto* grid = control<QTableWidget>(w, "dgDenomination");
+        tender->setFocus();
+        tender->setEditText("cash");
+        name->setFocus();
+        typeAndEnter(name, "Hundreds");
+        typeAndEnter(value, "100");
+        typeAndEnter(name, "One");
+        value->setFocus();
+        QTest::keyClicks(value, "1x");
+        f.env.messages().clear();
+        const auto give = [&] {
+            if (how == QLatin1String("F2")) QTest::keyClick(value, Qt::Key_F2);
+            else if (how == QLatin1String("Alt+S")) QTest::keyClick(value, Qt::Key_S, Qt::AltModifier);
+            else QTest::mouseClick(control<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        give();
+        give();
+        QCOMPARE(f.env.messages().texts(), QStringList{"The value must be numeric"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TENDERDENOMINATIONS").toInt(), 0);
+        QCOMPARE(name->text(), QStringLiteral("One"));
+        QCOMPARE(value->text(), QStringLiteral("1x"));
+        QCOMPARE(QApplication::focusWidget(), value);
+        QCOMPARE(column(grid, 2), QStringList{"Hundreds"});
+        // Put right, the same command takes the line and saves both.
+        value->selectAll();
+        QTest::keyClicks(value, "1");
+        give();
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Denominations Saved Successfully"));
+        QCOMPARE(f.env.messages().texts().count(QStringLiteral("The value must be numeric")), 1);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TENDERDENOMINATIONS").toInt(), 2);
+        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT DENOMINATIONVALUE FROM TENDERDENOMINATIONS WHERE DENOMINATIONNAME = 'One'")), Money(1));
+    }
+
     // F7 from the value box, empty or half typed, closes the window and
     // nothing else: leaving the box as the window goes checks no value.
     void closingFromTheValueBox()
@@ -527,6 +582,38 @@ private Q_SLOTS:
         QVERIFY(!grid2->isEnabled());
         QVERIFY(!control<QPushButton>(again, "cmdSave")->isEnabled());
         QVERIFY(control<QPushButton>(again, "CmdVerify")->isEnabled());
+    }
+
+    // F2 from the denomination count runs Save, and what is saved is the
+    // count on screen: one Ten counted, F2 in the count box, the cash-up's
+    // total 10.00 with its denomination stored.
+    void saveFromTheCountSavesTheCount()
+    {
+        test::TillFixture f;
+        f.denomination(test::kCash, "Tens", "10");
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "40", "0"}});
+        frmDayEndBanking w;
+        w.takeInput(asked(3));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = control<QTableWidget>(w, "dgBanking");
+        QTRY_COMPARE(grid->rowCount(), 1);
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* denominations = control<QTableWidget>(w, "dgDenomination");
+        auto* count = control<QLineEdit>(w, "txtDenominationCount");
+        denominations->setFocus();
+        denominations->setCurrentCell(0, 0);
+        QTest::keyClick(denominations, Qt::Key_Return);
+        QVERIFY(count->hasFocus());
+        QTest::keyClicks(count, "1");
+        f.env.messages().clear();
+        QTest::keyClick(count, Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Operator Cashed Up Successfully"});
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("10.00"));
+        QCOMPARE(f.openTotals(1), QStringList{"8:10.00:-:0"});
+        QCOMPARE(f.db().scalar("SELECT SUM(NOOFCOPIES) FROM DAYENDDENOMINATIONS WHERE OPERATORID = 1").toInt(), 1);
     }
 
     // Opened without authorisation, Verify asks for it and refuses the

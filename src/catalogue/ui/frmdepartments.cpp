@@ -63,9 +63,9 @@ frmDepartments::frmDepartments(QWidget* parent) : FormWindow(QStringLiteral("frm
     txtSectionID->setEnabled(false);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
         {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 180, 90, 27, 4);
     const auto& b = m_commands->buttons();
@@ -187,9 +187,9 @@ frmShopSection::frmShopSection(QWidget* parent) : FormWindow(QStringLiteral("frm
     cboSectName->setGeometry(106, 40, 280, 22);
     ui::limitToColumns(QStringLiteral("SHOPSECTIONS"), {{cboSectName->lineEdit(), "SECTIONNAME"}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
         {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
     });
     m_commands->place(8, 80, 90, 27, 4);

@@ -103,9 +103,9 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
         {QStringLiteral("&Save  (F2)"), QStringLiteral("cmdUpdate"), [this] { SaveProduct(); }, Qt::Key_F2},
         {QStringLiteral("&Restore (F3)"), QStringLiteral("cmdRestore"), [this] { restore(); }, Qt::Key_F3},
         {QStringLiteral("Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
         {QStringLiteral("&Discontinue (F8)"), QStringLiteral("cmdDelete"), [this] { discontinue(); }, Qt::Key_F8},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }}),
     });
 
     // Four label and box pairs a row: labels 96 wide, boxes as wide as given.
@@ -157,14 +157,14 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onFocusIn(txtSupplier, [this] { m_textOnEntry = txtSupplier->text(); });
     ui::onFocusIn(txtFormDesc, [this] { txtFormDesc->selectAll(); });
     ui::onFocusIn(TxtProductCode, [this] { unsetCursor(); });
-    ui::onFocusOut(TxtProductCode, [this] { LoadProduct(); });
+    ui::onLeaving(TxtProductCode, [this] { return LoadProduct(); });
     ui::onFocusOut(txtMainProduct, [this] { leaveMainProduct(); });
     ui::onFocusOut(txtSupplier, [this] { leaveSupplier(); });
     ui::onFocusOut(txtForexCost, [this] { forexStep(); });
-    ui::onFocusOut(txtCost, [this] { costStep(); });
-    ui::onFocusOut(txtSelling, [this] { sellingStep(); });
+    ui::onLeaving(txtCost, [this] { return costStep(); });
+    ui::onLeaving(txtSelling, [this] { return sellingStep(); });
     ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
-    ui::onFocusOut(cboDeptName, [this] { departmentLookup(); });
+    ui::onLeaving(cboDeptName, [this] { return departmentLookup(); });
     ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });
     ui::onFocusOut(cboTax, [this] { txtMarkUp->selectAll(); });
     ui::runGuarded([this] { ShowProductMaintenance(); });
@@ -216,15 +216,15 @@ void frmProducts::useCompactLayout()
     m_compact = true;
 }
 
-void frmProducts::LoadProduct()
+ui::Leave frmProducts::LoadProduct()
 {
     const QString text = TxtProductCode->text();
-    if (text.trimmed().isEmpty() || !isNumeric(text)) return;
+    if (text.trimmed().isEmpty() || !isNumeric(text)) return ui::Leave::Taken;
     DbConnection& c = db();
     const auto row = Products::find(c, text, m_dispensarySection);
     if (!row) {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Product Search"), MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     auto set = [&](QLineEdit* e, const char* col, bool select = false) {
         const QVariant v = row->value(QString::fromLatin1(col));
@@ -288,6 +288,7 @@ void frmProducts::LoadProduct()
     }
     drugFormCodeLookup();
     drugScheduleCodeLookup();
+    return ui::Leave::Taken;
 }
 
 ProductFields frmProducts::fields() const
@@ -428,17 +429,20 @@ void frmProducts::binLookup()
     m_binShown = cboBinLocation->currentText();
 }
 
-void frmProducts::departmentLookup()
+ui::Leave frmProducts::departmentLookup()
 {
     const QString name = cboDeptName->currentText();
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) return ui::Leave::Taken;
     if (const auto row = Departments::byName(db(), name)) {
         m_deptId = row->value(0).toInt();
-    } else {
-        msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
-        if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
+        return ui::Leave::Taken;
     }
+    // The first department put back: taken so.
+    msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
+    if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
+    return ui::Leave::Taken;
 }
+
 
 void frmProducts::scheduleLookup()
 {
@@ -530,20 +534,23 @@ void frmProducts::forexStep()
     txtForexCost->selectAll();
 }
 
-void frmProducts::costStep()
+ui::Leave frmProducts::costStep()
 {
     PriceFields p = priceFields();
-    // The fields show what the step reached, also when it refuses.
-    ui::runGuarded([&] { PriceChain::costStep(p); });
+    // The fields show what the step reached, also when it refuses; a refusal
+    // stops any command.
+    const bool taken = ui::runGuarded([&] { PriceChain::costStep(p); });
     setPriceFields(p);
+    return taken ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
-void frmProducts::sellingStep()
+ui::Leave frmProducts::sellingStep()
 {
     PriceFields p = priceFields();
-    ui::runGuarded([&] { PriceChain::sellingStep(p, m_defaultMarkup); });
+    const bool taken = ui::runGuarded([&] { PriceChain::sellingStep(p, m_defaultMarkup); });
     setPriceFields(p);
     txtSelling->selectAll();
+    return taken ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
 void frmProducts::leaveMainProduct()

@@ -23,7 +23,7 @@ public:
     // The window's load: settings, lists and the default markup.
     void ShowProductMaintenance();
     // Loads the product whose code or bar code is in the code field.
-    void LoadProduct();
+    ui::Leave LoadProduct();
     void SaveProduct();
     void add();
     void cancel();
@@ -32,7 +32,7 @@ public:
     void search();
     // The look-ups that run when their box is left.
     void binLookup();
-    void departmentLookup();
+    ui::Leave departmentLookup();
     void scheduleLookup();
     void vatLookup();
     void supplierCodeLookup();
@@ -41,8 +41,8 @@ public:
     void drugScheduleCodeLookup();
     // The price steps.
     void forexStep();
-    void costStep();
-    void sellingStep();
+    ui::Leave costStep();
+    ui::Leave sellingStep();
 
     int chosenDepartment() const { return m_deptId; }
     bool compactLayout() const { return m_compact; }

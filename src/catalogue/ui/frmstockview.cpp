@@ -117,7 +117,7 @@ frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStoc
     });
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Preview"), QStringLiteral("cmdPrint"), [this] { preview(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     // Paging at the left, Preview and Close at the right.
     auto* keys = new QHBoxLayout;

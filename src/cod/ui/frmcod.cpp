@@ -74,7 +74,7 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
                   {QStringLiteral("Process (F2)"), QStringLiteral("cmdProcess"), [this] { Process(); }, Qt::Key_F2},
                   {QStringLiteral("ZymPay (F3)"), QStringLiteral("cmdZymPay"), [this] { ZymPay(); }, Qt::Key_F3},
                   {QStringLiteral("To Acc (F4)"), QStringLiteral("cmdToAcc"), [this] { ToAccount(); }, Qt::Key_F4},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     // The buttons stand in a column on the right.
     m_commands->placeColumn(640, 270, 120, 27, 4);
@@ -82,10 +82,10 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     ui::onKey(dgCOD, Qt::Key_Return, [this] { Choose(); });
     ui::onKey(dgCOD, Qt::Key_Delete, [this] { MarkUnpaid(); });
     on(dgCOD, &QTableView::doubleClicked, [this] { Choose(); });
-    ui::onFocusOut(cboTType, [this] { ApplyCodTender(); });
-    ui::onFocusOut(txtPaying, [this] { PayingRule(); });
+    ui::onLeaving(cboTType, [this] { return ApplyCodTender(); });
+    ui::onLeaving(txtPaying, [this] { return PayingRule(); });
     ui::onFocusIn(txtTendered, [this] { txtTendered->selectAll(); });
-    ui::onFocusOut(txtTendered, [this] { Change(); });
+    ui::onLeaving(txtTendered, [this] { return Change(); });
     ui::tabOrder({dgCOD, txtTransNo, cboTType, txtPaying, txtTendered, m_commands->buttons()[0], m_commands->buttons()[1],
                   m_commands->buttons()[2], m_commands->buttons()[3]});
     ShowOutstanding();
@@ -128,10 +128,10 @@ void frmCOD::Choose()
 
 // The tender is decided when its name has changed since it was last decided;
 // otherwise the choice made then is applied again.
-void frmCOD::ApplyCodTender()
+ui::Leave frmCOD::ApplyCodTender()
 {
     const QString tender = cboTType->currentText();
-    if (tender.isEmpty()) return;
+    if (tender.isEmpty()) return ui::Leave::Taken;
     if (m_tender.name.isEmpty() || m_tender.name != tender) {
         m_tender = chooseCodTender(db(), tender);
         if (m_tender.notFound) {
@@ -141,31 +141,33 @@ void frmCOD::ApplyCodTender()
             if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
             // Moving the focus may decide the first tender meanwhile; this
             // choice still ends with no tender.
-            cboTType->setFocus();
             m_tranType = 0;
             m_rate = Rate(1);
-            return;
+            return ui::refusedTo(cboTType);
         }
     }
     m_tranType = m_tender.tranType;
     m_rate = m_tender.rate;
+    return ui::Leave::Taken;
 }
 
-void frmCOD::PayingRule()
+ui::Leave frmCOD::PayingRule()
 {
-    ApplyCodTender();
+    if (ApplyCodTender() == ui::Leave::Refused) return ui::Leave::Refused;
+    // An amount cut to what is outstanding is taken as cut.
     if (const auto notice = payingCutNotice(txtPaying->text(), m_outstanding))
         msgBox(*notice, QStringLiteral("COD IN"), MsgIcon::Information);
     txtPaying->setText(fmt::money(payingRule(txtPaying->text(), m_outstanding)));
     txtPaying->selectAll();
+    return ui::Leave::Taken;
 }
 
-void frmCOD::Change()
+ui::Leave frmCOD::Change()
 {
     const auto tendered = fmt::parseMoney(txtTendered->text());
     if (!tendered) {
         msgBox(QStringLiteral("Invalid amount tendered"), QStringLiteral("COD Error"), MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     txtTendered->setText(fmt::money(*tendered));
     const CodChange c = codChange(*tendered, m_rate, fmt::parseMoney(txtPaying->text()).value_or(Money()));
@@ -176,7 +178,9 @@ void frmCOD::Change()
         lblOtherChange->clear();
     }
     ShowChange();
+    return ui::Leave::Taken;
 }
+
 
 // The tender shown is the tender recorded: a tender chosen by the program
 // (on opening, after a payment) or typed just before F2 is applied at once.
@@ -188,7 +192,12 @@ void frmCOD::selectFirstTender()
 
 void frmCOD::Process()
 {
-    ApplyCodTender();
+    // A tender typed that is no tender: refused once, nothing posted.
+    if (ApplyCodTender() == ui::Leave::Refused) {
+        cboTType->setFocus();
+        return;
+    }
+
     CodPaymentForm f;
     f.tender = cboTType->currentText();
     f.tenderType = m_tranType;

@@ -32,9 +32,9 @@ public:
 
     void LoadCodList();
     void Choose();
-    void ApplyCodTender();
-    void PayingRule();
-    void Change();
+    ui::Leave ApplyCodTender();
+    ui::Leave PayingRule();
+    ui::Leave Change();
     void Process();
     void MarkUnpaid();
     void ToAccount();

@@ -47,12 +47,12 @@ frmCOD_TO_Acc::frmCOD_TO_Acc(QWidget* parent)
         this, fmeConCOD,
         std::initializer_list<ui::Command>{
             {QStringLiteral("&Process (F2)"), QStringLiteral("cmdProcess"), [this] { Process(); }, Qt::Key_F2},
-            {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }, Qt::Key_F7},
+            ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }, Qt::Key_F7}),
         });
     m_commands->placeColumn(330, 10, 80, 27, 8);
 
     ui::onFocusOut(txtAccountNo, [this] { LookUpAccount(); });
-    ui::onFocusOut(txtTransNo, [this] { CheckTransaction(); });
+    ui::onLeaving(txtTransNo, [this] { return CheckTransaction(); });
     ui::tabOrder({txtAccountNo, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
 
@@ -82,13 +82,15 @@ void frmCOD_TO_Acc::LookUpAccount()
     txtCity->setText(a->city);
 }
 
-void frmCOD_TO_Acc::CheckTransaction()
+ui::Leave frmCOD_TO_Acc::CheckTransaction()
 {
     const auto r = checkConversionTransNo(db(), txtTransNo->text());
-    if (!r) return;
+    if (!r) return ui::Leave::Taken;
     msgBox(r->text, r->title, r->icon);
     txtTransNo->clear();
+    return ui::refusedMovingOn();
 }
+
 
 void frmCOD_TO_Acc::Process()
 {

@@ -20,7 +20,7 @@ public:
     // The account box left: the debtor's details, or every box emptied.
     void LookUpAccount();
     // The Trans No box left: a sale that is not a "COD OUT" sale is refused.
-    void CheckTransaction();
+    ui::Leave CheckTransaction();
     void Process();
     void ClearConversion();
 

@@ -64,7 +64,7 @@ frmDeliveryAddress::frmDeliveryAddress(QWidget* parent) : FormWindow(QStringLite
     ui::onKey(txtCoporateMember, Qt::Key_Return, [this] {
         AcceptCorporateMember();
     });
-    ui::onKey(txtCoporateMember, Qt::Key_Escape, [this] { unload(); });
+    ui::onCommandKey(txtCoporateMember, Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
     ui::tabOrder({txtFirstName, txtSurname, txtCellPhoneNo, txtStreet, txtArea, txtCity, txtCoporateMember});
 }
 

@@ -505,8 +505,14 @@ LineEntry::LineEntry(LineEntrySetup setup) : m_setup(std::move(setup))
         }
         onFocusIn(code, [this, code] { m_lookedUp = code->text(); });
         onKey(code, Qt::Key_Return, [this] { enter(); });
-        if (m_setup.lookUpOnLeaving && m_setup.lookUp)
+        if (m_setup.lookUpOnLeaving && m_setup.lookUpLeaving) {
+            onLeaving(code, [this, code] {
+                if (code->text().isEmpty() || !codeChanged()) return Leave::Taken;
+                return m_setup.lookUpLeaving();
+            });
+        } else if (m_setup.lookUpOnLeaving && m_setup.lookUp) {
             lookUpOnLeaving(code, [this] { return m_lookedUp; }, [this] { m_setup.lookUp(); });
+        }
     }
     if (QLineEdit* full = m_setup.full) {
         if (m_setup.selectFullOnEntry) onFocusIn(full, [full] { full->selectAll(); });
@@ -544,9 +550,9 @@ void LineEntry::enter()
 
 void LineEntry::check(QLineEdit* box, std::function<bool()> check)
 {
-    onFocusOut(box, [box, check = std::move(check)] {
-        if (!check()) refuse(box);
-    });
+    // A check that returns false refuses: the kit puts the focus back in the
+    // box, its text selected, and holds it there until the text changes.
+    onLeaving(box, [check = std::move(check)] { return check() ? Leave::Taken : Leave::Refused; });
 }
 
 void LineEntry::refuse(QLineEdit* box) { focusSelected(box); }

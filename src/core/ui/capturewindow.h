@@ -190,6 +190,10 @@ struct LineEntrySetup {
     // one last looked up or found on entering the box.
     std::function<void()> lookUp;
     bool lookUpOnLeaving = true;
+    // The look-up as leaving the box runs it, answering: a text it refuses
+    // (a barcode that is none) stops any command given from the box. Used
+    // on leaving in place of lookUp where set.
+    std::function<Leave()> lookUpLeaving;
     // Enter on the code as it was looked up: moves on to the full quantity
     // box unless this says otherwise (the next control in the tab order).
     std::function<void()> enterUnchanged;
@@ -198,9 +202,10 @@ struct LineEntrySetup {
     std::function<void()> enter;
     // The quantity of full packs (or of units where there is one quantity).
     QLineEdit* full = nullptr;
-    // Checks the box on leaving it: false refuses (the check puts back the
-    // text it wants and shows any message), and the box takes the focus with
-    // its text selected.
+    // Checks the box on leaving it (a leave check of the kit, also run by the
+    // gate before a command): false refuses (the check shows its message),
+    // and the box takes the focus with its text selected, held there until
+    // its text changes; true takes it (a value put back or capped counts).
     std::function<bool()> checkFull;
     bool selectFullOnEntry = true;  // entering the box selects its text
     // The loose units: entering the box shows "0" where it holds no number

@@ -2,6 +2,8 @@
 
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/ui/kit.h"
+#include "core/ui/leaving.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -19,20 +21,6 @@ namespace {
 
 bool separator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' '); }
 
-// The operator moves on (Tab, Shift+Tab, the mouse, a mnemonic, a command),
-// as against a popup or another window taking the focus for a while.
-bool operatorLeaves(Qt::FocusReason r)
-{
-    switch (r) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason: return true;
-    default: return false;
-    }
-}
-
 // A typed date whose year is whole ("31/12/2026", "31122026"): nothing the
 // operator types next could make it another date.
 bool yearWhole(const QString& text)
@@ -41,31 +29,14 @@ bool yearWhole(const QString& text)
     return whole.match(text.trimmed()).hasMatch();
 }
 
-// The mouse press that moved the focus out of a box that refused to be left
-// goes no further once the box has the focus back: the button under it
-// neither stays pressed nor clicks, the row under it is not chosen. It is on
-// its way in this very turn of the event loop; gone by the next.
-class DropPressOnItsWay : public QObject {
-public:
-    DropPressOnItsWay()
-    {
-        qApp->installEventFilter(this);
-        QTimer::singleShot(0, this, [this] { deleteLater(); });
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
-        qApp->removeEventFilter(this);
-        deleteLater();
-        return true;
-    }
-};
-
 }  // namespace
 
-DateBox::DateBox(QWidget* parent) : QDateEdit(parent) { setDisplayFormat(fmt::dateFormat()); }
+DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
+{
+    setDisplayFormat(fmt::dateFormat());
+    // Left through the kit's leave hooks: its own check first.
+    detail::watchLeaving(this);
+}
 
 bool DateBox::typing() const { return lineEdit()->text() != textFromDateTime(dateTime()); }
 
@@ -95,17 +66,19 @@ void DateBox::selectAllText()
     lineEdit()->selectAll();
 }
 
-void DateBox::refuse(bool byMouse)
+void DateBox::refuse(bool byMouse, bool quietly)
 {
     if (m_refusing) return;
     m_refusing = true;
     const QString typed = lineEdit()->text();
-    QString text = QStringLiteral("\"%1\" is not a date").arg(typed);
-    const std::optional<QDate> d = fmt::readDate(typed);
-    if (d) text += QStringLiteral(" between %1 and %2").arg(fmt::date(minimumDate()), fmt::date(maximumDate()));
-    text += QStringLiteral(".\nType the day, the month and the year: 15/01/2027 or 15012027.");
-    msgBox(text, QStringLiteral("Date"), MsgIcon::Warning);
-    if (byMouse) new DropPressOnItsWay;
+    if (!quietly) {
+        QString text = QStringLiteral("\"%1\" is not a date").arg(typed);
+        const std::optional<QDate> d = fmt::readDate(typed);
+        if (d) text += QStringLiteral(" between %1 and %2").arg(fmt::date(minimumDate()), fmt::date(maximumDate()));
+        text += QStringLiteral(".\nType the day, the month and the year: 15/01/2027 or 15012027.");
+        msgBox(text, QStringLiteral("Date"), MsgIcon::Warning);
+    }
+    if (byMouse) detail::dropPressOnItsWay();
     setFocus(Qt::OtherFocusReason);
     // Coming back, the box shows its date again: the text typed stays, to be
     // put right.
@@ -119,32 +92,46 @@ void DateBox::refuse(bool byMouse)
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) selectAllText();
     });
+    detail::noteRefused(this);
     m_refusing = false;
+}
+
+void DateBox::holdTyped()
+{
+    const QString typed = lineEdit()->text();
+    if (QApplication::focusWidget() != this) setFocus(Qt::OtherFocusReason);
+    // Coming back, the box shows its date again: the text typed stays.
+    if (lineEdit()->text() != typed) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(typed);
+    }
+    selectAllText();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) selectAllText();
+    });
 }
 
 bool DateBox::takeTyped()
 {
-    if (!typing()) return true;
-    if (const auto d = typedDate()) {
-        take(*d);
-        return true;
+    if (refusedStill(this)) {
+        // Refused already: the operator stays, with no second box.
+        holdTyped();
+        return false;
     }
-    refuse();
-    return false;
+    if (detail::refusingEveryLeave()) {
+        refuse(false, true);
+        return false;
+    }
+    return leaveChecked(Qt::OtherFocusReason);
 }
 
-bool DateBox::leave(Qt::FocusReason reason)
+bool DateBox::leaveChecked(Qt::FocusReason reason)
 {
     if (!typing()) return true;
     if (const auto d = typedDate()) {
         take(*d);
         return true;
     }
-    // Refused already (a leave hook asked first): the focus is back here.
-    if (QApplication::focusWidget() == this) return false;
-    // A popup, a message box or another window takes the focus for a while,
-    // or the window is going: the text waits as typed.
-    if (!operatorLeaves(reason) || !isVisible() || QApplication::activePopupWidget()) return true;
     refuse(reason == Qt::MouseFocusReason);
     return false;
 }
@@ -290,9 +277,15 @@ void DateBox::focusInEvent(QFocusEvent* event)
 
 void DateBox::focusOutEvent(QFocusEvent* event)
 {
-    if (!leave(event->reason())) return;
+    // The kit's leave hooks ran first: a text refused has the focus back here.
+    if (QApplication::focusWidget() == this) return;
+    // Left by an abandoning command (Close, Cancel): a date half typed goes
+    // with it, the box showing its date again.
+    if (typing() && detail::abandoning(this)) take(date());
     if (typing()) {
-        // Kept as typed for the operator's return (see leave).
+        // A popup, a message box or another window took the focus for a
+        // while, or the window is going: kept as typed for the operator's
+        // return.
         {
             const QSignalBlocker quiet(lineEdit());
             static_cast<QObject*>(lineEdit())->event(event);

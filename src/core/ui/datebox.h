@@ -17,8 +17,12 @@ namespace qm::ui {
 // the operator leaves the box; Tab and Enter (the window's Enter as Tab)
 // leave it at once, not stepping through its day, month and year. A text that
 // is no date (31/11/2026, a part missing) is refused when the operator leaves
-// the box or runs a window key: the box says so ("... is not a date") and
-// keeps the focus with the text selected; the date it held stays. The
+// the box or gives a command (a window key, a button's Alt letter, a click
+// on it): the box says so ("... is not a date"), once, and keeps the focus
+// with the text selected; the date it held stays. Until the text changes the
+// box keeps the focus and every command stops, with no second box. Closing,
+// cancelling (the commands that abandon) check nothing: a date half typed
+// goes back to the box's date. The
 // operator entering the box by Tab, a mnemonic or the mouse finds its text
 // selected, so that typing replaces it. The arrow keys and Page Up/Down step
 // the part the cursor is in (the day after Tab) from the date typed; the
@@ -32,18 +36,21 @@ public:
 
     // The box's text differs from its date: the operator is typing one.
     bool typing() const;
-    // Takes what the operator typed as the box's date before a window key
-    // acts on it. True when there is a date to act on (typed or held); false
-    // when the text is no date: the box said so and has the focus, its text
-    // selected.
+    // Takes what the operator typed as the box's date before a key acts on
+    // it (Tab, Enter, a control's own key). True when there is a date to act
+    // on (typed or held); false when the text is no date: the box said so
+    // (once for a text: a text it refused already keeps the focus with no
+    // second box) and has the focus, its text selected.
     bool takeTyped();
-    // The leaving of the box by a focus change for that reason: the typed date
-    // is taken; a text that is no date is refused (false, the focus back in
-    // the box) when the operator leaves by Tab, the mouse or a mnemonic while
-    // the box is shown; when a popup or another window takes the focus the
-    // text stays as typed for the operator's return. The window kit's leave
-    // hooks ask this first, so they see the date the operator typed.
-    bool leave(Qt::FocusReason reason);
+    // The box's own check as the operator leaves it (the kit's leave hooks
+    // run it first, so they see the date typed; the gate runs it before a
+    // command): the typed date is taken, or a text that is no date is
+    // refused (false: the box said so, the focus is back in the box, the
+    // press that left it by the mouse goes no further).
+    bool leaveChecked(Qt::FocusReason reason);
+    // The focus back in the box with the text as typed, selected (a text it
+    // refused already, the operator held there).
+    void holdTyped();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -59,10 +66,10 @@ protected:
 private:
     // The date the text reads as, inside the box's range; nothing otherwise.
     std::optional<QDate> typedDate() const;
-    // Shows why the text is refused, then puts the focus back in the box with
-    // the text selected. Left by the mouse, the press that left it goes no
-    // further.
-    void refuse(bool byMouse = false);
+    // Shows why the text is refused (not when told quietly), then puts the
+    // focus back in the box with the text selected. Left by the mouse, the
+    // press that left it goes no further.
+    void refuse(bool byMouse = false, bool quietly = false);
     // The typed text becomes the box's date (shown in the display format).
     void take(const QDate& d);
     void selectAllText();

@@ -23,13 +23,15 @@ FormWindow::FormWindow(const QString& name, const QString& caption, QWidget* par
     setWindowTitle(caption);
 }
 
+FormWindow::~FormWindow() { setProperty("qmGoing", true); }
+
 void FormWindow::setDialogKeys(QPushButton* defaultButton, std::function<void()> escape)
 {
     m_ownFrame = true;
     m_keys->setEnterAsTab(false);
     m_keys->setCloseOnF7Esc(false);
     m_keys->setDefaultButton(defaultButton);
-    if (escape) m_keys->bindKey(Qt::Key_Escape, std::move(escape));
+    if (escape) m_keys->bindKey(Qt::Key_Escape, std::move(escape), Gate::Abandons);
 }
 
 void FormWindow::unload()
@@ -135,9 +137,9 @@ void MasterRecordWindow::setUpRecord(const QString& nameBoxName, std::function<Q
     m_name->setObjectName(nameBoxName);
     m_commands = std::make_unique<CommandRow>(this, std::initializer_list<Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), std::move(save)},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), std::move(cancel)},
+        closeCommand(QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), std::move(cancel)),
         {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), std::move(remove)},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        closeCommand(QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }),
     });
     on(m_name, &PopupComboBox::aboutToShowPopup, [this, names = std::move(names)] { m_name->setItems(names()); });
     onFocusOut(m_name, std::move(lookUp));

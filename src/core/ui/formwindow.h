@@ -20,6 +20,8 @@ class FormWindow : public QWidget {
     Q_OBJECT
 public:
     FormWindow(const QString& name, const QString& caption, QWidget* parent = nullptr);
+    // Going, its boxes are not left by the operator: nothing is checked.
+    ~FormWindow() override;
     // Closes the window and unloads it: the next opening starts afresh.
     void unload();
     // The window's keys (bind a function key with keys()->bindKey).

@@ -71,8 +71,8 @@ frmAbout::frmAbout(QWidget* parent)
     sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     sysInfo->setGeometry(at(3600, 3075, 1245, 345));
 
-    on(ok, &QPushButton::clicked, [this] { unload(); });
-    on(sysInfo, &QPushButton::clicked, [this] { StartSysInfo(); });
+    ui::onCommand(ok, [this] { unload(); }, ui::Gate::Abandons);
+    ui::onCommand(sysInfo, [this] { StartSysInfo(); });
     setDialogKeys(ok, [this] { unload(); });
 }
 

@@ -40,7 +40,7 @@ frmUserBranch::frmUserBranch(QWidget* parent)
     // Enter on the list chooses; Esc, F6 and F7 close without a change.
     ui::onKey(m_grid, Qt::Key_Return, [this] { chooseBranch(); });
     keys()->setCloseOnF7Esc(false);
-    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F6, Qt::Key_F7}) keys()->bindKey(key, [this] { unloadSelf(); });
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F6, Qt::Key_F7}) keys()->bindKey(key, [this] { unloadSelf(); }, ui::Gate::Abandons);
     loadBranches();
 }
 

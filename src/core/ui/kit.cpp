@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
+#include "core/ui/leaving.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -30,12 +31,14 @@
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 namespace qm::ui {
@@ -104,42 +107,353 @@ bool operatorMove(Qt::FocusReason r)
     }
 }
 
+// The operator's own moves out of a box (as against the program's): the
+// ones a box that refused its text holds back.
+bool operatorsOwnMove(Qt::FocusReason r)
+{
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason || r == Qt::ShortcutFocusReason;
+}
+
+// The window a control belongs to: the nearest one with window keys (every
+// window on the kit, marked by its keys), else its top-level window. Read
+// from a mark, not the children: a window being destroyed takes the focus
+// from its box while its children go.
+const char* const kKitWindow = "qmKitWindow";
+QWidget* windowOf(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (p->property(kKitWindow).toBool()) return p;
+        if (p->isWindow()) return p;
+    }
+    return nullptr;
+}
+
 // The box's window is going: the window itself (or its frame's content in
 // the work area) is no longer shown, while the box may merely sit on a page
 // not shown.
 bool closing(QWidget* box)
 {
+    if (QWidget* window = windowOf(box); window && window->property("qmGoing").toBool()) return true;
     QWidget* w = box;
     while (!w->isWindow() && w->parentWidget() && !qobject_cast<QMdiSubWindow*>(w->parentWidget())) w = w->parentWidget();
     return !w->isVisible();
 }
 
-class FocusHook : public QObject {
+
+// The test switches.
+bool g_refuseEveryLeave = false;
+std::function<void(const QString&, Gate)> g_recorder;
+
+// A command of the window runs (its own moves of the focus check no box),
+// or an abandoning one (no box is checked at all): counted on the window.
+const char* const kTaking = "qmCommandRunning";
+const char* const kAbandoning = "qmAbandoning";
+
+class WindowScope {
 public:
-    FocusHook(QWidget* w, QEvent::Type type, std::function<void()> handler)
-        : QObject(w), m_type(type), m_handler(std::move(handler)) {}
+    WindowScope(QWidget* window, const char* what) : m_window(window), m_what(what)
+    {
+        if (m_window) m_window->setProperty(m_what, m_window->property(m_what).toInt() + 1);
+    }
+    ~WindowScope()
+    {
+        if (m_window) m_window->setProperty(m_what, m_window->property(m_what).toInt() - 1);
+    }
+    WindowScope(const WindowScope&) = delete;
+    WindowScope& operator=(const WindowScope&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    const char* m_what;
+};
+
+bool inScope(const QWidget* box, const char* what)
+{
+    const QWidget* w = windowOf(const_cast<QWidget*>(box));
+    return w && w->property(what).toInt() > 0;
+}
+
+// What the box holds, as the operator reads it.
+QString boxText(const QWidget* box)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(box)) return e->text();
+    if (const auto* c = qobject_cast<const QComboBox*>(box)) return c->currentText();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(box)) return s->text();
+    if (const auto* t = qobject_cast<const QTextEdit*>(box)) return t->toPlainText();
+    if (const auto* p = qobject_cast<const QPlainTextEdit*>(box)) return p->toPlainText();
+    return {};
+}
+
+// The box's text selected, so what is typed replaces it; again once a
+// leaving under way has cleared the selection.
+void selectText(QWidget* box)
+{
+    const auto select = [](QWidget* b) {
+        if (auto* e = qobject_cast<QLineEdit*>(b)) e->selectAll();
+        else if (auto* c = qobject_cast<QComboBox*>(b); c && c->lineEdit()) c->lineEdit()->selectAll();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(b)) s->selectAll();
+    };
+    select(box);
+    QTimer::singleShot(0, box, [box, select] {
+        if (box->hasFocus()) select(box);
+    });
+}
+
+// The control a box is: an editable list's or a spin box's own line edit
+// stands for its box.
+QWidget* boxOf(QWidget* focus)
+{
+    if (focus && qobject_cast<QLineEdit*>(focus) && focus->parentWidget()
+        && (qobject_cast<QComboBox*>(focus->parentWidget()) || qobject_cast<QAbstractSpinBox*>(focus->parentWidget())))
+        return focus->parentWidget();
+    return focus;
+}
+
+// Where a refusal sends the focus instead of back to its box (refusedTo), or
+// that it leaves the focus where the operator moved it (refusedMovingOn).
+QPointer<QWidget> g_refusedTo;
+bool g_refusedMovingOn = false;
+bool g_forCommand = false;  // the gate runs the checks
+
+void forgetRefusal(QWidget* box) { box->setProperty("qmRefused", false); }
+
+// The box is back with the focus, its text selected.
+void putBack(QWidget* box)
+{
+    if (auto* date = qobject_cast<DateBox*>(box)) {
+        // Coming back, the box shows what was typed, selected.
+        date->holdTyped();
+        return;
+    }
+    if (QApplication::focusWidget() != box) box->setFocus(Qt::OtherFocusReason);
+    selectText(box);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool refusingEveryLeave() { return g_refuseEveryLeave; }
+bool abandoning(const QWidget* box) { return inScope(box, kAbandoning); }
+
+void noteRefused(QWidget* box)
+{
+    box->setProperty("qmRefused", true);
+    box->setProperty("qmRefusedText", boxText(box));
+}
+
+namespace {
+
+// The mouse press that moved the focus out of a box that refused to be left
+// goes no further once the box has the focus back: the button under it
+// neither stays pressed nor clicks, the row under it is not chosen. It is on
+// its way in this very turn of the event loop; gone by the next.
+class DropPressOnItsWay : public QObject {
+public:
+    DropPressOnItsWay()
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != m_type || m_running) return false;
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return true;
+    }
+};
+
+}  // namespace
+
+void dropPressOnItsWay() { new DropPressOnItsWay; }
+
+}  // namespace detail
+
+Leave refusedTo(QWidget* control)
+{
+    g_refusedTo = control;
+    return Leave::Refused;
+}
+
+Leave refusedMovingOn()
+{
+    g_refusedMovingOn = true;
+    return Leave::Refused;
+}
+
+bool refusedStill(const QWidget* box)
+{
+    return box && box->property("qmRefused").toBool() && box->property("qmRefusedText").toString() == boxText(box);
+}
+
+namespace {
+
+class FocusInHook : public QObject {
+public:
+    FocusInHook(QWidget* w, std::function<void()> handler) : QObject(w), m_handler(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn || m_running) return false;
+        if (!operatorMove(static_cast<QFocusEvent*>(e)->reason())) return false;
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != modalAtStart()) return false;
+        m_running = true;
+        runGuarded(m_handler);
+        m_running = false;
+        return false;
+    }
+
+private:
+    // The modal window the hooked box itself lives in (null for a modeless one).
+    QWidget* modalAtStart() const
+    {
+        auto* w = static_cast<QWidget*>(parent())->window();
+        return w->isModal() ? w : nullptr;
+    }
+    std::function<void()> m_handler;
+    bool m_running = false;
+};
+
+// The leave hooks of one box: its focus-out handlers (never refusing) and
+// its leave checks (answering), run as the operator leaves it and by the
+// gate before a command.
+class LeaveHooks : public QObject {
+public:
+    explicit LeaveHooks(QWidget* box) : QObject(box), m_box(box), m_entered(box->hasFocus())
+    {
+        setObjectName(QStringLiteral("qmLeaveHooks"));
+        box->installEventFilter(this);
+    }
+    static LeaveHooks* of(const QWidget* box)
+    {
+        return box ? box->findChild<LeaveHooks*>(QStringLiteral("qmLeaveHooks"), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    static LeaveHooks* make(QWidget* box)
+    {
+        if (LeaveHooks* h = of(box)) return h;
+        return new LeaveHooks(box);
+    }
+    struct Hook {
+        std::function<void()> handler;   // a focus-out handler, or
+        std::function<Leave()> check;    // a check that answers
+    };
+    void add(Hook h) { m_hooks.push_back(std::move(h)); }
+    bool answers() const
+    {
+        return std::any_of(m_hooks.begin(), m_hooks.end(), [](const Hook& h) { return bool(h.check); });
+    }
+
+    // The box is left: the date box takes its date (or refuses), then the
+    // hooks run, the last added first, the first refusal stopping the rest.
+    // A refusal puts the focus back (or where the check sends it) and is
+    // remembered. `reason`: the focus change, or OtherFocusReason for the
+    // gate.
+    static Leave leave(QWidget* box, Qt::FocusReason reason)
+    {
+        LeaveHooks* hooks = of(box);
+        auto* date = qobject_cast<DateBox*>(box);
+        const bool byMouse = reason == Qt::MouseFocusReason;
+        if (g_refuseEveryLeave) {
+            if (!date && !(hooks && hooks->answers())) return Leave::Taken;
+            if (byMouse) detail::dropPressOnItsWay();
+            putBack(box);
+            detail::noteRefused(box);
+            return Leave::Refused;
+        }
+        forgetRefusal(box);
+        if (date && !date->leaveChecked(reason)) return Leave::Refused;  // the date box said so, once
+        if (!hooks) return Leave::Taken;
+        g_refusedTo = nullptr;
+        g_refusedMovingOn = false;
+        const QString typed = boxText(box);
+        Leave answer = Leave::Taken;
+        hooks->m_running = true;
+        const QPointer<QWidget> guard(box);
+        for (auto it = hooks->m_hooks.rbegin(); it != hooks->m_hooks.rend(); ++it) {
+            const Hook hook = *it;  // the check may add hooks
+            bool ran = false;
+            if (hook.check) {
+                ran = runGuarded([&] { answer = hook.check(); });
+            } else {
+                ran = runGuarded(hook.handler);
+            }
+            if (!ran) {
+                // Its box is the error's: the command stops, the focus goes
+                // on as the operator moved it.
+                answer = Leave::Refused;
+                g_refusedMovingOn = true;
+            }
+            if (answer == Leave::Refused || !guard) break;
+        }
+        if (!guard) return answer;
+        // The refusal's own moves of the focus are no leaving of the box.
+        const auto done = qScopeGuard([hooks] { hooks->m_running = false; });
+        if (answer == Leave::Refused) {
+            if (byMouse) detail::dropPressOnItsWay();
+            const QPointer<QWidget> elsewhere = g_refusedTo;
+            const bool movingOn = g_refusedMovingOn;
+            g_refusedTo = nullptr;
+            g_refusedMovingOn = false;
+            if (movingOn) return answer;
+            if (elsewhere) {
+                // Sent there (or back to the box) without holding the box.
+                elsewhere->setFocus(Qt::OtherFocusReason);
+                selectText(elsewhere);
+            } else {
+                putBack(box);
+                // Held while it shows what it refused; a value the check put
+                // back instead is no text refused.
+                if (boxText(box) == typed) detail::noteRefused(box);
+            }
+        }
+        return answer;
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn) m_entered = true;
+        if (e->type() != QEvent::FocusOut) return false;
+        // A box the focus never reached (taken back before it arrived, by a
+        // refusal of the box it was leaving) is not left.
+        const bool entered = std::exchange(m_entered, false);
+        if (!entered || m_running) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // A date box left takes the date typed first, so the hook sees it; a
-        // text that is no date keeps the operator in the box.
-        if (auto* box = qobject_cast<DateBox*>(parent()); box && m_type == QEvent::FocusOut && !box->leave(reason))
-            return false;
+        // A click on the window where nothing takes the focus from a click
+        // (its background, a label, a button that abandons) hands the focus
+        // to the window's own frame: that is no leaving, the box keeps it.
+        if (QWidget* to = QApplication::focusWidget(); reason == Qt::MouseFocusReason && to && to != m_box && to->isAncestorOf(m_box)) {
+            m_box->setFocus(Qt::ActiveWindowFocusReason);
+            return true;
+        }
         if (!operatorMove(reason)) return false;
         // A window closing takes the focus from its box: that is no leaving.
-        if (m_type == QEvent::FocusOut && closing(static_cast<QWidget*>(parent()))) return false;
-        if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != m_modalAtStart()) return false;
+        if (closing(m_box)) return false;
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != modalAtStart()) return false;
+        // An abandoning command, or the command's own moves: nothing is checked.
+        if (inScope(m_box, kAbandoning) || m_box->property("qmLeftByGate").toBool()
+            || (inScope(m_box, kTaking) && !operatorsOwnMove(reason))) {
+            forgetRefusal(m_box);
+            return false;
+        }
+        if (refusedStill(m_box) || (g_refuseEveryLeave && m_box->property("qmRefused").toBool())) {
+            // It refused this text: the operator stays in it, with no second box.
+            if (operatorsOwnMove(reason)) {
+                if (reason == Qt::MouseFocusReason) detail::dropPressOnItsWay();
+                putBack(m_box);
+                return false;
+            }
+            forgetRefusal(m_box);
+            return false;
+        }
         // The focus already sits on the control the mouse went down on.
-        QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason && m_type == QEvent::FocusOut
-                                                ? qobject_cast<QAbstractButton*>(QApplication::focusWidget())
-                                                : nullptr;
+        QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason ? qobject_cast<QAbstractButton*>(QApplication::focusWidget()) : nullptr;
         const bool buttonDown = QApplication::mouseButtons() != Qt::NoButton;
-        run();
-        if (clicked && buttonDown && QApplication::mouseButtons() == Qt::NoButton) {
-            // A box the handler showed took the mouse release: the click that
-            // moved the focus still counts, unless the handler sent the focus
-            // back (queued handlers run first).
+        const Leave answer = leave(m_box, reason);
+        if (answer == Leave::Taken && clicked && buttonDown && QApplication::mouseButtons() == Qt::NoButton) {
+            // A box a handler showed took the mouse release: the click that
+            // moved the focus still counts (queued handlers run first).
             QTimer::singleShot(0, clicked, [clicked] {
                 if (!clicked || QApplication::focusWidget() != clicked.data()) return;
                 clicked->setDown(false);
@@ -150,31 +464,168 @@ public:
     }
 
 private:
-    // The modal window the hooked box itself lives in (null for a modeless one).
-    QWidget* m_modalAtStart() const
+    QWidget* modalAtStart() const
     {
-        auto* w = static_cast<QWidget*>(parent())->window();
+        QWidget* w = m_box->window();
         return w->isModal() ? w : nullptr;
     }
-    void run()
-    {
-        m_running = true;
-        runGuarded(m_handler);
-        m_running = false;
-    }
-    QEvent::Type m_type;
-    std::function<void()> m_handler;
+    QWidget* m_box;
+    std::vector<Hook> m_hooks;
     bool m_running = false;
+    bool m_entered;  // the focus came into the box since it was last left
 };
 
 }  // namespace
+
+bool leaveForCommand(QWidget* window)
+{
+    window = windowOf(window);
+    QWidget* focus = QApplication::focusWidget();
+    if (!window || !focus || (focus != window && !window->isAncestorOf(focus))) return true;
+    QWidget* box = boxOf(focus);
+    if (refusedStill(box) || (g_refuseEveryLeave && box->property("qmRefused").toBool())) {
+        // It refused what it holds already: the command stops, with no second box.
+        putBack(box);
+        return false;
+    }
+    if (!qobject_cast<DateBox*>(box) && !LeaveHooks::of(box)) return true;
+    const bool outer = g_forCommand;
+    g_forCommand = true;
+    const Leave answer = LeaveHooks::leave(box, Qt::OtherFocusReason);
+    g_forCommand = outer;
+    return answer == Leave::Taken;
+}
+
+bool leavingForCommand() { return g_forCommand; }
+
+namespace {
+
+// Runs the command's work (or tells the recorder) in its window's scope.
+bool runCommand(QWidget* window, const std::function<void()>& run, Gate gate, const QString& name)
+{
+    // The handler of a command of its own decides everything itself.
+    std::optional<WindowScope> scope;
+    if (gate != Gate::Own) scope.emplace(window, gate == Gate::Abandons ? kAbandoning : kTaking);
+    if (g_recorder) {
+        g_recorder(name, gate);
+        return true;
+    }
+    return runGuarded(run);
+}
+
+}  // namespace
+
+bool giveCommand(QWidget* window, const std::function<void()>& run, Gate gate, const QString& name)
+{
+    window = windowOf(window);
+    if (gate == Gate::Leaves && !leaveForCommand(window)) return false;
+    return runCommand(window, run, gate, name);
+}
+
+namespace {
+
+// A command on a button: a click, Enter or Space on it, its Alt letter and
+// Enter as a dialog's default button give it through the gate. A click by
+// the mouse on a button that takes the focus from a click left the box as
+// the button went down (its checks ran then, and a refusal kept the press
+// from the button); anything else leaves the box with the focus now.
+class ButtonCommand : public QObject {
+public:
+    ButtonCommand(QAbstractButton* button, std::function<void()> run, Gate gate, QString name)
+        : QObject(button), m_button(button), m_run(std::move(run)), m_gate(gate), m_name(std::move(name))
+    {
+        setObjectName(QStringLiteral("qmCommand"));
+        // A button that abandons takes no focus from a click: the box keeps
+        // it, unchecked, and the command drops what was typed.
+        if (gate == Gate::Abandons) button->setFocusPolicy(Qt::TabFocus);
+        QObject::connect(button, &QAbstractButton::clicked, this, [this] { clicked(); });
+        button->installEventFilter(this);
+    }
+    static ButtonCommand* of(const QObject* button)
+    {
+        return button ? button->findChild<ButtonCommand*>(QStringLiteral("qmCommand"), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    Gate gate() const { return m_gate; }
+    const QString& name() const { return m_name; }
+    QAbstractButton* button() const { return m_button; }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress) m_byMouse = true;
+        if (e->type() == QEvent::MouseButtonRelease) QTimer::singleShot(0, this, [this] { m_byMouse = false; });
+        return false;
+    }
+
+    // Its Alt letter: the box is left through the gate, then the button
+    // takes the focus (the box checked once) and gives the command; an
+    // abandoning one runs where the focus is.
+    void byMnemonic()
+    {
+        QWidget* window = windowOf(m_button);
+        if (m_gate == Gate::Own) {
+            // As a button's letter has always done: there, and pressed.
+            m_button->setFocus(Qt::ShortcutFocusReason);
+            if (QApplication::focusWidget() == m_button) m_button->animateClick();
+            return;
+        }
+        if (m_gate == Gate::Abandons) {
+            m_button->click();
+            return;
+        }
+        if (!leaveForCommand(window)) return;
+        if (QWidget* box = boxOf(QApplication::focusWidget()); box && box != m_button) {
+            box->setProperty("qmLeftByGate", true);
+            m_button->setFocus(Qt::ShortcutFocusReason);
+            box->setProperty("qmLeftByGate", false);
+        }
+        m_left = true;
+        m_button->click();
+        m_left = false;  // a button that would not click keeps nothing for later
+    }
+
+private:
+    void clicked()
+    {
+        QWidget* window = windowOf(m_button);
+        const bool left = m_left || (m_byMouse && (m_button->focusPolicy() & Qt::ClickFocus));
+        m_left = false;
+        m_byMouse = false;
+        if (m_gate != Gate::Leaves) {
+            runCommand(window, m_run, m_gate, m_name);
+            return;
+        }
+        if (left) {
+            // The box was left as the button went down; one that refused and
+            // kept the focus stops the command.
+            if (QWidget* focus = boxOf(QApplication::focusWidget()); focus && focus != m_button && refusedStill(focus)) return;
+            runCommand(window, m_run, m_gate, m_name);
+            return;
+        }
+        giveCommand(window, m_run, m_gate, m_name);
+    }
+
+    QAbstractButton* m_button;
+    std::function<void()> m_run;
+    Gate m_gate;
+    QString m_name;
+    bool m_byMouse = false;
+    bool m_left = false;  // the Alt letter left the box already
+};
+
+}  // namespace
+
+void onCommand(QAbstractButton* button, std::function<void()> run, Gate gate)
+{
+    if (ButtonCommand* old = ButtonCommand::of(button)) delete old;
+    new ButtonCommand(button, std::move(run), gate, button->objectName());
+}
 
 namespace {
 
 class KeyHook : public QObject {
 public:
-    KeyHook(QWidget* w, int key, std::function<void()> handler, bool alsoShifted = false)
-        : QObject(w), m_key(key), m_handler(std::move(handler)), m_alsoShifted(alsoShifted)
+    KeyHook(QWidget* w, int key, std::function<void()> handler, bool alsoShifted = false, std::optional<Gate> gate = std::nullopt)
+        : QObject(w), m_key(key), m_handler(std::move(handler)), m_alsoShifted(alsoShifted), m_gate(gate)
     {
     }
     bool eventFilter(QObject*, QEvent* ev) override
@@ -184,8 +635,13 @@ public:
         if (!takes(ke)) return false;
         ev->accept();
         if (ev->type() != QEvent::KeyPress) return true;
+        auto* control = static_cast<QWidget*>(parent());
+        if (m_gate) {
+            giveCommand(control, m_handler, *m_gate, QKeySequence(m_key).toString());
+            return true;
+        }
         // A key of a date box acts on the date typed in it.
-        if (auto* box = qobject_cast<DateBox*>(parent()); box && !box->takeTyped()) return true;
+        if (auto* box = qobject_cast<DateBox*>(control); box && !box->takeTyped()) return true;
         runGuarded(m_handler);
         return true;
     }
@@ -196,11 +652,14 @@ public:
         const bool modsOk = mods == Qt::NoModifier || (m_alsoShifted && mods == Qt::ShiftModifier);
         return modsOk && (ke->key() == m_key || (m_key == Qt::Key_Return && ke->key() == Qt::Key_Enter));
     }
+    int key() const { return m_key; }
+    std::optional<Gate> gate() const { return m_gate; }
 
 private:
     int m_key;
     std::function<void()> m_handler;
     bool m_alsoShifted;
+    std::optional<Gate> m_gate;
 };
 
 }  // namespace
@@ -209,6 +668,10 @@ void onKey(QWidget* w, int key, std::function<void()> handler) { w->installEvent
 void onKeyShiftedOrNot(QWidget* w, int key, std::function<void()> handler)
 {
     w->installEventFilter(new KeyHook(w, key, std::move(handler), true));
+}
+void onCommandKey(QWidget* w, int key, std::function<void()> handler, Gate gate)
+{
+    w->installEventFilter(new KeyHook(w, key, std::move(handler), false, gate));
 }
 
 namespace {
@@ -227,7 +690,7 @@ private:
 
 void beforeEveryKey(QWidget* w, std::function<void()> handler) { new BeforeKeyHook(w, std::move(handler)); }
 
-void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusIn, std::move(handler))); }
+void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusInHook(w, std::move(handler))); }
 DropKeysTypedAhead::DropKeysTypedAhead()
 {
     qApp->installEventFilter(this);
@@ -250,7 +713,9 @@ bool DropKeysTypedAhead::eventFilter(QObject*, QEvent* event)
     }
 }
 
-void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
+void onFocusOut(QWidget* w, std::function<void()> handler) { LeaveHooks::make(w)->add({std::move(handler), {}}); }
+
+void onLeaving(QWidget* box, std::function<Leave()> check) { LeaveHooks::make(box)->add({{}, std::move(check)}); }
 
 void lookUpOnLeaving(QLineEdit* box, std::function<QString()> lookedUp, std::function<void()> lookUp)
 {
@@ -264,11 +729,13 @@ WindowKeys::WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc)
     : QObject(window), m_window(window), m_enterAsTab(enterAsTab), m_closeKeys(closeOnF7Esc)
 {
     setObjectName(QStringLiteral("qm_windowKeys"));
+    window->setProperty(kKitWindow, true);
     // One application filter: it sees controls created later, too.
     qApp->installEventFilter(this);
 }
 
 void WindowKeys::setDefaultButton(QPushButton* b) { m_default = b; }
+QPushButton* WindowKeys::defaultButton() const { return m_default; }
 
 WindowKeys* WindowKeys::of(QWidget* window)
 {
@@ -276,9 +743,15 @@ WindowKeys* WindowKeys::of(QWidget* window)
     return new WindowKeys(window, true, false);
 }
 
-void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler)
+void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler, Gate gate)
 {
-    m_keys.push_back(Binding{key, std::move(handler)});
+    m_keys.push_back(Binding{key, std::move(handler), gate, nullptr, true, key.toString()});
+}
+
+void WindowKeys::bindCommandKey(const QKeySequence& key, QAbstractButton* button, std::function<void()> handler, Gate gate,
+                                bool keyAlways, const QString& name)
+{
+    m_keys.push_back(Binding{key, std::move(handler), gate, button, keyAlways, name});
 }
 
 bool WindowKeys::inWindow(QObject* obj) const
@@ -316,6 +789,18 @@ QWidget* WindowKeys::mnemonicTarget(const QKeyEvent* ke) const
     return nullptr;
 }
 
+void WindowKeys::pressMnemonic(QWidget* target)
+{
+    if (ButtonCommand* command = ButtonCommand::of(target)) {
+        command->byMnemonic();
+        return;
+    }
+    // A check box, a radio button, a label's buddy: the operator moves there
+    // (leaving the box as Tab does); a button is pressed once it has the focus.
+    target->setFocus(Qt::ShortcutFocusReason);
+    if (auto* b = qobject_cast<QAbstractButton*>(target); b && QApplication::focusWidget() == b) b->animateClick();
+}
+
 bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
@@ -326,19 +811,16 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         QWidget* target = activeFrameOutside(obj) ? mnemonicTarget(ke) : nullptr;
         if (!target) return false;
         ev->accept();
-        if (ev->type() == QEvent::KeyPress) {
-            target->setFocus(Qt::ShortcutFocusReason);
-            if (auto* b = qobject_cast<QAbstractButton*>(target)) b->animateClick();
-        }
+        if (ev->type() == QEvent::KeyPress) pressMnemonic(target);
         return true;
     }
     // A control's own key (onKey) comes first.
     for (const QObject* child : obj->children())
         if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->takes(ke)) return false;
     const QKeySequence pressed(ke->keyCombination());
-    const std::function<void()>* bound = nullptr;
+    const Binding* bound = nullptr;
     for (const Binding& b : m_keys)
-        if (b.key == pressed) bound = &b.handler;
+        if (b.key == pressed) bound = &b;
     QWidget* focus = QApplication::focusWidget();
     QWidget* mnemonic = mnemonicTarget(ke);
     const bool closeKey = m_closeKeys && ke->modifiers() == Qt::NoModifier && (ke->key() == Qt::Key_F7 || ke->key() == Qt::Key_Escape);
@@ -351,23 +833,19 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         return false;
     }
     if (bound) {
-        const auto run = *bound;
-        // A key acts on the date typed in the box it is pressed in.
-        if (auto* box = qobject_cast<DateBox*>(focus); box && inWindow(box) && !box->takeTyped()) return true;
-        runGuarded(run);
+        const Binding b = *bound;
+        // A command row's key does what a click could do: nothing while its
+        // button cannot be clicked, unless it runs whatever the button's state.
+        if (!b.keyAlways && !(b.button && b.button->isVisible() && b.button->isEnabled())) return true;
+        giveCommand(m_window, b.handler, b.gate, b.name);
         return true;
     }
     if (mnemonic) {
-        if (auto* b = qobject_cast<QAbstractButton*>(mnemonic)) {
-            b->setFocus(Qt::ShortcutFocusReason);
-            b->animateClick();
-        } else {
-            mnemonic->setFocus(Qt::ShortcutFocusReason);
-        }
+        pressMnemonic(mnemonic);
         return true;
     }
     if (closeKey) {
-        m_window->close();
+        giveCommand(m_window, [this] { m_window->close(); }, Gate::Abandons, QKeySequence(ke->key()).toString());
         return true;
     }
     if (!m_movingOn)
@@ -498,15 +976,20 @@ void PopupComboBox::setItems(const QStringList& items)
     setEditText(text);
 }
 
-Command leavingBoxFirst(Command c)
+Command abandoning(Command c)
 {
-    c.leavesBoxFirst = true;
+    c.abandons = true;
     return c;
+}
+
+Command closeCommand(const QString& caption, const QString& name, std::function<void()> run, const QKeySequence& key)
+{
+    return abandoning({caption, name, std::move(run), key});
 }
 
 Command acceptCommand(std::function<void()> run, const QString& name)
 {
-    return leavingBoxFirst({QStringLiteral("&Accept (F3)"), name, std::move(run), Qt::Key_F3});
+    return {QStringLiteral("&Accept (F3)"), name, std::move(run), Qt::Key_F3};
 }
 
 CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands) : CommandRow(window, window, commands) {}
@@ -516,31 +999,9 @@ CommandRow::CommandRow(QWidget* window, QWidget* parent, std::initializer_list<C
     WindowKeys* keys = WindowKeys::of(window);
     for (const Command& c : commands) {
         QPushButton* b = namedButton(parent, c.caption, c.name);
-        QObject::connect(b, &QPushButton::clicked, window, guarded(c.run));
-        if (!c.key.isEmpty()) {
-            QPointer<QPushButton> button(b);
-            keys->bindKey(c.key, [window, button, run = c.run, always = c.keyAlways, leaves = c.leavesBoxFirst] {
-                if (!always && !(button && button->isVisible() && button->isEnabled())) return;
-                if (!leaves || !button) {
-                    run();
-                    return;
-                }
-                QPointer<QWidget> box = window->focusWidget();
-                if (!box || box == button || !window->isAncestorOf(box)) {
-                    run();
-                    return;
-                }
-                // Leaving the box runs its leave hooks; one that refuses puts
-                // the focus back into it (its window's focus child, also while
-                // a message box it showed is still giving the activation back).
-                // One that takes what was typed may move the focus on (to the
-                // next row of a list): the command runs, as after a click.
-                button->setFocus(Qt::OtherFocusReason);
-                if (!box || window->focusWidget() == box) return;
-                run();
-                if (box && button && window->focusWidget() == button) box->setFocus(Qt::OtherFocusReason);
-            });
-        }
+        const Gate gate = c.abandons ? Gate::Abandons : Gate::Leaves;
+        new ButtonCommand(b, c.run, gate, c.name);
+        if (!c.key.isEmpty()) keys->bindCommandKey(c.key, b, c.run, gate, c.keyAlways, c.name);
         m_buttons.push_back(b);
     }
 }
@@ -1075,5 +1536,59 @@ void focusSelected(QLineEdit* box)
         if (box->hasFocus()) box->selectAll();
     });
 }
+
+
+namespace detail {
+
+void watchLeaving(QWidget* box) { LeaveHooks::make(box); }
+
+}  // namespace detail
+
+namespace testing {
+
+void refuseEveryLeave(bool on) { g_refuseEveryLeave = on; }
+
+void recordCommands(std::function<void(const QString& name, Gate gate)> recorder) { g_recorder = std::move(recorder); }
+
+std::vector<CommandInfo> commandsOf(QWidget* window)
+{
+    std::vector<CommandInfo> out;
+    for (QObject* o : window->findChildren<QObject*>(QStringLiteral("qmCommand")))
+        if (const auto* c = dynamic_cast<const ButtonCommand*>(o)) out.push_back({c->name(), c->gate(), c->button(), {}, nullptr, false});
+    if (auto* keys = window->findChild<WindowKeys*>(QStringLiteral("qm_windowKeys"), Qt::FindDirectChildrenOnly)) {
+        for (const auto& b : keys->bindings()) {
+            // A command row's key goes with its button.
+            auto same = std::find_if(out.begin(), out.end(), [&b](const CommandInfo& c) { return b.button && c.button == b.button && c.key.isEmpty(); });
+            if (same != out.end()) {
+                same->key = b.key;
+                same->keyAlways = b.keyAlways;
+                continue;
+            }
+            out.push_back({b.name, b.gate, b.button, b.key, nullptr, b.keyAlways});
+        }
+        // The close keys, where no binding took them.
+        if (keys->closesOnF7Esc())
+            for (const Qt::Key k : {Qt::Key_F7, Qt::Key_Escape})
+                if (std::none_of(keys->bindings().begin(), keys->bindings().end(), [k](const auto& b) { return b.key == QKeySequence(k); }))
+                    out.push_back({QKeySequence(k).toString(), Gate::Abandons, nullptr, QKeySequence(k), nullptr, true});
+    }
+    for (QWidget* w : window->findChildren<QWidget*>())
+        for (QObject* o : w->children())
+            if (const auto* k = dynamic_cast<const KeyHook*>(o); k && k->gate())
+                out.push_back({QKeySequence(k->key()).toString(), *k->gate(), nullptr, QKeySequence(k->key()), w, true});
+    return out;
+}
+
+QList<QWidget*> checkedBoxes(QWidget* window)
+{
+    QList<QWidget*> boxes;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const LeaveHooks* hooks = LeaveHooks::of(w);
+        if (qobject_cast<DateBox*>(w) || (hooks && hooks->answers())) boxes << w;
+    }
+    return boxes;
+}
+
+}  // namespace testing
 
 }  // namespace qm::ui

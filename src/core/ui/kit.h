@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -66,8 +67,79 @@ public:
 // Not when a popup list, a message box or another window takes the focus for
 // a moment. When a click on a button moved the focus and a box the focus-out
 // handler showed took the mouse release, the button is still pressed.
+// A focus-out handler never refuses (a look-up, a value shown again); one
+// that may refuse is a leave check (onLeaving) and says so.
 void onFocusIn(QWidget* w, std::function<void()> handler);
 void onFocusOut(QWidget* w, std::function<void()> handler);
+
+// ---------------------------------------------------------------- leaving
+// The one rule for leaving a box: every check run as the operator leaves a
+// box answers. Taken: the box is left (a value put back or capped where the
+// focus moves on counts as taken). Refused: the check has shown why; the kit
+// shows nothing more, puts the focus back in the box with its text selected
+// (or where the check sends it, refusedTo), and remembers that the box
+// refused its text: until that text changes, nothing checks it again, the
+// operator's moves out of it (Tab, a click, a mnemonic) keep the focus there,
+// and every command given stops, with no second box (a check that put
+// another value back in the box holds nothing: the box has the focus, and is
+// checked again on leaving). Only abandoning (Close, Cancel, Esc, F7,
+// another window) leaves it as typed.
+enum class Leave { Taken, Refused };
+// A check on leaving the box (by Tab, Shift+Tab, the mouse or a mnemonic,
+// and by the gate before a command), run guarded: one that throws (its error
+// box shown) refuses as refusedMovingOn does, a focus-out handler too.
+// A box's focus-out handlers and checks run in the order Qt gives event
+// filters (the last one added first); the first refusal stops the others.
+void onLeaving(QWidget* box, std::function<Leave()> check);
+// The answer of a check whose refusal sends the focus to another control
+// (the field at fault), or back to the box without holding it there (a
+// refusal that is not about the text: a limit reached): Refused, the box not
+// held.
+Leave refusedTo(QWidget* control);
+// The answer of a check whose refusal leaves the focus where the operator
+// moved it (the window's rule sends it nowhere): Refused, the box not held.
+// A command stops all the same (the focus stays in the box), and a click
+// that left the box does not click.
+Leave refusedMovingOn();
+// The box refused its text and holds the focus until that text changes.
+bool refusedStill(const QWidget* box);
+// True while a check runs because the gate leaves its box for a command,
+// not because the operator moves the focus (a box that only warns on Tab
+// at a limit lets the command go).
+bool leavingForCommand();
+
+// ------------------------------------------------------------------ the gate
+// How a command stands to the box the operator is in.
+enum class Gate {
+    // It takes what the boxes hold (Save, Accept, Print, Post, a run): the
+    // box with the focus is left first, its checks run on what it holds as
+    // Tab would run them, once, and a refusal stops the command. While the
+    // command runs, its own moves of the focus check no box.
+    Leaves,
+    // It drops what is typed (Close, Cancel, Exit, Esc, F7): no box is
+    // checked before it or while it runs; a date box left half typed goes
+    // back to its date, and whatever else was typed goes with the window or
+    // as the command has it.
+    Abandons,
+    // Neither: the handler touches no box or decides for itself (the help
+    // key; the sale screen's own key dispatch).
+    Own,
+};
+// The gate's first half: leaves the box with the focus in `window` (a
+// window on the kit, or any widget: its window is found) once, as Tab
+// would. True when the box took what it holds, or there is no box to leave;
+// false when a check refused (its box shown once; a box that refused its
+// text already stops the command with no second box).
+bool leaveForCommand(QWidget* window);
+// Gives a command: through the gate (Gate::Leaves), skipping it
+// (Abandons, Own); then the handler runs guarded. True when it ran.
+bool giveCommand(QWidget* window, const std::function<void()>& run, Gate gate = Gate::Leaves, const QString& name = {});
+// A button placed by the window itself (not in a CommandRow) made a command:
+// a click, Enter or Space on it, Enter as a dialog's default button and its
+// Alt letter run `run` through the gate. A button that abandons takes no
+// focus from a click (the box keeps it, unchecked).
+void onCommand(QAbstractButton* button, std::function<void()> run, Gate gate = Gate::Leaves);
+
 // A code box looked up on leaving it as on Enter: when the operator leaves
 // the box (as onFocusOut) with a text that is not empty and differs, case
 // aside, from `lookedUp()` (the text the box held when it was last looked
@@ -95,11 +167,16 @@ private:
 // Runs the handler (guarded) when this very control gets the key with no
 // modifier (Qt::Key_Return answers to the keypad's Enter too), before the
 // window's keys and the control's own handling see it: Enter on a list that
-// takes its current row, Delete on a grid that removes a line.
+// takes its current row, Delete on a grid that removes a line, Enter in a
+// box that acts on its own text. A date box's own key acts on the date typed.
 void onKey(QWidget* w, int key, std::function<void()> handler);
 // onKey for a key that acts the same with or without Shift (a letter that
 // jumps down a list by the first character of its names).
 void onKeyShiftedOrNot(QWidget* w, int key, std::function<void()> handler);
+// A key of one control that gives a command (F2 in a journal's boxes posts,
+// Esc in a pop-up frame's button cancels it): through the gate, as the
+// command's own key would be.
+void onCommandKey(QWidget* w, int key, std::function<void()> handler, Gate gate = Gate::Leaves);
 // Runs the handler (guarded) on every key the control gets in a window with
 // its keys (see WindowKeys) that the window's own keys (bound keys,
 // mnemonics, the close keys) leave to it, before Enter moves on and before
@@ -117,8 +194,13 @@ void beforeEveryKey(QWidget* w, std::function<void()> handler);
 class WindowKeys : public QObject {
 public:
     WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc);
-    // A key for one control only is onKey's business.
-    void bindKey(const QKeySequence& key, std::function<void()> handler);
+    // A key for the whole window: a command given through the gate (a key
+    // that closes or cancels: Gate::Abandons; the help key: Gate::Own). A
+    // key for one control only is onKey's or onCommandKey's business.
+    void bindKey(const QKeySequence& key, std::function<void()> handler, Gate gate = Gate::Leaves);
+    // A command row's key: does what a click on its button could do.
+    void bindCommandKey(const QKeySequence& key, QAbstractButton* button, std::function<void()> handler, Gate gate,
+                        bool keyAlways, const QString& name);
     // A window whose controls give Enter, F7 and Esc their own meaning (the
     // sale screen's code box and basket, its prompts) turns these off.
     void setEnterAsTab(bool on) { m_enterAsTab = on; }
@@ -130,6 +212,8 @@ public:
     // that button, anywhere else the default button (while it is shown and
     // enabled).
     void setDefaultButton(QPushButton* b);
+    QPushButton* defaultButton() const;
+    bool closesOnF7Esc() const { return m_closeKeys; }
     bool eventFilter(QObject* obj, QEvent* ev) override;
     // The window keys of the widget (created on first use).
     static WindowKeys* of(QWidget* window);
@@ -146,11 +230,19 @@ private:
     bool m_closeKeys;
     bool m_movingOn = false;  // Enter's Tab on its way
     QPointer<QPushButton> m_default;
+    void pressMnemonic(QWidget* target);
     struct Binding {
         QKeySequence key;
         std::function<void()> handler;
+        Gate gate = Gate::Leaves;
+        QPointer<QAbstractButton> button;  // a command row's key follows its button
+        bool keyAlways = false;
+        QString name;
     };
     std::vector<Binding> m_keys;
+
+public:
+    const std::vector<Binding>& bindings() const { return m_keys; }
 };
 
 // Named controls: object name first, as the windows are addressed by it.
@@ -198,34 +290,32 @@ Q_SIGNALS:
 struct Command {
     QString caption;           // "&Save"
     QString name;              // "cmdSave"
-    std::function<void()> run; // guarded when pressed or keyed
+    std::function<void()> run; // given through the gate when pressed or keyed
     QKeySequence key = {};     // optional function key, e.g. Qt::Key_F2
     // The key runs the handler whatever the button's state: also while the
     // button is disabled, or hidden (on another page of a tab control, or
     // giving its place to another button). Otherwise the key does what a
     // click could do, and nothing while the button cannot be clicked.
     bool keyAlways = false;
-    // The key does what a click on the button does: the box the focus is in
-    // is left first, so its leave checks run on what it holds (the line being
-    // keyed), and the command runs only when no check sent the focus back
-    // into the box; the command's own moves of the focus then no longer leave
-    // that box, so its checks never run again on what the command left there
-    // (the emptied boxes after Accept). A check that takes what was typed
-    // and moves the focus on (to the next row) does not stop the command.
-    // Where the command leaves the focus on the button, it goes back to the
-    // box (its enter hooks run again).
-    bool leavesBoxFirst = false;
+    // The command drops what is typed (Close, Cancel, Exit): its key, its
+    // Alt letter and a click run it with no box checked (Gate::Abandons),
+    // and a click on its button leaves the focus where it is. Every other
+    // command takes what the boxes hold: the box with the focus is left
+    // first, through the gate (Gate::Leaves).
+    bool abandons = false;
 };
 
-// The command, its key leaving the box first (leavesBoxFirst): a Save whose
-// boxes take the line being keyed on leaving them.
-Command leavingBoxFirst(Command c);
+// The command, declared abandoning (Close, Cancel, Exit).
+Command abandoning(Command c);
+// A command that closes, cancels or exits: "&Close (F7)" and the like.
+Command closeCommand(const QString& caption, const QString& name, std::function<void()> run, const QKeySequence& key = {});
 // A capture window's Accept: "&Accept (F3)" on the button of that name
-// (CmdAccept), its key leaving the box first.
+// (CmdAccept), its key F3.
 Command acceptCommand(std::function<void()> run, const QString& name = QStringLiteral("CmdAccept"));
 
-// A row of buttons: each button carries its caption and object name; a click
-// or its function key (anywhere in the window) runs the handler guarded.
+// A row of buttons: each button carries its caption and object name; a click,
+// its Alt letter or its function key (anywhere in the window) gives the
+// command through the gate.
 class CommandRow {
 public:
     CommandRow(QWidget* window, std::initializer_list<Command> commands);
@@ -354,5 +444,32 @@ void tabOrder(std::initializer_list<QWidget*> order);
 void showNumberList(QTableWidget* list, const QVector<qint64>& numbers);
 // The number of the list's current row; nothing when no row is current.
 std::optional<qint64> currentNumber(const QTableWidget* list);
+
+// Switches for tests over every window: leave checks that refuse and
+// commands that only say they ran.
+namespace testing {
+// On: every box with a leave check that answers (and every date box)
+// refuses on leaving, without running its checks or showing a box; the
+// focus-out handlers that never refuse do not run.
+void refuseEveryLeave(bool on);
+// Set: a command given through the kit (its key, its Alt letter, a click,
+// Enter on a default button, a control's command key, a window's bound key
+// and its close keys) that gets past the gate runs the recorder, told its
+// name and gate, instead of its handler. Empty: off.
+void recordCommands(std::function<void(const QString& name, Gate gate)> recorder);
+// What the kit knows of a window's commands.
+struct CommandInfo {
+    QString name;
+    Gate gate = Gate::Leaves;
+    QPointer<QAbstractButton> button;  // its button, if any
+    QKeySequence key;                   // its key, if any
+    QPointer<QWidget> control;          // a control's own command key: the control
+    bool keyAlways = false;
+};
+std::vector<CommandInfo> commandsOf(QWidget* window);
+// The boxes of the window whose leaving is checked with an answer (date
+// boxes included).
+QList<QWidget*> checkedBoxes(QWidget* window);
+}  // namespace testing
 
 }  // namespace qm::ui

@@ -35,10 +35,10 @@ ListPair::ListPair(QWidget* window, const QString& leftName, const QString& righ
     const QString names[] = {QStringLiteral("cmdGiveOne"), QStringLiteral("cmdGiveAll"), QStringLiteral("cmdRemoveOne"),
                              QStringLiteral("cmdRemoveAll")};
     for (int i = 0; i < 4; ++i) m_buttons[i] = namedButton(window, captions[i], names[i]);
-    QObject::connect(m_buttons[0], &QPushButton::clicked, window, guarded([this] { moveOne(Side::Left); }));
-    QObject::connect(m_buttons[1], &QPushButton::clicked, window, guarded([this] { moveAll(Side::Left); }));
-    QObject::connect(m_buttons[2], &QPushButton::clicked, window, guarded([this] { moveOne(Side::Right); }));
-    QObject::connect(m_buttons[3], &QPushButton::clicked, window, guarded([this] { moveAll(Side::Right); }));
+    onCommand(m_buttons[0], [this] { moveOne(Side::Left); });
+    onCommand(m_buttons[1], [this] { moveAll(Side::Left); });
+    onCommand(m_buttons[2], [this] { moveOne(Side::Right); });
+    onCommand(m_buttons[3], [this] { moveAll(Side::Right); });
 }
 
 void ListPair::append(Side side, const ListItem& item)

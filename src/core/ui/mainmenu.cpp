@@ -296,7 +296,9 @@ void MainMenu::build()
             toolbar->addWidget(b);
             m_buttons.insert(e.name, b);
             const QString name = e.name;
-            connect(b, &QToolButton::clicked, this, [this, name] { trigger(name); });
+            // The main window's own command: it opens a window and leaves the
+            // boxes of the open ones as they are.
+            ui::onCommand(b, [this, name] { trigger(name); }, ui::Gate::Own);
             continue;
         }
         case MainMenuEntry::TopMenu: {

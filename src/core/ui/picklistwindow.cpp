@@ -27,8 +27,8 @@ PickListWindow::PickListWindow(const QString& name, const QString& caption, QWid
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_Return, [this] { pickCurrent(); });
     keys()->bindKey(Qt::Key_Enter, [this] { pickCurrent(); });
-    keys()->bindKey(Qt::Key_Escape, [this] { giveUp(); });
-    keys()->bindKey(Qt::Key_F7, [this] { giveUp(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { giveUp(); }, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_F7, [this] { giveUp(); }, ui::Gate::Abandons);
 }
 
 void PickListWindow::setColumns(const QList<PickColumn>& columns)

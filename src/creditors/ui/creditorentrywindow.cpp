@@ -50,15 +50,15 @@ CreditorEntryWindow::CreditorEntryWindow(const QString& name, const QString& cap
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { clear(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { clear(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(8, y + 8, 116, 28, 6);
     setFixedSize(380, y + 48);
 
     ui::onFocusOut(txtSuppName, [this] { ChooseSupplier(); });
-    ui::onFocusOut(txtSuppCode, [this] { LookUpSupplier(); });
-    ui::onFocusOut(txtPayment, [this] { amountLeft(); });
+    ui::onLeaving(txtSuppCode, [this] { return LookUpSupplier(); });
+    ui::onLeaving(txtPayment, [this] { return amountLeft(); });
     const auto& b = m_commands->buttons();
     if (cboTransType) ui::tabOrder({txtSuppName, cboTransType, txtPayment, b[0], b[1], b[2]});
     else ui::tabOrder({txtSuppName, txtPayment, b[0], b[1], b[2]});
@@ -79,25 +79,31 @@ void CreditorEntryWindow::ChooseSupplier()
     LookUpSupplier();
 }
 
-void CreditorEntryWindow::LookUpSupplier()
+ui::Leave CreditorEntryWindow::LookUpSupplier()
 {
-    if (txtSuppCode->text().isEmpty()) return;
+    if (txtSuppCode->text().isEmpty()) return ui::Leave::Taken;
     const std::optional<SupplierShown> s = findSupplier(db(), txtSuppCode->text());
     if (!s) {
         msgBox(QStringLiteral("Supplier not found"), m_title, MsgIcon::Information);
-        return;
+        return ui::refusedMovingOn();
     }
     txtSuppName->setText(s->name);
     txtStreet->setText(s->street);
     txtArea->setText(s->area);
     txtCity->setText(s->town);
+    return ui::Leave::Taken;
 }
 
-void CreditorEntryWindow::amountLeft()
+ui::Leave CreditorEntryWindow::amountLeft()
 {
-    if (const auto shown = amountShown(txtPayment->text())) txtPayment->setText(*shown);
-    else txtPayment->setFocus();
+    // An amount that is no number keeps the operator in the box.
+    if (const auto shown = amountShown(txtPayment->text())) {
+        txtPayment->setText(*shown);
+        return ui::Leave::Taken;
+    }
+    return ui::Leave::Refused;
 }
+
 
 void CreditorEntryWindow::clear()
 {

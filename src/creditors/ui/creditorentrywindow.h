@@ -21,10 +21,10 @@ public:
     // Leaving the name box: the pick list for its text.
     void ChooseSupplier();
     // Leaving the code box: the supplier with that code.
-    void LookUpSupplier();
+    ui::Leave LookUpSupplier();
     // Leaving the amount box: a number is shown with two decimals; other text
     // keeps the focus there.
-    void amountLeft();
+    ui::Leave amountLeft();
     // Empties the window for the next one.
     void clear();
     void save();

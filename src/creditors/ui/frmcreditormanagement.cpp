@@ -118,7 +118,7 @@ frmCreditorManagement::frmCreditorManagement(QWidget* parent)
     tabAccount->addTab(transfers, QStringLiteral("Trans&fers"));
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabAccount, 1);
@@ -135,8 +135,8 @@ frmCreditorManagement::frmCreditorManagement(QWidget* parent)
     ui::onFocusIn(TxtSuppName2, [this] { rememberName(TxtSuppName2); });
     ui::onFocusOut(TxtSuppName, [this] { ChooseSourceSupplier(); });
     ui::onFocusOut(TxtSuppName2, [this] { ChooseTargetSupplier(); });
-    ui::onFocusOut(txtSuppCode, [this] { LookUpSourceSupplier(); });
-    ui::onFocusOut(txtSuppCode2, [this] { LookUpTargetSupplier(); });
+    ui::onLeaving(txtSuppCode, [this] { return LookUpSourceSupplier(); });
+    ui::onLeaving(txtSuppCode2, [this] { return LookUpTargetSupplier(); });
     ui::onKey(dgAccountTrans, Qt::Key_Delete, [this] { DeletePayment(); });
     ui::tabOrder({TxtSuppName, dgAccountTrans, m_mainCommands->buttons()[0], m_mainCommands->buttons()[1]});
     ui::tabOrder({TxtSuppName2, cmdProcess});
@@ -172,16 +172,16 @@ void frmCreditorManagement::ChooseTargetSupplier()
     LookUpTargetSupplier();
 }
 
-void frmCreditorManagement::LookUpSourceSupplier()
+ui::Leave frmCreditorManagement::LookUpSourceSupplier()
 {
     const std::optional<SupplierShown> s = findSupplier(db(), txtSuppCode->text());
     if (!s) {
         if (!supplierCodeOf(txtSuppCode->text())) {
             // An empty code or one that is no whole number: nothing to look up.
-            if (txtSuppCode->text().trimmed().isEmpty()) return;
+            if (txtSuppCode->text().trimmed().isEmpty()) return ui::Leave::Taken;
         }
         msgBox(QStringLiteral("Supplier not found"), kTitle, MsgIcon::Information);
-        return;
+        return ui::refusedMovingOn();
     }
     txtSuppCode->setText(QString::number(s->code));
     TxtSuppName->setText(s->name);
@@ -192,15 +192,16 @@ void frmCreditorManagement::LookUpSourceSupplier()
     m_sourceCode = s->code;
     LoadCreditorTransactions();
     applySaveRule(true);
+    return ui::Leave::Taken;
 }
 
-void frmCreditorManagement::LookUpTargetSupplier()
+ui::Leave frmCreditorManagement::LookUpTargetSupplier()
 {
     const std::optional<SupplierShown> s = findSupplier(db(), txtSuppCode2->text());
     if (!s) {
-        if (txtSuppCode2->text().trimmed().isEmpty()) return;
+        if (txtSuppCode2->text().trimmed().isEmpty()) return ui::Leave::Taken;
         msgBox(QStringLiteral("Supplier not found"), kTitle, MsgIcon::Information);
-        return;
+        return ui::refusedMovingOn();
     }
     txtSuppCode2->setText(QString::number(s->code));
     TxtSuppName2->setText(s->name);
@@ -210,6 +211,7 @@ void frmCreditorManagement::LookUpTargetSupplier()
     txtCity2->setText(s->town);
     m_targetCode = s->code;
     applySaveRule(false);
+    return ui::Leave::Taken;
 }
 
 void frmCreditorManagement::applySaveRule(bool fromSource)

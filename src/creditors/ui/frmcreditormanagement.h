@@ -24,8 +24,8 @@ public:
 
     void ChooseSourceSupplier();
     void ChooseTargetSupplier();
-    void LookUpSourceSupplier();
-    void LookUpTargetSupplier();
+    ui::Leave LookUpSourceSupplier();
+    ui::Leave LookUpTargetSupplier();
     void LoadCreditorTransactions();
     void PickTransaction();
     void TransferTransaction();

@@ -101,12 +101,12 @@ frmExpenses::frmExpenses(QWidget* parent)
     txtTotalPaid->setGeometry(768, 412, 160, 22);
 
     m_captureCommands = std::make_unique<ui::CommandRow>(this, capturePage, std::initializer_list<ui::Command>{
-        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveExpenses(); }, Qt::Key_F2}),
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { CancelExpenses(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] {
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveExpenses(); }, Qt::Key_F2},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { CancelExpenses(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] {
              m_closeDefaultYes = false;
              close();
-         }},
+         }}),
     });
     m_captureCommands->place(8, 444, 120, 30, 8);
 
@@ -149,17 +149,18 @@ frmExpenses::frmExpenses(QWidget* parent)
     m_viewCommands = std::make_unique<ui::CommandRow>(this, viewPage, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), [this] { LoadExpenses(); }, Qt::Key_F8, true},
         {QStringLiteral("Preview (F4)"), QStringLiteral("cmdPreview"), [this] { PreviewExpenses(); }, Qt::Key_F4, true},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdExit"), [this] {
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdExit"), [this] {
              m_closeDefaultYes = true;
              close();
-         }},
+         }}),
     });
     m_viewCommands->place(8, 444, 120, 30, 8);
 
     // ---- Events.
     ui::onFocusOut(TxtSupName, [this] { ChooseSupplier(); });
     ui::onFocusOut(cboExpense, [this] { ResolveExpenseType(); });
-    ui::onFocusOut(txtAmountPaid, [this] { AcceptExpenseLine(); });
+    // The line is taken as the amount is left; a refusal stops any command.
+    ui::onLeaving(txtAmountPaid, [this] { return AcceptExpenseLine(); });
     on(dgExpense, &QTableWidget::cellDoubleClicked, [this] {
         const int row = dgExpense->currentRow();
         if (row >= 0) EditExpenseLine(row);
@@ -211,18 +212,21 @@ void frmExpenses::ResolveExpenseType()
     txtExpenseId->setText(QString::number(ExpenseJournal::ResolveExpenseType(db(), cboExpense->currentText())));
 }
 
-void frmExpenses::goTo(FormField field)
+ui::Leave frmExpenses::refusal(FormField field)
 {
+    // The description refused sends the focus there; the amount keeps it;
+    // a supplier or a type missing stops the line where the focus went.
     switch (field) {
-    case FormField::Description: txtDescription->setFocus(); break;
-    case FormField::Amount: txtAmountPaid->setFocus(); break;
+    case FormField::Description: return ui::refusedTo(txtDescription);
+    case FormField::Amount: return ui::Leave::Refused;
     case FormField::Supplier:
     case FormField::TransType:
     case FormField::None: break;
     }
+    return ui::refusedMovingOn();
 }
 
-void frmExpenses::AcceptExpenseLine()
+ui::Leave frmExpenses::AcceptExpenseLine()
 {
     ExpenseEntry entry;
     entry.date = dtpDate->date();
@@ -235,12 +239,12 @@ void frmExpenses::AcceptExpenseLine()
     auto parsed = ExpenseJournal::parseLine(entry);
     if (const auto* r = std::get_if<Refusal>(&parsed)) {
         r->show();
-        goTo(r->field);
-        return;
+        return refusal(r->field);
     }
     m_capture.accept(std::get<ExpenseLine>(parsed));
     showCapture();
     ClearExpenseEntry();
+    return ui::Leave::Taken;
 }
 
 void frmExpenses::EditExpenseLine(int row)

@@ -33,7 +33,7 @@ public:
     void ChooseSupplier();
     void LookUpSupplier();
     void ResolveExpenseType();
-    void AcceptExpenseLine();
+    ui::Leave AcceptExpenseLine();
     void EditExpenseLine(int row);
     void ClearExpenseEntry();
     void CancelExpenses();
@@ -53,7 +53,7 @@ protected:
 
 private:
     void showCapture();
-    void goTo(FormField field);
+    ui::Leave refusal(FormField field);
     ExpenseRange range() const;
 
     QTabWidget* tabExpenses = nullptr;

@@ -16,7 +16,7 @@ CustomerRecordWindow::CustomerRecordWindow(const QString& name, const QString& c
     m_id->setVisible(false);
     m_id->setFocusPolicy(Qt::NoFocus);
     keys()->setCloseOnF7Esc(false);
-    keys()->bindKey(Qt::Key_Escape, [this] { close(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { close(); }, ui::Gate::Abandons);
 }
 
 QLineEdit* CustomerRecordWindow::addBox(const QString& caption, const QString& name, int maxLength, int x, int y, int labelWidth,
@@ -35,8 +35,8 @@ void CustomerRecordWindow::addCommands(int x, int y, std::function<void()> save,
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), std::move(save), Qt::Key_F2},
                   {QStringLiteral("Searc&h (F5)"), QStringLiteral("cmdSearch"), std::move(search), Qt::Key_F5},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel), Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel), Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(x, y, 100, 30, 6);
 }

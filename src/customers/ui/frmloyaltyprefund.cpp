@@ -88,8 +88,8 @@ frmLoyaltyPrefund::frmLoyaltyPrefund(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { Save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { Cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { Cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(8, 290, 120, 30, 6);
     const auto& b = m_commands->buttons();

@@ -27,7 +27,7 @@ DebtorEntryWindow::DebtorEntryWindow(const QString& name, const QString& caption
     txtAmount->setFont(bold);
     txtAmount->setAlignment(Qt::AlignRight);
     txtAccountID = ui::hiddenEdit(this, hiddenIdName);
-    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Debtors")); });
+    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Debtors")); }, ui::Gate::Own);
 }
 
 void DebtorEntryWindow::row(QWidget* w, const QString& caption, const QString& labelName, int& y, int width)
@@ -51,7 +51,7 @@ void DebtorEntryWindow::build(const std::function<void(int& y)>& middle, const s
     m_commands->place(8, y + 8, 116, 28, 6);
     setFixedSize(380, y + 48);
     ui::onFocusOut(txtAccountNo, [this] { LookUpAccount(); });
-    ui::onFocusOut(txtAmount, [this] { amountLeft(); });
+    ui::onLeaving(txtAmount, [this] { return amountLeft(); });
     txtAccountNo->setFocus();
 }
 
@@ -74,16 +74,19 @@ void DebtorEntryWindow::LookUpAccount()
     showAccount(findPostingAccount(db(), txtAccountNo->text()));
 }
 
-void DebtorEntryWindow::amountLeft()
+ui::Leave DebtorEntryWindow::amountLeft()
 {
     if (const auto shown = postingAmountShown(txtAmount->text())) {
         txtAmount->setText(*shown);
-        return;
+        return ui::Leave::Taken;
     }
+    // 0.00 put back, the focus on as the operator moved it: taken so.
     msgBox(QStringLiteral("Amount must be numeric"), m_amountLeftTitle, MsgIcon::Warning);
     txtAmount->setText(QStringLiteral("0.00"));
     txtAmount->selectAll();
+    return ui::Leave::Taken;
 }
+
 
 void DebtorEntryWindow::clear()
 {

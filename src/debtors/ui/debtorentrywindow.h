@@ -19,7 +19,7 @@ public:
     void LookUpAccount();
     // Leaving the amount box: a number is shown "###,###,###,###,##0.00";
     // other text gives "Amount must be numeric" and becomes "0.00".
-    void amountLeft();
+    ui::Leave amountLeft();
     // Empties the window for the next one.
     virtual void clear();
     void save();

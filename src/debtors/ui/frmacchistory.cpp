@@ -63,7 +63,7 @@ frmAccHistory::frmAccHistory(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), [this] { refresh(); }, Qt::Key_F8},
         {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F9},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(8, 428, 120, 28, 8);
 

@@ -41,8 +41,8 @@ frmAccountClasses::frmAccountClasses(QWidget* parent)
         {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
         {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 144, 80, 28, 6);
     m_add = m_commands->button(QStringLiteral("cmdAdd"));

@@ -82,11 +82,11 @@ frmAccountSearch::frmAccountSearch(QWidget* parent)
         {QStringLiteral("&OK (F2)"), QStringLiteral("cmdOK"), [this] { ok(); }, Qt::Key_F2},
         {QStringLiteral("&History (F3)"), QStringLiteral("cmdHistory"), [this] { history(); }, Qt::Key_F3},
         {QStringLiteral("&EDI (F4)"), QStringLiteral("cmdExportEdi"), [this] { exportEdi(); }, Qt::Key_F4},
-        {QStringLiteral("&Cancel (F7)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Cancel (F7)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F7}),
     });
     m_commands->place(8, 462, 120, 28, 8);
     keys()->bindKey(Qt::Key_F5, [this] { corporateDetails(); });
-    keys()->bindKey(Qt::Key_Escape, [this] { cancel(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { cancel(); }, ui::Gate::Abandons);
 
     // The tab order, which Enter follows too.
     QPushButton* okB = m_commands->button(QStringLiteral("cmdOK"));

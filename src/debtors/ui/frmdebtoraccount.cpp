@@ -78,8 +78,8 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
         {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
         {QStringLiteral("&Delete (F8)"), QStringLiteral("cmdDelete"), [this] { remove(); }, Qt::Key_F8},
     });
     m_commands->place(8, 436, 100, 28, 8);
@@ -87,7 +87,7 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent)
     ui::onFocusOut(edit("txtAccountNo"), [this] { lookUpAccount(); });
     ui::onFocusOut(m_class, [this] { lookUpClass(); });
     ui::onFocusOut(m_tender, [this] { lookUpTender(); });
-    ui::onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
+    ui::onLeaving(edit("txtCreditLimit"), [this] { return checkBuyingPower() ? ui::Leave::Taken : ui::Leave::Refused; });
     installHelpKey(this, QStringLiteral("Debtors"));
     ui::runGuarded([this] { loadLists(); });
 }
@@ -158,8 +158,8 @@ bool frmDebtorAccount::checkBuyingPower()
     const auto m = fmt::parseMoney(edit("txtCreditLimit")->text());
     if (!m) {
         msgBox(QStringLiteral("Credit Limit must be numeric"), kTitle, MsgIcon::Warning);
-        edit("txtCreditLimit")->setFocus();
         return false;
+
     }
     edit("txtCreditLimit")->setText(fmt::money(*m));
     return true;

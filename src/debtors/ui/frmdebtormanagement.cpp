@@ -117,7 +117,7 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent)
     m_tabs->addTab(transferPage, QStringLiteral("Trans&fer Transactions"));
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(8, 502, 120, 28, 8);
 
@@ -127,10 +127,10 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent)
     m_timer->setSingleShot(true);
     on(m_timer, &QTimer::timeout, [this] { afterCorrection(); });
 
-    ui::onFocusOut(m_source.edit("txtAccountNo"), [this] { sourceNumberLeft(); });
-    ui::onFocusOut(m_source.edit("txtSurname"), [this] { sourceSurnameLeft(); });
-    ui::onFocusOut(m_target.edit("txtAccountNo"), [this] { targetNumberLeft(); });
-    ui::onFocusOut(m_target.edit("txtSurname"), [this] { targetSurnameLeft(); });
+    ui::onLeaving(m_source.edit("txtAccountNo"), [this] { return sourceNumberLeft(); });
+    ui::onLeaving(m_source.edit("txtSurname"), [this] { return sourceSurnameLeft(); });
+    ui::onLeaving(m_target.edit("txtAccountNo"), [this] { return targetNumberLeft(); });
+    ui::onLeaving(m_target.edit("txtSurname"), [this] { return targetSurnameLeft(); });
     on(m_source.list, &QTableWidget::cellDoubleClicked, [this] { sourceListChosen(); });
     on(m_target.list, &QTableWidget::cellDoubleClicked, [this] { targetListChosen(); });
     // Enter in a list chooses its row; Delete in the statement deletes.
@@ -262,12 +262,12 @@ void frmDebtorManagement::fillList(QTableWidget* list, const QString& surname)
     if (!rows.isEmpty()) list->setCurrentCell(0, 0);
 }
 
-void frmDebtorManagement::sourceNumberLeft()
+ui::Leave frmDebtorManagement::sourceNumberLeft()
 {
     const QString typed = m_source.edit("txtAccountNo")->text();
     if (typed.isEmpty()) {
         m_source.edit("txtSurname")->setFocus();
-        return;
+        return ui::Leave::Taken;
     }
     std::optional<ManagedAccount> a;
     const SourceLookup r = findSourceAccount(db(), typed, administrationMenuEnabled(), a);
@@ -275,34 +275,36 @@ void frmDebtorManagement::sourceNumberLeft()
     if (r == SourceLookup::AccessDenied) {
         msgBox(QStringLiteral("Access Denied"), kSearchError, MsgIcon::Warning);
         ClearSourceAccount();
-        return;
+        return ui::refusedMovingOn();
     }
     if (!a) {
         ClearSourceAccount();
         msgBox(kNotFound, kSearchError, MsgIcon::Warning);
-        m_source.edit("txtSurname")->setFocus();
-    } else {
-        fillPanel(m_source, *a);
+        LoadAccountTransactions();
+        return ui::refusedTo(m_source.edit("txtSurname"));
     }
+    fillPanel(m_source, *a);
     LoadAccountTransactions();
+    return ui::Leave::Taken;
 }
 
-void frmDebtorManagement::sourceSurnameLeft()
+ui::Leave frmDebtorManagement::sourceSurnameLeft()
 {
     const QString surname = m_source.edit("txtSurname")->text();
-    if (surname.isEmpty()) return;
+    if (surname.isEmpty()) return ui::Leave::Taken;
     fillList(m_source.list, surname);
     withdrawAuthorisation();
     const auto a = firstBySurname(db(), surname);
     if (!a) {
         ClearSourceAccount();
         msgBox(kNotFound, kSearchError, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     fillPanel(m_source, *a, true);
     if (m_source.list->rowCount() > 0 && m_source.list->currentRow() >= 0)
         m_source.edit("txtSurname")->setText(m_source.list->item(m_source.list->currentRow(), 1)->text());
     LoadAccountTransactions();
+    return ui::Leave::Taken;
 }
 
 void frmDebtorManagement::sourceListChosen()
@@ -316,34 +318,36 @@ void frmDebtorManagement::sourceListChosen()
     LoadAccountTransactions();
 }
 
-void frmDebtorManagement::targetNumberLeft()
+ui::Leave frmDebtorManagement::targetNumberLeft()
 {
     const QString typed = m_target.edit("txtAccountNo")->text();
     if (typed.isEmpty()) {
         m_target.edit("txtSurname")->setFocus();
-        return;
+        return ui::Leave::Taken;
     }
     if (const auto a = findOrdinaryAccount(db(), typed)) {
         fillPanel(m_target, *a);
-        return;
+        return ui::Leave::Taken;
     }
     ClearTargetAccount();
     msgBox(kNotFound, kSearchError, MsgIcon::Warning);
-    m_target.edit("txtSurname")->setFocus();
+    return ui::refusedTo(m_target.edit("txtSurname"));
 }
 
-void frmDebtorManagement::targetSurnameLeft()
+ui::Leave frmDebtorManagement::targetSurnameLeft()
 {
     const QString surname = m_target.edit("txtSurname")->text();
-    if (surname.isEmpty()) return;
+    if (surname.isEmpty()) return ui::Leave::Taken;
     fillList(m_target.list, surname);
     if (const auto a = firstBySurname(db(), surname)) {
         fillPanel(m_target, *a);
-        return;
+        return ui::Leave::Taken;
     }
     ClearTargetAccount();
     msgBox(kNotFound, kSearchError, MsgIcon::Warning);
+    return ui::refusedMovingOn();
 }
+
 
 void frmDebtorManagement::targetListChosen()
 {

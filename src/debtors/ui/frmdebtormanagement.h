@@ -36,11 +36,11 @@ public:
         QLineEdit* edit(const char* name) const { return edits.value(QString::fromLatin1(name)); }
     };
 
-    void sourceNumberLeft();
-    void sourceSurnameLeft();
+    ui::Leave sourceNumberLeft();
+    ui::Leave sourceSurnameLeft();
     void sourceListChosen();
-    void targetNumberLeft();
-    void targetSurnameLeft();
+    ui::Leave targetNumberLeft();
+    ui::Leave targetSurnameLeft();
     void targetListChosen();
     void LoadAccountTransactions();
     void ClearSourceAccount();

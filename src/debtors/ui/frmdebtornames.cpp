@@ -23,7 +23,7 @@ frmDebtorNames::frmDebtorNames(QWidget* parent) : FormWindow(QStringLiteral("frm
     // Enter picks the row here rather than moving on.
     keys()->bindKey(Qt::Key_Return, [this] { choose(); });
     keys()->bindKey(Qt::Key_Enter, [this] { choose(); });
-    keys()->bindKey(Qt::Key_Escape, [this] { escape(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { escape(); }, ui::Gate::Abandons);
 }
 
 void frmDebtorNames::FormatDebtorGrid()

@@ -20,8 +20,8 @@ frmDebtorPayments::frmDebtorPayments(QWidget* parent)
         },
         {
             {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-            {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { clear(); }},
-            {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+            ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { clear(); }}),
+            ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
         });
     ui::limitToColumns(QStringLiteral("DEBTORS"), {{txtSurname, QStringLiteral("SURNAME")},
                                                    {txtFirstName, QStringLiteral("FIRSTNAME")},

@@ -40,7 +40,7 @@ frmEmailing::frmEmailing(QWidget* parent)
     place(m_password, "lblMailPassword", "Mail Password", 274);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Send"), QStringLiteral("cmdSend"), [this] { send(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 124, 100, 28, 8);
     ui::tabOrder({m_start, m_end, m_message, m_password, m_commands->buttons()[0], m_commands->buttons()[1]});

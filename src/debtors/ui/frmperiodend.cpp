@@ -39,7 +39,7 @@ frmMonthEndPrepare::frmMonthEndPrepare(QWidget* parent)
     caption->setFont(bold);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Run"), QStringLiteral("cmdRun"), [this] { run(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 56, 116, 28, 6);
     setFixedSize(260, 96);
@@ -92,13 +92,13 @@ frmDebtorOpeningBals::frmDebtorOpeningBals(QWidget* parent)
     ui::setColumnTwips(dgAccPeriods, widths);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Run"), QStringLiteral("cmdRun"), [this] { run(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->placeColumn(8, 200, 120, 28, 6);
     setFixedSize(520, 320);
     const auto& b = m_commands->buttons();
     ui::tabOrder({dtpSdate, dtpEdate, dtpNxtSDate, dtpNxtEDate, b[0], b[1]});
-    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Debtors")); });
+    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Debtors")); }, ui::Gate::Own);
 }
 
 void frmDebtorOpeningBals::opened()
@@ -152,7 +152,7 @@ frmDebtorsBalReverse::frmDebtorsBalReverse(QWidget* parent)
     ui::labelled(this, QStringLiteral("To "), QStringLiteral("lblEdate"), dtpEdate, 8, 40, 60, 120);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Run"), QStringLiteral("cmdRun"), [this] { run(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 76, 96, 28, 6);
     setFixedSize(220, 116);

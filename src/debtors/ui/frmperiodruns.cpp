@@ -27,7 +27,7 @@ frmInterest::frmInterest(QWidget* parent) : FormWindow(QStringLiteral("frmIntere
     ui::labelled(this, QStringLiteral("Cut Off Date "), QStringLiteral("lblCutOff"), dtpNextCutOffDate, 8, 68, 100, 120);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Process"), QStringLiteral("cmdProcess"), [this] { process(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 104, 116, 28, 6);
     setFixedSize(260, 144);
@@ -79,7 +79,7 @@ frmDebtorDiscount::frmDebtorDiscount(QWidget* parent)
     ui::labelled(this, QStringLiteral("End Date"), QStringLiteral("lblEDate"), dtpEDate, 8, 108, 100, 120);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Process"), QStringLiteral("cmdProcess"), [this] { process(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 144, 116, 28, 6);
     setFixedSize(260, 184);

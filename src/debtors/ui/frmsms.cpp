@@ -73,8 +73,8 @@ frmSMS::frmSMS(QWidget* parent) : FormWindow(QStringLiteral("frmSMS"), QStringLi
         {QStringLiteral("&Send (F2)"), QStringLiteral("smsSend"), [this] { send(); }, Qt::Key_F2, true},
         {QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), [this] { chooseImportFile(); }, Qt::Key_F3, true},
         {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdRefresh"), [this] { refresh(); }},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(8, 406, 96, 28, 6);
     m_send = m_commands->button(QStringLiteral("smsSend"));
@@ -112,8 +112,8 @@ frmSMS::frmSMS(QWidget* parent) : FormWindow(QStringLiteral("frmSMS"), QStringLi
         if (m_import->isChecked()) setMode(2);
     });
     on(m_to, &QDateEdit::editingFinished, [this] { m_from->setDate(CalcPeriodStartDate(m_to->date())); });
-    ui::onFocusOut(m_cell, [this] { numberCheck(); });
-    ui::onFocusOut(m_message, [this] { messageEntry(); });
+    ui::onLeaving(m_cell, [this] { return numberCheck(); });
+    ui::onLeaving(m_message, [this] { return messageEntry(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_accBals, m_individual, m_import, m_from, m_to, m_rate, m_cell, m_message, m_list, b[0], b[1], b[2], b[3], b[4]});
 }
@@ -181,21 +181,23 @@ void frmSMS::listBalances()
     }
 }
 
-void frmSMS::numberCheck()
+ui::Leave frmSMS::numberCheck()
 {
     const QString t = m_cell->text();
-    if (!t.trimmed().isEmpty() && !readsAsNumber(t)) msgBox(QStringLiteral("Invalid Cellphone number"), kSmsError, MsgIcon::Warning);
+    if (t.trimmed().isEmpty() || readsAsNumber(t)) return ui::Leave::Taken;
+    msgBox(QStringLiteral("Invalid Cellphone number"), kSmsError, MsgIcon::Warning);
+    return ui::refusedMovingOn();
 }
 
-void frmSMS::messageEntry()
+ui::Leave frmSMS::messageEntry()
 {
     if (m_message->text().trimmed().isEmpty()) {
         msgBox(QStringLiteral("Invalid Message"), kSmsError, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     if (!readsAsNumber(m_cell->text())) {
         msgBox(QStringLiteral("Invalid Cellphone number"), kSmsError, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     int row = m_editRow;
     if (row < 0 || row >= m_list->rowCount()) {
@@ -205,7 +207,9 @@ void frmSMS::messageEntry()
     }
     m_list->setItem(row, 1, new QTableWidgetItem(m_cell->text()));
     m_list->setItem(row, 2, new QTableWidgetItem(m_message->text()));
+    return ui::Leave::Taken;
 }
+
 
 void frmSMS::editRow()
 {

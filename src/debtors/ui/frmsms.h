@@ -26,8 +26,8 @@ public:
     void opening();
     void refresh();
     void listBalances();
-    void messageEntry();
-    void numberCheck();
+    ui::Leave messageEntry();
+    ui::Leave numberCheck();
     void editRow();
     void chooseImportFile();
     void importFile(const QString& path);

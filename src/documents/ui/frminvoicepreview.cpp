@@ -57,7 +57,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
              m_preview.print();
              showState();
          }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(222, 486, 74, 27, 4);
 

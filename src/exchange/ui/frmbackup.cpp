@@ -16,7 +16,7 @@ frmBackUp::frmBackUp(QWidget* parent) : FormWindow(QStringLiteral("frmBackUp"), 
     setFixedSize(200, 150);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Backup"), QStringLiteral("cmdBackup"), [this] { backup(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->placeColumn(20, 12, 160, 56, 10);
     chooseFile = [this] { return QFileDialog::getSaveFileName(this); };

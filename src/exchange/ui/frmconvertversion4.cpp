@@ -30,7 +30,7 @@ frmConvertVersion4::frmConvertVersion4(QWidget* parent)
     m_adminPassword->setEchoMode(QLineEdit::Password);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Convert"), QStringLiteral("cmdConvert"), [this] { convert(); }},
-        {QStringLiteral("Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     // Laid out: the password's caption whole at any font, the keys at the
     // foot on the right.

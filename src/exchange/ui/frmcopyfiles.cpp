@@ -48,7 +48,7 @@ frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopy
     m_main = std::make_unique<ui::CommandRow>(this, m_all, std::initializer_list<ui::Command>{
         {QStringLiteral("&Send File(s)"), QStringLiteral("cmdSendfiles"), [this] { showSendTo(true); }},
         {QStringLiteral("&Receive File(s)"), QStringLiteral("cmdReceiveFiles"), [this] { receive(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     QHBoxLayout* allKeys = ui::keyBar(*m_main, QSize(94, 44));
     allKeys->setSpacing(6);
@@ -71,7 +71,7 @@ frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopy
     m_branchNo->setVisible(false);
     m_sendCommands = std::make_unique<ui::CommandRow>(this, m_sendTo, std::initializer_list<ui::Command>{
         {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { send(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { showSendTo(false); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { showSendTo(false); }}),
     });
     ui::FieldRows rows(m_sendTo, sendColumn);
     rows.add({{QStringLiteral("Branch"), QStringLiteral("lblBr"), m_branch, 26}});

@@ -73,7 +73,7 @@ frmFileCreation::frmFileCreation(QWidget* parent) : FormWindow(QStringLiteral("f
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Create file"), QStringLiteral("cmdCreate"), [this] { create(); }},
-        {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }}),
     });
     m_commands->place(20, 40, 105, 40, 10);
     m_status = std::make_unique<ui::StatusLine>(this);
@@ -143,7 +143,7 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     m_counter->hide();
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Process File"), QStringLiteral("cmdProcess"), [this] { process(); }},
-        {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }}),
     });
     m_notImportedLabel = ui::namedLabel(this, QStringLiteral("Files not imported:"), QStringLiteral("lblNotImported"), false);
     m_notImported = new QListWidget(this);
@@ -240,7 +240,7 @@ frmUploadDataSettings::frmUploadDataSettings(QWidget* parent)
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(20, 110, 125, 40, 10);
 }
@@ -270,7 +270,7 @@ frmResetUploadDate::frmResetUploadDate(QWidget* parent)
     m_date->setDate(Clock::today());
     m_commands = std::make_unique<ui::CommandRow>(frame, std::initializer_list<ui::Command>{
         {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { reset(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(12, 56, 110, 40, 16);
 }

@@ -23,7 +23,7 @@ frmQueryConsole::frmQueryConsole(QWidget* parent) : FormWindow(QStringLiteral("f
     ui::lockBox(m_rows);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Run"), QStringLiteral("cmdRun"), [this] { run(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(448, 352, 88, 30, 8);
     ui::tabOrder({m_sql, m_commands->buttons()[0], m_commands->buttons()[1]});

@@ -29,11 +29,11 @@ frmUserFiscal::frmUserFiscal(QWidget* parent) : FormWindow(QStringLiteral("frmUs
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("New Pass"), QStringLiteral("cmdNewPWD"), [this] { save(FiscalUsers::Action::ChangePassword); }},
                   {QStringLiteral("Save"), QStringLiteral("cmdSave"), [this] { save(FiscalUsers::Action::CreateOperator); }},
-                  {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
-                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+                  ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
+                  ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }}),
               });
     m_commands->place(8, 140, 90, 27, 6);
-    ui::onFocusOut(txtUserName, [this] { lookUp(); });
+    ui::onLeaving(txtUserName, [this] { return lookUp(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtUserName, txtFullName, txtFiscalUserID, txtFiscalPassword, b[0], b[1], b[2], b[3]});
 }
@@ -53,14 +53,17 @@ void frmUserFiscal::showForm(const FiscalUserForm& f)
     txtFiscalPassword->setText(f.fiscalPassword);
 }
 
-void frmUserFiscal::lookUp()
+ui::Leave frmUserFiscal::lookUp()
 {
     FiscalUserForm f = form();
-    if (m_users.lookUp(f) == FiscalUsers::LookUp::Failed) return;
+    // A look-up that failed (its error box shown) stops any command.
+    if (m_users.lookUp(f) == FiscalUsers::LookUp::Failed) return ui::refusedMovingOn();
     showForm(f);
     txtUserID->setText(QString::number(m_users.userId()));
     txtFullName->selectAll();
+    return ui::Leave::Taken;
 }
+
 
 void frmUserFiscal::save(FiscalUsers::Action action)
 {

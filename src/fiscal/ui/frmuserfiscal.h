@@ -16,7 +16,7 @@ public:
     explicit frmUserFiscal(QWidget* parent = nullptr);
     ~frmUserFiscal() override;
 
-    void lookUp();
+    ui::Leave lookUp();
     void save(FiscalUsers::Action action);
     void cancel();
 

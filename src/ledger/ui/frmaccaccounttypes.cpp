@@ -29,13 +29,13 @@ frmAccAccountTypes::frmAccAccountTypes(QWidget* parent)
     m_order->setGeometry(112, 70, 60, 21);
     m_commands = std::make_unique<qm::ui::CommandRow>(this, std::initializer_list<qm::ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { saveType(); }, Qt::Key_F2},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 104, 100, 27, 4);
     const auto& b = m_commands->buttons();
     qm::ui::tabOrder({m_id, m_name, m_order, b[0], b[1], b[2], add});
-    on(add, &QPushButton::clicked, [this] { addType(); });
+    ui::onCommand(add, [this] { addType(); });
     qm::ui::onFocusOut(m_id, [this] { lookupType(); });
 }
 

@@ -121,9 +121,7 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
     ui::onFocusOut(cboProcess, [this] { applyMode(); });
     // Receipts lock the payment box, which the focus then never enters: the
     // line is added on leaving the receipt box.
-    ui::onFocusOut(txtDRAmount, [this] {
-        if (txtCRAmount->isReadOnly()) AddCashBookLine();
-    });
+    ui::onLeaving(txtDRAmount, [this] { return txtCRAmount->isReadOnly() ? AddCashBookLine() : ui::Leave::Taken; });
     postOnF2({cboProcess, txtTransDate, cboJNLTypes, txtAccountNo, txtDetails, txtRef, txtDRAmount, txtCRAmount, txtPeriodID});
 
     const auto& b = m_commands->buttons();
@@ -179,16 +177,17 @@ void frmAccCashBook::applyMode()
     cboProcess->setEnabled(false);
 }
 
-void frmAccCashBook::ResolveAccount()
+ui::Leave frmAccCashBook::ResolveAccount()
 {
     EntryAccount current = m_account;
     current.accountNo = txtAccountNo->text();
     const auto resolved =
         CashBook::resolveAccount(db(), m_opening.accountId, cboJNLTypes->currentText(), txtAccountNo->text(), current, m_pickers);
-    if (!resolved) return;
+    if (!resolved) return txtAccountNo->text().isEmpty() ? ui::Leave::Taken : ui::refusedMovingOn();
     m_account = *resolved;
     txtAccountNo->setText(m_account.accountNo);
     showAccount();
+    return ui::Leave::Taken;
 }
 
 void frmAccCashBook::showTotals()
@@ -198,7 +197,7 @@ void frmAccCashBook::showTotals()
     txtCRTotAmount->setText(fmt::money(t.credit));
 }
 
-void frmAccCashBook::AddCashBookLine()
+ui::Leave frmAccCashBook::AddCashBookLine()
 {
     const JournalLineEntry typed = typedEntry();
     const CashBookLineEntry entry{typed.date, typed.typeText, typed.account, typed.details, typed.ref, typed.debit, typed.credit};
@@ -206,13 +205,15 @@ void frmAccCashBook::AddCashBookLine()
     const Money payments = journalTotals(m_lines, m_editing).credit;
     const CheckedCashBookLine checked = CashBook::checkLine(db(), entry, payments, m_balance);
     if (checked.periodId) txtPeriodID->setText(QString::number(*checked.periodId));
-    if (!checked.line) return;
+    // A line refused (its box shown) stops any command given from the box.
+    if (!checked.line) return ui::refusedMovingOn();
     const int row = placeJournalLine(m_lines, m_editing, *checked.line);
     dgClaims->setRowCount(int(m_lines.size()));
     m_editing.reset();
     showLine(row);
     showTotals();
     ClearLineEntry();
+    return ui::Leave::Taken;
 }
 
 void frmAccCashBook::ClearLineEntry()

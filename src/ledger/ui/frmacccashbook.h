@@ -27,8 +27,8 @@ public:
 
     // The handlers, as the controls run them.
     void applyMode();
-    void ResolveAccount();
-    void AddCashBookLine();
+    ui::Leave ResolveAccount();
+    ui::Leave AddCashBookLine();
     void cancel();
     void SaveCashBookJournal();
     void PostCashBookJournal();
@@ -38,8 +38,8 @@ public:
 
 protected:
     void opened() override;
-    void resolveAccount() override { ResolveAccount(); }
-    void addLine() override { AddCashBookLine(); }
+    ui::Leave resolveAccount() override { return ResolveAccount(); }
+    ui::Leave addLine() override { return AddCashBookLine(); }
     void editCurrentLine() override;
     void deleteCurrentLine() override;
     void post() override { PostCashBookJournal(); }

@@ -33,7 +33,7 @@ frmAccGLSearch::frmAccGLSearch(QWidget* parent) : FormWindow(QStringLiteral("frm
     };
     keys()->bindKey(Qt::Key_Return, enter);
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, enter);
-    keys()->bindKey(Qt::Key_Escape, [this] { escape(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { escape(); }, ui::Gate::Abandons);
 }
 
 void frmAccGLSearch::showEvent(QShowEvent* e)

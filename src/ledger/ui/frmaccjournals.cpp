@@ -92,24 +92,26 @@ void frmAccJournals::opened()
     txtTransDate->setFocus();
 }
 
-void frmAccJournals::ResolveJournalAccount()
+ui::Leave frmAccJournals::ResolveJournalAccount()
 {
     EntryAccount current = m_account;
     current.accountNo = txtAccountNo->text();
     current.accountName = txtAccountName->text();
     const auto resolved = ledger::ResolveJournalAccount(db(), cboJNLTypes->currentText(), txtAccountNo->text(), current, m_pickers);
-    if (!resolved) return;
+    if (!resolved) return txtAccountNo->text().isEmpty() ? ui::Leave::Taken : ui::refusedMovingOn();
     m_account = *resolved;
     txtAccountNo->setText(m_account.accountNo);
     txtAccountName->setText(m_account.accountName);
     showAccount();
+    return ui::Leave::Taken;
 }
 
-void frmAccJournals::AddJournalLine()
+ui::Leave frmAccJournals::AddJournalLine()
 {
     const CheckedLine checked = checkJournalLine(db(), typedEntry());
     if (checked.periodId) txtPeriodID->setText(QString::number(*checked.periodId));
-    if (!checked.line) return;
+    // A line refused (its box shown) stops any command given from the box.
+    if (!checked.line) return ui::refusedMovingOn();
     bool editing = false;
     const int claimLine = txtClaimLine->text().toInt(&editing);
     const int row = placeJournalLine(m_lines, editing ? std::optional<int>(claimLine - 1) : std::nullopt, *checked.line);
@@ -117,6 +119,7 @@ void frmAccJournals::AddJournalLine()
     showLine(row);
     ClearJournalLine();
     ShowJournalBalance();
+    return ui::Leave::Taken;
 }
 
 void frmAccJournals::ClearJournalLine()

@@ -18,8 +18,8 @@ public:
     explicit frmAccJournals(QWidget* parent = nullptr);
 
     // The handlers, as the controls run them.
-    void ResolveJournalAccount();
-    void AddJournalLine();
+    ui::Leave ResolveJournalAccount();
+    ui::Leave AddJournalLine();
     void cancel();
     void SaveJournal();
     void PostJournal();
@@ -28,8 +28,8 @@ public:
 
 protected:
     void opened() override;
-    void resolveAccount() override { ResolveJournalAccount(); }
-    void addLine() override { AddJournalLine(); }
+    ui::Leave resolveAccount() override { return ResolveJournalAccount(); }
+    ui::Leave addLine() override { return AddJournalLine(); }
     void editCurrentLine() override;
     void deleteCurrentLine() override;
     void post() override { PostJournal(); }

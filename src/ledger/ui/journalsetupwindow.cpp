@@ -79,9 +79,9 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QSt
     m_grid->setGeometry(8, y, 504, 400 - y - 46);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 400 - 37, 110, 27, 4);
     const auto& b = m_commands->buttons();
@@ -92,10 +92,10 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QSt
 
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(m_grid->currentRow()); });
     ui::onKey(m_grid, Qt::Key_Delete, [this] { deleteRow(); });
-    ui::onFocusOut(m_key, [this] { chooseKey(); });
+    ui::onLeaving(m_key, [this] { return chooseKey(); });
     ui::onFocusOut(m_accountNo, [this] { chooseAccount(); });
     if (m_costType) ui::onFocusOut(m_costType, [this] { chooseCostType(); });
-    ui::onFocusOut(m_side, [this] { acceptEntry(); });
+    ui::onLeaving(m_side, [this] { return acceptEntry(); });
 
     ui::runGuarded([this] {
         m_key->addItems(setupKeys(db(), tenders()));
@@ -108,23 +108,24 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QSt
     });
 }
 
-void JournalSetupWindow::chooseKey()
+ui::Leave JournalSetupWindow::chooseKey()
 {
     if (!isNumeric(m_key->currentText())) {
         if (tenders())
             msgBox(QStringLiteral("Invalid tender type"), QStringLiteral("Tender Setup Error"), MsgIcon::Warning);
         else
             msgBox(QStringLiteral("Invalid Transaction type"), QStringLiteral("Journal Setup Error"), MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     const int key = toInt16(m_key->currentText());
     const auto name = setupKeyName(db(), tenders(), key);
     if (!name) {
         m_keyName->clear();
-        return;
+        return ui::Leave::Taken;
     }
     m_keyName->setText(*name);
     loadGrid(key);
+    return ui::Leave::Taken;
 }
 
 void JournalSetupWindow::loadGrid(int key)
@@ -170,29 +171,30 @@ void JournalSetupWindow::chooseCostType()
     m_costTypeId->setText(costTypeId(db(), m_costType->currentText()).value_or(QStringLiteral("0")));
 }
 
-void JournalSetupWindow::acceptEntry()
+ui::Leave JournalSetupWindow::acceptEntry()
 {
     const QString title = QStringLiteral("Journal Setup Error");
+    // Each refusal stops the line, and any command given from the box; the
+    // focus goes on as the operator moved it (a duplicate account: to the
+    // account box).
     if (isZeroOrNotNumber(m_accountId->text())) {
         msgBox(QStringLiteral("Select account"), title, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     if (m_costTypeId && isZeroOrNotNumber(m_costTypeId->text())) {
         msgBox(QStringLiteral("Select cost type"), title, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     if (m_side->currentText().isEmpty()) {
         msgBox(QStringLiteral("Select Posting side"), title, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     if (m_editing < 0) {
         const QString typed = m_accountNo->text().toUpper();
         for (int r = 0; r < m_grid->rowCount(); ++r) {
             if (m_grid->item(r, 0)->text().toUpper() == typed) {
                 msgBox(QStringLiteral("Account already selected"), title, MsgIcon::Warning);
-                m_accountNo->selectAll();
-                m_accountNo->setFocus();
-                return;
+                return ui::refusedTo(m_accountNo);
             }
         }
     }
@@ -220,7 +222,9 @@ void JournalSetupWindow::acceptEntry()
         m_cashBookName->clear();
     }
     m_accountNo->setFocus();
+    return ui::Leave::Taken;
 }
+
 
 void JournalSetupWindow::editRow(int row)
 {

@@ -18,10 +18,10 @@ struct SetupLine;
 class JournalSetupWindow : public ui::FormWindow {
     Q_OBJECT
 public:
-    void chooseKey();
+    ui::Leave chooseKey();
     void chooseAccount();
     void chooseCostType();
-    void acceptEntry();
+    ui::Leave acceptEntry();
     void editRow(int row);
     void deleteRow();
     void save();

@@ -97,8 +97,8 @@ JournalWindow::JournalWindow(const QString& name, const QString& caption, Journa
     fmeUnPosted->hide();
 
     ui::onFocusOut(txtTransDate, [this] { leaveTransDate(); });
-    ui::onFocusOut(txtAccountNo, [this] { resolveAccount(); });
-    ui::onFocusOut(txtCRAmount, [this] { addLine(); });
+    ui::onLeaving(txtAccountNo, [this] { return resolveAccount(); });
+    ui::onLeaving(txtCRAmount, [this] { return addLine(); });
     on(dgClaims, &QTableWidget::cellDoubleClicked, [this] { editCurrentLine(); });
     ui::onKey(dgClaims, Qt::Key_Return, [this] { editCurrentLine(); });
     ui::onKey(dgClaims, Qt::Key_Delete, [this] { deleteCurrentLine(); });
@@ -107,8 +107,8 @@ JournalWindow::JournalWindow(const QString& name, const QString& caption, Journa
     on(dgJNList, &QTableWidget::cellDoubleClicked, [this] { chooseFromList(); });
     ui::onKey(dgJNList, Qt::Key_Return, [this] { chooseFromList(); });
     for (QWidget* w : std::initializer_list<QWidget*>{dgJNList, dgJnlPreview}) {
-        ui::onKey(w, Qt::Key_Escape, [this] { closeUnposted(); });
-        ui::onKey(w, Qt::Key_F7, [this] { closeUnposted(); });
+        ui::onCommandKey(w, Qt::Key_Escape, [this] { closeUnposted(); }, ui::Gate::Abandons);
+        ui::onCommandKey(w, Qt::Key_F7, [this] { closeUnposted(); }, ui::Gate::Abandons);
     }
 }
 
@@ -117,14 +117,14 @@ void JournalWindow::addJournalKeys(std::function<void()> save, std::function<voi
     m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), std::move(save)},
                           {QStringLiteral("&Post (F3)"), QStringLiteral("cmdPost"), [this] { post(); }},
                           {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { showUnposted(); }},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel)},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}},
+                          ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel)}),
+                          ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }})},
                          nullptr, QSize(110, 30));
 }
 
 void JournalWindow::postOnF2(std::initializer_list<QWidget*> boxes)
 {
-    for (QWidget* w : boxes) ui::onKey(w, Qt::Key_F2, [this] { post(); });
+    for (QWidget* w : boxes) ui::onCommandKey(w, Qt::Key_F2, [this] { post(); });
 }
 
 void JournalWindow::startEntry()

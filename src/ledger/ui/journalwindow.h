@@ -68,8 +68,10 @@ protected:
     JournalWindow(const QString& name, const QString& caption, JournalPickers pickers, const Shape& shape, QWidget* parent);
 
     // The steps each window does its own way.
-    virtual void resolveAccount() = 0;     // leaving the account box
-    virtual void addLine() = 0;            // leaving the credit box
+    // Leaving the account box, and the credit box (the line taken): a
+    // refusal (its box shown) stops any command given from the box.
+    virtual ui::Leave resolveAccount() = 0;
+    virtual ui::Leave addLine() = 0;
     virtual void editCurrentLine() = 0;    // Enter or a double-click on the lines
     virtual void deleteCurrentLine() = 0;  // Delete on the lines
     virtual void post() = 0;               // F2 in an entry box

@@ -103,10 +103,10 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     ui::labelled(this, QStringLiteral(" Tender"), QStringLiteral("lblTType"), cmbTType, 300, 394, 80, 180);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveRemittancePayments(); }, Qt::Key_F2}),
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { SaveRemittancePayments(); }, Qt::Key_F2},
         {QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), [this] { ImportRemittance(); }},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(88, 430, 100, 28, 6);
 
@@ -116,9 +116,10 @@ frmAccPayments::frmAccPayments(QWidget* parent)
         const int rtgs = cmbTType->findText(QStringLiteral("RTGS"));
         if (rtgs >= 0) cmbTType->setCurrentIndex(rtgs);
     });
-    ui::onFocusOut(cmbTType, [this] { ChooseTender(); });
+    ui::onLeaving(cmbTType, [this] { return ChooseTender(); });
     ui::onFocusOut(txtScriptNo, [this] { LoadScriptClaim(); });
-    ui::onFocusOut(txtAwarded, [this] { EnterClaimLine(); });
+    // The line is entered as the award is left; a refusal stops any command.
+    ui::onLeaving(txtAwarded, [this] { return EnterClaimLine(); });
     ui::onKey(txtScriptNo, Qt::Key_Return, [this] { scriptNoEnter(); });
     ui::onKey(txtScriptNo, Qt::Key_Enter, [this] { scriptNoEnter(); });
     ui::onKey(dgClaims, Qt::Key_Return, [this] { EditClaimLine(); });
@@ -225,14 +226,14 @@ void frmAccPayments::ChooseDebtorAccount()
     }
 }
 
-void frmAccPayments::ChooseTender()
+ui::Leave frmAccPayments::ChooseTender()
 {
-    if (cmbTType->currentIndex() < 0) return;
+    if (cmbTType->currentIndex() < 0) return ui::Leave::Taken;
     bool notFound = false;
     const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText(), m_cheque, {}, &notFound);
-    if (t) return;
+    if (t) return ui::Leave::Taken;
     if (notFound && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
-    cmbTType->setFocus();
+    return ui::Leave::Refused;
 }
 
 void frmAccPayments::LoadScriptClaim()
@@ -243,18 +244,17 @@ void frmAccPayments::LoadScriptClaim()
     txtAwarded->selectAll();
 }
 
-void frmAccPayments::EnterClaimLine()
+ui::Leave frmAccPayments::EnterClaimLine()
 {
     RemittanceEntry e = entry();
     const RemittanceCapture::EnterResult r = m_capture.enterClaimLine(e);
     showEntry(e);
-    if (r == RemittanceCapture::EnterResult::Refused) {
-        txtScriptNo->setFocus();
-        return;
-    }
-    if (r != RemittanceCapture::EnterResult::Entered) return;
+    // Refused: the script box takes the focus.
+    if (r == RemittanceCapture::EnterResult::Refused) return ui::refusedTo(txtScriptNo);
+    if (r != RemittanceCapture::EnterResult::Entered) return ui::Leave::Taken;
     showLines();
     ClearScriptEntry();
+    return ui::Leave::Taken;
 }
 
 void frmAccPayments::EditClaimLine()

@@ -33,9 +33,9 @@ public:
     // The window's operations.
     void ChooseMedicalAid();
     void ChooseDebtorAccount();
-    void ChooseTender();
+    ui::Leave ChooseTender();
     void LoadScriptClaim();
-    void EnterClaimLine();
+    ui::Leave EnterClaimLine();
     void EditClaimLine();
     void RemoveClaimLine();
     void SaveRemittancePayments();

@@ -72,7 +72,7 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), [this] { refresh(); }, Qt::Key_F8},
         {QStringLiteral("&Export"), QStringLiteral("cmdExport"), [this] { exportClaims(); }},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(420, 8, 86, 28, 4);
 

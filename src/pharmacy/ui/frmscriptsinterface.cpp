@@ -67,8 +67,8 @@ frmScriptsInterface::frmScriptsInterface(QWidget* parent) : FormWindow(QStringLi
     ui::onKey(dgScripts, Qt::Key_Return, [this] { LoadChosenScripts(); });
     ui::onKey(dgScripts, Qt::Key_Delete, [this] { deleteScripts(); });
     ui::onKey(txtScanRxBarcode, Qt::Key_Return, [this] { scan(); });
-    keys()->bindKey(QKeySequence(Qt::Key_F7), [this] { closeWithoutLoading(); });
-    keys()->bindKey(QKeySequence(Qt::Key_Escape), [this] { closeWithoutLoading(); });
+    keys()->bindKey(QKeySequence(Qt::Key_F7), [this] { closeWithoutLoading(); }, ui::Gate::Abandons);
+    keys()->bindKey(QKeySequence(Qt::Key_Escape), [this] { closeWithoutLoading(); }, ui::Gate::Abandons);
 }
 
 void frmScriptsInterface::takeInput(const pos::ScriptsForSale& input)

@@ -38,10 +38,10 @@ frmStockEnquiryOtherBranch::frmStockEnquiryOtherBranch(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("Search (F5)"), QStringLiteral("cmdSearch"), [this] { SearchOtherBranch(); }, Qt::Key_F5, true},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7, true}});
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7, true})});
     ui::placeInTwips(m_commands->button(QStringLiteral("cmdSearch")), 8880, 120, 1215, 855);
     ui::placeInTwips(m_commands->button(QStringLiteral("CmdClose")), 10200, 120, 1215, 855);
-    keys()->bindKey(Qt::Key_Escape, [this] { close(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { close(); }, ui::Gate::Abandons);
     dgProducts = new QTableWidget(0, 12, this);
     dgProducts->setObjectName(QStringLiteral("dgProducts"));
     dgProducts->setEditTriggers(QAbstractItemView::NoEditTriggers);

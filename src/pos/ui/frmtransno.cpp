@@ -27,7 +27,7 @@ frmTransNO::frmTransNO(QWidget* parent) : FormWindow(QStringLiteral("frmTransNO"
     layout->addWidget(txtTransNo);
     keys()->setEnterAsTab(false);
     ui::onKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
-    ui::onKey(txtTransNo, Qt::Key_Escape, [this] { escape(); });
+    ui::onCommandKey(txtTransNo, Qt::Key_Escape, [this] { escape(); }, ui::Gate::Abandons);
 }
 
 void frmTransNO::enter()

@@ -122,13 +122,13 @@ void frmQuatation::build()
         {QStringLiteral("&Accept (F3)"), QStringLiteral("cmdAccept"), [this] { accept(); }, Qt::Key_F3},
         {QStringLiteral("Acc (F4)"), QStringLiteral("cmdAccount"), [this] { account(); }, Qt::Key_F4},
         {QStringLiteral("Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
         {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }},
         {QStringLiteral("Sale"), QStringLiteral("cmdSaleQuotation"), [this] { saleQuotation(); }},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 500, 90, 40, 4);
-    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Quotation")); });
+    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Quotation")); }, ui::Gate::Own);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
@@ -145,7 +145,7 @@ void frmQuatation::build()
         readBoxes();
         m_q.priceEntered();
     });
-    ui::onFocusOut(txtPrice, [this] { priceLeft(); });
+    ui::onLeaving(txtPrice, [this] { return priceLeft(); });
     ui::onFocusOut(txtQty, [this] { qtyLeft(); });
     ui::onKey(dgCode, Qt::Key_Delete, [this] { gridDelete(); });
 
@@ -227,16 +227,20 @@ void frmQuatation::afterLookUp(bool found)
     else m_q.productEntered();
 }
 
-void frmQuatation::priceLeft()
+ui::Leave frmQuatation::priceLeft()
 {
     readBoxes();
+    const QString typed = txtPrice->text();
     const bool keep = m_q.priceCheck(db());
     showState();
-    if (!keep) {
-        txtPrice->setFocus();
-        txtPrice->selectAll();
-    }
+    if (keep) return ui::Leave::Taken;
+    // A price that is no number keeps the operator in the box until it is
+    // put right; one whose change was not authorised is put back, the focus
+    // in the box. Either way Accept waits.
+    return txtPrice->text() == typed ? ui::Leave::Refused : ui::refusedTo(txtPrice);
 }
+
+
 
 void frmQuatation::qtyLeft()
 {

@@ -52,7 +52,7 @@ private:
     void showState();
     void productLeft();
     void runSearch(const ProductSearch& s);
-    void priceLeft();
+    ui::Leave priceLeft();
     void qtyLeft();
     void gridDelete();
     void afterLookUp(bool found);

@@ -71,10 +71,10 @@ frmQuotationMain::frmQuotationMain(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&New (F2)"), QStringLiteral("cmdNew"), [this] { newQuotation(); }, Qt::Key_F2},
         {QStringLiteral("&Refresh (F3)"), QStringLiteral("cmdRefresh"), [this] { refresh(); }, Qt::Key_F3},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(4680 / 15, 6000 / 15, 1335 / 15, 855 / 15, (6120 - 4680 - 1335) / 15);
-    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Quotation")); });
+    keys()->bindKey(QKeySequence(Qt::Key_F1), [] { ShowHelpTopic(QStringLiteral("Quotation")); }, ui::Gate::Own);
     on(dgQuotation, &QTableView::doubleClicked, [this] { openCurrent(); });
     ui::onKey(dgQuotation, Qt::Key_Return, [this] { openCurrent(); });
     const auto& b = m_commands->buttons();

@@ -35,24 +35,22 @@ frmAddBranch::frmAddBranch(QWidget* parent) : FormWindow(QStringLiteral("frmAddB
     ui::limitToColumns(QStringLiteral("BRANCHES"), {{m_name, "BRANCHNAME"}, {m_street, "STREET"}, {m_area, "AREA"}, {m_city, "CITY"}, {m_tel, "PHONENO"}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { clear(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { clear(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, y + 10, 110, 27, 4);
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_no, m_local, m_name, m_street, m_area, m_city, m_tel, b[0], b[1], b[2]});
-    ui::onFocusOut(m_no, [this] { lookUp(); });
+    ui::onLeaving(m_no, [this] { return lookUp(); });
 }
 
-void frmAddBranch::lookUp()
+ui::Leave frmAddBranch::lookUp()
 {
     if (!isNumeric(m_no->text())) {
-        if (!m_no->text().isEmpty()) {
-            msgBox(QStringLiteral("Branch No must be numeric"), QStringLiteral("Add Branch Error"), MsgIcon::Warning);
-            m_no->clear();
-            m_no->setFocus();
-        }
-        return;
+        if (m_no->text().isEmpty()) return ui::Leave::Taken;
+        msgBox(QStringLiteral("Branch No must be numeric"), QStringLiteral("Add Branch Error"), MsgIcon::Warning);
+        m_no->clear();
+        return ui::refusedTo(m_no);
     }
     if (const auto r = Branches::find(db(), m_no->text())) {
         m_name->setText(r->name);
@@ -62,7 +60,9 @@ void frmAddBranch::lookUp()
         m_tel->setText(r->phone);
         m_local->setChecked(r->local);
     }
+    return ui::Leave::Taken;
 }
+
 
 void frmAddBranch::save()
 {

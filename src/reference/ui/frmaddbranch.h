@@ -15,7 +15,7 @@ class frmAddBranch : public ui::FormWindow {
 public:
     explicit frmAddBranch(QWidget* parent = nullptr);
 
-    void lookUp();
+    ui::Leave lookUp();
     void save();
     void clear();
 

@@ -67,7 +67,7 @@ frmControlVariables::frmControlVariables(QWidget* parent)
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(280, y + 8, 82, 27, 4);
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);

@@ -19,7 +19,7 @@ frmForexEchangeRates::frmForexEchangeRates(QWidget* parent)
     m_rate->setGeometry(112, 10, 136, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(88, 44, 78, 27, 4);
     ui::tabOrder({m_rate, m_commands->buttons()[0], m_commands->buttons()[1]});

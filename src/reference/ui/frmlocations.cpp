@@ -35,7 +35,7 @@ frmLocations::frmLocations(QWidget* parent) : MasterRecordWindow(QStringLiteral(
         },
         [this] { lookUpName(); }, [this] { save(); }, [this] { cancel(); }, [this] { remove(); });
     commands()->place(8, 84, 82, 27, 4);
-    on(m_add, &QPushButton::clicked, [this] { add(); });
+    ui::onCommand(m_add, [this] { add(); });
     ui::onFocusOut(m_no, [this] { lookUpNumber(); });
     // Esc and F7 leave this window open.
     keys()->setCloseOnF7Esc(false);

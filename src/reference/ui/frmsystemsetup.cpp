@@ -142,7 +142,7 @@ frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frm
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     auto* keys = new QHBoxLayout;
     keys->addStretch(1);

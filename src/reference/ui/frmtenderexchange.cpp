@@ -40,7 +40,7 @@ frmTenderExchange::frmTenderExchange(QWidget* parent)
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(276, 340, 96, 27, 4);
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
@@ -52,7 +52,7 @@ frmTenderExchange::frmTenderExchange(QWidget* parent)
         if (!Rate::parse(m_rate->text().trimmed())) m_rate->setText(m_remembered);
     });
     ui::onFocusIn(m_discount, [this] { m_remembered = m_discount->text(); });
-    ui::onFocusOut(m_discount, [this] { applyEdit(); });
+    ui::onLeaving(m_discount, [this] { return applyEdit(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_grid, m_tender, m_rate, m_discount, b[0], b[1]});
 
@@ -101,9 +101,10 @@ void frmTenderExchange::editRow()
     m_rate->setFocus();
 }
 
-void frmTenderExchange::applyEdit()
+ui::Leave frmTenderExchange::applyEdit()
 {
-    ui::runGuarded(
+    // A discount capped is taken as capped; a failure stops any command.
+    const bool ran = ui::runGuarded(
         [this] {
             const auto edit = TenderExchange::applyRules(m_rate->text(), m_discount->text(), m_cap);
             if (!isNumeric(m_discount->text())) m_discount->setText(QStringLiteral("0"));
@@ -125,7 +126,9 @@ void frmTenderExchange::applyEdit()
             }
         },
         ui::ErrorBox::TwoBlanks);
+    return ran ? ui::Leave::Taken : ui::refusedMovingOn();
 }
+
 
 void frmTenderExchange::save()
 {

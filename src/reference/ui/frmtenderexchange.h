@@ -20,7 +20,7 @@ public:
     void takeInput(const Authorisation& authorisation) override;
     void fillGrid();
     void editRow();
-    void applyEdit();
+    ui::Leave applyEdit();
     void save();
 
 private:

@@ -47,14 +47,14 @@ frmTranType::frmTranType(QWidget* parent) : FormWindow(QStringLiteral("frmTranTy
     m_tenderValue->setGeometry(132, 160, 236, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
         {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 210, 88, 27, 4);
-    on(m_add, &QPushButton::clicked, [this] { add(); });
+    ui::onCommand(m_add, [this] { add(); });
     ui::onFocusOut(m_no, [this] { lookUp(); });
-    ui::onFocusOut(m_category, [this] { resolveCategory(); });
+    ui::onLeaving(m_category, [this] { return resolveCategory(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_no, m_add, m_desc, m_module, m_tender, m_category, m_tenderValue, b[0], b[1], b[2], b[3]});
     ui::runGuarded([this] { fillLists(); });
@@ -98,15 +98,17 @@ void frmTranType::add()
     }
 }
 
-void frmTranType::resolveCategory()
+ui::Leave frmTranType::resolveCategory()
 {
     if (const auto id = TranTypes::categoryId(db(), m_category->currentText())) {
         m_categoryId = *id;
-    } else {
-        m_categoryId = 0;
-        msgBox(QStringLiteral("Invalid Category Name"), kError, MsgIcon::Warning);
+        return ui::Leave::Taken;
     }
+    m_categoryId = 0;
+    msgBox(QStringLiteral("Invalid Category Name"), kError, MsgIcon::Warning);
+    return ui::refusedMovingOn();
 }
+
 
 void frmTranType::save()
 {

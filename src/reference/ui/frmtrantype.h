@@ -20,7 +20,7 @@ public:
 
     void lookUp();
     void add();
-    void resolveCategory();
+    ui::Leave resolveCategory();
     void save();
     void remove();
     void cancel();

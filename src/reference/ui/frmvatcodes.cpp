@@ -22,7 +22,7 @@ frmVATCodes::frmVATCodes(QWidget* parent) : FormWindow(QStringLiteral("frmVATCod
     m_rate->setGeometry(86, 40, 60, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("CmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("CmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("CmdClose"), [this] { close(); }}),
     });
     m_commands->place(60, 74, 78, 27, 4);
     ui::onFocusOut(m_code, [this] { lookUp(); });

@@ -60,14 +60,14 @@ frmAccDebtorCreditorReports::frmAccDebtorCreditorReports(QWidget* parent)
 
     m_drCommands = std::make_unique<ui::CommandRow>(this, m_fmeDebtors, std::initializer_list<ui::Command>{
         {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreviewDebtors"), [this] { previewDebtors(); }},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancelDebtors(); }},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancelDebtors(); }}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }}),
     });
     m_drCommands->place(8, 226, 120, 30, 8);
     m_crCommands = std::make_unique<ui::CommandRow>(this, m_fmeCreditors, std::initializer_list<ui::Command>{
         {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreviewCreditors"), [this] { previewCreditors(); }},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancelCreditors"), [this] { cancelCreditors(); }},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdCloseCreditors"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancelCreditors"), [this] { cancelCreditors(); }}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdCloseCreditors"), [this] { unload(); }}),
     });
     m_crCommands->place(8, 226, 120, 30, 8);
 
@@ -93,8 +93,8 @@ frmAccDebtorCreditorReports::frmAccDebtorCreditorReports(QWidget* parent)
     keys()->bindKey(Qt::Key_F6, [this] {
         if (m_fmeDebtors->isVisible()) ui::runGuarded([this] { cancelDebtors(); });
         else if (m_fmeCreditors->isVisible()) ui::runGuarded([this] { cancelCreditors(); });
-    });
-    keys()->bindKey(Qt::Key_F1, [] { ShowHelpTopic(QStringLiteral("GLDebtorReports")); });
+    }, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_F1, [] { ShowHelpTopic(QStringLiteral("GLDebtorReports")); }, ui::Gate::Own);
     m_fmeDebtors->hide();
     m_fmeCreditors->hide();
 }

@@ -42,7 +42,7 @@ frmAccGLAccounts::frmAccGLAccounts(const QString& name, const QString& caption, 
     m_rows->add({{QStringLiteral("TO "), QStringLiteral("lblTo"), m_end, 0}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Preview (F4)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F4},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     // The number check only warns: the box keeps its text and the focus
     // goes where the operator sent it.

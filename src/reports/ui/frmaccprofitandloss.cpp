@@ -27,7 +27,7 @@ frmAccProfitAndLoss::frmAccProfitAndLoss(QWidget* parent)
     m_detailed->setGeometry(72, 66, 120, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Preview (F4)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F4},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(20, 104, 120, 30, 8);
     m_timer = new QTimer(this);

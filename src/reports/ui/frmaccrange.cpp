@@ -23,7 +23,7 @@ frmAccRange::frmAccRange(QWidget* parent) : FormWindow(QStringLiteral("frmAccRan
     ui::labelled(this, QStringLiteral("TO"), QStringLiteral("lblTo"), m_to, 168, 12, 24, 70);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { ok(); }},
-        {QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        ui::abandoning({QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
     });
     m_commands->place(66, 54, 80, 27, 8);
     // Enter moves on; F7 and Esc do nothing here.

@@ -41,13 +41,13 @@ frmCharts::frmCharts(QWidget* parent) : FormWindow(QStringLiteral("frmCharts"), 
     m_commands = std::make_unique<ui::CommandRow>(this, m_frame, std::initializer_list<ui::Command>{
         {QStringLiteral("P&review"), QStringLiteral("cmdLoad"), [this] { LoadSalesChart(); }},
         {QStringLiteral("&Print"), QStringLiteral("cmdPrint"), [this] { printChart(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }}),
     });
     m_commands->place(8, 464, 110, 30, 8);
     ui::tabOrder({m_chartName, m_year, m_commands->buttons()[0], m_commands->buttons()[1], m_commands->buttons()[2]});
     // Every key in the list first selects the whole year.
     ui::beforeEveryKey(m_chartName, [this] { m_year->setSelection(0, int(m_year->text().size())); });
-    ui::onFocusOut(m_year, [this] { checkYear(); });
+    ui::onLeaving(m_year, [this] { return checkYear() ? ui::Leave::Taken : ui::Leave::Refused; });
 }
 
 void frmCharts::takeInput(const ChartsOpening& opening) { ui::placeInTwips(this, opening.left, opening.top, opening.width, opening.height); }
@@ -72,8 +72,8 @@ bool frmCharts::checkYear()
     const auto warning = yearBoxWarning(m_year->text());
     if (!warning) return true;
     msgBox(*warning, QStringLiteral("Sales chart"), MsgIcon::Warning);
-    m_year->setFocus();
     return false;
+
 }
 
 void frmCharts::SetChartMonthLabel(int month)

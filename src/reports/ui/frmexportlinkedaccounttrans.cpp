@@ -29,7 +29,7 @@ frmExportLinkedAccountTrans::frmExportLinkedAccountTrans(QWidget* parent)
     m_progress->setGeometry(8, 74, 314, 18);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Export"), QStringLiteral("cmdExport"), [this] { exportLines(); }},
-        {QStringLiteral("&Close"), QStringLiteral("CmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("CmdClose"), [this] { unload(); }}),
     });
     m_commands->place(80, 104, 80, 27, 10);
     ui::tabOrder({m_from, m_to, m_commands->buttons()[0], m_commands->buttons()[1]});

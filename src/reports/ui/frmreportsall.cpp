@@ -54,7 +54,7 @@ frmReportsAll::frmReportsAll(QWidget* parent) : FormWindow(QStringLiteral("frmRe
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Preview (F12)"), QStringLiteral("cmdLoad"), [this] { preview(); }, Qt::Key_F12},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }}),
     });
     m_commands->place(92, 190, 130, 30, 12);
     ui::tabOrder({m_branch, m_from, m_to, m_reports, m_product, m_forex, m_commands->buttons()[0], m_commands->buttons()[1]});
@@ -69,7 +69,7 @@ frmReportsAll::frmReportsAll(QWidget* parent) : FormWindow(QStringLiteral("frmRe
     ui::onFocusOut(m_from, [this] { limitHistory(m_from); });
     ui::onFocusOut(m_to, [this] { limitHistory(m_to); });
     ui::onKey(m_product, Qt::Key_Return, [this] { enterProduct(); });
-    keys()->bindKey(Qt::Key_F1, [] { ShowHelpTopic(QStringLiteral("Reports")); });
+    keys()->bindKey(Qt::Key_F1, [] { ShowHelpTopic(QStringLiteral("Reports")); }, ui::Gate::Own);
 }
 
 void frmReportsAll::takeInput(const ReportsOpening& opening)

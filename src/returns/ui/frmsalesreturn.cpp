@@ -134,11 +134,11 @@ frmSalesReturn::frmSalesReturn(QWidget* parent)
     // Enter moves on; the editor's boxes and the reason give it their own meaning.
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_F2, [this] { buildBasket(); });
-    keys()->bindKey(Qt::Key_F6, [this] { unload(); });
-    keys()->bindKey(Qt::Key_Escape, [this] { unload(); });
-    on(cmdReturn, &QPushButton::clicked, [this] { buildBasket(); });
-    on(cmdCancel, &QPushButton::clicked, [this] { unload(); });
-    ui::onFocusOut(txtTransno, [this] { lookUp(); });
+    keys()->bindKey(Qt::Key_F6, [this] { unload(); }, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
+    ui::onCommand(cmdReturn, [this] { buildBasket(); });
+    ui::onCommand(cmdCancel, [this] { unload(); }, ui::Gate::Abandons);
+    ui::onLeaving(txtTransno, [this] { return lookUp(); });
     ui::onFocusOut(cmbTType, [this] {
         m_picker->tenderIndex = cmbTType->currentIndex();
         m_picker->resolveTender();
@@ -159,9 +159,9 @@ frmSalesReturn::frmSalesReturn(QWidget* parent)
         txtReturnQty->setText(m_picker->checkReturnQuantity(txtReturnQty->text()));
         txtReturnQty->selectAll();
     });
-    ui::onKey(txtReturnQty, Qt::Key_Escape, [this] { dropLine(true); });
+    ui::onCommandKey(txtReturnQty, Qt::Key_Escape, [this] { dropLine(true); }, ui::Gate::Abandons);
     ui::onKey(txtReturnPrice, Qt::Key_Return, [this] { acceptLine(); });
-    ui::onKey(txtReturnPrice, Qt::Key_Escape, [this] { dropLine(false); });
+    ui::onCommandKey(txtReturnPrice, Qt::Key_Escape, [this] { dropLine(false); }, ui::Gate::Abandons);
     showState();
 }
 
@@ -187,10 +187,10 @@ void frmSalesReturn::showState()
     m_model->reload();
 }
 
-void frmSalesReturn::lookUp()
+ui::Leave frmSalesReturn::lookUp()
 {
     const ReturnPicker::LookUp r = m_picker->lookUp(txtTransno->text());
-    if (r == ReturnPicker::LookUp::NotNumeric) return;
+    if (r == ReturnPicker::LookUp::NotNumeric) return ui::Leave::Taken;
     if (r == ReturnPicker::LookUp::Loaded) {
         cmbTType->clear();
         cmbTType->addItems(m_picker->tenders);
@@ -201,11 +201,13 @@ void frmSalesReturn::lookUp()
     showState();
     if (r == ReturnPicker::LookUp::NotFound) {
         if (m_target) m_target->state().returnTransId.clear();
-        return;
+        return ui::refusedMovingOn();
     }
     dgReturns->setCurrentIndex(m_model->index(0, 0));
     txtReturnReason->setFocus();
+    return ui::Leave::Taken;
 }
+
 
 void frmSalesReturn::toFirstLine()
 {

@@ -43,7 +43,7 @@ public:
     QPushButton *cmdReturn = nullptr, *cmdCancel = nullptr;
 
 private:
-    void lookUp();
+    ui::Leave lookUp();
     void editLine();
     void acceptLine();
     void dropLine(bool toGrid);

@@ -35,16 +35,20 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
     // OK is the default: Enter presses it. There is no cancel button.
     keys()->setEnterAsTab(false);
     keys()->setCloseOnF7Esc(false);
-    keys()->bindKey(Qt::Key_Return, [this] { ok(); });
-    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); });
+    // Enter judges the text typed itself (a text that is no number: the
+    // standard box, no verdict), with no leaving of the box first.
+    keys()->bindKey(Qt::Key_Return, [this] { ok(); }, ui::Gate::Own);
+    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); }, ui::Gate::Own);
     // Esc gives up: the prompt closes with no verdict, the discount as it was.
-    keys()->bindKey(Qt::Key_Escape, [this] { unload(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
     ui::onFocusIn(m_percent, [this] { QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); }); });
-    ui::onFocusOut(m_percent, [this] {
-        if (isNumeric(m_percent->text())) return;
+    ui::onLeaving(m_percent, [this] {
+        if (isNumeric(m_percent->text())) return ui::Leave::Taken;
         msgBox(QStringLiteral("Discount % must be numeric"), QStringLiteral("Sales Discount Error"), MsgIcon::Warning);
         backToZero();
+        return ui::refusedTo(m_percent);
     });
+
 }
 
 void frmDiscount::showEvent(QShowEvent* e)

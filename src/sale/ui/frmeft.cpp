@@ -46,7 +46,7 @@ frmEft::frmEft(QWidget* parent) : FormWindow(kEftWindow.name(), QStringLiteral("
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
                                                             {QStringLiteral("Request"), QStringLiteral("cmdRequest"), [this] { makeRequest(); }},
                                                             {QStringLiteral("OK"), QStringLiteral("cmdOk"), [this] { close(); }},
-                                                            {QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { close(); }},
+                                                            ui::abandoning({QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { close(); }}),
                                                         });
     m_commands->place(8, 150, 110, 30, 6);
     cmdRequest = m_commands->button(QStringLiteral("cmdRequest"));

@@ -29,8 +29,8 @@ frmItemDetail::frmItemDetail(QWidget* parent) : FormWindow(QStringLiteral("frmIt
     build();
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_F3, [this] { HandleFunctionKeys(Qt::Key_F3); });
-    keys()->bindKey(Qt::Key_F6, [this] { HandleFunctionKeys(Qt::Key_F6); });
-    keys()->bindKey(Qt::Key_Escape, [this] { HandleFunctionKeys(Qt::Key_Escape); });
+    keys()->bindKey(Qt::Key_F6, [this] { HandleFunctionKeys(Qt::Key_F6); }, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_Escape, [this] { HandleFunctionKeys(Qt::Key_Escape); }, ui::Gate::Abandons);
 }
 
 void frmItemDetail::takeInput(const ItemToSell& item)
@@ -93,25 +93,30 @@ void frmItemDetail::build()
     cmdCancel->setGeometry(tw(2400), tw(3600), tw(1335), tw(855));
     ui::tabOrder({txtQty, txtPrice, cmdAccept, cmdCancel});
 
-    on(cmdAccept, &QPushButton::clicked, [this] { accept(); });
-    on(cmdCancel, &QPushButton::clicked, [this] { cancel(); });
+    ui::onCommand(cmdAccept, [this] { accept(); });
+    ui::onCommand(cmdCancel, [this] { cancel(); }, ui::Gate::Abandons);
     ui::onFocusIn(txtQty, [this] {
         take();
         m_detail->qtyEntered();
         show(false);
     });
-    ui::onFocusOut(txtQty, [this] {
-        if (!isVisible()) return;
+    // A quantity refused keeps the operator in its box; a price change not
+    // authorised is put back, the focus in the price box. Either stops
+    // Accept, by its key, its letter or a click.
+    ui::onLeaving(txtQty, [this] {
+        // Left for Accept, which checks the quantity itself (the same box,
+        // and Retry on an overflow), nothing is checked twice.
+        if (!isVisible() || ui::leavingForCommand()) return ui::Leave::Taken;
         take();
         const bool left = m_detail->qtyLeft();
         show(false);
-        if (!left) backToQty();
+        return left ? ui::Leave::Taken : ui::Leave::Refused;
     });
-    ui::onFocusOut(txtPrice, [this] {
+    ui::onLeaving(txtPrice, [this] {
         // Leaving for Cancel does not validate the price, nor going back to
         // a refused quantity.
-        if (!isVisible() || QApplication::focusWidget() == cmdCancel || m_backToQty) return;
-        if (!validatePrice()) QTimer::singleShot(0, txtPrice, [this] { txtPrice->setFocus(); });
+        if (!isVisible() || QApplication::focusWidget() == cmdCancel || m_backToQty) return ui::Leave::Taken;
+        return validatePrice() ? ui::Leave::Taken : ui::refusedTo(txtPrice);
     });
 }
 
@@ -182,9 +187,10 @@ void frmItemDetail::HandleFunctionKeys(int key)
 {
     switch (key) {
     case Qt::Key_F3:
-        if (focusWidget() == txtPrice) validatePrice();
+        // The box with the focus was left through the gate first.
         accept();
         break;
+
     case Qt::Key_F6:
     case Qt::Key_Escape:
         cancel();

@@ -85,14 +85,17 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
 {
     // The function keys and Esc go to HandleFunctionKeys; Enter moves on as
     // Tab does (on a button it presses it), save in the code box and the
-    // basket, which give it their own meaning.
+    // basket, which give it their own meaning. The screen dispatches its keys
+    // itself (Gate::Own: it decides what is checked first); F7 and Esc close
+    // it and check nothing.
     keys()->setCloseOnF7Esc(false);
     // With Shift or Ctrl held too, as the keys have always been taken.
     for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                           Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ShiftModifier | Qt::ControlModifier}) {
         for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
-            keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key(k))), [this, k] { HandleFunctionKeys(k); });
-        keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key_Escape)), [this] { HandleFunctionKeys(Qt::Key_Escape); });
+            keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key(k))), [this, k] { HandleFunctionKeys(k); },
+                            k == Qt::Key_F7 ? ui::Gate::Abandons : ui::Gate::Own);
+        keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key_Escape)), [this] { HandleFunctionKeys(Qt::Key_Escape); }, ui::Gate::Abandons);
     }
     setOpensMaximised(true);
     build();
@@ -367,7 +370,7 @@ void frmSales::build()
     cmdProdFind = new QPushButton(QStringLiteral("Item (F4)"), this);
     cmdProdFind->setObjectName(QStringLiteral("cmdProdFind"));
     cmdProdFind->hide();
-    connect(cmdProdFind, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { itemButton(); }); });
+    ui::onCommand(cmdProdFind, [this] { itemButton(); }, ui::Gate::Own);
 
     // Tab order: the code box first, then the grid and the tender row.
     setTabOrder(txtCode, dgCode);
@@ -375,29 +378,28 @@ void frmSales::build()
     setTabOrder(cmbTType, txtTendered);
     setTabOrder(txtTendered, cmdProcessSale);
 
-    connect(cmdProcessSale, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F2); });
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { accountKey(); }); });
+    ui::onCommand(cmdProcessSale, [this] { HandleFunctionKeys(Qt::Key_F2); }, ui::Gate::Own);
+    ui::onCommand(cmdSearch, [this] { accountKey(); }, ui::Gate::Own);
     // Leaving the party button leaves the amount tendered selected for typing over.
     ui::onFocusOut(cmdSearch, [this] { txtTendered->setSelection(0, int(txtTendered->text().size())); });
-    connect(cmdVoid, &QPushButton::clicked, this, &frmSales::VoidSale);
-    connect(cmdCODIn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F8); });
-    connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
-    connect(cmdReturn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F10); });
-    connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
-    connect(cmdShortFall, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(true); }); });
-    connect(cmdMedAid, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(false); }); });
-    connect(cmdReseCurrentRxSales, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] {
-            m_screen.resetRxKey();
-            refresh();
-            txtCode->setFocus();
-        });
-    });
-    connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
+    // Cancelling the sale checks nothing.
+    ui::onCommand(cmdVoid, [this] { VoidSale(); }, ui::Gate::Abandons);
+    ui::onCommand(cmdCODIn, [this] { HandleFunctionKeys(Qt::Key_F8); }, ui::Gate::Own);
+    ui::onCommand(cmdReprint, [this] { HandleFunctionKeys(Qt::Key_F9); }, ui::Gate::Own);
+    ui::onCommand(cmdReturn, [this] { HandleFunctionKeys(Qt::Key_F10); }, ui::Gate::Own);
+    ui::onCommand(cmdScripts, [this] { scriptKey(); }, ui::Gate::Own);
+    ui::onCommand(cmdShortFall, [this] { scriptsButton(true); }, ui::Gate::Own);
+    ui::onCommand(cmdMedAid, [this] { scriptsButton(false); }, ui::Gate::Own);
+    ui::onCommand(cmdReseCurrentRxSales, [this] {
+        m_screen.resetRxKey();
+        refresh();
+        txtCode->setFocus();
+    }, ui::Gate::Own);
+    ui::onCommand(cmdDiscount, [this] { discountKey(); }, ui::Gate::Own);
+    ui::onCommand(cmdClose, [this] { closeKey(); }, ui::Gate::Abandons);
     for (QPushButton* b : accButtons) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { m_partyFrames->menuButton(name); });
+        ui::onCommand(b, [this, name] { m_partyFrames->menuButton(name); }, ui::Gate::Own);
     }
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
     ui::onFocusOut(txtCode, [this] { codeLeft(); });
@@ -413,9 +415,19 @@ void frmSales::build()
     connect(txtLoyaltyPointsClaimed, &QLineEdit::textEdited, this, [this](const QString& t) { state().loyaltyPointsClaimed = t; });
     connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
     ui::onFocusIn(cmbTType, [this] { TenderListEntered(m_screen); });
-    ui::onFocusOut(cmbTType, [this] { SelectTenderType(); });
+    // A tender refused (not found, its forex refused, its holder missing)
+    // keeps the operator in the list.
+    ui::onLeaving(cmbTType, [this] {
+        switch (SelectTenderType()) {
+        case TenderChoice::NotFound:
+        case TenderChoice::ForexRefused:
+        case TenderChoice::HolderMissing: return ui::Leave::Refused;
+        default: return ui::Leave::Taken;
+        }
+    });
+
     ui::onFocusOut(txtTendered, [this] { ValidateTendered(); });
-    connect(cmdTenderedType, &QPushButton::clicked, this, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
+    ui::onCommand(cmdTenderedType, [this] { cmbTType->setFocus(Qt::OtherFocusReason); }, ui::Gate::Own);
 
     ui::onKey(txtCode, Qt::Key_Return, [this] { codeEnter(); });
     ui::onKey(dgCode, Qt::Key_Return, [this] { gridKey(Qt::Key_Return); });
@@ -423,12 +435,12 @@ void frmSales::build()
     // The pop-up buttons: Esc hides their frame.
     for (QWidget* frame : {static_cast<QWidget*>(fmeScript), static_cast<QWidget*>(fmeAcc)})
         for (QPushButton* b : frame->findChildren<QPushButton*>())
-            ui::onKey(b, Qt::Key_Escape, [this] {
+            ui::onCommandKey(b, Qt::Key_Escape, [this] {
                 state().scriptFrameShown = false;
                 state().accountFrameShown = false;
                 refresh();
                 focusCode();
-            });
+            }, ui::Gate::Abandons);
     // The claim box: the claim held before the key is checked first.
     ui::beforeEveryKey(txtLoyaltyPointsClaimed, [this] {
         bool cut = false;

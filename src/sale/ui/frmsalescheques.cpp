@@ -49,7 +49,7 @@ frmSalesCheques::frmSalesCheques(QWidget* parent) : FormWindow(QStringLiteral("f
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
                   {QStringLiteral("Searc&h (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { closeAndClear(); }},
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { closeAndClear(); }}),
               });
     m_commands->place(8, y + 4, 130, 30, 6);
 
@@ -76,8 +76,8 @@ frmSalesCheques::frmSalesCheques(QWidget* parent) : FormWindow(QStringLiteral("f
         if (fmeHolders->isVisible() && dgChequeHolder->hasFocus()) hideList();
         else closeAndClear();
     };
-    keys()->bindKey(Qt::Key_F7, closeKey);
-    keys()->bindKey(Qt::Key_Escape, closeKey);
+    keys()->bindKey(Qt::Key_F7, closeKey, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_Escape, closeKey, ui::Gate::Abandons);
     ui::onKey(dgChequeHolder, Qt::Key_Return, [this] { takeHolder(); });
     ui::onKey(dgChequeHolder, Qt::Key_Delete, [this] { barHolder(); });
     ui::onKey(dgChequeHolder, Qt::Key_F3, [this] { activateHolder(); });

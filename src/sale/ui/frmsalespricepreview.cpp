@@ -83,7 +83,7 @@ frmSalesPricePreview::frmSalesPricePreview(QWidget* parent)
     keys()->setEnterAsTab(false);
     keys()->bindKey(Qt::Key_Return, [this] { ApplyTenderRate(); });
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ApplyTenderRate(); });
-    keys()->bindKey(Qt::Key_F6, [this] { close(); });
+    keys()->bindKey(Qt::Key_F6, [this] { close(); }, ui::Gate::Abandons);
 }
 
 void frmSalesPricePreview::showEvent(QShowEvent* e)

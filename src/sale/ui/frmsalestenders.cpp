@@ -111,7 +111,7 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
                                                             {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { finish(true); }},
-                                                            {QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { finish(false); }},
+                                                            ui::abandoning({QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { finish(false); }}),
                                                         });
     m_commands->place(left + width - 2 * 104, 372, 100, 30, 4);
     setFixedSize(width + 2 * left, 412);
@@ -119,13 +119,13 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     // Enter in the grid chooses the row, in the amount moves on (applying
     // it); F7 and Esc cancel; F2 does nothing.
     keys()->setCloseOnF7Esc(false);
-    keys()->bindKey(Qt::Key_F7, [this] { finish(false); });
-    keys()->bindKey(Qt::Key_Escape, [this] { finish(false); });
-    keys()->bindKey(Qt::Key_F2, [] {});
+    keys()->bindKey(Qt::Key_F7, [this] { finish(false); }, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_Escape, [this] { finish(false); }, ui::Gate::Abandons);
+    keys()->bindKey(Qt::Key_F2, [] {}, ui::Gate::Own);
     ui::onKey(dgBanking, Qt::Key_Return, [this] { chooseRow(); });
     on(dgBanking, &QTableWidget::cellDoubleClicked, [this] { chooseRow(); });
     ui::onFocusIn(txtTenderAmount, [this] { m_focusText = txtTenderAmount->text(); });
-    ui::onFocusOut(txtTenderAmount, [this] { applyAmount(); });
+    ui::onLeaving(txtTenderAmount, [this] { return applyAmount(); });
     ui::tabOrder({txtTenderAmount, dgBanking, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
 
@@ -185,17 +185,19 @@ void frmSalesTenders::chooseRow()
     txtTenderAmount->selectAll();
 }
 
-void frmSalesTenders::applyAmount()
+ui::Leave frmSalesTenders::applyAmount()
 {
-    if (m_split.selectedRow < 0) return;
+    if (m_split.selectedRow < 0) return ui::Leave::Taken;
     const auto outcome = m_split.apply(txtTenderAmount->text(), m_focusText);
     if (outcome == SplitTenders::Applied::NotNumeric) {
+        // The amount as it was put back: taken.
         txtTenderAmount->setText(m_focusText);
-        return;
+        return ui::Leave::Taken;
     }
     if (outcome != SplitTenders::Applied::Applied) {
+        // Refused or declined: the amount put back, taken so.
         txtTenderAmount->setText(m_split.tenderAmount);
-        return;
+        return ui::Leave::Taken;
     }
     showRows();
     for (QLineEdit* e : {txtTender, txtTenderAmount, txtEquivalentAmount, txtLineChange}) e->clear();
@@ -206,7 +208,9 @@ void frmSalesTenders::applyAmount()
     } else {
         m_commands->button(QStringLiteral("cmdOK"))->setFocus();
     }
+    return ui::Leave::Taken;
 }
+
 
 void frmSalesTenders::finish(bool ok)
 {

@@ -32,7 +32,7 @@ protected:
 private:
     void showRows();
     void chooseRow();
-    void applyAmount();
+    ui::Leave applyAmount();
     void finish(bool ok);
     SplitTenders m_split;
     QString m_focusText;

@@ -50,25 +50,24 @@ SalePartyFrames::SalePartyFrames(QWidget* sales, SalesScreen& screen, std::funct
                         QStringLiteral("txtSalesPerson"), txtSalesPerson);
     cmdNewSalesRep = frameButton(fmeSalesRep, QStringLiteral("New Sales Rep"), QStringLiteral("cmdNewSalesRep"), 2, 0);
 
+    // The sale screen's own buttons: it decides what they check first.
     auto on = [this](QPushButton* b, void (SalePartyFrames::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { ui::runGuarded([this, handler] { (this->*handler)(); }); });
+        ui::onCommand(b, [this, handler] { (this->*handler)(); }, ui::Gate::Own);
     };
     on(cmdContinue, &SalePartyFrames::customerContinue);
     on(cmdAdd, &SalePartyFrames::newCustomer);
     on(cmdPrefund, &SalePartyFrames::fund);
     on(cmdLaybyContinue, &SalePartyFrames::laybyContinue);
     on(cmdNewSalesRep, &SalePartyFrames::newSalesPerson);
-    connect(cmdLoyaltyRefresh, &QPushButton::clicked, this,
-            [this] { ui::runGuarded([this] { LoyaltyExchange::refresh(db(), txtCustomer->text()); }); });
-    connect(cmdNewLaybyAccount, &QPushButton::clicked, this,
-            [] { ui::runGuarded([] { showWindow(QStringLiteral("frmLayByAccount"), WindowMode::Modal); }); });
+    ui::onCommand(cmdLoyaltyRefresh, [this] { LoyaltyExchange::refresh(db(), txtCustomer->text()); }, ui::Gate::Own);
+    ui::onCommand(cmdNewLaybyAccount, [] { showWindow(QStringLiteral("frmLayByAccount"), WindowMode::Modal); }, ui::Gate::Own);
     // The frames' own keys: F7 and Esc forget the frame's party, Enter
     // searches in a search box and presses a button.
     for (QFrame* f : {fmeCustomer, fmeLayBy, fmeSalesRep}) {
         for (QWidget* w : f->findChildren<QWidget*>()) {
             if (w->focusPolicy() == Qt::NoFocus) continue;
-            ui::onKey(w, Qt::Key_Escape, [this, w] { cancel(w); });
-            ui::onKey(w, Qt::Key_F7, [this, w] { cancel(w); });
+            ui::onCommandKey(w, Qt::Key_Escape, [this, w] { cancel(w); }, ui::Gate::Abandons);
+            ui::onCommandKey(w, Qt::Key_F7, [this, w] { cancel(w); }, ui::Gate::Abandons);
             if (auto* b = qobject_cast<QPushButton*>(w)) ui::onKey(w, Qt::Key_Return, [b] { b->click(); });
         }
     }

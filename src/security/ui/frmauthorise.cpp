@@ -70,8 +70,8 @@ frmAuthorise::frmAuthorise(QWidget* parent) : FormWindow(kAuthoriseWindow.name()
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, okButton);
     setTabOrder(okButton, cancelButton);
-    connect(okButton, &QPushButton::clicked, this, &frmAuthorise::ok);
-    connect(cancelButton, &QPushButton::clicked, this, &frmAuthorise::cancel);
+    ui::onCommand(okButton, [this] { ok(); });
+    ui::onCommand(cancelButton, [this] { cancel(); }, ui::Gate::Abandons);
     // Esc and the close box leave as Cancel does, answering nothing;
     // whichever way it closes, the next request loads it afresh.
     setDialogKeys(okButton, [this] { finish(); });

@@ -66,8 +66,8 @@ frmChangePassword::frmChangePassword(QWidget* parent)
     setTabOrder(m_new, m_confirm);
     setTabOrder(m_confirm, okButton);
     setTabOrder(okButton, closeButton);
-    connect(okButton, &QPushButton::clicked, this, &frmChangePassword::ok);
-    connect(closeButton, &QPushButton::clicked, this, [] { WindowRegistry::instance().unload(kChangePasswordWindow); });
+    ui::onCommand(okButton, [this] { ok(); });
+    ui::onCommand(closeButton, [] { WindowRegistry::instance().unload(kChangePasswordWindow); }, ui::Gate::Abandons);
     m_new->installEventFilter(this);
     m_confirm->installEventFilter(this);
     m_user->setText(ChangePassword::onLoad());

@@ -45,7 +45,7 @@ frmFirstAdministrator::frmFirstAdministrator(QWidget* parent)
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { ok(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { close(); }}),
     });
     m_commands->place(180, 182, 76, 26, 4);
     const auto& b = m_commands->buttons();

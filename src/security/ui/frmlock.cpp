@@ -46,7 +46,7 @@ frmLock::frmLock(QWidget* parent) : FormWindow(kLockWindow, QStringLiteral("SECU
     layout->addWidget(m_password, 1, 2);
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(3, 1);
-    connect(okButton, &QPushButton::clicked, this, &frmLock::ok);
+    ui::onCommand(okButton, [this] { ok(); });
     connect(m_password, &QLineEdit::returnPressed, this, &frmLock::ok);
     setWindowState(Qt::WindowMaximized);
 }

@@ -58,8 +58,8 @@ frmLogin::frmLogin(QWidget* parent) : FormWindow(kLoginWindow, QStringLiteral("Q
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, ok);
     setTabOrder(ok, cancelButton);
-    connect(ok, &QPushButton::clicked, this, &frmLogin::ok);
-    connect(cancelButton, &QPushButton::clicked, this, &frmLogin::cancel);
+    ui::onCommand(ok, [this] { this->ok(); });
+    ui::onCommand(cancelButton, [this] { cancel(); }, ui::Gate::Abandons);
     // Enter anywhere signs in; Esc cancels.
     setDialogKeys(ok, [this] { cancel(); });
 

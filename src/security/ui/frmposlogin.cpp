@@ -33,8 +33,8 @@ frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow.name(), Q
     cancelButton->setObjectName(QStringLiteral("cmdCancel"));
     cancelButton->setGeometry(272, 200, 76, 26);
     setTabOrder(m_user, m_password);
-    connect(okButton, &QPushButton::clicked, this, &frmPOSLogin::ok);
-    connect(cancelButton, &QPushButton::clicked, this, &frmPOSLogin::reject);
+    ui::onCommand(okButton, [this] { ok(); });
+    ui::onCommand(cancelButton, [this] { reject(); }, ui::Gate::Abandons);
     setDialogKeys(okButton, [this] { reject(); });
     // The main window, and with it the sale screen in its work area, is
     // disabled while the login is up.

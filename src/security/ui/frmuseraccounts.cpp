@@ -65,20 +65,23 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
         {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }}),
     });
     m_commands->place(8, 240, 73, 27, 4);
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_userName, m_fullName, m_position, m_password, m_conPass, m_supervisor, m_group, m_ranking, b[0], b[1],
                   b[2], b[3]});
 
-    ui::onFocusOut(m_userName, [this] {
+    // A user of a class above the operator's keeps the operator in the name
+    // box; a group, a lowered ranking or a confirmation refused with a box is
+    // put back, taken so (the save checks what it finds).
+    ui::onLeaving(m_userName, [this] {
         UserAccountForm f = form();
         const auto outcome = m_logic.loadUser(f);
         display(f);
-        if (outcome == UserAccounts::LoadOutcome::ClassRefused) QTimer::singleShot(0, m_userName, [this] { m_userName->setFocus(); });
+        return outcome == UserAccounts::LoadOutcome::ClassRefused ? ui::Leave::Refused : ui::Leave::Taken;
     });
     ui::onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
     ui::onFocusOut(m_group, [this] { run([this](UserAccountForm& f) { m_logic.chooseGroup(f); }); });

@@ -76,22 +76,22 @@ frmUserPermissions::frmUserPermissions(QWidget* parent)
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }}),
     });
     m_commands->place(330, 320, 77, 27, 8);
     ui::tabOrder({m_group, m_modules, m_access, giveOne, giveAll, removeOne, removeAll, m_commands->buttons()[0],
                   m_commands->buttons()[1]});
 
-    on(giveOne, &QPushButton::clicked, [this] {
+    ui::onCommand(giveOne, [this] {
         if (m_modules->rowCount() > 0) GiveModuleRow(currentRow(m_modules));
     });
-    on(giveAll, &QPushButton::clicked, [this] {
+    ui::onCommand(giveAll, [this] {
         while (m_modules->rowCount() > 0) GiveModuleRow(currentRow(m_modules));
     });
-    on(removeOne, &QPushButton::clicked, [this] {
+    ui::onCommand(removeOne, [this] {
         if (m_access->rowCount() > 0) RemoveModuleRow(currentRow(m_access));
     });
-    on(removeAll, &QPushButton::clicked, [this] {
+    ui::onCommand(removeAll, [this] {
         while (m_access->rowCount() > 0) RemoveModuleRow(currentRow(m_access));
     });
     ui::onFocusOut(m_group, [this] { loadGroup(); });

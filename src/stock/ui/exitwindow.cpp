@@ -52,8 +52,8 @@ QTableView* ExitWindow::addDocumentLines(QAbstractItemModel* model, std::span<co
 void ExitWindow::addFootKeys(std::function<void()> save, std::function<void()> cancel)
 {
     m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), std::move(save), Qt::Key_F2},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), std::move(cancel), Qt::Key_F6},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
+                          ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), std::move(cancel), Qt::Key_F6}),
+                          ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7})});
     m_status = addStatusLine();
 }
 

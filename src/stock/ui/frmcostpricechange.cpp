@@ -63,19 +63,21 @@ frmCostPriceChange::frmCostPriceChange(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save(F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(60, y + 8, 110, 27, 6);
 
-    ui::onFocusOut(txtProductCode, [this] { findTheLine(); });
+    ui::onLeaving(txtProductCode, [this] { return findTheLine(); });
     ui::onFocusIn(txtProduct, [this] { m_productTextOnEntry = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] { pickProductFromList(); });
-    ui::onFocusOut(txtForexCost, [this] { forexCostToCost(); });
+    ui::onLeaving(txtForexCost, [this] { return forexCostToCost(); });
     for (QLineEdit* e : {TxtCost, TxtSelling})
         ui::onFocusIn(e, [this, e] { m_priceOnEntry = number(e).value_or(Money()); });
-    ui::onFocusOut(TxtCost, [this] { costCheck(); });
-    ui::onFocusOut(TxtSelling, [this] { sellingPriceCheck(); });
+    ui::onLeaving(TxtCost, [this] { return costCheck(); });
+    // A selling price below cost is put back to the price on entry, which may
+    // be below a new cost too: Save waits, and checks again when given again.
+    ui::onLeaving(TxtSelling, [this] { return sellingPriceCheck() ? ui::Leave::Taken : ui::refusedMovingOn(); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtForexCost, TxtCost, TxtSelling, b[0], b[1], b[2]});
 }
@@ -100,9 +102,9 @@ void frmCostPriceChange::opened()
     QApplication::restoreOverrideCursor();
 }
 
-void frmCostPriceChange::findTheLine()
+ui::Leave frmCostPriceChange::findTheLine()
 {
-    if (txtProductCode->text().isEmpty()) return;
+    if (txtProductCode->text().isEmpty()) return ui::Leave::Taken;
     // The line shown is read again by its own key (its pack size and
     // warehouse stay); another code finds that product's first line.
     const bool same = m_line && txtProductCode->text() == QString::number(m_line->productCode);
@@ -110,10 +112,11 @@ void frmCostPriceChange::findTheLine()
     if (!line) {
         msgBox(QStringLiteral("Product not found"), kTitle, MsgIcon::Warning);
         cancel();
-        return;
+        return ui::refusedMovingOn();
     }
     showLine(*line);
     if (!same) txtForexCost->setFocus();
+    return ui::Leave::Taken;
 }
 
 void frmCostPriceChange::showLine(const FoundLine& l)
@@ -148,37 +151,38 @@ void frmCostPriceChange::writePrices(const LinePrices& p)
 
 void frmCostPriceChange::selectAll(QLineEdit* e) { e->selectAll(); }
 
-void frmCostPriceChange::forexCostToCost()
+ui::Leave frmCostPriceChange::forexCostToCost()
 {
-    if (m_clearing) return;
+    if (m_clearing) return ui::Leave::Taken;
     const auto forex = number(txtForexCost);
-    if (!forex) return;
+    if (!forex) return ui::Leave::Taken;
     txtForexCost->setText(fmt::money(*forex));
     selectAll(txtForexCost);
-    if (!m_useForexCost) return;
+    if (!m_useForexCost) return ui::Leave::Taken;
     const Rate rate = costExchangeRate(db());
     TxtCost->setText(fmt::plain(forex->convert<10>().mul(rate)));
     selectAll(TxtCost);
-    costCheck();
+    return costCheck();
 }
 
-void frmCostPriceChange::costCheck()
+ui::Leave frmCostPriceChange::costCheck()
 {
-    if (m_clearing) return;
+    if (m_clearing) return ui::Leave::Taken;
     const auto cost = number(TxtCost);
     if (!cost) {
         msgBox(QStringLiteral("Enter Numeric Value for Cost"), kErrorTitle, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     if (txtProduct->text().isEmpty() || txtTaxCode->text().isEmpty()) {
         msgBox(QStringLiteral("First select product to receive"), kErrorTitle, MsgIcon::Information);
-        return;
+        return ui::refusedMovingOn();
     }
     const LinePrices before{*cost, number(TxtPriceB4Tax).value_or(Money()), number(TxtSelling).value_or(Money())};
     const std::optional<Money> markup = txtProductCode->text().isEmpty() ? std::nullopt : number(TxtMarkUp);
     const LinePrices after = PriceRules::costCheck(before, m_priceOnEntry, markup, taxRate());
     if (!(after == before) || (m_priceOnEntry && *m_priceOnEntry != *cost)) writePrices(after);
     selectAll(TxtSelling);
+    return ui::Leave::Taken;
 }
 
 bool frmCostPriceChange::sellingPriceCheck()
@@ -229,11 +233,7 @@ void frmCostPriceChange::pickProductFromList()
 
 void frmCostPriceChange::save()
 {
-    // F2 leaves no box, so the box it was pressed in is checked first.
-    QWidget* focus = focusWidget();
-    if (focus == txtForexCost) forexCostToCost();
-    else if (focus == TxtCost) costCheck();
-    else if (focus == TxtSelling && !sellingPriceCheck()) return;
+    // The box the command was given in was left through the gate first.
 
     PriceChangeForm form;
     form.code = txtProductCode->text();

@@ -20,9 +20,9 @@ public:
     void takeInput(const PriceChangeOpening& opening) override { m_opening = opening; }
 
     // The operations, as the boxes and keys start them.
-    void findTheLine();
-    void forexCostToCost();
-    void costCheck();
+    ui::Leave findTheLine();
+    ui::Leave forexCostToCost();
+    ui::Leave costCheck();
     bool sellingPriceCheck();
     void pickProductFromList();
     void save();

@@ -101,20 +101,22 @@ frmCycleCountCapture::frmCycleCountCapture(QWidget* parent) : FormWindow(QString
 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
-                  ui::leavingBoxFirst({QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }},
-                  {QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  {QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }}),
+                  ui::abandoning({QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(200, 384, 100, 40, 12);
 
     ui::onFocusIn(txtProduct, [this] { m_productTextOnEntry = txtProduct->text(); });
-    ui::onFocusOut(txtProduct, [this] { productLeft(); });
+    ui::onLeaving(txtProduct, [this] { return productLeft(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] {
         if (txtProduct->text().trimmed().isEmpty()) m_commands->button(QStringLiteral("cmdSave"))->setFocus();
         else txtComment->setFocus();
     });
     ui::onFocusIn(txtActualQTY, [this] { txtActualQTY->selectAll(); });
-    ui::onFocusOut(txtActualQTY, [this] { quantityLeft(); });
+    // A count that is no number stops the line, and any command given from
+    // the box; the focus goes on where the operator moved it.
+    ui::onLeaving(txtActualQTY, [this] { return quantityLeft(); });
     ui::onKey(dgCycleCount, Qt::Key_Return, [this] { editLine(); });
     ui::onKey(dgCycleCount, Qt::Key_Delete, [this] { deleteLine(); });
     on(dgCycleCount, &QTableWidget::cellDoubleClicked, [this] { editLine(); });
@@ -157,17 +159,20 @@ void frmCycleCountCapture::closeEvent(QCloseEvent* e)
     FormWindow::closeEvent(e);
 }
 
-void frmCycleCountCapture::productLeft()
+ui::Leave frmCycleCountCapture::productLeft()
 {
     if (m_lines.size() >= kCycleCountMaxLines) {
+        // A full count still saves: left for a command with no product
+        // typed, the box adds nothing.
+        if (ui::leavingForCommand() && txtProduct->text().trimmed().isEmpty()) return ui::Leave::Taken;
         msgBox(QStringLiteral("You have reached the maximum lines allowed per Cycle Count.\rYou are allowed a maximum of 70 lines"),
                QStringLiteral("Cycle Count Error"), MsgIcon::Warning);
-        txtProduct->setFocus();
-        return;
+        return ui::refusedTo(txtProduct);
     }
-    if (txtProduct->text().compare(m_productTextOnEntry, Qt::CaseInsensitive) == 0) return;
+    if (txtProduct->text().compare(m_productTextOnEntry, Qt::CaseInsensitive) == 0) return ui::Leave::Taken;
     const std::optional<pos::DrugPick> pick = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text(), {}});
     if (pick) productPicked(*pick);
+    return ui::Leave::Taken;
 }
 
 void frmCycleCountCapture::productPicked(const pos::DrugPick& pick)
@@ -198,12 +203,12 @@ void frmCycleCountCapture::productPicked(const pos::DrugPick& pick)
     txtActualQTY->selectAll();
 }
 
-void frmCycleCountCapture::quantityLeft()
+ui::Leave frmCycleCountCapture::quantityLeft()
 {
     const std::optional<Quantity> counted = Quantity::parse(txtActualQTY->text().trimmed());
     if (!counted) {
         msgBox(QStringLiteral("Invalid Quantity Captured"), QStringLiteral("Cycle Count Error"), MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     // A line without a product (nothing picked) is kept in the grid but not saved.
     CycleCountLine l = txtProductCode->text().isEmpty() ? CycleCountLine{} : m_entry;
@@ -221,6 +226,7 @@ void frmCycleCountCapture::quantityLeft()
     showLine(row);
     dgCycleCount->setCurrentCell(row, 0);
     clearLineEntry();
+    return ui::Leave::Taken;
 }
 
 void frmCycleCountCapture::showLine(int row)

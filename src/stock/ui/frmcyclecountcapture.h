@@ -38,9 +38,9 @@ public:
     void takeInput(const Authorisation& a) override;
 
     // The operations, as the boxes, keys and buttons start them.
-    void productLeft();
+    ui::Leave productLeft();
     void productPicked(const pos::DrugPick& pick);
-    void quantityLeft();
+    ui::Leave quantityLeft();
     void editLine();
     void deleteLine();
     void save();

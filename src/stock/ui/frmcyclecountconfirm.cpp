@@ -59,7 +59,7 @@ frmCycleCountConfirm::frmCycleCountConfirm(QWidget* parent)
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Confirm (F2)"), QStringLiteral("cmdSave"), [this] { confirm(); }, Qt::Key_F2},
                   {QStringLiteral("&Dis-Confirm (F8)"), QStringLiteral("CmdDisConfirm"), [this] { disconfirm(); }, Qt::Key_F8},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(ui::fromTwips(2400), ui::fromTwips(6400), 130, 40, 16);
     connect(dgCyCleCountList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -75,13 +75,13 @@ frmIBTReceipt::frmIBTReceipt(QWidget* parent) : ReceiptWindow(QStringLiteral("fr
     addReceiptKeys();
     keys()->bindKey(Qt::Key_F5, [this] { FindProductExtended(); });
 
-    ui::onFocusOut(txtFromBranch, [this] { branchCheck(); });
+    ui::onLeaving(txtFromBranch, [this] { return branchCheck(); });
     ui::onFocusOut(TxtInvNo, [this] { TxtCost->selectAll(); });
     ui::onFocusIn(txtCurrencyExchangeRate, [this] {
         m_savedFieldText = txtCurrencyExchangeRate->text();
         txtCurrencyExchangeRate->selectAll();
     });
-    ui::onFocusOut(txtCurrencyExchangeRate, [this] { rateCheck(); });
+    ui::onLeaving(txtCurrencyExchangeRate, [this] { return rateCheck(); });
     // Enter on the grid moves on as anywhere else, after any change.
     ui::onKey(dgCode, Qt::Key_Return, [this] {
         changeLineQuantity();
@@ -109,29 +109,33 @@ void frmIBTReceipt::opened()
     txtFromBranch->setFocus();
 }
 
-void frmIBTReceipt::branchCheck()
+ui::Leave frmIBTReceipt::branchCheck()
 {
-    if (txtFromBranch->text().isEmpty()) return;
+    if (txtFromBranch->text().isEmpty()) return ui::Leave::Taken;
     if (const auto name = sendingBranchName(db(), txtFromBranch->text())) {
         lblBranchName->setText(*name);
-        return;
+        return ui::Leave::Taken;
     }
     refuseIbtBranch();
     txtFromBranch->clear();
     lblBranchName->clear();
-    txtFromBranch->setFocus();
+    return ui::refusedTo(txtFromBranch);
 }
 
-void frmIBTReceipt::rateCheck()
+ui::Leave frmIBTReceipt::rateCheck()
 {
     const QString now = txtCurrencyExchangeRate->text();
-    if (now == m_savedFieldText) return;
+    if (now == m_savedFieldText) return ui::Leave::Taken;
     if (!numberOf(now)) {
+        // Put back as it was: taken.
         txtCurrencyExchangeRate->setText(m_savedFieldText);
-        return;
+        return ui::Leave::Taken;
     }
+    // A change not authorised is put back: taken so.
     if (!passGate(Gate::CheckAuthorisation)) txtCurrencyExchangeRate->setText(m_savedFieldText);
+    return ui::Leave::Taken;
 }
+
 
 void frmIBTReceipt::productEntered()
 {
@@ -197,11 +201,13 @@ bool frmIBTReceipt::DeriveSellingPrice()
     return true;
 }
 
-void frmIBTReceipt::sellingPriceCheck()
+ui::Leave frmIBTReceipt::sellingPriceCheck()
 {
     // A price that is no number is left as keyed.
     const auto selling = numberOf(txtSelling->text());
+    // A price below cost is put back as it was: taken so.
     if (selling && sellingAboveCost(*selling)) showSelling(*selling, numberOf(txtTaxPecent->text()).value_or(Money()));
+    return ui::Leave::Taken;
 }
 
 void frmIBTReceipt::accept()

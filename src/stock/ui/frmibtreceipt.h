@@ -21,12 +21,12 @@ public:
     void takeInput(const Authorisation& a) override { m_opening = a; }
 
     // The operations, as the boxes, keys and buttons start them.
-    void branchCheck();
-    void rateCheck();
+    ui::Leave branchCheck();
+    ui::Leave rateCheck();
     void FindProductExtended();
     void LookUpProduct();
     bool DeriveSellingPrice() override;
-    void sellingPriceCheck() override;
+    ui::Leave sellingPriceCheck() override;
     void accept() override;
     void cancel() override;
     void save() override;

@@ -77,11 +77,12 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : ExitWindow(QStringLiteral("frmIBTR
 
     addFootKeys([this] { SaveDespatch(); }, [this] { cancel(); });
 
-    ui::onFocusOut(txtFromBranch, [this] { branchLookUp(); });
+    ui::onLeaving(txtFromBranch, [this] { return branchLookUp(); });
     // Enter on the product as it stands moves on to the full quantity.
     m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
         .code = txtProduct,
         .lookUp = [this] { productEntry(); },
+        .lookUpLeaving = [this] { return productEntry() ? ui::Leave::Taken : ui::refusedMovingOn(); },
         .full = txtQtyFull,
         .checkFull = [this] { return fullQuantityCheck(); },
         .loose = txtQtyLoose,
@@ -142,32 +143,34 @@ void frmIBTReturn::showFullPacksCost()
     txtTotal->setText(fmt::money(*full * *cost));
 }
 
-void frmIBTReturn::branchLookUp()
+ui::Leave frmIBTReturn::branchLookUp()
 {
-    if (txtFromBranch->text().isEmpty()) return;
+    if (txtFromBranch->text().isEmpty()) return ui::Leave::Taken;
     if (const auto name = otherBranchName(db(), txtFromBranch->text())) {
         lblBranchName->setText(*name);
-        return;
+        return ui::Leave::Taken;
     }
     msgBox(QStringLiteral("       Branch not found\nLocal Branch is not accepted"), kDespatchErrorTitle, MsgIcon::Warning);
     txtFromBranch->clear();
     lblBranchName->clear();
-    txtFromBranch->setFocus();
+    return ui::refusedTo(txtFromBranch);
 }
 
-void frmIBTReturn::productEntry()
+
+bool frmIBTReturn::productEntry()
 {
     if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
         const QString text = txtProduct->text().trimmed();
         if (!numberOf(text) || text.size() <= 6) {
             msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return;
+            return false;
         }
         // An in-store barcode carries the product code in its characters 6 to 12.
         if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
     }
     SearchProduct();
     if (txtProduct->hasFocus()) txtQtyFull->setFocus();
+    return true;
 }
 
 void frmIBTReturn::SearchProduct()

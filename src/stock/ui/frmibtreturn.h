@@ -27,8 +27,9 @@ public:
     void takeInput(const Authorisation& a) override;
 
     // The operations, as the boxes, keys and buttons start them.
-    void branchLookUp();
-    void productEntry();
+    ui::Leave branchLookUp();
+    // False when the text was refused (a barcode that is none).
+    bool productEntry();
     void SearchProduct();
     void productLookUp();
     // The checks on leaving the full quantity and the cost: false refuses.

@@ -45,14 +45,14 @@ frmIbtSetOff::frmIbtSetOff(QWidget* parent) : FormWindow(QStringLiteral("frmIbtS
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(8, y + 8, 120, 30, 8);
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtFromBranch, cboTransType, dtpEffectiveDate, txtAmount, b[0], b[1], b[2]});
 
-    ui::onFocusOut(txtFromBranch, [this] { branchLookUp(); });
+    ui::onLeaving(txtFromBranch, [this] { return branchLookUp(); });
     ui::onFocusOut(txtAmount, [this] { txtAmount->setText(setOffAmountText(txtAmount->text())); });
 }
 
@@ -64,21 +64,22 @@ void frmIbtSetOff::opened()
     txtFromBranch->setFocus();
 }
 
-void frmIbtSetOff::branchLookUp()
+ui::Leave frmIbtSetOff::branchLookUp()
 {
-    if (txtFromBranch->text().isEmpty()) return;
+    if (txtFromBranch->text().isEmpty()) return ui::Leave::Taken;
     if (const auto b = setOffBranch(db(), txtFromBranch->text())) {
         txtBranchName->setText(b->name);
         txtStreet->setText(b->street);
         txtArea->setText(b->area);
         txtCity->setText(b->city);
-        return;
+        return ui::Leave::Taken;
     }
     msgBox(QStringLiteral("       Branch not found\nLocal Branch is not accepted"), kSetOffErrorTitle, MsgIcon::Warning);
     txtFromBranch->clear();
     txtBranchName->clear();
-    txtFromBranch->setFocus();
+    return ui::refusedTo(txtFromBranch);
 }
+
 
 void frmIbtSetOff::save()
 {

@@ -20,7 +20,7 @@ class frmIbtSetOff : public ui::FormWindow {
 public:
     explicit frmIbtSetOff(QWidget* parent = nullptr);
 
-    void branchLookUp();
+    ui::Leave branchLookUp();
     void save();
     void cancel();
 

@@ -53,7 +53,7 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
                   {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
                   {QStringLiteral("Settings"), QStringLiteral("cmdSettings"),
                    [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},
-                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(8, y + 16, 70, 27, 6);
     // The lines the batch will print; it only shows them, so it takes no
@@ -81,7 +81,7 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
         if (txtProduct->text().compare(m_productNameOnEntry, Qt::CaseInsensitive) != 0) SearchProduct();
         else focusNextChild();
     });
-    ui::onFocusOut(txtNumStickers, [this] { checkStickerCount(); });
+    ui::onLeaving(txtNumStickers, [this] { return checkStickerCount() ? ui::Leave::Taken : ui::Leave::Refused; });
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtPackSize, txtNumStickers, b[0], b[1], b[2], b[3], b[4], b[5]});
 }
@@ -121,8 +121,6 @@ bool frmLabels::checkStickerCount()
 {
     if (isNumeric(txtNumStickers->text())) return true;
     msgBox(QStringLiteral("Invalid number of stickers"), QStringLiteral("Labels Error"), MsgIcon::Warning);
-    txtNumStickers->setFocus();
-    txtNumStickers->selectAll();
     return false;
 }
 

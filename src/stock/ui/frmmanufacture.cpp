@@ -90,12 +90,12 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
                        if (!unitsHaveFocus()) save();
                    },
                    Qt::Key_F4},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"),
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"),
                    [this] {
                        if (!unitsHaveFocus()) cancel();
                    },
-                   Qt::Key_F6},
-                  {QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+                   Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(8, 344, 100, 32, 8);
 
@@ -130,9 +130,14 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
         m_textAtFocus = txtIngredient->text();
         focusNextChild();
     });
-    ui::onFocusOut(txtQty, [this] {
-        ui::runGuarded([this] { UpdateLine(); });
+    // The line is taken as the quantity is left; either way the ingredient
+    // box has the focus next, and a refusal stops any command.
+    ui::onLeaving(txtQty, [this] {
+        ui::Leave answer = ui::Leave::Refused;
+        const bool ran = ui::runGuarded([&] { answer = UpdateLine(); });
+        if (!ran || answer == ui::Leave::Refused) return ui::refusedTo(txtIngredient);
         txtIngredient->setFocus();
+        return ui::Leave::Taken;
     });
     on(dgIngredients, &QTableWidget::cellDoubleClicked, [this] { editLine(); });
     ui::onKey(dgIngredients, Qt::Key_Return, [this] { editLine(); });
@@ -140,12 +145,14 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
 
     for (RunKind kind : {RunKind::Manufacture, RunKind::DeManufacture}) {
         QLineEdit* box = unitsBox(kind);
-        ui::onFocusOut(box, [this, kind] { run(kind); });
-        ui::onKey(box, Qt::Key_Escape, [this, box] {
+        // The run goes as the units box is left; units that are no number
+        // keep the operator there, a run refused puts the focus back.
+        ui::onLeaving(box, [this, kind] { return run(kind); });
+        ui::onCommandKey(box, Qt::Key_Escape, [this, box] {
             box->clear();
             hidePanel();
             txtProduct->setFocus();
-        });
+        }, ui::Gate::Abandons);
         // The window's function keys mean nothing in a units box.
         ui::onKey(box, Qt::Key_F7, [] {});
     }
@@ -213,19 +220,16 @@ void frmManufacture::clearIngredientEntry()
     for (QLineEdit* e : {txtIngredient, txtIngredientCode, txtIngredientPSize, txtQty, txtIngredientCost, txtLineCost}) e->clear();
 }
 
-void frmManufacture::UpdateLine()
+ui::Leave frmManufacture::UpdateLine()
 {
     const auto parsed =
         parseRecipeLine({txtIngredient->text(), txtIngredientCode->text(), txtIngredientPSize->text(), txtIngredientCost->text(), txtQty->text()});
     if (const auto* refusal = std::get_if<LineRefusal>(&parsed)) {
-        if (*refusal == LineRefusal::QuantityNotNumber) {
+        if (*refusal == LineRefusal::QuantityNotNumber)
             msgBox(QStringLiteral("Invalid Quantity Entered. Quantity Is A Numeric Field"), kManufactureTitle, MsgIcon::Warning);
-            txtIngredient->selectAll();
-            txtIngredient->setFocus();
-        } else {
+        else
             msgBox(QStringLiteral("Select Product"), kManufactureTitle, MsgIcon::Warning);
-        }
-        return;
+        return ui::Leave::Refused;
     }
     const RecipeLine& line = std::get<RecipeLine>(parsed);
     txtLineCost->setText(lineCostText(line.lineCost));
@@ -237,6 +241,7 @@ void frmManufacture::UpdateLine()
     m_editRow = -1;
     showLines();
     clearIngredientEntry();
+    return ui::Leave::Taken;
 }
 
 void frmManufacture::takeCompoundPick(const std::optional<pos::DrugPick>& pick)
@@ -394,22 +399,23 @@ void frmManufacture::openPanel(RunKind kind)
     ui::focusSelected(box);
 }
 
-void frmManufacture::run(RunKind kind)
+ui::Leave frmManufacture::run(RunKind kind)
 {
     QLineEdit* box = unitsBox(kind);
-    if (!picManufacture->isVisible() || !box->isVisible()) return;
+    if (!picManufacture->isVisible() || !box->isVisible()) return ui::Leave::Taken;
+    // The window's commands mean nothing in a units box: given there, they
+    // stop with no run (Enter runs it).
+    if (ui::leavingForCommand()) return ui::refusedMovingOn();
+
     const std::optional<Quantity> units = runUnitsOf(box->text());
-    if (!units || *units <= Quantity()) {
-        ui::focusSelected(box);
-        return;
-    }
+    if (!units || *units <= Quantity()) return ui::Leave::Refused;
     const RunKindText& k = runKindText(kind);
     // The recipe on screen is stored (a new compound gets its product)
     // before any stock moves; a failed save has told its error.
     if (k.savesRecipeFirst) ui::runGuarded([this] { save(); });
     if (!m_types) {
         msgBox(QStringLiteral("Transaction Type Not Found\nCall Helpdesk For Assistance "), kManufactureTitle, MsgIcon::Stop);
-        return;
+        return ui::refusedMovingOn();
     }
     ProductionRun p;
     p.kind = kind;
@@ -428,16 +434,14 @@ void frmManufacture::run(RunKind kind)
     switch (done.outcome) {
     case RunOutcome::Short:
         msgBox(shortageText(kind, done.shortNames), k.shortTitle, MsgIcon::Warning);
-        ui::focusSelected(box);
-        return;
+        return ui::refusedTo(box);
     case RunOutcome::NoStockLine:
         msgBox(QStringLiteral("%1 has no stock line in warehouse 1").arg(done.missingName), kManufactureTitle, MsgIcon::Warning);
-        ui::focusSelected(box);
-        return;
+        return ui::refusedTo(box);
     case RunOutcome::TradingDayClosed:
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Sales Error"),
                MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     case RunOutcome::Done:
         break;
     }
@@ -446,6 +450,7 @@ void frmManufacture::run(RunKind kind)
     hidePanel();
     box->clear();
     msgBox(k.doneText, k.doneTitle, MsgIcon::Information);
+    return ui::Leave::Taken;
 }
 
 }  // namespace qm::stock

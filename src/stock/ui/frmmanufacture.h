@@ -28,7 +28,7 @@ public:
 
     // Takes the entry fields as one more line (or over the line being
     // edited); a refused line keeps its fields.
-    void UpdateLine();
+    ui::Leave UpdateLine();
     // What the product list handed back for the compound and for the
     // ingredient (nothing: the list closed without a choice).
     void takeCompoundPick(const std::optional<pos::DrugPick>& pick);
@@ -38,7 +38,7 @@ public:
     // Opens the units panel for a run of the kind.
     void openPanel(RunKind kind);
     // The run, as the units box of the kind loses the focus.
-    void run(RunKind kind);
+    ui::Leave run(RunKind kind);
 
     const QList<RecipeLine>& lines() const { return m_lines; }
     int editRow() const { return m_editRow; }

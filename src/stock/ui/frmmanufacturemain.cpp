@@ -39,7 +39,7 @@ frmManufactureMain::frmManufactureMain(QWidget* parent)
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&New (F4)"), QStringLiteral("cmdNew"), [this] { newCompound(); }, Qt::Key_F4},
                   {QStringLiteral("&Discontinue (F8)"), QStringLiteral("cmdDelete"), [this] { discontinue(); }, Qt::Key_F8},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(ui::fromTwips(3600), ui::fromTwips(5520), ui::fromTwips(2100), ui::fromTwips(600), ui::fromTwips(240));
 

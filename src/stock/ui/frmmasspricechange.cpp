@@ -49,7 +49,7 @@ PricingChoiceWindow::PricingChoiceWindow(const QString& name, const QString& cap
     m_rowsBottom = y;
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
                                                             {QStringLiteral("&Process"), QStringLiteral("cmdProcess"), [this] { process(); }},
-                                                            {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+                                                            ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
                                                         });
     m_commands->place(110, y + 10 + extraHeight, 100, 27, 10);
 
@@ -57,12 +57,9 @@ PricingChoiceWindow::PricingChoiceWindow(const QString& name, const QString& cap
     ui::onFocusOut(txtSuppCode, [this] { supplierByCode(); });
     ui::onFocusIn(txtSupplier, [this] { m_supplierOnEntry = txtSupplier->text(); });
     ui::onFocusOut(txtSupplier, [this] { supplierByName(); });
-    ui::onFocusOut(txtMarkUp, [this] {
-        if (!percentCheck()) {
-            txtMarkUp->setFocus();
-            txtMarkUp->setSelection(txtMarkUp->cursorPosition(), txtMarkUp->text().size());
-        }
-    });
+    // A percentage refused keeps the operator in its box, and Process waits.
+    ui::onLeaving(txtMarkUp, [this] { return percentCheck() ? ui::Leave::Taken : ui::Leave::Refused; });
+
 }
 
 void PricingChoiceWindow::opened()

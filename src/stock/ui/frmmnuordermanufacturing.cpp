@@ -80,7 +80,7 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     dgOrderLines = plainGrid(linesPage, QStringLiteral("dgOrderLines"), 6);
     ui::placeInTwips(dgOrderLines, 120, 360, 10800, 5400);
     m_linesCommands = std::make_unique<ui::CommandRow>(
-        this, linesPage, std::initializer_list<ui::Command>{{QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose_0"), [this] { close(); }}});
+        this, linesPage, std::initializer_list<ui::Command>{ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose_0"), [this] { close(); }})});
     m_linesCommands->place(ui::fromTwips(9000), ui::fromTwips(5900), ui::fromTwips(1800), ui::fromTwips(480), 0);
 
     // Tab 1: the entry fields and the materials.
@@ -113,10 +113,10 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     m_materialsCommands = std::make_unique<ui::CommandRow>(
         this, materialsPage,
         std::initializer_list<ui::Command>{
-            ui::leavingBoxFirst({QStringLiteral("Manu (F2)"), QStringLiteral("cmdManufacture"), [this] { manufacture(); }, Qt::Key_F2}),
+            {QStringLiteral("Manu (F2)"), QStringLiteral("cmdManufacture"), [this] { manufacture(); }, Qt::Key_F2},
             // The caption names F3: the key presses D-Manu too.
-            ui::leavingBoxFirst({QStringLiteral("D-Manu (F3)"), QStringLiteral("cmdDeManufacture"), [this] { deManufacture(); }, Qt::Key_F3}),
-            {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose_1"), [this] { close(); }},
+            {QStringLiteral("D-Manu (F3)"), QStringLiteral("cmdDeManufacture"), [this] { deManufacture(); }, Qt::Key_F3},
+            ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose_1"), [this] { close(); }}),
         });
     m_materialsCommands->place(ui::fromTwips(120), ui::fromTwips(5900), ui::fromTwips(1800), ui::fromTwips(480), ui::fromTwips(120));
     const auto& b = m_materialsCommands->buttons();
@@ -145,7 +145,7 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
         if (txtProduct->text().compare(m_oldEntryText, Qt::CaseInsensitive) != 0) FindMaterialProduct();
         txtPackSize->setFocus();
     });
-    ui::onFocusOut(txtQtyIssued, [this] { storeMaterial(); });
+    ui::onLeaving(txtQtyIssued, [this] { return storeMaterial(); });
 }
 
 void frmMNUOrderManufacturing::takeInput(const MnuOrderOpening& opening) { m_orderNo = opening.orderNo; }
@@ -238,24 +238,24 @@ void frmMNUOrderManufacturing::LookupMaterial()
     txtLineTotal->setText(fmt::money(materialLineTotal(line->packSize, line->packSize, line->sellingPrice).value_or(Money())));
 }
 
-void frmMNUOrderManufacturing::storeMaterial()
+ui::Leave frmMNUOrderManufacturing::storeMaterial()
 {
-    if (!isNumber(txtOrderNo->text()) || !isNumber(txtOrderLineNo->text())) return;
+    if (!isNumber(txtOrderNo->text()) || !isNumber(txtOrderLineNo->text())) return ui::Leave::Taken;
     const bool quantity = isNumber(txtQtyIssued->text());
     const bool product = isNumber(txtProductCode->text());
     if (quantity && !product) {
         if (!m_materials.isEmpty()) {
             m_materialsCommands->button(QStringLiteral("cmdManufacture"))->setFocus();
-            return;
+            return ui::Leave::Taken;
         }
         msgBox(QStringLiteral("Choose Products to use in the manufacture"), kManufacturingError, MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     if (!quantity) {
         txtQtyIssued->setText(m_oldEntryText);
-        if (!isNumber(m_oldEntryText)) return;
+        if (!isNumber(m_oldEntryText)) return ui::Leave::Taken;
     }
-    if (!product) return;
+    if (!product) return ui::Leave::Taken;
 
     MaterialEntry e;
     e.productCode = txtProductCode->text();
@@ -266,7 +266,7 @@ void frmMNUOrderManufacturing::storeMaterial()
     e.unitPrice = txtUnitPrice->text();
     e.orderLineNo = txtOrderLineNo->text().toInt();
     const auto material = materialFromEntry(e);
-    if (!material) return;
+    if (!material) return ui::Leave::Taken;
     txtLineTotal->setText(fmt::money(material->lineTotal));
     if (m_editRow >= 0 && m_editRow < m_materials.size())
         m_materials[m_editRow] = *material;
@@ -277,6 +277,7 @@ void frmMNUOrderManufacturing::storeMaterial()
     ClearMaterialEntry();
     dgMaterialsUsed->setCurrentCell(int(m_materials.size()) - 1, 0);
     txtProduct->setFocus();
+    return ui::Leave::Taken;
 }
 
 void frmMNUOrderManufacturing::showMaterials()

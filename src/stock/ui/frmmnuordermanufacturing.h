@@ -32,7 +32,7 @@ public:
     void takeOrderLine();
     void FindMaterialProduct();
     void LookupMaterial();
-    void storeMaterial();
+    ui::Leave storeMaterial();
     void editMaterial(int row);
     void ClearMaterialEntry();
     void manufacture();

@@ -22,7 +22,7 @@ frmMnuOrderNo::frmMnuOrderNo(QWidget* parent) : FormWindow(QStringLiteral("frmMn
     ui::placeInTwips(txtTransNo, 120, 360, 1455, 375);
     keys()->setEnterAsTab(false);
     ui::onKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
-    ui::onKey(txtTransNo, Qt::Key_Escape, [this] { escape(); });
+    ui::onCommandKey(txtTransNo, Qt::Key_Escape, [this] { escape(); }, ui::Gate::Abandons);
 }
 
 void frmMnuOrderNo::enter()

@@ -130,8 +130,8 @@ frmMnuOrders::frmMnuOrders(QWidget* parent) : FormWindow(QStringLiteral("frmMnuO
                   {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
                   // From the selling price too: its check runs on the price
                   // typed, never on the emptied line.
-                  ui::leavingBoxFirst({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(8, 476, 120, 30, 8);
     keys()->bindKey(Qt::Key_F4, [this] { OpenShelfTalkers(); });
@@ -147,7 +147,7 @@ frmMnuOrders::frmMnuOrders(QWidget* parent) : FormWindow(QStringLiteral("frmMnuO
     ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
     ui::onKey(txtVATCode, Qt::Key_Return, [this] { vatCodeEntered(); });
     ui::onFocusIn(txtSelling, [this] { m_sellingOnEntry = txtSelling->text(); });
-    ui::onFocusOut(txtSelling, [this] { sellingCheck(); });
+    ui::onLeaving(txtSelling, [this] { return sellingCheck(); });
     ui::onFocusIn(txtQtyLoose, [this] {
         if (!numberOf(txtQtyLoose->text())) txtQtyLoose->setText(QStringLiteral("1"));
         txtQtyLoose->selectAll();
@@ -318,20 +318,23 @@ void frmMnuOrders::PriceFromCost()
         msgBox(QStringLiteral("First select product to Order"), QStringLiteral("Order Processing Error"), MsgIcon::Information);
 }
 
-void frmMnuOrders::sellingCheck()
+ui::Leave frmMnuOrders::sellingCheck()
 {
     const auto out = checkMnuOrderSelling(txtSelling->text(), numberOf(TxtCost->text()).value_or(Money()),
                                           numberOf(txtTaxPecent->text()).value_or(Money()));
     if (const auto* r = std::get_if<MnuOrderRefusal>(&out)) {
+        // The price on entry put back: taken so.
         txtSelling->setText(fmt::money(numberOf(m_sellingOnEntry).value_or(Money())));
         r->show();
-        return;
+        return ui::Leave::Taken;
     }
     const MnuOrderPrices& p = std::get<MnuOrderPrices>(out);
     TxtPriceB4Tax->setText(fmt::money(p.priceB4Tax));
     txtSelling->setText(fmt::money(p.selling));
     txtSelling->selectAll();
+    return ui::Leave::Taken;
 }
+
 
 void frmMnuOrders::resetEntry(const QString& units)
 {

@@ -31,7 +31,7 @@ public:
     void LookupProduct();
     void vatCodeEntered();
     void PriceFromCost();
-    void sellingCheck();
+    ui::Leave sellingCheck();
     void accept();
     void deleteLine();
     void changeLineQuantity();

@@ -19,8 +19,8 @@ std::unique_ptr<ui::CommandRow> mnuTypeWindowCommands(ui::FormWindow* w)
     auto row = std::make_unique<ui::CommandRow>(
         w, std::initializer_list<ui::Command>{
                {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [] {}},
-               {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [] {}},
-               {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [w] { w->close(); }},
+               ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [] {}}),
+               ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [w] { w->close(); }}),
            });
     row->button(QStringLiteral("cmdSave"))->setEnabled(false);
     row->button(QStringLiteral("cmdCancel"))->setEnabled(false);

@@ -31,7 +31,7 @@ frmPricingStructure::frmPricingStructure(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(100, 170, 90, 27, 8);
     for (QLineEdit* e : {txtRoundOff, txtExchangeRate, txtAccountMarkUpPercent})

@@ -98,6 +98,11 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
         .lookUp = [this] {
             if (takeBarcodeSearch(txtProduct)) SearchProduct();
         },
+        .lookUpLeaving = [this] {
+            if (!takeBarcodeSearch(txtProduct)) return ui::refusedMovingOn();
+            SearchProduct();
+            return ui::Leave::Taken;
+        },
         .enter = [this] { productEntry(); },
         .full = txtQtyFull,
         .checkFull = [this] {

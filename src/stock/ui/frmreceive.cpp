@@ -159,7 +159,7 @@ void frmReceive::makeParkedList()
     });
     connect(dgTempSave, &QTableView::doubleClicked, this, ui::guarded([this] { chooseParked(); }));
     ui::onKey(dgTempSave, Qt::Key_Return, [this] { chooseParked(); });
-    ui::onKey(dgTempSave, Qt::Key_Escape, [this] { closeParkedList(); });
+    ui::onCommandKey(dgTempSave, Qt::Key_Escape, [this] { closeParkedList(); }, ui::Gate::Abandons);
 }
 
 void frmReceive::opened()
@@ -249,15 +249,17 @@ bool frmReceive::DeriveSellingPrice()
     return true;
 }
 
-void frmReceive::sellingPriceCheck()
+ui::Leave frmReceive::sellingPriceCheck()
 {
     const auto selling = numberOf(txtSelling->text());
+    // A price that is no number, or below cost, is put back as it was: taken so.
     if (!selling) {
         restoreSelling();
         msgBox(QStringLiteral("Selling price must be numeric"), kReceiveError, MsgIcon::Warning);
-        return;
+        return ui::Leave::Taken;
     }
     if (sellingAboveCost(*selling)) showSelling(*selling, numberOf(txtTaxPecent->text()));
+    return ui::Leave::Taken;
 }
 
 void frmReceive::supplierByName()

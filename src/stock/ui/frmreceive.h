@@ -30,7 +30,7 @@ public:
     // The operations, as the boxes, keys and buttons start them.
     void LookUpProduct();
     bool DeriveSellingPrice() override;
-    void sellingPriceCheck() override;
+    ui::Leave sellingPriceCheck() override;
     void vatCodeLookUp();
     void supplierByName();
     void supplierByCode();

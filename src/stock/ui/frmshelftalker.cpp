@@ -25,7 +25,7 @@ frmShelfTalker::frmShelfTalker(QWidget* parent) : FormWindow(QStringLiteral("frm
                   {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
                   {QStringLiteral("&Settings"), QStringLiteral("cmdSettings"),
                    [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},
-                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+                  ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(8, 60, 80, 27, 6);
     const auto& b = m_commands->buttons();

@@ -67,7 +67,7 @@ frmStockMoveConfirmation::frmStockMoveConfirmation(QWidget* parent)
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Confirm (F2)"), QStringLiteral("cmdSave"), [this] { ConfirmStockExit(); }, Qt::Key_F2},
                   {QStringLiteral("&Dis-Confirm (F8)"), QStringLiteral("CmdDisConfirm"), [this] { DisConfirmStockExit(); }, Qt::Key_F8},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(8, 450, 130, 30, 8);
     m_status = std::make_unique<ui::StatusLine>(this);

@@ -96,7 +96,7 @@ frmStockTakeCapture::frmStockTakeCapture(QWidget* parent) : FormWindow(QStringLi
         for (QLineEdit* e : {row.strength, row.form, row.packSize}) ui::lockBox(e);
         for (QLineEdit* e : {row.fullPacks, row.loose}) e->setAlignment(Qt::AlignRight);
         ui::onKey(row.search, Qt::Key_Return, [this, r] { productEntered(r); });
-        ui::onFocusOut(row.search, [this, r] { searchLeft(r); });
+        ui::onLeaving(row.search, [this, r] { return searchLeft(r); });
         ui::onKey(row.fullPacks, Qt::Key_Return, [this, r] { fullPacksEntered(r); });
         ui::onKey(row.loose, Qt::Key_Return, [this, r] { looseEntered(r); });
         order << row.search << row.fullPacks << row.loose;
@@ -104,8 +104,8 @@ frmStockTakeCapture::frmStockTakeCapture(QWidget* parent) : FormWindow(QStringLi
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     m_commands->place(200, 62 + kRows * 23 + 12, 110, 40, 12);
     for (QPushButton* b : m_commands->buttons()) order << b;
@@ -181,26 +181,28 @@ void frmStockTakeCapture::productEntered(int r)
 // barcode up as the code box's own leaving does, so a scan followed by Tab
 // fills the row as Enter would; the focus goes where it was sent. A name
 // waits for Enter and the finder; a text already looked up is left alone.
-void frmStockTakeCapture::searchLeft(int r)
+ui::Leave frmStockTakeCapture::searchLeft(int r)
 {
     Row& row = m_rows[size_t(r)];
     QString text = row.search->text();
-    if (text.isEmpty() || !isNumeric(text) || row.code->text() == text) return;
-    if (!acceptedAsBarcode(r, text)) return;
+    if (text.isEmpty() || !isNumeric(text) || row.code->text() == text) return ui::Leave::Taken;
+    // A barcode or a code refused stops any command given from the box.
+    if (!acceptedAsBarcode(r, text)) return ui::refusedMovingOn();
     row.code->setText(text);
-    lookUpProduct(r);
+    return lookUpProduct(r) ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
-void frmStockTakeCapture::lookUpProduct(int r)
+bool frmStockTakeCapture::lookUpProduct(int r)
 {
     Row& row = m_rows[size_t(r)];
     const QString code = row.code->text();
-    if (code.isEmpty()) return;
+    if (code.isEmpty()) return true;
     if (!isNumeric(code)) {
         msgBox(QStringLiteral("Invalid product code"), QStringLiteral("Products Error"), MsgIcon::Warning);
-        return;
+        return false;
     }
     if (const std::optional<CaptureProduct> p = findCaptureProduct(db(), code)) fillRow(r, *p);
+    return true;
 }
 
 void frmStockTakeCapture::fillRow(int r, const CaptureProduct& p)

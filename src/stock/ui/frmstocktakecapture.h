@@ -21,8 +21,9 @@ public:
 
     // The operations, as the boxes and keys start them.
     void productEntered(int row);
-    void searchLeft(int row);
-    void lookUpProduct(int row);
+    ui::Leave searchLeft(int row);
+    // False when the code was refused (its box shown).
+    bool lookUpProduct(int row);
     void fullPacksEntered(int row);
     void looseEntered(int row);
     void save();

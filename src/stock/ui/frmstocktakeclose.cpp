@@ -40,7 +40,7 @@ frmStocktakeClose::frmStocktakeClose(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Terminate"), QStringLiteral("cmdEndCurrentStocktake"), [this] { terminate(); }},
-                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     ui::placeInTwips(m_commands->button(QStringLiteral("cmdEndCurrentStocktake")), 1200, 3840, 1455, 855);
     ui::placeInTwips(m_commands->button(QStringLiteral("cmdClose")), 2760, 3840, 1455, 855);

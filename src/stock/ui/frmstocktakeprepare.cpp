@@ -46,7 +46,7 @@ frmStockTakePrepare::frmStockTakePrepare(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Run (F2)"), QStringLiteral("cmdRun"), [this] { run(); }, Qt::Key_F2},
-                  {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
               });
     ui::placeInTwips(m_commands->button(QStringLiteral("cmdRun")), 1560, 3600, 1095, 855);
     ui::placeInTwips(m_commands->button(QStringLiteral("cmdClose")), 2760, 3600, 1095, 855);

@@ -83,8 +83,8 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
                       {4, QStringLiteral("Total "), QStringLiteral("lblLineTotal")}});
 
     m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveWriteOff(); }, Qt::Key_F2},
-                          {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-                          {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7}});
+                          ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                          ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7})});
     m_status = addStatusLine();
 
     // The print 2.5 s after a save or a reprint: once, and never after the
@@ -97,6 +97,7 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
     m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
         .code = txtProduct,
         .lookUp = [this] { productEntry(); },
+        .lookUpLeaving = [this] { return productEntry() ? ui::Leave::Taken : ui::refusedMovingOn(); },
         .full = TxtQty,
         .checkFull = [this] { return quantityCheck(); },
         .selectFullOnEntry = false,
@@ -157,10 +158,11 @@ void frmWriteOff::showWarehouse(int id)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
 
-void frmWriteOff::productEntry()
+bool frmWriteOff::productEntry()
 {
-    if (!takeBarcodeSearch(txtProduct)) return;
+    if (!takeBarcodeSearch(txtProduct)) return false;
     SearchWriteOffProduct();
+    return true;
 }
 
 void frmWriteOff::SearchWriteOffProduct()

@@ -26,7 +26,8 @@ public:
     explicit frmWriteOff(WriteOffKind kind, QWidget* parent = nullptr);
 
     // The operations, as the boxes, keys and buttons start them.
-    void productEntry();
+    // False when the text was refused (a barcode that is none).
+    bool productEntry();
     void SearchWriteOffProduct();
     void stockLineLookUp();
     // The checks on leaving the quantity and the cost: false refuses.

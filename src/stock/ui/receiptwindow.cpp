@@ -77,7 +77,7 @@ ReceiptWindow::ReceiptWindow(const QString& name, const QString& caption, Texts 
         m_savedSellingPrice = numberOf(txtSelling->text()).value_or(Money());
         txtSelling->selectAll();
     });
-    ui::onFocusOut(txtSelling, [this] { sellingPriceCheck(); });
+    ui::onLeaving(txtSelling, [this] { return sellingPriceCheck(); });
 }
 
 void ReceiptWindow::addLines(std::span<const int> twips, ui::ZeroWidth zero)
@@ -101,8 +101,8 @@ void ReceiptWindow::addReceiptKeys(std::optional<ui::Command> own)
     const ui::Command talker{QStringLiteral("&Talker (F4)"), QStringLiteral("CmdPrintShelfTalker"), [this] { this->talker(); }, Qt::Key_F4};
     const ui::Command reprint{QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { this->reprint(); }, Qt::Key_F9};
     const ui::Command save{QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { this->save(); }, Qt::Key_F2};
-    const ui::Command cancel{QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { this->cancel(); }, Qt::Key_F6};
-    const ui::Command close{QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { this->close(); }, Qt::Key_F7};
+    const ui::Command cancel = ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { this->cancel(); }, Qt::Key_F6});
+    const ui::Command close = ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { this->close(); }, Qt::Key_F7});
     m_commands = own ? addKeys({accept, talker, reprint, save, cancel, close, *own}, nullptr, QSize(114, 30))
                      : addKeys({accept, talker, reprint, save, cancel, close}, nullptr, QSize(114, 30));
 }

@@ -91,7 +91,8 @@ protected:
     // the box, with a message; false then.
     bool sellingAboveCost(Money selling);
     // Leaving the selling price box.
-    virtual void sellingPriceCheck() = 0;
+    // A price refused is put back (with its box): taken as put back.
+    virtual ui::Leave sellingPriceCheck() = 0;
     // The price put back as it was on entering the box.
     void restoreSelling();
     // The price before tax taken back from the selling price (where the VAT

@@ -64,8 +64,8 @@ frmProductMerge::frmProductMerge(QWidget* parent)
     txtPackSize->setGeometry(120, 280, 100, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-        {QStringLiteral("Cancel (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cancel (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 330, 110, 30, 6);
     const auto& b = m_commands->buttons();

@@ -47,9 +47,9 @@ frmSupplier::frmSupplier(QWidget* parent) : FormWindow(QStringLiteral("frmSuppli
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("CmdSave"), [this] { save(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("CmdCancel"), [this] { cancel(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("CmdCancel"), [this] { cancel(); }}),
         {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
-        {QStringLiteral("&Close"), QStringLiteral("Cmdclose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("Cmdclose"), [this] { close(); }}),
     });
     m_commands->place(8, 200, 90, 27, 4);
     const auto& b = m_commands->buttons();

@@ -39,8 +39,8 @@ frmSupplierMerge::frmSupplierMerge(QWidget* parent)
     }
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("Merge (F2)"), QStringLiteral("cmdMerge"), [this] { merge(); }, Qt::Key_F2},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 140, 110, 30, 6);
     const auto& b = m_commands->buttons();

@@ -34,7 +34,7 @@ frmSupplierNames::frmSupplierNames(QWidget* parent) : FormWindow(QStringLiteral(
     ui::openCentredOnScreen(this);
     on(dgSuppliers, &QTableWidget::cellDoubleClicked, [this] { choose(); });
     ui::onKey(dgSuppliers, Qt::Key_Return, [this] { choose(); });
-    ui::onKey(dgSuppliers, Qt::Key_Escape, [this] { leave(); });
+    ui::onCommandKey(dgSuppliers, Qt::Key_Escape, [this] { leave(); }, ui::Gate::Abandons);
     SetSupplierGridHeadings();
 }
 

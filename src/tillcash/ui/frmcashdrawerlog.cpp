@@ -33,7 +33,7 @@ frmCashDrawerLog::frmCashDrawerLog(QWidget* parent) : FormWindow(QStringLiteral(
     ui::setColumnTwips(dgLog, widths);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [this] { load(); }, Qt::Key_F5},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(8, 330, 100, 36, 8);
     const std::vector<QPushButton*>& b = m_commands->buttons();

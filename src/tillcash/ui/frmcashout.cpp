@@ -24,12 +24,12 @@ frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"
     ui::limitToColumns(QStringLiteral("TRANSACTIONS"), {{txtComment, QStringLiteral("CORPORATEMEMBER")}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Give Cash"), QStringLiteral("cmdProcess"), [this] { giveCash(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(196, 140, 92, 27, 4);
     m_status = std::make_unique<ui::StatusLine>(this);
 
-    ui::onFocusOut(cboTType, [this] { leaveTender(); });
+    ui::onLeaving(cboTType, [this] { return leaveTender(); });
     ui::onFocusOut(txtAmountOut, [this] { txtAmountOut->setText(formatAmountText(txtAmountOut->text())); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboTType, txtAmountOut, txtDocNo, txtComment, b[0], b[1]});
@@ -52,10 +52,14 @@ int frmCashOut::listTenderId() const
     return cboTType->itemData(i).toInt();
 }
 
-void frmCashOut::leaveTender()
+ui::Leave frmCashOut::leaveTender()
 {
-    if (!CashPickUp::resolveTender(db(), cboTType->currentText(), listTenderId(), m_tender)) backToFirstTender();
+    if (CashPickUp::resolveTender(db(), cboTType->currentText(), listTenderId(), m_tender)) return ui::Leave::Taken;
+    // "Tender Type Not Found": the first tender, the focus back in the list.
+    if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+    return ui::refusedTo(cboTType);
 }
+
 
 void frmCashOut::backToFirstTender()
 {

@@ -21,7 +21,7 @@ public:
 
 private:
     int listTenderId() const;
-    void leaveTender();
+    ui::Leave leaveTender();
     void backToFirstTender();
     void giveCash();
 

@@ -39,7 +39,7 @@ frmDayEnd::frmDayEnd(QWidget* parent) : FormWindow(QStringLiteral("frmDayEnd"), 
     ui::labelled(this, QStringLiteral("Report Name "), QStringLiteral("lblRepName"), cboRepType, 8, 128, 90, 160);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Print (F2)"), QStringLiteral("cmdPrint"), [this] { print(); }, Qt::Key_F2},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }},
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }}),
     });
     m_commands->place(100, 180, 90, 50, 10);
     ui::onFocusOut(txtOperatorSearchStr, [this] { lookUpOperator(); });

@@ -147,22 +147,23 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     fmeTenderDenominations->setVisible(false);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
-        ui::leavingBoxFirst({QStringLiteral("&Verify (F3)"), QStringLiteral("CmdVerify"), [this] { verify(); }, Qt::Key_F3}),
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("&Verify (F3)"), QStringLiteral("CmdVerify"), [this] { verify(); }, Qt::Key_F3},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(232, 480, 96, 27, 4);
 
-    ui::onFocusOut(txtOperatorSearchStr, [this] { chooseOperator(); });
+    ui::onLeaving(txtOperatorSearchStr, [this] { return chooseOperator(); });
     on(dgBanking, &QTableWidget::cellDoubleClicked, [this] { editTender(); });
     ui::onKey(dgBanking, Qt::Key_Return, [this] { editTender(); });
     ui::onFocusIn(txtBankedAmount, [this] { m_textOnEntry = txtBankedAmount->text(); });
     ui::onFocusOut(txtBankedAmount, [this] { storeBanked(); });
     ui::onKey(dgDenomination, Qt::Key_Return, [this] { editCount(); });
-    ui::onFocusOut(txtDenominationCount, [this] { storeCount(); });
-    on(cmdOk, &QPushButton::clicked, [this] { acceptCount(); });
-    on(cmdBack, &QPushButton::clicked, [this] { leaveCount(); });
+    ui::onLeaving(txtDenominationCount, [this] { return storeCount(); });
+    ui::onCommand(cmdOk, [this] { acceptCount(); });
+    // Back drops the count on show.
+    ui::onCommand(cmdBack, [this] { leaveCount(); }, ui::Gate::Abandons);
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtOperatorSearchStr, txtOperator, txtFullName, dtpDay, dgBanking, txtBankedAmount, b[0], b[1], b[2], b[3]});
 
@@ -248,13 +249,13 @@ void frmDayEndBanking::loadOperator(int id)
     }
 }
 
-void frmDayEndBanking::chooseOperator()
+ui::Leave frmDayEndBanking::chooseOperator()
 {
-    if (txtOperatorSearchStr->text().trimmed().isEmpty()) return;
+    if (txtOperatorSearchStr->text().trimmed().isEmpty()) return ui::Leave::Taken;
     clearOperator();
     const std::optional<security::UserEntry> chosen =
         WindowRegistry::instance().openModal(security::kUserNames, security::UserSearch{txtOperatorSearchStr->text()});
-    if (!chosen || chosen->userName.isEmpty()) return;
+    if (!chosen || chosen->userName.isEmpty()) return ui::Leave::Taken;
     const QString name = chosen->userName;
     txtOperator->setText(name);
     txtOperatorSearchStr->clear();
@@ -269,6 +270,8 @@ void frmDayEndBanking::chooseOperator()
     }
     txtOperator->selectAll();
     loadOperator(operatorId());
+    // An operator not found stops any command given from the box.
+    return id ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
 void frmDayEndBanking::clearOperator()
@@ -397,11 +400,13 @@ void frmDayEndBanking::editCount()
     txtDenominationCount->setFocus();
 }
 
-void frmDayEndBanking::storeCount()
+ui::Leave frmDayEndBanking::storeCount()
 {
+    // A count typed with no denomination row chosen, or one that is no
+    // number (the error's box), stops any command given from the box.
     if (m_denominationRow < 0 || m_denominationRow >= m_counts.size() || !Money::parse(txtDenominationValue->text())) {
         msgBox(QStringLiteral("The value must be numeric"), QStringLiteral("Tender Denomination Error"), MsgIcon::Warning);
-        return;
+        return ui::refusedMovingOn();
     }
     bool ok = false;
     const int count = txtDenominationCount->text().trimmed().toInt(&ok);
@@ -418,6 +423,7 @@ void frmDayEndBanking::storeCount()
         dgDenomination->setCurrentCell(row + 1, 0);
         dgDenomination->setFocus();
     }
+    return ui::Leave::Taken;
 }
 
 void frmDayEndBanking::acceptCount()
@@ -451,7 +457,11 @@ void frmDayEndBanking::leaveCount()
 
 void frmDayEndBanking::save()
 {
+    // F2 from the denomination count saves the count on screen: the count
+    // is taken into its tender row (and its denominations stored) first.
+    if (fmeTenderDenominations->isVisible() && m_bankingRow >= 0) acceptCount();
     CashUp::SaveInput in;
+
     in.mode = mode();
     in.operatorId = operatorId();
     in.tenders = m_tenders;

@@ -42,7 +42,7 @@ private:
     int banker() const;
     void refresh();
     void loadOperator(int id);
-    void chooseOperator();
+    ui::Leave chooseOperator();
     void clearOperator();
     void checkCashUpVerified();
     void showTenders(int leaveOut = -1);
@@ -50,7 +50,7 @@ private:
     void storeBanked();
     void showCounts(int leaveOut = -1);
     void editCount();
-    void storeCount();
+    ui::Leave storeCount();
     void acceptCount();
     void leaveCount();
     void save();

@@ -30,7 +30,7 @@ frmOpenDrawerNoSale::frmOpenDrawerNoSale(QWidget* parent)
     txtPassword = pair.password;
     m_commands = std::make_unique<ui::CommandRow>(this, frame, std::initializer_list<ui::Command>{
         {QStringLiteral("&Open"), QStringLiteral("cmdOpen"), [this] { openDrawer(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(54, 140, 92, 40, 8);
     // Enter in the two boxes does nothing; on a button it presses it.

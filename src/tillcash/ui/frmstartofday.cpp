@@ -29,9 +29,10 @@ frmStartOfDay::frmStartOfDay(QWidget* parent) : FormWindow(QStringLiteral("frmSt
     dtpTo->setGeometry(300, 40, 110, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(222, 90, 92, 27, 4);
+    // The dates put right (with a box where the rule has one) are taken so.
     ui::onFocusOut(dtpFrom, [this] { showDates(TradingPeriods::leaveFrom(db(), dates(), Clock::today())); });
     dtpTo->installEventFilter(this);
     const auto& b = m_commands->buttons();

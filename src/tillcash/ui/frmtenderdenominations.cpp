@@ -43,9 +43,9 @@ frmTenderDenominations::frmTenderDenominations(QWidget* parent)
     ui::keepColumnsWhole(dgDenomination, 2);
 
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        ui::leavingBoxFirst({QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2}),
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
-        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     auto* layout = new QVBoxLayout(this);
     ui::FieldRows rows(this, layout);
@@ -59,7 +59,9 @@ frmTenderDenominations::frmTenderDenominations(QWidget* parent)
     ui::keepDesignSize(this, QSize(470, 380));
 
     ui::onFocusOut(cmbTType, [this] { chooseTender(); });
-    ui::onFocusOut(txtDenominationValue, [this] { takeEntry(); });
+    // A value that is no number refuses: the entry stays as typed, the
+    // focus in the value box, and no command goes on.
+    ui::onLeaving(txtDenominationValue, [this] { return takeEntry(); });
     on(dgDenomination, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
     ui::onKey(dgDenomination, Qt::Key_Return, [this] { editRow(); });
     const auto& b = m_commands->buttons();
@@ -103,12 +105,12 @@ void frmTenderDenominations::showRows()
     }
 }
 
-void frmTenderDenominations::takeEntry()
+ui::Leave frmTenderDenominations::takeEntry()
 {
     const std::optional<Money> value = Money::parse(txtDenominationValue->text().trimmed());
     if (!value) {
         msgBox(QStringLiteral("The value must be numeric"), QStringLiteral("Tender Denomination Error"), MsgIcon::Warning);
-        return;
+        return ui::Leave::Refused;
     }
     Denomination d{0, txtDenominationName->text(), *value};
     if (m_editRow >= 0 && m_editRow < m_rows.size()) {
@@ -122,6 +124,7 @@ void frmTenderDenominations::takeEntry()
     txtDenominationName->clear();
     txtDenominationValue->clear();
     txtDenominationName->setFocus();
+    return ui::Leave::Taken;
 }
 
 void frmTenderDenominations::editRow()

@@ -19,7 +19,7 @@ public:
 private:
     void chooseTender();
     void loadDenominations(int tenderId);
-    void takeEntry();
+    ui::Leave takeEntry();
     void editRow();
     void save();
     void cancel();

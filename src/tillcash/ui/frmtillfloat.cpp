@@ -23,12 +23,12 @@ frmTillFloat::frmTillFloat(QWidget* parent) : FormWindow(QStringLiteral("frmTill
     ui::labelled(this, QStringLiteral("Amount "), QStringLiteral("lblAmount"), txtAmount, 8, 66, 90, 150);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
-        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { clear(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        ui::abandoning({QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { clear(); }}),
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(100, 112, 92, 27, 4);
 
-    ui::onFocusOut(cboOperator, [this] { lookUpOperator(); });
+    ui::onLeaving(cboOperator, [this] { return lookUpOperator(); });
     ui::onFocusOut(txtAmount, [this] { txtAmount->setText(formatAmountText(txtAmount->text())); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboOperator, txtName, txtAmount, b[0], b[1], b[2]});
@@ -50,18 +50,21 @@ int frmTillFloat::listUserId() const
     return cboOperator->itemData(i).toInt();
 }
 
-void frmTillFloat::lookUpOperator()
+ui::Leave frmTillFloat::lookUpOperator()
 {
     const std::optional<FloatOperator> op = TillFloat::lookUp(db(), cboOperator->currentText(), listUserId());
     if (!op) {
+        // "Till Operator not found": no command goes on.
         m_operatorId = 0;
-        return;
+        return ui::refusedMovingOn();
     }
     txtName->setText(op->fullName);
     m_operatorId = op->userId;
     txtAmount->setText(op->amount ? fmt::money(*op->amount) : QStringLiteral("0.00"));
     txtAmount->selectAll();
+    return ui::Leave::Taken;
 }
+
 
 void frmTillFloat::save()
 {

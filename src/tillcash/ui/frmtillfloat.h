@@ -16,7 +16,7 @@ public:
 
 private:
     int listUserId() const;
-    void lookUpOperator();
+    ui::Leave lookUpOperator();
     void save();
     void clear();
 

@@ -67,13 +67,13 @@ frmZRead::frmZRead(QWidget* parent) : FormWindow(QStringLiteral("frmZRead"), QSt
     cmdClose = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"));
     ui::placeInTwips(cmdClose, 2640, 3480, 1215, 855);
 
-    on(cmdSave, &QPushButton::clicked, [this] { save(); });
-    on(cmdClose, &QPushButton::clicked, [this] { unload(); });
+    ui::onCommand(cmdSave, [this] { save(); });
+    ui::onCommand(cmdClose, [this] { unload(); }, ui::Gate::Abandons);
     // The keys belong to the operator box alone (the full-name box never
     // takes the focus): with the box disabled for a shift end they do nothing.
-    ui::onKey(txtOperator, Qt::Key_F2, [this] { save(); });
-    ui::onKey(txtOperator, Qt::Key_F7, [this] { unload(); });
-    ui::onKey(txtOperator, Qt::Key_Escape, [this] { unload(); });
+    ui::onCommandKey(txtOperator, Qt::Key_F2, [this] { save(); });
+    ui::onCommandKey(txtOperator, Qt::Key_F7, [this] { unload(); }, ui::Gate::Abandons);
+    ui::onCommandKey(txtOperator, Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
     ui::onFocusOut(txtOperator, [this] { txtFullName->clear(); });
     ui::tabOrder({txtOperator, cmdSave, cmdClose});
 

@@ -46,10 +46,10 @@ frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("f
         {QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"), [this] { preview(); }},
         {QStringLiteral("&Print"), QStringLiteral("cmdPrint"), [this] { print(); }},
         {QStringLiteral("&Revmax ZPrint"), QStringLiteral("cmdReprint"), [this] { reprint(); }},
-        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] {
+        ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] {
              stopDeviceWait();
              unload();
-         }},
+         }}),
     });
     m_commands->place(8, 320, 100, 40, 8);
     timerQelRevMaxZRead = new QTimer(this);
