@@ -228,8 +228,9 @@ private Q_SLOTS:
 
     // Every till window that opens in the main window from the P.O.S menu,
     // closed by Esc: the keys are back in the sale screen's code box with
-    // the text left there selected, and a scan 0.3 s later replaces it.
-    // (A word left there, which leaving the box does not look up.)
+    // the code left there selected, and a scan 0.3 s later replaces it. The
+    // code is looked up once first, as the keys leave the box for the
+    // command: its item, closed by Esc, then the window.
     void theKeysComeBackToTheCodeBoxAfterEachTillWindow_data()
     {
         QTest::addColumn<QString>("command");
@@ -254,15 +255,13 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, window);
         QFETCH(bool, authorised);
-        QStringList steps = logIn("super", "super")
-                            + QStringList{"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed rice", "keys",
-                                          "trigger frmMenu." + command};
+        QStringList steps = logIn("super", "super") + saleScreenWithCodeLeft()
+                            + QStringList{"trigger frmMenu." + command, "wait frmItemDetail", "settle 200", "press Escape", "settle 200"};
         if (authorised) steps << authorisedBy("admin") << "click frmAuthorise.cmdOK";
         steps << "wait " + window << "settle 300" << "activate frmMenu" << "press Escape" << "settle 300" << "keys"
               << "typed 2000000000862" << "keys";
         const QStringList keys = keysSeen(runDemo(steps));
-        QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=",
-                                    "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice", scanned("2000000000862")}));
+        QCOMPARE(keys, (QStringList{kCodeLeft, kCodeLeft, scanned("2000000000862")}));
     }
 
     // Reprint (F9) on the sale screen, the last invoice looked up in its
@@ -293,6 +292,56 @@ private Q_SLOTS:
         const QStringList keys = keysSeen(runDemo(steps));
         QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtAmountOut text=0.00 progress=0 selected=0.00",
                                     "KEYS active=frmMenu focus=txtAmountOut text=25 progress=0 selected="}));
+    }
+
+    // A code left in the sale screen's box is looked up as the keys leave
+    // the box for a command: its item opens once, in front with the keys,
+    // and once it is closed the command's own window (or its step) follows,
+    // in front with the keys. A command that abandons (Close) looks nothing
+    // up.
+    void aCodeLeftIsLookedUpOnceBeforeTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("looksUp");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("Alt+T: the tender list") << QStringList{"press Alt+T"} << true << QStringList{"settle 300", "keys"}
+                                                 << QStringList{"KEYS active=frmMenu focus=cmbTType text= progress=0 selected="};
+        QTest::newRow("Open Cash Drawer") << QStringList{"press Alt+P", "press O"} << true
+                                          << QStringList{"wait frmOpenDrawerNoSale", "settle 300", "keys", "typed super", "keys"}
+                                          << QStringList{"KEYS active=frmMenu focus=txtUserName text= progress=0 selected=",
+                                                         "KEYS active=frmMenu focus=txtUserName text=super progress=0 selected="};
+        QTest::newRow("Lock Till") << QStringList{"press Alt+P", "press L"} << true << QStringList{"wait frmLock", "settle 300", "keys"}
+                                   << QStringList{"KEYS active=frmLock focus=txtPassword text= progress=0 selected="};
+        QTest::newRow("Alt+C: the sale screen closes") << QStringList{"press Alt+C"} << false << QStringList{"settle 300", "report frmSales"}
+                                                        << QStringList{"REPORT frmSales shown=0"};
+        QTest::newRow("F11: the script keys, Esc puts them away")
+            << QStringList{"press F11"} << true << QStringList{"settle 300", "keys", "press Escape", "settle 300", "visible frmSales.fmeScript", "keys"}
+            << QStringList{"KEYS active=frmMenu focus=cmdShortFall text= progress=0 selected=", "VISIBLE fmeScript=0",
+                           "KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189"};
+    }
+    void aCodeLeftIsLookedUpOnceBeforeTheCommand()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, looksUp);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, seen);
+        // (The main window made active again where the offscreen platform
+        // leaves the activation nowhere as the item closes; not where the
+        // command's own window has it by then.)
+        const bool ownWindow = after.first().startsWith(QLatin1String("wait frmLock"));
+        const QStringList item = QStringList{"wait frmItemDetail", "settle 200", "keys", "press Escape", "settle 300"}
+                                 + (ownWindow ? QStringList{} : QStringList{"activate frmMenu", "settle 100"});
+        const QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft() + command + (looksUp ? item : QStringList{}) + after;
+        QStringList lines;
+        for (const QString& line : runDemo(steps).output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("STUCK ")) || line.startsWith(QLatin1String("REPORT "))
+                || line.startsWith(QLatin1String("VISIBLE ")))
+                lines << line.trimmed();
+        const QStringList expected =
+            QStringList{kCodeLeft} + (looksUp ? QStringList{"KEYS active=frmItemDetail focus=txtQty text=1 progress=0 selected=1"} : QStringList{})
+            + seen;
+        QVERIFY2(lines == expected, qPrintable(lines.join(QLatin1Char('\n'))));
     }
 
     // A stock document with one line saved by F2 and the second person's
