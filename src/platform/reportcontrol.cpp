@@ -105,12 +105,13 @@ QMap<QString, QVariant> ReportControl::parameterValues(const ReportTemplate& rep
     return values;
 }
 
-void ReportControl::run()
+QString ReportControl::run()
 {
     const ReportTemplate report = ReportTemplate::fromFile(m_file);
     const QMap<QString, QVariant> values = parameterValues(report);
-    if (m_destination == Destination::Printer) report.print(m_db, values);
-    else report.showPreview(m_db, values, m_window);
+    if (m_destination == Destination::Printer) return report.print(m_db, values);
+    report.showPreview(m_db, values, m_window);
+    return QString();
 }
 
 QStringList ReportControl::declaredParameters(const QString& path) { return ReportTemplate::fromFile(path).parameterNames(); }

@@ -83,8 +83,10 @@ public:
     // value of its slot, checked against the parameter's type.
     QMap<QString, QVariant> parameterValues(const ReportTemplate& report) const;
     // Runs the template to the destination: a preview that stays open on its
-    // own, or the default printer without a dialog.
-    void run();
+    // own, or the default printer without a dialog. Returns the file a
+    // printout was written to (a workstation that prints its reports to a
+    // folder); empty when it went to a printer or a preview.
+    QString run();
 
     // The parameters the template at the path declares, in their declared
     // order, names as written; an unopenable template is "53 File not found".

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -49,9 +50,16 @@ ReportPreview::ReportPreview(std::shared_ptr<ReportPages> pages, const QString& 
         showPage(m_pages->knownPages() - 1);
     });
     bar->addSeparator();
-    bar->addAction(tr("Zoom out"), this, [this] { setZoom(m_zoom / 1.25); });
-    bar->addAction(tr("Zoom in"), this, [this] { setZoom(m_zoom * 1.25); });
+    bar->addAction(tr("Zoom out"), this, [this] {
+        m_fitsWider = false;
+        setZoom(m_zoom / 1.25);
+    });
+    bar->addAction(tr("Zoom in"), this, [this] {
+        m_fitsWider = false;
+        setZoom(m_zoom * 1.25);
+    });
     bar->addAction(tr("Fit width"), this, [this] {
+        m_fitsWider = false;
         const int room = m_scroll->viewport()->width() - 20;
         if (room > 0) setZoom(room / m_pages->pageSize().width());
     });
@@ -151,6 +159,18 @@ void ReportPreview::render()
     image.setDevicePixelRatio(ratio);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(m_view->pixmap().deviceIndependentSize().toSize());
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (!m_fitsWider || !m_scroll) return;
+    // The room beside the page's margin and the vertical scroll bar a long
+    // page shows.
+    const int room = m_scroll->width() - 2 * m_scroll->frameWidth() - m_scroll->verticalScrollBar()->sizeHint().width() - 20;
+    const qreal width = m_pages->pageSize().width();
+    const qreal fit = room > 0 && width > room ? room / width : 1.0;
+    if (!qFuzzyCompare(fit, m_zoom)) setZoom(fit);
 }
 
 QImage ReportPreview::shownImage() const { return m_view->pixmap().toImage(); }

@@ -42,6 +42,7 @@ public Q_SLOTS:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -56,6 +57,9 @@ private:
     int m_copies = 1;
     int m_current = 0;
     qreal m_zoom = 1.0;
+    // Until the operator zooms, a page wider than the window is shown at
+    // the window's width (a screen 1024 wide, a page laid out across).
+    bool m_fitsWider = true;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_view = nullptr;
     QSpinBox* m_pageBox = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/reportpreview.h"
 #include "platform/rtfwriter.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QWindow>
 
 namespace qm {
 
@@ -424,7 +426,17 @@ void ReportTemplate::showPreview(DbConnection& db, const QMap<QString, QVariant>
     if (window.height) g.setHeight(*window.height);
     dlg->setGeometry(g);
     if (window.maximised) dlg->setWindowState(dlg->windowState() | Qt::WindowMaximized);
+    // In front of the window it was opened from, and kept there by the window
+    // manager, with the keys: a box that follows (a job's closing message)
+    // gives them back to it, not to the window under it.
+    if (QWidget* opener = QApplication::activeWindow(); opener && opener->isVisible() && opener->windowHandle()) {
+        dlg->winId();
+        if (QWindow* handle = dlg->windowHandle()) handle->setTransientParent(opener->windowHandle());
+    }
     dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    QApplication::setActiveWindow(dlg);
 }
 
 QString reportPrintFolder()

@@ -242,7 +242,7 @@ CycleCountPosted postCycleCount(DbConnection& db, const CycleCountPosting& p)
     });
 }
 
-bool PostCycleCount(DbConnection& db, const CycleCountPosting& p)
+bool PostCycleCount(DbConnection& db, const CycleCountPosting& p, CycleCountPrintout* printout)
 {
     const CycleCountPosted posted = postCycleCount(db, p);
     if (posted.outcome == PostOutcome::TranTypeMissing) {
@@ -257,8 +257,10 @@ bool PostCycleCount(DbConnection& db, const CycleCountPosting& p)
     // ending still runs, so the lines are not saved and posted again.
     try {
         if (SettingsRow::setupSwitch(db, QStringLiteral("AUTOPRINTCYCLECOUNT")) &&
-            askYesNo(QStringLiteral("Do you want a printout"), QStringLiteral("Cycle Count Printing"), MsgIcon::Question, true))
-            printCycleCount(db, p.cycleCountId, p.branchName);
+            askYesNo(QStringLiteral("Do you want a printout"), QStringLiteral("Cycle Count Printing"), MsgIcon::Question, true)) {
+            const QString file = printCycleCount(db, p.cycleCountId, p.branchName);
+            if (printout) *printout = {true, file};
+        }
     } catch (const AppError& e) {
         showStandardError(e);
     }
@@ -273,7 +275,7 @@ QStringList cycleCountReportParameters(qint64 cycleCountId, const QString& branc
             QStringLiteral("EXCHANGERATE;%1;true").arg(fmt::plain(exchangeRate))};
 }
 
-void printCycleCount(DbConnection& db, qint64 cycleCountId, const QString& branchName)
+QString printCycleCount(DbConnection& db, qint64 cycleCountId, const QString& branchName)
 {
     const QStringList parameters =
         cycleCountReportParameters(cycleCountId, branchName, SettingsRow::setupSwitch(db, QStringLiteral("USEFOREXFACTOR")),
@@ -284,8 +286,12 @@ void printCycleCount(DbConnection& db, qint64 cycleCountId, const QString& branc
     report.setPreviewWindow(ReportControl::maximised());
     report.setReportFileName(ReportTemplate::locate(QStringLiteral("KvorReps/CycleCount.rpt")));
     for (int i = 0; i < parameters.size(); ++i) report.setParameterField(i, parameters[i]);
+    // Printed as the stock documents are, and seen at once.
+    report.setDestination(ReportControl::Destination::Printer);
+    const QString file = report.run();
     report.setDestination(ReportControl::Destination::Preview);
     report.run();
+    return file;
 }
 
 // ---- Confirmation ------------------------------------------------------
@@ -384,7 +390,7 @@ QList<CycleCountDetail> cycleCountDetail(DbConnection& db, qint64 cycleCountId)
     return out;
 }
 
-bool confirmCycleCount(DbConnection& db, const ConfirmContext& c, const AskAuthoriser& ask)
+bool confirmCycleCount(DbConnection& db, const ConfirmContext& c, const AskAuthoriser& ask, CycleCountPrintout* printout)
 {
     if (c.cycleCountId == 0) {
         msgBox(QStringLiteral("Select the cycle count to confirm"), kCycleCountError, MsgIcon::Warning);
@@ -405,7 +411,7 @@ bool confirmCycleCount(DbConnection& db, const ConfirmContext& c, const AskAutho
     p.branchNo = c.branchNo;
     p.branchName = c.branchName;
     p.now = c.now;
-    return PostCycleCount(db, p);
+    return PostCycleCount(db, p, printout);
 }
 
 bool markDisconfirmed(DbConnection& db, qint64 cycleCountId, int by)

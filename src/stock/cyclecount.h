@@ -122,17 +122,26 @@ Money cycleCountLineValue(Quantity variance, Quantity packSize, Money costPrice)
 // written, and no message, for a count already marked or a missing type.
 CycleCountPosted postCycleCount(DbConnection& db, const CycleCountPosting& p);
 
+// What became of the printout offered after a posting.
+struct CycleCountPrintout {
+    bool printed = false;  // asked for, and printed
+    QString file;          // the PDF it was written to (reports printed to a folder); empty: the printer
+};
+
 // The posting as both windows run it: the posting, its refusals shown, and
-// after the commit the printout offered (SETUP.AUTOPRINTCYCLECOUNT). True
-// when the count was posted: the caller's ending runs.
-bool PostCycleCount(DbConnection& db, const CycleCountPosting& p);
+// after the commit the printout offered (SETUP.AUTOPRINTCYCLECOUNT), told
+// in `printout`. True when the count was posted: the caller's ending runs.
+bool PostCycleCount(DbConnection& db, const CycleCountPosting& p, CycleCountPrintout* printout = nullptr);
 
 // The printout's five parameters, by position, as the report engine takes
 // them ("NAME;value;true").
 QStringList cycleCountReportParameters(qint64 cycleCountId, const QString& branchName, bool useForexFactor, Rate exchangeRate);
 // Prints the count through the report engine: KvorReps/CycleCount.rpt (the
-// program folder's, else the one shipped), shown in the print preview.
-void printCycleCount(DbConnection& db, qint64 cycleCountId, const QString& branchName);
+// program folder's, else the one shipped) on the workstation's report
+// printer (a workstation that prints its reports to a folder writes it there
+// as a PDF), and shows it in the print preview, in front. Returns the file
+// written; empty when it went to a printer.
+QString printCycleCount(DbConnection& db, qint64 cycleCountId, const QString& branchName);
 
 // ---- Confirmation ------------------------------------------------------
 
@@ -174,7 +183,8 @@ struct ConfirmContext {
 // authoriser who is neither the count's operator nor, when the branch
 // says so, the logged-in one; then the posting. True when the count was
 // posted.
-bool confirmCycleCount(DbConnection& db, const ConfirmContext& c, const AskAuthoriser& ask = askAuthoriser);
+bool confirmCycleCount(DbConnection& db, const ConfirmContext& c, const AskAuthoriser& ask = askAuthoriser,
+                       CycleCountPrintout* printout = nullptr);
 // Marks the count dis-confirmed by `by` while it carries neither mark; false
 // when it carries one (posted or dis-confirmed already): nothing changed.
 bool markDisconfirmed(DbConnection& db, qint64 cycleCountId, int by);

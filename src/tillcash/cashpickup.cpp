@@ -236,8 +236,10 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
 QString pickUpSavedText(const PickUpForm& form, const SavedPickUp& saved)
 {
     const std::optional<Money> amount = typedAmount(form.amount);
-    return QStringLiteral("Pick-up %1 %2 saved, document %3")
-        .arg(amount ? fmt::money(*amount) : form.amount.trimmed(), form.tenderText.trimmed(), QString::number(saved.transNo));
+    const std::optional<qint32> docNo = typedDocNo(form.docNo);
+    return QStringLiteral("Pick-up %1 %2 saved as transaction %3, Document No %4")
+        .arg(amount ? fmt::money(*amount) : form.amount.trimmed(), form.tenderText.trimmed(), QString::number(saved.transNo),
+             docNo ? QString::number(*docNo) : form.docNo.trimmed());
 }
 
 }  // namespace qm::tillcash

@@ -86,7 +86,8 @@ public:
 };
 
 // What the window's status line says once a pick-up is saved:
-// "Pick-up <amount> <tender> saved, document <n>".
+// "Pick-up <amount> <tender> saved as transaction <n>, Document No <d>", the
+// document number as it was stored.
 QString pickUpSavedText(const PickUpForm& form, const SavedPickUp& saved);
 
 // A typed amount read as the money it shows (group separators allowed);

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace tst_app {
@@ -197,14 +198,178 @@ private Q_SLOTS:
         QStringList keys;
         for (const QString& line : run.output.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("KEYS "))) keys << line.trimmed();
-        const QString onView = QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=1");
+        const QString onView = QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=1 selected=");
         QStringList expected;
         for (int sale = 1; sale <= 6; ++sale) expected << onView.arg(QString()) << onView.arg(QStringLiteral("2000000001784"));
-        const QString afterBox = QStringLiteral("KEYS active=frmMenu focus=txtCode text= progress=0");
+        const QString afterBox = QStringLiteral("KEYS active=frmMenu focus=txtCode text= progress=0 selected=");
         expected << afterBox;                                // "No products have been selected for the sale"
         expected << afterBox << onView.arg(QString());      // the refused shortfall, then F2 saved
         QCOMPARE(keys.size(), expected.size());
         for (qsizetype i = 0; i < keys.size(); ++i) QCOMPARE(keys.at(i), expected.at(i));
+    }
+
+    // The till lock by the keys: the operator's password and Enter end it,
+    // and the keys are back in the sale screen's code box, the code left
+    // there selected, so the next scan replaces it; also a scan typed while
+    // the password is still being checked lands there.
+    void theLockGivesTheKeysBack()
+    {
+        const QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft()
+                                  + QStringList{"trigger frmMenu.menuLockTill", "wait frmLock", "settle 200", "keys", "typed till1",
+                                                "press Return", "settle 300", "activate frmMenu", "keys", "typed 2000000000862", "keys",
+                                                // again, the scan typed at once while the check runs
+                                                "trigger frmMenu.menuLockTill", "wait frmLock", "settle 200",
+                                                "typed till1", "pressahead Return=2000000000268", "settle 500", "activate frmMenu",
+                                                "settle 100", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{kCodeLeft, "KEYS active=frmLock focus=txtPassword text= progress=0 selected=", kCodeLeft,
+                                    scanned("2000000000862"), scanned("2000000000268")}));
+    }
+
+    // Every till window that opens in the main window from the P.O.S menu,
+    // closed by Esc: the keys are back in the sale screen's code box with
+    // the code left there selected, and a scan 0.3 s later replaces it. The
+    // code is looked up once first, as the keys leave the box for the
+    // command: its item, closed by Esc, then the window.
+    void theKeysComeBackToTheCodeBoxAfterEachTillWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("authorised");
+        QTest::newRow("Till Float") << "menuTillFloat" << "frmTillFloat" << true;
+        QTest::newRow("Cash Pick Up") << "menuCashPickUp" << "frmCashOut" << true;
+        QTest::newRow("Start Of Day") << "mnuStartOfDay" << "frmStartOfDay" << true;
+        QTest::newRow("Till Cash-Up") << "menuBanking" << "frmDayEndBanking" << true;
+        QTest::newRow("Z-Read") << "mnuZread" << "frmZRead" << true;
+        QTest::newRow("X-Read") << "mnuXread" << "frmDayEnd" << true;
+        QTest::newRow("Print Z-read") << "mnuPrintZread" << "frmZreadReprint" << true;
+        QTest::newRow("Tender Exchange Rates") << "mnuTenderExchange" << "frmTenderExchange" << true;
+        QTest::newRow("Promo Price Mass") << "mnuPromoMass" << "frmSalesPromotions" << false;
+        QTest::newRow("Med Aid Payments Reconciliation") << "mnuMedicalAPayments" << "frmAccPayments" << false;
+        QTest::newRow("Quotation") << "menuQuation" << "frmQuotationMain" << true;
+        QTest::newRow("Backup") << "mnuBackup" << "frmBackUp" << true;
+        QTest::newRow("Open Cash Drawer") << "menuOpenDrawer" << "frmOpenDrawerNoSale" << false;
+    }
+    void theKeysComeBackToTheCodeBoxAfterEachTillWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(bool, authorised);
+        QStringList steps = logIn("super", "super") + saleScreenWithCodeLeft()
+                            + QStringList{"trigger frmMenu." + command, "wait frmItemDetail", "settle 200", "press Escape", "settle 200"};
+        if (authorised) steps << authorisedBy("admin") << "click frmAuthorise.cmdOK";
+        steps << "wait " + window << "settle 300" << "activate frmMenu" << "press Escape" << "settle 300" << "keys"
+              << "typed 2000000000862" << "keys";
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{kCodeLeft, kCodeLeft, scanned("2000000000862")}));
+    }
+
+    // Reprint (F9) on the sale screen, the last invoice looked up in its
+    // preview after the supervisor's authorisation and closed by Esc: the
+    // keys are back in the code box, the text left there selected.
+    void theKeysComeBackToTheCodeBoxAfterTheReprint()
+    {
+        const QStringList steps = logIn("till", "till1")
+                                  + QStringList{"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed rice",
+                                                "press F9", "settle 300", "keys", "press Tab", "press Return"}
+                                  + authorisedBy("super")
+                                  + QStringList{"click frmAuthorise.cmdOK", "wait frmInvoicePreview", "settle 300", "activate frmInvoicePreview",
+                                                "press Escape", "settle 300", "activate frmMenu", "keys", "typed 2000000000862", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{"KEYS box=Print Last Invoice", "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice",
+                                    scanned("2000000000862")}));
+    }
+
+    // Two cash pick-ups in a row by the keys: once the first is saved the
+    // keys are in Amount Out, its 0.00 selected, so the next amount typed
+    // 0.3 s later replaces it.
+    void theNextPickUpIsTypedAtOnce()
+    {
+        const QStringList steps = logIn("super", "super") + QStringList{"trigger frmMenu.menuCashPickUp"} + authorisedBy("admin")
+                                  + QStringList{"click frmAuthorise.cmdOK", "wait frmCashOut", "settle 300", "activate frmMenu", "focus cboTType",
+                                                "press Tab", "typed 40", "press Tab", "typed 7", "press Tab", "typed To bank", "press Alt+G",
+                                                "settle 300", "keys", "typed 25", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtAmountOut text=0.00 progress=0 selected=0.00",
+                                    "KEYS active=frmMenu focus=txtAmountOut text=25 progress=0 selected="}));
+    }
+
+    // A code left in the sale screen's box is looked up as the keys leave
+    // the box for a command: its item opens once, in front with the keys,
+    // and once it is closed the command's own window (or its step) follows,
+    // in front with the keys. A command that abandons (Close) looks nothing
+    // up.
+    void aCodeLeftIsLookedUpOnceBeforeTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("looksUp");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("Alt+T: the tender list") << QStringList{"press Alt+T"} << true << QStringList{"settle 300", "keys"}
+                                                 << QStringList{"KEYS active=frmMenu focus=cmbTType text= progress=0 selected="};
+        QTest::newRow("Open Cash Drawer") << QStringList{"press Alt+P", "press O"} << true
+                                          << QStringList{"wait frmOpenDrawerNoSale", "settle 300", "keys", "typed super", "keys"}
+                                          << QStringList{"KEYS active=frmMenu focus=txtUserName text= progress=0 selected=",
+                                                         "KEYS active=frmMenu focus=txtUserName text=super progress=0 selected="};
+        QTest::newRow("Lock Till") << QStringList{"press Alt+P", "press L"} << true << QStringList{"wait frmLock", "settle 300", "keys"}
+                                   << QStringList{"KEYS active=frmLock focus=txtPassword text= progress=0 selected="};
+        QTest::newRow("Alt+C: the sale screen closes") << QStringList{"press Alt+C"} << false << QStringList{"settle 300", "report frmSales"}
+                                                        << QStringList{"REPORT frmSales shown=0"};
+        QTest::newRow("F11: the script keys, Esc puts them away")
+            << QStringList{"press F11"} << true << QStringList{"settle 300", "keys", "press Escape", "settle 300", "visible frmSales.fmeScript", "keys"}
+            << QStringList{"KEYS active=frmMenu focus=cmdShortFall text= progress=0 selected=", "VISIBLE fmeScript=0",
+                           "KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189"};
+    }
+    void aCodeLeftIsLookedUpOnceBeforeTheCommand()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, looksUp);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, seen);
+        // (The main window made active again where the offscreen platform
+        // leaves the activation nowhere as the item closes; not where the
+        // command's own window has it by then.)
+        const bool ownWindow = after.first().startsWith(QLatin1String("wait frmLock"));
+        const QStringList item = QStringList{"wait frmItemDetail", "settle 200", "keys", "press Escape", "settle 300"}
+                                 + (ownWindow ? QStringList{} : QStringList{"activate frmMenu", "settle 100"});
+        const QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft() + command + (looksUp ? item : QStringList{}) + after;
+        QStringList lines;
+        for (const QString& line : runDemo(steps).output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("STUCK ")) || line.startsWith(QLatin1String("REPORT "))
+                || line.startsWith(QLatin1String("VISIBLE ")))
+                lines << line.trimmed();
+        const QStringList expected =
+            QStringList{kCodeLeft} + (looksUp ? QStringList{"KEYS active=frmItemDetail focus=txtQty text=1 progress=0 selected=1"} : QStringList{})
+            + seen;
+        QVERIFY2(lines == expected, qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
+    // A stock document with one line saved by F2 and the second person's
+    // name and password: the code typed straight after Enter, while the
+    // password is checked and the document saves, reaches the product box
+    // for the next line.
+    void keysTypedWhileADocumentSavesReachItsWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("write-off") << "menuBreakages" << "frmBreakages";
+        QTest::newRow("purchase return") << "cmdReturnSkt" << "frmPurchaseReturn";
+    }
+    void keysTypedWhileADocumentSavesReachItsWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        const QStringList authorise = authorisedBy("super");
+        QStringList steps = logIn("admin", "admin") + QStringList{"trigger frmMenu." + command} + authorise
+                            + QStringList{"click frmAuthorise.cmdOK", "wait " + window, "settle 300", "activate frmMenu", "settle 100", "keys", "typed 37",
+                                          "press Return", "wait frmDrugDetails", "press Return", "settle 300", "activate frmMenu",
+                                          "settle 100", "press F3", "settle 200", "press F2"}
+                            + authorise + QStringList{"focus txtUserName", "press Tab", "focus txtPassword", "pressahead Return=189", "settle 800",
+                                                      "activate frmMenu", "settle 100", "keys"};
+        const QStringList keys = keysSeen(runDemo(steps));
+        QCOMPARE(keys.size(), 2);
+        // (The document's progress window may still be on view: it prints a moment later.)
+        QCOMPARE(QString(keys.last()).remove(QRegularExpression(" progress=\\d")), QStringLiteral("KEYS active=frmMenu focus=txtProduct text=189 selected="));
     }
 
     // The report windows whose first control, the branch list, is disabled
@@ -233,9 +398,9 @@ private Q_SLOTS:
         for (const QString& line : run.output.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("REPORT "))) seen << line.trimmed();
         QCOMPARE(seen.size(), 5);
-        QCOMPARE(seen.at(0), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0"));
+        QCOMPARE(seen.at(0), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0 selected="));
         QVERIFY2(seen.at(1).startsWith(QLatin1String("REPORT frmReportsAll shown=0")), qPrintable(seen.at(1)));
-        QCOMPARE(seen.at(2), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0"));
+        QCOMPARE(seen.at(2), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0 selected="));
         QVERIFY2(seen.at(3).startsWith(QLatin1String("KEYS box=53 ")), qPrintable(seen.at(3)));
         QVERIFY2(seen.at(4).startsWith(QLatin1String("REPORT frmReportsAll shown=0")), qPrintable(seen.at(4)));
     }
@@ -276,6 +441,53 @@ private Q_SLOTS:
     }
 
 private:
+    static QStringList logIn(const char* user, const char* password)
+    {
+        return {"wait frmLogin", QStringLiteral("type frmLogin.txtUserName=%1").arg(QLatin1String(user)),
+                QStringLiteral("type frmLogin.txtPassword=%1").arg(QLatin1String(password)), "click frmLogin.cmdOK", "wait frmMenu"};
+    }
+    // The sale screen with a code left in its box, selected: a scan whose
+    // item the cashier closed by Esc (White Rice 1kg, code 189).
+    static QStringList saleScreenWithCodeLeft()
+    {
+        return {"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed 2000000001784", "press Return",
+                "wait frmItemDetail", "press Escape", "settle 200", "activate frmMenu", "settle 100", "keys"};
+    }
+    // The authorisation box, filled in with one of the demo's people.
+    static QStringList authorisedBy(const char* user)
+    {
+        return {"wait frmAuthorise", QStringLiteral("type frmAuthorise.txtUserName=%1").arg(QLatin1String(user)),
+                QStringLiteral("type frmAuthorise.txtPassword=%1").arg(QLatin1String(user))};
+    }
+    static inline const QString kCodeLeft = QStringLiteral("KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189");
+    static QString scanned(const char* code)
+    {
+        return QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=0 selected=").arg(QLatin1String(code));
+    }
+    // The program on the demo shop: one demo folder for every run, or a new
+    // one for this run.
+    test::ProgramRun runDemo(const QStringList& steps, bool fresh = false)
+    {
+        if (fresh) {
+            m_demoFolder.reset();
+            m_demo.reset();
+        }
+        if (!m_demo) {
+            m_demo = std::make_unique<test::TestEnv>();
+            m_demoFolder = std::make_unique<QTemporaryDir>();
+            if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
+        }
+        return test::runProgram(m_demoFolder->path(), steps, 3000, {"--demo"});
+    }
+    static QStringList keysSeen(const test::ProgramRun& run)
+    {
+        if (!run.output.contains(QLatin1String("DONE"))) qWarning().noquote() << run.output.right(3000);
+        QStringList keys;
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("STUCK "))) keys << line.trimmed();
+        return keys;
+    }
+
     std::unique_ptr<test::TestEnv> m_demo;  // the demo's database and folder, for the program's runs
     std::unique_ptr<QTemporaryDir> m_demoFolder;
 };

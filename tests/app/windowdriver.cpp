@@ -14,15 +14,22 @@
 //   press F2                         a key (Return, Tab, F3, Alt+T, …) as the keyboard types it:
 //                                    to whichever window has the keys
 //   typed 2000000001784              text, as the keyboard types it
+//   pressahead Return=189            a key as `press` does, and text typed straight after it,
+//                                    while what the key started still runs: the window system
+//                                    hands the text to the window that had the keys as it was
+//                                    typed, once the program waits for input again
 //   focus cmbTType                   until that control has the keys (20 s at most)
 //   focusin frmLogin.txtPassword     until the window's own focus is on that control,
 //                                    active or not (20 s at most)
 //   activate frmMenu                 makes the window active (the offscreen platform gives the
 //                                    activation to no window when a modal one closes)
-//   keys                             prints "KEYS active=… focus=… text=… progress=…": the
-//                                    active window, the control with the keys and its text,
-//                                    and whether the progress window is on view; or
-//                                    "KEYS box=…" with the text of the box that is up
+//   visible frmSales.fmeScript       prints "VISIBLE fmeScript=1" (or 0): whether a control of the
+//                                    window is on view
+//   keys                             prints "KEYS active=… focus=… text=… progress=… selected=…":
+//                                    the active window, the control with the keys and its
+//                                    text, whether the progress window is on view, and the
+//                                    part of the text selected; or "KEYS box=…" with the text
+//                                    of the box that is up
 //
 // A window is found by name among the windows and the windows inside the main
 // window's work area.
@@ -36,6 +43,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -43,6 +51,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -72,9 +81,10 @@ QString keysReport()
     bool progress = false;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmProgress") && w->isVisible()) progress = true;
-    return QStringLiteral("KEYS active=%1 focus=%2 text=%3 progress=%4")
+    return QStringLiteral("KEYS active=%1 focus=%2 text=%3 progress=%4 selected=%5")
         .arg(active ? active->objectName() : QString(), focus ? focus->objectName() : QString(), edit ? edit->text() : QString())
-        .arg(int(progress));
+        .arg(int(progress))
+        .arg(edit ? edit->selectedText() : QString());
 }
 
 void say(const QString& line)
@@ -154,6 +164,19 @@ private:
             const QKeyCombination k = sequence[0];
             return act([k] { QTest::keyClick(static_cast<QWidget*>(nullptr), k.key(), k.keyboardModifiers()); });
         }
+        if (word == QLatin1String("pressahead")) {
+            const QKeySequence sequence = QKeySequence::fromString(arg.section(QLatin1Char('='), 0, 0));
+            QWindow* typedTo = QGuiApplication::focusWindow();
+            if (sequence.isEmpty() || !typedTo) return -1;
+            const QKeyCombination k = sequence[0];
+            const int done = act([k] { QTest::keyClick(static_cast<QWidget*>(nullptr), k.key(), k.keyboardModifiers()); });
+            for (const QChar c : arg.section(QLatin1Char('='), 1)) {
+                const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode();
+                QCoreApplication::postEvent(typedTo, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(typedTo, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+            }
+            return done;
+        }
         if (word == QLatin1String("focus")) {
             if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == arg) return 1;
             return m_since.elapsed() > 20000 ? -1 : 0;
@@ -167,6 +190,12 @@ private:
         if (word == QLatin1String("focusin")) {
             if (w->focusWidget() && w->focusWidget()->objectName() == control) return 1;
             return m_since.elapsed() > 20000 ? -1 : 0;
+        }
+        if (word == QLatin1String("visible")) {
+            auto* c = w->findChild<QWidget*>(control);
+            if (!c) return -1;
+            say(QStringLiteral("VISIBLE %1=%2").arg(control).arg(int(c->isVisible())));
+            return 1;
         }
         if (word == QLatin1String("type")) {
             auto* box = w->findChild<QLineEdit*>(control);

@@ -222,6 +222,8 @@ SELECT CODE, AMOUNT, NAME FROM RPT_AMOUNTS ORDER BY CODE
                 if (auto* d = qobject_cast<ReportPreview*>(w); d && d->isVisible()) shown = d;
             QVERIFY(shown);
             QCOMPARE(shown->windowTitle(), QStringLiteral("Branch Listing"));
+            // In front, with the keys.
+            QCOMPARE(QApplication::activeWindow(), shown);
             if (max) {
                 QVERIFY(shown->isMaximized());
             } else {

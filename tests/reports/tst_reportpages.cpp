@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -358,6 +359,37 @@ private Q_SLOTS:
         const int foot = bar->value();
         preview.showPage(0);  // the same page: the place stays
         QCOMPARE(bar->value(), foot);
+    }
+
+    // A page wider than the window is shown at the window's width, its right
+    // edge clear of the scroll bar (a screen 1024 wide), until the operator
+    // zooms; a page that fits keeps its size.
+    void aPageWiderThanTheWindowFitsItsWidth()
+    {
+        auto pages = std::make_shared<ReportPages>(parts("<h2>HEADING</h2><table>", "<tr><td>%M</td></tr>", 300, "</table>"));
+        ReportPreview preview(pages, QStringLiteral("Listing"));
+        const qreal pageWidth = pages->pageSize().width();
+        preview.resize(int(pageWidth * 0.8), 500);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto* scroll = preview.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(preview.zoom() < 1.0);
+        const int shown = preview.findChild<QLabel*>(QStringLiteral("previewPageImage"))->width();
+        QVERIFY2(shown <= scroll->viewport()->width(), qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(scroll->viewport()->width())));
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        // Wide enough: the page at its own size.
+        preview.resize(int(pageWidth) + 100, 500);
+        QTRY_COMPARE(preview.zoom(), 1.0);
+        // The operator's zoom stands.
+        preview.resize(int(pageWidth * 0.8), 500);
+        QTRY_VERIFY(preview.zoom() < 1.0);
+        for (QAction* a : preview.findChildren<QAction*>())
+            if (a->text() == QLatin1String("Zoom in")) a->trigger();
+        const qreal zoomed = preview.zoom();
+        preview.resize(int(pageWidth * 0.7), 500);
+        QApplication::processEvents();
+        QCOMPARE(preview.zoom(), zoomed);
     }
 
     // The keys where they are as the preview opens, in its page box: Home

@@ -8,6 +8,8 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -398,17 +400,28 @@ private Q_SLOTS:
         QString printed;
         ReportTemplate::setPreviewHandler([&](const QString&, const QString& html) { printed = html; });
         const qint64 id = save(db, {counted(20, 10, "50", "47")});
+        // The workstation prints its reports to a folder, as the demo does.
+        const QString printouts = QDir(s.env.folder()).filePath(QStringLiteral("Printouts"));
+        qputenv("QUILLOMART_REPORT_PRINT_FOLDER", printouts.toLocal8Bit());
+        const auto noFolder = qScopeGuard([] { qunsetenv("QUILLOMART_REPORT_PRINT_FOLDER"); });
         // No: nothing printed; the count is posted all the same.
         s.env.messages().answer(MsgAnswer::No);
-        QVERIFY(PostCycleCount(db, posting(id)));
+        CycleCountPrintout printout;
+        QVERIFY(PostCycleCount(db, posting(id), &printout));
         QCOMPARE(s.env.messages().texts(), QStringList{"Do you want a printout"});
         QCOMPARE(s.env.messages().boxes.at(0).defaultButton, 1);
         QVERIFY(printed.isEmpty());
-        // Yes: the shipped template with the count's lines.
+        QVERIFY(!printout.printed);
+        QVERIFY(QDir(printouts).isEmpty());
+        // Yes: the shipped template with the count's lines, printed (written
+        // to the folder) and shown.
         const qint64 second = save(db, {counted(20, 10, "47", "45")});
         s.env.messages().clear();
         s.env.messages().answer(MsgAnswer::Yes);
-        QVERIFY(PostCycleCount(db, posting(second)));
+        QVERIFY(PostCycleCount(db, posting(second), &printout));
+        QVERIFY(printout.printed);
+        QVERIFY2(printout.file.startsWith(printouts) && QFileInfo(printout.file).size() > 0, qPrintable(printout.file));
+        QCOMPARE(QDir(printouts).entryList(QDir::Files).size(), 1);
         QVERIFY2(printed.contains(QStringLiteral("Product 20")), qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("Main Street")));
         QVERIFY(printed.contains(QStringLiteral("5.00")));

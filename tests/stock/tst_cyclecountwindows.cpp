@@ -15,6 +15,7 @@
 #include "windowtest.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -123,6 +124,8 @@ private Q_SLOTS:
         w.tick();
         QVERIFY(!w.postingPending());
         QCOMPARE(e.env.messages().texts(), QStringList{"Cycle count capture saved"});
+        // No printout asked for (the branch's setting is off): the line says the count went.
+        QCOMPARE(control<QLabel>(w, "lblStatus")->text(), QStringLiteral("Cycle count %1 posted").arg(w.cycleCountId()));
         QVERIFY(w.lines().isEmpty());
         QCOMPARE(control<QTableWidget>(w, "dgCycleCount")->rowCount(), 0);
         QCOMPARE(stockOf(e.db(), 20, 10), Quantity(47));
@@ -333,6 +336,7 @@ private Q_SLOTS:
         control<QTableView>(w, "dgCyCleCountList")->setFocus();
         key(Qt::Key_F2);
         QCOMPARE(e.env.messages().texts(), QStringList{"Cycle count capture saved"});
+        QCOMPARE(control<QLabel>(w, "lblStatus")->text(), QStringLiteral("Cycle count %1 posted").arg(a));
         QCOMPARE(stockOf(e.db(), 20, 10), Quantity(47));
         QCOMPARE(w.list().rowCount(), 1);
         QCOMPARE(w.cycleCountId(), b);

@@ -78,14 +78,18 @@ private Q_SLOTS:
         const auto glRow = f.db().firstRow("SELECT ACCOUNTID, DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
         QCOMPARE(glRow->value(0).toInt(), 400);  // the cash control account
         QCOMPARE(Money::fromVariant(glRow->value(1)), Money(625));
-        // Ready for the next pick-up; the tender stays.
+        // Ready for the next pick-up; the tender stays, and the keys are in
+        // the amount, its 0.00 selected.
         QCOMPARE(amount->text(), "0.00");
+        QCOMPARE(w.focusWidget(), amount);
+        QCOMPARE(amount->selectedText(), "0.00");
         QCOMPARE(docNo->text(), "0");
         QCOMPARE(comment->text(), "");
         QCOMPARE(tender->currentText(), "US Dollar");
         // The status line tells what was saved, without a box.
         const qint64 transNo = f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
-        QCOMPARE(control<QLabel>(w, "lblStatus")->text(), "Pick-up 1,250.00 US Dollar saved, document " + QString::number(transNo));
+        QCOMPARE(control<QLabel>(w, "lblStatus")->text(),
+                 "Pick-up 1,250.00 US Dollar saved as transaction " + QString::number(transNo) + ", Document No 17");
         // A refusal keeps what was typed (shown as the box shows amounts,
         // Process leaving it first), and the status line says nothing.
         typeInto(amount, "-1");

@@ -5,8 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
 #include <QPushButton>
 
 namespace qm::ui {
@@ -65,6 +70,36 @@ void FormWindow::showEvent(QShowEvent* e)
 QWidget* FormWindow::homeControl() const
 {
     return m_home && m_home->isVisible() && m_home->isEnabled() ? m_home.data() : nullptr;
+}
+
+FormWindow* FormWindow::of(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* form = qobject_cast<FormWindow*>(w)) return form;
+    return nullptr;
+}
+
+void giveKeysBack(QWidget* control, Qt::FocusReason reason)
+{
+    if (!control || !control->isVisible() || !control->isEnabled()) return;
+    // The window's own focus: the control has the keys once the window is
+    // active again, if it is not yet.
+    if (!control->hasFocus()) control->setFocus(reason);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit || control->window()->focusWidget() != control) return;
+    const FormWindow* form = FormWindow::of(control);
+    if (form && form->homeControl() == control) edit->selectAll();
+}
+
+QWidget* keysHolder(QWidget* focus)
+{
+    if (!qobject_cast<QMenuBar*>(focus) && !qobject_cast<QMenu*>(focus)) return focus;
+    auto* main = qobject_cast<QMainWindow*>(focus->window());
+    if (auto* menu = qobject_cast<QMenu*>(focus); menu && !main) main = qobject_cast<QMainWindow*>(menu->parentWidget() ? menu->parentWidget()->window() : nullptr);
+    auto* mdi = main ? qobject_cast<QMdiArea*>(main->centralWidget()) : nullptr;
+    QMdiSubWindow* frame = mdi ? mdi->currentSubWindow() : nullptr;
+    QWidget* inFrame = frame && frame->isVisible() && frame->widget() ? frame->widget()->focusWidget() : nullptr;
+    return inFrame ? inFrame : focus;
 }
 
 bool FormWindow::focusNextPrevChild(bool next)

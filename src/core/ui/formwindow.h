@@ -61,6 +61,8 @@ public:
     void setHomeControl(QWidget* control) { m_home = control; }
     bool hasHomeControl() const { return !m_home.isNull(); }
     QWidget* homeControl() const;  // null while it is hidden or disabled
+    // The form a control sits in; null for none.
+    static FormWindow* of(QWidget* control);
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -92,6 +94,22 @@ private:
     bool m_opened = false;  // opened() ran for this showing
     QPointer<QWidget> m_home;
 };
+
+// The keys given back to a window after they were elsewhere: to `control`,
+// the control that had them (a window opened from it closed, its frame in
+// the main window's work area is the active one again after another frame
+// closed, the main window is enabled again after the till lock). A line
+// edit that is its form's home control has its text selected whole, so
+// that what is typed next replaces it, as Tab into it does (the sale
+// screen's code box: the next scan replaces a code left in it). A box's
+// going is no such return: the control keeps the keys as it had them.
+void giveKeysBack(QWidget* control, Qt::FocusReason reason = Qt::ActiveWindowFocusReason);
+
+// The control that has the keys, seen past the main menu: while the
+// operator works the menu by keys (Alt and a letter) the menu bar holds them
+// for a moment, and gives them back to the control in the work area's active
+// frame once the command ran; that control is the one. Others as given.
+QWidget* keysHolder(QWidget* focus);
 
 // ResultOf<T>, what a window hands back when it is opened modally, and
 // InputOf<In>, what a window opened with an input is handed before it shows,

@@ -1,5 +1,6 @@
 #include "core/ui/frmmenu.h"
 
+#include "core/ui/formwindow.h"
 #include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QToolBar>
@@ -119,6 +121,31 @@ bool frmMenu::isControlVisible(const QString& name) const
         if (auto* w = qobject_cast<QWidget*>(o)) return !w->isHidden();
     }
     return false;
+}
+
+void frmMenu::setWindowEnabled(bool enabled)
+{
+    if (enabled == isEnabled()) return;
+    if (!enabled) {
+        // Disabling takes the keys from the control that had them (Qt leaves
+        // them nowhere, and enabled again the window gives them to its
+        // toolbar): kept, to give back.
+        m_keysWhileDisabled = ui::keysHolder(focusWidget());
+        // The window that disables it (the lock, the operator change) takes
+        // the activation first: the control loses the keys as to another
+        // window, not as a control the operator leaves (a code left in the
+        // sale screen's box is not looked up).
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && isActiveWindow()) QApplication::setActiveWindow(modal);
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    if (QWidget* control = m_keysWhileDisabled.data(); control && control->isVisible() && control->isEnabled()) {
+        for (QWidget* p = control; p && p != this; p = p->parentWidget())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(p); frame && m_mdi->activeSubWindow() != frame) m_mdi->setActiveSubWindow(frame);
+        ui::giveKeysBack(control);
+    }
+    m_keysWhileDisabled.clear();
 }
 
 int frmMenu::openWindowCount()

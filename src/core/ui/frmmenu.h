@@ -8,6 +8,7 @@
 #include "core/mainwindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QMdiArea;
 
@@ -36,7 +37,9 @@ public:
     bool isControlVisible(const QString& name) const override;
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
     QString caption() const override { return windowTitle(); }
-    void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
+    // Disabled (the till lock, the operator change), it keeps the control
+    // that had the keys; enabled again, that control has them again.
+    void setWindowEnabled(bool enabled) override;
     bool isWindowEnabled() const override { return isEnabled(); }
 
     // The windows open now (shown), as the close procedure counts them.
@@ -54,6 +57,7 @@ private:
 
     QMdiArea* m_mdi = nullptr;
     MainMenu* m_menu = nullptr;
+    QPointer<QWidget> m_keysWhileDisabled;  // the control that had the keys as the window was disabled
     bool m_closing = false;
 };
 

@@ -1,5 +1,7 @@
 #include "core/ui/kit.h"
 
+#include "core/ui/formwindow.h"
+
 #include <QTableWidget>
 
 #include "core/apperror.h"
@@ -482,7 +484,9 @@ private:
 bool leaveForCommand(QWidget* window)
 {
     window = windowOf(window);
-    QWidget* focus = QApplication::focusWidget();
+    // (The menu bar holds the keys while a command is chosen by keys: the
+    // box is the one they go back to.)
+    QWidget* focus = keysHolder(QApplication::focusWidget());
     if (!window || !focus || (focus != window && !window->isAncestorOf(focus))) return true;
     QWidget* box = boxOf(focus);
     if (refusedStill(box) || (g_refuseEveryLeave && box->property("qmRefused").toBool())) {

@@ -1,5 +1,6 @@
 #include "core/ui/mainmenu.h"
 
+#include "core/ui/formwindow.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
@@ -7,6 +8,7 @@
 #include "platform/helpviewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -296,8 +298,7 @@ void MainMenu::build()
             toolbar->addWidget(b);
             m_buttons.insert(e.name, b);
             const QString name = e.name;
-            // The main window's own command: it opens a window and leaves the
-            // boxes of the open ones as they are.
+            // trigger() gives it through the gate.
             ui::onCommand(b, [this, name] { trigger(name); }, ui::Gate::Own);
             continue;
         }
@@ -356,10 +357,22 @@ void MainMenu::trigger(const QString& name)
     auto call = [](const std::function<void()>& fn) {
         if (fn) fn();
     };
-    if (name == QLatin1String("menuLogOff")) call(m_handlers.logOff);
-    else if (name == QLatin1String("cmdExit") || name == QLatin1String("cmdToolClose")) call(m_handlers.exit);
-    else if (name == QLatin1String("menuPrinterSetup")) call(m_handlers.printerSetup);
-    else if (m_commands->has(name)) m_commands->run(name);
+    // A command of the main menu or its toolbar is given through the gate
+    // from the box with the keys in the work area's window (the menu bar
+    // holds them while a command is chosen by keys): the box is left once
+    // first, its checks and look-ups done (a code left in the sale screen's
+    // box opens its item once), and a refusal stops the command; then the
+    // command, whose own windows take the keys without that box being left
+    // again. Log off and Exit leave nothing.
+    const bool abandons = name == QLatin1String("menuLogOff") || name == QLatin1String("cmdExit") || name == QLatin1String("cmdToolClose");
+    QWidget* from = ui::keysHolder(QApplication::focusWidget());
+    if (!from || from->window() != m_window) from = m_window;
+    ui::giveCommand(from, [&] {
+        if (name == QLatin1String("menuLogOff")) call(m_handlers.logOff);
+        else if (name == QLatin1String("cmdExit") || name == QLatin1String("cmdToolClose")) call(m_handlers.exit);
+        else if (name == QLatin1String("menuPrinterSetup")) call(m_handlers.printerSetup);
+        else if (m_commands->has(name)) m_commands->run(name);
+    }, abandons ? ui::Gate::Abandons : ui::Gate::Leaves, name);
 }
 
 void MainMenu::copyToolbarStates()

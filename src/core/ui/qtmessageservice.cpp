@@ -22,15 +22,6 @@ int titleBarWidth(const QString& title)
 
 namespace {
 
-// The form a control sits in (its home control is where the keys go when
-// the control is gone).
-ui::FormWindow* formOf(QWidget* control)
-{
-    for (QWidget* w = control; w; w = w->parentWidget())
-        if (auto* form = qobject_cast<ui::FormWindow*>(w)) return form;
-    return nullptr;
-}
-
 // The window and the control that had the keys as a box came up; once it is
 // gone they have them again: the window is made active at once (a window
 // system may give the activation back late, or to no window), and the
@@ -39,7 +30,10 @@ ui::FormWindow* formOf(QWidget* control)
 // it did before the box and never lands on the main window's toolbar.
 class KeysBack {
 public:
-    KeysBack() : m_window(QApplication::activeWindow()), m_control(QApplication::focusWidget()), m_form(formOf(m_control)) {}
+    KeysBack()
+        : m_window(QApplication::activeWindow()), m_control(ui::keysHolder(QApplication::focusWidget())), m_form(ui::FormWindow::of(m_control))
+    {
+    }
     ~KeysBack()
     {
         if (!m_window || !m_window->isVisible()) return;

@@ -2,18 +2,24 @@
 
 #include "core/apperror.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace qm {
 
@@ -36,6 +42,26 @@ QWidget* makePlaceholder(const QString& name, const QString& caption)
     return w;
 }
 
+// The frame that had the keys in the main window's work area closed: the
+// frame the operator worked in before it is the active one again, and its
+// control that had the keys has them again (a line edit that is its home
+// control with its text selected whole: the sale screen's code box after a
+// till window), as after a window of its own that closed.
+void keysBackInWorkArea(QMdiArea* mdi)
+{
+    if (!mdi || !mdi->isVisible()) return;
+    QMdiSubWindow* next = mdi->activeSubWindow();
+    if (!next || !next->isVisible()) {
+        next = nullptr;
+        const QList<QMdiSubWindow*> order = mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.crbegin(); it != order.crend() && !next; ++it)
+            if ((*it)->isVisible() && !(*it)->isMinimized()) next = *it;
+        if (!next) return;
+        mdi->setActiveSubWindow(next);
+    }
+    if (QWidget* w = next->widget()) ui::giveKeysBack(w->focusWidget());
+}
+
 // A window closed inside the main window's work area takes its frame along:
 // an empty frame must not stay behind to catch keystrokes.
 class FrameCloser : public QObject {
@@ -47,7 +73,11 @@ public:
         auto* w = static_cast<QWidget*>(obj);
         // Hidden on its own (closed), not because its frame was hidden.
         if (!w->isHidden()) return false;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->isVisible()) sub->hide();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->isVisible()) {
+            const bool active = sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+            sub->hide();
+            if (active) keysBackInWorkArea(sub->mdiArea());
+        }
         return false;
     }
 };
@@ -75,11 +105,88 @@ private:
     bool m_done = false;
 };
 
+// Keys the window system addressed to a window of its own that has closed
+// meanwhile: typed while it worked (a prompt's OK checking a password, the
+// save that follows an authorisation), they reach it only once the program
+// takes input again, when the window is gone from the screen and the keys
+// belong to the window that has them now. They wait, in order, until the
+// program waits for the operator again (the work under way done: the window
+// that closed has handed the keys back, the document is saved) and go to
+// the shown window that has the keys then, as if typed there; what is typed
+// after them follows them. A window that came up meanwhile (a box) does not
+// take them: they wait until it has gone.
+class KeysInTransit : public QObject {
+public:
+    static void install()
+    {
+        if (!qApp || !QAbstractEventDispatcher::instance() || s_installed) return;
+        s_installed = new KeysInTransit(qApp);
+    }
+
+private:
+    explicit KeysInTransit(QObject* parent) : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { handOn(); });
+        m_giveUp.setSingleShot(true);
+        m_giveUp.setInterval(kHoldMs);
+        connect(&m_giveUp, &QTimer::timeout, this, [this] {
+            m_modal = QApplication::activeModalWidget();
+            handOn();
+            m_held.clear();
+        });
+    }
+
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* window = qobject_cast<QWindow*>(obj);
+        if (!window || m_delivering) return false;
+        if (window->isVisible()) {
+            // Keys typed earlier, for a window gone, come first.
+            if (!m_held.empty()) handOn(window);
+            return false;
+        }
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (m_held.empty()) m_modal = QApplication::activeModalWidget();
+        m_held.push_back(std::make_unique<QKeyEvent>(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                                                     k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count()));
+        m_giveUp.start();
+        return true;
+    }
+
+    void handOn(QWindow* to = nullptr)
+    {
+        if (m_held.empty() || m_delivering) return;
+        if (!to) {
+            to = QGuiApplication::focusWindow();
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_modal.data()) return;
+        }
+        if (!to || !to->isVisible()) return;
+        m_giveUp.stop();
+        m_delivering = true;
+        const QPointer<QWindow> guard(to);
+        std::vector<std::unique_ptr<QKeyEvent>> held;
+        held.swap(m_held);
+        for (const auto& k : held)
+            if (guard) QCoreApplication::sendEvent(guard, k.get());
+        m_delivering = false;
+    }
+
+    static constexpr int kHoldMs = 10000;  // no window took the keys by then: they go where the keys are, or nowhere
+    static inline KeysInTransit* s_installed = nullptr;
+    std::vector<std::unique_ptr<QKeyEvent>> m_held;
+    QPointer<QWidget> m_modal;  // the modal window up as the first of them came
+    QTimer m_giveUp;
+    bool m_delivering = false;
+};
+
 }  // namespace
 
 WindowRegistry& WindowRegistry::instance()
 {
     static WindowRegistry r;
+    KeysInTransit::install();
     return r;
 }
 
@@ -247,7 +354,8 @@ public:
         if (!top) return;
         m_top = top;
         QWidget* focus = QApplication::focusWidget();
-        m_focus = focus && top->isAncestorOf(focus) ? focus : top->focusWidget();
+        m_focus = ui::keysHolder(focus && top->isAncestorOf(focus) ? focus : top->focusWidget());
+        m_form = ui::FormWindow::of(m_focus);
         for (QWidget* p = m_focus; p && p != top; p = p->parentWidget())
             if (auto* frame = qobject_cast<QMdiSubWindow*>(p)) {
                 m_frame = frame;
@@ -315,9 +423,12 @@ private:
         if (m_frame && m_frame->isVisible() && m_frame->mdiArea() && m_frame->mdiArea()->activeSubWindow() != m_frame)
             m_frame->mdiArea()->setActiveSubWindow(m_frame);
         // The box to go back to: it takes the focus as the window takes the
-        // activation back (a box's entering and leaving hooks take no notice).
-        if (m_focus && m_focus->window() == m_top && m_focus->isVisible() && m_focus->isEnabled())
-            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+        // activation back (a box's entering and leaving hooks take no notice);
+        // gone meanwhile (a pop-up frame put away), its form's home control.
+        QWidget* to = m_focus && m_focus->window() == m_top && m_focus->isVisible() && m_focus->isEnabled() ? m_focus.data() : nullptr;
+        if (!to && m_form && m_form->window() == m_top) to = m_form->homeControl();
+        // (Keys given back meanwhile, and typed on: they stay as they are.)
+        if (to && !to->hasFocus()) ui::giveKeysBack(to);
         // Asked of the platform, as a desktop does when a dialog closes: a
         // window shown meanwhile and gone again (a progress window) must not
         // keep the activation after it.
@@ -330,13 +441,14 @@ private:
     {
         auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
         if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame) frame->mdiArea()->setActiveSubWindow(frame);
-        if (QWidget* box = w->focusWidget(); box && box->isVisible() && box->isEnabled()) box->setFocus(Qt::ActiveWindowFocusReason);
+        if (QWidget* box = w->focusWidget(); box && box->isVisible() && box->isEnabled()) ui::giveKeysBack(box);
         w->window()->activateWindow();
     }
 
     QPointer<QWidget> m_modal;
     QPointer<QWidget> m_top;  // the top-level window it was opened from
     QPointer<QWidget> m_focus;
+    QPointer<ui::FormWindow> m_form;  // the form that had the keys
     QPointer<QMdiSubWindow> m_frame;
     QPointer<QWindow> m_before;
     std::optional<Qt::WindowFlags> m_flags;  // its own, when it was made a dialog
@@ -445,14 +557,27 @@ void WindowRegistry::unload(const QString& name)
     QPointer<QWidget> w = m_windows.take(name);
     if (!w) return;
     QWidget* top = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w.data();
+    // A window of its own that has the keys as it goes (a prompt's OK) may
+    // have keys queued to it by the window system, typed while it worked:
+    // it stays until they were handed on to the window that has the keys
+    // now, and goes after them.
+    const bool hadKeys = top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle();
+    auto* frame = qobject_cast<QMdiSubWindow*>(top);
+    const bool activeFrame = frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame && frame->isVisible();
     top->hide();
-    top->deleteLater();
+    // (A timer, not a call posted for the next turn: posted calls are taken
+    // before the window system's events.)
+    if (hadKeys) QTimer::singleShot(1, top, [top] { top->deleteLater(); });
+    else top->deleteLater();
+    if (activeFrame && !m_unloadingAll) keysBackInWorkArea(frame->mdiArea());
 }
 
 void WindowRegistry::unloadAll()
 {
     const QStringList names = m_windows.keys();
+    m_unloadingAll = true;
     for (const QString& n : names) unload(n);
+    m_unloadingAll = false;
 }
 
 void WindowRegistry::setPlaceholderCaption(const QString& name, const QString& caption)

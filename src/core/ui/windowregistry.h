@@ -170,6 +170,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QString, QString> m_captions;
     QPointer<QMdiArea> m_mdi;
+    bool m_unloadingAll = false;
 };
 
 }  // namespace qm

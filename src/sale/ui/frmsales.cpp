@@ -86,15 +86,25 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     // The function keys and Esc go to HandleFunctionKeys; Enter moves on as
     // Tab does (on a button it presses it), save in the code box and the
     // basket, which give it their own meaning. The screen dispatches its keys
-    // itself (Gate::Own: it decides what is checked first); F7 and Esc close
-    // it and check nothing.
+    // itself (Gate::Own: it decides what is checked first), save the keys
+    // that take the keys out of the box to another control of the screen
+    // (F3 the basket, F11 the script keys): the box is left first, once (a
+    // code left there opens its item), then the key does its work. F7 and
+    // Esc close it and check nothing.
     keys()->setCloseOnF7Esc(false);
+    const auto gateOf = [](int key) {
+        switch (key) {
+        case Qt::Key_F7: return ui::Gate::Abandons;
+        case Qt::Key_F3:
+        case Qt::Key_F11: return ui::Gate::Leaves;
+        default: return ui::Gate::Own;
+        }
+    };
     // With Shift or Ctrl held too, as the keys have always been taken.
     for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                           Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ShiftModifier | Qt::ControlModifier}) {
         for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
-            keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key(k))), [this, k] { HandleFunctionKeys(k); },
-                            k == Qt::Key_F7 ? ui::Gate::Abandons : ui::Gate::Own);
+            keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key(k))), [this, k] { HandleFunctionKeys(k); }, gateOf(k));
         keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key_Escape)), [this] { HandleFunctionKeys(Qt::Key_Escape); }, ui::Gate::Abandons);
     }
     setOpensMaximised(true);
@@ -378,28 +388,30 @@ void frmSales::build()
     setTabOrder(cmbTType, txtTendered);
     setTabOrder(txtTendered, cmdProcessSale);
 
-    ui::onCommand(cmdProcessSale, [this] { HandleFunctionKeys(Qt::Key_F2); }, ui::Gate::Own);
-    ui::onCommand(cmdSearch, [this] { accountKey(); }, ui::Gate::Own);
+    // A button (by the mouse or its letter) takes the keys out of the code
+    // box: the box is left first, once, then the button's work.
+    ui::onCommand(cmdProcessSale, [this] { HandleFunctionKeys(Qt::Key_F2); });
+    ui::onCommand(cmdSearch, [this] { accountKey(); });
     // Leaving the party button leaves the amount tendered selected for typing over.
     ui::onFocusOut(cmdSearch, [this] { txtTendered->setSelection(0, int(txtTendered->text().size())); });
     // Cancelling the sale checks nothing.
     ui::onCommand(cmdVoid, [this] { VoidSale(); }, ui::Gate::Abandons);
-    ui::onCommand(cmdCODIn, [this] { HandleFunctionKeys(Qt::Key_F8); }, ui::Gate::Own);
-    ui::onCommand(cmdReprint, [this] { HandleFunctionKeys(Qt::Key_F9); }, ui::Gate::Own);
-    ui::onCommand(cmdReturn, [this] { HandleFunctionKeys(Qt::Key_F10); }, ui::Gate::Own);
-    ui::onCommand(cmdScripts, [this] { scriptKey(); }, ui::Gate::Own);
-    ui::onCommand(cmdShortFall, [this] { scriptsButton(true); }, ui::Gate::Own);
-    ui::onCommand(cmdMedAid, [this] { scriptsButton(false); }, ui::Gate::Own);
+    ui::onCommand(cmdCODIn, [this] { HandleFunctionKeys(Qt::Key_F8); });
+    ui::onCommand(cmdReprint, [this] { HandleFunctionKeys(Qt::Key_F9); });
+    ui::onCommand(cmdReturn, [this] { HandleFunctionKeys(Qt::Key_F10); });
+    ui::onCommand(cmdScripts, [this] { scriptKey(); });
+    ui::onCommand(cmdShortFall, [this] { scriptsButton(true); });
+    ui::onCommand(cmdMedAid, [this] { scriptsButton(false); });
     ui::onCommand(cmdReseCurrentRxSales, [this] {
         m_screen.resetRxKey();
         refresh();
         txtCode->setFocus();
-    }, ui::Gate::Own);
-    ui::onCommand(cmdDiscount, [this] { discountKey(); }, ui::Gate::Own);
+    });
+    ui::onCommand(cmdDiscount, [this] { discountKey(); });
     ui::onCommand(cmdClose, [this] { closeKey(); }, ui::Gate::Abandons);
     for (QPushButton* b : accButtons) {
         const QString name = b->objectName();
-        ui::onCommand(b, [this, name] { m_partyFrames->menuButton(name); }, ui::Gate::Own);
+        ui::onCommand(b, [this, name] { m_partyFrames->menuButton(name); });
     }
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
     ui::onFocusOut(txtCode, [this] { codeLeft(); });
@@ -427,7 +439,7 @@ void frmSales::build()
     });
 
     ui::onFocusOut(txtTendered, [this] { ValidateTendered(); });
-    ui::onCommand(cmdTenderedType, [this] { cmbTType->setFocus(Qt::OtherFocusReason); }, ui::Gate::Own);
+    ui::onCommand(cmdTenderedType, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
 
     ui::onKey(txtCode, Qt::Key_Return, [this] { codeEnter(); });
     ui::onKey(dgCode, Qt::Key_Return, [this] { gridKey(Qt::Key_Return); });
@@ -439,7 +451,9 @@ void frmSales::build()
                 state().scriptFrameShown = false;
                 state().accountFrameShown = false;
                 refresh();
-                focusCode();
+                // The keys come back to the code box, a code left there
+                // selected for the next scan.
+                ui::giveKeysBack(txtCode, Qt::OtherFocusReason);
             }, ui::Gate::Abandons);
     // The claim box: the claim held before the key is checked first.
     ui::beforeEveryKey(txtLoyaltyPointsClaimed, [this] {

@@ -6,6 +6,7 @@
 #include "security/access.h"
 #include "security/ui/banner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,6 +49,16 @@ frmLock::frmLock(QWidget* parent) : FormWindow(kLockWindow, QStringLiteral("SECU
     ui::onCommand(okButton, [this] { ok(); });
     connect(m_password, &QLineEdit::returnPressed, this, &frmLock::ok);
     setWindowState(Qt::WindowMaximized);
+}
+
+void frmLock::opened()
+{
+    m_password->setFocus();
+    // The lock takes the keys first, then disables the main window: the
+    // control that had them lost them to another window, not as a control
+    // the operator leaves (a code left in the sale screen's box is not
+    // looked up), and they are there again when the lock ends.
+    QApplication::setActiveWindow(this);
     if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
 }
 

@@ -17,6 +17,7 @@ public Q_SLOTS:
     void ok();
 
 protected:
+    void opened() override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/statusline.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
@@ -42,6 +43,12 @@ QStringList cellsOf(const CycleCountLine& l)
 }
 
 }  // namespace
+
+QString cycleCountPostedText(qint64 cycleCountId, const CycleCountPrintout& printout)
+{
+    const QString posted = QStringLiteral("Cycle count %1 posted").arg(cycleCountId);
+    return printout.printed ? QStringLiteral("%1; printout %2").arg(posted, ui::printedTo(printout.file)) : posted;
+}
 
 frmCycleCountCapture::frmCycleCountCapture(QWidget* parent) : FormWindow(QStringLiteral("frmCycleCountCapture"), kCycleCaptureTitle, parent)
 {
@@ -120,7 +127,10 @@ frmCycleCountCapture::frmCycleCountCapture(QWidget* parent) : FormWindow(QString
 
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProduct, txtComment, txtActualQTY, b[0], b[1], b[2]});
+    m_status = std::make_unique<ui::StatusLine>(this);
 }
+
+frmCycleCountCapture::~frmCycleCountCapture() = default;
 
 void frmCycleCountCapture::takeInput(const Authorisation& a)
 {
@@ -276,6 +286,7 @@ void frmCycleCountCapture::deleteLine()
 
 void frmCycleCountCapture::save()
 {
+    m_status->clear();
     CycleCountCapture c;
     c.lines = m_lines;
     c.userId = session().user.id;
@@ -308,8 +319,10 @@ void frmCycleCountCapture::tick()
     p.branchNo = session().branch.branchNo;
     p.branchName = session().branch.name;
     p.now = Clock::now();
-    if (!PostCycleCount(db(), p)) return;
+    CycleCountPrintout printout;
+    if (!PostCycleCount(db(), p, &printout)) return;
     cancel();
+    m_status->say(cycleCountPostedText(p.cycleCountId, printout), printout.file);
     msgBox(QStringLiteral("Cycle count capture saved"), kCycleCaptureTitle, MsgIcon::Information);
 }
 

@@ -13,7 +13,16 @@ namespace qm::pos {
 struct DrugPick;
 }
 
+namespace qm::ui {
+class StatusLine;
+}
+
 namespace qm::stock {
+
+// What a cycle count window's status line says once a count is posted:
+// "Cycle count <n> posted", and where its printout went when one was asked
+// for ("; printout written to <file>", "; printout sent to the printer").
+QString cycleCountPostedText(qint64 cycleCountId, const CycleCountPrintout& printout);
 
 // "Cycle Count Capture": up to 70 counted stock lines, picked in the product
 // finder, saved under a new cycle count number. Outside waiting mode the
@@ -25,6 +34,7 @@ class frmCycleCountCapture : public ui::FormWindow, public ui::InputOf<Authorisa
 public:
     static constexpr int kPostingDelayMs = 1500;
     explicit frmCycleCountCapture(QWidget* parent = nullptr);
+    ~frmCycleCountCapture() override;
     void takeInput(const Authorisation& a) override;
 
     // The operations, as the boxes, keys and buttons start them.
@@ -64,6 +74,7 @@ private:
     QLineEdit* txtAuthorizedBy;
     QTableWidget* dgCycleCount;
     std::unique_ptr<ui::CommandRow> m_commands;
+    std::unique_ptr<ui::StatusLine> m_status;
     QTimer timerUpdateStocks;
 
     CycleCountLine m_entry;        // the line the entry boxes show

@@ -5,6 +5,8 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/pagedtablemodel.h"
+#include "core/ui/statusline.h"
+#include "stock/ui/frmcyclecountcapture.h"
 #include "core/workstation.h"
 
 #include <QHeaderView>
@@ -64,7 +66,10 @@ frmCycleCountConfirm::frmCycleCountConfirm(QWidget* parent)
             [this](const QModelIndex& current) { ui::runGuarded([this, row = current.row()] { rowChanged(row); }); });
     const auto& b = m_commands->buttons();
     ui::tabOrder({dgCyCleCountList, dbCycleCountDetail, b[0], b[1], b[2]});
+    m_status = std::make_unique<ui::StatusLine>(this);
 }
+
+frmCycleCountConfirm::~frmCycleCountConfirm() = default;
 
 void frmCycleCountConfirm::opened()
 {
@@ -141,7 +146,11 @@ ConfirmContext frmCycleCountConfirm::context() const
 
 void frmCycleCountConfirm::confirm()
 {
-    if (!confirmCycleCount(db(), context(), m_ask)) return;
+    const qint64 posting = m_cycleCountId;
+    CycleCountPrintout printout;
+    m_status->clear();
+    if (!confirmCycleCount(db(), context(), m_ask, &printout)) return;
+    m_status->say(cycleCountPostedText(posting, printout), printout.file);
     msgBox(QStringLiteral("Cycle count capture saved"), QStringLiteral("Cycle Count Capture"), MsgIcon::Information);
     m_cycleCountId = 0;
     dgCyCleCountList->setFocus();

@@ -9,6 +9,9 @@ class QTableView;
 namespace qm {
 class PagedTableModel;
 }
+namespace qm::ui {
+class StatusLine;
+}
 
 namespace qm::stock {
 
@@ -20,6 +23,7 @@ class frmCycleCountConfirm : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmCycleCountConfirm(QWidget* parent = nullptr);
+    ~frmCycleCountConfirm() override;
 
     // The operations, as the buttons and keys start them. Tests answer the
     // authorisation dialog through `ask`.
@@ -46,6 +50,7 @@ private:
     PagedTableModel* m_list;
     PagedTableModel* m_detail;
     std::unique_ptr<ui::CommandRow> m_commands;
+    std::unique_ptr<ui::StatusLine> m_status;
     AskAuthoriser m_ask = askAuthoriser;
     qint64 m_cycleCountId = 0;  // CycleCountId
     int m_listRow = -1;         // ListRow

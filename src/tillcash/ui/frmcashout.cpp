@@ -77,11 +77,14 @@ void frmCashOut::giveCash()
     const std::optional<SavedPickUp> saved = CashPickUp::save(db(), form, m_tender, hooks);
     if (!saved) return;
     m_status->say(pickUpSavedText(form, *saved));
-    txtAmountOut->setText(QStringLiteral("0.00"));
-    txtAmountOut->selectAll();
+    // Ready for the next pick-up: its amount typed at once replaces the
+    // 0.00 the keys find selected.
     txtDocNo->setText(QStringLiteral("0"));
     txtDocNo->selectAll();
     txtComment->clear();
+    txtAmountOut->setText(QStringLiteral("0.00"));
+    txtAmountOut->setFocus(Qt::OtherFocusReason);
+    txtAmountOut->selectAll();
 }
 
 }  // namespace qm::tillcash
