@@ -1,0 +1,224 @@
+// The keys in the program itself, started as a process on the demo shop and
+// worked by the keys the way a cashier or supervisor types them: where the
+// keys are after each window, and what a code typed at once becomes.
+#include "security/password.h"
+#include "testmain.h"
+#include "tillkeys.h"
+
+#include <QtTest>
+
+namespace tst_tillkeys {
+
+using namespace qm;
+using namespace qm::test::tillkeys;
+
+class TstTillKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { security::useFastPasswordHashing(true); }
+    void cleanupTestCase() { m_shop.reset(); }
+
+    // The till by the keys, in the program itself started as a process: six
+    // cash sales in a row, each next code typed a quarter of a second after
+    // F2 while the sale's progress window is on view; the code reaches the
+    // code box (the main window keeps the activation) and opens its item.
+    // Then F2 on the voided screen: Enter takes its box down and the next
+    // scan opens its item. Then a medical aid's script, the refused
+    // shortfall: after its box the code box has the keys, and F2 saves.
+    void theTillKeepsItsKeysAsTheProgramRuns()
+    {
+        const QString scan = QStringLiteral("typed 2000000001784");  // White Rice 1kg, 2.64
+        // A step that closes a modal window lets it go before the next one;
+        // the main window is made active again, as a desktop does. Alt+T
+        // shows the Tender button's press before the list takes the keys.
+        const QStringList item{"press Return", "wait frmItemDetail"};
+        const QStringList accept{"press F3", "settle 200", "activate frmMenu", "settle 100"};
+        const QStringList dismiss{"press Escape", "settle 200", "activate frmMenu", "settle 100"};
+        QStringList steps{"wait frmLogin", "type frmLogin.txtUserName=till", "type frmLogin.txtPassword=till1", "click frmLogin.cmdOK",
+                          "wait frmMenu", "trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", scan};
+        for (int sale = 1; sale <= 6; ++sale)
+            steps << item << accept << "press Alt+T" << "focus cmbTType" << "press Tab" << "focus txtTendered" << "typed 20" << "press F2" << "settle 250" << "keys" << scan
+                  << "keys";
+        steps << item << dismiss << "press F6" << "press F2" << "settle 300" << "press Return" << "settle 300" << "keys" << scan << item
+              << dismiss << "press F6";
+        steps << "press F11" << "press Alt+M" << "wait frmScriptsInterface" << "press Down" << "press Return" << "settle 300"
+              << "activate frmMenu" << "settle 100" << "press F11" << "press Alt+O" << "settle 300" << "press Return" << "settle 300" << "keys"
+              << "press F2" << "settle 250" << "keys";
+        const test::ProgramRun run = m_shop.run(steps);
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QStringList keys;
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS "))) keys << line.trimmed();
+        const QString onView = QStringLiteral("KEYS active=frmMenu focus=txtCode text=%1 progress=1 selected=");
+        QStringList expected;
+        for (int sale = 1; sale <= 6; ++sale) expected << onView.arg(QString()) << onView.arg(QStringLiteral("2000000001784"));
+        const QString afterBox = QStringLiteral("KEYS active=frmMenu focus=txtCode text= progress=0 selected=");
+        expected << afterBox;                                // "No products have been selected for the sale"
+        expected << afterBox << onView.arg(QString());      // the refused shortfall, then F2 saved
+        QCOMPARE(keys.size(), expected.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) QCOMPARE(keys.at(i), expected.at(i));
+    }
+
+    // The till lock by the keys: the operator's password and Enter end it,
+    // and the keys are back in the sale screen's code box, the code left
+    // there selected, so the next scan replaces it; also a scan typed while
+    // the password is still being checked lands there. (The code left is
+    // looked up first each time, its item closed by Esc.)
+    void theLockGivesTheKeysBack()
+    {
+        const QStringList lookUp{"wait frmItemDetail", "settle 200", "press Escape", "settle 300"};
+        const QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft() + QStringList{"trigger frmMenu.menuLockTill"} + lookUp
+                                  + QStringList{"wait frmLock", "settle 200", "keys", "typed till1",
+                                                "press Return", "settle 300", "activate frmMenu", "keys", "typed 2000000000862", "keys",
+                                                // again, the scan typed at once while the check runs
+                                                "trigger frmMenu.menuLockTill"} + lookUp + QStringList{"wait frmLock", "settle 200",
+                                                "typed till1", "pressahead Return=2000000000268", "settle 500", "activate frmMenu",
+                                                "settle 100", "keys"};
+        const QStringList keys = keysSeen(m_shop.run(steps));
+        QCOMPARE(keys, (QStringList{kCodeLeft, "KEYS active=frmLock focus=txtPassword text= progress=0 selected=", kCodeLeft,
+                                    scanned("2000000000862"), scanned("2000000000268")}));
+    }
+
+    // Reprint (F9) on the sale screen, the last invoice looked up in its
+    // preview after the supervisor's authorisation and closed by Esc: the
+    // keys are back in the code box, the text left there selected.
+    void theKeysComeBackToTheCodeBoxAfterTheReprint()
+    {
+        const QStringList steps = logIn("till", "till1")
+                                  + QStringList{"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed rice",
+                                                "press F9", "settle 300", "keys", "press Tab", "press Return"}
+                                  + authorisedBy("super")
+                                  + QStringList{"click frmAuthorise.cmdOK", "wait frmInvoicePreview", "settle 300", "activate frmInvoicePreview",
+                                                "press Escape", "settle 300", "activate frmMenu", "keys", "typed 2000000000862", "keys"};
+        const QStringList keys = keysSeen(m_shop.run(steps));
+        QCOMPARE(keys, (QStringList{"KEYS box=Print Last Invoice", "KEYS active=frmMenu focus=txtCode text=rice progress=0 selected=rice",
+                                    scanned("2000000000862")}));
+    }
+
+    // Two cash pick-ups in a row by the keys: once the first is saved the
+    // keys are in Amount Out, its 0.00 selected, so the next amount typed
+    // 0.3 s later replaces it.
+    void theNextPickUpIsTypedAtOnce()
+    {
+        const QStringList steps = logIn("super", "super") + QStringList{"trigger frmMenu.menuCashPickUp"} + authorisedBy("admin")
+                                  + QStringList{"click frmAuthorise.cmdOK", "wait frmCashOut", "settle 300", "activate frmMenu", "focus cboTType",
+                                                "press Tab", "typed 40", "press Tab", "typed 7", "press Tab", "typed To bank", "press Alt+G",
+                                                "settle 300", "keys", "typed 25", "keys"};
+        const QStringList keys = keysSeen(m_shop.run(steps));
+        QCOMPARE(keys, (QStringList{"KEYS active=frmMenu focus=txtAmountOut text=0.00 progress=0 selected=0.00",
+                                    "KEYS active=frmMenu focus=txtAmountOut text=25 progress=0 selected="}));
+    }
+
+    // A code left in the sale screen's box is looked up as the keys leave
+    // the box for a command: its item opens once, in front with the keys,
+    // and once it is closed the command's own window (or its step) follows,
+    // in front with the keys. A command that abandons (Close) looks nothing
+    // up.
+    void aCodeLeftIsLookedUpOnceBeforeTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("looksUp");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("Alt+T: the tender list") << QStringList{"press Alt+T"} << true << QStringList{"settle 300", "keys"}
+                                                 << QStringList{"KEYS active=frmMenu focus=cmbTType text= progress=0 selected="};
+        QTest::newRow("Open Cash Drawer") << QStringList{"press Alt+P", "press O"} << true
+                                          << QStringList{"wait frmOpenDrawerNoSale", "settle 300", "keys", "typed super", "keys"}
+                                          << QStringList{"KEYS active=frmMenu focus=txtUserName text= progress=0 selected=",
+                                                         "KEYS active=frmMenu focus=txtUserName text=super progress=0 selected="};
+        QTest::newRow("Lock Till") << QStringList{"press Alt+P", "press L"} << true << QStringList{"wait frmLock", "settle 300", "keys"}
+                                   << QStringList{"KEYS active=frmLock focus=txtPassword text= progress=0 selected="};
+        QTest::newRow("Alt+C: the sale screen closes") << QStringList{"press Alt+C"} << false << QStringList{"settle 300", "report frmSales"}
+                                                        << QStringList{"REPORT frmSales shown=0"};
+        QTest::newRow("F11: the script keys, Esc puts them away")
+            << QStringList{"press F11"} << true << QStringList{"settle 300", "keys", "press Escape", "settle 300", "visible frmSales.fmeScript", "keys"}
+            << QStringList{"KEYS active=frmMenu focus=cmdShortFall text= progress=0 selected=", "VISIBLE fmeScript=0",
+                           "KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189"};
+    }
+    void aCodeLeftIsLookedUpOnceBeforeTheCommand()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, looksUp);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, seen);
+        // (The main window made active again where the offscreen platform
+        // leaves the activation nowhere as the item closes; not where the
+        // command's own window has it by then.)
+        const bool ownWindow = after.first().startsWith(QLatin1String("wait frmLock"));
+        const QStringList item = QStringList{"wait frmItemDetail", "settle 200", "keys", "press Escape", "settle 300"}
+                                 + (ownWindow ? QStringList{} : QStringList{"activate frmMenu", "settle 100"});
+        const QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft() + command + (looksUp ? item : QStringList{}) + after;
+        QStringList lines;
+        for (const QString& line : m_shop.run(steps).output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("STUCK ")) || line.startsWith(QLatin1String("REPORT "))
+                || line.startsWith(QLatin1String("VISIBLE ")))
+                lines << line.trimmed();
+        const QStringList expected =
+            QStringList{kCodeLeft} + (looksUp ? QStringList{"KEYS active=frmItemDetail focus=txtQty text=1 progress=0 selected=1"} : QStringList{})
+            + seen;
+        QVERIFY2(lines == expected, qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
+    // A stock document with one line saved by F2 and the second person's
+    // name and password: the code typed straight after Enter, while the
+    // password is checked and the document saves, reaches the product box
+    // for the next line.
+    void keysTypedWhileADocumentSavesReachItsWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("write-off") << "menuBreakages" << "frmBreakages";
+        QTest::newRow("purchase return") << "cmdReturnSkt" << "frmPurchaseReturn";
+    }
+    void keysTypedWhileADocumentSavesReachItsWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        const QStringList authorise = authorisedBy("super");
+        QStringList steps = logIn("admin", "admin") + QStringList{"trigger frmMenu." + command} + authorise
+                            + QStringList{"click frmAuthorise.cmdOK", "wait " + window, "settle 300", "activate frmMenu", "settle 100", "keys", "typed 37",
+                                          "press Return", "wait frmDrugDetails", "press Return", "settle 300", "activate frmMenu",
+                                          "settle 100", "press F3", "settle 200", "press F2"}
+                            + authorise + QStringList{"focus txtUserName", "press Tab", "focus txtPassword", "pressahead Return=189", "settle 800",
+                                                      "activate frmMenu", "settle 100", "keys"};
+        const QStringList keys = keysSeen(m_shop.run(steps));
+        QCOMPARE(keys.size(), 2);
+        // (The document's progress window may still be on view: it prints a moment later.)
+        QCOMPARE(QString(keys.last()).remove(QRegularExpression(" progress=\\d")), QStringLiteral("KEYS active=frmMenu focus=txtProduct text=189 selected="));
+    }
+
+    // The report windows whose first control, the branch list, is disabled
+    // as the menu opens them (the stocktake reports, the system logs), in
+    // the program itself: the keys are the window's at once, without a
+    // click into it. F7 closes the stocktake reports; F12 runs the system
+    // logs' preview (the demo's catalogue lists none: the template is not
+    // found, and its box says so), then F7 closes the window.
+    void theReportWindowsHaveTheirKeysAsTheyOpen()
+    {
+        const QStringList steps{"wait frmLogin", "type frmLogin.txtUserName=admin", "type frmLogin.txtPassword=admin", "click frmLogin.cmdOK",
+                                "wait frmMenu", "activate frmMenu", "settle 200",
+                                "trigger frmMenu.menuStockTakeReps", "wait frmReportsAll", "settle 300", "keys", "press F7", "settle 300",
+                                "report frmReportsAll",
+                                "trigger frmMenu.mnuSysLogs", "wait frmReportsAll", "settle 300", "keys", "press F12", "settle 2000", "keys",
+                                "press Return", "settle 300", "press F7", "settle 300", "report frmReportsAll"};
+        const test::ProgramRun run = m_shop.run(steps);
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QStringList seen;
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("KEYS ")) || line.startsWith(QLatin1String("REPORT "))) seen << line.trimmed();
+        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen.at(0), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0 selected="));
+        QVERIFY2(seen.at(1).startsWith(QLatin1String("REPORT frmReportsAll shown=0")), qPrintable(seen.at(1)));
+        QCOMPARE(seen.at(2), QStringLiteral("KEYS active=frmMenu focus=dtpSDate text= progress=0 selected="));
+        QVERIFY2(seen.at(3).startsWith(QLatin1String("KEYS box=53 ")), qPrintable(seen.at(3)));
+        QVERIFY2(seen.at(4).startsWith(QLatin1String("REPORT frmReportsAll shown=0")), qPrintable(seen.at(4)));
+    }
+
+private:
+    test::tillkeys::DemoShop m_shop;
+};
+
+}  // namespace tst_tillkeys
+
+QM_TEST_MAIN(tst_tillkeys::TstTillKeys)
+#include "tst_tillkeys.moc"
