@@ -15,10 +15,11 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "expirykeys.h"
 #include "ibtfixture.h"
 #include "platform/reporttemplate.h"
-#include "progresswatch.h"
 #include "pos/productlists.h"
+#include "progresswatch.h"
 #include "sale/quantityrule.h"
 #include "stock/labels.h"
 #include "stock/ui/frmibtreceipt.h"
@@ -420,22 +421,7 @@ private Q_SLOTS:
     // in every date box ("15/12/26" is 15/12/2026), shown whole once the box
     // is left and stored on the receipt's row and the stock line; a text
     // that is no date stores none on the row and empties the stock line's.
-    void expiryTypedByKeys_data()
-    {
-        QTest::addColumn<QString>("held");  // the box's text before the keys
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QDate>("stored");  // invalid: none
-        const QDate dec15(2026, 12, 15);
-        QTest::newRow("slashes, two-digit year") << "" << "15/12/26" << "15/12/2026" << dec15;
-        QTest::newRow("six digits") << "" << "151226" << "15/12/2026" << dec15;
-        QTest::newRow("slashes, four-digit year") << "" << "15/12/2026" << "15/12/2026" << dec15;
-        QTest::newRow("eight digits") << "" << "15122026" << "15/12/2026" << dec15;
-        QTest::newRow("one-digit parts") << "" << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
-        QTest::newRow("two-digit year over an expiry shown") << "30/11/2027" << "15/12/26" << "15/12/2026" << dec15;
-        QTest::newRow("six digits over an expiry shown") << "30/11/2027" << "151226" << "15/12/2026" << dec15;
-        QTest::newRow("31 November: none") << "" << "31/11/26" << "31/11/26__" << QDate();
-    }
+    void expiryTypedByKeys_data() { test::addExpiryKeyCases(); }
     void expiryTypedByKeys()
     {
         Env e;

@@ -9,12 +9,13 @@
 // closed; Talker handing the note's number to the labels window; the batch
 // expiry typed by keys.
 #include "answering.h"
-#include "core/globals.h"
-#include "core/sessionwriter.h"
 #include "core/counters.h"
 #include "core/formats.h"
+#include "core/globals.h"
+#include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "expirykeys.h"
 #include "platform/reporttemplate.h"
 #include "pos/productlists.h"
 #include "progresswatch.h"
@@ -481,22 +482,7 @@ private Q_SLOTS:
     // in every date box ("15/12/26" is 15/12/2026), shown whole once the box
     // is left and stored on the receipt's row and the stock line; a text
     // that is no date stores none, the stock line keeping its own expiry.
-    void expiryTypedByKeys_data()
-    {
-        QTest::addColumn<QString>("held");  // the box's text before the keys
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QDate>("stored");  // invalid: none
-        const QDate dec15(2026, 12, 15);
-        QTest::newRow("slashes, two-digit year") << "" << "15/12/26" << "15/12/2026" << dec15;
-        QTest::newRow("six digits") << "" << "151226" << "15/12/2026" << dec15;
-        QTest::newRow("slashes, four-digit year") << "" << "15/12/2026" << "15/12/2026" << dec15;
-        QTest::newRow("eight digits") << "" << "15122026" << "15/12/2026" << dec15;
-        QTest::newRow("one-digit parts") << "" << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
-        QTest::newRow("two-digit year over an expiry shown") << "30/11/2027" << "15/12/26" << "15/12/2026" << dec15;
-        QTest::newRow("six digits over an expiry shown") << "30/11/2027" << "151226" << "15/12/2026" << dec15;
-        QTest::newRow("31 November: none") << "" << "31/11/26" << "31/11/26__" << QDate();
-    }
+    void expiryTypedByKeys_data() { test::addExpiryKeyCases(); }
     void expiryTypedByKeys()
     {
         Env e;

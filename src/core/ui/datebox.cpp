@@ -80,6 +80,20 @@ void DateBox::refuse(bool byMouse, bool quietly)
     }
     if (byMouse) detail::dropPressOnItsWay();
     setFocus(Qt::OtherFocusReason);
+    keepTyped(typed);
+    detail::noteRefused(this);
+    m_refusing = false;
+}
+
+void DateBox::holdTyped()
+{
+    const QString typed = lineEdit()->text();
+    if (QApplication::focusWidget() != this) setFocus(Qt::OtherFocusReason);
+    keepTyped(typed);
+}
+
+void DateBox::keepTyped(const QString& typed)
+{
     // Coming back, the box shows its date again: the text typed stays, to be
     // put right.
     if (lineEdit()->text() != typed) {
@@ -89,23 +103,6 @@ void DateBox::refuse(bool byMouse, bool quietly)
     selectAllText();
     // Refused while the box is being left, the leaving clears the selection
     // after this: select again once it is done.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus()) selectAllText();
-    });
-    detail::noteRefused(this);
-    m_refusing = false;
-}
-
-void DateBox::holdTyped()
-{
-    const QString typed = lineEdit()->text();
-    if (QApplication::focusWidget() != this) setFocus(Qt::OtherFocusReason);
-    // Coming back, the box shows its date again: the text typed stays.
-    if (lineEdit()->text() != typed) {
-        const QSignalBlocker quiet(lineEdit());
-        lineEdit()->setText(typed);
-    }
-    selectAllText();
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) selectAllText();
     });

@@ -73,6 +73,8 @@ private:
     // The typed text becomes the box's date (shown in the display format).
     void take(const QDate& d);
     void selectAllText();
+    // The text typed put back in the box and selected (the box has the keys).
+    void keepTyped(const QString& typed);
     void takeForStep();
     // A key typed over a part selected alone, or typed on after one: the
     // part typed so far stands between what was before and after it while
