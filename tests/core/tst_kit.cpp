@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <type_traits>
@@ -1542,6 +1544,58 @@ private Q_SLOTS:
         progress.hide();
         QCOMPARE(QApplication::activeWindow(), m_main);
         QCOMPARE(QApplication::focusWidget(), w->code);
+    }
+
+    // Keys the window system addressed to a window that has gone (typed
+    // while its OK worked) go to the window that has the keys once the
+    // program waits again; a box that came up after them does not take
+    // them, and when it is still up 10 s later they are dropped, never its
+    // answer, and never typed where the keys are once it has gone.
+    void keysForAWindowGoneNeverAnswerALaterBox()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->code->clear();
+        QWidget gone;
+        gone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gone));
+        QWindow* handle = gone.windowHandle();
+        gone.hide();
+        m_main->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        QTRY_COMPARE(QApplication::focusWidget(), w->code);
+        const auto typedTo = [handle](Qt::Key key, const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(handle, &press);
+            QCoreApplication::sendEvent(handle, &release);
+        };
+        // The program waiting for the operator, as its event loop does.
+        const auto waitForTheOperator = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        typedTo(Qt::Key_7, QStringLiteral("7"));
+        QCOMPARE(w->code->text(), QString());  // held
+        waitForTheOperator(100);
+        QCOMPARE(w->code->text(), QStringLiteral("7"));
+
+        typedTo(Qt::Key_8, QStringLiteral("8"));
+        typedTo(Qt::Key_Return, QStringLiteral("\r"));
+        QDialog box;
+        auto* answer = new QLineEdit(&box);
+        box.setModal(true);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        waitForTheOperator(10500);
+        QVERIFY(box.isVisible());
+        QCOMPARE(answer->text(), QString());
+        box.hide();
+        m_main->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        waitForTheOperator(100);
+        QCOMPARE(w->code->text(), QStringLiteral("7"));
     }
 
     // No box stands over the progress window: every box puts it away first

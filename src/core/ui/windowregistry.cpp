@@ -130,8 +130,10 @@ private:
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { handOn(); });
         m_giveUp.setSingleShot(true);
         m_giveUp.setInterval(kHoldMs);
+        // Still held by then: they go where the keys are, unless a box that
+        // came up after them is still up (keys typed before it are never
+        // its answer): then they go nowhere.
         connect(&m_giveUp, &QTimer::timeout, this, [this] {
-            m_modal = QApplication::activeModalWidget();
             handOn();
             m_held.clear();
         });
@@ -173,7 +175,7 @@ private:
         m_delivering = false;
     }
 
-    static constexpr int kHoldMs = 10000;  // no window took the keys by then: they go where the keys are, or nowhere
+    static constexpr int kHoldMs = 10000;  // how long keys wait for a window to take them
     static inline KeysInTransit* s_installed = nullptr;
     std::vector<std::unique_ptr<QKeyEvent>> m_held;
     QPointer<QWidget> m_modal;  // the modal window up as the first of them came
