@@ -27,7 +27,6 @@ std::optional<Money> num(const QString& text) { return fmt::parseMoney(text.trim
 
 qint32 whole(const QString& text) { return toInt32(text.trimmed().remove(QLatin1Char(','))); }
 
-
 // The product with its department's and supplier's names, each read by its
 // key for the one product found (never a join that reads either table whole).
 const char* kProductColumns =

@@ -111,18 +111,11 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
             ledger::postTranTypeJournal(db, type->tranType, amounts, today, ref);
             const qint64 account = supplierLedgerAccount(db, journal.supplierCode);
             if (account != 0 && !owed.isZero()) {
-                ledger::GLRow own;
-                own.branchNo = ref.branchNo ? *ref.branchNo : ledger::localBranchNumber();
-                own.journalId = ledger::NextJournalID(db);
-                own.lineNo = 1;
-                own.transNo = stored.transNo;
-                own.transDate = today;
-                own.periodId = ledger::GetAccPeriodID(db, today);
-                own.accountId = account;
-                own.details = kJournalDetails;
-                own.ref = ref.ref();
-                (owed.isNegative() ? own.debit : own.credit) = journal.amount;
-                ledger::WriteGLTransaction(db, own);
+                const qint64 journalId = ledger::NextJournalID(db);
+                ledger::WriteGLTransaction(db, ledger::ownAccountRow(ref.branchNo ? *ref.branchNo : ledger::localBranchNumber(), journalId, account,
+                                                                     stored.transNo, today, ledger::GetAccPeriodID(db, today), kJournalDetails,
+                                                                     ref.ref(), owed.isNegative() ? journal.amount : Money(),
+                                                                     owed.isNegative() ? Money() : journal.amount));
             }
             tx.commit();
             return std::variant<JournalStored, Refusal>(stored);

@@ -131,8 +131,14 @@ void WriteGLTransaction(DbConnection& db, const GLRow& row) { WriteGLTransaction
 GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId, const QString& details,
                 const QString& ref, Money debit, Money credit)
 {
+    return ownAccountRow(localBranchNumber(), journalId, glAccount, transNo, date, periodId, details, ref, debit, credit);
+}
+
+GLRow ownAccountRow(int branchNo, qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId,
+                    const QString& details, const QString& ref, Money debit, Money credit)
+{
     GLRow row;
-    row.branchNo = localBranchNumber();
+    row.branchNo = branchNo;
     row.journalId = journalId;
     row.lineNo = 1;
     row.transNo = transNo;

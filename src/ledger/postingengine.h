@@ -164,10 +164,14 @@ GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount
 // nothing when the tender has no setup row.
 std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType);
 
-// A document's row on the debtor's own ledger account (no setup gives it):
-// a journal of its own, line 1, with these amounts as they are, at the local
-// branch. debtorRow builds it under a journal number the caller took;
-// postDebtorRow takes the number, the period of the date, and writes it.
+// A document's row on a party's own ledger account (a debtor's, a
+// supplier's: no setup gives it): a journal of its own, line 1, with these
+// amounts as they are, at the branch given.
+GLRow ownAccountRow(int branchNo, qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId,
+                    const QString& details, const QString& ref, Money debit, Money credit);
+// The same on the debtor's own account, at the local branch. debtorRow builds
+// it under a journal number the caller took; postDebtorRow takes the number,
+// the period of the date, and writes it.
 GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId, const QString& details,
                 const QString& ref, Money debit, Money credit);
 void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,

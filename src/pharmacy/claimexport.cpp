@@ -30,7 +30,6 @@ namespace claimexport {
 const QString kTitle = QStringLiteral("EDI Exports");
 const QString kClaimTitle = QStringLiteral("Claiming Error");
 
-
 // One selected SCRIPT row with what its records need.
 struct ClaimRow {
     int scriptNo = 0;

@@ -191,10 +191,7 @@ bool ReportPreview::turnPage(int key)
     case Qt::Key_PageDown: showPage(m_current + 1); return true;
     case Qt::Key_PageUp: showPage(m_current - 1); return true;
     case Qt::Key_Home: showPage(0); return true;
-    case Qt::Key_End:
-        m_pages->pageCount();
-        showPage(m_pages->knownPages() - 1);
-        return true;
+    case Qt::Key_End: showPage(m_pages->pageCount() - 1); return true;
     default: return false;
     }
 }

@@ -219,7 +219,6 @@ QSizeF previewPaper()
     return size.isValid() ? size.size(QPageSize::Point) : ReportPages::a4();
 }
 
-
 }  // namespace
 
 void ReportTemplate::setPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }

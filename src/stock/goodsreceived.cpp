@@ -209,18 +209,9 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         creditJournal = ledger::NextJournalID(c);
         const int period = ledger::GetAccPeriodID(c, today);
         if (p.amounts.total.isZero()) return;
-        ledger::GLRow row;
-        row.branchNo = note.branchNo.toInt();
-        row.journalId = creditJournal;
-        row.lineNo = 1;
-        row.transNo = p.numbers.transNo;
-        row.transDate = today;
-        row.periodId = period;
-        row.accountId = supplier.glAccount;
-        row.details = kGrnDetails;
-        row.ref = kGrnReference + QString::number(p.numbers.transNo);
-        row.credit = p.amounts.total;
-        ledger::WriteGLTransaction(c, row);
+        ledger::WriteGLTransaction(c, ledger::ownAccountRow(note.branchNo.toInt(), creditJournal, supplier.glAccount, p.numbers.transNo, today,
+                                                            period, kGrnDetails, kGrnReference + QString::number(p.numbers.transNo), Money(),
+                                                            p.amounts.total));
     };
 
     GoodsReceived out;

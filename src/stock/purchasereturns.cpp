@@ -246,18 +246,10 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     sd.finish = [&](DbConnection& c, const StockDocumentPosted& p) {
         supplierJournal = 0;
         if (supplier.glAccount == 0 || p.amounts.total.isZero()) return;
-        ledger::GLRow row;
-        row.branchNo = doc.branchNo.toInt();
-        row.journalId = supplierJournal = ledger::NextJournalID(c);
-        row.lineNo = 1;
-        row.transNo = p.numbers.transNo;
-        row.transDate = today;
-        row.periodId = ledger::GetAccPeriodID(c, today);
-        row.accountId = supplier.glAccount;
-        row.details = kReturnDetails;
-        row.ref = kReturnReference + QString::number(p.numbers.transNo);
-        row.debit = p.amounts.total;
-        ledger::WriteGLTransaction(c, row);
+        supplierJournal = ledger::NextJournalID(c);
+        ledger::WriteGLTransaction(c, ledger::ownAccountRow(doc.branchNo.toInt(), supplierJournal, supplier.glAccount, p.numbers.transNo, today,
+                                                            ledger::GetAccPeriodID(c, today), kReturnDetails,
+                                                            kReturnReference + QString::number(p.numbers.transNo), p.amounts.total, Money()));
     };
 
     SavedPurchaseReturn out;

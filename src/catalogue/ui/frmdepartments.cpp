@@ -174,7 +174,6 @@ void frmDepartments::cancel()
     txtDeptID->setFocus();
 }
 
-
 frmShopSection::frmShopSection(QWidget* parent) : FormWindow(QStringLiteral("frmShopSection"), QStringLiteral("Section"), parent)
 {
     setFixedSize(400, 120);
@@ -254,6 +253,5 @@ void frmShopSection::cancel()
     cboSectName->setEditText(QString());
     txtSectionId->setFocus();
 }
-
 
 }  // namespace qm::catalogue

@@ -164,7 +164,7 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onLeaving(txtCost, [this] { return costStep(); });
     ui::onLeaving(txtSelling, [this] { return sellingStep(); });
     ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
-    ui::onLeaving(cboDeptName, [this] { return departmentLookup(); });
+    ui::onFocusOut(cboDeptName, [this] { departmentLookup(); });
     ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });
     ui::onFocusOut(cboTax, [this] { txtMarkUp->selectAll(); });
     ui::runGuarded([this] { ShowProductMaintenance(); });
@@ -429,20 +429,17 @@ void frmProducts::binLookup()
     m_binShown = cboBinLocation->currentText();
 }
 
-ui::Leave frmProducts::departmentLookup()
+void frmProducts::departmentLookup()
 {
     const QString name = cboDeptName->currentText();
-    if (name.isEmpty()) return ui::Leave::Taken;
+    if (name.isEmpty()) return;
     if (const auto row = Departments::byName(db(), name)) {
         m_deptId = row->value(0).toInt();
-        return ui::Leave::Taken;
+    } else {
+        msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
+        if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
     }
-    // The first department put back: taken so.
-    msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
-    if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
-    return ui::Leave::Taken;
 }
-
 
 void frmProducts::scheduleLookup()
 {

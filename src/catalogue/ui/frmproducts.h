@@ -32,7 +32,7 @@ public:
     void search();
     // The look-ups that run when their box is left.
     void binLookup();
-    ui::Leave departmentLookup();
+    void departmentLookup();
     void scheduleLookup();
     void vatLookup();
     void supplierCodeLookup();

@@ -251,5 +251,4 @@ void frmStockView::preview()
     report.preview(db(), {{QStringLiteral("ProdCode"), code}}, this);
 }
 
-
 }  // namespace qm::catalogue

@@ -181,7 +181,6 @@ ui::Leave frmCOD::Change()
     return ui::Leave::Taken;
 }
 
-
 // The tender shown is the tender recorded: a tender chosen by the program
 // (on opening, after a payment) or typed just before F2 is applied at once.
 void frmCOD::selectFirstTender()
@@ -251,7 +250,6 @@ void frmCOD::ZymPay()
     if (opener) opener(*this);
     else lblStatus->setText(QStringLiteral("The invoice payment platform is not available on this till"));
 }
-
 
 std::optional<ZymPayDelivery> frmCOD::chosenDelivery() const
 {

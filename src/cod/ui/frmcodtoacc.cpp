@@ -91,7 +91,6 @@ ui::Leave frmCOD_TO_Acc::CheckTransaction()
     return ui::refusedMovingOn();
 }
 
-
 void frmCOD_TO_Acc::Process()
 {
     ConversionForm f;

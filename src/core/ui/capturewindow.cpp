@@ -555,8 +555,6 @@ void LineEntry::check(QLineEdit* box, std::function<bool()> check)
     onLeaving(box, [check = std::move(check)] { return check() ? Leave::Taken : Leave::Refused; });
 }
 
-void LineEntry::refuse(QLineEdit* box) { focusSelected(box); }
-
 // --------------------------------------------------------------- CaptureWindow
 
 CaptureWindow::CaptureWindow(const QString& name, const QString& caption, QWidget* parent)

@@ -226,8 +226,6 @@ public:
     void enter();
     // Another box checked on leaving it, refused as the quantities are.
     void check(QLineEdit* box, std::function<bool()> check);
-    // A refused value: the box takes the focus with its text selected.
-    static void refuse(QLineEdit* box);
 
 private:
     LineEntrySetup m_setup;

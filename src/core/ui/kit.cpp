@@ -143,7 +143,6 @@ bool closing(QWidget* box)
     return !w->isVisible();
 }
 
-
 // The test switches.
 bool g_refuseEveryLeave = false;
 std::function<void(const QString&, Gate)> g_recorder;
@@ -1828,7 +1827,6 @@ void focusSelected(QLineEdit* box)
         if (box->hasFocus()) box->selectAll();
     });
 }
-
 
 namespace detail {
 

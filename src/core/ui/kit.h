@@ -267,7 +267,6 @@ QFrame* framedPanel(QWidget* parent, const QString& name);
 // leaving is done).
 void focusSelected(QLineEdit* box);
 
-
 // Each edit takes no more characters than its column in the table holds (the
 // length the table was laid out with, read from the database; no limit for a
 // column without one; a box the window holds shorter stays so). Without an

@@ -104,7 +104,6 @@ ui::Leave CreditorEntryWindow::amountLeft()
     return ui::Leave::Refused;
 }
 
-
 void CreditorEntryWindow::clear()
 {
     txtSuppName->clear();

@@ -87,7 +87,6 @@ ui::Leave DebtorEntryWindow::amountLeft()
     return ui::Leave::Taken;
 }
 
-
 void DebtorEntryWindow::clear()
 {
     showAccount(std::nullopt);

@@ -255,5 +255,4 @@ void frmDebtorAccount::remove()
     cancel();
 }
 
-
 }  // namespace qm::debtors

@@ -348,7 +348,6 @@ ui::Leave frmDebtorManagement::targetSurnameLeft()
     return ui::refusedMovingOn();
 }
 
-
 void frmDebtorManagement::targetListChosen()
 {
     const int row = m_target.list->currentRow();

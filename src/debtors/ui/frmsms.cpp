@@ -210,7 +210,6 @@ ui::Leave frmSMS::messageEntry()
     return ui::Leave::Taken;
 }
 
-
 void frmSMS::editRow()
 {
     const int row = m_list->currentRow();

@@ -64,7 +64,6 @@ ui::Leave frmUserFiscal::lookUp()
     return ui::Leave::Taken;
 }
 
-
 void frmUserFiscal::save(FiscalUsers::Action action)
 {
     FiscalUserForm f = form();

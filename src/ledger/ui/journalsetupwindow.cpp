@@ -225,7 +225,6 @@ ui::Leave JournalSetupWindow::acceptEntry()
     return ui::Leave::Taken;
 }
 
-
 void JournalSetupWindow::editRow(int row)
 {
     if (row < 0 || row >= m_grid->rowCount()) return;

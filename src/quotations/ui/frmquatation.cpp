@@ -240,8 +240,6 @@ ui::Leave frmQuatation::priceLeft()
     return txtPrice->text() == typed ? ui::Leave::Refused : ui::refusedTo(txtPrice);
 }
 
-
-
 void frmQuatation::qtyLeft()
 {
     readBoxes();

@@ -63,7 +63,6 @@ ui::Leave frmAddBranch::lookUp()
     return ui::Leave::Taken;
 }
 
-
 void frmAddBranch::save()
 {
     BranchRecord r;

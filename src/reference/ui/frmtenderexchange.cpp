@@ -129,7 +129,6 @@ ui::Leave frmTenderExchange::applyEdit()
     return ran ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
-
 void frmTenderExchange::save()
 {
     if (m_grid->rowCount() == 0) return;

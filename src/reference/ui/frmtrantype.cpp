@@ -109,7 +109,6 @@ ui::Leave frmTranType::resolveCategory()
     return ui::refusedMovingOn();
 }
 
-
 void frmTranType::save()
 {
     QString problem;

@@ -208,7 +208,6 @@ ui::Leave frmSalesReturn::lookUp()
     return ui::Leave::Taken;
 }
 
-
 void frmSalesReturn::toFirstLine()
 {
     dgReturns->setCurrentIndex(m_model->index(0, 0));

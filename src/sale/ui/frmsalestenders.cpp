@@ -125,7 +125,7 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     ui::onKey(dgBanking, Qt::Key_Return, [this] { chooseRow(); });
     on(dgBanking, &QTableWidget::cellDoubleClicked, [this] { chooseRow(); });
     ui::onFocusIn(txtTenderAmount, [this] { m_focusText = txtTenderAmount->text(); });
-    ui::onLeaving(txtTenderAmount, [this] { return applyAmount(); });
+    ui::onFocusOut(txtTenderAmount, [this] { applyAmount(); });
     ui::tabOrder({txtTenderAmount, dgBanking, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
 
@@ -185,19 +185,17 @@ void frmSalesTenders::chooseRow()
     txtTenderAmount->selectAll();
 }
 
-ui::Leave frmSalesTenders::applyAmount()
+void frmSalesTenders::applyAmount()
 {
-    if (m_split.selectedRow < 0) return ui::Leave::Taken;
+    if (m_split.selectedRow < 0) return;
     const auto outcome = m_split.apply(txtTenderAmount->text(), m_focusText);
     if (outcome == SplitTenders::Applied::NotNumeric) {
-        // The amount as it was put back: taken.
         txtTenderAmount->setText(m_focusText);
-        return ui::Leave::Taken;
+        return;
     }
     if (outcome != SplitTenders::Applied::Applied) {
-        // Refused or declined: the amount put back, taken so.
         txtTenderAmount->setText(m_split.tenderAmount);
-        return ui::Leave::Taken;
+        return;
     }
     showRows();
     for (QLineEdit* e : {txtTender, txtTenderAmount, txtEquivalentAmount, txtLineChange}) e->clear();
@@ -208,9 +206,7 @@ ui::Leave frmSalesTenders::applyAmount()
     } else {
         m_commands->button(QStringLiteral("cmdOK"))->setFocus();
     }
-    return ui::Leave::Taken;
 }
-
 
 void frmSalesTenders::finish(bool ok)
 {

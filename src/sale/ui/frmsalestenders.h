@@ -32,7 +32,7 @@ protected:
 private:
     void showRows();
     void chooseRow();
-    ui::Leave applyAmount();
+    void applyAmount();
     void finish(bool ok);
     SplitTenders m_split;
     QString m_focusText;

@@ -136,7 +136,6 @@ ui::Leave frmIBTReceipt::rateCheck()
     return ui::Leave::Taken;
 }
 
-
 void frmIBTReceipt::productEntered()
 {
     if (productSearch()) focusNextChild();

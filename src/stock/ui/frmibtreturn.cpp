@@ -156,7 +156,6 @@ ui::Leave frmIBTReturn::branchLookUp()
     return ui::refusedTo(txtFromBranch);
 }
 
-
 bool frmIBTReturn::productEntry()
 {
     if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {

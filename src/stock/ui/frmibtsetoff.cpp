@@ -80,7 +80,6 @@ ui::Leave frmIbtSetOff::branchLookUp()
     return ui::refusedTo(txtFromBranch);
 }
 
-
 void frmIbtSetOff::save()
 {
     SetOffEntry e;

@@ -335,7 +335,6 @@ ui::Leave frmMnuOrders::sellingCheck()
     return ui::Leave::Taken;
 }
 
-
 void frmMnuOrders::resetEntry(const QString& units)
 {
     txtPackSize->clear();

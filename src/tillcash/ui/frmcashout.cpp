@@ -60,7 +60,6 @@ ui::Leave frmCashOut::leaveTender()
     return ui::refusedTo(cboTType);
 }
 
-
 void frmCashOut::backToFirstTender()
 {
     if (cboTType->count() > 0) cboTType->setCurrentIndex(0);

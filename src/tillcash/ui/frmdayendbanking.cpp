@@ -47,7 +47,6 @@ QLineEdit* readOnly(QLineEdit* e)
     return e;
 }
 
-
 }  // namespace
 
 namespace {

@@ -65,7 +65,6 @@ ui::Leave frmTillFloat::lookUpOperator()
     return ui::Leave::Taken;
 }
 
-
 void frmTillFloat::save()
 {
     const TillFloatForm form{m_operatorId, txtName->text(), txtAmount->text()};
