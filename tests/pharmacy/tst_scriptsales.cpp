@@ -220,6 +220,14 @@ struct Pharmacy {
         return pharmacy::SaveRemittancePayments(d, form);
     }
 
+    // The amount the till's list of the kind shows for script 7 ("" when it
+    // is not listed).
+    QString listed(pharmacy::ScriptMoney kind) const
+    {
+        const QList<pharmacy::DueScript> rows = pharmacy::dueScripts(db(), kind);
+        return rows.isEmpty() ? QString() : rows.first().amount.toString(2);
+    }
+
     // Runs the statements of `setup` (';' between).
     void run(const QString& setup)
     {
@@ -670,12 +678,8 @@ private Q_SLOTS:
         p.agedAtTheMonthsStart();
         DbConnection& d = p.db();
         p.run(setup);
-        const auto amountListed = [&](pharmacy::ScriptMoney kind) {
-            const QList<pharmacy::DueScript> rows = pharmacy::dueScripts(d, kind);
-            return rows.isEmpty() ? QString() : rows.first().amount.toString(2);
-        };
-        QCOMPARE(amountListed(pharmacy::ScriptMoney::Shortfall), patientListed);
-        QCOMPARE(amountListed(pharmacy::ScriptMoney::MedicalAid), listed);
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::Shortfall), patientListed);
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::MedicalAid), listed);
 
         if (atTheDayEnd) {
             QCOMPARE(p.chargeAtTheDayEnd().documents, listed.isEmpty() ? 0 : 1);
@@ -751,18 +755,14 @@ private Q_SLOTS:
         DbConnection& d = p.db();
         d.execute("DELETE FROM SCRIPT WHERE SCRIPTLINENO = 2");
         d.execute("UPDATE SCRIPT SET SELLINGPRICE = ?, SHORTFALL = ?", {price, shortfall});
-        const auto listedAs = [&](pharmacy::ScriptMoney kind) {
-            const QList<pharmacy::DueScript> rows = pharmacy::dueScripts(d, kind);
-            return rows.isEmpty() ? Money() : rows.first().amount;
-        };
-        const auto orNothing = [](Money part) { return part > Money() ? part : Money(); };
-        QCOMPARE(listedAs(pharmacy::ScriptMoney::Shortfall), orNothing(patientsPart));
-        QCOMPARE(listedAs(pharmacy::ScriptMoney::MedicalAid), orNothing(medicalAidPart));
+        const auto listedAs = [](Money part) { return part > Money() ? part.toString(2) : QString(); };
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::Shortfall), listedAs(patientsPart));
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::MedicalAid), listedAs(medicalAidPart));
         pharmacy::RemittanceCapture capture;
         pharmacy::RemittanceEntry entry;
         entry.scriptNo = QStringLiteral("7");
         QVERIFY(capture.loadScriptClaim(d, entry));
-        QCOMPARE(entry.claimed, fmt::money(orNothing(medicalAidPart)));
+        QCOMPARE(entry.claimed, fmt::money(medicalAidPart > Money() ? medicalAidPart : Money()));
 
         if (patientsPart > Money()) {
             const SaveResult sold = p.sell(pharmacy::ScriptMoney::Shortfall);
