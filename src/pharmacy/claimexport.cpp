@@ -8,6 +8,7 @@
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimrecords.h"
+#include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
 #include "pharmacy/scriptpart.h"
 
@@ -363,6 +364,9 @@ QString claimSelectionSql(ClaimChoice choice, Engine engine)
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
         "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? AND ");
+    // Only the lines whose money counts, as they were charged: a line not
+    // dispensed, or without its shortfall on file, was charged to no one.
+    sql += due::withParts(QStringLiteral("S.")) + QStringLiteral(" AND ");
     // The scripts charged to the society's account. PostgreSQL looks each
     // line's script up in the account's lines as it goes. SQLite would look
     // up every unclaimed line of every society: it looks the unclaimed

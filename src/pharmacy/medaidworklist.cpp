@@ -6,6 +6,8 @@
 #include "pharmacy/scriptpart.h"
 #include "sale/itemdetail.h"
 
+#include <QHash>
+
 namespace qm::pharmacy {
 
 QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
@@ -19,8 +21,8 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         "LEFT OUTER JOIN DEBTORS D ON D.ACCOUNTID = M.ACCOUNTID "
         "LEFT OUTER JOIN SCRIPTHEADERS H ON H.SCRIPTNO = S.SCRIPTNO "
         "LEFT OUTER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE "
-        "WHERE ") + due::medicalAidToCharge() + QStringLiteral(" AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
-        "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID"));
+        "WHERE ") + due::medicalAidToCharge() + QStringLiteral(" AND ") + due::withParts(QStringLiteral("S.")) +
+        QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID"));
     QList<MedAidScriptLine> list;
     while (q.next()) {
         MedAidScriptLine l;
@@ -32,10 +34,14 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         if (!q.value(5).isNull()) l.tenderExchangeRate = Rate::fromVariant(q.value(5));
         // The part to the cent, as the till's sale of the part, the lists,
         // the claims and the remittances take it: what the charge writes and
-        // adds to the balance, so every window that adds the rows agrees with it.
+        // adds to the balance, so every window that adds the rows agrees with
+        // it. A line whose part is nothing is not charged; one below 0 (a
+        // shortfall above the line's price) comes off its script's charge.
+        const auto orNone = [&](int column) { return q.value(column).isNull() ? std::nullopt : std::optional(Money::fromVariant(q.value(column))); };
+        l.shortfallAmt = linePart(ScriptMoney::MedicalAid, orNone(11), orNone(13));
+        if (l.shortfallAmt.isZero()) continue;
         const Money part = Money::fromVariant(q.value(7));
-        const Money selling = q.value(11).isNull() ? Money() : Money::fromVariant(q.value(11));
-        l.shortfallAmt = medicalAidPart(selling, q.value(13).isNull() ? Money() : Money::fromVariant(q.value(13)));
+        const Money selling = Money::fromVariant(q.value(11));
         // The share of the line's cost that goes with the medical aid's
         // part, as the till's sale of that part carries it: the patient's
         // part and the medical aid's together carry the line's cost once.
@@ -48,6 +54,11 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         l.priceB4Tax = pos::linePriceBeforeVat(l.shortfallAmt, rate);
         list << l;
     }
+    // A script whose parts come to 0 or less owes the society nothing: it is
+    // not charged, as the till's lists do not offer it.
+    QHash<int, Money> owed;
+    for (const MedAidScriptLine& l : std::as_const(list)) owed[l.scriptNo] += l.shortfallAmt;
+    list.removeIf([&](const MedAidScriptLine& l) { return scriptOwes(owed.value(l.scriptNo)).isZero(); });
     return list;
 }
 

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "pharmacy/patientname.h"
+#include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptpart.h"
 
 #include <QDate>
@@ -122,15 +123,23 @@ namespace remittance {
 // without a name.
 const QString kClaimColumns = QStringLiteral(
     "S.MEDAIDAWARD, S.SELLINGPRICE, S.SHORTFALL, S.MEMBERCODE, S.DEPENDENTID, H.TENDEREXCHANGERATE, "
-    "M.MEMBERCODE, D.MEMBERCODE, M.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME");
+    "M.MEMBERCODE, D.MEMBERCODE, M.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME, CASE WHEN ") + due::withParts(QStringLiteral("S.")) +
+    QStringLiteral(" THEN 1 ELSE 0 END");
 const QString kClaimJoins = QStringLiteral(
     "INNER JOIN SCRIPTHEADERS H ON S.SCRIPTNO = H.SCRIPTNO "
     "INNER JOIN PRODUCTS P ON S.PRODUCTCODE = P.PRODUCTCODE "
     "LEFT JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE "
     "LEFT JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID ");
 
+// A script's claim as its lines are read: the medical aid's parts and the
+// society's awards, each added on its own.
+struct ClaimSums {
+    Money parts;
+    Money awards;
+};
+
 // Adds one line (the claim columns from column `at`) to its script's claim.
-void addClaimLine(std::optional<ScriptClaim>& out, Money& claimedBase, const QSqlQuery& q, int at)
+void addClaimLine(std::optional<ScriptClaim>& out, ClaimSums& sums, const QSqlQuery& q, int at)
 {
     const Money award = Money::fromVariant(q.value(at));
     const Money selling = Money::fromVariant(q.value(at + 1));
@@ -146,16 +155,25 @@ void addClaimLine(std::optional<ScriptClaim>& out, Money& claimedBase, const QSq
                 patientSurname(q.value(at + 9).toString(), q.value(at + 8).toString()) + QLatin1Char(' ') + q.value(at + 10).toString();
         }
     }
-    // The line's part to the cent, as it was charged to the society; the
-    // awards (on the script's first line) come off it.
-    claimedBase += medicalAidPart(selling, shortfall) - award;
+    // The line's part to the cent, as it was charged to the society: none
+    // for a line not dispensed or without its shortfall on file, which no
+    // one was charged for. The awards (on the script's first line) come off
+    // the claim whatever its line.
+    if (q.value(at + 11).toInt() == 1) {
+        const auto orNone = [&](int column) {
+            return q.value(column).isNull() ? std::nullopt : std::optional(Money::fromVariant(q.value(column)));
+        };
+        sums.parts += linePart(ScriptMoney::MedicalAid, orNone(at + 1), orNone(at + 2));
+    }
+    sums.awards += award;
     if (selling != shortfall && !award.isZero()) out->prevAwards = award;
     else if (selling == shortfall) out->prevAwards += award;
 }
 
-void finishClaim(ScriptClaim& claim, Money claimedBase)
+// The claim: what the script owes the society, less its awards.
+void finishClaim(ScriptClaim& claim, const ClaimSums& sums)
 {
-    claim.claimed = claimedBase.mul(claim.rate).rounded(2, Rounding::HalfAwayFromZero);
+    claim.claimed = (scriptOwes(sums.parts) - sums.awards).mul(claim.rate).rounded(2, Rounding::HalfAwayFromZero);
 }
 
 }  // namespace remittance
@@ -167,9 +185,9 @@ std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
                               QStringLiteral("WHERE S.SCRIPTNO = ? AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
                           {scriptNo});
     std::optional<ScriptClaim> out;
-    Money claimedBase;
-    while (q.next()) addClaimLine(out, claimedBase, q, 0);
-    if (out) finishClaim(*out, claimedBase);
+    ClaimSums sums;
+    while (q.next()) addClaimLine(out, sums, q, 0);
+    if (out) finishClaim(*out, sums);
     return out;
 }
 
@@ -184,14 +202,14 @@ QHash<int, ScriptClaim> lookUpScriptClaims(DbConnection& db, const QList<int>& s
                               QStringLiteral("WHERE S.SCRIPTNO = K.VALUE AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
                           {Dialect::integerList(scriptNos)});
     std::optional<ScriptClaim> claim;
-    Money claimedBase;
+    ClaimSums sums;
     int script = 0;
     const auto keep = [&] {
         if (!claim) return;
-        finishClaim(*claim, claimedBase);
+        finishClaim(*claim, sums);
         out.insert(script, *claim);
         claim.reset();
-        claimedBase = Money();
+        sums = ClaimSums();
     };
     while (q.next()) {
         const int no = q.value(0).toInt();
@@ -199,7 +217,7 @@ QHash<int, ScriptClaim> lookUpScriptClaims(DbConnection& db, const QList<int>& s
             keep();
             script = no;
         }
-        addClaimLine(claim, claimedBase, q, 1);
+        addClaimLine(claim, sums, q, 1);
     }
     keep();
     return out;

@@ -64,8 +64,9 @@ std::optional<RemittanceTender> findRemittanceTender(DbConnection& db, const QSt
 // The claim of one script: what the medical aid's part still lacks, in the
 // script's tender currency, and the awards it had before (base currency).
 // The part is its lines' parts each to the cent, as they were charged to the
-// society (scriptpart.h): awarding the whole claim leaves the society owing
-// nothing for the script.
+// society (scriptpart.h: a line not dispensed or without its shortfall on
+// file adds nothing, a script whose parts come to 0 or less owes nothing):
+// awarding the whole claim leaves the society owing nothing for the script.
 struct ScriptClaim {
     int memberCode = 0;
     int dependentId = 0;

@@ -8,6 +8,11 @@
 
 namespace qm::pharmacy::due {
 
+// A line whose money counts: dispensed (not "ND") with its shortfall on
+// file (scriptpart.h). The till sells, the day end charges, the remittance
+// claims and the claim files claim such lines alone.
+inline QString withParts(const QString& alias = {}) { return QStringLiteral("%1DISP_FLAG <> 'ND' AND %1SHORTFALL IS NOT NULL").arg(alias); }
+
 // The medical aid's part not yet charged to the society (a part never
 // charged, Null, counts as not charged).
 inline QString medicalAidUncharged(const QString& alias = {})

@@ -38,12 +38,16 @@ QString duePart(ScriptMoney kind, const QString& t)
     return kind == ScriptMoney::Shortfall ? QStringLiteral("%1SHORTFALL").arg(t) : QStringLiteral("%1SELLINGPRICE - %1SHORTFALL").arg(t);
 }
 
-// Whether a part is not a whole number of cents. A whole-cent part that
-// SQLite holds in binary may count too: a caller works such a part out
-// exactly from its line.
-QString finerThanACent(const QString& part)
+// Whether a due line's part may differ from its expression (duePart): when
+// a column it is made of is not a whole number of cents, each is taken to
+// the cent on its own (scriptpart.h). A whole-cent column that SQLite holds
+// in binary may count too: a caller works such a part out exactly from its
+// line.
+QString finerThanACent(ScriptMoney kind, const QString& t)
 {
-    return QStringLiteral("CAST((%1) * 100 AS BIGINT) <> (%1) * 100").arg(part);
+    const auto finer = [&](const char* column) { return QStringLiteral("CAST(%1%2 * 100 AS BIGINT) <> %1%2 * 100").arg(t, QLatin1String(column)); };
+    return kind == ScriptMoney::Shortfall ? finer("SHORTFALL")
+                                          : QStringLiteral("(%1 OR %2)").arg(finer("SELLINGPRICE"), finer("SHORTFALL"));
 }
 
 }  // namespace listsql
@@ -216,7 +220,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
         row.amount += l.part;
     }
     if (!rows.isEmpty() && !shown) rows.removeLast();
-    rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
+    rows.removeIf([](const DueScript& r) { return scriptOwes(r.amount).isZero(); });
     return rows;
 }
 
@@ -231,9 +235,9 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 // every line of the group has the same time, that time without looking).
 // Rows come highest script first, then the group of the script's last line
 // first: the script's row shows that group. The register is read once for
-// all groups (notHeld). A group whose parts are not all whole cents says so
-// (FINE) with its keys: its sum is then made again from its lines, each to
-// the cent (fineGroupSql).
+// all groups (notHeld). A group with a line whose part may not be its
+// expression (finerThanACent) says so (FINE) with its keys: its sum is then
+// made again from its lines, each to the cent (fineGroupSql).
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
     const QString part = duePart(kind);
@@ -250,7 +254,7 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(") END, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID, "
                           "G.FINE, G.MEMBERCODE, G.DEPENDENTID, G.MEDICALAIDCODE "
                           "FROM (SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") +
-           part + QStringLiteral(") AS AMOUNT, MAX(CASE WHEN ") + finerThanACent(part) +
+           part + QStringLiteral(") AS AMOUNT, MAX(CASE WHEN ") + finerThanACent(kind) +
            QStringLiteral(" THEN 1 ELSE 0 END) AS FINE, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
                           "COUNT(S.TIMETRANS) AS TIMED, COUNT(*) AS LINES FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
                           "WHERE ") +
@@ -316,7 +320,7 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
         while (lines.next()) toTheCent += linePart(kind, moneyOrNone(lines.value(0)), moneyOrNone(lines.value(1)));
         rows[g.row].amount += toTheCent - g.sum;
     }
-    rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
+    rows.removeIf([](const DueScript& r) { return scriptOwes(r.amount).isZero(); });
     return rows;
 }
 
@@ -326,9 +330,9 @@ bool HasUnprocessedScripts(DbConnection& db)
     // line (or script) that counts: with every due script held no patient,
     // society or product is read. A medical-aid script counts as the list
     // shows it, by its lines' parts each to the cent: the statement adds them
-    // itself where each is a whole number of cents (then the sum is the
-    // same), and otherwise (2) says that such lines wait, whose scripts are
-    // then added up line by line here.
+    // itself where each line's price and shortfall are whole numbers of
+    // cents (then the sum is the same), and otherwise (2) says that such
+    // lines wait, whose scripts are then added up line by line here.
     auto counted = [](ScriptMoney kind, const QString& columns) {
         QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM SCRIPT S WHERE ") + dueCondition(kind);
         sql += QStringLiteral(
@@ -343,14 +347,15 @@ bool HasUnprocessedScripts(DbConnection& db)
     const std::optional<QSqlRecord> r = db.firstRowPrepared(
         QStringLiteral("SELECT CASE WHEN EXISTS (") + counted(ScriptMoney::Shortfall, QStringLiteral("S.SCRIPTNO")) + QStringLiteral(") OR EXISTS (") +
         medicalAid + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING ") + db.dialect().exactDecimal(QStringLiteral("SUM(") + part + QLatin1Char(')')) +
-        QStringLiteral(" > 0 AND MAX(CASE WHEN ") + finerThanACent(part) + QStringLiteral(" THEN 1 ELSE 0 END) = 0) THEN 1 WHEN EXISTS (") +
-        medicalAid + QStringLiteral(" AND ") + finerThanACent(part) + QStringLiteral(") THEN 2 ELSE 0 END"));
+        QStringLiteral(" > 0 AND MAX(CASE WHEN ") + finerThanACent(ScriptMoney::MedicalAid) +
+        QStringLiteral(" THEN 1 ELSE 0 END) = 0) THEN 1 WHEN EXISTS (") + medicalAid + QStringLiteral(" AND ") +
+        finerThanACent(ScriptMoney::MedicalAid) + QStringLiteral(") THEN 2 ELSE 0 END"));
     if (!r || r->value(0).toInt() == 0) return false;
     if (r->value(0).toInt() == 1) return true;
     // The scripts with a line finer than a cent, each line's part to the cent.
     QSqlQuery q = db.exec(counted(ScriptMoney::MedicalAid, QStringLiteral("S.SCRIPTNO, S.SELLINGPRICE, S.SHORTFALL")) +
                           QStringLiteral(" AND S.SCRIPTNO IN (SELECT F.SCRIPTNO FROM SCRIPT F WHERE ") + dueLine(ScriptMoney::MedicalAid, QStringLiteral("F.")) +
-                          QStringLiteral(" AND ") + finerThanACent(duePart(ScriptMoney::MedicalAid, QStringLiteral("F."))) +
+                          QStringLiteral(" AND ") + finerThanACent(ScriptMoney::MedicalAid, QStringLiteral("F.")) +
                           QStringLiteral(") ORDER BY S.SCRIPTNO"));
     int script = 0;
     Money sum;

@@ -17,8 +17,9 @@ namespace qm::pharmacy::listsql {
 QString dueLine(ScriptMoney kind, const QString& alias = QStringLiteral("S."));
 // A due line's part on the kind's side; `alias` as above.
 QString duePart(ScriptMoney kind, const QString& alias = QStringLiteral("S."));
-// Whether that part is not a whole number of cents (SQL condition).
-QString finerThanACent(const QString& part);
+// Whether that part may differ from the expression: a column it is made of
+// is not a whole number of cents (SQL condition); `alias` as above.
+QString finerThanACent(ScriptMoney kind, const QString& alias = QStringLiteral("S."));
 // SQLite's first statement: the due lines with their product found.
 QString dueLinesSql(ScriptMoney kind);
 // SQLite's second statement: the names of the bound members and societies,

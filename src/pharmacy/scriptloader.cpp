@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptpart.h"
 #include "pharmacy/scriptregister.h"
 #include "sale/itemdetail.h"
@@ -62,8 +63,9 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT S.PRODUCTCODE, P.PRODUCTNAME, S.MIXTURENAME, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, S.SHORTFALL, "
                        "S.SCRIPTLINENO, S.WAREHOUSEID, P.TAXCODE, X.TAXAMOUNT FROM SCRIPT S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-                       "LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE WHERE S.SCRIPTNO = ? AND S.DISP_FLAG <> 'ND' AND %1 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
-            .arg(shortfall ? QStringLiteral("S.POS_AMOUNTPAID <> S.SHORTFALL")
+                       "LEFT OUTER JOIN TAXCODES X ON X.TAXCODE = P.TAXCODE WHERE S.SCRIPTNO = ? AND %1 AND %2 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
+            .arg(due::withParts(QStringLiteral("S.")),
+                 shortfall ? QStringLiteral("S.POS_AMOUNTPAID <> S.SHORTFALL")
                            : QStringLiteral("(S.POS_MEDAIDPAID IS NULL OR S.POS_MEDAIDPAID <> (S.SELLINGPRICE - S.SHORTFALL))")),
         {scriptNo});
     QList<ScriptRow> rows;

@@ -6,11 +6,13 @@ namespace qm::pharmacy {
 
 Money linePrice(Money sellingPrice) { return pos::roundedLine(sellingPrice); }
 
-Money medicalAidPart(Money sellingPrice, Money shortfall) { return pos::roundedLine(sellingPrice - shortfall); }
+Money patientsPart(Money shortfall) { return pos::roundedLine(shortfall); }
+
+Money medicalAidPart(Money sellingPrice, Money shortfall) { return linePrice(sellingPrice) - patientsPart(shortfall); }
 
 Money linePart(ScriptMoney kind, Money sellingPrice, Money shortfall)
 {
-    return kind == ScriptMoney::Shortfall ? pos::roundedLine(shortfall) : medicalAidPart(sellingPrice, shortfall);
+    return kind == ScriptMoney::Shortfall ? patientsPart(shortfall) : medicalAidPart(sellingPrice, shortfall);
 }
 
 Money linePart(ScriptMoney kind, const std::optional<Money>& sellingPrice, const std::optional<Money>& shortfall)
@@ -18,5 +20,7 @@ Money linePart(ScriptMoney kind, const std::optional<Money>& sellingPrice, const
     if (!shortfall || (kind == ScriptMoney::MedicalAid && !sellingPrice)) return Money();
     return linePart(kind, sellingPrice.value_or(Money()), *shortfall);
 }
+
+Money scriptOwes(Money partsAdded) { return partsAdded > Money() ? partsAdded : Money(); }
 
 }  // namespace qm::pharmacy

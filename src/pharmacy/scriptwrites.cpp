@@ -1,6 +1,7 @@
 #include "pharmacy/scriptwrites.h"
 
 #include "core/dbconnection.h"
+#include "pharmacy/scriptdue.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -15,7 +16,7 @@ int payScriptPart(DbConnection& db, int scriptNo, ScriptPart part)
     // table or an index gives, and the two could each hold a line the other
     // waits for.
     holdScriptLines(db, std::span<const int>(&scriptNo, 1));
-    const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
+    const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND ") + due::withParts() + QStringLiteral(" AND ");
     if (part == ScriptPart::Shortfall)
         return db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
                           {scriptNo});
@@ -31,7 +32,8 @@ void markMedicalAidPaid(DbConnection& db, std::span<const int> scriptNos)
         const std::size_t n = std::min(kChunk, scriptNos.size() - from);
         QVariantList scripts;
         for (std::size_t i = from; i < from + n; ++i) scripts << scriptNos[i];
-        db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
+        // A line without its shortfall on file has no part to mark.
+        db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1) AND SHORTFALL IS NOT NULL")
                             .arg(DbConnection::placeholders(qsizetype(n))),
                         scripts)
             .finish();

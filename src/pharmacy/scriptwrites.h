@@ -20,7 +20,7 @@ namespace qm::pharmacy {
 enum class ScriptPart { Shortfall, MedicalAid };
 
 // A sale pays one part of a script: every live line (not deleted, not "not
-// dispensed") of the script whose part is not paid yet. Returns the lines
+// dispensed", its shortfall on file) of the script whose part is not paid yet. Returns the lines
 // paid; 0 when another sale paid that part meanwhile. Every line of the
 // script is taken first, in the order holdScriptLines takes them.
 int payScriptPart(DbConnection& db, int scriptNo, ScriptPart part);

@@ -174,8 +174,15 @@ private Q_SLOTS:
             << "7,1,101,10.004,0,0,1;7,2,102,-10,0,0,1" << "" << "" << "" << false;
         QTest::newRow("a script of whole cents beside one of nothing due") << "7,1,101,0.004,0,0,1;8,1,101,1,0,0,1" << "" << ""
                                                                           << "8:1.00" << true;
+        // The medical aid's part is the price less the patient's to the
+        // cent: the two make the script's 30.00.
         QTest::newRow("a shortfall finer than a cent") << "7,1,101,20,18.055,0,1;7,2,102,10,7.205,0,1" << "" << "7:25.27"
-                                                       << "7:4.75" << true;
+                                                       << "7:4.73" << true;
+        QTest::newRow("no shortfall on file: no part on either side") << "7,1,101,100,30,0,1;7,2,102,50,30,0,1"
+                                                                      << "UPDATE SCRIPT SET SHORTFALL = NULL WHERE SCRIPTLINENO = 2"
+                                                                      << "7:30.00" << "7:70.00" << true;
+        QTest::newRow("a shortfall above the price comes off the script's other lines")
+            << "7,1,101,100,30,0,1;7,2,102,50,60,0,1" << "" << "7:90.00" << "7:60.00" << true;
         QTest::newRow("other scripts held on both sides: this one still counts")
             << "5,1,101,100,30,0,1;7,1,101,100,30,0,1;8,1,101,100,30,0,1"
             << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (5, 0, 2), (5, 1, 2), (8, 0, 1), (8, 1, 1)" << "7:30.00"

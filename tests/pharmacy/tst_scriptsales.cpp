@@ -25,6 +25,7 @@
 #include "pharmacy/remittancesave.h"
 #include "pharmacy/scriptlist.h"
 #include "pharmacy/scriptloader.h"
+#include "pharmacy/scriptpart.h"
 #include "quotations/quotationsschema.h"
 #include "reference/referenceschema.h"
 #include "reports/accountexport.h"
@@ -217,6 +218,68 @@ struct Pharmacy {
         form.tenderName = QStringLiteral("CASH");
         form.lines = lines;
         return pharmacy::SaveRemittancePayments(d, form);
+    }
+
+    // The amount the till's list of the kind shows for script 7 ("" when it
+    // is not listed).
+    QString listed(pharmacy::ScriptMoney kind) const
+    {
+        const QList<pharmacy::DueScript> rows = pharmacy::dueScripts(db(), kind);
+        return rows.isEmpty() ? QString() : rows.first().amount.toString(2);
+    }
+
+    // Runs the statements of `setup` (';' between).
+    void run(const QString& setup)
+    {
+        for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) db().execute(statement);
+    }
+
+    // The claim window's list of the society's account since the last
+    // ageing day: its "Invoice" column added.
+    Money claimWindowInvoiced() const
+    {
+        Money invoiced;
+        for (const pharmacy::ClaimListLine& l :
+             pharmacy::claimListLines(db(), shop::kDebtorId, debtors::lastAgeingDay(db()).addDays(1), shop::kShopDay))
+            invoiced += l.invoice;
+        return invoiced;
+    }
+
+    // The society's claim files since the last ageing day.
+    pharmacy::ClaimRunResult exportClaims() const
+    {
+        pharmacy::ClaimRunInput in;
+        in.societyCode = 1;
+        in.societyName = QStringLiteral("CIMAS");
+        in.accountId = shop::kDebtorId;
+        in.folder = env->folder() + QStringLiteral("/EDI/");
+        in.pharmRegNo = QStringLiteral("123456");
+        in.from = debtors::lastAgeingDay(db()).addDays(1);
+        in.to = shop::kShopDay;
+        in.runDate = shop::kShopDay;
+        return pharmacy::ExportClaims(db(), in);
+    }
+
+    // The amounts in cents of a claim file's records of one kind (the field
+    // at `from`, `width` wide), a blank between.
+    static QString claimedCents(const QString& file, const char* kind, int from, int width)
+    {
+        QFile f(file);
+        QStringList out;
+        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("no file");
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith(kind)) out << QString::number(l.mid(from, width).toLongLong());
+        return out.join(QLatin1Char(' '));
+    }
+
+    // "LINETOTAL ..." of the lines charged to the society's account, in
+    // document and line order.
+    QStringList chargedLines() const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT LINETOTAL FROM TRANSACTIONS WHERE ACCOUNTID = ? ORDER BY TRANSNO, TRANSLINENO", {shop::kDebtorId});
+        while (q.next()) out << Money::fromVariant(q.value(0)).toString(2);
+        return out;
     }
 
     // The tax total line of the slip the save wrote, trimmed.
@@ -447,7 +510,7 @@ private Q_SLOTS:
         const Money expected = m("25.27");
         const auto kind = medicalAid ? pharmacy::ScriptMoney::MedicalAid : pharmacy::ScriptMoney::Shortfall;
         const auto prepare = [&](Pharmacy& p) {
-            for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) p.db().execute(statement);
+            p.run(setup);
             forgetBranchSettings();
         };
         {
@@ -510,7 +573,7 @@ private Q_SLOTS:
         Pharmacy p;
         p.agedAtTheMonthsStart();
         DbConnection& d = p.db();
-        for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) d.execute(statement);
+        p.run(setup);
         const Money owed = *Money::parse(charged);
 
         const QList<pharmacy::DueScript> listed = pharmacy::dueScripts(d, pharmacy::ScriptMoney::MedicalAid);
@@ -521,33 +584,13 @@ private Q_SLOTS:
         QVERIFY(pharmacy::dueScripts(d, pharmacy::ScriptMoney::MedicalAid).isEmpty());
 
         // The claim window lists what was charged; the claim files claim it.
-        const QDate from = debtors::lastAgeingDay(d).addDays(1);
-        Money invoiced;
-        for (const pharmacy::ClaimListLine& l : pharmacy::claimListLines(d, shop::kDebtorId, from, shop::kShopDay)) invoiced += l.invoice;
-        QCOMPARE(invoiced, owed);
-        pharmacy::ClaimRunInput in;
-        in.societyCode = 1;
-        in.societyName = QStringLiteral("CIMAS");
-        in.accountId = shop::kDebtorId;
-        in.folder = p.env->folder() + QStringLiteral("/EDI/");
-        in.pharmRegNo = QStringLiteral("123456");
-        in.from = from;
-        in.to = shop::kShopDay;
-        in.runDate = shop::kShopDay;
-        const pharmacy::ClaimRunResult claim = pharmacy::ExportClaims(d, in);
+        QCOMPARE(p.claimWindowInvoiced(), owed);
+        const pharmacy::ClaimRunResult claim = p.exportClaims();
         QCOMPARE(claim.outcome, pharmacy::ClaimRunResult::Outcome::Exported);
-        const auto cents = [](const QString& file, const char* kind, int from, int width) {
-            QFile f(file);
-            QStringList out;
-            if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("no file");
-            for (const QByteArray& l : f.readAll().split('\n'))
-                if (l.startsWith(kind)) out << QString::number(l.mid(from, width).toLongLong());
-            return out.join(QLatin1Char(' '));
-        };
-        QCOMPARE(cents(claim.detailFile, "LNE", 59, 14), fileLines);
-        QCOMPARE(cents(claim.headerFile, "CLM", 80, 17), fileTotal);
-        QCOMPARE(cents(claim.headerFile, "HTL", 3, 17), fileTotal);
-        QCOMPARE(cents(claim.detailFile, "DTL", 3, 17), fileTotal);
+        QCOMPARE(Pharmacy::claimedCents(claim.detailFile, "LNE", 59, 14), fileLines);
+        QCOMPARE(Pharmacy::claimedCents(claim.headerFile, "CLM", 80, 17), fileTotal);
+        QCOMPARE(Pharmacy::claimedCents(claim.headerFile, "HTL", 3, 17), fileTotal);
+        QCOMPARE(Pharmacy::claimedCents(claim.detailFile, "DTL", 3, 17), fileTotal);
 
         // The remittance window's claim of the script: what was charged.
         pharmacy::RemittanceCapture capture;
@@ -579,6 +622,158 @@ private Q_SLOTS:
                                              {int(shop::GlDebtors)})),
                  Money());
         QCOMPARE(p.unbalancedDocuments(), QStringList());
+    }
+
+    // A line with no part on file, not dispensed, or whose shortfall is
+    // above its price: the till's list, the till's sale or the day end's
+    // charge, the claim window, the claim files and the remittance read its
+    // part alike, so what is charged is what is claimed and paying the claim
+    // in full leaves the society owing nothing. Without its shortfall on
+    // file, or not dispensed, a line has no part on either side (no one was
+    // charged for it); a shortfall above the price leaves the medical aid a
+    // part below 0 that comes off the script's other line, so the patient
+    // and the medical aid together pay the script's price (265.00); a script
+    // whose medical aid's parts come to 0 or less owes the society nothing.
+    // Script 7's lines are 115.00 (the patient 23.00) and 150.00.
+    void aLinesPartIsListedChargedAndClaimedAlike_data()
+    {
+        QTest::addColumn<bool>("atTheDayEnd");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("patientListed");  // "" when not listed
+        QTest::addColumn<QString>("listed");         // the medical aid's, "" when not listed
+        QTest::addColumn<QString>("charged");        // the lines on the society's account
+        QTest::addColumn<QString>("fileLines");      // the claim file's line amounts in cents
+        QTest::addColumn<QString>("claimed");        // the remittance's claim
+        struct Case {
+            const char* name;
+            const char* setup;
+            const char* patient;
+            const char* listed;
+            const char* charged;
+            const char* fileLines;
+            const char* claimed;
+        };
+        const Case cases[] = {
+            {"no shortfall on file", "UPDATE SCRIPT SET SHORTFALL = NULL WHERE SCRIPTLINENO = 2", "23.00", "92.00", "92.00", "11500", "92.00"},
+            {"a shortfall above the price", "UPDATE SCRIPT SET SHORTFALL = 160 WHERE SCRIPTLINENO = 2", "183.00", "82.00", "92.00 -10.00",
+             "11500 15000", "82.00"},
+            {"not dispensed", "UPDATE SCRIPT SET DISP_FLAG = 'ND' WHERE SCRIPTLINENO = 2", "23.00", "92.00", "92.00", "11500", "92.00"},
+            {"every shortfall above its price", "UPDATE SCRIPT SET SHORTFALL = SELLINGPRICE + 10", "285.00", "", "", "", "0.00"},
+        };
+        for (const bool dayEnd : {true, false})
+            for (const Case& c : cases)
+                QTest::addRow("%s, %s", c.name, dayEnd ? "charged at the day end" : "sold at the till")
+                    << dayEnd << c.setup << c.patient << c.listed << c.charged << c.fileLines << c.claimed;
+    }
+    void aLinesPartIsListedChargedAndClaimedAlike()
+    {
+        QFETCH(bool, atTheDayEnd);
+        QFETCH(QString, setup);
+        QFETCH(QString, patientListed);
+        QFETCH(QString, listed);
+        QFETCH(QString, charged);
+        QFETCH(QString, fileLines);
+        QFETCH(QString, claimed);
+        Pharmacy p;
+        p.agedAtTheMonthsStart();
+        DbConnection& d = p.db();
+        p.run(setup);
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::Shortfall), patientListed);
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::MedicalAid), listed);
+
+        if (atTheDayEnd) {
+            QCOMPARE(p.chargeAtTheDayEnd().documents, listed.isEmpty() ? 0 : 1);
+        } else if (!listed.isEmpty()) {
+            const SaveResult sold = p.sell(pharmacy::ScriptMoney::MedicalAid);
+            QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+        }
+        QCOMPARE(p.chargedLines().join(QLatin1Char(' ')), charged);
+        const QString owed = listed.isEmpty() ? QStringLiteral("0.00") : listed;
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing(qPrintable(owed)));
+        QVERIFY(pharmacy::dueScripts(d, pharmacy::ScriptMoney::MedicalAid).isEmpty());
+        QCOMPARE(p.claimWindowInvoiced(), *Money::parse(owed));
+
+        // The claim files claim the lines charged, each at its price.
+        const pharmacy::ClaimRunResult claim = p.exportClaims();
+        if (listed.isEmpty()) {
+            QCOMPARE(claim.outcome, pharmacy::ClaimRunResult::Outcome::NothingSelected);
+        } else {
+            QCOMPARE(claim.outcome, pharmacy::ClaimRunResult::Outcome::Exported);
+            QCOMPARE(Pharmacy::claimedCents(claim.detailFile, "LNE", 59, 14), fileLines);
+        }
+
+        // The remittance claims what was charged; awarded in full, the
+        // society owes nothing.
+        pharmacy::RemittanceCapture capture;
+        pharmacy::RemittanceEntry entry;
+        entry.scriptNo = QStringLiteral("7");
+        QVERIFY(capture.loadScriptClaim(d, entry));
+        QCOMPARE(entry.claimed, claimed);
+        if (listed.isEmpty()) return;
+        QCOMPARE(capture.enterClaimLine(entry), pharmacy::RemittanceCapture::EnterResult::Entered);
+        const pharmacy::RemittanceSaveResult paid = p.remitLines(capture.lines());
+        QVERIFY2(paid.status == pharmacy::RemittanceSaveStatus::Saved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+        QCOMPARE(test::balanceWindows(d, "A100"), test::everyWindowShowing("0.00"));
+        QCOMPARE(pharmacy::lookUpScriptClaim(d, 7)->claimed, Money());
+        QCOMPARE(Money::fromVariant(d.scalar("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE MEMBERCODE = 10 AND DEPENDENTID = 0")), Money());
+        QCOMPARE(p.unbalancedDocuments(), QStringList());
+    }
+
+    // A line's two parts add up to its price to the cent: the patient's part
+    // is the shortfall to the cent and the medical aid's the price less that,
+    // so a shortfall ending in half a cent never rounds both up. The till's
+    // lists, the sale of the patient's part, the day end's charge of the
+    // medical aid's and the remittance's claim all read them so. Script 7
+    // is one line here; a part of 0 or less is not listed, sold or charged.
+    void aLinesTwoPartsAddUpToItsPrice_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("shortfall");
+        QTest::addColumn<QString>("patient");
+        QTest::addColumn<QString>("medicalAid");
+        QTest::newRow("a shortfall of half a cent") << "10.00" << "0.005" << "0.01" << "9.99";
+        QTest::newRow("18.055 of 100.00") << "100.00" << "18.055" << "18.06" << "81.94";
+        QTest::newRow("7.205 of 50.00") << "50.00" << "7.205" << "7.21" << "42.79";
+        QTest::newRow("a price ending in half a cent too") << "10.005" << "0.005" << "0.01" << "10.00";
+        QTest::newRow("a shortfall of less half a cent") << "10.00" << "-0.005" << "-0.01" << "10.01";
+        QTest::newRow("a price and a shortfall below 0 in half cents") << "10.005" << "-0.005" << "-0.01" << "10.02";
+        QTest::newRow("a shortfall half a cent above the price") << "25.00" << "25.005" << "25.01" << "-0.01";
+    }
+    void aLinesTwoPartsAddUpToItsPrice()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, shortfall);
+        QFETCH(QString, patient);
+        QFETCH(QString, medicalAid);
+        const Money patientsPart = *Money::parse(patient);
+        const Money medicalAidPart = *Money::parse(medicalAid);
+        QCOMPARE(pharmacy::linePart(pharmacy::ScriptMoney::Shortfall, *Money::parse(price), *Money::parse(shortfall)), patientsPart);
+        QCOMPARE(pharmacy::linePart(pharmacy::ScriptMoney::MedicalAid, *Money::parse(price), *Money::parse(shortfall)), medicalAidPart);
+        QCOMPARE(patientsPart + medicalAidPart, pharmacy::linePrice(*Money::parse(price)));
+
+        Pharmacy p;
+        DbConnection& d = p.db();
+        d.execute("DELETE FROM SCRIPT WHERE SCRIPTLINENO = 2");
+        d.execute("UPDATE SCRIPT SET SELLINGPRICE = ?, SHORTFALL = ?", {price, shortfall});
+        const auto listedAs = [](Money part) { return part > Money() ? part.toString(2) : QString(); };
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::Shortfall), listedAs(patientsPart));
+        QCOMPARE(p.listed(pharmacy::ScriptMoney::MedicalAid), listedAs(medicalAidPart));
+        pharmacy::RemittanceCapture capture;
+        pharmacy::RemittanceEntry entry;
+        entry.scriptNo = QStringLiteral("7");
+        QVERIFY(capture.loadScriptClaim(d, entry));
+        QCOMPARE(entry.claimed, fmt::money(medicalAidPart > Money() ? medicalAidPart : Money()));
+
+        if (patientsPart > Money()) {
+            const SaveResult sold = p.sell(pharmacy::ScriptMoney::Shortfall);
+            QVERIFY2(sold.outcome == SaveOutcome::SaleSaved, qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+            QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(LINETOTAL) FROM TRANSACTIONS WHERE TRANSNO = ?", {sold.sale->transNo})),
+                     patientsPart);
+        }
+        QCOMPARE(p.chargeAtTheDayEnd().documents, medicalAidPart > Money() ? 1 : 0);
+        QCOMPARE(p.chargedLines(), medicalAidPart > Money() ? QStringList{medicalAidPart.toString(2)} : QStringList());
+        if (patientsPart > Money() && medicalAidPart > Money())
+            QCOMPARE(Money::fromVariant(d.scalar("SELECT SUM(LINETOTAL) FROM TRANSACTIONS")), pharmacy::linePrice(*Money::parse(price)));
     }
 
     // The medical aid's part sold at the till goes on the society's debtor
