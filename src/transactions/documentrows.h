@@ -160,6 +160,7 @@ struct RejectedExit {
     QList<SupplierRow> supplierRows;
 };
 RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId);
+
 // Whether the document has a row of another type than `tranType` (any supplier).
 bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType);
 // Every row of the document on `fromSupplier` put on `toSupplier`, its other

@@ -1,8 +1,9 @@
 // Purchase returns: the product look-up with its stock on hand, Accept's
 // checks, the lines table, the save's rows, stock, marks, tender record and
-// journal in both modes, the refusals and a failure that leave nothing, the
-// negative-stock rule at the save, and a waiting return decided by the
-// confirmation of stock exits.
+// journal in both modes, the supplier's balance lowered by the document's
+// total, the refusals and a failure that leave nothing, the negative-stock
+// rule at the save, and a waiting return decided by the confirmation of
+// stock exits (a rejected one giving the balance back).
 #include "core/counters.h"
 #include "core/gates.h"
 #include "debtors/periodend.h"
