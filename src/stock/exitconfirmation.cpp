@@ -6,11 +6,14 @@
 #include "core/messages.h"
 #include "ledger/postingengine.h"
 #include "stock/receiptrules.h"
+#include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <map>
 
 namespace qm::stock {
 
@@ -187,9 +190,22 @@ std::variant<DisConfirmedExit, ExitRefusal> DisConfirmStockExit(DbConnection& db
     try {
         return writeDocument(db, [&]() -> DisConfirmedExit {
             Transaction tx(db);
-            if (pos::markStockExitDecided(db, d.transNo, d.authoriser, false) == 0) throw ExitRefused{alreadyDecided()};
+            // Lock order: the document's rows, the suppliers' balances, then the journal number.
+            const pos::RejectedExit rejected = pos::markStockExitRejected(db, d.transNo, d.authoriser);
+            if (rejected.marked == 0) throw ExitRefused{alreadyDecided()};
             DisConfirmedExit out;
             out.transNo = d.transNo;
+            // What the save moved on what its suppliers are owed (a purchase
+            // return lowered it) given back, each supplier once, in code order.
+            std::map<int, Money> owed;
+            QHash<int, int> categories;
+            for (const pos::SupplierRow& r : rejected.supplierRows) {
+                if (!categories.contains(r.tranType))
+                    categories.insert(r.tranType, db.scalar(QStringLiteral("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = ?"), {r.tranType}).toInt());
+                owed[r.supplierCode] += catalogue::owedChange(categories.value(r.tranType), r.lineTotal, r.accPayment);
+            }
+            for (const auto& [supplier, change] : owed)
+                if (!change.isZero()) catalogue::changeCreditorBalance(db, supplier, Money() - change);
             // The journal its save posted, reversed: every ledger row of the
             // document, sides swapped, under a new journal number.
             QVector<ledger::GLRow> rows;

@@ -8,8 +8,10 @@
 // Confirming one is one transaction: the rows marked (only while both marks
 // are still 0, so a second workstation that comes later changes nothing),
 // then the stock taken off its lines; the document prints once committed.
-// Dis-confirming one marks the rows and reverses, in the same transaction,
-// the journal its save posted; no stock moves.
+// Dis-confirming one marks the rows and, in the same transaction, gives
+// back what its save took off a supplier's balance (a purchase return's
+// value, no longer counted on its rows by any listing or rebuild) and
+// reverses the journal its save posted; no stock moves.
 
 #include "core/money.h"
 

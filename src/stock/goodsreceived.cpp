@@ -130,10 +130,8 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         for (const qint64 parked : note.parkedReceipts) removed += TempRemoveReceiptAllLines(c, parked, note.branchNo);
         if (removed < stored) throw GrnRefused{receiptTakenRefusal()};
         lines.lock(c, products, false);
-        // The supplier's balance: each line's value in the cost as entered.
-        Money owed;
-        for (const ReceiptLine& l : note.lines) owed += packValue(l.units, l.packSize, l.cost, 2, Rounding::HalfEven);
-        catalogue::addToCreditorBalance(c, note.supplierCode, owed);
+        // The supplier's balance row, raised by the note's total once it is known.
+        catalogue::holdCreditorBalance(c, note.supplierCode);
     };
 
     doc.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {
@@ -205,6 +203,10 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
 
     qint64 creditJournal = 0;
     doc.finish = [&](DbConnection& c, const StockDocumentPosted& p) {
+        // What the supplier is owed rises by the note's total, the sum of its
+        // rows' LINETOTAL (as every listing and rebuild of the balance counts
+        // them), in the base currency as its ledger account is credited.
+        catalogue::changeCreditorBalance(c, note.supplierCode, p.amounts.total);
         // The supplier's own ledger account: credited with the note's total.
         creditJournal = ledger::NextJournalID(c);
         const int period = ledger::GetAccPeriodID(c, today);

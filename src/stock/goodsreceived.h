@@ -5,9 +5,10 @@
 // transaction: for each line the stock line (locked, in key order) raised
 // at its weighted average cost or made when missing, the price history, the
 // product's usual supplier and its stock lines in the other warehouses
-// repriced; the supplier's balance; one TRANSACTIONS row per line, the
-// tender record, the 'Receiving' type's journal and the credit on the
-// supplier's ledger account. A failure anywhere writes nothing.
+// repriced; one TRANSACTIONS row per line, the tender record, the
+// 'Receiving' type's journal, and the note's total raised on the supplier's
+// balance and credited on its ledger account. A failure anywhere writes
+// nothing.
 
 #include "stock/warehouse.h"
 #include "catalogue/stockledger.h"

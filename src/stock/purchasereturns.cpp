@@ -164,16 +164,18 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     const QDate today = doc.at.date();
     const QTime now = doc.at.time();
     const bool stockLeaves = !doc.reauthorize;
-    // Line values first: nothing is read before a line that cannot be valued refuses.
-    QList<Money> values;
-    values.reserve(doc.lines.size());
-    Money costTotal, returned;
-    for (const ReturnLine& l : doc.lines) {
-        values.append(l.value());
-        returned += values.last();
-        costTotal += packValue(l.units, l.packSize, l.cost, 4, Rounding::HalfAwayFromZero);
-    }
-    costTotal = f2(costTotal);
+    // Line values first: nothing is read before a line that cannot be valued
+    // refuses. The cost total is the lines' values to the fourth decimal
+    // added up and then taken to the cent; each row carries its part of it
+    // to the cent, so that what the rows add up to (what every listing and
+    // rebuild of the supplier's balance counts), the printed total, the
+    // balance and the ledger are the one amount.
+    QList<Money> exactValues;
+    exactValues.reserve(doc.lines.size());
+    for (const ReturnLine& l : doc.lines) exactValues.append(packValue(l.units, l.packSize, l.cost, 4, Rounding::HalfAwayFromZero));
+    const QList<Money> values = centsAddingUpToTotal(exactValues);
+    Money costTotal;
+    for (const Money& v : values) costTotal += v;
 
     StockDocument sd = stockDocument(doc.tranType, QStringLiteral("NEXTPURCHASERETURNNO"), kReturnReference, kReturnDetails,
                                      doc.authorisedBy, doc.branchNo, today);
@@ -201,15 +203,15 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     // 1. The supplier; the stock lines, each once in key order, taken down
     // (and with the negative-stock rule checked under their locks) unless
-    // the exit waits; then what the supplier is owed, lowered by the value
-    // returned (a supplier without a balance row gets one).
+    // the exit waits; then what the supplier is owed, lowered by the cost
+    // total (a supplier without a balance row gets one).
     ReceivingSupplier supplier;
     sd.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, doc.supplierCode);
         if (!s) throw ReturnRefused{returnRefusal(kSupplierRefusal, kSupplierRefusalTitle)};
         supplier = *s;
         takeStockLines(c);
-        catalogue::addToCreditorBalance(c, doc.supplierCode, Money() - returned);
+        catalogue::addToCreditorBalance(c, doc.supplierCode, Money() - costTotal);
     };
 
     // 2. The rows under the numbers; what they add up to.

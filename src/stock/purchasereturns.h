@@ -12,9 +12,9 @@
 // record and the 'Returns' type's journal (the value returned and the VAT
 // within it) under the return's transaction number. The return goes to its
 // supplier as a goods received note comes from it, the other way round:
-// what the supplier is owed is lowered by the value returned (the sum of the
-// rows' ACC_PAYMENT, as every reader of its documents counts them) and its
-// own ledger account is debited with the cost total in a journal of its own.
+// what the supplier is owed is lowered by the cost total and its own ledger
+// account is debited with it in a journal of its own; the rows' ACC_PAYMENT,
+// which every reader of its documents counts, add up to that total.
 // While the branch has stock exits confirmed by a second person the rows
 // wait (both confirmation marks 0); otherwise the stock leaves at once and
 // the rows carry the saving operator as confirmer, so it never leaves twice.
@@ -87,7 +87,8 @@ struct ReturnLine : ExitLine {
     Money cost;
     Money selling;
     // units ÷ pack size × cost, to two decimals, halves away from zero: the
-    // line's ACC_PAYMENT and the grid's "Total ".
+    // grid's "Total " (the row's ACC_PAYMENT is its part of the document's
+    // total, at most a cent from it).
     Money value() const;
 };
 

@@ -47,6 +47,20 @@ Money packValue(Quantity units, Quantity packSize, Money perPack, int decimals, 
 
 Money repacked(Money perPack, Quantity fromPack, Quantity toPack) { return packValue(toPack, fromPack, perPack, 2, Rounding::HalfEven); }
 
+QList<Money> centsAddingUpToTotal(const QList<Money>& values)
+{
+    QList<Money> out;
+    out.reserve(values.size());
+    Money running, before;
+    for (const Money& v : values) {
+        running += v;
+        const Money upTo = f2(running);
+        out.append(upTo - before);
+        before = upTo;
+    }
+    return out;
+}
+
 Money ReceiptPrices::receivedCost(Money keyed, std::optional<Money> vatPercent, bool vatInclusive, Money discountPercent)
 {
     Money cost = keyed;

@@ -10,6 +10,7 @@
 #include "stock/documentlines.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -35,6 +36,12 @@ Money packValue(Quantity units, Quantity packSize, Money perPack, int decimals, 
 // A price per pack of one size as the price of a pack of another size (the
 // same price per unit), to two decimals, halves to even.
 Money repacked(Money perPack, Quantity fromPack, Quantity toPack);
+// The lines of a document to the cent so that they add up to its total, the
+// sum of `values` to the cent (halves away from zero): each line is its
+// running sum to the cent less the lines before it, so no line is more than
+// a cent from its own value rounded. Three lines of 0.8333 (a total of 2.50)
+// are 0.83, 0.84 and 0.83.
+QList<Money> centsAddingUpToTotal(const QList<Money>& values);
 
 class ReceiptPrices {
 public:

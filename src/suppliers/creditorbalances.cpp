@@ -54,6 +54,8 @@ void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& chang
                    {change.toVariant(), supplierCode});
 }
 
+void holdCreditorBalance(DbConnection& db, int supplierCode) { addToCreditorBalance(db, supplierCode, Money()); }
+
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode)
 {
     const auto row = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("CURRENT_BALANCE"), QStringLiteral("CREDITOR_BALS"),

@@ -38,6 +38,11 @@ bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& chan
 // balance row gets one (opening balance 0, current balance the change).
 void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& change);
 
+// Locks the supplier's balance row for the rest of the transaction, adding
+// one (nothing owed) when the supplier has none: a document that knows its
+// amount only after its counters holds the row before them, in lock order.
+void holdCreditorBalance(DbConnection& db, int supplierCode);
+
 // Locks the supplier's balance row for the rest of the transaction and hands
 // back its current balance; nothing when the supplier has no balance row.
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode);

@@ -234,6 +234,25 @@ int markStockExitDecided(DbConnection& db, qint64 transNo, int userId, bool conf
                       {userId, transNo});
 }
 
+RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId)
+{
+    Transaction tx(db);
+    RejectedExit out;
+    out.marked = markStockExitDecided(db, transNo, userId, false);
+    if (out.marked == 0) return out;
+    // The rows are held by the mark: read them as they stood, then clear what they counted.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, ACC_PAYMENT, LINETOTAL, SUPPLIERCODE FROM TRANSACTIONS "
+                                         "WHERE TRANSNO = ? AND SUPPLIERCODE <> 0 ORDER BY TRANSLINENO"),
+                          {transNo});
+    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
+    while (q.next()) out.supplierRows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2)), q.value(3).toInt()});
+    q.finish();
+    if (!out.supplierRows.isEmpty())
+        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACC_PAYMENT = 0, LINETOTAL = 0 WHERE TRANSNO = ? AND SUPPLIERCODE <> 0"), {transNo});
+    tx.commit();
+    return out;
+}
+
 int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today)
 {
     const QDate monthStart(today.year(), today.month(), 1);

@@ -140,12 +140,27 @@ int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int acc
 // A document's rows charged to one account moved to another; the rows moved.
 int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, int toAccountId);
 
-// A row of a supplier's document as a move or a deletion found it.
+// A row of a supplier's document as a move, a deletion or a rejection found it.
 struct SupplierRow {
     int tranType = 0;
     Money accPayment;  // ACC_PAYMENT, 0 when empty
     Money lineTotal;   // LINETOTAL, 0 when empty
+    int supplierCode = 0;
 };
+
+// A waiting stock exit rejected by a second person: DISCONFIRMEDBY set to the
+// user on every row of the document, only while both marks are still 0, and
+// on its rows that name a supplier the amounts a supplier's balance counts
+// (ACC_PAYMENT, LINETOTAL) set to 0: the goods never left, so no listing or
+// rebuild of the balance counts them again. The rows marked (0 when another
+// workstation decided the document first) and the supplier rows as they
+// stood before.
+struct RejectedExit {
+    int marked = 0;
+    QList<SupplierRow> supplierRows;
+};
+RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId);
+
 // Whether the document has a row of another type than `tranType` (any supplier).
 bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType);
 // Every row of the document on `fromSupplier` put on `toSupplier`, its other

@@ -21,6 +21,7 @@
 #include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "reports/ageinganalysis.h"
+#include "stock/exitconfirmation.h"
 #include "stock/purchasereturns.h"
 #include "tillcash/tilltakings.h"
 #include "testsession.h"
@@ -99,6 +100,101 @@ QPair<int, Money> statementBalance(const QByteArray& page)
             .match(text);
     if (!account.hasMatch() || !summary.hasMatch()) return {0, Money()};
     return {account.captured(1).toInt(), *Money::parse(summary.captured(4))};
+}
+
+// Every supplier's kept balance (CREDITOR_BALS.CURRENT_BALANCE).
+QMap<int, Money> keptCreditors(DbConnection& db)
+{
+    QMap<int, Money> out;
+    QSqlQuery q = db.exec("SELECT SUPPLIERCODE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE");
+    while (q.next()) out[q.value(0).toInt()] = Money::fromVariant(q.value(1));
+    return out;
+}
+
+// Each supplier whose kept balance is not what Creditor Management works out
+// from its documents. Empty when every one agrees.
+QStringList creditorDisagreements(DbConnection& db)
+{
+    QStringList out;
+    const QMap<int, Money> balances = keptCreditors(db);
+    for (auto it = balances.begin(); it != balances.end(); ++it) {
+        const Money owing = creditors::CreditorLedger::totals(db, it.key(), Clock::today()).owing;
+        if (owing != it.value()) out << QString("%1 owes %2, kept %3").arg(it.key()).arg(owing.toString(2), it.value().toString(2));
+    }
+    return out;
+}
+
+// The ledger rows of a document on any supplier's own account, as "account
+// DR/CR amount".
+QStringList onSupplierAccounts(DbConnection& db, qint64 transNo)
+{
+    QStringList out;
+    QSqlQuery q = db.exec("SELECT G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT FROM ACC_GLTRANSACTIONS G WHERE G.TRANSNO = ? AND "
+                          "G.ACCOUNTID IN (SELECT GLACCOUNTID FROM SUPPLIERS) ORDER BY G.JOURNALID, G.JOURNAL_LINENO",
+                          {transNo});
+    while (q.next()) {
+        const Money dr = Money::fromVariant(q.value(1)), cr = Money::fromVariant(q.value(2));
+        out << QString("%1 %2 %3").arg(q.value(0).toString(), dr.isZero() ? "CR" : "DR", (dr.isZero() ? cr : dr).toString(2));
+    }
+    return out;
+}
+
+// Whether a document's ledger rows balance.
+bool ledgerBalanced(DbConnection& db, qint64 transNo)
+{
+    const auto sums = db.firstRow("SELECT SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?", {transNo});
+    return Money::fromVariant(sums->value(0)) == Money::fromVariant(sums->value(1));
+}
+
+// A line returning one pack of the supplier's first stocked line at its cost
+// (with `pack` given, one unit of its first line of that pack size).
+std::optional<stock::ReturnLine> supplierReturnLine(DbConnection& db, int supplier, std::optional<int> pack = std::nullopt)
+{
+    const auto stocked = db.firstRow(
+        QString("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.TAXCODE, M.WAREHOUSEID FROM STOCKMAST M "
+                "INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE WHERE P.SUPPLIERCODE = ? AND M.PRODUCTCODE >= 10 AND M.COSTPRICE > 0 "
+                "AND M.PACKSIZE > 0 AND M.QUANTITY >= M.PACKSIZE %1 ORDER BY M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID")
+            .arg(pack ? "AND M.PACKSIZE = ?" : ""),
+        pack ? QVariantList{supplier, *pack} : QVariantList{supplier});
+    if (!stocked) return std::nullopt;
+    stock::ReturnLine l;
+    l.productCode = stocked->value(0).toInt();
+    l.packSize = Quantity::fromVariant(stocked->value(1));
+    l.cost = Money::fromVariant(stocked->value(2)).rounded(2, Rounding::HalfAwayFromZero);
+    l.selling = Money::fromVariant(stocked->value(3));
+    l.description = stocked->value(4).toString();
+    l.taxCode = stocked->value(5).toInt();
+    l.warehouse = stocked->value(6).toInt();
+    l.supplierCode = supplier;
+    l.units = pack ? Quantity(1) : l.packSize;
+    l.invoiceNo = "INV-77";
+    l.invoiceDate = Clock::today();
+    return l;
+}
+
+// A return of `lines` to the supplier by the bookkeeper (user 3) at till 1.
+stock::PurchaseReturnDocument supplierReturn(DbConnection& db, int supplier, const QList<stock::ReturnLine>& lines, const QString& branchNo)
+{
+    stock::PurchaseReturnDocument d;
+    d.tranType = stock::loadPurchaseReturnSetup(db).tranType;
+    d.supplierCode = supplier;
+    d.lines = lines;
+    d.userId = 3;
+    d.tillNo = 1;
+    d.branchNo = branchNo;
+    d.at = Clock::now();
+    return d;
+}
+
+// The year-end run on the demo's open year; whether it completed.
+bool closeTheYear(DbConnection& db)
+{
+    const QDate today = Clock::today();
+    const debtors::YearEndSetup year = debtors::loadYearEnd(db, today);
+    if (!year.runnable) return false;
+    return debtors::runYearEnd(db, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today},
+                               [](const debtors::RunMessage&) { return true; }, {})
+        .completed;
 }
 
 class TstDemoMonthEnd : public QObject {
@@ -317,100 +413,101 @@ private Q_SLOTS:
         const qint64 ownAccount = db.scalar("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?", {greenfield}).toLongLong();
         QVERIFY(ownAccount > 0);
         QVERIFY(db.scalar("SELECT COUNT(*) FROM SUPPLIERS WHERE GLACCOUNTID = ?", {ownAccount}).toInt() == 1);
-        const auto kept = [&] {
-            QMap<int, Money> out;
-            QSqlQuery q = db.exec("SELECT SUPPLIERCODE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE");
-            while (q.next()) out[q.value(0).toInt()] = Money::fromVariant(q.value(1));
-            return out;
-        };
-        const auto disagreements = [&] {
-            QStringList out;
-            const QMap<int, Money> balances = kept();
-            for (auto it = balances.begin(); it != balances.end(); ++it) {
-                const Money owing = creditors::CreditorLedger::totals(db, it.key(), Clock::today()).owing;
-                if (owing != it.value()) out << QString("%1 owes %2, kept %3").arg(it.key()).arg(owing.toString(2), it.value().toString(2));
-            }
-            return out;
-        };
-        // The ledger rows of a document on any supplier's own account, as
-        // "account DR/CR amount"; and whether its rows balance.
-        const auto onSuppliers = [&](qint64 transNo) {
-            QStringList out;
-            QSqlQuery q = db.exec("SELECT G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT FROM ACC_GLTRANSACTIONS G WHERE G.TRANSNO = ? AND "
-                                  "G.ACCOUNTID IN (SELECT GLACCOUNTID FROM SUPPLIERS) ORDER BY G.JOURNALID, G.JOURNAL_LINENO",
-                                  {transNo});
-            while (q.next()) {
-                const Money dr = Money::fromVariant(q.value(1)), cr = Money::fromVariant(q.value(2));
-                out << QString("%1 %2 %3").arg(q.value(0).toString(), dr.isZero() ? "CR" : "DR", (dr.isZero() ? cr : dr).toString(2));
-            }
-            return out;
-        };
-        const auto balanced = [&](qint64 transNo) {
-            const auto sums = db.firstRow("SELECT SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?", {transNo});
-            return Money::fromVariant(sums->value(0)) == Money::fromVariant(sums->value(1));
-        };
-        QStringList differ = disagreements();
+        QStringList differ = creditorDisagreements(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
-        const Money before = kept().value(greenfield);
+        const Money before = keptCreditors(db).value(greenfield);
 
         // One pack of a Greenfield product goes back.
-        const auto stocked = db.firstRow(
-            "SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.TAXCODE, M.WAREHOUSEID FROM STOCKMAST M "
-            "INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE WHERE P.SUPPLIERCODE = ? AND M.PRODUCTCODE >= 10 AND M.COSTPRICE > 0 "
-            "AND M.PACKSIZE > 0 AND M.QUANTITY >= M.PACKSIZE ORDER BY M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID",
-            {greenfield});
-        QVERIFY(stocked);
-        stock::ReturnLine l;
-        l.productCode = stocked->value(0).toInt();
-        l.packSize = Quantity::fromVariant(stocked->value(1));
-        l.cost = Money::fromVariant(stocked->value(2)).rounded(2, Rounding::HalfAwayFromZero);
-        l.selling = Money::fromVariant(stocked->value(3));
-        l.description = stocked->value(4).toString();
-        l.taxCode = stocked->value(5).toInt();
-        l.warehouse = stocked->value(6).toInt();
-        l.supplierCode = greenfield;
-        l.units = l.packSize;
-        l.invoiceNo = "INV-77";
-        l.invoiceDate = Clock::today();
-        stock::PurchaseReturnDocument d;
-        d.tranType = stock::loadPurchaseReturnSetup(db).tranType;
+        const std::optional<stock::ReturnLine> l = supplierReturnLine(db, greenfield);
+        QVERIFY(l);
+        const stock::PurchaseReturnDocument d = supplierReturn(db, greenfield, {*l}, clerk.branchNo);
         QVERIFY(d.tranType > 0);
-        d.supplierCode = greenfield;
-        d.lines = {l};
-        d.userId = 3;
-        d.tillNo = 1;
-        d.branchNo = clerk.branchNo;
-        d.at = Clock::now();
         const auto returned = stock::postPurchaseReturn(db, d);
         QVERIFY(std::holds_alternative<stock::SavedPurchaseReturn>(returned));
         const stock::SavedPurchaseReturn& r = std::get<stock::SavedPurchaseReturn>(returned);
-        QCOMPARE(kept().value(greenfield), before - l.value());
-        QCOMPARE(onSuppliers(r.transNo), QStringList{QString("%1 DR %2").arg(ownAccount).arg(r.total.toString(2))});
-        QVERIFY(balanced(r.transNo));
+        QCOMPARE(keptCreditors(db).value(greenfield), before - l->value());
+        QCOMPARE(onSupplierAccounts(db, r.transNo), QStringList{QString("%1 DR %2").arg(ownAccount).arg(r.total.toString(2))});
+        QVERIFY(ledgerBalanced(db, r.transNo));
 
         // A debit journal lowers what Greenfield is owed, a credit journal raises it.
-        Money expected = before - l.value();
+        Money expected = before - l->value();
         for (const auto& [type, amount, side] : {std::tuple{"CREDITOR DEBIT JOURNAL", 20, "DR"}, std::tuple{"CREDITOR CREDIT JOURNAL", 5, "CR"}}) {
             const auto stored = creditors::CreditorJournals::store(db, creditors::JournalInput{Money(amount), greenfield, type}, clerk, Clock::now());
             QVERIFY(std::holds_alternative<creditors::JournalStored>(stored));
             const qint64 transNo = std::get<creditors::JournalStored>(stored).transNo;
             expected = QLatin1String(side) == "DR" ? expected - Money(amount) : expected + Money(amount);
-            QCOMPARE(kept().value(greenfield), expected);
-            QCOMPARE(onSuppliers(transNo), QStringList{QString("%1 %2 %3").arg(ownAccount).arg(side, Money(amount).toString(2))});
-            QVERIFY(balanced(transNo));
+            QCOMPARE(keptCreditors(db).value(greenfield), expected);
+            QCOMPARE(onSupplierAccounts(db, transNo), QStringList{QString("%1 %2 %3").arg(ownAccount).arg(side, Money(amount).toString(2))});
+            QVERIFY(ledgerBalanced(db, transNo));
         }
-        differ = disagreements();
+        differ = creditorDisagreements(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
 
-        const QMap<int, Money> beforeYearEnd = kept();
-        const QDate today = Clock::today();
-        const debtors::YearEndSetup year = debtors::loadYearEnd(db, today);
-        QVERIFY(year.runnable);
-        const debtors::PeriodEndResult closed = debtors::runYearEnd(
-            db, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today}, [](const debtors::RunMessage&) { return true; }, {});
-        QVERIFY(closed.completed);
-        QCOMPARE(kept(), beforeYearEnd);
-        differ = disagreements();
+        const QMap<int, Money> beforeYearEnd = keptCreditors(db);
+        QVERIFY(closeTheYear(db));
+        QCOMPARE(keptCreditors(db), beforeYearEnd);
+        differ = creditorDisagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+    }
+
+    // Greenfield Foods' returns while stock exits wait for a second person:
+    // three units of a pack of 12 at 10.00 lower what it is owed by the
+    // return's total, to the cent as its own ledger account is debited; a
+    // waiting return the supervisor rejects gives the balance back and its
+    // ledger rows net to nothing. Creditor Management agrees with every
+    // kept balance throughout, and the year-end run, which rebuilds the
+    // balances from the documents, leaves each as it was.
+    void rejectedReturnThroughTheYearEnd()
+    {
+        DbConnection& db = env->db();
+        const QString branchNo = db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString();
+        const int greenfield = db.scalar("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = 'Greenfield Foods'").toInt();
+        const qint64 ownAccount = db.scalar("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?", {greenfield}).toLongLong();
+        const int supervisor = db.scalar("SELECT USERID FROM SYSTEMUSERS WHERE USERNAME = 'super'").toInt();
+        QVERIFY(supervisor > 0);
+        const Money before = keptCreditors(db).value(greenfield);
+
+        std::optional<stock::ReturnLine> unit = supplierReturnLine(db, greenfield, 12);
+        QVERIFY(unit);
+        unit->cost = Money(10);
+        const auto fractions = stock::postPurchaseReturn(db, supplierReturn(db, greenfield, {*unit, *unit, *unit}, branchNo));
+        const stock::SavedPurchaseReturn& f = std::get<stock::SavedPurchaseReturn>(fractions);
+        QCOMPARE(f.total, *Money::parse("2.50"));
+        QCOMPARE(keptCreditors(db).value(greenfield), before - f.total);
+        QCOMPARE(onSupplierAccounts(db, f.transNo), QStringList{QString("%1 DR 2.50").arg(ownAccount)});
+        QStringList differ = creditorDisagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+
+        const Money beforeWaiting = keptCreditors(db).value(greenfield);
+        std::optional<stock::ReturnLine> pack = supplierReturnLine(db, greenfield);
+        QVERIFY(pack);
+        stock::PurchaseReturnDocument d = supplierReturn(db, greenfield, {*pack}, branchNo);
+        d.reauthorize = true;
+        d.userId = db.scalar("SELECT USERID FROM SYSTEMUSERS WHERE USERNAME = 'till'").toInt();  // the supervisor may not decide his own
+        d.authorisedBy = supervisor;
+        const auto waiting = stock::postPurchaseReturn(db, d);
+        const stock::SavedPurchaseReturn& w = std::get<stock::SavedPurchaseReturn>(waiting);
+        QVERIFY(!w.stockLeft);
+        QCOMPARE(keptCreditors(db).value(greenfield), beforeWaiting - w.total);
+        stock::ExitDecision no;
+        no.transNo = w.transNo;
+        no.authoriser = supervisor;
+        no.operatorId = d.userId;
+        no.today = Clock::today();
+        QVERIFY(std::holds_alternative<stock::DisConfirmedExit>(stock::DisConfirmStockExit(db, no)));
+        QCOMPARE(keptCreditors(db).value(greenfield), beforeWaiting);
+        QVERIFY(ledgerBalanced(db, w.transNo));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?",
+                                              {w.transNo, ownAccount})),
+                 Money());
+        differ = creditorDisagreements(db);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+
+        const QMap<int, Money> beforeYearEnd = keptCreditors(db);
+        QVERIFY(closeTheYear(db));
+        QCOMPARE(keptCreditors(db), beforeYearEnd);
+        QCOMPARE(keptCreditors(db).value(greenfield), beforeWaiting);
+        differ = creditorDisagreements(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
     }
 

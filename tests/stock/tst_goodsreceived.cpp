@@ -443,15 +443,48 @@ private Q_SLOTS:
         QCOMPARE(six->value(6).toString(), QStringLiteral("OLD"));  // its batch stays
         // One history row for the received line and one per other line.
         QCOMPARE(e.count("PRICEHISTORY"), 3);
-        // The supplier is owed the invoice's own figure; the ledger the base value.
+        // The supplier is owed the note's total in the base value, as its
+        // ledger account is credited and its listings count the note.
         QCOMPARE(money2(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier})),
-                 QStringLiteral("200.00"));
+                 QStringLiteral("100.00"));
         QCOMPARE(g.total, m("100"));
         const auto row = e.db().firstRow("SELECT COSTPRICE, SELLINGPRICE, SUPPLIERCURRENCYEXCHANGERATE FROM TRANSACTIONS WHERE TRANSNO = ?",
                                          {g.transNo});
         QCOMPARE(money2(row->value(0)), QStringLiteral("10.00"));
         QCOMPARE(money2(row->value(1)), QStringLiteral("20.00"));
         QCOMPARE(Rate::fromVariant(row->value(2)), Rate(2));
+    }
+
+    // What the supplier is owed rises by the note's total: the amount its
+    // ledger account is credited with and its rows' LINETOTAL add up to (what
+    // every listing and rebuild of the balance counts), also for a line worth
+    // half a cent and a note at a receiving rate.
+    void balanceRisesByTheTotal_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<int>("pack");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("half a cent") << "1" << 2 << "0.05" << "1" << "0.03";
+        QTest::newRow("at a receiving rate of 2") << "10" << 1 << "20" << "2" << "100.00";
+    }
+    void balanceRisesByTheTotal()
+    {
+        QFETCH(QString, units);
+        QFETCH(int, pack);
+        QFETCH(QString, cost);
+        QFETCH(QString, rate);
+        QFETCH(QString, total);
+        Env e;
+        product(e.db(), 10);
+        GoodsReceivedNote n = note(e.db(), {received(10, pack, qPrintable(units), qPrintable(cost))});
+        n.rate = *Rate::parse(rate);
+        const GoodsReceived g = e.post(n);
+        QCOMPARE(g.total.toString(2), total);
+        QCOMPARE(money2(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier})), total);
+        QCOMPARE(money2(e.db().scalar("SELECT SUM(LINETOTAL) FROM TRANSACTIONS WHERE TRANSNO = ?", {g.transNo})), total);
+        QCOMPARE(money2(e.db().scalar("SELECT CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {g.creditJournalId})), total);
     }
 
     // A failure at the journal (the ledger table cannot be written) leaves

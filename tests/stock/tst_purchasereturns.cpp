@@ -1,10 +1,12 @@
 // Purchase returns: the product look-up with its stock on hand, Accept's
 // checks, the lines table, the save's rows, stock, marks, tender record and
-// journal in both modes, the refusals and a failure that leave nothing, the
-// negative-stock rule at the save, and a waiting return decided by the
-// confirmation of stock exits.
+// journal in both modes, the supplier's balance lowered by the document's
+// total, the refusals and a failure that leave nothing, the negative-stock
+// rule at the save, and a waiting return decided by the confirmation of
+// stock exits (a rejected one giving the balance back).
 #include "core/counters.h"
 #include "core/gates.h"
+#include "debtors/periodend.h"
 #include "returnfixture.h"
 #include "stock/exitconfirmation.h"
 #include "testmain.h"
@@ -375,6 +377,46 @@ private Q_SLOTS:
                  0);
     }
 
+    // Lines worth fractions of a cent: what the supplier is owed falls by
+    // the document's total, the amount its own ledger account is debited
+    // with and the tender record holds, and the rows (what the printout, the
+    // listings and every rebuild of the balance add up) carry that total,
+    // each row its part to the cent.
+    void balanceFallsByTheTotal_data()
+    {
+        QTest::addColumn<QStringList>("lines");  // "units pack cost"
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("three units of packs of 12 at 10.00") << QStringList{"1 12 10", "1 12 10", "1 12 10"} << "0.83 0.84 0.83" << "2.50";
+        QTest::newRow("one unit of 12 at 10.00") << QStringList{"1 12 10"} << "0.83" << "0.83";
+        QTest::newRow("two thirds of a pack twice") << QStringList{"2 3 1", "2 3 1"} << "0.67 0.66" << "1.33";
+        QTest::newRow("whole cents") << QStringList{"6 12 10", "3 3 4"} << "5.00 4.00" << "9.00";
+    }
+    void balanceFallsByTheTotal()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, rows);
+        QFETCH(QString, total);
+        Env e;
+        QList<ReturnLine> ls;
+        for (const QString& l : lines) {
+            const QStringList p = l.split(' ');
+            ls << returnLine(p[1] == "12" ? kProduct : 11, p[1].toInt(), qPrintable(p[0]), qPrintable(p[2]));
+        }
+        PurchaseReturnDocument d = returnOf(e.db(), ls);
+        d.supplierCode = receivefixture::kSupplier;  // with a ledger account of its own
+        const SavedPurchaseReturn s = e.post(d);
+        QCOMPARE(s.total.toString(2), total);
+        QCOMPARE(money2(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {receivefixture::kSupplier})),
+                 (Money() - s.total).toString(2));
+        QStringList got;
+        QSqlQuery q = e.db().exec("SELECT ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO", {s.transNo});
+        while (q.next()) got << money2(q.value(0));
+        QCOMPARE(got.join(' '), rows);
+        QCOMPARE(money2(e.db().scalar("SELECT DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?", {s.supplierJournalId})), total);
+        QCOMPARE(money2(e.db().scalar("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {s.transNo})), total);
+    }
+
     // A line whose stock line is gone writes its row and moves nothing, and
     // the other lines move as usual.
     void lineWithoutStockLine()
@@ -534,23 +576,35 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?", {s.transNo}).toInt(), 4);
     }
 
-    // A waiting return confirmed takes its stock once; one dis-confirmed
-    // moves no stock and its journal, found by the return's number, nets to
-    // nothing.
+    // A waiting return confirmed takes its stock once and leaves what its
+    // supplier is owed lowered; one dis-confirmed moves no stock, gives the
+    // balance back (its rows count nothing any more, so the month-end
+    // preparation and the year-end roll, which rebuild the balance from the
+    // rows, leave it so) and its journals, found by the return's number, the
+    // supplier's own account's among them, net to nothing.
     void waitingReturnDecided_data()
     {
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<int>("stockAfter");
-        QTest::newRow("confirmed") << true << 14;
-        QTest::newRow("dis-confirmed") << false << 20;
+        QTest::addColumn<QString>("owed");
+        QTest::newRow("confirmed") << true << 14 << "-5.00";
+        QTest::newRow("dis-confirmed") << false << 20 << "0.00";
     }
     void waitingReturnDecided()
     {
         QFETCH(bool, confirm);
         QFETCH(int, stockAfter);
+        QFETCH(QString, owed);
         Env e;
-        const SavedPurchaseReturn s = e.post(returnOf(e.db(), {returnLine(kProduct, 12, "6", "10")}, true));
+        const int supplier = receivefixture::kSupplier;
+        const auto balance = [&] {
+            return money2(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {supplier}));
+        };
+        PurchaseReturnDocument d = returnOf(e.db(), {returnLine(kProduct, 12, "6", "10")}, true);
+        d.supplierCode = supplier;
+        const SavedPurchaseReturn s = e.post(d);
         QCOMPARE(e.stock(kProduct, 12), Quantity(20));
+        QCOMPARE(balance(), QStringLiteral("-5.00"));
         ExitDecision dec;
         dec.transNo = s.transNo;
         dec.authoriser = kSupervisor;
@@ -567,6 +621,17 @@ private Q_SLOTS:
                                {s.transNo})
                      .toInt(),
                  confirm ? 3 : 0);
+        QCOMPARE(balance(), owed);
+        QCOMPARE(money2(e.db().scalar("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?", {s.transNo})),
+                 QString(owed).remove('-'));
+        QVERIFY(debtors::prepareMonthEnd(e.db(), QDate(2026, 6, 1), QDate(2026, 6, 30), {}).completed);
+        QCOMPARE(balance(), owed);
+        {
+            Transaction tx(e.db());
+            debtors::RollCreditorBalances(e.db(), QDate(2026, 6, 1), kToday.addDays(-1), {});
+            tx.commit();
+        }
+        QCOMPARE(balance(), owed);
     }
 
     // A return whose stock left at the save is never offered for
