@@ -166,6 +166,34 @@ private Q_SLOTS:
             if (!sold.barcode.isEmpty()) QVERIFY2(finderCodes(db, sold.barcode).contains(code), qPrintable(what));
             QVERIFY2(searchedCodes(db, sold.name).contains(QString::number(code)), qPrintable(what));
         }
+
+        // The branch's first product of its own (the guide's first steps,
+        // step 7): Add proposes a code past every product the central branch
+        // sent, and the product saved leaves each of them as it came.
+        const int highest = db.scalar(QStringLiteral("SELECT MAX(PRODUCTCODE) FROM PRODUCTS")).toInt();
+        catalogue::ProductInput own;
+        own.productCode = int(*catalogue::Products::takeNumber(db));
+        QCOMPARE(own.productCode, highest + 1);
+        own.departmentId = db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Pain and Cold'")).toInt();
+        own.barCode = QStringLiteral("6009990002225");
+        own.productName = QStringLiteral("Seaview Test Soap");
+        own.supplierCode = db.scalar(QStringLiteral("SELECT MIN(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
+        own.taxCode = 1;
+        own.markUp = Money(30);
+        own.reorderLevel = Money(5);
+        own.cost = *Money::parse("2.30");
+        own.priceB4Tax = *Money::parse("2.61");
+        own.selling = *Money::parse("3.00");
+        QVERIFY(catalogue::Products::write(db, own, 1));
+        std::map<int, Sold> after = soldProducts(db);
+        QCOMPARE(after.at(own.productCode).name, own.productName);
+        after.erase(own.productCode);
+        QCOMPARE(after.size(), here.size());
+        for (const auto& [code, sold] : here) QCOMPARE(after.at(code).name, sold.name);
+        // At a branch that took its catalogue in before the counter followed
+        // the codes a file brings, Add passes over every code in use.
+        db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTPRODUCTNO = 12"));
+        QCOMPARE(*catalogue::Products::takeNumber(db), qint64(own.productCode) + 1);
     }
 };
 
