@@ -57,7 +57,7 @@ QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std
         if (f.error) showStandardError(*f.error);
         if (!f.replacedProducts.isEmpty())
             msgBox(QStringLiteral("%1 replaced products this branch had made: the central branch uses their codes for other "
-                                  "products, and their stock lines now hold those.\n%2")
+                                  "products, which take over their stock lines.\n%2")
                        .arg(QFileInfo(f.file).fileName(), f.replacedProducts.join(QLatin1Char('\n'))),
                    QStringLiteral("File Processing"), MsgIcon::Warning);
     }

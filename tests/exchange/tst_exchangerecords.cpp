@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(done[0].replacedProducts, QStringList{QStringLiteral("Product 12 \"Seaview Test Soap\" is now \"Vitamin C 500mg\"")});
         QCOMPARE(branch.env->messages().texts(),
                  QStringList{QStringLiteral("A001002.007 replaced products this branch had made: the central branch uses their codes for "
-                                            "other products, and their stock lines now hold those.\n"
+                                            "other products, which take over their stock lines.\n"
                                             "Product 12 \"Seaview Test Soap\" is now \"Vitamin C 500mg\"")});
         QCOMPARE(branch.env->messages().boxes[0].title, QStringLiteral("File Processing"));
         QCOMPARE(branch.env->messages().boxes[0].icon, MsgIcon::Warning);
