@@ -146,10 +146,10 @@ struct ImportedFile {
 
 // Reads one received file ("A" + source + this branch + "." + number) in one
 // transaction: every line applied or none (the file then stays), the product
-// counter moved past the codes it brought, then deletes it. The claim is the file's row of EXCHANGEIMPORTS, locked in that
-// transaction: a second workstation passes the file over while it is held,
-// and a crash before the commit lets it go with the transaction, the file
-// still in its place. The transaction also records the file's fingerprint,
+// counter moved past the codes it brought; then deletes it. The claim is the
+// file's row of EXCHANGEIMPORTS, locked in that transaction: a second
+// workstation passes the file over while it is held, and a crash before the
+// commit lets it go with the transaction, the file still in its place. The transaction also records the file's fingerprint,
 // so a file found again after a crash between the commit and its deletion
 // is deleted without being applied twice. `counted` gets the record count
 // as it grows; `reached` is told each step as it is reached (the tests stop
