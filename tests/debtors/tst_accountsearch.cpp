@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(numbers(chooserList(db, "Sm%", false)), QStringList{"A003"});
         QCOMPARE(numbers(chooserList(db, "smith", false)), (QStringList{"A001", "A002"}));
         // The first surname match, one without a balance row too.
-        QCOMPARE(*firstSurnameMatch(db, "Sma", true), QStringLiteral("A004"));
+        QCOMPARE(firstSurnameMatch(db, "Sma", true), std::optional<QString>(QStringLiteral("A004")));
         QCOMPARE(firstSurnameMatch(db, "Smithe", true), std::nullopt);
         QCOMPARE(*firstSurnameMatch(db, "Smithe", false), QStringLiteral("A002"));
     }
