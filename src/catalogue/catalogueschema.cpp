@@ -157,13 +157,23 @@ void systemProducts(DbConnection& db)
                        {r.code, QString::fromLatin1(r.name), r.taxCode});
 }
 
+// Which products this branch made itself (the product window's new products,
+// a new compound): a branch exchange file that brings a product under such a
+// code replaces it, and the import names each one it replaced. A product
+// received, delivered or held before this step counts as not made here.
+void productsMadeHere(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("PRODUCTS"), QStringLiteral("MADEHERE")))
+        db.ddl(QStringLiteral("ALTER TABLE PRODUCTS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
                         {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince},
-                         {8, systemProducts}}};
+                         {8, systemProducts}, {9, productsMadeHere}}};
 }
 
 }  // namespace qm::catalogue

@@ -1,6 +1,7 @@
 #include "catalogue/exchangedrows.h"
 
 #include "core/apperror.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 
@@ -29,15 +30,39 @@ int repriceFirstLine(DbConnection& db, const ExchangedStockLine& l, int userId)
 
 }  // namespace
 
-void saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
+std::optional<QString> saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
 {
     const QVariant changed = p.changed.isValid() ? QVariant(p.changed) : nullDate();
     QVariantList details{p.barCode, p.name, p.altName, p.formCode, p.strength, p.namasCode, p.supplierCode, p.manuCode,
                          p.deptId, p.locationId, p.drugSchedule, p.theraCode, p.counsellingCode, p.taxCode, p.markUp.toVariant(),
                          userId, changed};
+    QVariantList insertBinds{p.code};
+    insertBinds += details;
+    insertBinds << (p.discontinuedOn ? QVariant(*p.discontinuedOn) : nullDate());
+    // A new product's reorder level and quantity start at 0 (the branch then
+    // keeps its own): the stock lists read the level as a number.
+    insertBinds << 0 << 0;
+    // Added first: a product the branch's own window adds meanwhile under the
+    // code is waited for, and then found below.
+    if (insertUnlessTaken(db,
+                          QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
+                                         "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
+                                         "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          insertBinds, QStringLiteral("PRODUCTCODE")))
+        return std::nullopt;
+    // The product held here, locked to the import's commit: one this branch
+    // made is replaced, and is the sender's from now on.
+    std::optional<QString> replaced;
+    const auto held = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("PRODUCTNAME, MADEHERE"), QStringLiteral("PRODUCTS"),
+                                                               QStringLiteral("PRODUCTCODE = ?")),
+                                  {p.code});
+    if (held && held->value(1).toInt() != 0) replaced = held->value(0).toString();
+    // Every column sent but the code; the discontinued date only when one
+    // is sent (a new row has none then).
     QString update = QStringLiteral("UPDATE PRODUCTS SET BARCODE = ?, PRODUCTNAME = ?, ALT_PRODUCTNAME = ?, FORMCODE = ?, STRENGTH = ?, "
                                     "NAMASCODE = ?, SUPPLIERCODE = ?, MANUCODE = ?, DEPTID = ?, LOCATIONID = ?, DRUGSCHEDULE = ?, "
-                                    "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?");
+                                    "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?, MADEHERE = 0");
     QVariantList updateBinds = details;
     if (p.discontinuedOn) {
         update += QStringLiteral(", DISCONTINUEDON = ?");
@@ -45,26 +70,13 @@ void saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userI
     }
     update += QStringLiteral(" WHERE PRODUCTCODE = ?");
     updateBinds << p.code;
-    QVariantList insertBinds{p.code};
-    insertBinds += details;
-    insertBinds << (p.discontinuedOn ? QVariant(*p.discontinuedOn) : nullDate());
-    // A new product's reorder level and quantity start at 0 (the branch then
-    // keeps its own): the stock lists read the level as a number.
-    insertBinds << 0 << 0;
-    // Every column sent but the code; the discontinued date only when one
-    // is sent (a new row has none then).
-    QStringList updated{QStringLiteral("BARCODE"), QStringLiteral("PRODUCTNAME"), QStringLiteral("ALT_PRODUCTNAME"), QStringLiteral("FORMCODE"),
-                        QStringLiteral("STRENGTH"), QStringLiteral("NAMASCODE"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("MANUCODE"),
-                        QStringLiteral("DEPTID"), QStringLiteral("LOCATIONID"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("THERACODE"),
-                        QStringLiteral("COUNSELLINGCODE"), QStringLiteral("TAXCODE"), QStringLiteral("MARKUP"), QStringLiteral("USERID"),
-                        QStringLiteral("TIMETRANS")};
-    if (p.discontinuedOn) updated << QStringLiteral("DISCONTINUEDON");
-    upsert(db,
-           QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
-                          "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
-                          "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           insertBinds, onConflictUpdate(QStringLiteral("PRODUCTCODE"), updated), update, updateBinds);
+    db.execute(update, updateBinds);
+    return replaced;
+}
+
+void productCodesArrived(DbConnection& db, qint32 highestCode)
+{
+    Counters::raiseTo(db, QStringLiteral("NEXTPRODUCTNO"), qint64(highestCode) + 1);
 }
 
 void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int userId)

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/textcheck.h"
+#include "core/upsert.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -100,6 +101,7 @@ std::variant<ProductInput, SaveRefusal> Products::parse(const ProductFields& f, 
     in.mainProductPacksize = num(f.mainProductPacksize).value_or(Money(0));
     in.batchNo = f.batchNo;
     in.expiry = expiryDate(f.expiry);
+    in.existing = f.loadedCode != 0 && f.loadedCode == in.productCode;
     return in;
 }
 
@@ -111,10 +113,10 @@ SaveResult Products::save(DbConnection& db, const ProductFields& f, int departme
         if (refusal) *refusal = *r;
         return SaveResult::Refused;
     }
-    return save(db, std::get<ProductInput>(parsed));
+    return save(db, std::get<ProductInput>(parsed), refusal);
 }
 
-SaveResult Products::save(DbConnection& db, const ProductInput& in)
+SaveResult Products::save(DbConnection& db, const ProductInput& in, std::optional<SaveRefusal>* refusal)
 {
     // Text the columns cannot hold, or control characters, are refused before
     // anything is asked or written.
@@ -133,11 +135,21 @@ SaveResult Products::save(DbConnection& db, const ProductInput& in)
         return SaveResult::Refused;
     }
     if (branchSettings(db).authoriseElsewhere && !checkAuthorisation()) return SaveResult::NotAuthorised;
-    write(db, in, session().user.id);
+    if (!write(db, in, session().user.id)) {
+        const QString holder =
+            db.scalar(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), {in.productCode}).toString().trimmed();
+        const SaveRefusal r{QStringLiteral("Product code %1 is already used by %2: nothing was saved. Press Add (F4) for a new code")
+                                .arg(in.productCode)
+                                .arg(holder.isEmpty() ? QStringLiteral("another product") : QLatin1Char('"') + holder + QLatin1Char('"')),
+                            ProductField::ProductCode};
+        msgBox(r.text, r.title, MsgIcon::Warning);
+        if (refusal) *refusal = r;
+        return SaveResult::Refused;
+    }
     return SaveResult::Saved;
 }
 
-void Products::write(DbConnection& db, const ProductInput& in, int userId)
+bool Products::write(DbConnection& db, const ProductInput& in, int userId)
 {
     const qint32 code = in.productCode;
     const qint32 pack = in.packSize;
@@ -153,15 +165,24 @@ void Products::write(DbConnection& db, const ProductInput& in, int userId)
                               in.drugForm.toUpper(), in.drugSchedule, in.supplierCode, in.unitSize, int(in.taxCode),
                               in.markUp.toVariant(), in.reorderLevel.toVariant(), in.reorderQty.toVariant(), in.linkCode,
                               in.mainProductId, in.mainProductPacksize.toVariant()};
-    if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code})) {
-        QVariantList binds = common;
-        binds << userId << today << code;
-        db.execute(QStringLiteral(
-                       "INSERT INTO PRODUCTS (BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, DRUGSCHEDULE, SUPPLIERCODE, "
-                       "UNITOFMEASURE, TAXCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, ITEMLINKCODE, MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, "
-                       "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0)"),
-                   binds);
+    // A product added here is marked as made here: a branch exchange file
+    // that brings another product under its code names it as replaced.
+    const QString insert = QStringLiteral(
+        "INSERT INTO PRODUCTS (BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, DRUGSCHEDULE, SUPPLIERCODE, "
+        "UNITOFMEASURE, TAXCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, ITEMLINKCODE, MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, "
+        "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE, MADEHERE) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0, 1)");
+    QVariantList insertBinds = common;
+    insertBinds << userId << today << code;
+    if (!in.existing) {
+        // A new product never changes one that holds its code, one that
+        // another workstation adds meanwhile included.
+        if (!insertUnlessTaken(db, insert, insertBinds, QStringLiteral("PRODUCTCODE"))) {
+            tx.commit();  // nothing was written: a caller's transaction goes on
+            return false;
+        }
+    } else if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code})) {
+        db.execute(insert, insertBinds);
     } else {
         // A discontinued product keeps who and when it was discontinued.
         QVariantList binds = common;
@@ -213,15 +234,30 @@ void Products::write(DbConnection& db, const ProductInput& in, int userId)
                        {in.batchNo, today, now.time(), code, pack, warehouse});
     }
     tx.commit();
+    return true;
 }
 
 std::optional<qint64> Products::takeNumber(DbConnection& db)
 {
     Transaction tx(db);
     if (!SettingsRow::controlsExists(db)) return std::nullopt;
-    const qint64 n = Counters::take(db, QStringLiteral("NEXTPRODUCTNO"));
+    // The counter's row, taken first, stays locked to the commit: another
+    // workstation's Add waits for the search below and the counter's move
+    // past its answer, and then searches from there.
+    const qint64 taken = Counters::take(db, QStringLiteral("NEXTPRODUCTNO"));
+    // The lowest code from the counter on that no product holds (a code a
+    // branch exchange file brought, or one typed by hand), nor a stock line
+    // left without its product: the counter itself, or one past a held code.
+    const qint64 code = db.scalar(QStringLiteral("SELECT MIN(K.C) FROM (SELECT CAST(? AS BIGINT) AS C "
+                                                 "UNION ALL SELECT P.PRODUCTCODE + 1 FROM PRODUCTS P WHERE P.PRODUCTCODE >= ? "
+                                                 "UNION ALL SELECT S.PRODUCTCODE + 1 FROM STOCKMAST S WHERE S.PRODUCTCODE >= ?) K "
+                                                 "WHERE NOT EXISTS (SELECT 1 FROM PRODUCTS P WHERE P.PRODUCTCODE = K.C) "
+                                                 "AND NOT EXISTS (SELECT 1 FROM STOCKMAST S WHERE S.PRODUCTCODE = K.C)"),
+                                  {taken, taken, taken})
+                             .toLongLong();
+    if (code != taken) Counters::raiseTo(db, QStringLiteral("NEXTPRODUCTNO"), code + 1);
     tx.commit();
-    return n;
+    return code;
 }
 
 std::optional<QSqlRecord> Products::find(DbConnection& db, const QString& text, int dispensarySection)

@@ -45,6 +45,9 @@ struct ProductFields {
     QString mainProductPacksize;  // txtMainProductPacksize
     QString batchNo;              // txtBatchNo
     QString expiry;               // mskExpiryDate, "dd/MM/yyyy" or "__/__/____"
+    // The code of the product the window loaded, 0 when none: a save of
+    // that code updates it; any other save is of a new product.
+    qint32 loadedCode = 0;
 };
 
 // One save of the product window, typed: what the rows receive. The defaults
@@ -76,10 +79,15 @@ struct ProductInput {
     Money mainProductPacksize;    // 0 when not a number
     QString batchNo;
     QDate expiry;                 // invalid for the empty mask or a bad date
+    // The window loaded this product: its row is updated (added again when
+    // it has gone meanwhile). Otherwise the product is new: its row is added
+    // and a product that holds its code is never changed.
+    bool existing = false;
 };
 
-// The boxes a refused save sends the focus to.
-enum class ProductField { ReorderLevel };
+// The boxes a refused save sends the focus to (ProductCode: a new product's
+// code is held by another product; Add takes a free one).
+enum class ProductField { ReorderLevel, ProductCode };
 
 // A refused save: the message, its box title and the field whose box takes
 // the focus (none when the focus stays where it is).
@@ -104,14 +112,19 @@ public:
     static SaveResult save(DbConnection& db, const ProductFields& f, int departmentId,
                            std::optional<SaveRefusal>* refusal = nullptr);
     // Authorisation when the branch's authoriseElsewhere is on, then the rows.
-    static SaveResult save(DbConnection& db, const ProductInput& in);
+    // A new product whose code another product holds is refused with its
+    // box, the focus to the product code (Add takes a free one).
+    static SaveResult save(DbConnection& db, const ProductInput& in, std::optional<SaveRefusal>* refusal = nullptr);
     // Writes the product row and, when the product has no line of the pack
     // size, a new stock line (with its stock-take line while a till stock-take
     // runs); else stamps the batch of the existing line. One transaction.
-    static void write(DbConnection& db, const ProductInput& in, int userId);
+    // False, with nothing written, when the product is new and another
+    // product holds its code (another workstation's or a received one).
+    static bool write(DbConnection& db, const ProductInput& in, int userId);
 
-    // Add: the next product number, the counter moved on at once; nothing
-    // when there is no CONTROLS row.
+    // Add: the next product number no product holds, the counter moved past
+    // it at once (in one transaction that holds the counter's row, so no
+    // other workstation is given it); nothing when there is no CONTROLS row.
     static std::optional<qint64> takeNumber(DbConnection& db);
 
     // The product whose code or bar code is the text (the lower code when

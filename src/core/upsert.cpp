@@ -22,6 +22,20 @@ void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList&
 
 bool hasOnConflict(const DbConnection& db) { return db.dialect().engine() != Engine::SqlServer; }
 
+bool insertUnlessTaken(DbConnection& db, const QString& insert, const QVariantList& binds, const QString& key)
+{
+    if (hasOnConflict(db)) return db.execute(insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(key), binds) > 0;
+    try {
+        Savepoint sp(db);
+        db.execute(insert, binds);
+        sp.release();
+        return true;
+    } catch (const AppError& e) {
+        if (!isKeyConflict(e)) throw;
+        return false;
+    }
+}
+
 QString onConflictUpdate(const QString& key, const QStringList& columns)
 {
     QStringList sets;

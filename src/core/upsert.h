@@ -29,6 +29,11 @@ bool hasOnConflict(const DbConnection& db);
 // database has).
 QString onConflictUpdate(const QString& key, const QStringList& columns);
 
+// Adds the row unless its key (`key`, the table's primary key) is taken; a
+// row another workstation adds meanwhile is waited for and left as it is.
+// True when the row was added. Run it inside the caller's transaction.
+bool insertUnlessTaken(DbConnection& db, const QString& insert, const QVariantList& binds, const QString& key);
+
 // insertOrUpdate() in one statement, `insert` followed by `onConflict`,
 // where the engine has it; insertOrUpdate() itself elsewhere. Run it inside
 // the caller's transaction.

@@ -69,8 +69,7 @@ QList<ChooserListRow> chooserList(DbConnection& db, const QString& surnamePrefix
 std::optional<QString> firstSurnameMatch(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold)
 {
     const QVariant v = db.scalar(
-        db.dialect().limit(QStringLiteral("SELECT D.ACCOUNTNO FROM DEBTOR_BALS B INNER JOIN DEBTORS D ON B.ACCOUNTID = D.ACCOUNTID "
-                                          "WHERE %1 AND %2%3 ORDER BY %4")
+        db.dialect().limit(QStringLiteral("SELECT D.ACCOUNTNO FROM DEBTORS D WHERE %1 AND %2%3 ORDER BY %4")
                                .arg(surnameStarts(db, surnamePrefix).sql, kSearchNotSystem,
                                     onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString(), bySurname(db)),
                            1),
@@ -94,7 +93,7 @@ std::optional<ChooserAccount> lookUpChooserAccount(DbConnection& db, const QStri
     const auto r = db.firstRow(
         db.dialect().limit(QStringLiteral("SELECT D.ACCOUNTID, D.GLACCOUNTID, D.ACCOUNTNO, D.CLASSCODE, D.FIRSTNAME, D.SURNAME, "
                                           "D.IDNO, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, D.EMAIL, D.CREDITLIMIT, "
-                                          "D.DEFAULTTENDERTYPE, D.ONHOLD, B.OPENING_BALANCE FROM DEBTOR_BALS B INNER JOIN DEBTORS D "
+                                          "D.DEFAULTTENDERTYPE, D.ONHOLD, B.OPENING_BALANCE FROM DEBTORS D LEFT JOIN DEBTOR_BALS B "
                                           "ON B.ACCOUNTID = D.ACCOUNTID WHERE %1 AND %2%3 ORDER BY D.ACCOUNTID")
                                .arg(db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO")), kSearchNotSystem,
                                     onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString()),
@@ -142,6 +141,14 @@ ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::opt
         // Blocked at another workstation since it was looked up.
         msgBox(QStringLiteral("This account is on hold and may not have sales processed"), QStringLiteral("Account Search Error"),
                MsgIcon::Warning);
+        chosen = ChosenAccount();
+    }
+    if (mode == ChooserMode::Number && !chosen.none() &&
+        !db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {chosen.accountId})) {
+        // A payment moves the balance of a row the account does not have (the
+        // sale's save makes one, a payment's does not).
+        msgBox(QStringLiteral("This account has no balance yet, so no payment can be taken on it: its first sale on account gives it one"),
+               QStringLiteral("Account Search Error"), MsgIcon::Warning);
         chosen = ChosenAccount();
     }
     return chosen;

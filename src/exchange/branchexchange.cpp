@@ -8,6 +8,7 @@
 #include "exchange/debtorrecords.h"
 #include "exchange/productrecords.h"
 #include "catalogue/departments.h"
+#include "catalogue/exchangedrows.h"
 #include "core/upsert.h"
 #include "reference/branches.h"
 #include "reference/locations.h"
@@ -449,9 +450,11 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
         const QByteArray codePage = exchangeCodePage();
         const int central = centralBranch(db);
         QString digest;
+        ImportNotes notes;
         const Claimed claimed = writeDocument(db, [&] {
             result.records = 0;
             lineNo = 0;
+            notes = ImportNotes();
             Transaction tx(db);
             const auto claim = db.firstRow(
                 db.dialect().selectForUpdateSkipLocked(QStringLiteral("DIGEST"), QStringLiteral("EXCHANGEIMPORTS"), QStringLiteral("FILENAME = ?")),
@@ -478,6 +481,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 line.central = central;
                 line.userId = in.userId;
                 line.today = in.today;
+                line.notes = &notes;
                 if (line.type >= 0 && line.type <= 10) {
                     checkSender(line);
                     for (const RecordKind& kind : recordKinds())
@@ -487,6 +491,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 if (counted) counted(result.records);
             });
             lineNo = 0;
+            if (notes.highestProductCode > 0) catalogue::productCodesArrived(db, notes.highestProductCode);
             db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = ?, RECORDS = ?, USERID = ?, TIMETRANS = ? WHERE FILENAME = ?"),
                        {digest, result.records, in.userId, Clock::now(), name});
             if (reached) reached(ImportStep::Applied);
@@ -495,6 +500,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
         });
         result.readByAnother = claimed == Claimed::ByAnother;
         if (claimed == Claimed::ByAnother || claimed == Claimed::Gone) return result;
+        if (claimed == Claimed::Applied) result.replacedProducts = notes.replacedProducts;
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))
             throw AppError(AppError::PathFileAccess,

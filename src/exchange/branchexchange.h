@@ -62,6 +62,12 @@ private:
     int m_lines = 0;
 };
 
+// What a file's lines leave to be done or told once all of them are applied.
+struct ImportNotes {
+    qint32 highestProductCode = 0;  // the product counter moves past it
+    QStringList replacedProducts;   // products this branch had made that a product line replaced, each named
+};
+
 // What an import step is given with its line.
 struct ImportLine {
     QString text;
@@ -71,6 +77,7 @@ struct ImportLine {
     int central = 0;
     int userId = 0;        // the importing operator
     QDate today;
+    ImportNotes* notes = nullptr;  // the file's, when the run keeps them
 };
 
 struct RecordKind {
@@ -132,14 +139,17 @@ struct ImportedFile {
     // Another workstation holds the file's claim: it reads the file, and
     // nothing of it was read here.
     bool readByAnother = false;
+    // The products this branch had made that the file, applied, replaced
+    // with the sender's products of the same codes, each named.
+    QStringList replacedProducts;
 };
 
 // Reads one received file ("A" + source + this branch + "." + number) in one
-// transaction: every line applied or none (the file then stays), then
-// deletes it. The claim is the file's row of EXCHANGEIMPORTS, locked in that
-// transaction: a second workstation passes the file over while it is held,
-// and a crash before the commit lets it go with the transaction, the file
-// still in its place. The transaction also records the file's fingerprint,
+// transaction: every line applied or none (the file then stays), the product
+// counter moved past the codes it brought; then deletes it. The claim is the
+// file's row of EXCHANGEIMPORTS, locked in that transaction: a second
+// workstation passes the file over while it is held, and a crash before the
+// commit lets it go with the transaction, the file still in its place. The transaction also records the file's fingerprint,
 // so a file found again after a crash between the commit and its deletion
 // is deleted without being applied twice. `counted` gets the record count
 // as it grows; `reached` is told each step as it is reached (the tests stop

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/rowreader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,7 +102,10 @@ void importProductLine(DbConnection& db, const ImportLine& line)
     if (const auto d = FieldReader::parseDate(discontinued.section(QLatin1Char(' '), 0, 0)); d && !discontinued.isEmpty())
         p.discontinuedOn = *d;
     p.changed = r.dayDate();
-    catalogue::saveExchangedProduct(db, p, line.userId);
+    const std::optional<QString> replaced = catalogue::saveExchangedProduct(db, p, line.userId);
+    if (!line.notes) return;
+    line.notes->highestProductCode = std::max(line.notes->highestProductCode, p.code);
+    if (replaced) line.notes->replacedProducts << QStringLiteral("Product %1 \"%2\" is now \"%3\"").arg(p.code).arg(*replaced, p.name);
 }
 
 void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)

@@ -53,8 +53,14 @@ QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std
         showStandardError(e);
         return files;
     }
-    for (const ImportedFile& f : files)
+    for (const ImportedFile& f : files) {
         if (f.error) showStandardError(*f.error);
+        if (!f.replacedProducts.isEmpty())
+            msgBox(QStringLiteral("%1 replaced products this branch had made: the central branch uses their codes for other "
+                                  "products, which take over their stock lines.\n%2")
+                       .arg(QFileInfo(f.file).fileName(), f.replacedProducts.join(QLatin1Char('\n'))),
+                   QStringLiteral("File Processing"), MsgIcon::Warning);
+    }
     return files;
 }
 

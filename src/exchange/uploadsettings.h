@@ -25,8 +25,9 @@ QString exportStatusText(const ExportResult& r);
 
 // "&Process File": every file addressed to this branch; a file that fails
 // shows the standard box and stays, and the run goes on with the next one.
-// An error in the search itself ends the run with the box. Returns the
-// files read.
+// An error in the search itself ends the run with the box. A file that
+// replaced products this branch had made names them in a warning. Returns
+// the files read.
 QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted);
 // The files of a run that were not imported, each as its error's text
 // naming the file (and the line that failed), or as a file another

@@ -91,21 +91,8 @@ int CreateCompoundProduct(DbConnection& db, const QString& name, const QString& 
     const QString markupColumn = QStringLiteral("DEFAULTMARKUP_DISP");
     const auto controls = SettingsRow::controls(db, {markupColumn});
     if (!controls.exists()) throw AppError(3023, QStringLiteral("The control values (CONTROLS) have no row: no product number can be taken."));
-    // A number a product already holds (the counter fell behind the table)
-    // is passed over: the next one is taken, and no product is overwritten.
-    qint64 code = 0;
-    for (;;) {
-        const std::optional<qint64> taken = catalogue::Products::takeNumber(db);
-        if (!taken) throw AppError(3023, QStringLiteral("The control values (CONTROLS) have no row: no product number can be taken."));
-        if (*taken > std::numeric_limits<qint32>::max()) throw AppError::overflow();
-        code = *taken;
-        if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code}) &&
-            !db.exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code}))
-            break;
-    }
     catalogue::ProductInput in;
     in.departmentId = 2;
-    in.productCode = qint32(code);
     in.productName = name.left(40);
     in.drugForm = formCode;
     in.strength = strength;
@@ -117,9 +104,18 @@ int CreateCompoundProduct(DbConnection& db, const QString& name, const QString& 
     in.priceB4Tax = cost;  // the cost again, not the price before VAT
     in.packSize = 1;
     in.binLocationId = 1;
-    catalogue::Products::write(db, in, userId);
+    // The number is one no product holds (the counter is moved past those a
+    // branch exchange file brought); one another product took meanwhile is
+    // passed over for the next, and no product is overwritten.
+    for (;;) {
+        const std::optional<qint64> taken = catalogue::Products::takeNumber(db);
+        if (!taken) throw AppError(3023, QStringLiteral("The control values (CONTROLS) have no row: no product number can be taken."));
+        if (*taken > std::numeric_limits<qint32>::max()) throw AppError::overflow();
+        in.productCode = qint32(*taken);
+        if (catalogue::Products::write(db, in, userId)) break;
+    }
     tx.commit();
-    return int(code);
+    return int(in.productCode);
 }
 
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today)

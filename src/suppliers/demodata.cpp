@@ -172,6 +172,7 @@ void addDemoRows(DbConnection& db)
                 openingStock(db, in.productCode, 1, in.cost, quantity);
                 if (d.caseSize > 0) {
                     // A case of the product: a second stock line.
+                    in.existing = true;
                     in.packSize = d.caseSize;
                     in.cost = *Money::parse(twoPlaces(cost * d.caseSize));
                     in.priceB4Tax = *Money::parse(twoPlaces(b4 * d.caseSize));

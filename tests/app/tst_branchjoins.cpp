@@ -76,6 +76,27 @@ QStringList searchedCodes(DbConnection& db, const QString& text)
     return out;
 }
 
+// A new product as the product window saves it, under the code Add takes,
+// in the department "Pain and Cold" of the first supplier.
+catalogue::ProductInput newProduct(DbConnection& db, const QString& name, const QString& barcode, const char* cost, const char* b4,
+                                   const char* selling)
+{
+    catalogue::ProductInput p;
+    p.productCode = int(*catalogue::Products::takeNumber(db));
+    p.departmentId = db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Pain and Cold'")).toInt();
+    p.barCode = barcode;
+    p.productName = name;
+    p.supplierCode = db.scalar(QStringLiteral("SELECT MIN(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
+    p.taxCode = 1;
+    p.markUp = Money(30);
+    p.reorderLevel = Money(5);
+    p.reorderQty = Money(10);
+    p.cost = *Money::parse(QString::fromLatin1(cost));
+    p.priceB4Tax = *Money::parse(QString::fromLatin1(b4));
+    p.selling = *Money::parse(QString::fromLatin1(selling));
+    return p;
+}
+
 class TstBranchJoins : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -91,20 +112,9 @@ private Q_SLOTS:
             const QString comms = QDir(shop.folder()).filePath(QStringLiteral("Comms"));
             QDir().mkpath(comms);
             // A product added today through the product window's save.
-            catalogue::ProductInput p;
-            p.productCode = int(*catalogue::Products::takeNumber(db));
-            p.departmentId = db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Pain and Cold'")).toInt();
-            p.barCode = QStringLiteral("6009990000017");
-            p.productName = QStringLiteral("Ginger Lozenges 20s");
-            p.supplierCode = db.scalar(QStringLiteral("SELECT MIN(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
-            p.taxCode = 1;
-            p.markUp = Money(30);
-            p.reorderLevel = Money(5);
-            p.reorderQty = Money(10);
-            p.cost = Money(20);
-            p.selling = *Money::parse("29.90");
-            p.priceB4Tax = *Money::parse("26.00");
-            catalogue::Products::write(db, p, 1);
+            const catalogue::ProductInput p = newProduct(db, QStringLiteral("Ginger Lozenges 20s"), QStringLiteral("6009990000017"), "20.00",
+                                                         "26.00", "29.90");
+            QVERIFY(catalogue::Products::write(db, p, 1));
             added = p.productCode;
             // The new branch on file, Local not ticked.
             db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 0)"), {kNewBranch});
@@ -166,6 +176,24 @@ private Q_SLOTS:
             if (!sold.barcode.isEmpty()) QVERIFY2(finderCodes(db, sold.barcode).contains(code), qPrintable(what));
             QVERIFY2(searchedCodes(db, sold.name).contains(QString::number(code)), qPrintable(what));
         }
+
+        // The branch's first product of its own (the guide's first steps,
+        // step 7): Add proposes a code past every product the central branch
+        // sent, and the product saved leaves each of them as it came.
+        const int highest = db.scalar(QStringLiteral("SELECT MAX(PRODUCTCODE) FROM PRODUCTS")).toInt();
+        const catalogue::ProductInput own =
+            newProduct(db, QStringLiteral("Seaview Test Soap"), QStringLiteral("6009990002225"), "2.30", "2.61", "3.00");
+        QCOMPARE(own.productCode, highest + 1);
+        QVERIFY(catalogue::Products::write(db, own, 1));
+        std::map<int, Sold> after = soldProducts(db);
+        QCOMPARE(after.at(own.productCode).name, own.productName);
+        after.erase(own.productCode);
+        QCOMPARE(after.size(), here.size());
+        for (const auto& [code, sold] : here) QCOMPARE(after.at(code).name, sold.name);
+        // At a branch that took its catalogue in before the counter followed
+        // the codes a file brings, Add passes over every code in use.
+        db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTPRODUCTNO = 12"));
+        QCOMPARE(*catalogue::Products::takeNumber(db), qint64(own.productCode) + 1);
     }
 };
 

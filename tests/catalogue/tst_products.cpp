@@ -14,6 +14,8 @@
 #include "fixture.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace tst_products {
@@ -251,6 +253,7 @@ private Q_SLOTS:
                    {QDateTime(QDate(2026, 2, 2), QTime(8, 0)), QDate(2026, 2, 1)});
         test::editSession([&](Session& edited) { edited.user.id = 7; });
         ProductFields f = goodFields();
+        f.loadedCode = 500;  // the product the window loaded
         f.expiry = "__/__/____";
         f.cost = "99";
         QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
@@ -309,6 +312,100 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(env.db(), "NEXTPRODUCTNO"), 5001);
         env.db().execute("DELETE FROM CONTROLS");
         QVERIFY(!Products::takeNumber(env.db()));
+    }
+
+    // A branch whose catalogue came from the central branch (codes 11 to
+    // 15, 18 and 20 held, a stock line left without its product at 16) while
+    // its counter stayed at 12: Add proposes the codes no product holds, in
+    // order, and moves the counter past each.
+    void addPassesOverCodesInUse()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        for (int code : {11, 12, 13, 14, 15, 18, 20}) fixture::product(db, code, QStringLiteral("Received %1").arg(code));
+        fixture::line(db, 16, 1, "0");
+        db.execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 12");
+        QList<qint64> proposed, counter;
+        for (int i = 0; i < 4; ++i) {
+            proposed << *Products::takeNumber(db);
+            counter << Counters::peek(db, "NEXTPRODUCTNO");
+        }
+        QCOMPARE(proposed, (QList<qint64>{17, 19, 21, 22}));
+        QCOMPARE(counter, (QList<qint64>{18, 20, 22, 23}));
+        // A counter already past every code moves by one, as before.
+        QCOMPARE(*Products::takeNumber(db), 23);
+        QCOMPARE(Counters::peek(db, "NEXTPRODUCTNO"), 24);
+    }
+
+    // Save of a new product (a code from Add, or one typed that loaded no
+    // product) adds its rows and never changes a product that holds the
+    // code: it is refused, naming that product, and the window's Add takes
+    // a free code. Saving the product the window loaded updates it.
+    void aNewProductNeverChangesAnExistingOne_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("loaded");  // the code the window loaded, 0 none
+        QTest::addColumn<QString>("refusal");  // empty: saved
+        QTest::newRow("Add's code, held by a received product") << "12" << 0
+            << "Product code 12 is already used by \"Amoxicillin 250mg x28\": nothing was saved. Press Add (F4) for a new code";
+        QTest::newRow("a code typed that loaded nothing (the product is the dispensary's)") << "13" << 0
+            << "Product code 13 is already used by \"Tablets\": nothing was saved. Press Add (F4) for a new code";
+        QTest::newRow("another product loaded, then a held code typed") << "12" << 13
+            << "Product code 12 is already used by \"Amoxicillin 250mg x28\": nothing was saved. Press Add (F4) for a new code";
+        QTest::newRow("a free code typed: a new product") << "40" << 0 << "";
+        QTest::newRow("the product loaded") << "12" << 12 << "";
+    }
+    void aNewProductNeverChangesAnExistingOne()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, loaded);
+        QFETCH(QString, refusal);
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 12, "Amoxicillin 250mg x28", 5, "6001");
+        fixture::line(db, 12, 6, "40", 1, "4", "5.63");
+        fixture::product(db, 13, "Tablets", 6);
+        db.execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 41");
+        const auto rows = [&db] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.BARCODE, P.DEPTID, S.PACKSIZE, S.QUANTITY, S.SELLINGPRICE FROM PRODUCTS P "
+                                  "LEFT JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE > 10 ORDER BY 1, 5");
+            while (q.next())
+                out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                   Quantity::fromVariant(q.value(4)).toString(0), Quantity::fromVariant(q.value(5)).toString(0),
+                                   Money::fromVariant(q.value(6)).toString(2)}
+                           .join('|');
+            return out;
+        };
+        const QStringList before = rows();
+        ProductFields f = goodFields();
+        f.productCode = code;
+        f.loadedCode = loaded;
+        f.productName = "Seaview Test Soap";
+        f.selling = "3.00";
+        std::optional<SaveRefusal> why;
+        const SaveResult result = Products::save(db, f, 5, &why);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(result, SaveResult::Refused);
+            QCOMPARE(env.messages().texts(), QStringList{refusal});
+            QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Products Error"));
+            QCOMPARE(why->focus, std::optional<ProductField>(ProductField::ProductCode));
+            QCOMPARE(rows(), before);
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKTAKES").toInt(), 0);
+            return;
+        }
+        QCOMPARE(result, SaveResult::Saved);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?", {code.toInt()}).toString(), QStringLiteral("Seaview Test Soap"));
+        // Made here only when new; a typed code does not move the counter.
+        QCOMPARE(db.scalar("SELECT MADEHERE FROM PRODUCTS WHERE PRODUCTCODE = ?", {code.toInt()}).toInt(), loaded == 0 ? 1 : 0);
+        QCOMPARE(Counters::peek(db, "NEXTPRODUCTNO"), 41);
+        // The product loaded keeps its stock line's quantity and prices.
+        if (loaded != 0)
+            QCOMPARE(rows().filter(QRegularExpression("^12\\|")), QStringList{"12|Seaview Test Soap|6001234567890|5|6|40|5.63"});
     }
 
     void findByCodeOrBarcode_data()

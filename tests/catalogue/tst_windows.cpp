@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -188,6 +189,68 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to discontinue this product", "Product Discontinued"}));
         QVERIFY(!db.scalar("SELECT DISCONTINUEDON FROM PRODUCTS WHERE PRODUCTCODE = 700").isNull());
         setWindowOpener({});
+    }
+
+    // A branch that took in the central branch's catalogue (codes 11 to 15)
+    // while its counter stayed at 12: Add proposes 16, the first code no
+    // product holds. Another workstation then takes 16 before the save: F2
+    // is refused with a word, nothing is written, and Add (now on again)
+    // takes 17 for the product typed, which F2 saves; the received products
+    // and the one that took 16 stay as they were.
+    void newProductAtABranchThatReceivedACatalogue()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        for (int code = 11; code <= 15; ++code) fixture::product(db, code, QStringLiteral("Received %1").arg(code));
+        fixture::line(db, 12, 1, "40", 1, "4", "5.63");
+        db.execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Amoxicillin 250mg x28' WHERE PRODUCTCODE = 12");
+        db.execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 12");
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
+        const auto products = [&db] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT P.PRODUCTCODE, P.PRODUCTNAME, S.SELLINGPRICE FROM PRODUCTS P LEFT JOIN STOCKMAST S "
+                                  "ON S.PRODUCTCODE = P.PRODUCTCODE ORDER BY 1");
+            while (q.next()) out << q.value(0).toString() + '|' + q.value(1).toString() + '|' + fmt::money(Money::fromVariant(q.value(2)));
+            return out;
+        };
+        frmProducts w;
+        activate(w);
+        QTest::keyClick(&w, Qt::Key_F4);
+        QCOMPARE(child(w, "TxtProductCode")->text(), QStringLiteral("16"));
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtProduct"));
+        typeInto(child(w, "txtProduct"), "Seaview Test Soap");
+        typeInto(child(w, "txtBarCode"), "6009990001112");
+        auto* dept = child<QComboBox>(w, "cboDeptName");
+        dept->setFocus(Qt::TabFocusReason);
+        dept->setCurrentIndex(dept->findText("Toiletries"));
+        child(w, "txtSuppCode")->setText("3");
+        typeInto(child<QComboBox>(w, "cboBinLocation"), "Aisle 4");
+        typeInto(child(w, "txtReorderLevel"), "3");
+        typeInto(child(w, "txtReorderQty"), "6");
+        typeInto(child(w, "txtCost"), "2.30");
+        typeInto(child(w, "txtSelling"), "3.00");
+        child(w, "txtBatchNo")->setFocus(Qt::TabFocusReason);
+        fixture::product(db, 16, "Zinc 10mg");  // another workstation's, meanwhile
+        const QStringList before = products();
+
+        QTest::keyClick(child(w, "txtBatchNo"), Qt::Key_F2);
+        QCOMPARE(env.messages().texts(),
+                 QStringList{"Product code 16 is already used by \"Zinc 10mg\": nothing was saved. Press Add (F4) for a new code"});
+        QCOMPARE(products(), before);
+        QCOMPARE(child(w, "txtProduct")->text(), QStringLiteral("Seaview Test Soap"));
+        QVERIFY(child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdAdd"));
+        env.messages().clear();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(child(w, "TxtProductCode")->text(), QStringLiteral("17"));
+        QCOMPARE(child(w, "txtProduct")->text(), QStringLiteral("Seaview Test Soap"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(child(w, "TxtProductCode")->text(), QString());
+        QCOMPARE(products(), before + QStringList{"17|Seaview Test Soap|3.00"});
+        QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 18);
     }
 
     // Loading a product shows its bin in the bin box; passing through the box

@@ -12,9 +12,11 @@
 #include "transactions/deliveryprompt.h"
 #include "testmain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
@@ -143,8 +145,8 @@ private Q_SLOTS:
         // The surname text is a plain prefix: "%" matches only itself.
         QCOMPARE(numbers(chooserList(db, "Sm%", false)), QStringList{"A003"});
         QCOMPARE(numbers(chooserList(db, "smith", false)), (QStringList{"A001", "A002"}));
-        // The first surname match with a balance row.
-        QCOMPARE(firstSurnameMatch(db, "Sma", false), std::nullopt);
+        // The first surname match, one without a balance row too.
+        QCOMPARE(firstSurnameMatch(db, "Sma", true), std::optional<QString>(QStringLiteral("A004")));
         QCOMPARE(firstSurnameMatch(db, "Smithe", true), std::nullopt);
         QCOMPARE(*firstSurnameMatch(db, "Smithe", false), QStringLiteral("A002"));
     }
@@ -189,7 +191,7 @@ private Q_SLOTS:
         QTest::newRow("on hold, from sales") << "A002" << true << false << "" << "";
         QTest::newRow("on hold, elsewhere") << "A002" << false << true << "0" << "500";
         QTest::newRow("credit limit 0") << "A003" << false << true << "0" << "0";
-        QTest::newRow("no balance row") << "A004" << false << false << "" << "";
+        QTest::newRow("no balance row: from 0") << "A004" << true << true << "0" << "300";
         QTest::newRow("system account") << "SYS00002" << false << false << "" << "";
         QTest::newRow("in the account's favour") << "B001" << false << true << "-50" << "250";
     }
@@ -386,6 +388,75 @@ private Q_SLOTS:
         if (choose) QCOMPARE(c->account->accountId, 2);
         QCOMPARE(c->corporateMember, pressF5 ? std::optional<QString>(QStringLiteral("Order 77")) : std::nullopt);
         QCOMPARE(panelAsked, pressF5 ? std::optional(pos::DeliveryPanel::CorporateMember) : std::nullopt);
+        r.unloadAll();
+    }
+
+    // An account without a balance row (made by an import, or by SQL), as
+    // the till's chooser lists it: picked in the list (a click, then OK) or
+    // typed by its number it is shown with a balance of 0 and handed back,
+    // for the sale's save to make its balance row. A payment cannot take
+    // it: OK in number mode says why and hands back none.
+    void anAccountWithoutABalanceRowIsChosen_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("typed");  // typed by number, else clicked in the list after a surname search
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("till, clicked in the list") << int(ChooserMode::Sales) << false << "";
+        QTest::newRow("till, typed by number") << int(ChooserMode::Sales) << true << "";
+        QTest::newRow("debtor payments") << int(ChooserMode::Number) << false
+                                         << "This account has no balance yet, so no payment can be taken on it: its first sale on account gives it one";
+    }
+    void anAccountWithoutABalanceRowIsChosen()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, typed);
+        QFETCH(QString, refusal);
+        test::TestEnv env(fixture::modules());
+        addLedger(env.db());
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
+        QStringList shown;
+        QTimer::singleShot(0, this, [&r, &shown, typed] {
+            auto* w = r.loaded(QStringLiteral("frmAccountSearch"));
+            QVERIFY(w);
+            // A step that fails leaves the chooser closed, not waiting.
+            const auto closed = qScopeGuard([w] {
+                if (w->isVisible()) w->close();
+            });
+            QApplication::setActiveWindow(w);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            auto* no = w->findChild<QLineEdit*>("txtAccountNo");
+            if (typed) {
+                QTest::keyClicks(no, "A004");
+                QTest::keyClick(no, Qt::Key_Return);  // looked up, the keys on OK
+            } else {
+                auto* surname = w->findChild<QLineEdit*>("txtSurname");
+                surname->setFocus();
+                QTest::keyClicks(surname, "Smart");
+                QTest::keyClick(surname, Qt::Key_Tab);  // the search lists Smart alone
+                auto* list = w->findChild<QTableView*>("dgDebtor");
+                QCOMPARE(list->model()->rowCount(), 1);
+                const QRect row = list->visualRect(list->model()->index(0, 1));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            }
+            shown << no->text() << w->findChild<QLineEdit*>("txtCurrentBal")->text() << w->findChild<QLineEdit*>("txtAvailable")->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        });
+        const std::optional<ChosenAccount> c = r.openModal(kAccountSearch, ChooserMode(mode));
+        QCOMPARE(shown, (QStringList{"A004", "0.00", "300.00"}));
+        QVERIFY(c);
+        if (!refusal.isEmpty()) {
+            QVERIFY(c->none());
+            QCOMPARE(env.messages().texts(), QStringList{refusal});
+            QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Account Search Error"));
+        } else {
+            QVERIFY(env.messages().boxes.isEmpty());
+            QCOMPARE(c->accountId, 5);
+            QCOMPARE(c->accountNo, QStringLiteral("A004"));
+            QCOMPARE(c->currentBalance, Money());
+            QCOMPARE(c->available, Money(300));
+        }
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5").toInt(), 0);  // the chooser writes nothing
         r.unloadAll();
     }
 

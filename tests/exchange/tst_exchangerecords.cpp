@@ -8,9 +8,12 @@
 #include "core/money.h"
 #include "core/schema.h"
 #include "catalogue/catalogueschema.h"
+#include "catalogue/products.h"
+#include "core/counters.h"
 #include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangeschema.h"
+#include "exchange/uploadsettings.h"
 #include "ledger/ledgerschema.h"
 #include "reference/referenceschema.h"
 #include "stock/stockschema.h"
@@ -296,6 +299,63 @@ private slots:
         }
         QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
         QCOMPARE(branch.rows(kProductRow, kProductKinds), QStringList{row});
+    }
+
+    // A product the branch made itself, under the code its Add gave, and
+    // then a file from the central branch bringing another product under
+    // that code: the file replaces it and the run names it in a warning; a
+    // product received before and changed at the central branch is named by
+    // no file, nor the replaced one when it comes again. The counter moves
+    // past every code a file brings, and never back, so Add proposes none.
+    void aFileNamesTheBranchsOwnProductsItReplaces()
+    {
+        Branch branch(2, 1, {1});
+        DbConnection& b = branch.db();
+        b.execute(QStringLiteral("UPDATE CONTROLS SET NEXTPRODUCTNO = 12"));
+        addProduct(b, 11, {QStringLiteral("6001"), QStringLiteral("Aspirin 300mg"), kNull, kNull, kNull, kNull, 7, 3, 4, 5, kNull, kNull,
+                           kNull, 1, 25, 4, 12, nullDate(), 3, QDate(2026, 10, 1), kNull});
+        catalogue::ProductInput own;
+        own.productCode = qint32(*catalogue::Products::takeNumber(b));
+        own.productName = QStringLiteral("Seaview Test Soap");
+        own.barCode = QStringLiteral("6009990001112");
+        own.departmentId = 4;
+        own.supplierCode = 7;
+        own.taxCode = 1;
+        own.cost = Money(2);
+        own.priceB4Tax = Money(3);
+        own.selling = *Money::parse("3.45");
+        QVERIFY(catalogue::Products::write(b, own, 3));
+        QCOMPARE(own.productCode, 12);
+
+        const QByteArray file("6: 11,6001,Aspirin 300mg Tablets,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\n"
+                              "6: 12,6009,Vitamin C 500mg,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\n"
+                              "6: 40,6040,Zinc 10mg,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\n");
+        branch.put(1, file);
+        const QList<ImportedFile> done = runImport(b, {branch.comms, 2, kOperator, kToday}, {});
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done[0].error, qPrintable(done[0].error ? done[0].error->text() : QString()));
+        QCOMPARE(done[0].replacedProducts, QStringList{QStringLiteral("Product 12 \"Seaview Test Soap\" is now \"Vitamin C 500mg\"")});
+        QCOMPARE(branch.env->messages().texts(),
+                 QStringList{QStringLiteral("A001002.007 replaced products this branch had made: the central branch uses their codes for "
+                                            "other products, which take over their stock lines.\n"
+                                            "Product 12 \"Seaview Test Soap\" is now \"Vitamin C 500mg\"")});
+        QCOMPARE(branch.env->messages().boxes[0].title, QStringLiteral("File Processing"));
+        QCOMPARE(branch.env->messages().boxes[0].icon, MsgIcon::Warning);
+        QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, MADEHERE FROM PRODUCTS WHERE PRODUCTCODE > 10 ORDER BY 1"), "iti"),
+                 (QStringList{QStringLiteral("11|Aspirin 300mg Tablets|0"), QStringLiteral("12|Vitamin C 500mg|0"),
+                              QStringLiteral("40|Zinc 10mg|0")}));
+        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 41);
+
+        // The same products again, and a file of lower codes alone: nothing
+        // named, the counter where it was.
+        QVERIFY(branch.receive(1, file).replacedProducts.isEmpty());
+        QVERIFY(branch.receive(1, file.left(file.indexOf('\n') + 1)).replacedProducts.isEmpty());
+        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 41);
+        QCOMPARE(*catalogue::Products::takeNumber(b), 41);
+        // A file that fails moves nothing: neither the counter nor a name.
+        const ImportedFile failed = branch.receive(1, "6: 90,6090,Iron,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\nno colon\r\n");
+        QVERIFY(failed.error);
+        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 42);
     }
 
     void aStockLineIsApplied_data()

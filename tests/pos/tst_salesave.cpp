@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "debtors/accountsearch.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentloader.h"
 #include "documents/documentsschema.h"
@@ -26,6 +27,7 @@
 #include "transactions/deliveryprompt.h"
 #include "sale/discountrules.h"
 #include "quotations/quotationsschema.h"
+#include "sale/saleparties.h"
 #include "sale/salefiscal.h"
 #include "sale/salesave.h"
 #include "customers/customersschema.h"
@@ -205,6 +207,7 @@ private slots:
     void tenderAndChange_data();
     void tenderAndChange();
     void accountSale();
+    void accountWithoutABalanceRowChosenAndSold();
     void storedLinesAddUpToTheSale_data();
     void storedLinesAddUpToTheSale();
     void refusedSalesWriteNothing_data();
@@ -424,6 +427,38 @@ void tst_SaleSave::accountSale()
     QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("190"));
     QCOMPARE(docFieldMismatches(e.db()), 0);  // both sales' tender records
+}
+
+// An account without a balance row (the shop's A100, as an import leaves
+// one), looked up and handed back by the till's chooser and put on the sale:
+// the save makes its balance row with the sale's net total, and the chooser
+// then shows that balance.
+void tst_SaleSave::accountWithoutABalanceRowChosenAndSold()
+{
+    Env e;
+    e.db().execute(QStringLiteral("UPDATE DEBTORS SET CREDITLIMIT = 500 WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kShopDay.addDays(-15)});  // the balance counts from then
+    QCOMPARE(e.debtorBalanceRows(), 0);
+    const debtors::ChosenAccount chosen =
+        debtors::chooserAccepted(e.db(), debtors::ChooserMode::Sales, debtors::lookUpChooserAccount(e.db(), QStringLiteral("A100"), true));
+    QCOMPARE(chosen.accountId, shop::kDebtorId);
+    QCOMPARE(chosen.available, m("500"));
+    const QList<SaleLine> lines{shop::line(101, "60.00"), shop::line(102, "40.00")};
+    SaleState s = shop::cashSale(lines);
+    s.tendered = QStringLiteral("0");
+    e.load(lines, s);
+    SaleParties parties(e.screen);
+    QCOMPARE(parties.takeDebtor(std::optional<debtors::ChosenAccount>(chosen)), SaleParties::BuyingPower::NotAsked);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    auto bal = e.db().firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    QVERIFY(bal);
+    QCOMPARE(mv(bal->value(0)), Money());
+    QCOMPARE(mv(bal->value(1)), m("100"));
+    QCOMPARE(e.glNet(r.sale->transNo, shop::GlDebtors), m("100"));
+    const auto after = debtors::lookUpChooserAccount(e.db(), QStringLiteral("A100"), true);
+    QCOMPARE(after->currentBalance, m("100"));
+    QCOMPARE(after->available, m("400"));
 }
 
 // An account sale's lines as stored add up exactly to what the debtor's

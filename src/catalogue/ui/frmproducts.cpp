@@ -233,6 +233,7 @@ ui::Leave frmProducts::LoadProduct()
         if (select) e->selectAll();
     };
     set(TxtProductCode, "PRODUCTCODE");
+    m_loadedCode = row->value(QStringLiteral("PRODUCTCODE")).toInt();
     set(txtProduct, "PRODUCTNAME");
     set(txtStrength, "STRENGTH", true);
     set(txtDrugForm, "FORMCODE");
@@ -317,6 +318,7 @@ ProductFields frmProducts::fields() const
     f.mainProductPacksize = txtMainProductPacksize->text();
     f.batchNo = txtBatchNo->text();
     f.expiry = mskExpiryDate->displayText();
+    f.loadedCode = m_loadedCode;
     return f;
 }
 
@@ -326,6 +328,12 @@ void frmProducts::SaveProduct()
     const SaveResult result = Products::save(db(), fields(), m_deptId, &refusal);
     if (result == SaveResult::Refused) {
         if (refusal && refusal->focus == ProductField::ReorderLevel) txtReorderLevel->setFocus();
+        if (refusal && refusal->focus == ProductField::ProductCode) {
+            // Another product holds the code: Add takes a free one and keeps
+            // what was typed.
+            cmdAdd->setEnabled(true);
+            cmdAdd->setFocus();
+        }
         return;
     }
     if (result == SaveResult::Saved) cancel();
@@ -336,6 +344,7 @@ void frmProducts::add()
     if (!cmdAdd->isEnabled()) return;
     const auto n = Products::takeNumber(db());
     if (!n) return;
+    m_loadedCode = 0;
     TxtProductCode->setText(QString::number(*n));
     txtPackSize->setText(QStringLiteral("1"));
     TxtProductCode->setReadOnly(true);
@@ -346,6 +355,7 @@ void frmProducts::add()
 void frmProducts::cancel()
 {
     m_deptId = 0;
+    m_loadedCode = 0;
     TxtProductCode->clear();
     TxtProductCode->setReadOnly(false);
     for (QLineEdit* e : {txtDrugForm, txtFormDesc, txtDrugSchedule, txtStrength, txtProduct, txtBarCode, txtSupplier, txtPackSize,

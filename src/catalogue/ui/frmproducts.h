@@ -59,6 +59,7 @@ private:
     int m_dispensarySection = 0;
     Money m_defaultMarkup = Money(20);
     int m_deptId = 0;
+    qint32 m_loadedCode = 0;  // the product loaded, 0 when none: a save of any other code is a new product
     QString m_binShown;  // the bin box's text as the window last set or looked it up
     bool m_compact = false;
     QString m_textOnEntry;
