@@ -177,6 +177,12 @@ GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate&
 void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
                    Money debit, Money credit);
 
+// The rows a document posted on the ledger's accounts under one reference
+// (the cash books' own rows left aside), each with its sides swapped: what
+// takes the document's journal back. Their journal, line, date and period
+// are the caller's to give.
+QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref);
+
 // Takes the next journal number. Without a CONTROLS row it warns "Invalid
 // journal ID" and throws, so nothing is posted under journal 0.
 qint64 NextJournalID(DbConnection& db);
