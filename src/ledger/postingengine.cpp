@@ -278,15 +278,6 @@ qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Mone
     return postTranTypeJournal(db, tranType, a, postingDate, {refPrefix, transNo, details});
 }
 
-std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType)
-{
-    const QVariant v = db.scalar(
-        db.dialect().limit(QStringLiteral("SELECT ACCOUNTID FROM ACC_JOURNALSETUP_TENDERS WHERE TENDERTYPE = ? ORDER BY SETUPLINE"), 1),
-        {tenderType});
-    if (v.isNull()) return std::nullopt;
-    return v.toLongLong();
-}
-
 JournalSetup readTenderSetup(DbConnection& db, int tenderType, const QDate& postingDate)
 {
     QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, ") + kPeriodOf +

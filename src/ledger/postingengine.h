@@ -160,10 +160,6 @@ QVector<GLRow> tranTypeJournalRows(const JournalSetup& setup, qint64 journalId, 
 // The row postTenderJournal writes for this setup (which posts) as journal `journalId`.
 GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount, Rate exchangeRate, const JournalRef& ref, Side side);
 
-// The cash-book account of a tender: the account of its first setup row;
-// nothing when the tender has no setup row.
-std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType);
-
 // A document's row on a party's own ledger account (a debtor's, a
 // supplier's: no setup gives it): a journal of its own, line 1, with these
 // amounts as they are, at the branch given.

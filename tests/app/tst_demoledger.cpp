@@ -486,7 +486,7 @@ private Q_SLOTS:
         }
 
         // Write-offs, one of them waiting for the exit confirmation.
-        const auto writeOffLine = [&](const Stocked& s) {
+        const auto writeOff = [&](stock::WriteOffKind kind, const Stocked& s, bool waiting) {
             stock::WriteOffLine l;
             l.productCode = s.code;
             l.packSize = s.pack;
@@ -495,32 +495,24 @@ private Q_SLOTS:
             l.description = s.name;
             l.supplierCode = s.supplierCode;
             l.units = Quantity(1);
-            return l;
-        };
-        for (const stock::WriteOffKind kind : stock::writeOffKinds()) {
             stock::WriteOffDocument d;
             d.kind = kind;
             d.tranType = stock::loadWriteOffSetup(db(), kind).tranType;
-            d.lines = {writeOffLine(stocked[1])};
-            d.userId = 1;
+            d.reauthorize = waiting;
+            d.lines = {l};
+            d.userId = waiting ? 2 : 1;
+            d.authorisedBy = waiting ? 3 : 0;
             d.tillNo = 1;
             d.branchNo = branch;
             d.at = now;
-            QVERIFY(std::holds_alternative<stock::SavedWriteOff>(stock::postWriteOff(db(), d)));
+            return std::holds_alternative<stock::SavedWriteOff>(stock::postWriteOff(db(), d));
+        };
+        for (const stock::WriteOffKind kind : stock::writeOffKinds()) {
+            QVERIFY(writeOff(kind, stocked[1], false));
             check(QStringLiteral("a write-off"));
         }
         {
-            stock::WriteOffDocument waiting;
-            waiting.kind = stock::WriteOffKind::Breakages;
-            waiting.tranType = stock::loadWriteOffSetup(db(), waiting.kind).tranType;
-            waiting.reauthorize = true;
-            waiting.lines = {writeOffLine(stocked[2])};
-            waiting.userId = 2;
-            waiting.authorisedBy = 3;
-            waiting.tillNo = 1;
-            waiting.branchNo = branch;
-            waiting.at = now;
-            QVERIFY(std::holds_alternative<stock::SavedWriteOff>(stock::postWriteOff(db(), waiting)));
+            QVERIFY(writeOff(stock::WriteOffKind::Breakages, stocked[2], true));
             check(QStringLiteral("a write-off waiting"));
             const QList<stock::WaitingExit> exits = stock::WaitingExits(db());
             QVERIFY(exits.size() >= 2);

@@ -418,13 +418,7 @@ void tst_Returns::creditNoteByTheReturnsOwnType()
     if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
     const ReturnResult r = e.process();
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
-    QStringList written;
-    QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
-                                             "ORDER BY JOURNALID, JOURNAL_LINENO"),
-                              {r.written->transNo});
-    while (q.next())
-        written << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), mv(q.value(1)).toString(2), mv(q.value(2)).toString(2));
-    QCOMPARE(written, rows);
+    QCOMPARE(shop::ledgerRows(e.db(), r.written->transNo), rows);
 }
 
 void tst_Returns::foreignRefundRate()

@@ -1358,13 +1358,7 @@ void tst_SaleSave::paymentJournalsStandWhole()
     e.load({}, s);
     const SaveResult r = e.save();
     QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
-    QStringList written;
-    QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
-                                             "ORDER BY JOURNALID, JOURNAL_LINENO"),
-                              {r.payment->transNo});
-    while (q.next())
-        written << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), mv(q.value(1)).toString(2), mv(q.value(2)).toString(2));
-    QCOMPARE(written, rows);
+    QCOMPARE(shop::ledgerRows(e.db(), r.payment->transNo), rows);
 }
 
 // A payment of 80.00 split over cash (50.00, giving 5.00 change) and
