@@ -10,6 +10,7 @@
 #include "core/lookups.h"
 #include "core/session.h"
 #include "core/workstation.h"
+#include "catalogue/lookups.h"
 #include "debtors/accountsearch.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
@@ -49,6 +50,43 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
     for (const ConversionLine& l : lines)
         if (!l.codOut) return cannotConvert();
     return std::nullopt;
+}
+
+// The ledger follows the re-typed lines: the sale's journal as a
+// cash-on-delivery sale taken back, its journal as an account sale and the
+// debit on the debtor's ledger account (what the debtor now owes, so that
+// account keeps agreeing with the balance). All or nothing: without the
+// account sale type's setup or the debtor's ledger account, the debit or
+// the sale's side would stand alone. The tender record stays as saved.
+void postOnAccount(DbConnection& db, const Conversion& c, qint64 glAccount, const QDate& today)
+{
+    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, c.accountSaleType, today);
+    if (!setup.posts() || glAccount == 0) return;
+    const ledger::JournalRef ref{QStringLiteral("SLS-"), c.transNo, QStringLiteral("Sale")};
+    QVector<ledger::GLRow> rows = ledger::reversedLedgerRows(db, c.transNo, ref.ref());
+    if (!rows.isEmpty()) {
+        const qint64 journal = ledger::NextJournalID(db);
+        int line = 0;
+        for (ledger::GLRow& r : rows) {
+            r.journalId = journal;
+            r.lineNo = ++line;
+            r.transDate = today;
+            r.periodId = setup.period;
+            r.details = QStringLiteral("COD To Account");
+        }
+    }
+    const ConversionTotals& t = c.totals;
+    ledger::CostAmounts amounts;
+    amounts.goodsCost = t.cost.rounded(2, Rounding::HalfAwayFromZero);
+    amounts.vat = t.vatWithin;
+    amounts.grossTotal = t.saleTotal;
+    amounts.netOfVat = t.saleTotal - amounts.vat;
+    amounts.discount = t.discount;
+    rows += ledger::tranTypeJournalRows(setup, ledger::NextJournalID(db), amounts, ref);
+    if (!t.net().isZero())
+        rows << ledger::debtorRow(ledger::NextJournalID(db), glAccount, c.transNo, today, setup.period, QStringLiteral("Acc-Sale"), ref.ref(),
+                                  t.net(), Money());
+    ledger::WriteGLTransactions(db, rows);
 }
 
 }  // namespace codconversion
@@ -91,9 +129,10 @@ int accountSaleType(DbConnection& db)
 QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.PRODUCTCODE, T.QUANTITY, T.SELLINGPRICE, T.PRICEB4TAX, T.LINETOTAL, T.DISCOUNTAMOUNT, "
-                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION FROM TRANSACTIONS T "
+                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION, T.COSTPRICE, T.PACKSIZE, X.TAXAMOUNT FROM TRANSACTIONS T "
                                          "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                         "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE "
                                          "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
                           {transNo});
     QVector<ConversionLine> out;
@@ -107,6 +146,9 @@ QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
         l.discount = Money::fromVariant(q.value(5));
         if (!q.value(6).isNull()) l.productName = q.value(7).toString();
         l.codOut = isCodOutDescription(q.value(8).toString());
+        const Quantity pack = Quantity::fromVariant(q.value(10));
+        if (!pack.isZero()) l.cost = Money::fromVariant(q.value(9)).mul(l.quantity.div(pack));
+        l.vatPercent = Money::fromVariant(q.value(11));
         out << l;
     }
     return out;
@@ -119,6 +161,8 @@ ConversionTotals conversionTotals(const QVector<ConversionLine>& lines)
         t.saleTotal += l.lineTotal;
         t.vat += (l.sellingPrice - l.priceB4Tax).mul(l.quantity);
         t.discount += l.discount;
+        t.cost += l.cost;
+        t.vatWithin += GetVatPortion(l.lineTotal, l.vatPercent);
     }
     return t;
 }
@@ -144,13 +188,7 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
     putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
     if (!debtors::changeBalance(db, account.accountId, c.totals.net()))
         throw AppError(3021, QStringLiteral("No current record."));
-    // What the debtor now owes reaches the debtor's ledger account as an
-    // account sale's would, so that account keeps agreeing with the balance.
-    // The sale's own journal and its tender record were posted when it was
-    // sold and stay as they are.
-    if (account.glAccountId != 0 && !c.totals.net().isZero())
-        ledger::postDebtorRow(db, account.glAccountId, transNo, today, QStringLiteral("Acc-Sale"),
-                              QStringLiteral("SLS-") + QString::number(transNo), c.totals.net(), Money());
+    postOnAccount(db, c, account.glAccountId, today);
     tx.commit();
     return c;
 }

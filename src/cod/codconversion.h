@@ -2,10 +2,15 @@
 // A cash-on-delivery sale whose money does not come in, put on a debtor's
 // account instead ("Convert C.O.D to Account"). The sale keeps its number;
 // its lines become an account sale of the debtor, the delivery is settled
-// and the debtor's balance rises by the sale's net amount, which the
-// debtor's ledger account takes as an account sale's debit ("Acc-Sale",
-// "SLS-" and the number). No other journal is posted, no stock moves and the
-// tender record stays as saved.
+// and the debtor's balance rises by the sale's net amount. The ledger
+// follows the lines: what the sale posted as a cash-on-delivery sale is
+// taken back (its rows on the ledger's accounts, sides swapped, "COD To
+// Account"), and the sale posts as an account sale would: the account sale
+// type's journal of its amounts ("Sale") and the debtor's ledger account
+// debited with the net amount beside it ("Acc-Sale"), all under "SLS-" and
+// the number. Without the account sale type's setup (or a ledger account of
+// the debtor's) the debit would stand alone, and nothing is posted. No stock
+// moves and the tender record stays as saved.
 //
 // The conversion is one transaction: the delivery is locked and read again,
 // and must still be open with nothing paid and every line of the sale still
@@ -56,6 +61,8 @@ struct ConversionLine {
     Money priceB4Tax;
     Money lineTotal;
     Money discount;
+    Money cost;                          // the goods' cost: cost price x quantity / pack size
+    Money vatPercent;                    // of the line's VAT code; 0 without one
     std::optional<QString> productName;  // nullopt: no such product
     bool codOut = false;                 // its type is described "COD OUT"
 };
@@ -64,6 +71,8 @@ struct ConversionTotals {
     Money saleTotal;  // the lines' totals
     Money vat;        // quantity x (selling price - price before tax)
     Money discount;
+    Money cost;       // the lines' cost
+    Money vatWithin;  // the VAT within the line totals at their codes, as a sale's journal takes it
     Money net() const { return saleTotal - discount; }
 };
 ConversionTotals conversionTotals(const QVector<ConversionLine>& lines);
@@ -100,8 +109,8 @@ struct Conversion {
 // The writes, in one transaction (joining the caller's): the delivery
 // settled (AMOUNTPAID := TRANSTOTAL), the lines re-typed as the account
 // sale, stamped with the operator, and those of another month dated today;
-// the balance raised by the net amount and the debtor's ledger account
-// debited with it. A delivery that is missing, no
+// the balance raised by the net amount and the journals above. A delivery
+// that is missing, no
 // longer open, partly paid, or whose lines are no longer all "COD OUT"
 // throws ConversionRefused with nothing written; a database failure throws
 // AppError and everything rolls back.

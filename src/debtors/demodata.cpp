@@ -102,13 +102,15 @@ void addDemoPostings(DbConnection& db)
                                                    setupLine(adjustments, 3, "DR"), setupLine(vat, 3, "CR")});
     if (creditType) ledger::saveTranTypeSetup(db, *creditType, {setupLine(adjustments, 5, "DR"), setupLine(control, 2, "CR")});
 
-    // The other side of what a sale on account and a payment into an account
-    // post on the debtor's own sub-account ("Acc-Sale", "Acc-Rec"): a sale
-    // on account credits the sales (less the discount given) and the VAT
-    // within them, and moves its goods' cost from the stock to the cost of
-    // sales; a payment at the till lands in the cash control account (the
-    // till's cash tender posts nothing of its own: the takings are the
-    // ledger's monthly journals).
+    // The other side of what a sale on account, a payment into an account
+    // and a return on account post on the debtor's own sub-account
+    // ("Acc-Sale", "Acc-Rec", "Credit-Note"): a sale on account credits the
+    // sales (less the discount given) and the VAT within them, and moves its
+    // goods' cost from the stock to the cost of sales; a payment at the till
+    // lands in the cash control account (the till's cash tender posts only
+    // to its cash book: the takings are the ledger's monthly journals); a
+    // return takes the refund off the sales, the VAT within it off the VAT
+    // account, and puts the goods' cost back into stock.
     const std::optional<int> sales = ledgerAccountId(db, "4000", "001"), cash = ledgerAccountId(db, "1300", "009"),
                              stock = ledgerAccountId(db, "1400", "001"), cost = ledgerAccountId(db, "5000", "001");
     const std::optional<int> accountSale = tranTypeDescribed(db, QStringLiteral("ACCOUNT SALE"));
@@ -121,6 +123,29 @@ void addDemoPostings(DbConnection& db)
             ledger::saveTranTypeSetup(db, *type, {setupLine(*sales, 2, "CR"), setupLine(vat, 3, "CR"), setupLine(*sales, 4, "DR"),
                                                   setupLine(*cost, 1, "DR"), setupLine(*stock, 1, "CR")});
     if (accountPayment && cash) ledger::saveTranTypeSetup(db, *accountPayment, {setupLine(*cash, 5, "DR")});
+    if (!sales || !stock || !cost || !cash) return;
+    const QVector<ledger::SetupLine> returned{setupLine(*sales, 5, "DR"), setupLine(*sales, 3, "CR"), setupLine(vat, 3, "DR"),
+                                              setupLine(*stock, 1, "DR"), setupLine(*cost, 1, "CR")};
+    if (const std::optional<int> accountReturn = tranTypeDescribed(db, QStringLiteral("ACCOUNT RETURN")))
+        ledger::saveTranTypeSetup(db, *accountReturn, returned);
+
+    // A lay-by account has no ledger account of its own: the lay-by types
+    // post both sides, the lay-bys' side on one lay-by accounts control. A
+    // lay-by sale charges it with what the lay-by owes (the sale less its
+    // discount) and posts the sale as a sale on account does; a payment moves
+    // the money from it to the cash control account; a return gives the
+    // refund back to it.
+    ledger::CreateMainAccount(db, QStringLiteral("1120"), kCurrentAssets, QStringLiteral("Lay-by Accounts"));
+    const int layby = ledger::insertAccount(db, QStringLiteral("1120"), QStringLiteral("001"), kCurrentAssets,
+                                            QStringLiteral("Lay-by Accounts Control"), false);
+    if (const std::optional<int> laybySale = tranTypeDescribed(db, QStringLiteral("LAYBY SALE")))
+        ledger::saveTranTypeSetup(db, *laybySale, {setupLine(layby, 6, "DR"), setupLine(layby, 4, "CR"), setupLine(*sales, 2, "CR"),
+                                                   setupLine(vat, 3, "CR"), setupLine(*sales, 4, "DR"), setupLine(*cost, 1, "DR"),
+                                                   setupLine(*stock, 1, "CR")});
+    if (const std::optional<int> laybyPayment = tranTypeDescribed(db, QStringLiteral("LAYBY PAYMENT")))
+        ledger::saveTranTypeSetup(db, *laybyPayment, {setupLine(*cash, 5, "DR"), setupLine(layby, 5, "CR")});
+    if (const std::optional<int> laybyReturn = tranTypeDescribed(db, QStringLiteral("LAYBY RETURN")))
+        ledger::saveTranTypeSetup(db, *laybyReturn, returned + QVector<ledger::SetupLine>{setupLine(layby, 5, "CR")});
 }
 
 }  // namespace

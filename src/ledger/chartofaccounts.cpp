@@ -203,32 +203,30 @@ SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
     }
     out.accountId = id;
 
-    // The opening balance goes to the ledger once: an account that already
-    // has its opening-balance row keeps it, however often it is saved.
-    if (opening > Money() && FindOpeningBalanceEntry(db, id)) {
-        // The base-currency amount in cents, rounded once, halves to even.
-        const int64_t cents = detail::divRound(__int128(opening.units()) * 100000000, rate.units(), Rounding::HalfEven);
-        const Money base = Money::fromUnits(cents * 100);
+    // A cash book's opening balance goes to it once: an account that
+    // already has its opening-balance row keeps it, however often it is
+    // saved. The cash book keeps the row in its own currency at its rate (a
+    // cash book's own rows stand beside the ledger's); the ledger's side of
+    // it (the cash control account against where the money came from) is no
+    // setup's to give, so the control account's row, which would stand
+    // alone, is left out, and so is an opening balance of an account that
+    // is no cash book.
+    if (opening > Money() && f.cashBook && FindOpeningBalanceEntry(db, id)) {
         const qint64 journal = NextJournalID(db);
         const QDate today = Clock::today();
-        GLRow control;
-        control.branchNo = localBranchNumber();
-        control.journalId = journal;
-        control.lineNo = 1;
-        control.transNo = 0;
-        control.transDate = today;
-        control.periodId = today.month();
-        control.accountId = toInt32(f.cashControlAccount.trimmed().isEmpty() ? QStringLiteral("0") : f.cashControlAccount);
-        control.details = QStringLiteral("Op Bal -") + f.name.left(20);
-        control.ref = QStringLiteral("New Acc");
-        control.debit = base;
-        control.exchangeRate = Rate(1);
-        GLRow own = control;
+        GLRow own;
+        own.branchNo = localBranchNumber();
+        own.journalId = journal;
         own.lineNo = 2;
+        own.transNo = 0;
+        own.transDate = today;
+        own.periodId = today.month();
         own.accountId = id;
         own.details = QStringLiteral("Opening Balance");
+        own.ref = QStringLiteral("New Acc");
         own.debit = opening;
-        WriteGLTransactions(db, {control, own});
+        own.exchangeRate = rate;
+        WriteGLTransaction(db, own);
         out.journalId = journal;
     }
     tx.commit();

@@ -82,9 +82,11 @@ struct SaveOutcome {
 };
 
 // Checks and saves the account in one transaction: the main account when it is
-// missing, the account, a new account's balance row, and a positive opening
-// balance as a two-row journal, only while the account has none yet. A
-// refusal shows its warning and writes nothing; any other failure throws.
+// missing, the account, a new account's balance row, and a cash book's
+// positive opening balance as its own row ("Opening Balance", in its currency
+// at the rate typed), only while the account has none yet; nothing on the
+// cash control account, where it would stand alone. A refusal shows its
+// warning and writes nothing; any other failure throws.
 SaveOutcome SaveAccount(DbConnection& db, const AccountForm& form);
 
 }  // namespace qm::ledger

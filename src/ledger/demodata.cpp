@@ -10,6 +10,8 @@
 #include "core/workstation.h"
 #include "reference/controlswriter.h"
 
+#include <tuple>
+
 namespace qm::ledger {
 
 namespace {
@@ -62,6 +64,7 @@ void addDemoJournals(DbConnection& db)
 }
 
 constexpr int kDollarTender = 3;  // the installed "US DOLLAR" tender
+constexpr int kCashTender = 8;    // the installed "CASH" tender
 
 JournalLine demoCashLine(DbConnection& db, qint64 account, const QString& accountNo, const QString& details, const char* receipt,
                          const char* payment)
@@ -71,10 +74,10 @@ JournalLine demoCashLine(DbConnection& db, qint64 account, const QString& accoun
     return l;
 }
 
-// A petty-cash book and a dollar cash book (the dollar tender's journals
-// post to it) beside the cash control account; the petty cash's float, drawn
-// from the bank and posted, and the week's small payments, saved and waiting
-// to be posted.
+// A petty-cash book, a dollar cash book and the till's cash book (the dollar
+// and the cash tenders' journals post to them) beside the cash control
+// account; the petty cash's float, drawn from the bank and posted, and the
+// week's small payments, saved and waiting to be posted.
 void addDemoCashBook(DbConnection& db, const JournalWriter& who, int bank, int rent, int power)
 {
     CreateMainAccount(db, QStringLiteral("1300"), kCurrentAssets, QStringLiteral("Cash and Bank"));
@@ -84,12 +87,16 @@ void addDemoCashBook(DbConnection& db, const JournalWriter& who, int bank, int r
     const int control =
         insertAccount(db, QStringLiteral("1300"), QStringLiteral("009"), kCurrentAssets, QStringLiteral("Cash Control"), false);
     reference::setCashControlAccount(db, control);
-    SetupLine tender;
-    tender.accountNo = QStringLiteral("1300-002");
-    tender.accountId = dollars;
-    tender.accountName = QStringLiteral("US Dollar Cash");
-    tender.side = QStringLiteral("DR");
-    saveTenderSetup(db, kDollarTender, {tender});
+    const int till = insertAccount(db, QStringLiteral("1300"), QStringLiteral("003"), kCurrentAssets, QStringLiteral("Till Cash"), true);
+    for (const auto& [tenderType, account, number, name] : {std::tuple{kDollarTender, dollars, "1300-002", "US Dollar Cash"},
+                                                             std::tuple{kCashTender, till, "1300-003", "Till Cash"}}) {
+        SetupLine tender;
+        tender.accountNo = QString::fromLatin1(number);
+        tender.accountId = account;
+        tender.accountName = QString::fromLatin1(name);
+        tender.side = QStringLiteral("DR");
+        saveTenderSetup(db, tenderType, {tender});
+    }
 
     QVector<JournalLine> float_{demoCashLine(db, bank, QStringLiteral("1200-001"), QStringLiteral("Petty cash float"), "500", "0")};
     float_[0].lineNo = 1;

@@ -159,6 +159,29 @@ void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDa
     WriteGLTransaction(db, debtorRow(journal, glAccount, transNo, date, GetAccPeriodID(db, date), details, ref, debit, credit));
 }
 
+QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT G.BRANCHNO, G.ACCOUNTID, G.DETAILS, G.DR_AMOUNT, G.CR_AMOUNT, G.EXCHANGERATE "
+                                         "FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                                         "WHERE G.TRANSNO = ? AND G.REF = ? AND COALESCE(A.ISCASHACC, 0) = 0 "
+                                         "ORDER BY G.JOURNALID, G.JOURNAL_LINENO"),
+                          {transNo, ref});
+    QVector<GLRow> rows;
+    while (q.next()) {
+        GLRow r;
+        r.branchNo = q.value(0).toInt();
+        r.transNo = transNo;
+        r.accountId = q.value(1).toLongLong();
+        r.details = q.value(2).toString();
+        r.ref = ref;
+        r.debit = Money::fromVariant(q.value(4));
+        r.credit = Money::fromVariant(q.value(3));
+        r.exchangeRate = q.value(5).isNull() ? Rate(1) : Rate::fromVariant(q.value(5));
+        if (!r.debit.isZero() || !r.credit.isZero()) rows << r;
+    }
+    return rows;
+}
+
 qint64 NextJournalID(DbConnection& db)
 {
     Transaction tx(db);
@@ -253,15 +276,6 @@ qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Mone
     a.tendered = costType5;
     a.grossTotal = costType6;
     return postTranTypeJournal(db, tranType, a, postingDate, {refPrefix, transNo, details});
-}
-
-std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType)
-{
-    const QVariant v = db.scalar(
-        db.dialect().limit(QStringLiteral("SELECT ACCOUNTID FROM ACC_JOURNALSETUP_TENDERS WHERE TENDERTYPE = ? ORDER BY SETUPLINE"), 1),
-        {tenderType});
-    if (v.isNull()) return std::nullopt;
-    return v.toLongLong();
 }
 
 JournalSetup readTenderSetup(DbConnection& db, int tenderType, const QDate& postingDate)

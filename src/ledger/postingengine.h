@@ -160,10 +160,6 @@ QVector<GLRow> tranTypeJournalRows(const JournalSetup& setup, qint64 journalId, 
 // The row postTenderJournal writes for this setup (which posts) as journal `journalId`.
 GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount, Rate exchangeRate, const JournalRef& ref, Side side);
 
-// The cash-book account of a tender: the account of its first setup row;
-// nothing when the tender has no setup row.
-std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType);
-
 // A document's row on a party's own ledger account (a debtor's, a
 // supplier's: no setup gives it): a journal of its own, line 1, with these
 // amounts as they are, at the branch given.
@@ -176,6 +172,12 @@ GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate&
                 const QString& ref, Money debit, Money credit);
 void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
                    Money debit, Money credit);
+
+// The rows a document posted on the ledger's accounts under one reference
+// (the cash books' own rows left aside), each with its sides swapped: what
+// takes the document's journal back. Their journal, line, date and period
+// are the caller's to give.
+QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref);
 
 // Takes the next journal number. Without a CONTROLS row it warns "Invalid
 // journal ID" and throws, so nothing is posted under journal 0.

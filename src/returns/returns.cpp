@@ -377,7 +377,11 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, here.user.id, now);
     }
 
-    // The credit note's journal by the return type.
+    // The credit note's journal by the type its rows carry, as a sale posts
+    // by its kind: a cash return's by the return type (its setup holds the
+    // refund's side), an account return's by the account return type,
+    // beside the credit on the debtor's own ledger account, a lay-by
+    // return's by the lay-by return type (the lay-by's side in its setup).
     out.costTotal = documents::slip::round2Even(out.costTotal);
     out.priceSum = documents::slip::round2Even(out.priceSum);
     ledger::CostAmounts amounts;
@@ -385,10 +389,12 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     amounts.vat = out.taxTotal;
     amounts.tendered = out.refundTotal;
     amounts.grossTotal = out.priceSum;
-    ledger::postTranTypeJournal(db, job.returnType, amounts, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")});
+    const qint64 journal =
+        ledger::postTranTypeJournal(db, rowType, amounts, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")});
 
-    // The debtor's own ledger account is credited with the refund.
-    if (job.kind == ReturnKind::Account && !out.refundTotal.isZero() && job.glDebtorAccountId != 0)
+    // The debtor's own ledger account is credited with the refund; without
+    // the journal beside it that credit would stand alone, and is left out.
+    if (job.kind == ReturnKind::Account && journal != 0 && !out.refundTotal.isZero() && job.glDebtorAccountId != 0)
         ledger::postDebtorRow(db, job.glDebtorAccountId, out.transNo, today, QStringLiteral("Credit-Note"),
                               QStringLiteral("CR Note-") + QString::number(out.transNo), Money(), out.refundTotal);
     tx.commit();

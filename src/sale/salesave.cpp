@@ -759,8 +759,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     ledger::WriteGLTransactions(db, journals.rows);
 
     // The debtor's ledger account is debited with what the debtor owes: the
-    // net total, as the balance grew.
-    if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
+    // net total, as the balance grew; beside the sale's journal only, which
+    // gives its other side.
+    if (debtorSale && journals.sale.posts() && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
         const Money owed = out.salesTotal - out.discount;
         if (!owed.isZero()) ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
     }
@@ -870,10 +871,17 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
         prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
     const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
     writeTenders(db, s, tenders, out.transNo, documents::DocumentHead{here.branch.branchNo, rowType, account.accountId}, ref, today);
+    // The payment's journal by the type its money row carries: a debtor's
+    // through the account payment type, beside the credit on the debtor's
+    // own ledger account; a lay-by's through the lay-by payment type, whose
+    // setup holds both sides (a lay-by account has no ledger account of its
+    // own). Without the type's setup the debtor's row would stand alone, and
+    // is left out.
     ledger::CostAmounts amounts;
     amounts.tendered = m;
-    ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
-    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
+    const qint64 journal =
+        ledger::postTranTypeJournal(db, rowType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
+    if (journal != 0 && debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
         ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
     tx.commit();
     return out;

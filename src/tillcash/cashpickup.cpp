@@ -79,6 +79,14 @@ QString CashPickUp::controlAccountId(DbConnection& db)
     return account && !account->trimmed().isEmpty() ? *account : QStringLiteral("0");
 }
 
+int CashPickUp::tranType(DbConnection& db)
+{
+    const QVariant type =
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID = ? ORDER BY TRANTYPE"), 1),
+                  {category::CashPickup});
+    return type.isNull() ? 0 : type.toInt();
+}
+
 bool CashPickUp::resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender)
 {
     if (text.isEmpty()) return true;
@@ -122,10 +130,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         refusePickUp(QStringLiteral("Amount Out Must Be Greater Than Zero"));
         return std::nullopt;
     }
-    const QVariant type =
-        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID = ? ORDER BY TRANTYPE"), 1),
-                  {category::CashPickup});
-    const int tranType = type.isNull() ? 0 : type.toInt();
+    const int tranType = CashPickUp::tranType(db);
     if (tranType == 0) {
         refusePickUp(QStringLiteral("System failed to get Transaction Type"), MsgIcon::Stop);
         return std::nullopt;
@@ -195,30 +200,41 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         total.head = documents::DocumentHead{here.branch.branchNo, out.tranType, 0};  // the line leaves ACCOUNTID at its default
         documents::WriteTransactionTotal(db, total);
 
-        out.journalId = ledger::NextJournalID(db);
-        const int period = ledger::GetAccPeriodID(db, today);
-        ledger::GLRow control;
-        control.branchNo = branch;
-        control.journalId = out.journalId;
-        control.lineNo = 1;
-        control.transNo = out.transNo;
-        control.transDate = today;
-        control.periodId = period;
-        control.accountId = controlAccount;
-        control.details = form.comment;
-        control.ref = QStringLiteral("Cash-P-up-") + QString::number(out.transNo);
-        control.debit = ledger::baseAtRate(*amount, tender.rate);
-        control.exchangeRate = Rate(1);
-        QVector<ledger::GLRow> rows{control};
-        if (const std::optional<qint64> cashBook = ledger::tenderCashBookAccount(db, tender.tenderType)) {
-            ledger::GLRow t = control;
-            t.lineNo = 2;
-            t.accountId = *cashBook;
-            t.ref = QStringLiteral("Cash Pick Up") + QString::number(out.transNo);
-            t.debit = Money();
-            t.credit = *amount;
-            t.exchangeRate = tender.rate;
-            rows << t;
+        // The money leaves the drawer: the tender's cash book is credited
+        // with it in the tender's currency, the cash control account beside
+        // it with its base value, and the account the pick-up's type names
+        // (where the money goes: the safe, the bank) is debited. Without
+        // that setup or a control account the control line would stand
+        // alone, so only the cash book's own row is written.
+        const Money base = ledger::baseAtRate(*amount, tender.rate);
+        const ledger::JournalSetup destination = ledger::readTranTypeSetup(db, out.tranType, today);
+        const ledger::JournalSetup cashBook = ledger::readTenderSetup(db, tender.tenderType, today);
+        const bool balanced = destination.posts() && controlAccount != 0;
+        QVector<ledger::GLRow> rows;
+        if (balanced || cashBook.posts()) out.journalId = ledger::NextJournalID(db);
+        if (balanced) {
+            ledger::GLRow control;
+            control.branchNo = branch;
+            control.journalId = out.journalId;
+            control.lineNo = 1;
+            control.transNo = out.transNo;
+            control.transDate = today;
+            control.periodId = destination.period;
+            control.accountId = controlAccount;
+            control.details = form.comment;
+            control.ref = QStringLiteral("Cash-P-up-") + QString::number(out.transNo);
+            control.credit = base;
+            control.exchangeRate = Rate(1);
+            rows << control;
+        }
+        if (cashBook.posts())
+            rows << ledger::tenderJournalRow(cashBook, out.journalId, *amount, tender.rate,
+                                             {QStringLiteral("Cash Pick Up"), out.transNo, form.comment}, ledger::Side::Credit);
+        if (balanced) {
+            ledger::CostAmounts paidOut;
+            paidOut.tendered = base;
+            rows += ledger::tranTypeJournalRows(destination, ledger::NextJournalID(db), paidOut,
+                                                {QStringLiteral("Cash-P-up-"), out.transNo, form.comment});
         }
         ledger::WriteGLTransactions(db, rows);
         tx.commit();

@@ -6,12 +6,17 @@
 //
 // The save checks everything before it writes: a refused check shows its
 // message and writes nothing. The counters, the rows and the journal are one
-// transaction; the slip and the drawer follow the commit. The journal
-// balances: the cash control account is debited with the base-currency value
-// (line 1, rate 1) and the tender's cash-book account credited with the
-// amount in the tender's currency (line 2, the tender's rate), both in the
-// accounting period of the day. A tender without a cash-book account gives
-// the control line alone.
+// transaction; the slip and the drawer follow the commit. The money leaves
+// the drawer: the tender's cash-book account is credited with the amount in
+// the tender's currency (line 2, the tender's rate) and the cash control
+// account beside it with the base-currency value (line 1, rate 1); the
+// pick-up type's journal setup names where the money goes (its rows take
+// the base value as the amount paid out) and balances the control line. A
+// tender without a cash-book account has no line 2; without the type's
+// setup, or without a control account, the control line and that journal
+// are left out (a control line alone would unbalance the ledger) and the
+// cash book's row is all that is posted. All in the accounting period of
+// the day.
 
 #include "core/money.h"
 
@@ -69,6 +74,8 @@ public:
     static QList<PickUpTenderChoice> tenders(DbConnection& db);
     // The cash control account as the window shows it: "0" without a setup row.
     static QString controlAccountId(DbConnection& db);
+    // The pick-up's transaction type: the first of category 5; 0 when none.
+    static int tranType(DbConnection& db);
 
     // Resolves the tender box's text. An empty text keeps what was resolved.
     // The list entry shown is taken by its id; a typed name is matched

@@ -2406,6 +2406,10 @@ private Q_SLOTS:
             if (Money::fromVariant(documents.value(1)) != Money::fromVariant(documents.value(2)))
                 unbalanced << documents.value(0).toString();
         QVERIFY2(unbalanced.isEmpty(), qPrintable(unbalanced.join(", ")));
+        // And the trial balance, the cash books left aside, is still zero.
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G INNER JOIN ACC_ACCOUNTNAMES A "
+                                              "ON A.ACCOUNTID = G.ACCOUNTID WHERE COALESCE(A.ISCASHACC, 0) = 0")),
+                 Money());
     }
 
     // Making the demo database leaves the clock and the till's stamp as

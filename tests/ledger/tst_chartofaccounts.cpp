@@ -1,6 +1,7 @@
 // Chart of accounts, account types, journal setups and the account pick list:
 // the rules of the logic, and the windows driven through their controls.
 #include "core/counters.h"
+#include "core/formats.h"
 #include "core/ui/windowregistry.h"
 #include "ledger/accountsearch.h"
 #include "ledger/accounttypes.h"
@@ -130,32 +131,40 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_ACCOUNTBALS").toInt(), 3);
     }
 
+    // A cash book's opening balance: its own row, in its currency at its
+    // rate; nothing on the cash control account, whose row would stand
+    // alone in the ledger (the cash books' own rows are kept beside it).
+    // An account that is no cash book posts none: its row would stand alone.
     void openingBalance()
     {
         test::LedgerEnv e;
         e.db().execute("UPDATE CONTROLS SET NEXTJOURNALID = 70");
-        const SaveOutcome out = SaveAccount(e.db(), form("300-001", "Foreign Cash Account Number One", "150", "1.5"));
+        AccountForm ledgerAccount = form("310-001", "Shop Fittings", "150");
+        QVERIFY(SaveAccount(e.db(), ledgerAccount).saved);
+        QCOMPARE(e.glCount(), 0);
+        AccountForm cashBook = form("300-001", "Foreign Cash Account Number One", "150", "1.5");
+        cashBook.cashBook = true;
+        const SaveOutcome out = SaveAccount(e.db(), cashBook);
         QVERIFY(out.saved);
         QCOMPARE(out.journalId, 70);
         QSqlQuery q = e.db().exec("SELECT JOURNALID, JOURNAL_LINENO, ACCOUNTID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, TRANSNO, PERIODID, "
-                                  "BRANCHNO FROM ACC_GLTRANSACTIONS ORDER BY JOURNAL_LINENO");
+                                  "BRANCHNO, EXCHANGERATE FROM ACC_GLTRANSACTIONS ORDER BY JOURNAL_LINENO");
         QStringList rows;
         while (q.next())
-            rows << QStringLiteral("%1/%2 acc %3 '%4' %5 dr %6 cr %7 t%8 p%9 b%10")
+            rows << QStringLiteral("%1/%2 acc %3 '%4' %5 dr %6 cr %7 t%8 p%9 b%10 r%11")
                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                              q.value(4).toString(), Money::fromVariant(q.value(5)).toString(2),
                              Money::fromVariant(q.value(6)).toString(2), q.value(7).toString(), q.value(8).toString())
-                        .arg(q.value(9).toString());
-        QCOMPARE(rows, (QStringList{"70/1 acc 900 'Op Bal -Foreign Cash Account' New Acc dr 100.00 cr 0.00 t0 p6 b3",
-                                    "70/2 acc 2 'Opening Balance' New Acc dr 150.00 cr 0.00 t0 p6 b3"}));
+                        .arg(q.value(9).toString(), fmt::plain(Rate::fromVariant(q.value(10))));
+        QCOMPARE(rows, QStringList{QStringLiteral("70/2 acc %1 'Opening Balance' New Acc dr 150.00 cr 0.00 t0 p6 b3 r1.5").arg(out.accountId)});
         // Saving the account again with the balance still in the field posts nothing more.
-        AccountForm again = form("300-001", "Foreign Cash Account Number One", "150", "1.5");
-        again.accountId = "2";
+        AccountForm again = cashBook;
+        again.accountId = QString::number(out.accountId);
         const SaveOutcome second = SaveAccount(e.db(), again);
         QVERIFY(second.saved);
         QCOMPARE(second.journalId, 0);
-        QCOMPARE(e.glCount(), 2);
-        QVERIFY(!FindOpeningBalanceEntry(e.db(), 2));
+        QCOMPARE(e.glCount(), 1);
+        QVERIFY(!FindOpeningBalanceEntry(e.db(), out.accountId));
         QVERIFY(FindOpeningBalanceEntry(e.db(), 1));
     }
 
@@ -354,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts(), QStringList());
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES").toInt(), 2);  // 100-000 made for it
         QCOMPARE(Money::fromVariant(e.db().scalar("SELECT DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 8")), Money(25));
-        QCOMPARE(e.db().scalar("SELECT ACCOUNTID FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1").toInt(), 900);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS").toInt(), 1);  // nothing on the control account
         // Cleared for the next account.
         QCOMPARE(no->text(), QString());
         QVERIFY(cash->isEnabled());

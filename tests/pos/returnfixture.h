@@ -56,7 +56,8 @@ inline void seed(DbConnection& db)
     type(LaybyReturn, "LAYBY RETURN", "POS", "LAYBY RETURN", "1", 2);
     type(Rand, "RAND SALE", "POS", "RAND", "0.5", 1);
     // The credit note: the goods back into stock at cost, the sale and its
-    // VAT taken back.
+    // VAT taken back, the same for each kind of return (each posts by its
+    // own type).
     db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, USERID) "
                               "VALUES (?, '1030', '000', 1, 'Returns', 1)"),
                {int(GlReturns)});
@@ -65,7 +66,7 @@ inline void seed(DbConnection& db)
                {int(GlRand)});
     const QList<std::tuple<int, int, const char*>> rows{{shop::GlStock, 1, "DR"}, {shop::GlCogs, 1, "CR"}, {GlReturns, 6, "DR"},
                                                          {shop::GlVat, 3, "DR"},  {GlReturns, 3, "CR"},    {shop::GlSales, 2, "DR"}};
-    for (int t : {int(PosReturn)})
+    for (int t : {int(PosReturn), int(AccountReturn), int(LaybyReturn)})
         for (const auto& [acc, costType, side] : rows)
             db.execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)"),
                        {t, acc, costType, QString::fromLatin1(side)});

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlQuery>
 
 namespace qm::test::shop {
 
@@ -137,6 +138,19 @@ inline void makeAccountSale(pos::SaleState& s)
     s.party.accountId = kDebtorId;
     s.party.glDebtorAccountId = GlDebtors;
     s.tendered = QStringLiteral("0");
+}
+
+// A document's ledger rows as "account:debit:credit", by journal and line.
+inline QStringList ledgerRows(DbConnection& db, qint64 transNo)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
+                                         "ORDER BY JOURNALID, JOURNAL_LINENO"),
+                          {transNo});
+    while (q.next())
+        out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(2),
+                                              Money::fromVariant(q.value(2)).toString(2));
+    return out;
 }
 
 // The n-line basket the benchmark and the race tests sell: products in turn

@@ -6,6 +6,7 @@
 #include "platform/rawprint.h"
 #include "transactions/cashondelivery.h"
 #include "cod/codconversion.h"
+#include "sale/salesave.h"
 #include "codfixture.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -89,6 +90,8 @@ private slots:
     void transNoCheck_data();
     void transNoCheck();
     void convertsOnRows();
+    void theLedgerFollowsTheLines_data();
+    void theLedgerFollowsTheLines();
     void refusals_data();
     void refusals();
     void slipBytes();
@@ -176,9 +179,13 @@ void tst_CodConversion::convertsOnRows()
     QCOMPARE(e.balance(), m("212"));  // 100 + 120 - 8
     QCOMPARE(e.paid(kSale + 1), Money());
     QCOMPARE(std::get<Conversion>(out).accountSaleType, int(shop::AccountSale));
-    // The debtor's ledger account is debited with what the balance rose by,
-    // as an account sale debits it; no other journal and no new transaction.
-    QCOMPARE(e.ledgerRows(), QStringList{QStringLiteral("17|112.00|0.00|Acc-Sale|SLS-50|50")});
+    // The sale posts as an account sale would (the sale posted nothing as a
+    // cash-on-delivery sale: these lines were never saved through the
+    // till): the account sale type's journal of its amounts (the sales, its
+    // discount; no VAT code, no cost) and the debtor's ledger account
+    // debited with what the balance rose by; no new transaction.
+    QCOMPARE(e.ledgerRows(), (QStringList{QStringLiteral("12|0.00|120.00|Sale|SLS-50|50"), QStringLiteral("14|8.00|0.00|Sale|SLS-50|50"),
+                                          QStringLiteral("17|112.00|0.00|Acc-Sale|SLS-50|50")}));
     QCOMPARE(e.debtorLedger(), e.balance() - m("100"));
     QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS")).toInt(), 2);
     QCOMPARE(platform::rawPrintJobNames(QStringLiteral("POS")), QStringList{QStringLiteral("DrawerOpen")});
@@ -189,6 +196,66 @@ void tst_CodConversion::convertsOnRows()
     QVERIFY(printed.contains("\r\n999  1   @           0.00           0.00\r\n" + QByteArray(40, '-')));
     QVERIFY(!printed.contains(QByteArray("\x1bp", 2)));
     QVERIFY(printed.endsWith(QByteArray("\x1dV1\r\n")));
+}
+
+// A cash-on-delivery sale saved at the till, then put on the account: what
+// it posted as a cash-on-delivery sale is taken back and it posts as an
+// account sale does, so each account ends as if it had been sold on
+// account (the debtor's account debited, the sales and VAT credited, its
+// cost moved), whatever the two types' setups. Without the account sale
+// type's setup the debtor's debit would stand alone: the conversion posts
+// nothing and the sale's own journal stays.
+void tst_CodConversion::theLedgerFollowsTheLines_data()
+{
+    QTest::addColumn<bool>("codJournal");    // the COD OUT type has its setup
+    QTest::addColumn<bool>("accountSetup");  // the account sale type has its setup
+    QTest::newRow("a sale that posted its journal") << true << true;
+    QTest::newRow("a sale that posted nothing") << false << true;
+    QTest::newRow("no account sale setup: nothing posted") << true << false;
+}
+
+void tst_CodConversion::theLedgerFollowsTheLines()
+{
+    QFETCH(bool, codJournal);
+    QFETCH(bool, accountSetup);
+    Env e;
+    if (!codJournal) e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {int(shop::CodOut)});
+    // Two lines of 57.00 and 23.00 at 15 % VAT, cost 60 % of the price.
+    QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "23.00")};
+    SaleState s = shop::cashSale(lines);
+    s.tenderIndex = 2;
+    s.tenderTranType = shop::CodOut;
+    s.tendered = QStringLiteral("0");
+    s.delivery = DeliveryAddress{QStringLiteral("Moyo"), {}, QStringLiteral("0772")};
+    const qint64 sale = writeSale(e.db(), s, lines).transNo;
+    const QStringList sold = e.ledgerRows();
+    QCOMPARE(sold.isEmpty(), !codJournal);
+    if (!accountSetup) e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
+    const auto out = ProcessCodConversion(e.db(), e.form("a100", sale), {});
+    QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(e.balance(), m("180"));
+    if (!accountSetup) {
+        QCOMPARE(e.ledgerRows(), sold);
+        return;
+    }
+    const auto net = [&e](int account) {
+        return Money::fromVariant(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
+                                                               "WHERE ACCOUNTID = ?"),
+                                                {account}));
+    };
+    // VAT within 57.00 is 7.43 and within 23.00 3.00.
+    QCOMPARE(net(shop::GlDebtors), m("80"));
+    QCOMPARE(net(shop::GlSales), -m("69.57"));
+    QCOMPARE(net(shop::GlVat), -m("10.43"));
+    QCOMPARE(net(shop::GlCogs), m("48"));
+    QCOMPARE(net(shop::GlStock), -m("48"));
+    QCOMPARE(Money::fromVariant(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM ACC_GLTRANSACTIONS"))), Money());
+    // What the sale posted is taken back under its reference, as the
+    // conversion's first journal.
+    if (codJournal)
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE DETAILS = 'COD To Account' AND REF = ?"),
+                               {QStringLiteral("SLS-%1").arg(sale)}).toInt(),
+                 sold.size());
 }
 
 // Every refusal leaves the delivery, the lines and the balance as they were.

@@ -195,6 +195,8 @@ private slots:
     void cashReturnWritesTheWholeDocument();
     void accountReturn();
     void laybyReturn();
+    void creditNoteByTheReturnsOwnType_data();
+    void creditNoteByTheReturnsOwnType();
     void foreignRefundRate();
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
@@ -372,6 +374,51 @@ void tst_Returns::laybyReturn()
     const ReturnResult r2 = f.process();
     QCOMPARE(r2.outcome, ReturnOutcome::Saved);
     QCOMPARE(r2.written->refundRate, Rate(1));
+}
+
+// The credit note's journal goes by the type the return's rows carry, as a
+// sale's goes by its kind: a cash return's by the return type, a return on
+// account's by the account return type beside the credit on the debtor's
+// ledger account, a lay-by's by the lay-by return type. A type without
+// setup rows posts nothing, and then the debtor's credit neither (it would
+// stand alone); a cash refund still leaves its tender's cash book.
+void tst_Returns::creditNoteByTheReturnsOwnType_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("setup");
+    QTest::addColumn<QStringList>("rows");  // account:debit:credit, by journal and line
+    const QString sales = QStringLiteral("%1:30.00:0.00").arg(int(rt::GlReturns));
+    const QString cashBook = QStringLiteral("%1:0.00:30.00").arg(int(shop::GlCash));
+    QTest::newRow("cash") << "cash" << true << QStringList{cashBook, sales};
+    QTest::newRow("cash, no setup") << "cash" << false << QStringList{cashBook};
+    QTest::newRow("account") << "account" << true << QStringList{sales, QStringLiteral("%1:0.00:30.00").arg(int(shop::GlDebtors))};
+    QTest::newRow("account, no setup: no credit alone") << "account" << false << QStringList{};
+    QTest::newRow("lay-by") << "layby" << true << QStringList{sales};
+    QTest::newRow("lay-by, no setup") << "layby" << false << QStringList{};
+}
+
+void tst_Returns::creditNoteByTheReturnsOwnType()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, setup);
+    QFETCH(QStringList, rows);
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")}, [&](SaleState& s) {
+        if (kind == QLatin1String("account")) shop::makeAccountSale(s);
+    });
+    // Each return type names a setup row of its own; the kind's own type
+    // keeps one (the refund taken off the sales) or none.
+    const int own = kind == QLatin1String("cash") ? rt::PosReturn : kind == QLatin1String("account") ? rt::AccountReturn : rt::LaybyReturn;
+    e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE IN (?, ?, ?)"), {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)});
+    for (const int type : {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)})
+        if (type != own || setup)
+            e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, 5, 'DR', 1)"),
+                           {type, type == own ? int(rt::GlReturns) : int(shop::GlVat)});
+    QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
+    if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(shop::ledgerRows(e.db(), r.written->transNo), rows);
 }
 
 void tst_Returns::foreignRefundRate()

@@ -231,6 +231,8 @@ private slots:
     void accountPayments_data();
     void accountPayments();
     void paymentToAGoneAccountWritesNothing();
+    void paymentJournalsStandWhole_data();
+    void paymentJournalsStandWhole();
     void splitPaymentRecordsEachTender();
     void paymentsAtOnceKeepTheBalance();
     void saleLinks_data();
@@ -427,6 +429,14 @@ void tst_SaleSave::accountSale()
     QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("190"));
     QCOMPARE(docFieldMismatches(e.db()), 0);  // both sales' tender records
+    // Without the account sale type's setup the debit would stand alone:
+    // the sale posts nothing, its balance rises all the same.
+    e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
+    e.load(lines, s);
+    const SaveResult third = e.save();
+    QCOMPARE(third.outcome, SaveOutcome::SaleSaved);
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {third.sale->transNo}).toInt(), 0);
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("290"));
 }
 
 // An account without a balance row (the shop's A100, as an import leaves
@@ -1229,8 +1239,9 @@ void tst_SaleSave::accountPayments()
     // The payment types: cost type 5 (the amount paid) on a receipts account.
     e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
                                   "(11, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment'), (15, 'LAYBY PAYMENT', 'System', 6, 'Layby Payment')"));
-    e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (11, ?, 5, 'CR', 1)"),
-                   {int(shop::GlSales)});
+    e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (11, ?, 5, 'CR', 1), "
+                                  "(15, ?, 5, 'CR', 1)"),
+                   {int(shop::GlSales), int(shop::GlSales)});
     SaleState s = shop::cashSale({});
     s.tranTypes.accountPayment = QStringLiteral("11");
     s.tranTypes.laybyPayment = QStringLiteral("15");
@@ -1317,6 +1328,72 @@ void tst_SaleSave::accountPayments()
     QCOMPARE(mv(bal->value(0)), Money());
     QCOMPARE(mv(bal->value(1)), Money());
     QCOMPARE(mv(bal->value(2)), *Money::parse(balance));
+}
+
+// A payment's journal stands whole. A debtor's goes by the account payment
+// type, beside the credit on the debtor's ledger account; a lay-by's by the
+// lay-by payment type, whose setup holds both sides (a lay-by account has
+// no ledger account of its own), never by the account payment type's. A
+// type without setup rows posts nothing on the ledger's accounts, and then
+// the debtor's credit neither: only the tender's cash book keeps its row.
+void tst_SaleSave::paymentJournalsStandWhole_data()
+{
+    QTest::addColumn<bool>("layby");
+    QTest::addColumn<bool>("setup");
+    QTest::addColumn<QStringList>("rows");  // account:debit:credit, by journal and line
+    const QString cashBook = QStringLiteral("%1:80.00:0.00").arg(int(shop::GlCash));
+    QTest::newRow("debtor") << false << true
+                            << QStringList{cashBook, QStringLiteral("%1:80.00:0.00").arg(int(shop::GlDiscount)),
+                                           QStringLiteral("%1:0.00:80.00").arg(int(shop::GlDebtors))};
+    QTest::newRow("debtor, no setup: no credit alone") << false << false << QStringList{cashBook};
+    QTest::newRow("lay-by") << true << true
+                            << QStringList{cashBook, QStringLiteral("%1:80.00:0.00").arg(int(shop::GlDiscount)),
+                                           QStringLiteral("%1:0.00:80.00").arg(int(shop::GlStock))};
+    QTest::newRow("lay-by, no setup of its own") << true << false << QStringList{cashBook};
+}
+
+void tst_SaleSave::paymentJournalsStandWhole()
+{
+    QFETCH(bool, layby);
+    QFETCH(bool, setup);
+    QFETCH(QStringList, rows);
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
+                                  "(11, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment'), (15, 'LAYBY PAYMENT', 'System', 6, 'Layby Payment')"));
+    // The account payment type names the cash side only (the debtor's own
+    // row is the other); the lay-by payment type names both, the lay-by
+    // side here on the stock account.
+    if (setup) {
+        const int type = layby ? 15 : 11;
+        e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, 5, 'DR', 1)"),
+                       {type, int(shop::GlDiscount)});
+        if (layby)
+            e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (15, ?, 5, 'CR', 1)"),
+                           {int(shop::GlStock)});
+    }
+    if (layby) {
+        // Never the account payment type's cash side for a lay-by.
+        e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (11, ?, 5, 'DR', 1)"),
+                       {int(shop::GlVat)});
+    }
+    SaleState s = shop::cashSale({});
+    s.tranTypes.accountPayment = QStringLiteral("11");
+    s.tranTypes.laybyPayment = QStringLiteral("15");
+    s.accAmountPaid = QStringLiteral("80.00");
+    if (layby) {
+        e.db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, CURRENTBALANCE) VALUES (31, 'Dube', 300)"));
+        s.party.laybyAccountId = QStringLiteral("31");
+        s.party.toSpend = QStringLiteral("300.00");
+    } else {
+        e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"), {shop::kDebtorId});
+        shop::makeAccountSale(s);
+        s.party.currentBalance = QStringLiteral("500");
+    }
+    s.tendered = QStringLiteral("80.00");
+    e.load({}, s);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(shop::ledgerRows(e.db(), r.payment->transNo), rows);
 }
 
 // A payment of 80.00 split over cash (50.00, giving 5.00 change) and

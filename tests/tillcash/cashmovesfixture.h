@@ -5,7 +5,8 @@
 // is an operator. The trading day 10/03/2026 is open and the clock stands at
 // 18:30:00. Cash (8) posts to cash-book account 501 and the US dollar (3,
 // rate 2) to 503; the credit card (2) has no cash-book account. The cash
-// control account is 400, the accounting period of March is 7, the next
+// control account is 400; a pick-up's money goes to 410 (the pick-up
+// type's journal setup), the accounting period of March is 7, the next
 // document is 200 and the next journal 50. Raw jobs go to POS.prn in the
 // test's folder.
 #include "core/gates.h"
@@ -76,6 +77,7 @@ struct CashMovesFixture {
         db.execute("INSERT INTO ACC_JOURNALSETUP_TENDERS (TENDERTYPE, ACCOUNTID, JOURNALSIDE, USERID) VALUES (?, 501, 'DR', 1), "
                    "(?, 503, 'DR', 1)",
                    {kCashTender, kDollarTender});
+        db.execute("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (17, 410, 5, 'DR', 1)");
         db.execute("DELETE FROM ACC_ACCOUNTINGPERIODS");
         db.execute("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (7, ?, ?, 1)",
                    {QDate(2026, 3, 1), QDate(2026, 3, 31)});

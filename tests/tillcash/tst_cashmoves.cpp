@@ -5,7 +5,6 @@
 #include "cashmovesfixture.h"
 #include "core/formats.h"
 #include "documents/sliptext.h"
-#include "ledger/postingengine.h"
 #include "testmain.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/cashpickupslip.h"
@@ -35,12 +34,13 @@ QByteArray crlf(const QStringList& lines)
 const QString kCut = QStringLiteral("\x1d" "V1");
 const QByteArray kKick("\x1b" "p" "\x00" "\x19" "\xfa", 5);
 
-// "account:dr:cr:rate:line:journal:period:ref" of the ledger rows, by line.
+// "account:dr:cr:rate:line:journal:period:ref:details:branch:transno" of the
+// ledger rows, by journal and line.
 QStringList journal(DbConnection& db)
 {
     QStringList out;
     QSqlQuery q = db.exec("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, JOURNAL_LINENO, JOURNALID, PERIODID, REF, DETAILS, "
-                          "BRANCHNO, TRANSNO FROM ACC_GLTRANSACTIONS ORDER BY JOURNAL_LINENO");
+                          "BRANCHNO, TRANSNO FROM ACC_GLTRANSACTIONS ORDER BY JOURNALID, JOURNAL_LINENO");
     while (q.next())
         out << QStringLiteral("%1:%2:%3:%4:%5:%6:%7:%8:%9:%10:%11")
                    .arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(2), Money::fromVariant(q.value(2)).toString(2),
@@ -130,26 +130,48 @@ class TstCashMoves : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // One pick-up: its document line, its tender record, the counters taken
-    // and one balanced journal, then its slip after the drawer.
+    // and its journals, then its slip after the drawer. The money leaves the
+    // tender's cash book and, beside it, the cash control account; the
+    // pick-up type's setup names where it goes. Without that setup (or a
+    // control account) the control line would stand alone: the cash book's
+    // row is all that is written, and nothing at all for a tender without one.
     void pickUpWritesDocumentAndBalancedJournal_data()
     {
         QTest::addColumn<QString>("tender");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("tenderType");
         QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("setup");  // "": as the fixture has it; "no destination", "no control account"
         QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<int>("nextJournal");
         // account:dr:cr:rate:line:journal:period:ref:details:branch:transno
-        QTest::newRow("cash with its cash book") << "Cash" << "1,250.00" << kCashTender << "1"
-                                                 << QStringList{"400:1250.00:0.00:1:1:50:7:Cash-P-up-200:To bank:1:200",
-                                                                "501:0.00:1250.00:1:2:50:7:Cash Pick Up200:To bank:1:200"};
+        QTest::newRow("cash with its cash book") << "Cash" << "1,250.00" << kCashTender << "1" << ""
+                                                 << QStringList{"400:0.00:1250.00:1:1:50:7:Cash-P-up-200:To bank:1:200",
+                                                                "501:0.00:1250.00:1:2:50:7:Cash Pick Up200:To bank:1:200",
+                                                                "410:1250.00:0.00:1:2:51:7:Cash-P-up-200:To bank:1:200"}
+                                                 << 52;
         QTest::newRow("foreign tender: base value on the control line")
-            << "us dollar" << "100" << kDollarTender << "2"
-            << QStringList{"400:50.00:0.00:1:1:50:7:Cash-P-up-200:To bank:1:200", "503:0.00:100.00:2:2:50:7:Cash Pick Up200:To bank:1:200"};
-        QTest::newRow("base value halves to even") << "US DOLLAR" << "0.05" << kDollarTender << "2"
-                                                   << QStringList{"400:0.02:0.00:1:1:50:7:Cash-P-up-200:To bank:1:200",
-                                                                  "503:0.00:0.05:2:2:50:7:Cash Pick Up200:To bank:1:200"};
-        QTest::newRow("tender without a cash book: control line alone")
-            << "Credit Card" << "30" << kCardTender << "1" << QStringList{"400:30.00:0.00:1:1:50:7:Cash-P-up-200:To bank:1:200"};
+            << "us dollar" << "100" << kDollarTender << "2" << ""
+            << QStringList{"400:0.00:50.00:1:1:50:7:Cash-P-up-200:To bank:1:200", "503:0.00:100.00:2:2:50:7:Cash Pick Up200:To bank:1:200",
+                           "410:50.00:0.00:1:2:51:7:Cash-P-up-200:To bank:1:200"}
+            << 52;
+        QTest::newRow("base value halves to even") << "US DOLLAR" << "0.05" << kDollarTender << "2" << ""
+                                                   << QStringList{"400:0.00:0.02:1:1:50:7:Cash-P-up-200:To bank:1:200",
+                                                                  "503:0.00:0.05:2:2:50:7:Cash Pick Up200:To bank:1:200",
+                                                                  "410:0.02:0.00:1:2:51:7:Cash-P-up-200:To bank:1:200"}
+                                                   << 52;
+        QTest::newRow("tender without a cash book: no tender line")
+            << "Credit Card" << "30" << kCardTender << "1" << ""
+            << QStringList{"400:0.00:30.00:1:1:50:7:Cash-P-up-200:To bank:1:200", "410:30.00:0.00:1:2:51:7:Cash-P-up-200:To bank:1:200"}
+            << 52;
+        QTest::newRow("no setup for the pick-up type: the cash book's row alone")
+            << "Cash" << "1,250.00" << kCashTender << "1" << "no destination"
+            << QStringList{"501:0.00:1250.00:1:2:50:7:Cash Pick Up200:To bank:1:200"} << 51;
+        QTest::newRow("no cash control account: the cash book's row alone")
+            << "Cash" << "1,250.00" << kCashTender << "1" << "no control account"
+            << QStringList{"501:0.00:1250.00:1:2:50:7:Cash Pick Up200:To bank:1:200"} << 51;
+        QTest::newRow("neither a setup nor a cash book: no rows") << "Credit Card" << "30" << kCardTender << "1" << "no destination"
+                                                                  << QStringList{} << 50;
     }
     void pickUpWritesDocumentAndBalancedJournal()
     {
@@ -157,13 +179,18 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         QFETCH(int, tenderType);
         QFETCH(QString, rate);
+        QFETCH(QString, setup);
         QFETCH(QStringList, journal);
+        QFETCH(int, nextJournal);
         CashMovesFixture f;
+        if (setup == "no destination") f.db().execute("DELETE FROM ACC_JOURNALSETUP");
+        PickUpForm entered = form(tender, amount);
+        if (setup == "no control account") entered.controlAccountId = "0";
         QStringList calls;
         PickUpTender state;
         PickUpHooks hooks;
         hooks.openCashDrawer = [&] { calls << "drawer:" + f.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS").toString(); };
-        const auto saved = CashPickUp::save(f.db(), form(tender, amount), state, hooks);
+        const auto saved = CashPickUp::save(f.db(), entered, state, hooks);
         QVERIFY(saved);
         QCOMPARE(f.env.messages().texts(), QStringList());
         QCOMPARE(saved->transNo, qint64(200));
@@ -172,8 +199,9 @@ private Q_SLOTS:
         // The drawer opens once everything is committed.
         QCOMPARE(calls, QStringList{"drawer:" + QString::number(journal.size())});
         QCOMPARE(f.footprint(), QStringLiteral("TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=%1 TILLFLOAT=0 CASHDRAWER_LOG=0 "
-                                               "next=201/51")
-                                    .arg(journal.size()));
+                                               "next=201/%2")
+                                    .arg(journal.size())
+                                    .arg(nextJournal));
         const Money typed = *typedAmount(amount);
         const auto t = f.db().firstRow("SELECT BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, QUANTITY, LINETOTAL, ACC_PAYMENT, "
                                        "CORPORATEMEMBER, COMMENT, TILLNO, TRANSNO, TRANSLINENO, DOCNO, USERID, AUTHORIZEDBY, TIMETRANS, TTIME "
@@ -209,10 +237,11 @@ private Q_SLOTS:
         QCOMPARE(tt->value(8).toInt(), 1);
         QCOMPARE(tt->value(9).toInt(), 3);
         QCOMPARE(tst_cashmoves::journal(f.db()), journal);
-        // Balanced in base currency: the control line's debit is the tender
-        // line's credit at its rate, to the cent.
-        if (journal.size() == 2)
-            QCOMPARE(ledger::baseAtRate(typed, *Rate::parse(rate)), *Money::parse(journal.at(0).section(QLatin1Char(':'), 1, 1)));
+        // The ledger's accounts balance, the cash books (501, 503) left
+        // aside: the control line's credit is the debit where the money went.
+        const auto ledgerSums = f.db().firstRow("SELECT COALESCE(SUM(DR_AMOUNT), 0), COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
+                                                "WHERE ACCOUNTID NOT IN (501, 503)");
+        QCOMPARE(Money::fromVariant(ledgerSums->value(0)), Money::fromVariant(ledgerSums->value(1)));
         QCOMPARE(f.jobs(), QStringList{"CashOut"});
     }
 
@@ -245,9 +274,9 @@ private Q_SLOTS:
         hooks.openCashDrawer = [] {};
         QCOMPARE(CashPickUp::save(f.db(), form("Cash", "10"), state, hooks)->transNo, qint64(200));
         QCOMPARE(CashPickUp::save(f.db(), form("Cash", "20", "17"), state, hooks)->transNo, qint64(201));
-        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 2);
+        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 4);
         QCOMPARE(f.db().scalar("SELECT DOCNO FROM TRANSACTIONS WHERE TRANSNO = 201").toInt(), 17);
-        QCOMPARE(f.footprint(), "TRANSACTIONS=2 TRANSACTIONTOTALS=2 ACC_GLTRANSACTIONS=4 TILLFLOAT=0 CASHDRAWER_LOG=0 next=202/52");
+        QCOMPARE(f.footprint(), "TRANSACTIONS=2 TRANSACTIONTOTALS=2 ACC_GLTRANSACTIONS=6 TILLFLOAT=0 CASHDRAWER_LOG=0 next=202/54");
     }
 
     // The slip files at both widths and the job that prints them: the kick
@@ -352,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(CashPickUp::save(f.db(), form("Cash", "10"), state));
         QCOMPARE(f.env.messages().texts(), QStringList{"Failed to open non fiscal receipt: 3"});
         QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, (QStringList{"SetUp(1|9600|3|1000)", "OpenBon(|)", "CloseSerialPort()"}));
-        QCOMPARE(f.footprint(), "TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=2 TILLFLOAT=0 CASHDRAWER_LOG=0 next=201/51");
+        QCOMPARE(f.footprint(), "TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=3 TILLFLOAT=0 CASHDRAWER_LOG=0 next=201/52");
     }
 
     // The float: one row per operator, replaced by the next save, and its
@@ -501,7 +530,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("footprint");
         QTest::newRow("pick-up") << Action::PickUp << "Cash pick-up 200 has been saved, but printing failed:\r57 Device I/O error"
-                                 << "TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=2 TILLFLOAT=0 CASHDRAWER_LOG=0 next=201/51";
+                                 << "TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=3 TILLFLOAT=0 CASHDRAWER_LOG=0 next=201/52";
         QTest::newRow("no-sale opening") << Action::NoSale << "The no-sale opening has been saved, but printing failed:\r57 Device I/O error"
                                          << "TRANSACTIONS=0 TRANSACTIONTOTALS=0 ACC_GLTRANSACTIONS=0 TILLFLOAT=0 CASHDRAWER_LOG=1 next=200/50";
     }
@@ -600,8 +629,8 @@ private Q_SLOTS:
         test::LockHolder holder(f.env);
         holder.db->exec(holder.db->dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
         QCOMPARE(runTwoWorkers(f, "pickup", holder), (QStringList{"200", "201"}));
-        QCOMPARE(f.footprint(), "TRANSACTIONS=2 TRANSACTIONTOTALS=2 ACC_GLTRANSACTIONS=4 TILLFLOAT=0 CASHDRAWER_LOG=0 next=202/52");
-        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 2);
+        QCOMPARE(f.footprint(), "TRANSACTIONS=2 TRANSACTIONTOTALS=2 ACC_GLTRANSACTIONS=6 TILLFLOAT=0 CASHDRAWER_LOG=0 next=202/54");
+        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 4);
         QCOMPARE(Money::fromVariant(f.db().scalar("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS")), Money(300));
     }
 

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(row->value(3).toString(), "To bank");
         QCOMPARE(row->value(4).toInt(), 3);  // the opening's authoriser
         QCOMPARE(f.db().scalar("SELECT AUTHORIZEDBY FROM TRANSACTIONTOTALS").toInt(), 3);
-        const auto glRow = f.db().firstRow("SELECT ACCOUNTID, DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
+        const auto glRow = f.db().firstRow("SELECT ACCOUNTID, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
         QCOMPARE(glRow->value(0).toInt(), 400);  // the cash control account
         QCOMPARE(Money::fromVariant(glRow->value(1)), Money(625));
         // Ready for the next pick-up; the tender stays, and the keys are in

@@ -1,0 +1,594 @@
+// The demo's ledger through every kind of document the program writes: the
+// trial balance (every ledger account, the cash books' own rows kept beside
+// the cash control account left aside) is zero as the demo is made, and
+// stays zero after each document, whose own postings balance too. The demo's
+// setups give each document its rows: the till's cash book, where a pick-up's
+// money goes, the returns on account, the lay-bys and the conversion of a
+// cash-on-delivery sale. The documents the demo makes itself (deliveries,
+// returns to suppliers, write-offs, despatches, counts, stocktakes,
+// compounds, manufacturing orders, price changes, creditor and debtor
+// documents, journals and the cash book) are checked as it stands, and each
+// kind is written again here; the pharmacy's scripts, Z charge and
+// remittance are the supervisor's guide's steps (tst_demoshop).
+#include "cod/codconversion.h"
+#include "cod/codpayment.h"
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+#include "creditors/creditorforms.h"
+#include "creditors/creditorjournals.h"
+#include "creditors/creditorpayments.h"
+#include "customers/loyaltyfunding.h"
+#include "debtors/debtorjournals.h"
+#include "debtors/debtorpayments.h"
+#include "debtors/debtorpostings.h"
+#include "demoseed.h"
+#include "ledger/cashbook.h"
+#include "ledger/chartofaccounts.h"
+#include "ledger/journalstore.h"
+#include "platform/rawprint.h"
+#include "returns/returns.h"
+#include "sale/salesave.h"
+#include "stock/cyclecount.h"
+#include "stock/exitconfirmation.h"
+#include "stock/goodsreceived.h"
+#include "stock/ibtdespatch.h"
+#include "stock/pricechange.h"
+#include "stock/purchasereturns.h"
+#include "stock/writeoffs.h"
+#include "testmain.h"
+#include "testsession.h"
+#include "testsupport.h"
+#include "tillcash/cashpickup.h"
+#include "tillcash/cashup.h"
+#include "tillcash/tillfloat.h"
+#include "tillcash/zread.h"
+#include "transactions/cashondelivery.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace tst_demoledger {
+
+using namespace qm;
+
+Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+Money totalOf(const QList<pos::SaleLine>& lines)
+{
+    Money sum;
+    for (const pos::SaleLine& l : lines) sum += l.exactTotal();
+    return sum;
+}
+
+// The ledger's accounts: every account but the cash books.
+const QString kLedger = QStringLiteral("FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                                       "WHERE COALESCE(A.ISCASHACC, 0) = 0");
+
+// The trial balance: debits less credits over the ledger's accounts.
+Money trialBalance(DbConnection& db)
+{
+    return Money::fromVariant(db.scalar(QStringLiteral("SELECT COALESCE(SUM(G.DR_AMOUNT), 0) - COALESCE(SUM(G.CR_AMOUNT), 0) ") + kLedger));
+}
+
+// The documents (by transaction number) whose ledger rows do not balance,
+// with their debits less credits.
+QStringList unbalancedDocuments(DbConnection& db)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT G.TRANSNO, SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) ") + kLedger +
+                          QStringLiteral(" AND G.TRANSNO <> 0 GROUP BY G.TRANSNO ORDER BY G.TRANSNO"));
+    while (q.next())
+        if (const Money off = Money::fromVariant(q.value(1)); !off.isZero()) out << q.value(0).toString() + ": " + off.toString(2);
+    return out;
+}
+
+// A stock line of the main warehouse to sell, return, count and reprice.
+struct Stocked {
+    int code = 0;
+    QString name;
+    Quantity pack;
+    Money selling, priceB4Tax, cost;
+    int taxCode = 0;
+    Money taxPercent;
+    int supplierCode = 0;
+};
+
+class TstDemoLedger : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    QString branch;
+    QList<Stocked> stocked;
+    QStringList wrong;  // what each document left out of balance
+
+    DbConnection& db() { return env->db(); }
+    int type(const char* description)
+    {
+        return db().scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = ?"), {QString::fromLatin1(description)}).toInt();
+    }
+    int debtor(const char* accountNo)
+    {
+        return db().scalar(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = ?"), {QString::fromLatin1(accountNo)}).toInt();
+    }
+
+    // After each document: the trial balance still zero, every document's
+    // postings balanced.
+    void check(const QString& document)
+    {
+        if (const Money off = trialBalance(db()); !off.isZero()) wrong << document + ": the trial balance is " + off.toString(2);
+        if (const QStringList docs = unbalancedDocuments(db()); !docs.isEmpty())
+            wrong << document + ": documents out of balance " + docs.join(QStringLiteral(", "));
+    }
+
+    pos::SaleLine saleLine(const Stocked& s, const char* quantity = "1") const
+    {
+        pos::SaleLine l;
+        l.productCode = s.code;
+        l.description = s.name;
+        l.packSize = s.pack;
+        l.quantity = *Quantity::parse(QString::fromLatin1(quantity));
+        l.price = s.selling;
+        l.priceExVat = s.priceB4Tax;
+        l.cost = s.cost;
+        l.vatCode = s.taxCode;
+        l.warehouse = 1;
+        return l;
+    }
+
+    // The sale screen's values for a sale of these lines in a tender of
+    // the till's list (its exact total tendered), as the screen opens.
+    pos::SaleState saleOf(const QList<pos::SaleLine>& lines, const char* tender)
+    {
+        pos::SaleState s;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE WHERE MODULE = 'POS' ORDER BY TRANTYPE"));
+        while (q.next()) {
+            s.tenderIds << q.value(0).toInt();
+            s.tenders << q.value(1).toString();
+        }
+        s.tenderIndex = int(s.tenders.indexOf(QString::fromLatin1(tender)));
+        s.tenderTranType = s.tenderIds.value(s.tenderIndex);
+        s.tenderExchange = QStringLiteral("1");
+        s.tranTypes.accountSale = QString::number(type("ACCOUNT SALE"));
+        s.tranTypes.accountPayment = QString::number(type("ACCOUNT PAYMENT"));
+        s.tranTypes.accountReturn = QString::number(type("ACCOUNT RETURN"));
+        s.tranTypes.laybySale = QString::number(type("LAYBY SALE"));
+        s.tranTypes.laybyPayment = QString::number(type("LAYBY PAYMENT"));
+        s.tranTypes.laybyReturn = QString::number(type("LAYBY RETURN"));
+        s.totals.sum = totalOf(lines);
+        s.totals.netTotal = s.totals.sum;
+        s.tendered = s.totals.sum.toString(2);
+        return s;
+    }
+    void onAccount(pos::SaleState& s, const char* accountNo)
+    {
+        s.party.accountNo = QString::fromLatin1(accountNo);
+        s.party.accountId = debtor(accountNo);
+        s.party.glDebtorAccountId = db().scalar(QStringLiteral("SELECT GLACCOUNTID FROM DEBTORS WHERE ACCOUNTID = ?"), {s.party.accountId}).toInt();
+        s.tendered = QStringLiteral("0");
+    }
+    // A return of a sale's lines, whole.
+    pos::ReturnJob returnOf(qint64 saleTransNo, const QList<pos::SaleLine>& lines, pos::ReturnKind kind)
+    {
+        pos::ReturnJob j;
+        j.saleTransNo = saleTransNo;
+        j.kind = kind;
+        j.returnType = type("POS RETURN");
+        j.refundTender = type("CASH");
+        j.refundTenderRate = Rate(1);
+        j.accountReturnType = type("ACCOUNT RETURN");
+        j.laybyReturnType = type("LAYBY RETURN");
+        j.authoriserId = 3;
+        j.reason = QStringLiteral("Damaged");
+        for (int i = 0; i < lines.size(); ++i) {
+            pos::SaleLine l = lines.at(i);
+            l.returnOfLine = i + 1;
+            j.lines << l;
+        }
+        return j;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::resetTestSession();
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, test::demoShopSeed());
+        branch = db().scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0")).toString();
+        // The till operator at till 1 of the demo branch; slips go to a file.
+        platform::setRawPrintFolder(env->folder());
+        test::editSession([&](Session& s) {
+            s.user.id = 2;
+            s.user.fullName = QStringLiteral("Till Operator");
+            s.tillNo = 1;
+            s.branch.branchNo = branch;
+            s.branch.name = QStringLiteral("Demo Branch");
+            s.printers.pos = QStringLiteral("POS");
+        });
+        stocked.clear();
+        wrong.clear();
+        QSqlQuery q = db().exec(db().dialect().limit(
+            QStringLiteral("SELECT M.PRODUCTCODE, P.PRODUCTNAME, M.PACKSIZE, M.SELLINGPRICE, M.PRICEB4TAX, M.COSTPRICE, P.TAXCODE, "
+                           "T.TAXAMOUNT, P.SUPPLIERCODE FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
+                           "LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE WHERE M.WAREHOUSEID = 1 AND M.PRODUCTCODE > 10 "
+                           "AND M.QUANTITY >= 30 AND M.COSTPRICE > 0 AND M.SELLINGPRICE > M.COSTPRICE AND P.SUPPLIERCODE IN "
+                           "(SELECT SUPPLIERCODE FROM CREDITOR_BALS) ORDER BY T.TAXAMOUNT DESC, M.PRODUCTCODE, M.PACKSIZE"),
+            4));
+        while (q.next())
+            stocked << Stocked{q.value(0).toInt(),          q.value(1).toString(),         Quantity::fromVariant(q.value(2)),
+                               Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)),
+                               q.value(6).toInt(),           Money::fromVariant(q.value(7)), q.value(8).toInt()};
+    }
+    void cleanup()
+    {
+        platform::setRawPrintFolder(QString());
+        env.reset();
+    }
+
+    // The till's documents: sales in every tender, on account, on lay-by and
+    // on delivery, payments into an account and a lay-by, returns of each
+    // kind, pick-ups, a float, a delivery paid and one put on an account,
+    // loyalty points funded, and the day's Z reading.
+    void theTillsDocumentsKeepTheTrialBalanceAtZero()
+    {
+        QVERIFY(stocked.size() >= 2);
+        check(QStringLiteral("the demo as made"));
+        const QList<pos::SaleLine> basket{saleLine(stocked[0]), saleLine(stocked[1], "2")};
+        const auto sell = [&](const QString& what, pos::SaleState s) {
+            const pos::WrittenSale w = pos::writeSale(db(), s, basket);
+            check(what);
+            return w.transNo;
+        };
+
+        const qint64 cashSale = sell(QStringLiteral("a cash sale"), saleOf(basket, "Cash"));
+        sell(QStringLiteral("a card sale"), saleOf(basket, "Credit Card"));
+        sell(QStringLiteral("a mobile money sale"), saleOf(basket, "Mobile Money"));
+        {
+            pos::SaleState dollars = saleOf(basket, "US Dollar");
+            dollars.tenderExchange = db().scalar(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = 3")).toString();
+            dollars.tendered = totalOf(basket).mul(*Rate::parse(dollars.tenderExchange)).rounded(2).toString(2);
+            sell(QStringLiteral("a sale in dollars"), dollars);
+        }
+        {
+            pos::SaleState split = saleOf(basket, "Cash");
+            const Money total = totalOf(basket);
+            const Money half = (total / 2).rounded(2);
+            split.splitTenders = {pos::SplitTender{QStringLiteral("Cash"), Rate(1), half, type("CASH")},
+                                  pos::SplitTender{QStringLiteral("Credit Card"), Rate(1), total - half, type("CREDIT CARD")}};
+            sell(QStringLiteral("a sale split over cash and a card"), split);
+        }
+        pos::SaleState accountSale = saleOf(basket, "Cash");
+        onAccount(accountSale, "ACC001");
+        const qint64 onAccountSale = sell(QStringLiteral("a sale on account"), accountSale);
+
+        // A lay-by: its sale, a payment into it and a return of it.
+        db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, "
+                                    "CURRENTBALANCE) VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harbour City', '0772000111', 1, 0)"));
+        pos::SaleState layby = saleOf(basket, "Cash");
+        layby.party.laybyAccountId = QStringLiteral("1");
+        layby.tendered = QStringLiteral("0");
+        const qint64 laybySale = sell(QStringLiteral("a lay-by sale"), layby);
+        {
+            pos::SaleState pay = saleOf({}, "Cash");
+            pay.party.laybyAccountId = QStringLiteral("1");
+            pay.accAmountPaid = QStringLiteral("3.00");
+            pay.tendered = QStringLiteral("5.00");
+            pos::writeAccountPayment(db(), pay);
+            check(QStringLiteral("a lay-by payment"));
+        }
+        {
+            pos::SaleState pay = saleOf({}, "Cash");
+            onAccount(pay, "ACC002");
+            pay.accAmountPaid = QStringLiteral("20.00");
+            pay.tendered = QStringLiteral("20.00");
+            pos::writeAccountPayment(db(), pay);
+            check(QStringLiteral("an account payment"));
+        }
+        pos::writeReturn(db(), returnOf(cashSale, basket, pos::ReturnKind::Cash));
+        check(QStringLiteral("a cash return"));
+        {
+            pos::ReturnJob j = returnOf(onAccountSale, basket, pos::ReturnKind::Account);
+            j.accountId = accountSale.party.accountId;
+            j.accountNo = accountSale.party.accountNo;
+            j.glDebtorAccountId = accountSale.party.glDebtorAccountId;
+            pos::writeReturn(db(), j);
+            check(QStringLiteral("a return on account"));
+        }
+        {
+            pos::ReturnJob j = returnOf(laybySale, basket.mid(1), pos::ReturnKind::Layby);
+            j.lines.first().returnOfLine = 2;
+            j.laybyAccountId = 1;
+            pos::writeReturn(db(), j);
+            check(QStringLiteral("a lay-by return"));
+        }
+
+        // Pick-ups in each kind of tender, a float, loyalty points funded.
+        for (const char* tender : {"Cash", "US Dollar", "Credit Card"}) {
+            tillcash::PickUpTender resolved;
+            tillcash::PickUpForm form;
+            form.tenderText = QString::fromLatin1(tender);
+            form.amount = QStringLiteral("20.00");
+            form.docNo = QStringLiteral("1");
+            form.comment = QStringLiteral("To the safe");
+            form.controlAccountId = tillcash::CashPickUp::controlAccountId(db());
+            form.authorisedBy = 3;
+            QVERIFY(tillcash::CashPickUp::save(db(), form, resolved, {[] {}, {}}));
+            check(QStringLiteral("a pick-up in ") + form.tenderText);
+        }
+        QCOMPARE(tillcash::TillFloat::save(db(), {2, QStringLiteral("Till Operator"), QStringLiteral("100")}), tillcash::TillFloat::Refusal::None);
+        check(QStringLiteral("a till float"));
+        {
+            pos::Funding f;
+            f.customerId = 1;
+            f.clientId = db().scalar(QStringLiteral("SELECT CLIENTID FROM BRANCHES WHERE LOCAL = 1")).toInt();
+            f.tenderId = type("CASH");
+            f.prefund = Money(10);
+            QCOMPARE(pos::fundLoyaltyPoints(db(), f).outcome, pos::FundingOutcome::Funded);
+            check(QStringLiteral("loyalty points funded"));
+        }
+
+        // Deliveries: one paid in cash, one put on an account.
+        QList<qint64> deliveries;
+        for (int i = 0; i < 2; ++i) {
+            pos::SaleState cod = saleOf(basket, "COD OUT");
+            cod.tendered = QStringLiteral("0");
+            cod.delivery = pos::DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Alice"), QStringLiteral("555 1001")};
+            deliveries << sell(QStringLiteral("a cash-on-delivery sale"), cod);
+        }
+        {
+            const auto d = pos::CashOnDelivery::find(db(), deliveries[0]);
+            QVERIFY(d);
+            pos::CodPayment p;
+            p.deliveryNo = deliveries[0];
+            p.tender = QStringLiteral("Cash");
+            p.tenderType = type("CASH");
+            p.codType = pos::codPaymentType(db());
+            p.paying = d->transTotal;
+            p.tendered = d->transTotal;
+            pos::postCodPayment(db(), p, {2, 0, Clock::today()});
+            check(QStringLiteral("a delivery paid"));
+        }
+        {
+            const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC003"));
+            QVERIFY(account);
+            pos::convertCodToAccount(db(), deliveries[1], *account, pos::accountSaleType(db()), 2, Clock::today());
+            check(QStringLiteral("a delivery put on an account"));
+        }
+
+        // The day's cash-up and Z reading.
+        const auto first = tillcash::CashUp::firstOfDay(db());
+        QVERIFY(first);
+        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db(), 2, *first, tillcash::CashUpMode::DayEnd);
+        for (auto& t : banked) t.banked = t.tenderId == type("CASH") ? Money(10) : Money();
+        QCOMPARE(tillcash::CashUp::save(db(), {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, {branch, 3, 3}),
+                 tillcash::CashUp::SaveResult::Saved);
+        env->messages().answer(MsgAnswer::Yes);
+        tillcash::ZRead::SaveInput z;
+        z.stamp = {branch, 3, 3};
+        z.medAidTranType = tillcash::medAidSalesTranType(db());
+        QCOMPARE(tillcash::ZRead::save(db(), z), tillcash::ZRead::SaveResult::Saved);
+        check(QStringLiteral("the Z reading"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+    }
+
+    // The back office's documents: debtor journals and a payment, a general
+    // journal and the cash book posted, a new ledger account with its
+    // opening balance, a creditor payment and journals, a delivery and a
+    // return to the supplier, write-offs, a despatch, a price change, a
+    // cycle count and a stock exit confirmed and one turned down.
+    void theBackOfficesDocumentsKeepTheTrialBalanceAtZero()
+    {
+        QVERIFY(stocked.size() >= 4);
+        const QDateTime now = Clock::now();
+        const QDate today = now.date();
+        check(QStringLiteral("the demo as made"));
+
+        const debtors::PostingClerk clerk{3, 1, branch};
+        for (const char* name : {"DEBIT JOURNAL", "CREDIT JOURNAL"}) {
+            const auto stored = debtors::DebtorJournals::store(db(), debtors::JournalInput{Money(12), debtor("ACC004"), type(name), 0}, clerk, now);
+            QVERIFY(std::holds_alternative<debtors::JournalStored>(stored));
+            check(QString::fromLatin1(name));
+        }
+        QVERIFY(std::holds_alternative<debtors::PaymentStored>(
+            debtors::DebtorPayments::store(db(), debtors::PaymentInput{Money(30), debtor("ACC004"), QStringLiteral("CHQ 2001")}, clerk, now)));
+        check(QStringLiteral("a debtor payment"));
+
+        const auto account = [&](const char* mainNo, const char* subNo) { return ledger::findAccount(db(), QString::fromLatin1(mainNo), QString::fromLatin1(subNo)).value().id; };
+        const auto line = [&](qint64 id, const char* number, const char* debit, const char* credit) {
+            ledger::JournalLine l;
+            l.date = today;
+            l.periodId = ledger::GetAccPeriodID(db(), today);
+            l.accountNo = QString::fromLatin1(number);
+            l.accountId = id;
+            l.details = QStringLiteral("Shop fittings");
+            l.ref = QStringLiteral("T-1");
+            l.debit = m(debit);
+            l.credit = m(credit);
+            return l;
+        };
+        const ledger::JournalWriter who{3, branch.toInt()};
+        {
+            QVector<ledger::JournalLine> lines{line(account("6000", "001"), "6000-001", "80", "0"), line(account("1200", "001"), "1200-001", "0", "80")};
+            for (int i = 0; i < lines.size(); ++i) lines[i].lineNo = i + 1;
+            const auto saved = ledger::JournalStore::save(db(), std::nullopt, lines, who);
+            QCOMPARE(ledger::JournalStore::post(db(), saved.journalId, lines, who), ledger::JournalStore::PostResult::Posted);
+            check(QStringLiteral("a general journal"));
+        }
+        for (const auto& [cashBook, rate] : {std::pair{"001", Rate(1)}, std::pair{"003", Rate(1)}}) {
+            QVector<ledger::JournalLine> lines{line(account("6000", "002"), "6000-002", "0", "15")};
+            lines[0].lineNo = 1;
+            const int book = int(account("1300", cashBook));
+            const auto saved = ledger::CashBook::save(db(), std::nullopt, book, lines, who);
+            QCOMPARE(ledger::CashBook::post(db(), saved.journalId, book, rate, lines, who), ledger::CashBook::PostResult::Posted);
+            check(QStringLiteral("the cash book 1300-") + QLatin1String(cashBook));
+        }
+        ledger::insertAccount(db(), QStringLiteral("6000"), QStringLiteral("003"), 4, QStringLiteral("Shop Fittings"), false);
+        check(QStringLiteral("a new ledger account"));
+
+        const creditors::Clerk buyer{1, 1, branch};
+        const int supplier = stocked[0].supplierCode;
+        QVERIFY(std::holds_alternative<creditors::PaymentStored>(creditors::CreditorPayments::store(db(), creditors::PaymentInput{Money(40), supplier}, buyer, now)));
+        check(QStringLiteral("a creditor payment"));
+        for (const char* name : {"CREDITOR DEBIT JOURNAL", "CREDITOR CREDIT JOURNAL"}) {
+            QVERIFY(std::holds_alternative<creditors::JournalStored>(
+                creditors::CreditorJournals::store(db(), creditors::JournalInput{Money(9), supplier, QString::fromLatin1(name)}, buyer, now)));
+            check(QString::fromLatin1(name));
+        }
+
+        // A delivery, and one pack of it back to the supplier.
+        {
+            const stock::ReceivingSettings settings = stock::loadReceivingSettings(db());
+            stock::GoodsReceivedNote n;
+            n.tranType = settings.tranType;
+            n.supplierCode = supplier;
+            n.currencyId = settings.currencyId.value_or(0);
+            n.userId = 1;
+            n.tillNo = 1;
+            n.branchNo = branch;
+            n.at = now;
+            stock::ReceiptLine l;
+            l.productCode = stocked[0].code;
+            l.description = stocked[0].name;
+            l.invoiceNo = QStringLiteral("INV-3001");
+            l.invoiceDate = today;
+            l.packSize = stocked[0].pack;
+            l.units = stocked[0].pack * Quantity(5);
+            l.cost = stocked[0].cost;
+            l.selling = stocked[0].selling;
+            l.priceB4Tax = stocked[0].priceB4Tax;
+            l.taxCode = stocked[0].taxCode;
+            l.taxPercent = stocked[0].taxPercent;
+            l.warehouse = 1;
+            n.lines = {l};
+            QVERIFY(std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(db(), n)));
+            check(QStringLiteral("goods received"));
+        }
+        {
+            stock::ReturnLine l;
+            l.productCode = stocked[0].code;
+            l.packSize = stocked[0].pack;
+            l.cost = stocked[0].cost.rounded(2, Rounding::HalfAwayFromZero);
+            l.selling = stocked[0].selling;
+            l.description = stocked[0].name;
+            l.supplierCode = supplier;
+            l.taxCode = stocked[0].taxCode;
+            l.units = stocked[0].pack;
+            l.invoiceNo = QStringLiteral("INV-3001");
+            l.invoiceDate = today;
+            stock::PurchaseReturnDocument d;
+            d.tranType = stock::loadPurchaseReturnSetup(db()).tranType;
+            d.supplierCode = supplier;
+            d.lines = {l};
+            d.userId = 1;
+            d.tillNo = 1;
+            d.branchNo = branch;
+            d.at = now;
+            QVERIFY(std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(db(), d)));
+            check(QStringLiteral("a purchase return"));
+        }
+
+        // Write-offs, one of them waiting for the exit confirmation.
+        const auto writeOff = [&](stock::WriteOffKind kind, const Stocked& s, bool waiting) {
+            stock::WriteOffLine l;
+            l.productCode = s.code;
+            l.packSize = s.pack;
+            l.cost = s.cost.rounded(2, Rounding::HalfAwayFromZero);
+            l.selling = s.selling;
+            l.description = s.name;
+            l.supplierCode = s.supplierCode;
+            l.units = Quantity(1);
+            stock::WriteOffDocument d;
+            d.kind = kind;
+            d.tranType = stock::loadWriteOffSetup(db(), kind).tranType;
+            d.reauthorize = waiting;
+            d.lines = {l};
+            d.userId = waiting ? 2 : 1;
+            d.authorisedBy = waiting ? 3 : 0;
+            d.tillNo = 1;
+            d.branchNo = branch;
+            d.at = now;
+            return std::holds_alternative<stock::SavedWriteOff>(stock::postWriteOff(db(), d));
+        };
+        for (const stock::WriteOffKind kind : stock::writeOffKinds()) {
+            QVERIFY(writeOff(kind, stocked[1], false));
+            check(QStringLiteral("a write-off"));
+        }
+        {
+            QVERIFY(writeOff(stock::WriteOffKind::Breakages, stocked[2], true));
+            check(QStringLiteral("a write-off waiting"));
+            const QList<stock::WaitingExit> exits = stock::WaitingExits(db());
+            QVERIFY(exits.size() >= 2);
+            QVERIFY(std::holds_alternative<stock::ConfirmedExit>(stock::ConfirmStockExit(db(), {exits[0].transNo, 1, 1, false, today})));
+            check(QStringLiteral("a stock exit confirmed"));
+            QVERIFY(std::holds_alternative<stock::DisConfirmedExit>(stock::DisConfirmStockExit(db(), {exits[1].transNo, 1, 1, false, today})));
+            check(QStringLiteral("a stock exit turned down"));
+        }
+
+        // A despatch to the second branch.
+        {
+            stock::DespatchDocument d;
+            d.tranType = stock::loadDespatchSetup(db()).tranType;
+            d.destination = db().scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE COALESCE(LOCAL, 0) = 0")).toString();
+            stock::DespatchLine l;
+            l.productCode = stocked[3].code;
+            l.packSize = stocked[3].pack;
+            l.packCost = stocked[3].cost.rounded(2, Rounding::HalfAwayFromZero);
+            l.packSelling = stocked[3].selling;
+            l.description = stocked[3].name;
+            l.taxCode = stocked[3].taxCode;
+            l.units = Quantity(1);
+            d.lines = {l};
+            d.userId = 1;
+            d.authorisedBy = 3;
+            d.tillNo = 1;
+            d.branchNo = branch;
+            d.at = now;
+            QVERIFY(std::holds_alternative<stock::SavedDespatch>(stock::postDespatch(db(), d)));
+            check(QStringLiteral("a despatch"));
+        }
+
+        // A cost raised, and a cycle count of two lines, one short and one over.
+        {
+            const auto found = stock::findLine(db(), catalogue::StockLineKey{stocked[3].code, stocked[3].pack, 1});
+            QVERIFY(found);
+            stock::PriceChangeSave c;
+            c.line = found->key;
+            c.prices = {found->cost + Money(1), found->priceB4Tax + Money(1), found->selling + Money(1)};
+            c.userId = 1;
+            c.authorisedBy = 3;
+            c.when = now;
+            QVERIFY(stock::saveLinePriceChange(db(), c));
+            check(QStringLiteral("a price change"));
+        }
+        {
+            stock::CycleCountCapture c;
+            c.userId = 2;
+            c.authorisedBy = 3;
+            c.when = now;
+            for (int i = 0; i < 2; ++i) {
+                stock::CycleCountLine l;
+                l.productCode = stocked[i].code;
+                l.productName = stocked[i].name;
+                l.packSize = stocked[i].pack;
+                l.systemQty = *stock::stockOnHand(db(), {stocked[i].code, stocked[i].pack, 1});
+                l.actualQty = l.systemQty + Quantity(i == 0 ? -2 : 1);
+                l.costPrice = stocked[i].cost;
+                c.lines << l;
+            }
+            stock::CycleCountPosting p;
+            p.cycleCountId = stock::saveCycleCount(db(), c).cycleCountId;
+            p.path = stock::CycleCountPath::Capture;
+            p.authorisedBy = 3;
+            p.markedBy = 2;
+            p.userId = 2;
+            p.branchNo = branch;
+            p.now = now;
+            stock::postCycleCount(db(), p);
+            check(QStringLiteral("a cycle count"));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+    }
+};
+
+}  // namespace tst_demoledger
+
+QM_TEST_MAIN(tst_demoledger::TstDemoLedger)
+#include "tst_demoledger.moc"
