@@ -2,6 +2,7 @@
 
 #include "core/answerfile.h"
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/settingsrow.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -59,8 +60,9 @@ bool isOneOf(QStringView name, std::initializer_list<const char*> names)
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw AppError::pathFileAccess();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
+    keepToOwner(f);
+    if (f.write(bytes) != bytes.size()) throw AppError::pathFileAccess();
 }
 
 }  // namespace zympayexchange

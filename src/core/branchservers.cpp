@@ -37,19 +37,21 @@ void setBranchServer(const QString& server)
     }
     QList<QPair<QString, QString>> lines;
     bool found = false;
-    readKeyValueFile(path, [&](const QString& key, const QString& value) {
-        if (key == QLatin1String("SERVER")) {
-            if (found) return;  // a repeated key: one line is enough
-            found = true;
-            lines.append({key, server});
-        } else {
-            lines.append({key, value});
-        }
-    });
+    readKeyValueFile(
+        path,
+        [&](const QString& key, const QString& value) {
+            if (key == QLatin1String("SERVER")) {
+                if (found) return;  // a repeated key: one line is enough
+                found = true;
+                lines.append({key, server});
+            } else {
+                lines.append({key, value});
+            }
+        },
+        1, LineWithoutEquals::SkipBlank);
     if (!found) lines.append({QStringLiteral("SERVER"), server});
+    // It may hold a password: the writer makes it this account's alone.
     writeKeyValueFile(path, lines);
-    // It may hold a password: readable by this account only.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace qm

@@ -71,8 +71,8 @@ void DataEnvironment::open(const QString& command, const QString& sql, const QVa
 {
     QSqlQueryModel* rs = recordset(command);
     if (!rs) throw AppError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    if (!m_connection || !m_connection->isOpen())
-        throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!m_connection) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    m_connection->checkOpen();
     QSqlQuery q(m_connection->database());
     if (!q.prepare(sql)) throw toAppError(q.lastError());
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));

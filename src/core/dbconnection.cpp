@@ -1,6 +1,7 @@
 #include "core/dbconnection.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/pgclient.h"
 
 #include <QAtomicInt>
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QDebug>
 #include <QSqlError>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 #include <memory>
@@ -77,7 +79,7 @@ void prepareSqliteFile(const QString& path, bool create)
     QDir().mkpath(fi.absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)
-        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        || !keepToOwner(f))
         throw AppError(75, QStringLiteral("Path/File access error: %1").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -182,20 +184,26 @@ DbConnection::~DbConnection() { close(); }
 
 bool DbConnection::isOpen() const
 {
-    return !m_name.isEmpty() && QSqlDatabase::database(m_name, false).isOpen();
+    if (m_name.isEmpty()) return false;
+    return engine() == Engine::PostgreSQL || QSqlDatabase::database(m_name, false).isOpen();
 }
 
-void DbConnection::close()
+void DbConnection::dropSession()
 {
+    // The session ends: its statements go with it.
     qDeleteAll(m_prepared);
     m_prepared.clear();
-    // The session ends: its statements go with it.
     m_kept.drop();
     m_toDeallocate.clear();
     if (m_side) PQfinish(m_side);
     m_side = nullptr;
     m_pg = nullptr;
     m_driver = nullptr;
+}
+
+void DbConnection::close()
+{
+    dropSession();
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -234,9 +242,42 @@ bool isStalePlan(const QString& code) { return code == QLatin1String("0A000"); }
 
 }  // namespace
 
-void DbConnection::checkOpen() const
+void DbConnection::checkOpen()
 {
     if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    resumeSession();
+}
+
+void DbConnection::resumeSession()
+{
+    if (engine() != Engine::PostgreSQL || m_depth > 0 || m_resuming) return;
+    if (m_pg && !pg::sessionEnded(m_pg)) return;
+    m_resuming = true;
+    const auto done = qScopeGuard([this] { m_resuming = false; });
+    dropSession();
+    QSqlDatabase db = database();
+    db.close();
+    if (!db.open()) {
+        const AppError e = toAppError(db.lastError());
+        throw AppError(e.number(), QStringLiteral("The connection to the database server was lost, and it cannot be made "
+                                                  "again now (%1). Try again once the server answers.")
+                                       .arg(e.description()));
+    }
+    m_pg = pg::connection(db);
+    m_driver = db.driver();
+    setStatementTimeout(m_statementTimeout);
+}
+
+AppError DbConnection::lostSessionError(const AppError& e) const
+{
+    if (engine() != Engine::PostgreSQL) return e;
+    // The socket closed, or the server's word that it ends the session
+    // (class 57P: shut down, terminated, database gone) read before that.
+    const bool lost = !m_pg || PQstatus(m_pg) != CONNECTION_OK || e.number().startsWith(QLatin1String("57P"));
+    if (!lost) return e;
+    return AppError(e.number(), QStringLiteral("The connection to the database server was lost (%1). %2The next command "
+                                               "connects again.")
+                                    .arg(e.description(), m_depth > 0 ? QStringLiteral("Nothing of this was saved. ") : QString()));
 }
 
 void DbConnection::markFailed()
@@ -249,7 +290,7 @@ void DbConnection::fail(const QSqlError& e) { fail(toAppError(e)); }
 void DbConnection::fail(const AppError& e)
 {
     markFailed();
-    throw e;
+    throw lostSessionError(e);
 }
 
 void DbConnection::PgResultFree::operator()(pg_result* r) const { PQclear(r); }
@@ -609,6 +650,7 @@ bool DbConnection::tableExists(const QString& table) const
 
 bool DbConnection::columnExists(const QString& table, const QString& column)
 {
+    checkOpen();
     QString name = table;
     if (engine() == Engine::PostgreSQL) name = table.toLower();
     const QSqlRecord r = database().record(name);
@@ -664,6 +706,7 @@ pg_conn* DbConnection::sideSession()
 
 void DbConnection::setStatementTimeout(int seconds)
 {
+    m_statementTimeout = seconds;
     if (engine() == Engine::PostgreSQL)
         exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000)).finish();
 }

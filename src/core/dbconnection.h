@@ -48,7 +48,19 @@ public:
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 
+    // Whether the program holds this connection (opened, not closed). A
+    // PostgreSQL session the server ended (a restart of the server, or the
+    // session terminated) while no transaction was open counts as held: the
+    // next statement opens it again with the same settings, so the
+    // workstation carries on without logging in again. A document being
+    // written when the session ended fails whole, with a message saying the
+    // connection was lost; the statement after it opens the session again.
     bool isOpen() const;
+    // Throws 3704 when the connection is closed; opens a lost session again
+    // (see isOpen) when no transaction is open. Every statement run here
+    // does it first; code that runs a statement on database() itself calls
+    // it before.
+    void checkOpen();
     void close();
     const DbSettings& settings() const { return m_settings; }
     const Dialect& dialect() const { return m_dialect; }
@@ -156,7 +168,11 @@ private:
     // Releases the statements the cache let go, once no transaction is open
     // (a failed one would refuse their deallocation).
     void releaseRetired();
-    void checkOpen() const;
+    void resumeSession();
+    // Lets the session's statements and its side session go (it ended).
+    void dropSession();
+    // The error of a statement whose session the server ended: said plainly.
+    AppError lostSessionError(const AppError& e) const;
     // Marks an open transaction failed: it rolls back at its end.
     void markFailed();
     [[noreturn]] void fail(const QSqlError& e);
@@ -187,6 +203,8 @@ private:
     // values as parameters, no statement text to parse at each run).
     pg_conn* m_pg = nullptr;
     pg_conn* m_side = nullptr;
+    int m_statementTimeout = 0;
+    bool m_resuming = false;
     const QSqlDriver* m_driver = nullptr;
     bool m_direct = true;
     int m_directSerial = 0;

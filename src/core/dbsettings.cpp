@@ -12,16 +12,26 @@
 namespace qm {
 
 namespace {
+// A whole number from the file, or an error naming its key.
+int wholeNumber(const QString& key, const QString& value)
+{
+    try {
+        return toInt32(value);
+    } catch (const AppError& e) {
+        throw AppError(e.number(), QStringLiteral("%1 (Database.ini: %2=%3)").arg(e.description(), key, value));
+    }
+}
+
 void apply(DbSettings& s, const QString& key, const QString& value)
 {
     if (key == QLatin1String("DRIVER")) s.driver = value.trimmed().toUpper();
     else if (key == QLatin1String("DATABASE")) s.database = value;
     else if (key == QLatin1String("SERVER")) s.server = value;
-    else if (key == QLatin1String("PORT")) s.port = value.trimmed().isEmpty() ? 0 : toInt32(value);
+    else if (key == QLatin1String("PORT")) s.port = value.trimmed().isEmpty() ? 0 : wholeNumber(key, value);
     else if (key == QLatin1String("DSN")) s.dsn = value;
     else if (key == QLatin1String("UID")) s.user = value;
     else if (key == QLatin1String("PWD")) s.password = value;
-    else if (key == QLatin1String("TIMEOUT")) s.timeoutSeconds = toInt32(value);
+    else if (key == QLatin1String("TIMEOUT")) s.timeoutSeconds = wholeNumber(key, value);
     else if (key == QLatin1String("SSLMODE")) {
         static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
                                        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
@@ -40,10 +50,14 @@ DbSettings DbSettings::load()
     bool userGiven = false;
     const QString path = Workstation::path(fileName());
     if (QFile::exists(path)) {
-        readKeyValueFile(path, [&](const QString& k, const QString& v) {
-            if (k == QLatin1String("UID")) userGiven = true;
-            apply(s, k, v);
-        });
+        // (a blank line is passed over: the file is the IT person's, written by hand)
+        readKeyValueFile(
+            path,
+            [&](const QString& k, const QString& v) {
+                if (k == QLatin1String("UID")) userGiven = true;
+                apply(s, k, v);
+            },
+            1, LineWithoutEquals::SkipBlank);
     }
     for (const char* key : {"DRIVER", "DATABASE", "SERVER", "PORT", "DSN", "UID", "PWD", "TIMEOUT", "SSLMODE"}) {
         const QByteArray env = QByteArray("QUILLOMART_DB_") + key;

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
+#include "core/ownerfiles.h"
 #include "core/sessionwriter.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -120,7 +121,7 @@ void initialiseCardTerminal(DbConnection& db)
     const QString request = QDir(Workstation::eftExchangeFolder()).filePath(QStringLiteral("EftRequest.xml"));
     QFile f(request);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    keepToOwner(f);
     f.write(line.toUtf8() + "\r\n");
     f.close();
     if (companionStarter()) companionStarter()(Workstation::eftCompanion(), {request});

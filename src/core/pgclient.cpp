@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QTime>
 #include <cstdlib>
+#include <poll.h>
 
 namespace qm {
 
@@ -42,6 +43,20 @@ PGconn* connection(const QSqlDatabase& db)
     // Qt names the handle's type after libpq's struct.
     PGconn* conn = driverHandle<PGconn*>(db, "pg_conn*");
     return conn ? conn : driverHandle<PGconn*>(db, "PGconn*");
+}
+
+bool sessionEnded(PGconn* conn)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK) return true;
+    pollfd socket{PQsocket(conn), POLLIN, 0};
+    // (a bounded number of reads: the notice, then the end of the stream;
+    // rows on their way keep it readable a while)
+    for (int read = 0; read < 8 && PQstatus(conn) == CONNECTION_OK; ++read) {
+        socket.revents = 0;
+        if (poll(&socket, 1, 0) <= 0) break;
+        if (!PQconsumeInput(conn)) break;
+    }
+    return PQstatus(conn) != CONNECTION_OK;
 }
 
 bool ready(PGconn* conn)

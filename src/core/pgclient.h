@@ -70,6 +70,11 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 PGconn* connection(const QSqlDatabase& db);
 // Whether the connection is ready for a statement of ours (as above).
 bool ready(PGconn* conn);
+// Whether the server has ended this session (it restarted, or the session
+// was terminated): it sends a last notice and closes the socket. What waits
+// on the socket is read into libpq's buffer without waiting for more (rows
+// of a statement not yet read to its end stay there for their reader).
+bool sessionEnded(PGconn* conn);
 
 // "?" placeholders outside quoted text become $1, $2, ...
 QByteArray numberedPlaceholders(const QString& sql);

@@ -449,7 +449,7 @@ std::unique_ptr<RowReader::Source> keptSource(DbConnection& db, const QString& s
 
 RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& binds, Preparation preparation) : m_db(&db)
 {
-    if (!db.isOpen()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    db.checkOpen();
     if (preparation == Kept) {
         m_source = keptSource(db, sql, binds);
         return;
@@ -462,9 +462,9 @@ RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& b
         case Engine::PostgreSQL: m_source = pgSource(db.m_pg, db.m_driver, sql, binds); break;
         case Engine::SqlServer: break;
         }
-    } catch (const AppError&) {
+    } catch (const AppError& e) {
         statementFailed();
-        throw;
+        throw db.lostSessionError(e);
     }
     // db.exec marks the transaction itself when it fails.
     if (!m_source) m_source = std::make_unique<QuerySource>(db, sql, binds);
@@ -548,8 +548,9 @@ bool RowReader::next()
 {
     try {
         return m_source->next();
-    } catch (const AppError&) {
+    } catch (const AppError& e) {
         statementFailed();
+        if (m_db) throw m_db->lostSessionError(e);
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/runfiles.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/workstation.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ void RunFiles::add(const QString& path)
     m_files << absolute;
     QDir().mkpath(QFileInfo(m_record).absolutePath());
     QFile record(m_record);
-    if (!record.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    if (!record.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly)
         || record.write(absolute.toUtf8() + '\n') < 0 || !record.flush())
         throw AppError::pathFileAccess();
 }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -84,9 +85,9 @@ public:
     {
         ensureCurl();
         if (m_s.server.trimmed().isEmpty() || m_s.port <= 0 || m_s.port > 65535)
-            throw AppError(AppError::InvalidArgument, QStringLiteral("The mail server is not set up"));
+            throw AppError(AppError::InvalidArgument, QStringLiteral("The mail server is not set up: SERVER and PORT in Mail.ini name it"));
         if (!isValidMailAddress(m_s.sender))
-            throw AppError(AppError::InvalidArgument, QStringLiteral("The sender's mail address is not valid"));
+            throw AppError(AppError::InvalidArgument, QStringLiteral("The sender's mail address is not valid: SENDER in Mail.ini gives it"));
         refusePlainLogin();
     }
 
@@ -156,6 +157,10 @@ QString mailSettingsPath() { return Workstation::path(QStringLiteral("Mail.ini")
 MailSettings readMailSettings(const QString& path)
 {
     MailSettings s;
+    if (!QFileInfo::exists(path))
+        throw AppError(AppError::FileNotFound, QStringLiteral("File not found (%1): it names the mail server the statements go "
+                                                              "through (SERVER, PORT, SECURITY, SENDER)")
+                                                   .arg(QDir::toNativeSeparators(path)));
     readKeyValueFile(path, [&s](const QString& key, const QString& value) {
         const QString v = value.trimmed();
         if (key == QLatin1String("SERVER")) s.server = v;

@@ -1,6 +1,7 @@
 #include "debtors/paymentslip.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 #include "debtors/debtorpostings.h"
@@ -108,7 +109,10 @@ QString paymentSlipPath() { return Workstation::path(QStringLiteral("Payment.txt
 bool savePaymentSlip(const QByteArray& bytes)
 {
     QSaveFile f(paymentSlipPath());
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    if (f.open(QIODevice::WriteOnly)) {
+        keepToOwner(f);
+        if (f.write(bytes) == bytes.size() && f.commit()) return true;
+    }
     showStandardError(AppError(75, QStringLiteral("Path/File access error")));
     return false;
 }

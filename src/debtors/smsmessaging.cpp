@@ -4,6 +4,7 @@
 
 #include "core/answerfile.h"
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/session.h"
@@ -146,8 +147,9 @@ void deleteSmsFiles(const QString& folder)
 void writeSmsRequest(const QString& folder, const QString& branchNo)
 {
     QFile f(smsRequestPath(folder));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((xmlText(branchNo) + QStringLiteral("\r\n")).toUtf8()) < 0)
-        throw AppError::pathFileAccess();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
+    keepToOwner(f);
+    if (f.write((xmlText(branchNo) + QStringLiteral("\r\n")).toUtf8()) < 0) throw AppError::pathFileAccess();
 }
 
 void showSmsAnswer(const QString& firstLine, int listRows)

@@ -4,6 +4,7 @@
 #include "core/markup.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/session.h"
@@ -94,6 +95,7 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError::pathFileAccess();
+    keepToOwner(file);
     auto line = [&file](const QString& text) {
         if (file.write((text + kCrLf).toLatin1()) < 0) throw AppError::pathFileAccess();
     };

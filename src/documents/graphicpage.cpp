@@ -1,6 +1,7 @@
 #include "documents/graphicpage.h"
 
 #include "core/messages.h"
+#include "core/ownerfiles.h"
 #include "platform/rawprint.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ public:
         const QString path = m_printer ? m_printer->outputFileName() : QString();
         m_printer.reset();
         if (m_aborted && !path.isEmpty()) QFile::remove(path);
+        else if (!path.isEmpty()) keepToOwner(path);
         m_aborted = false;
     }
     // An unfinished document leaves no file.

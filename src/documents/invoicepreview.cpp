@@ -1,6 +1,7 @@
 #include "documents/invoicepreview.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -497,8 +498,9 @@ void InvoicePreview::writeReprint(bool narrow)
     showMissingProducts(r.missingProducts);
     QSaveFile f(receiptFilePath());
     const QByteArray bytes = r.bytes();
-    if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()))
-        throw AppError::pathFileAccess();
+    if (!f.open(QIODevice::WriteOnly)) throw AppError::pathFileAccess();
+    keepToOwner(f);
+    if (!(f.write(bytes) == bytes.size() && f.commit())) throw AppError::pathFileAccess();
     if (r.error) {
         // What was written before the failure stays in the file; nothing is printed.
         showStandardError(*r.error);

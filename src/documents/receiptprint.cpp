@@ -1,6 +1,7 @@
 #include "documents/receiptprint.h"
 
 #include "core/messages.h"
+#include "core/ownerfiles.h"
 #include "core/session.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
@@ -45,7 +46,9 @@ QString receiptFilePath() { return Workstation::path(QStringLiteral("Receipt.txt
 bool saveSlip(const SlipResult& slip, SlipFailureBox box)
 {
     QSaveFile f(receiptFilePath());
-    const bool saved = f.open(QIODevice::WriteOnly) && f.write(slip.bytes) == slip.bytes.size() && f.commit();
+    const bool opened = f.open(QIODevice::WriteOnly);
+    if (opened) keepToOwner(f);
+    const bool saved = opened && f.write(slip.bytes) == slip.bytes.size() && f.commit();
     if (!saved) {
         const AppError e(75, QStringLiteral("Path/File access error"));
         if (box == SlipFailureBox::Plain) msgBox(e.text());

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/ownerfiles.h"
 #include "core/pgclient.h"
 #include "core/runfiles.h"
 #include "core/settingsrow.h"
@@ -24,7 +25,6 @@ namespace qm::exchange {
 namespace {
 
 const QString kBackupTitle = QStringLiteral("Quillomart Backup");
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The temporary file beside the target that the copy is written into, named
 // for this run (".Monday.bak.<host>-<pid>.part"): made empty and readable by

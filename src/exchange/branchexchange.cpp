@@ -3,6 +3,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/ownerfiles.h"
 #include "core/workstation.h"
 #include "core/valueconv.h"
 #include "exchange/debtorrecords.h"
@@ -246,6 +247,7 @@ void writeWhole(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (%1)").arg(QDir::toNativeSeparators(path)));
+    keepToOwner(f);
     if (f.write(bytes) != bytes.size() || !f.flush()) throw AppError::deviceIO();
     f.close();
 }

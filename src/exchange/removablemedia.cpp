@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/ownerfiles.h"
 #include "core/workstation.h"
 
 #include <QDir>
@@ -23,7 +24,8 @@ QStringList listed(const QString& folder, const QString& pattern)
     return dir.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
-// Copies the files into `to`, replacing files of the same names there.
+// Copies the files into `to`, replacing files of the same names there; each
+// copy is the program's account's alone, whatever mode the medium gave it.
 void copyAll(const QString& from, const QStringList& files, const QString& to)
 {
     const QDir target(to);
@@ -32,16 +34,19 @@ void copyAll(const QString& from, const QStringList& files, const QString& to)
         const QString dest = target.filePath(name);
         if (QFile::exists(dest) && !QFile::remove(dest))
             throw AppError(70, QStringLiteral("Permission denied (%1)").arg(QDir::toNativeSeparators(dest)));
-        if (!QFile::copy(QDir(from).filePath(name), dest))
+        if (!copyToOwner(QDir(from).filePath(name), dest))
             throw AppError(AppError::DeviceIO, QStringLiteral("Device I/O error (%1)").arg(QDir::toNativeSeparators(dest)));
     }
 }
 
+// Renames a file within `folder`; the file keeps the owner's modes alone (an
+// R file laid into Comms by other means included).
 void renameIn(const QString& folder, const QString& from, const QString& to)
 {
     const QDir dir(folder);
     if (!QFile::rename(dir.filePath(from), dir.filePath(to)))
         throw AppError(58, QStringLiteral("File already exists (%1)").arg(QDir::toNativeSeparators(dir.filePath(to))));
+    keepToOwner(dir.filePath(to));
 }
 
 }  // namespace

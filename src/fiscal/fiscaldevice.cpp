@@ -3,6 +3,7 @@
 #include "catalogue/lookups.h"
 #include "core/answerfile.h"
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
@@ -77,6 +78,7 @@ void writeRequest(const DeviceSettings& s, const QString& text)
     if (!QFileInfo(path).absoluteDir().exists()) throw AppError::pathNotFound();
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
+    keepToOwner(f);
     const QByteArray bytes = text.toLatin1();
     if (f.write(bytes) != bytes.size()) throw AppError::deviceIO();
     f.close();

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
+#include "core/ownerfiles.h"
 #include "core/workstation.h"
 
 #include <QDir>
@@ -34,9 +35,13 @@ public:
     bool open(const QString&, const QString& document) override
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        keepToOwner(m_file);
         // The job's name, one line per job, beside the bytes.
         QFile names(m_file.fileName() + QStringLiteral(".jobs"));
-        if (names.open(QIODevice::WriteOnly | QIODevice::Append)) names.write(document.toUtf8() + '\n');
+        if (names.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            keepToOwner(names);
+            names.write(document.toUtf8() + '\n');
+        }
         return true;
     }
     void write(const QByteArray& bytes) override { m_file.write(bytes); }

@@ -8,6 +8,7 @@
 #include "core/money.h"
 #include "core/valueconv.h"
 #include "core/keyvaluefile.h"
+#include "core/ownerfiles.h"
 #include "core/workstation.h"
 #include "platform/reportpages.h"
 #include "platform/reportpreview.h"
@@ -388,9 +389,12 @@ QByteArray ReportTemplate::renderRtf(DbConnection& db, const QMap<QString, QVari
 void ReportTemplate::printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const
 {
     ReportPages pages(renderParts(db, params), ReportPages::a4());
-    QPdfWriter writer(pdfFile);
-    writer.setTitle(m_title);
-    pages.print(writer);
+    {
+        QPdfWriter writer(pdfFile);
+        writer.setTitle(m_title);
+        pages.print(writer);
+    }
+    keepToOwner(pdfFile);
 }
 
 void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent, int copies) const

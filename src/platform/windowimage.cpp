@@ -1,6 +1,7 @@
 #include "platform/windowimage.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "platform/reporttemplate.h"
 
 #include <QPainter>
@@ -44,6 +45,7 @@ void printWindowImage(const QImage& image, const QString& docName)
     size.scale(page.size(), Qt::KeepAspectRatio);
     painter.drawImage(QRect(page.topLeft(), size), image);
     painter.end();
+    if (!pdf.isEmpty()) keepToOwner(pdf);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "reports/accountexport.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
@@ -61,7 +62,7 @@ public:
     }
     void open()
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppError::pathFileAccess();
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) throw AppError::pathFileAccess();
         m_opened = true;
     }
     void write(const QByteArray& bytes)

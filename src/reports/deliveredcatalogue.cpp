@@ -1,6 +1,7 @@
 #include "reports/deliveredcatalogue.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/reportcatalogue.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ void writeDeliveredCatalogue()
 {
     QFile f(reportCataloguePath());
     if (f.exists()) return;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppError::pathFileAccess();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) throw AppError::pathFileAccess();
     const QByteArray text = deliveredCatalogue();
     if (f.write(text) != text.size() || !f.flush()) throw AppError::deviceIO();
 }

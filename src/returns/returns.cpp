@@ -9,6 +9,7 @@
 #include "debtors/balances.h"
 #include "transactions/documentrows.h"
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -804,6 +805,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
                     result.slip = refundSlip(slip, here.printers.is32Columns ? 32 : 40);
                     QFile f(documents::receiptFilePath());
                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
+                    keepToOwner(f);
                     f.write(result.slip);
                     f.close();
                     if (here.printers.graphicTill) {

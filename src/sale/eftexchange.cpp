@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/ownerfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,6 @@ const QString kBankReadRequest = QStringLiteral("FbcRequestRead.json");
 const QString kBankRequest = QStringLiteral("FbcRequest.json");
 const QString kBankAnswer = QStringLiteral("FBCResponse.json");
 const QString kBankError = QStringLiteral("FBCResponseError.json");
-
-constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The file of that name in the folder, whatever the letter case it was
 // written with.
@@ -56,7 +55,7 @@ void writeLine(const QString& name, const QString& line)
     removeFile(name);
     QFile f(QDir(exchangeFolder()).filePath(name));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
-    f.setPermissions(kOwnerOnlyFile);
+    keepToOwner(f);
     if (f.write(line.toLatin1() + "\r\n") < 0) throw AppError::pathFileAccess();
     f.close();
 }

@@ -4,6 +4,7 @@
 #include "catalogue/stockledger.h"
 #include "core/aftersave.h"
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -1021,6 +1022,7 @@ void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
     QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw AppError::pathNotFound();
+    keepToOwner(f);
     f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 

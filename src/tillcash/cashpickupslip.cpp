@@ -1,6 +1,7 @@
 #include "tillcash/cashpickupslip.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -143,8 +144,9 @@ void printPickUpSlip(DbConnection& db, const PickUpSlip& slip, const std::functi
     }
     const QByteArray bytes = session().printers.is32Columns ? WriteCashPickUpSlip_32Cols(slip) : WriteCashPickUpSlip(slip);
     QSaveFile f(cashOutFilePath());
-    if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()))
-        showStandardError(AppError::pathFileAccess());
+    const bool opened = f.open(QIODevice::WriteOnly);
+    if (opened) keepToOwner(f);
+    if (!(opened && f.write(bytes) == bytes.size() && f.commit())) showStandardError(AppError::pathFileAccess());
     if (openDrawer) openDrawer();
     PrintCashPickUpSlip();
 }

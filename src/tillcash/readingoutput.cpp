@@ -2,6 +2,7 @@
 #include "tillcash/tilltakings.h"
 
 #include "core/apperror.h"
+#include "core/ownerfiles.h"
 #include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -30,6 +31,7 @@ void SlipOutput::copyTo(const QString& path)
 {
     auto f = std::make_unique<QFile>(path);
     if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
+    keepToOwner(*f);
     m_file = std::move(f);
 }
 

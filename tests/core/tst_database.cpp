@@ -491,6 +491,92 @@ private Q_SLOTS:
         QVERIFY(!s.describe().contains("s3cret-pass"));
     }
 
+    // The server ends the program's session (it restarted, or an
+    // administrator terminated it): the next command finds the connection
+    // again, kept statements and documents too; a document being written
+    // then is refused whole, saying so; while the server does not take the
+    // session yet, a command says so plainly, and once it does the next
+    // command connects.
+    void aCommandAfterTheServerEndedTheSession_data()
+    {
+        QTest::addColumn<bool>("inDocument");
+        QTest::addColumn<bool>("serverRefusesAtFirst");
+        QTest::addColumn<bool>("listLeftUnread");  // rows of a statement not read to their end
+        QTest::newRow("between commands") << false << false << false;
+        QTest::newRow("between commands, a list left unread") << false << false << true;
+        QTest::newRow("between commands, the server not back yet") << false << true << false;
+        QTest::newRow("while a document is written") << true << false << false;
+    }
+    void aCommandAfterTheServerEndedTheSession()
+    {
+        if (!test::onPostgres()) QSKIP("Only a database server ends the program's session");
+        QFETCH(bool, inDocument);
+        QFETCH(bool, serverRefusesAtFirst);
+        QFETCH(bool, listLeftUnread);
+        test::TestEnv env({reference::schemaModule()});
+        // The program's connection, of its own (the test's session stays as it is).
+        g().DbConnection = env.openSecond();
+        const std::shared_ptr<DbConnection> administrator = env.openSecond();
+        const QString insert = QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 0)");
+        const QString readBack = QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = ?");
+        db().execute(QStringLiteral("DELETE FROM BRANCHES"));
+        db().execute(insert, {1, QStringLiteral("Main")});  // kept prepared from here on
+        QCOMPARE(db().scalar(readBack, {1}).toString(), QStringLiteral("Main"));
+        const int ended = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        std::optional<QSqlQuery> unread;
+        if (listLeftUnread) {
+            unread = db().exec(QStringLiteral("SELECT BRANCHNO FROM BRANCHES, generate_series(1, 500)"));
+            QVERIFY(unread->next());
+        }
+        // (waits until the session's process has ended)
+        auto endSession = [&] {
+            return administrator->scalar(QStringLiteral("SELECT pg_terminate_backend(?, 60000)"), {ended}).toBool();
+        };
+        test::NewSessions newSessions(env.settings().database);
+        auto refused = [](const std::function<void()>& command) {
+            try {
+                command();
+            } catch (const AppError& e) {
+                return e.description();
+            }
+            return QString();
+        };
+        if (inDocument) {
+            const QString said = refused([&] {
+                Transaction tx(db());
+                db().execute(insert, {2, QStringLiteral("North")});
+                QVERIFY(endSession());
+                db().execute(insert, {3, QStringLiteral("South")});
+                tx.commit();
+            });
+            QVERIFY2(said.startsWith(QStringLiteral("The connection to the database server was lost")) &&
+                         said.contains(QStringLiteral("Nothing of this was saved. The next command connects again.")),
+                     qPrintable(said));
+        } else {
+            QVERIFY(endSession());
+        }
+        if (serverRefusesAtFirst) {
+            newSessions.allow(false);
+            const QString said = refused([&] { db().scalar(readBack, {1}); });
+            QVERIFY2(said.startsWith(QStringLiteral("The connection to the database server was lost, and it cannot be made again now (")),
+                     qPrintable(said));
+            QVERIFY(g().DbConnection->isOpen());
+            newSessions.allow(true);
+        }
+        QVERIFY(g().DbConnection->isOpen());
+        QCOMPARE(db().scalar(readBack, {1}).toString(), QStringLiteral("Main"));
+        QVERIFY(db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != ended);
+        db().execute(insert, {4, QStringLiteral("East")});
+        {
+            Transaction tx(db());
+            db().execute(insert, {5, QStringLiteral("West")});
+            tx.commit();
+        }
+        QCOMPARE(administrator->scalar(QStringLiteral("SELECT string_agg(BRANCHNAME, ',' ORDER BY BRANCHNO) FROM BRANCHES")).toString(),
+                 QStringLiteral("Main,East,West"));
+        g().DbConnection->close();
+    }
+
     // Typed text against its column: the length the table was laid out with,
     // and no control characters, the same on every engine.
     void typedTextChecks_data()

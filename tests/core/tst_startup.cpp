@@ -1,6 +1,7 @@
 // The start on a workstation: single instance, Tillno.ini, the connection
 // and its failure paths, and the printer settings.
 #include "core/apperror.h"
+#include "core/branchservers.h"
 #include "core/dbsettings.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -56,7 +57,8 @@ private Q_SLOTS:
         QTest::newRow("later line wins") << QByteArray("TILLNO=2\r\nTILLNO=5\r\n") << 5 << 0 << "" << "";
         QTest::newRow("location not a number") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=12A\r\n") << 1 << 0 << "" << "";
         QTest::newRow("location first three") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=0045\r\n") << 1 << 4 << "" << "";
-        QTest::newRow("empty line") << QByteArray("TILLNO=1\r\n\r\n") << 1 << 0 << "5 Invalid procedure call or argument" << "";
+        QTest::newRow("empty line") << QByteArray("TILLNO=1\r\n\r\n") << 1 << 0
+                                    << "5 Invalid procedure call or argument (line 2 of %1 holds no \"=\")" << "";
         QTest::newRow("till not a number") << QByteArray("TILLNO=A1\r\n") << 0 << 0 << "13 Type mismatch" << "";
     }
     void tillSettings()
@@ -74,7 +76,8 @@ private Q_SLOTS:
         } catch (const AppError& e) {
             got = e.text();
         }
-        QCOMPARE(got, error);
+        // (%1: the file's path)
+        QCOMPARE(got, error.contains(QLatin1String("%1")) ? error.arg(QDir::toNativeSeparators(env.file("Tillno.ini"))) : error);
         QCOMPARE(g().TillNo, tillNo);
         QCOMPARE(g().StocktakeLocationId, location);
         QCOMPARE(g().EftTerminalId, terminal);
@@ -171,7 +174,7 @@ private Q_SLOTS:
         test::TestEnv env;
         recordWindows();
         QVERIFY(!Startup::Main());
-        QCOMPARE(env.messages().texts(), QStringList{"53 File not found"});
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("53 File not found (%1)").arg(QDir::toNativeSeparators(env.file("Tillno.ini")))});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
         QVERIFY(m_opened.isEmpty());
         Startup::releaseSingleInstance();
@@ -305,6 +308,37 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(),
                  QStringList{QStringLiteral("The program folder %1 cannot be written. Quillomart needs to write its files there").arg(folder)});
         Workstation::setProgramFolder(env.folder());
+    }
+
+    // Database.ini, written by hand: a blank line is passed over; a line
+    // the reader cannot take, or a value of the wrong kind, stops the start
+    // naming the file and the line or the key.
+    void databaseSettingsLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");  // %1: the file's path
+        QTest::newRow("blank lines") << QByteArray("\r\nDRIVER=QPSQL\r\n   \r\nPORT=5433\r\n\r\n") << "";
+        QTest::newRow("a comment") << QByteArray("DRIVER=QPSQL\r\n; the branch server\r\nPORT=5433\r\n")
+                                   << "5 Invalid procedure call or argument (line 2 of %1 holds no \"=\")";
+        QTest::newRow("a port that is no number") << QByteArray("DRIVER=QPSQL\r\nPORT=5433x\r\n")
+                                                  << "13 Type mismatch (Database.ini: PORT=5433x)";
+    }
+    void databaseSettingsLines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        test::TestEnv env;
+        env.writeFile("Database.ini", file);
+        try {
+            const DbSettings s = DbSettings::load();
+            QCOMPARE(QString(), error);
+            QCOMPARE(s.driver, QStringLiteral("QPSQL"));
+            QCOMPARE(s.port, 5433);
+            setBranchServer(QStringLiteral("SRV-NORTH"));
+            QCOMPARE(env.readFile("Database.ini"), QByteArray("DRIVER=QPSQL\r\nPORT=5433\r\nSERVER=SRV-NORTH\r\n"));
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), error.contains(QLatin1String("%1")) ? error.arg(QDir::toNativeSeparators(env.file("Database.ini"))) : error);
+        }
     }
 
     void databaseSettingsPassTls()

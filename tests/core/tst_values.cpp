@@ -5,10 +5,13 @@
 #include "core/keyvaluefile.h"
 #include "core/markup.h"
 #include "core/money.h"
+#include "core/ownerfiles.h"
 #include "core/valueconv.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
@@ -392,32 +395,83 @@ private Q_SLOTS:
         readKeyValueFile(path, [&](const QString& k, const QString& v) { seen << qMakePair(k, v); }, 2);
         QCOMPARE(seen.size(), 3);
 
-        // A line without "=" stops the reading after the lines before it.
+        // A line without "=" stops the reading after the lines before it,
+        // naming the file and the line; blank lines alone may be passed over.
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("A=1\r\n\r\nB=2\r\n");
+            f.write("A=1\r\n \r\nB=2\r\n# note\r\nC=3\r\n");
         }
-        seen.clear();
-        try {
-            readKeyValueFile(path, [&](const QString& k, const QString& v) { seen << qMakePair(k, v); });
-            QFAIL("no error");
-        } catch (const AppError& e) {
-            QCOMPARE(e.number(), QStringLiteral("5"));
+        const QString shown = QDir::toNativeSeparators(path);
+        for (const auto& [mode, read, error] :
+             {std::tuple{LineWithoutEquals::Stop, 1, QStringLiteral("5 Invalid procedure call or argument (line 2 of %1 holds no \"=\")").arg(shown)},
+              std::tuple{LineWithoutEquals::SkipBlank, 2, QStringLiteral("5 Invalid procedure call or argument (line 4 of %1 holds no \"=\")").arg(shown)},
+              std::tuple{LineWithoutEquals::Skip, 3, QString()}}) {
+            seen.clear();
+            try {
+                readKeyValueFile(path, [&](const QString& k, const QString& v) { seen << qMakePair(k, v); }, 1, mode);
+                QCOMPARE(QString(), error);
+            } catch (const AppError& e) {
+                QCOMPARE(e.text(), error);
+            }
+            QCOMPARE(seen.size(), read);
         }
-        QCOMPARE(seen.size(), 1);
 
         try {
             readKeyValueFile(dir.filePath("Missing.ini"), [](const QString&, const QString&) {});
             QFAIL("no error");
         } catch (const AppError& e) {
-            QCOMPARE(e.text(), QStringLiteral("53 File not found"));
+            QCOMPARE(e.text(), QStringLiteral("53 File not found (%1)").arg(QDir::toNativeSeparators(dir.filePath("Missing.ini"))));
         }
 
         writeKeyValueFile(path, {{"Tillno", "1"}, {"FISCALPORT", ""}});
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("Tillno=1\r\nFISCALPORT=\r\n"));
+    }
+
+    // A file copied in, or written over (replaced whole, truncated or added
+    // to), ends up readable by the owner alone, whatever mode it had; the
+    // copy never stands under its name readable by others, nor half-made.
+    void filesWrittenAreTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        const auto others = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto worldReadable = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.setPermissions(others)) qFatal("cannot write %s", qPrintable(name));
+            return f.fileName();
+        };
+        const auto ownerOnly = [](const QString& path) {
+            return (QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) == kOwnerOnly;
+        };
+        const QString medium = worldReadable("medium.txt", "names and addresses");
+        const QString copy = dir.filePath("copy.txt");
+        QVERIFY(copyToOwner(medium, copy));
+        QVERIFY(ownerOnly(copy));
+        QCOMPARE(QFile(copy).size(), qint64(19));
+        QVERIFY(!copyToOwner(medium, copy));  // one there already: left as it is
+        QVERIFY(!copyToOwner(dir.filePath("missing.txt"), dir.filePath("none.txt")));
+        QVERIFY(!QFile::exists(dir.filePath("none.txt")));
+
+        const QString slip = worldReadable("Receipt.txt", "the last slip");
+        QSaveFile replaced(slip);
+        QVERIFY(replaced.open(QIODevice::WriteOnly));
+        QVERIFY(keepToOwner(replaced));
+        replaced.write("the next slip");
+        QVERIFY(replaced.commit());
+        QVERIFY(ownerOnly(slip));
+
+        const QString jobs = worldReadable("slips.prn", "earlier jobs");
+        QFile added(jobs);
+        QVERIFY(added.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(keepToOwner(added));
+        added.close();
+        QVERIFY(ownerOnly(jobs));
+
+        const QString settings = worldReadable("Database.ini", "PWD=x\r\n");
+        writeKeyValueFile(settings, {{"PWD", "y"}});
+        QVERIFY(ownerOnly(settings));
     }
 };
 

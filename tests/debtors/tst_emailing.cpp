@@ -210,6 +210,34 @@ private slots:
         }
     }
 
+    // Mail settings missing: the error names the file, or the key, that is
+    // missing, before any statement is written.
+    void missingMailSettingsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("file");  // empty: no Mail.ini
+        QTest::addColumn<QString>("error");     // %1: Mail.ini's path
+        QTest::newRow("no Mail.ini")
+            << QByteArray() << "53 File not found (%1): it names the mail server the statements go through (SERVER, PORT, SECURITY, SENDER)";
+        QTest::newRow("no server") << QByteArray("PORT=25\r\nSENDER=shop@quill.test\r\n")
+                                   << "5 The mail server is not set up: SERVER and PORT in Mail.ini name it";
+        QTest::newRow("no sender") << QByteArray("SERVER=mail.quill.test\r\nPORT=25\r\n")
+                                   << "5 The sender's mail address is not valid: SENDER in Mail.ini gives it";
+    }
+    void missingMailSettingsAreNamed()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        const QString path = env->file("Mail.ini");
+        QFile::remove(path);
+        if (!file.isEmpty()) env->writeFile("Mail.ini", file);
+        try {
+            makeSmtpTransport(readMailSettings(path))->logon();
+            QFAIL("logged on");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), error.contains(QLatin1String("%1")) ? error.arg(QDir::toNativeSeparators(path)) : error);
+        }
+    }
+
     // With a login and no TLS, the transport refuses before anything goes to
     // the server: the sink never sees a connection carrying the password.
     void noLoginWithoutTls()

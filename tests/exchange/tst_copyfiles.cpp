@@ -1,7 +1,9 @@
 // "Import / Export Files" on the real widgets: Send copies this branch's R
-// files for the chosen branch onto the medium and renames them S, Receive
-// copies the files addressed here into Comms and renames them A; the medium
-// is the folder REMOVABLEDRIVE of Tillno.ini names.
+// files for the chosen branch onto the medium, under their R names, and
+// renames those in Comms S; Receive copies the files addressed here into
+// Comms and renames them A; the medium is the folder REMOVABLEDRIVE of
+// Tillno.ini names. Every file either run leaves is the program's account's
+// alone.
 #include "core/dbconnection.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
@@ -255,6 +257,35 @@ private slots:
         f.env.messages().clear();
         click(*w, "cmdReceiveFiles");
         QCOMPARE(f.boxes(), QStringList{QStringLiteral("Import Files|No files received|") + kInfo});
+    }
+
+    // A medium's files carry the modes it gave them (anyone may read them):
+    // what Receive and Send leave, on the workstation and on the medium, is
+    // readable and writable by the program's account alone, an R file laid
+    // into Comms by hand too.
+    void everyFileCarriedIsTheOwnersAlone()
+    {
+        Env f;
+        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        for (const auto& [folder, name] : {std::pair{f.medium.path(), "R001003.020"}, {f.comms(), "R002003.004"}, {f.comms(), "R003001.017"}}) {
+            Env::put(folder, name, "debtor lines");
+            QVERIFY(QFile::setPermissions(QDir(folder).filePath(QString::fromLatin1(name)), readable));
+        }
+        QWidget* w = openCopyFiles();
+        click(*w, "cmdReceiveFiles");
+        QCOMPARE(f.boxes(), QStringList{QStringLiteral("Import Files|2 File(s) received|") + kInfo});
+        click(*w, "cmdSendfiles");
+        chooseBranch(*w, QStringLiteral("Head Office"));
+        click(*w, "cmdOK");
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("1 Files copied for Head Office"));
+        const QList<QPair<QString, const char*>> carried{
+            {f.comms(), "A001003.020"}, {f.comms(), "A002003.004"}, {f.comms(), "S003001.017"}, {f.medium.path(), "R003001.017"}};
+        for (const auto& [folder, name] : carried) {
+            QCOMPARE(Env::read(folder, name), QByteArray("debtor lines"));
+            QCOMPARE(QFile::permissions(QDir(folder).filePath(QString::fromLatin1(name))), ownerOnly);
+        }
     }
 
     void withoutTheMediumNothingMoves_data()

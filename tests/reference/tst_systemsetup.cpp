@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -314,7 +315,7 @@ private Q_SLOTS:
     {
         test::TestEnv env({reference::schemaModule()});
         reference::frmSystemSetup w;
-        QCOMPARE(env.messages().texts(), QStringList{"53 File not found"});
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("53 File not found (%1)").arg(QDir::toNativeSeparators(env.file("Tillno.ini")))});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
         QCOMPARE(w.findChild<QLineEdit*>("txtCopies")->text(), QStringLiteral("1"));
     }

@@ -70,6 +70,28 @@ QString engineName()
 
 bool onPostgres() { return engineName() == QLatin1String("postgres"); }
 
+NewSessions::NewSessions(const QString& database) : m_server(DbConnection::open(FreshDatabase::postgresServer()))
+{
+    m_server->scalar(QStringLiteral("SELECT set_config('qm.test_database', ?, false)"), {database});
+}
+
+NewSessions::~NewSessions()
+{
+    try {
+        allow(true);
+    } catch (const AppError&) {
+    }
+}
+
+void NewSessions::allow(bool allowed)
+{
+    m_server
+        ->exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I ALLOW_CONNECTIONS %s', "
+                              "current_setting('qm.test_database'), '%1'); END $$")
+                   .arg(allowed ? "true" : "false"))
+        .finish();
+}
+
 DbSettings FreshDatabase::postgresServer(const QString& database)
 {
     DbSettings s;

@@ -187,5 +187,21 @@ QString tillResult(QProcess& till);
 // transactions take turns anyway. False when they never got there.
 bool waitForLockWaiters(DbConnection& db, int sessions);
 
+// PostgreSQL: a test database turned away to new sessions (ALTER DATABASE
+// ... ALLOW_CONNECTIONS) and open to them again, through a session of the
+// server's own (a database's own sessions cannot close it); open again when
+// this object goes.
+class NewSessions {
+public:
+    explicit NewSessions(const QString& database);
+    ~NewSessions();
+    NewSessions(const NewSessions&) = delete;
+    NewSessions& operator=(const NewSessions&) = delete;
+    void allow(bool allowed);
+
+private:
+    std::shared_ptr<DbConnection> m_server;
+};
+
 
 }  // namespace qm::test

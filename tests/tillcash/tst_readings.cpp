@@ -840,32 +840,17 @@ private Q_SLOTS:
         seedXSplitEdge(f);
         DbConnection& db = f.db();
         const QStringList golden = xLinesInOneRead(f, ReadingForm::Slip40, xThreeDays());
-        // (a database's own sessions cannot close it to new ones)
-        const std::shared_ptr<DbConnection> server = DbConnection::open(FreshDatabase::postgresServer());
-        server->scalar("SELECT set_config('qm.test_database', ?, false)", {db.settings().database});
-        auto allowConnections = [&](bool allow) {
-            server
-                ->exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I ALLOW_CONNECTIONS %s', "
-                                      "current_setting('qm.test_database'), '%1'); END $$")
-                           .arg(allow ? "true" : "false"))
-                .finish();
-        };
-        const auto allow = qScopeGuard([&] {
-            try {
-                allowConnections(true);
-            } catch (const AppError&) {
-            }
-        });
+        NewSessions newSessions(db.settings().database);
         if (lost) {
             QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
             QCOMPARE(clientSessions(db), 2);
             QVERIFY(db.scalar("SELECT bool_and(pg_terminate_backend(pid, 5000)) " + kSessionsSinceOurs + " AND pid <> pg_backend_pid()").toBool());
         } else {
-            allowConnections(false);
+            newSessions.allow(false);
         }
         QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
         QCOMPARE(clientSessions(db), 1);
-        allowConnections(true);
+        newSessions.allow(true);
         QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
         QCOMPARE(clientSessions(db), 2);
     }
