@@ -249,12 +249,7 @@ private Q_SLOTS:
         typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
         QTRY_VERIFY(driven);
         QLineEdit* amount = edit(w, "txtPayment");
-        const auto give = [&] {
-            if (how == QLatin1String("F2")) QTest::keyClick(amount, Qt::Key_F2);
-            else if (how == QLatin1String("Alt+S")) QTest::keyClick(amount, Qt::Key_S, Qt::AltModifier);
-            else QTest::mouseClick(button(w, "cmdSave"), Qt::LeftButton);
-            QApplication::processEvents();
-        };
+        const auto give = [&] { test::giveFrom(amount, button(w, "cmdSave"), how); };
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         amount->setFocus();

@@ -10,6 +10,7 @@
 #include "debtors/ui/frmdebtorpayments.h"
 #include "postingfixture.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -249,12 +250,7 @@ private Q_SLOTS:
         QVERIFY(w && QTest::qWaitForWindowActive(w));
         typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
         QLineEdit* amount = edit(w, "txtAmount");
-        const auto give = [&] {
-            if (how == QLatin1String("F2")) QTest::keyClick(amount, Qt::Key_F2);
-            else if (how == QLatin1String("Alt+S")) QTest::keyClick(amount, Qt::Key_S, Qt::AltModifier);
-            else QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
-            QApplication::processEvents();
-        };
+        const auto give = [&] { test::giveFrom(amount, w->findChild<QPushButton*>(QStringLiteral("cmdSave")), how); };
         const int rows = e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"));
         focusOn(amount);
         amount->selectAll();
