@@ -8,7 +8,13 @@
 # a command that closes, cancels or exits (its caption or its name says so:
 # "&Close (F7)", "Cance&l", cmdExit) or a bound F7 or Esc key is declared
 # abandoning (ui::abandoning, ui::closeCommand, ui::Gate::Abandons), so that
-# it checks no box. Files named in scripts/check-ui.allow are known offenders
+# it checks no box. No control's plain key (ui::onKey) is a function key: a
+# command's key goes through the gate (ui::onCommandKey, bindKey). A command
+# past the gate (ui::Gate::Own) is the help key (F1) or one of the few that
+# touch no box or judge what is typed themselves (the files named below). A
+# focus-out handler (ui::onFocusOut) shows no box and refuses nothing: a rule
+# that may is a leave check (ui::onLeaving). Files named in
+# scripts/check-ui.allow are known offenders
 # still to be moved onto the kit: they are reported as warnings only. It runs
 # check-globals.sh too (no new users of the program-wide values).
 set -uo pipefail
@@ -23,13 +29,41 @@ closing='\{QStringLiteral\("(&?C&?l&?o&?s&?e|&?C&?a&?n&?c&?e&?l|&?E&?x&?i&?t)\b[
 closingButton='onCommand\([A-Za-z_]*([cC]lose|[cC]ancel|[eE]xit)[A-Za-z0-9_]*,'
 closingKey='bindKey\((QKeySequence\()?Qt::Key_(Escape|F7)\b'
 abandons='abandoning\(|closeCommand\(|Gate::Abandons'
+# Commands past the gate, and why: the sale screen dispatches its own keys and
+# frame buttons; its split tenders' F2 does nothing; the discount prompt's
+# Enter judges the percentage typed itself; a units box's F7 does nothing; the
+# main menu's toolbar gives its menu's commands, which leave the box
+# themselves; the kit defines the gate.
+ownAllowed='^src/(sale/ui/(frmsales|salepartyframes|frmsalestenders|frmdiscount)|stock/ui/frmmanufacture|core/ui/(mainmenu|kit))\.(cpp|h)$'
+# The gate's rules, read in one pass over every file: a function key bound with
+# onKey, a command past the gate, a focus-out handler's statement (to its
+# closing parenthesis) that shows a box or answers a refusal.
+declare -A gateHits
+while IFS=$'\t' read -r file hit; do
+    gateHits[$file]+="$hit"$'\n'
+done < <(awk -v own="$ownAllowed" '
+    FNR == 1 { collecting = 0 }
+    /onKey\([^;]*Qt::Key_F[0-9]+([^0-9]|$)/ { print FILENAME "\ta function key past the gate (ui::onCommandKey): " FNR ":" $0 }
+    /Gate::Own/ && $0 !~ /Key_F1([^0-9]|$)/ && FILENAME !~ own { print FILENAME "\ta command past the gate (Gate::Own): " FNR ":" $0 }
+    /onFocusOut\(/ && !collecting && FILENAME != "src/core/ui/kit.cpp" { collecting = 1; depth = 0; start = FNR; first = $0; text = "" }
+    collecting {
+        text = text $0 "\n"
+        n = split($0, ch, "")
+        for (i = 1; i <= n; i++) { if (ch[i] == "(") depth++; else if (ch[i] == ")") depth--; }
+        if (depth <= 0) {
+            if (text ~ /msgBox\(|askYesNo\(|showStandardError|refusedTo\(|refusedMovingOn\(|Leave::Refused/)
+                print FILENAME "\ta focus-out handler that refuses or shows a box (ui::onLeaving): " start ":" first
+            collecting = 0
+        }
+    }' $(ls src/*/ui/*.h src/*/ui/*.cpp 2>/dev/null))
 status=0
 warned=0
 for f in $(ls src/*/ui/*.h src/*/ui/*.cpp 2>/dev/null); do
     hits=$( { grep -nE "$sql" "$f" | sed 's/^/SQL text: /'; grep -nE "$catchre" "$f" | sed 's/^/hand-written catch: /'
               [ "$f" = src/core/ui/datebox.cpp ] || grep -nE "$datebox" "$f" | sed 's/^/date box of its own: /'
               [ "$f" = src/core/ui/kit.cpp ] || grep -nE "$clicked" "$f" | sed 's/^/a button connected past the gate (ui::onCommand): /'
-              grep -nE "$closing|$closingButton|$closingKey" "$f" | grep -vE "$abandons" | sed 's/^/closing command not declared abandoning: /'; } )
+              grep -nE "$closing|$closingButton|$closingKey" "$f" | grep -vE "$abandons" | sed 's/^/closing command not declared abandoning: /'
+              printf '%s' "${gateHits[$f]:-}"; } )
     [ -z "$hits" ] && continue
     # The kit's own runner is the one place that catches.
     [ "$f" = src/core/ui/kit.cpp ] && [ -z "$(grep -nE "$sql" "$f")" ] && [ "$hits" = "$(grep -nE "$catchre" "$f" | sed 's/^/hand-written catch: /')" ] && continue

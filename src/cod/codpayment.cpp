@@ -108,6 +108,14 @@ std::optional<QString> payingCutNotice(const QString& payingText, Money outstand
         .arg(fmt::money(*paying), fmt::money(outstanding));
 }
 
+std::optional<QString> payingRefusal(const QString& payingText, Money outstanding)
+{
+    const auto paying = fmt::parseMoney(payingText);
+    if (!paying) return QStringLiteral("Invalid Amount Paid");
+    if (*paying <= outstanding) return std::nullopt;
+    return QStringLiteral("The amount paying (%1) is more than the amount owed (%2)").arg(fmt::money(*paying), fmt::money(outstanding));
+}
+
 CodChange codChange(Money tendered, Rate rate, Money paying)
 {
     CodChange c;

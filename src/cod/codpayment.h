@@ -67,6 +67,10 @@ Money payingRule(const QString& payingText, Money outstanding);
 // What the cashier is told when the amount typed is above the outstanding
 // amount and the rule cuts it; nothing otherwise.
 std::optional<QString> payingCutNotice(const QString& payingText, Money outstanding);
+// What a command given from the Paying box says of an amount the rule would
+// put back (no amount, or one above the outstanding amount): it stops on the
+// amount as typed. Nothing for an amount the rule takes as it stands.
+std::optional<QString> payingRefusal(const QString& payingText, Money outstanding);
 struct CodChange {
     Money change;       // base currency
     Money otherChange;  // the tender's currency (rate other than 1)

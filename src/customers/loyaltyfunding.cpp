@@ -46,6 +46,15 @@ Money loweredChange(const QString& typed, const QString& whenEntered)
     return *t;
 }
 
+std::optional<QString> changeRefusal(const QString& typed, const QString& whenEntered)
+{
+    const std::optional<Money> t = fmt::parseMoney(typed.trimmed());
+    if (!t) return QStringLiteral("Change amount must be numeric");
+    const std::optional<Money> before = fmt::parseMoney(whenEntered.trimmed());
+    if (before && *t > *before) return QStringLiteral("The change can only be lowered");
+    return std::nullopt;
+}
+
 QStringList saleTenders(DbConnection& db, qint64 saleTransNo)
 {
     return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TRANTYPE IN "

@@ -57,6 +57,10 @@ Money fundingAmount(const QString& text);
 // amount, or text that is no number, gives back what the box held when it
 // was entered (0 when that was no number either).
 Money loweredChange(const QString& typed, const QString& whenEntered);
+// What a command given from the change box says of a change the rule would
+// put back (one that is no number, or above the change it had): it stops on
+// the change as typed. Nothing for a change taken as it stands.
+std::optional<QString> changeRefusal(const QString& typed, const QString& whenEntered);
 
 // What a funding saves. saleTransNo is the sale whose change is funded (0
 // for a prefund). The points are worked out from the money and the rate:

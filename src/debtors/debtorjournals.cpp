@@ -29,6 +29,8 @@ PostingRefusal journalTypeMissing()
 
 }  // namespace
 
+PostingRefusal DebtorJournals::accountMissing() { return journalAccountMissing(); }
+
 bool DebtorJournals::isDebitCategory(int categoryId) { return categoryId == 1 || categoryId == reference::kDebtorChargeCategory; }
 
 QList<JournalTypeItem> DebtorJournals::LoadJournalTypes(DbConnection& db)

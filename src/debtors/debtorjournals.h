@@ -49,6 +49,8 @@ struct JournalStored {
 
 class DebtorJournals {
 public:
+    // "Select Debtor's Account": the account is missing.
+    static PostingRefusal accountMissing();
     // A journal type of the sale category or of the debtor charges is a
     // debit journal (the balance raised); a type of any other category a
     // credit journal (the balance lowered).

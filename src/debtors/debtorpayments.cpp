@@ -29,6 +29,8 @@ PostingRefusal paymentTypeMissing()
 
 }  // namespace
 
+PostingRefusal DebtorPayments::accountMissing() { return paymentAccountMissing(); }
+
 std::variant<PaymentInput, PostingRefusal> DebtorPayments::parse(const PaymentForm& form, const AskAdministrator& ask)
 {
     const std::optional<Money> amount = postingAmountOf(form.amount);

@@ -43,6 +43,8 @@ struct PaymentStored {
 
 class DebtorPayments {
 public:
+    // "Select Debtor's Account": the account is missing.
+    static PostingRefusal accountMissing();
     // The system product code of the payment row.
     static constexpr int kPaymentProduct = 2;
 

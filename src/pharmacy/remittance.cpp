@@ -257,6 +257,13 @@ void RemittanceCapture::fillFromClaim(const ScriptClaim& c, RemittanceEntry& e)
     e.prevAwards = fmt::plain(c.prevAwards);
 }
 
+bool RemittanceCapture::awardBelowZero(const RemittanceEntry& e)
+{
+    using namespace remittance;
+    const std::optional<Money> award = shownAmount(e.awarded);
+    return isNumeric(e.scriptNo) && award && award->isNegative() && shownAmount(e.claimed);
+}
+
 RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry& e)
 {
     using namespace remittance;

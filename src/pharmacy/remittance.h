@@ -131,6 +131,8 @@ public:
     // shows its message (the script box takes the focus); NoScript empties
     // the award box silently.
     EnterResult enterClaimLine(RemittanceEntry& entry);
+    // The entry would be entered with its award below zero made 0.00.
+    static bool awardBelowZero(const RemittanceEntry& entry);
     // The grid's current row: where the last line was entered, or the row
     // that took a removed one's place; -1 for none.
     int currentRow() const { return m_currentRow; }

@@ -68,6 +68,15 @@ std::optional<TenderExchange::Edit> TenderExchange::applyRules(const QString& ra
     return e;
 }
 
+std::optional<QString> TenderExchange::discountRefusal(const QString& discountText, Money cap)
+{
+    if (discountText.trimmed().isEmpty()) return std::nullopt;
+    if (!isNumeric(discountText)) return QStringLiteral("Discount % must be numeric");
+    const Money most = std::min(cap, Money(99));
+    if (*numberOf(discountText) <= most) return std::nullopt;
+    return capMessage(most);
+}
+
 QString TenderExchange::capMessage(Money cap)
 {
     return QStringLiteral("The maximum discount allowed is ") + fmt::plain(cap) + QStringLiteral("%");

@@ -40,6 +40,10 @@ public:
     static std::optional<Edit> applyRules(const QString& rateText, const QString& discountText, Money cap);
     // "The maximum discount allowed is 5%".
     static QString capMessage(Money cap);
+    // What a command given from the discount box says of a discount the rules
+    // would put back (one that is no number, or above 99 or the cap): it
+    // stops on it as typed. Nothing for a discount taken as typed, or none.
+    static std::optional<QString> discountRefusal(const QString& discountText, Money cap);
 
     // Writes every row's rate (1 when not above 0) and discount to its type and
     // adds one history row per tender, all in one transaction.

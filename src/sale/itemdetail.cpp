@@ -302,12 +302,18 @@ bool ItemDetail::qtyLeft()
         msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return false;
     }
-    const auto pack = boxNumber<Quantity>(m_boxes.packSize);
     const auto qty = boxNumber<Quantity>(m_boxes.qty);
-    if (pack && qty && *pack == Quantity(1) && branchSettings(qm::db()).microSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
+    lockMicroSale();
     if (!qty) throw AppError::typeMismatch();
     showTotal();
     return true;
+}
+
+void ItemDetail::lockMicroSale()
+{
+    const auto pack = boxNumber<Quantity>(m_boxes.packSize);
+    const auto qty = boxNumber<Quantity>(m_boxes.qty);
+    if (pack && qty && *pack == Quantity(1) && *qty < Quantity(1) && branchSettings(qm::db()).microSaleLocked) m_boxes.qty = QStringLiteral("1");
 }
 
 ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedStep)
@@ -333,6 +339,8 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
             msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
             return AcceptResult::Stay;
         }
+        // The quantity as leaving its box takes it, however Accept is given.
+        lockMicroSale();
         r.qty = boxNumber<Quantity>(m_boxes.qty);
         if (!r.qty) return refuse("Qty must be numeric");
         if (*r.qty <= Quantity()) return refuse("Qty must be above zero");

@@ -128,10 +128,10 @@ public:
     Money roundOffFactor() const { return m_roundOffFactor; }
 
     // The quantity box: entering shows the line's total; leaving raises a
-    // quantity below one pack of 1 to 1 where micro sales are locked. A
-    // quantity past the till's limit is refused on leaving ("Qty must not be
-    // above 99,999", false: the box keeps the focus) and no total is worked
-    // out of it.
+    // quantity below one pack of 1 to 1 where micro sales are locked (and
+    // Accept does the same, however it is given). A quantity past the till's
+    // limit is refused on leaving ("Qty must not be above 99,999", false: the
+    // box keeps the focus) and no total is worked out of it.
     void qtyEntered();
     bool qtyLeft();
     bool qtyTooLarge() const;
@@ -160,6 +160,9 @@ public:
 
 private:
     void showTotal();
+    // A quantity below 1 on a pack of 1 becomes 1 where micro sales are
+    // locked.
+    void lockMicroSale();
     // Steps 6 to 13 of the load from an item line's row.
     void fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup);
     // The load of the product shown ("": the settings alone), matched by its

@@ -180,7 +180,7 @@ void UserAccounts::enterGroup(const UserAccountForm& f)
     m_groupNameOnEntry = f.groupName;
 }
 
-void UserAccounts::chooseGroup(UserAccountForm& f)
+UserAccounts::Choice UserAccounts::chooseGroup(UserAccountForm& f)
 {
     try {
         // The group held on entry needs nobody's word; another one an
@@ -191,7 +191,7 @@ void UserAccounts::chooseGroup(UserAccountForm& f)
             f.groupId.clear();
             f.groupName.clear();
             msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
-            return;
+            return Choice::Refused;
         }
         DbConnection& conn = db();
         const auto group = conn.firstRow(QStringLiteral("SELECT GROUPID, GROUPNAME, GROUPCLASSID FROM POS_USERGROUPS WHERE %1 ORDER BY GROUPID")
@@ -200,7 +200,7 @@ void UserAccounts::chooseGroup(UserAccountForm& f)
         if (!group) {
             f.groupId.clear();
             f.groupName.clear();
-            return;
+            return Choice::NotFound;
         }
         const int cls = group->value(2).toInt();
         const auto take = [&] {
@@ -215,12 +215,15 @@ void UserAccounts::chooseGroup(UserAccountForm& f)
                 f.groupId = m_groupIdOnEntry;
                 f.groupName = m_groupNameOnEntry;
                 msgBox(QStringLiteral("User not an administrator"), kAccounts, MsgIcon::Warning);
+                return Choice::Refused;
             }
         } else if (cls > 1) {
             take();
         }
+        return Choice::Taken;
     } catch (const AppError& e) {
         showStandardError(e);
+        return Choice::Refused;
     }
 }
 
@@ -229,19 +232,21 @@ void UserAccounts::enterRanking(const UserAccountForm& f)
     m_rankingOnEntry = wholeNumber(f.ranking) ? f.ranking : QStringLiteral("2");
 }
 
-void UserAccounts::validateRanking(UserAccountForm& f)
+UserAccounts::Choice UserAccounts::validateRanking(UserAccountForm& f)
 {
     int value = 0;
     if (!wholeNumber(f.ranking, &value)) {
         f.ranking = m_rankingOnEntry;
-        return;
+        return Choice::NotFound;
     }
     if (value < m_rankingOnEntry.trimmed().toInt()) {
         if (!gates::unconditionalAuthorisation()) {
             f.ranking = m_rankingOnEntry;
             msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
+            return Choice::Refused;
         }
     }
+    return Choice::Taken;
 }
 
 bool UserAccounts::validateConfirmation(UserAccountForm& f)

@@ -62,12 +62,19 @@ public:
 
     LoadOutcome loadUser(UserAccountForm& f);
 
+    // What leaving the group box or the ranking box made of it.
+    enum class Choice {
+        Taken,    // the form holds what was typed (a group found, a ranking allowed)
+        Refused,  // refused with a box shown: the form holds what goes back in the box
+        NotFound, // no such group, or a ranking that is no number: the form holds
+                  // what goes back in the box, nothing said (the save judges it)
+    };
     // Focus entering and leaving the group box.
     void enterGroup(const UserAccountForm& f);
-    void chooseGroup(UserAccountForm& f);
+    Choice chooseGroup(UserAccountForm& f);
     // Focus entering the ranking box and its validation.
     void enterRanking(const UserAccountForm& f);
-    void validateRanking(UserAccountForm& f);
+    Choice validateRanking(UserAccountForm& f);
     // Validation of the confirmation box: false when it was emptied.
     bool validateConfirmation(UserAccountForm& f);
 

@@ -48,6 +48,14 @@ std::optional<Quantity> issuedQuantity(const QString& typed, const QString& onEn
     return std::min(*n, orderQty);
 }
 
+std::optional<QString> issuedRefusal(const QString& typed, Quantity orderQty)
+{
+    const std::optional<Quantity> n = numberOf(typed);
+    if (!n) return QStringLiteral("Quantity issued must be numeric");
+    if (*n > orderQty) return QStringLiteral("The quantity issued cannot be more than the quantity outstanding (%1)").arg(fmt::plain(orderQty));
+    return std::nullopt;
+}
+
 QVariant OrderIssueLineModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_lines.size()) return {};

@@ -45,6 +45,10 @@ QList<OrderIssueLine> LoadOrderLines(DbConnection& db, qint32 orderNo);
 // the focus; a number above "Order Qty" becomes it (0 and below pass as they
 // stand). Nothing when neither text is a number: the line stays as it was.
 std::optional<Quantity> issuedQuantity(const QString& typed, const QString& onEntry, Quantity orderQty);
+// What a command given from the issued box says of a figure the rule would
+// put back (one that is no number, or above what is outstanding): it stops on
+// it as typed. Nothing for a figure taken as typed.
+std::optional<QString> issuedRefusal(const QString& typed, Quantity orderQty);
 
 // The lines as the grid dgOrderLines shows them: order number, product,
 // the hidden code and pack size, outstanding, issue date, quantity now.

@@ -36,21 +36,23 @@ struct EveryWindowShop {
 };
 
 // While alive (and not stopped), the modal window on view is answered with
-// nothing: rejected, or hidden.
+// nothing: rejected, or hidden. `answered` counts them.
 class AnswerNothing {
 public:
     AnswerNothing()
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) return;
+            ++answered;
             if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
             else modal->hide();
         });
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
+    int answered = 0;
 
 private:
     QTimer m_timer;

@@ -1,13 +1,27 @@
-// Every registered window, on the demo shop, with each of its checked boxes
-// made to refuse and the work of its commands replaced by a recorder (the
-// kit's test switches): every command given from a box that refused (by its
-// key, its Alt letter, a click on its button, Enter on a dialog's default
-// button) stops if it takes what the boxes hold and runs if it abandons
-// (Close, Cancel, Exit, Esc, F7), with no box either way; every button of
-// every window is a command of the kit, and every command named or captioned
-// to close, cancel or exit abandons.
+// Every registered window, on the demo shop.
+//
+// With each of its checked boxes made to answer one way and the work of its
+// commands replaced by a recorder (the kit's test switches), every command
+// is given from that box by every way (its key, its Alt letter, a click on
+// its button, Enter on a dialog's default button): a refusal (held, or
+// leaving the focus where the operator moved it) and a value put back stop
+// every command that takes what the boxes hold, the entry as typed; a check
+// that leaves the text to the command lets it run on what was typed, also
+// from a box that refused it to Tab; commands that abandon (Close, Cancel,
+// Exit, Esc, F7) run; no box either way.
+//
+// With the real checks, each box of every window is left with texts an
+// operator might leave there, for a command and by Tab: no check puts a
+// value back and lets the command go on, no command stops without a word or
+// says it twice, and no focus-out handler shows a box (a refusal is a check).
+//
+// And every button of every window is a command of the kit; every command
+// named or captioned to close, cancel or exit abandons; a command of its own
+// (past the gate) is one of the few that touch no box; no function key is a
+// control's plain key (past the gate).
 #include "app/modules.h"
 #include "core/messages.h"
+#include "core/windows.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/windowregistry.h"
 #include "everywindow.h"
@@ -17,7 +31,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -26,6 +42,7 @@
 namespace tst_everycommand {
 
 using namespace qm;
+using Answer = ui::testing::Answer;
 
 // A command whose name or caption says it closes, cancels or exits.
 bool readsAsClosing(const QString& name, const QString& caption)
@@ -35,6 +52,24 @@ bool readsAsClosing(const QString& name, const QString& caption)
     QString plain = caption;
     plain.remove(QLatin1Char('&'));
     return captionWords.match(plain).hasMatch() || nameWords.match(name).hasMatch();
+}
+
+// The commands past the gate (Gate::Own) that touch no box, or judge what is
+// typed themselves, and why; any other is a fault.
+bool ownCommandAllowed(const QString& window, const QString& name)
+{
+    // The help key opens a topic.
+    if (name == QLatin1String("F1")) return true;
+    // The sale screen dispatches its own keys and frame buttons, each
+    // deciding what it checks first.
+    if (window == QLatin1String("frmSales")) return true;
+    static const QStringList others{
+        QStringLiteral("frmSalesTenders F2"),        // does nothing
+        QStringLiteral("frmDiscount Return"),        // judges the percentage typed itself
+        QStringLiteral("frmDiscount Num+Enter"),     // the same, from the keypad
+        QStringLiteral("frmManufacture F7"),         // nothing in a units box
+    };
+    return others.contains(window + QLatin1Char(' ') + name);
 }
 
 bool usable(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
@@ -48,14 +83,104 @@ QAbstractButton* letterTarget(QWidget* window, const QKeySequence& letter)
     return nullptr;
 }
 
+// The text of a box the operator types into: a line edit, an editable list.
+QLineEdit* typedInto(QWidget* box)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(box)) return e->isReadOnly() ? nullptr : e;
+    if (auto* c = qobject_cast<QComboBox*>(box); c && c->isEditable()) return c->lineEdit();
+    return nullptr;
+}
+
+// The same value: the text, letters' case aside, or the same number
+// written otherwise ("0.5", "0.50", "1,000").
+bool sameValue(const QString& a, const QString& b)
+{
+    if (a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0) return true;
+    const auto number = [](QString t, bool* ok) {
+        t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+        return t.toDouble(ok);
+    };
+    bool okA = false, okB = false;
+    const double x = number(a, &okA), y = number(b, &okB);
+    return okA && okB && x == y;
+}
+
+// Opens the window, shown and active; nothing when it does not stay on view
+// (it closes itself as it opens, for want of what it needs).
+QWidget* openWindow(const QString& name)
+{
+    QWidget* w = WindowRegistry::instance().window(name);
+    w->show();
+    QApplication::setActiveWindow(w->window());
+    QApplication::processEvents();
+    if (w->isVisible()) return w;
+    WindowRegistry::instance().unloadAll();
+    return nullptr;
+}
+
+void closeAll()
+{
+    WindowRegistry::instance().unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class tst_EveryCommand : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void noRefusedBoxLetsATakingCommandRun();
+    void everyCommandGoesThroughTheGate();
+    void noAnswerOfABoxLetsATakingCommandRunOnWhatWasNotTyped_data();
+    void noAnswerOfABoxLetsATakingCommandRunOnWhatWasNotTyped();
+    void noCheckPutsBackForACommandOrStopsItWithoutAWord();
 };
 
-void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
+// Every button is a command of the kit; closing commands abandon; commands
+// past the gate are the few that may be; no function key is a control's
+// plain key.
+void tst_EveryCommand::everyCommandGoesThroughTheGate()
 {
+    test::EveryWindowShop shop;
+    const auto boxes = std::make_shared<test::ScriptedMessages>();
+    setMessageService(boxes);
+    test::AnswerNothing closer;
+    const QStringList names = test::registeredWindowNames();
+    QVERIFY2(names.size() > 100, qPrintable(QString::number(names.size())));
+    QStringList faults;
+    for (const QString& name : names) {
+        QWidget* w = openWindow(name);
+        if (!w) continue;
+        const std::vector<ui::testing::CommandInfo> commands = ui::testing::commandsOf(w);
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            const bool known = std::any_of(commands.begin(), commands.end(), [b](const auto& c) { return c.button == b; });
+            if (!known) faults << name + QLatin1Char(' ') + b->objectName() + QStringLiteral(": a button past the gate");
+        }
+        for (const auto& c : commands) {
+            if (c.button && readsAsClosing(c.name, c.button->text()) && c.gate != ui::Gate::Abandons)
+                faults << name + QLatin1Char(' ') + c.name + QStringLiteral(": closes but does not abandon");
+            if (c.gate == ui::Gate::Own && !ownCommandAllowed(name, c.name))
+                faults << name + QLatin1Char(' ') + c.name + QStringLiteral(": a command past the gate (Gate::Own)");
+        }
+        static const QRegularExpression functionKey(QStringLiteral(" F\\d+$"));
+        for (const QString& key : ui::testing::controlKeys(w))
+            if (functionKey.match(key).hasMatch()) faults << name + QLatin1Char(' ') + key + QStringLiteral(": a function key past the gate (onKey)");
+        closeAll();
+    }
+    closer.stop();
+    if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
+    QCOMPARE(faults.join(QLatin1Char('\n')), QString());
+}
+
+void tst_EveryCommand::noAnswerOfABoxLetsATakingCommandRunOnWhatWasNotTyped_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("refused") << Answer::Refused;
+    QTest::newRow("refused, the focus moving on") << Answer::RefusedMovingOn;
+    QTest::newRow("put back") << Answer::PutBack;
+    QTest::newRow("left to the command") << Answer::CommandJudges;
+}
+
+void tst_EveryCommand::noAnswerOfABoxLetsATakingCommandRunOnWhatWasNotTyped()
+{
+    QFETCH(Answer, answer);
     test::EveryWindowShop shop;
     const auto boxes = std::make_shared<test::ScriptedMessages>();
     setMessageService(boxes);
@@ -64,46 +189,40 @@ void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
     test::AnswerNothing closer;
 
     QStringList recorded;
-    ui::testing::refuseEveryLeave(true);
+    ui::testing::answerEveryLeave(answer);
     ui::testing::recordCommands([&recorded](const QString& name, ui::Gate) { recorded << name; });
     const auto off = qScopeGuard([] {
-        ui::testing::refuseEveryLeave(false);
+        ui::testing::answerEveryLeave(Answer::Taken);
         ui::testing::recordCommands({});
     });
+    // The taking commands run (on what was typed) where the box leaves the
+    // text to the command; otherwise they stop.
+    const bool takingRuns = answer == Answer::CommandJudges;
 
-    auto& registry = WindowRegistry::instance();
     const QStringList names = test::registeredWindowNames();
-    QVERIFY2(names.size() > 100, qPrintable(QString::number(names.size())));
     QStringList faults;
     int fired = 0, windowsWithABox = 0;
     for (const QString& name : names) {
-        QWidget* w = registry.window(name);
-        w->show();
-        QApplication::setActiveWindow(w->window());
-        QApplication::processEvents();
-        if (!w->isVisible()) {
-            registry.unloadAll();
-            continue;
-        }
+        QWidget* w = openWindow(name);
+        if (!w) continue;
         const std::vector<ui::testing::CommandInfo> commands = ui::testing::commandsOf(w);
-        // Every button of the window is a command of the kit.
-        for (QPushButton* b : w->findChildren<QPushButton*>()) {
-            const bool known = std::any_of(commands.begin(), commands.end(), [b](const auto& c) { return c.button == b; });
-            if (!known) faults << name + QLatin1Char(' ') + b->objectName() + QStringLiteral(": a button past the gate");
-        }
-        for (const auto& c : commands)
-            if (c.button && readsAsClosing(c.name, c.button->text()) && c.gate != ui::Gate::Abandons)
-                faults << name + QLatin1Char(' ') + c.name + QStringLiteral(": closes but does not abandon");
+        // A box the switch answers for: a date box answers for itself but
+        // for a refusal.
         QWidget* box = nullptr;
         for (QWidget* b : ui::testing::checkedBoxes(w))
-            if (usable(b) && b->focusPolicy() != Qt::NoFocus) {
+            if (usable(b) && b->focusPolicy() != Qt::NoFocus && (answer == Answer::Refused || typedInto(b))) {
                 box = b;
                 break;
             }
+        QString typed;
         if (box) {
             ++windowsWithABox;
             box->setFocus(Qt::OtherFocusReason);
             QApplication::processEvents();
+            if (QLineEdit* text = typedInto(box)) {
+                text->setText(QStringLiteral("12x"));
+                typed = text->text();
+            }
         }
         QWidget* focus = box ? box : QApplication::focusWidget();
         auto* keys = w->findChild<ui::WindowKeys*>(QStringLiteral("qm_windowKeys"), Qt::FindDirectChildrenOnly);
@@ -111,12 +230,19 @@ void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
         const auto expect = [&](const ui::testing::CommandInfo& c, const QString& way, const std::function<void()>& fire) {
             if (!w->isVisible()) return;
             const bool abandons = c.gate == ui::Gate::Abandons;
-            // With no refusing box there is nothing to stop a taking command.
+            // With no box answering there is nothing to stop a taking command.
             if (!abandons && !box) return;
-            // The window may move the focus as it settles after opening.
+            // The window may move the focus as it settles after opening, or
+            // a command that ran moved it on.
             if (box && QApplication::focusWidget() != box) {
                 box->setFocus(Qt::OtherFocusReason);
                 QApplication::processEvents();
+            }
+            if (QLineEdit* text = typedInto(box); text && text->text() != typed) text->setText(typed);
+            // Left to the command, the box refused the text to Tab first.
+            if (box && answer == Answer::CommandJudges) {
+                QTest::keyClick(box, Qt::Key_Tab);
+                if (QApplication::focusWidget() != box) faults << name + QLatin1Char(' ') + box->objectName() + QStringLiteral(": Tab left a box that refused");
             }
             recorded.clear();
             boxes->clear();
@@ -124,14 +250,20 @@ void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
             QApplication::processEvents();
             ++fired;
             const QString where = name + QLatin1Char(' ') + c.name + QLatin1Char(' ') + way;
-            if (abandons && recorded != QStringList{c.name}) faults << where + QStringLiteral(": abandoning, not run once (") + recorded.join(QLatin1Char(',')) + QLatin1Char(')');
-            if (!abandons && !recorded.isEmpty()) faults << where + QStringLiteral(": ran past a refusal (") + recorded.join(QLatin1Char(',')) + QLatin1Char(')');
+            const bool shouldRun = abandons || takingRuns;
+            if (shouldRun && recorded != QStringList{c.name})
+                faults << where + QStringLiteral(": not run once (") + recorded.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (!shouldRun && !recorded.isEmpty()) faults << where + QStringLiteral(": ran past a refusal (") + recorded.join(QLatin1Char(',')) + QLatin1Char(')');
             if (!boxes->boxes.isEmpty()) faults << where + QStringLiteral(": a box: ") + boxes->texts().join(QLatin1Char('|'));
-            if (box && QApplication::focusWidget() != box) {
+            if (QLineEdit* text = typedInto(box); text && text->text() != typed)
+                faults << where + QStringLiteral(": the entry is not as typed (") + text->text() + QLatin1Char(')');
+            // Held, or given by a key: the focus stays in the box; a click
+            // refused moving on leaves it on the button the operator
+            // pressed; a command that ran may move it anywhere.
+            const bool focusKept = box && !shouldRun && (answer != Answer::RefusedMovingOn || way != QLatin1String("by a click"));
+            if (focusKept && QApplication::focusWidget() != box) {
                 faults << where + QStringLiteral(": the focus left the refusing box for ") +
                               (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none"));
-                box->setFocus(Qt::OtherFocusReason);
-                QApplication::processEvents();
             }
         };
         for (const auto& c : commands) {
@@ -141,24 +273,100 @@ void tst_EveryCommand::noRefusedBoxLetsATakingCommandRun()
                 // A key of the window's own close pair does nothing where the
                 // window gave that key to a command too.
                 if (c.key.count() == 1) expect(c, QStringLiteral("by its key"), [&] {
-                        QTest::keyClick(focus, Qt::Key(c.key[0].key()), c.key[0].keyboardModifiers());
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key[0].key()), c.key[0].keyboardModifiers());
                     });
             }
             if (!buttonUsable) continue;
             const QKeySequence letter = QKeySequence::mnemonic(c.button->text());
             if (!letter.isEmpty() && focus && letterTarget(w, letter) == c.button)
-                expect(c, QStringLiteral("by its letter"), [&] { QTest::keyClick(focus, letter[0].key(), Qt::AltModifier); });
+                expect(c, QStringLiteral("by its letter"), [&] { QTest::keyClick(QApplication::focusWidget(), letter[0].key(), Qt::AltModifier); });
             expect(c, QStringLiteral("by a click"), [&] { QTest::mouseClick(c.button, Qt::LeftButton); });
             if (keys && keys->defaultButton() == c.button && focus)
-                expect(c, QStringLiteral("by Enter on the default button"), [&] { QTest::keyClick(focus, Qt::Key_Return); });
+                expect(c, QStringLiteral("by Enter on the default button"), [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
         }
-        registry.unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAll();
     }
     closer.stop();
     qInfo("%d windows, %d with a checked box; %d commands given", int(names.size()), windowsWithABox, fired);
     QVERIFY2(windowsWithABox > 30, qPrintable(QString::number(windowsWithABox)));
     QVERIFY2(fired > 300, qPrintable(QString::number(fired)));
+    if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
+    QCOMPARE(faults.join(QLatin1Char('\n')), QString());
+}
+
+// The real checks of every box of every window, on texts an operator may
+// leave there: left for a command, a box that takes what it holds holds what
+// was typed (nothing put back for the command to run on), one that stops the
+// command has said why (a box, or a window of its own), once; left by Tab, no
+// focus-out handler shows a box.
+void tst_EveryCommand::noCheckPutsBackForACommandOrStopsItWithoutAWord()
+{
+    test::EveryWindowShop shop;
+    const auto boxes = std::make_shared<test::ScriptedMessages>();
+    setMessageService(boxes);
+    test::AnswerNothing closer;
+    // A window headless code opens (the authorisation asked for a change) is
+    // a word too; it hands nothing back.
+    int named = 0;
+    setWindowOpener([&named](const QString&, WindowMode) { ++named; });
+    setWindowResultOpener([&named](const QString&, const InputHandOver&, const ResultHandBack&) { ++named; });
+    const auto noOpener = qScopeGuard([] { setWindowOpener({}); });
+    QStringList fromHandlers;
+    boxes->onShow = [&fromHandlers](const Message& m) {
+        if (ui::testing::inFocusOutHandler()) fromHandlers << m.text;
+    };
+    const QStringList names = test::registeredWindowNames();
+    QStringList faults;
+    int left = 0;
+    for (const QString& name : names) {
+        QWidget* w = openWindow(name);
+        if (!w) continue;
+        for (QWidget* box : ui::testing::leftBoxes(w)) {
+            for (const QString& text : {QStringLiteral("12x"), QStringLiteral("0.5"), QStringLiteral("-1")}) {
+                QLineEdit* edit = typedInto(box);
+                if (!edit || !w->isVisible() || !usable(box) || box->focusPolicy() == Qt::NoFocus) break;
+                // Typed into the box as the operator types.
+                const auto typeIn = [&] {
+                    ui::testing::forgetRefusals(w);
+                    box->setFocus(Qt::OtherFocusReason);
+                    QApplication::processEvents();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                    return edit->text();
+                };
+                const QString where = name + QLatin1Char(' ') + box->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
+                // Left for a command.
+                const QString typed = typeIn();
+                if (QApplication::focusWidget() != edit && QApplication::focusWidget() != box) continue;
+                boxes->clear();
+                fromHandlers.clear();
+                const int answeredBefore = closer.answered, namedBefore = named;
+                const bool taken = ui::leaveForCommand(w);
+                QApplication::processEvents();
+                ++left;
+                const bool said = !boxes->boxes.isEmpty() || closer.answered > answeredBefore || named > namedBefore;
+                // An entry taken into a line empties its box and moves on.
+                const bool intoALine = edit->text().isEmpty() && QApplication::focusWidget() != edit && QApplication::focusWidget() != box;
+                if (taken && !sameValue(edit->text(), typed) && !intoALine)
+                    faults << where + QStringLiteral(": put back \"") + edit->text() + QStringLiteral("\" and taken for a command");
+                if (!taken && !said) faults << where + QStringLiteral(": a command stopped without a word");
+                if (boxes->boxes.size() > 1) faults << where + QStringLiteral(": said more than once: ") + boxes->texts().join(QLatin1Char('|'));
+                if (!w->isVisible() || !usable(box)) break;
+                // Left by Tab.
+                typeIn();
+                boxes->clear();
+                fromHandlers.clear();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QApplication::processEvents();
+                if (!fromHandlers.isEmpty()) faults << where + QStringLiteral(": a focus-out handler refused: ") + fromHandlers.join(QLatin1Char('|'));
+            }
+        }
+        closeAll();
+    }
+    closer.stop();
+    boxes->onShow = {};
+    qInfo("%d boxes left for a command", left);
+    QVERIFY2(left > 200, qPrintable(QString::number(left)));
     if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
     QCOMPARE(faults.join(QLatin1Char('\n')), QString());
 }

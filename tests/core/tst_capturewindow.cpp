@@ -90,9 +90,9 @@ public:
             .enter = ownEnter ? std::function<void()>([this] { entered << entry->codeChanged(); }) : std::function<void()>(),
             .full = full,
             .checkFull = [this] {
-                if (full->text().toInt() > 0) return true;
+                if (full->text().toInt() > 0) return ui::Leave::Taken;
                 full->setText(QStringLiteral("1"));
-                return false;
+                return ui::Leave::Refused;
             },
             .loose = loose,
         });

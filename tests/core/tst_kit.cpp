@@ -174,8 +174,10 @@ public:
 
 // A window of boxes and commands for the gate: the entry box's leave check
 // refuses "bad" (with its box), sends the focus to the other box for "far",
-// refuses "on" leaving the focus where the operator moved it, and takes
-// anything else; "next" is taken and the entry emptied, the focus moved on.
+// refuses "on" leaving the focus where the operator moved it, puts "0" back
+// for "back" (with its box), refuses "silent" in silence and puts "0" back
+// for "zero" (with its box) leaving both to the command, and takes anything
+// else; "next" is taken and the entry emptied, the focus moved on.
 // Its commands: Take (F11, Alt+T, a button), a bound key (F9), the entry's
 // own command key (F8), and Close (F7, Alt+C, a button), abandoning; a date
 // box. A dialog's keys make Take the default button.
@@ -217,6 +219,16 @@ public:
                 msgBox(QStringLiteral("Not taken"), QStringLiteral("Gate"), MsgIcon::Warning);
                 return ui::refusedMovingOn();
             }
+            if (t == QLatin1String("back")) {
+                msgBox(QStringLiteral("Not that one"), QStringLiteral("Gate"), MsgIcon::Warning);
+                return ui::putBack(entry, QStringLiteral("0"));
+            }
+            if (t == QLatin1String("silent")) return ui::commandJudges([] { return ui::Leave::Refused; });
+            if (t == QLatin1String("zero"))
+                return ui::commandJudges([this] {
+                    msgBox(QStringLiteral("The entry must be a number"), QStringLiteral("Gate"), MsgIcon::Warning);
+                    return ui::putBack(entry, QStringLiteral("0"));
+                });
             if (t == QLatin1String("next")) {
                 entry->clear();
                 other->setFocus();
@@ -771,6 +783,92 @@ private Q_SLOTS:
         QVERIFY(!ui::refusedStill(w->entry));
         QTest::keyClick(w->entry, Qt::Key_F11);
         QCOMPARE(w->log, (QStringList{"check bad", "check 12", "take 12"}));
+    }
+
+    // A value a check puts back as the operator moves on is never what a
+    // command runs on: Tab takes it and goes on; a command by any way stops,
+    // the entry as typed, the check's box once, and a second command gives
+    // no second box.
+    void aValuePutBackStopsEveryCommand_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("key") << Way::Key;
+        QTest::newRow("Alt letter") << Way::AltLetter;
+        QTest::newRow("click") << Way::Click;
+        QTest::newRow("Enter on the default button") << Way::DefaultButton;
+        QTest::newRow("the control's command key") << Way::ControlKey;
+        QTest::newRow("a bound key") << Way::BoundKey;
+    }
+    void aValuePutBackStopsEveryCommand()
+    {
+        QFETCH(Way, way);
+        frmGateSample* w = openGateSample(way == Way::DefaultButton);
+        QVERIFY(w);
+        w->entry->setText(QStringLiteral("back"));
+        give(w, way);
+        give(w, way);
+        QCOMPARE(w->log, QStringList{"check back"});
+        QCOMPARE(m_boxes->texts(), QStringList{"Not that one"});
+        QCOMPARE(QApplication::focusWidget(), w->entry);
+        QCOMPARE(w->entry->text(), QStringLiteral("back"));
+        if (way == Way::Click) QVERIFY(!w->button("cmdTake")->isDown());
+        // Left by Tab: the value goes back, the focus on.
+        w = openGateSample(way == Way::DefaultButton);
+        QVERIFY(w);
+        w->entry->setText(QStringLiteral("back"));
+        QTest::keyClick(w->entry, Qt::Key_Tab);
+        QCOMPARE(w->entry->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        QCOMPARE(m_boxes->texts(), QStringList{"Not that one"});
+    }
+
+    // A check whose rule is Tab's alone leaves the text to the command: by
+    // any way, from the box or after Tab refused it, the command runs once on
+    // what was typed, with no word of the check's (the command says its
+    // own); Tab keeps the check's rule (a refusal in silence holds the box,
+    // a value put back with its box).
+    void aCheckLeftToTheCommandLetsItJudge_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"silent", "zero"}) {
+            QTest::addRow("key, %s", typed) << Way::Key << typed;
+            QTest::addRow("Alt letter, %s", typed) << Way::AltLetter << typed;
+            QTest::addRow("click, %s", typed) << Way::Click << typed;
+            QTest::addRow("Enter on the default button, %s", typed) << Way::DefaultButton << typed;
+            QTest::addRow("the control's command key, %s", typed) << Way::ControlKey << typed;
+            QTest::addRow("a bound key, %s", typed) << Way::BoundKey << typed;
+        }
+    }
+    void aCheckLeftToTheCommandLetsItJudge()
+    {
+        QFETCH(Way, way);
+        QFETCH(QString, typed);
+        const QString command = way == Way::ControlKey ? QStringLiteral("control") : way == Way::BoundKey ? QStringLiteral("bound") : QStringLiteral("take");
+        frmGateSample* w = openGateSample(way == Way::DefaultButton);
+        QVERIFY(w);
+        w->entry->setText(typed);
+        give(w, way);
+        QCOMPARE(w->log, (QStringList{"check " + typed, command + ' ' + typed}));
+        QCOMPARE(m_boxes->boxes.size(), 0);
+        // Tab: the check's own rule.
+        w = openGateSample(way == Way::DefaultButton);
+        QVERIFY(w);
+        w->entry->setText(typed);
+        QTest::keyClick(w->entry, Qt::Key_Tab);
+        if (typed == QLatin1String("silent")) {
+            QCOMPARE(QApplication::focusWidget(), w->entry);
+            QCOMPARE(m_boxes->boxes.size(), 0);
+            QVERIFY(ui::refusedStill(w->entry));
+            // Held against Tab alone: a command still judges it.
+            QTest::keyClick(w->entry, Qt::Key_Tab);
+            give(w, way);
+            QCOMPARE(w->log, (QStringList{"check silent", "check silent", command + " silent"}));
+        } else {
+            QCOMPARE(w->entry->text(), QStringLiteral("0"));
+            QCOMPARE(QApplication::focusWidget(), w->other);
+            QCOMPARE(m_boxes->texts(), QStringList{"The entry must be a number"});
+        }
     }
 
     // A refusal that leaves the focus where the operator moved it stops the

@@ -211,6 +211,70 @@ private Q_SLOTS:
         QCOMPARE(e.balance(4), Money(1060));
     }
 
+    // An amount that is no number keeps Tab in the box in silence, but a
+    // command given from it says why: F2, Alt+S or a click on Save give the
+    // save's "Amount paid must be numeric" once (also after Tab held the
+    // box), nothing is written, the amount as typed; a good amount then saves
+    // once, the same way.
+    void aCommandSaysWhyAnAmountStopsIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("tabFirst");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("saved");
+        for (const char* how : {"F2", "Alt+S", "click"})
+            for (const bool tabFirst : {false, true}) {
+                QTest::addRow("payment, %s%s", how, tabFirst ? ", after Tab" : "")
+                    << "frmCreditorPay" << how << tabFirst << "Creditor Payments" << "Payment Accepted";
+                QTest::addRow("journal, %s%s", how, tabFirst ? ", after Tab" : "")
+                    << "frmCreditorJournals" << how << tabFirst << "Creditor Journals" << "Journal Saved";
+            }
+    }
+    void aCommandSaysWhyAnAmountStopsIt()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        QFETCH(bool, tabFirst);
+        QFETCH(QString, title);
+        QFETCH(QString, saved);
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        auto& r = WindowRegistry::instance();
+        r.show(window);
+        QWidget* w = r.loaded(window);
+        QVERIFY(w && QTest::qWaitForWindowActive(w));
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QLineEdit* amount = edit(w, "txtPayment");
+        const auto give = [&] { test::giveFrom(amount, button(w, "cmdSave"), how); };
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("12x"));
+        if (tabFirst) {
+            QTest::keyClick(amount, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), amount);
+        }
+        e.messages().clear();
+        give();
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Amount paid must be numeric")});
+        QCOMPARE(e.messages().titles(), QStringList{title});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
+        QCOMPARE(amount->text(), QStringLiteral("12x"));
+        QCOMPARE(QApplication::focusWidget(), amount);
+
+        e.messages().clear();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("60"));
+        give();
+        QCOMPARE(e.messages().texts(), QStringList{saved});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 1);
+    }
+
     // Management: the source's listing and totals; the same supplier on both
     // sides keeps Save off, another turns it on; Delete refuses goods
     // received, deletes a payment after Yes, and the list comes back after

@@ -10,6 +10,7 @@
 #include "debtors/ui/frmdebtorpayments.h"
 #include "postingfixture.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -218,6 +219,80 @@ private Q_SLOTS:
         QTest::keyClick(edit(w, "txtAmount"), Qt::Key_F2);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Tender Type Not Found")});
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), journalised);
+    }
+
+    // A command given from an amount that is no number never saves the 0.00
+    // that leaving it by Tab puts back: by F2 (the journal's key), Alt+S or
+    // a click the save says its own "Amount must be numeric" once, nothing
+    // is written, the amount stays as typed with the focus in it; a good
+    // amount then saves once, the same way.
+    void aCommandNeverSavesTheAmountPutBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("saved");
+        for (const char* how : {"F2", "Alt+S", "click"})
+            QTest::addRow("journal, %s", how) << "frmDebtorJournals" << how << "Journal Capture Error" << "Account Journalised Successfully";
+        for (const char* how : {"Alt+S", "click"})
+            QTest::addRow("payment, %s", how) << "frmDebtorPayments" << how << "Debtor Payment Error" << "Debtor Account Payment Saved";
+    }
+    void aCommandNeverSavesTheAmountPutBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        QFETCH(QString, title);
+        QFETCH(QString, saved);
+        WindowEnv e;
+        auto& r = WindowRegistry::instance();
+        r.show(window);
+        QWidget* w = r.loaded(window);
+        QVERIFY(w && QTest::qWaitForWindowActive(w));
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        QLineEdit* amount = edit(w, "txtAmount");
+        const auto give = [&] { test::giveFrom(amount, w->findChild<QPushButton*>(QStringLiteral("cmdSave")), how); };
+        const int rows = e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"));
+        focusOn(amount);
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("12x"));
+        e.messages().clear();
+        give();
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Amount must be numeric")});
+        QCOMPARE(e.messages().titles(), QStringList{title});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), rows);
+        QCOMPARE(e.balance(11), Money(100));
+        QCOMPARE(amount->text(), QStringLiteral("12x"));
+        QCOMPARE(QApplication::focusWidget(), amount);
+
+        e.messages().clear();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("40"));
+        give();
+        QCOMPARE(e.messages().texts(), QStringList{saved});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), rows + 1);
+    }
+
+    // An account number that finds no account: leaving it by Tab empties it
+    // (no word); a command given from it stops once with the save's "Select
+    // Debtor's Account", the number as typed, so no journal of 0.00 or less
+    // goes to no account.
+    void aCommandStopsOnAnAccountNotFound()
+    {
+        WindowEnv e;
+        auto* w = openWindow<frmDebtorJournals>("frmDebtorJournals");
+        QVERIFY(w);
+        edit(w, "txtAmount")->setText(QStringLiteral("-5"));
+        const int rows = e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"));
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        focusOn(edit(w, "txtAccountNo"));
+        edit(w, "txtAccountNo")->selectAll();
+        QTest::keyClicks(edit(w, "txtAccountNo"), QStringLiteral("NOPE"));
+        QTest::keyClick(edit(w, "txtAccountNo"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Select Debtor's Account")});
+        QCOMPARE(edit(w, "txtAccountNo")->text(), QStringLiteral("NOPE"));
+        QCOMPARE(edit(w, "txtAccountID")->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtAccountNo"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), rows);
     }
 
     // The payment window: leaving the surname opens the chooser in number

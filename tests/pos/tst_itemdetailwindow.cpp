@@ -228,6 +228,52 @@ private Q_SLOTS:
         QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(2));
     }
 
+    // With parts of a unit locked, half a unit of a single-unit product is
+    // one unit however Accept is given: Tab then Accept, F3, Alt+A or a
+    // click straight from the quantity; the line is one unit at its price,
+    // with no box.
+    void acceptTakesTheQuantityAsTabDoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Tab, then F3") << "tab";
+        QTest::newRow("F3") << "f3";
+        QTest::newRow("Alt+A") << "alt";
+        QTest::newRow("a click") << "click";
+    }
+    void acceptTakesTheQuantityAsTabDoes()
+    {
+        QFETCH(QString, how);
+        Till t;
+        t.env.db().execute("UPDATE SETUP SET MicroSaleLocked = 1");
+        noteSettingsSaved();
+        bool ran = false;
+        inItemDetail(
+            [&](frmItemDetail* d) {
+                auto* qty = d->findChild<QLineEdit*>("txtQty");
+                qty->selectAll();
+                QTest::keyClicks(qty, "0.5");
+                if (how == QLatin1String("tab")) {
+                    QTest::keyClick(qty, Qt::Key_Tab);
+                    QCOMPARE(qty->text(), QStringLiteral("1"));
+                    QCOMPARE(box(d, "txtTotal"), QStringLiteral("115.00"));
+                    QTest::keyClick(d->focusWidget(), Qt::Key_F3);
+                } else if (how == QLatin1String("f3")) {
+                    QTest::keyClick(qty, Qt::Key_F3);
+                } else if (how == QLatin1String("alt")) {
+                    QTest::keyClick(qty, Qt::Key_A, Qt::AltModifier);
+                } else {
+                    QTest::mouseClick(d->findChild<QPushButton*>("cmdAccept"), Qt::LeftButton);
+                }
+            },
+            &ran);
+        t.enter("12345");
+        QVERIFY(ran);
+        QCOMPARE(t.env.messages().texts().join('|'), QString());
+        QCOMPARE(t.sales->screen().lineCount(), 1);
+        QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(1));
+        QCOMPARE(t.sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("115.00"));
+    }
+
     // Cancel leaves the code in the box selected whole: the next scan
     // replaces it and finds its product.
     void cancelLeavesTheCodeSelected()

@@ -315,7 +315,8 @@ private Q_SLOTS:
         ItemFixture f;
         SalesScreen sale;
         ItemDetail d(sale);
-        d.boxes() = ItemDetailBoxes{description, code, "1", inStock, "", qty, price};
+        // A pack of 30: no quantity is raised to one pack of 1.
+        d.boxes() = ItemDetailBoxes{description, code, "30", inStock, "", qty, price};
         QCOMPARE(d.accept(f.env.db()), ItemDetail::AcceptResult::Stay);
         QCOMPARE(f.env.messages().texts(), QStringList{message});
         QCOMPARE(sale.lineCount(), 0);
@@ -701,6 +702,46 @@ private Q_SLOTS:
         db.execute("UPDATE SETUP SET MicroSaleLocked = 0");
         noteSettingsSaved();
         QCOMPARE(typed("0.25"), QStringLiteral("0.25"));
+        QCOMPARE(f.env.messages().texts(), QStringList());
+    }
+
+    // Accept takes the quantity as leaving its box does, however it is given
+    // (its key, its letter, a click, straight from the box): with parts of a
+    // unit locked, below one unit of a single-unit line is one; a larger
+    // pack, or the switch off, keeps what was typed.
+    void acceptTakesTheQuantityAsLeavingItsBox_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("pack");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("half a unit, locked") << true << "1" << "0.5" << "1";
+        QTest::newRow("nothing, locked") << true << "1" << "0" << "1";
+        QTest::newRow("below nothing, locked") << true << "1" << "-1" << "1";
+        QTest::newRow("two units, locked") << true << "1" << "2" << "2";
+        QTest::newRow("half a unit of a pack of 30, locked") << true << "30" << "0.5" << "0.5";
+        QTest::newRow("half a unit, not locked") << false << "1" << "0.5" << "0.5";
+    }
+    void acceptTakesTheQuantityAsLeavingItsBox()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QString, pack);
+        QFETCH(QString, qty);
+        QFETCH(QString, taken);
+        ItemFixture f;
+        f.product({12345, "", pack, "115", "10"});
+        DbConnection& db = f.env.db();
+        db.execute(QStringLiteral("UPDATE SETUP SET MicroSaleLocked = %1").arg(locked ? 1 : 0));
+        noteSettingsSaved();
+        SalesScreen sale;
+        sale.open();
+        f.env.messages().clear();
+        ItemDetail d(sale);
+        d.load(db, "12345", "");
+        d.boxes().qty = qty;
+        QCOMPARE(d.accept(db), ItemDetail::AcceptResult::Added);
+        QCOMPARE(sale.lineCount(), 1);
+        QCOMPARE(sale.basket().line(0).quantity, *Quantity::parse(taken));
         QCOMPARE(f.env.messages().texts(), QStringList());
     }
 

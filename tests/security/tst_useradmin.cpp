@@ -483,15 +483,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("groupId");
         QTest::addColumn<QString>("groupName");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("unchanged: no authorisation") << "Clerks" << "Clerks" << false << 2 << 0 << "3" << "Clerks" << QStringList();
-        QTest::newRow("changed, authorised") << "Clerks" << "supervisors" << true << 2 << 1 << "2" << "Supervisors" << QStringList();
+        QTest::addColumn<UserAccounts::Choice>("choice");
+        using C = UserAccounts::Choice;
+        QTest::newRow("unchanged: no authorisation") << "Clerks" << "Clerks" << false << 2 << 0 << "3" << "Clerks" << QStringList() << C::Taken;
+        QTest::newRow("changed, authorised") << "Clerks" << "supervisors" << true << 2 << 1 << "2" << "Supervisors" << QStringList()
+                                             << C::Taken;
         QTest::newRow("changed, refused") << "Clerks" << "Supervisors" << false << 2 << 1 << "" << ""
-                                          << QStringList{"User account does not have administrative rights"};
-        QTest::newRow("no such group") << "Clerks" << "Cl%" << true << 2 << 1 << "" << "" << QStringList();
+                                          << QStringList{"User account does not have administrative rights"} << C::Refused;
+        QTest::newRow("no such group") << "Clerks" << "Cl%" << true << 2 << 1 << "" << "" << QStringList() << C::NotFound;
         QTest::newRow("administrators by group 1") << "Clerks" << "Administrators" << true << 1 << 1 << "1" << "Administrators"
-                                                   << QStringList();
+                                                   << QStringList() << C::Taken;
         QTest::newRow("administrators by group 2") << "Clerks" << "Administrators" << true << 2 << 1 << "3" << "Clerks"
-                                                   << QStringList{"User not an administrator"};
+                                                   << QStringList{"User not an administrator"} << C::Refused;
     }
     void chooseGroup()
     {
@@ -503,6 +506,7 @@ private Q_SLOTS:
         QFETCH(QString, groupId);
         QFETCH(QString, groupName);
         QFETCH(QStringList, texts);
+        QFETCH(UserAccounts::Choice, choice);
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         logIn(1, 1);
@@ -515,7 +519,7 @@ private Q_SLOTS:
         f.groupName = onEntry;
         ua.enterGroup(f);
         f.groupName = typed;
-        ua.chooseGroup(f);
+        QCOMPARE(ua.chooseGroup(f), choice);
         QCOMPARE(auth.shown, asked);
         QCOMPARE(f.groupId, groupId);
         QCOMPARE(f.groupName, groupName);
@@ -529,11 +533,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("authorised");
         QTest::addColumn<int>("asked");
         QTest::addColumn<QString>("result");
-        QTest::newRow("higher rank, authorised") << "2" << "1" << true << 1 << "1";
-        QTest::newRow("higher rank, refused") << "2" << "1" << false << 1 << "2";
-        QTest::newRow("lower rank") << "2" << "3" << false << 0 << "3";
-        QTest::newRow("not a number") << "2" << "x" << true << 0 << "2";
-        QTest::newRow("entry not a number") << "" << "1" << false << 1 << "2";
+        QTest::addColumn<UserAccounts::Choice>("choice");
+        using C = UserAccounts::Choice;
+        QTest::newRow("higher rank, authorised") << "2" << "1" << true << 1 << "1" << C::Taken;
+        QTest::newRow("higher rank, refused") << "2" << "1" << false << 1 << "2" << C::Refused;
+        QTest::newRow("lower rank") << "2" << "3" << false << 0 << "3" << C::Taken;
+        QTest::newRow("not a number") << "2" << "x" << true << 0 << "2" << C::NotFound;
+        QTest::newRow("entry not a number") << "" << "1" << false << 1 << "2" << C::Refused;
     }
     void rankingChange()
     {
@@ -542,6 +548,7 @@ private Q_SLOTS:
         QFETCH(bool, authorised);
         QFETCH(int, asked);
         QFETCH(QString, result);
+        QFETCH(UserAccounts::Choice, choice);
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         logIn(1, 1);
@@ -552,7 +559,7 @@ private Q_SLOTS:
         f.ranking = onEntry;
         ua.enterRanking(f);
         f.ranking = typed;
-        ua.validateRanking(f);
+        QCOMPARE(ua.validateRanking(f), choice);
         QCOMPARE(auth.shown, asked);
         QCOMPARE(f.ranking, result);
         QCOMPARE(env.messages().texts(), asked && !authorised ? QStringList{"User account does not have administrative rights"}

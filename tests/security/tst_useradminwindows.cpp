@@ -217,6 +217,65 @@ private Q_SLOTS:
         QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmUserAccounts")));
     }
 
+    // A confirmation that differs, then Save by Alt+S or a click straight
+    // from it: "Passwords Do Not Tally" once (the save's), nothing written,
+    // the confirmation as typed; typed again to match, the same way saves
+    // once. A ranking refused by an authoriser is never what a save stores:
+    // the save stops with the entry as typed.
+    void userAccountsSaysARefusalOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+S") << "alt";
+        QTest::newRow("a click") << "click";
+    }
+    void userAccountsSaysARefusalOnce()
+    {
+        QFETCH(QString, how);
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        auto* w = open<frmUserAccounts>("frmUserAccounts");
+        QVERIFY(w);
+        QLineEdit* user = w->box(QStringLiteral("txtUserName"));
+        QLineEdit* conPass = w->box(QStringLiteral("txtConPass"));
+        const auto save = [&] {
+            if (how == QLatin1String("alt")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            else click(w, "cmdSave");
+            QApplication::processEvents();
+        };
+        const auto users = [&] { return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SYSTEMUSERS")).toInt(); };
+        const int before = users();
+        typeInto(user, QStringLiteral("newbie"));
+        tab(user);
+        typeInto(w->groupBox(), QStringLiteral("clerks"));
+        tab(w->groupBox());
+        env.messages().clear();
+        typeInto(conPass, QStringLiteral("newbiX"));
+        save();
+        QCOMPARE(env.messages().texts(), QStringList{"Passwords Do Not Tally"});
+        QCOMPARE(users(), before);
+        QCOMPARE(conPass->text(), QStringLiteral("newbiX"));
+
+        env.messages().clear();
+        typeInto(conPass, QStringLiteral("newbie"));
+        save();
+        QCOMPARE(env.messages().texts(), QStringList{"User Created"});
+        QCOMPARE(users(), before + 1);
+
+        // A higher rank refused by the authoriser, then Save from the box.
+        test::setAnsweringOpener([](const QString& name, WindowMode) {
+            if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(0, false, false, 0);
+        });
+        typeInto(user, QStringLiteral("CLERK"));
+        tab(user);
+        QLineEdit* ranking = w->box(QStringLiteral("txtRanking"));
+        env.messages().clear();
+        typeInto(ranking, QStringLiteral("1"));
+        save();
+        QCOMPARE(env.messages().texts(), QStringList{"User account does not have administrative rights"});
+        QCOMPARE(ranking->text(), QStringLiteral("1"));
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT USERRANKING FROM SYSTEMACCESS WHERE USERID = 3")).toInt(), 2);
+    }
+
     // A second user who may authorise, made by keys alone: Enter from box to
     // box, the group typed and authorised in the real authorisation box,
     // then 1 typed over the ranking the new user starts with.

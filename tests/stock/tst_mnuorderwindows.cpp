@@ -360,18 +360,18 @@ private Q_SLOTS:
 
     // The quantity, Enter into the selling price, then F3 there: the box is
     // left first, as a click on Accept leaves it, so its check runs on the
-    // line being keyed and the line takes what the check made of it; nothing
-    // is checked again on the emptied boxes after it, and the next line
-    // starts in the description box.
+    // line being keyed and the line takes what was typed; nothing is checked
+    // again on the emptied boxes after it, and the next line starts in the
+    // description box. A price refused is never put back for Accept: it
+    // stops, once, the price as typed.
     void acceptFromTheSellingPriceBox_data()
     {
         QTest::addColumn<QString>("typed");  // into the selling price; empty: as looked up
         QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<QString>("selling");  // of the line taken
+        QTest::addColumn<QString>("selling");  // of the line taken; empty: none
         QTest::newRow("the price looked up") << "" << QStringList{} << "24.00";
         QTest::newRow("a price typed") << "30" << QStringList{} << "30.00";
-        QTest::newRow("a price at cost: the price on entry")
-            << "8" << QStringList{"Selling price cannot be less than the cost price"} << "24.00";
+        QTest::newRow("a price at cost: refused") << "8" << QStringList{"Selling price cannot be less than the cost price"} << "";
     }
     void acceptFromTheSellingPriceBox()
     {
@@ -390,6 +390,12 @@ private Q_SLOTS:
         key(Qt::Key_F3);
         QTest::qWait(0);
         QCOMPARE(e.env.messages().texts(), messages);
+        if (selling.isEmpty()) {
+            QCOMPARE(w.lines().count(), 0);
+            QCOMPARE(QApplication::focusWidget(), box(w, "txtSelling"));
+            QCOMPARE(box(w, "txtSelling")->text(), typed);
+            return;
+        }
         QCOMPARE(w.lines().count(), 1);
         QCOMPARE(w.lines().at(0).quantity, Quantity(4));
         QCOMPARE(w.lines().at(0).selling, *Money::parse(selling));

@@ -298,8 +298,10 @@ private Q_SLOTS:
         // The cost keyed without VAT gets it, and the price is raised to the mark-up.
         QTest::newRow("cost box, VAT added on leaving") << "TxtCost" << "100" << false << QStringList{} << "115" << "165.31";
         QTest::newRow("selling price box") << "txtSelling" << "30" << true << QStringList{} << "20" << "30";
+        // Put back as the operator moves on, but never taken by Accept: the
+        // price stays as typed and no line is added.
         QTest::newRow("selling price below cost")
-            << "txtSelling" << "15" << true << QStringList{"Selling price cannot be less than the cost price"} << "20" << "23";
+            << "txtSelling" << "15" << true << QStringList{"Selling price cannot be less than the cost price"} << "" << "";
         QTest::newRow("cost not a number") << "TxtCost" << "ten" << true << QStringList{"Enter Numeric Value for Cost"} << "" << "";
     }
     void acceptFromAPriceBox()
@@ -324,6 +326,7 @@ private Q_SLOTS:
         if (cost.isEmpty()) {
             QCOMPARE(w.lines().count(), 0);
             QCOMPARE(QApplication::focusWidget(), keyed);  // refused: the box keeps the focus
+            QCOMPARE(keyed->text(), typed);
             return;
         }
         QCOMPARE(w.lines().count(), 1);

@@ -2,6 +2,7 @@
 // What window tests do to a window's controls.
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QHeaderView>
@@ -31,6 +32,17 @@ inline void typeInto(QLineEdit* e, const QString& text)
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, text);
+}
+
+// Gives the command of the button from the box with the keys, the way told:
+// "F2" (its key), "Alt+S" (its letter) or "click"; then lets what it
+// queued run.
+inline void giveFrom(QWidget* box, QAbstractButton* button, const QString& how)
+{
+    if (how == QLatin1String("F2")) QTest::keyClick(box, Qt::Key_F2);
+    else if (how == QLatin1String("Alt+S")) QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+    else QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
 }
 
 // With QM_TEST_SHOTS naming a folder, saves the window's picture there as

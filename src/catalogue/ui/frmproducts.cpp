@@ -158,13 +158,13 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onFocusIn(txtFormDesc, [this] { txtFormDesc->selectAll(); });
     ui::onFocusIn(TxtProductCode, [this] { unsetCursor(); });
     ui::onLeaving(TxtProductCode, [this] { return LoadProduct(); });
-    ui::onFocusOut(txtMainProduct, [this] { leaveMainProduct(); });
+    ui::onLeaving(txtMainProduct, [this] { return leaveMainProduct(); });
     ui::onFocusOut(txtSupplier, [this] { leaveSupplier(); });
     ui::onFocusOut(txtForexCost, [this] { forexStep(); });
     ui::onLeaving(txtCost, [this] { return costStep(); });
     ui::onLeaving(txtSelling, [this] { return sellingStep(); });
     ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
-    ui::onFocusOut(cboDeptName, [this] { departmentLookup(); });
+    ui::onLeaving(cboDeptName, [this] { return departmentLookup(); });
     ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });
     ui::onFocusOut(cboTax, [this] { txtMarkUp->selectAll(); });
     ui::runGuarded([this] { ShowProductMaintenance(); });
@@ -439,16 +439,21 @@ void frmProducts::binLookup()
     m_binShown = cboBinLocation->currentText();
 }
 
-void frmProducts::departmentLookup()
+ui::Leave frmProducts::departmentLookup()
 {
     const QString name = cboDeptName->currentText();
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) return ui::Leave::Taken;
     if (const auto row = Departments::byName(db(), name)) {
         m_deptId = row->value(0).toInt();
-    } else {
-        msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
-        if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
+        return ui::Leave::Taken;
     }
+    // No such department (said so): the list's first one as the operator
+    // moves on; a command given from the box stops on it, as typed.
+    msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
+    if (cboDeptName->count() == 0) return ui::refusedMovingOn();
+    if (ui::putBack(cboDeptName, cboDeptName->itemText(0)) == ui::Leave::Refused) return ui::Leave::Refused;
+    cboDeptName->setCurrentIndex(0);
+    return ui::Leave::Taken;
 }
 
 void frmProducts::scheduleLookup()
@@ -560,20 +565,25 @@ ui::Leave frmProducts::sellingStep()
     return taken ? ui::Leave::Taken : ui::refusedMovingOn();
 }
 
-void frmProducts::leaveMainProduct()
+ui::Leave frmProducts::leaveMainProduct()
 {
     const QString text = txtMainProduct->text().trimmed();
-    if (text.isEmpty() || text.toUpper() == m_textOnEntry.toUpper()) return;
+    if (text.isEmpty() || text.toUpper() == m_textOnEntry.toUpper()) return ui::Leave::Taken;
     if (const auto line = WindowRegistry::instance().openModal(kProductSearch, ProductSearch{text, true})) {
         txtMainProductId->setText(QString::number(line->productCode));
         txtMainProduct->setText(line->productName);
         txtMainProductPacksize->setText(line->packSize);
-    } else {
-        txtMainProductId->setText(QStringLiteral("0"));
-        txtMainProduct->clear();
-        txtMainProductPacksize->setText(QStringLiteral("0"));
+        m_textOnEntry = txtMainProduct->text();
+        return ui::Leave::Taken;
     }
-    m_textOnEntry = txtMainProduct->text();
+    // No product chosen from the list: no main product, the box emptied as
+    // the operator moves on; a command given from the box stops on it, as
+    // typed (the list was its word).
+    txtMainProductId->setText(QStringLiteral("0"));
+    txtMainProductPacksize->setText(QStringLiteral("0"));
+    const ui::Leave answer = ui::putBack(txtMainProduct, {});
+    if (answer == ui::Leave::Taken) m_textOnEntry = txtMainProduct->text();
+    return answer;
 }
 
 void frmProducts::leaveSupplier()

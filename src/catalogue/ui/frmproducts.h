@@ -32,7 +32,7 @@ public:
     void search();
     // The look-ups that run when their box is left.
     void binLookup();
-    void departmentLookup();
+    ui::Leave departmentLookup();
     void scheduleLookup();
     void vatLookup();
     void supplierCodeLookup();
@@ -52,7 +52,7 @@ private:
     PriceFields priceFields() const;
     void setPriceFields(const PriceFields& p);
     void useCompactLayout();
-    void leaveMainProduct();
+    ui::Leave leaveMainProduct();
     void leaveSupplier();
     void formDescEnter();
 

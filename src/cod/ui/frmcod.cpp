@@ -154,10 +154,18 @@ ui::Leave frmCOD::ApplyCodTender()
 ui::Leave frmCOD::PayingRule()
 {
     if (ApplyCodTender() == ui::Leave::Refused) return ui::Leave::Refused;
-    // An amount cut to what is outstanding is taken as cut.
-    if (const auto notice = payingCutNotice(txtPaying->text(), m_outstanding))
-        msgBox(*notice, QStringLiteral("COD IN"), MsgIcon::Information);
-    txtPaying->setText(fmt::money(payingRule(txtPaying->text(), m_outstanding)));
+    const QString typed = txtPaying->text();
+    const QString ruled = fmt::money(payingRule(typed, m_outstanding));
+    // An amount that is none, or above what is outstanding, is put back as
+    // the operator moves on (cut to what is outstanding, said so); a command
+    // given from the box stops on it, as typed.
+    if (const auto refusal = payingRefusal(typed, m_outstanding)) {
+        const ui::Leave answer = ui::putBack(txtPaying, ruled, [refusal] { msgBox(*refusal, QStringLiteral("COD Error"), MsgIcon::Warning); });
+        if (answer == ui::Leave::Refused) return answer;
+        if (const auto notice = payingCutNotice(typed, m_outstanding)) msgBox(*notice, QStringLiteral("COD IN"), MsgIcon::Information);
+        return answer;
+    }
+    txtPaying->setText(ruled);
     txtPaying->selectAll();
     return ui::Leave::Taken;
 }

@@ -51,7 +51,16 @@ frmCOD_TO_Acc::frmCOD_TO_Acc(QWidget* parent)
         });
     m_commands->placeColumn(330, 10, 80, 27, 8);
 
-    ui::onFocusOut(txtAccountNo, [this] { LookUpAccount(); });
+    // An account number that finds no account empties the conversion as
+    // the operator moves on; Process refuses it as typed ("Invalid Account
+    // Number").
+    ui::onLeaving(txtAccountNo, [this] {
+        if (LookUpAccount()) return ui::Leave::Taken;
+        return ui::commandJudges([this] {
+            ClearConversion();
+            return ui::Leave::Taken;
+        });
+    });
     ui::onLeaving(txtTransNo, [this] { return CheckTransaction(); });
     ui::tabOrder({txtAccountNo, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
@@ -65,14 +74,11 @@ void frmCOD_TO_Acc::showEvent(QShowEvent* e)
     txtAccountNo->setFocus();
 }
 
-void frmCOD_TO_Acc::LookUpAccount()
+bool frmCOD_TO_Acc::LookUpAccount()
 {
-    if (txtAccountNo->text().isEmpty()) return;
+    if (txtAccountNo->text().isEmpty()) return true;
     const auto a = findConversionAccount(db(), txtAccountNo->text());
-    if (!a) {
-        ClearConversion();
-        return;
-    }
+    if (!a) return false;
     txtAccountNo->setText(a->accountNo);
     txtFirstName->setText(a->firstName);
     txtSurname->setText(a->surname);
@@ -80,6 +86,7 @@ void frmCOD_TO_Acc::LookUpAccount()
     txtStreet->setText(a->street);
     txtArea->setText(a->area);
     txtCity->setText(a->city);
+    return true;
 }
 
 ui::Leave frmCOD_TO_Acc::CheckTransaction()

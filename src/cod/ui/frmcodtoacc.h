@@ -18,7 +18,8 @@ public:
     explicit frmCOD_TO_Acc(QWidget* parent = nullptr);
     void takeInput(const CodConversionOpening& opening) override { m_opening = opening; }
     // The account box left: the debtor's details, or every box emptied.
-    void LookUpAccount();
+    // False: the number finds no account.
+    bool LookUpAccount();
     // The Trans No box left: a sale that is not a "COD OUT" sale is refused.
     ui::Leave CheckTransaction();
     void Process();

@@ -548,12 +548,7 @@ void LineEntry::enter()
     if (m_setup.lookUp) m_setup.lookUp();
 }
 
-void LineEntry::check(QLineEdit* box, std::function<bool()> check)
-{
-    // A check that returns false refuses: the kit puts the focus back in the
-    // box, its text selected, and holds it there until the text changes.
-    onLeaving(box, [check = std::move(check)] { return check() ? Leave::Taken : Leave::Refused; });
-}
+void LineEntry::check(QLineEdit* box, std::function<Leave()> check) { onLeaving(box, std::move(check)); }
 
 // --------------------------------------------------------------- CaptureWindow
 

@@ -203,15 +203,17 @@ struct LineEntrySetup {
     // The quantity of full packs (or of units where there is one quantity).
     QLineEdit* full = nullptr;
     // Checks the box on leaving it (a leave check of the kit, also run by the
-    // gate before a command): false refuses (the check shows its message),
-    // and the box takes the focus with its text selected, held there until
-    // its text changes; true takes it (a value put back or capped counts).
-    std::function<bool()> checkFull;
+    // gate before a command), answering as any leave check: refused (the
+    // check shows its message), the box takes the focus with its text
+    // selected, held there until its text changes; a quantity put back as
+    // the operator moves on is the command's to judge as typed
+    // (ui::commandJudges).
+    std::function<Leave()> checkFull;
     bool selectFullOnEntry = true;  // entering the box selects its text
     // The loose units: entering the box shows "0" where it holds no number
     // and selects it.
     QLineEdit* loose = nullptr;
-    std::function<bool()> checkLoose;
+    std::function<Leave()> checkLoose;
 };
 
 class LineEntry {
@@ -224,8 +226,8 @@ public:
     bool codeChanged() const;
     // Enter in the code box, as the key runs it.
     void enter();
-    // Another box checked on leaving it, refused as the quantities are.
-    void check(QLineEdit* box, std::function<bool()> check);
+    // Another box checked on leaving it, answering as the quantities do.
+    void check(QLineEdit* box, std::function<Leave()> check);
 
 private:
     LineEntrySetup m_setup;

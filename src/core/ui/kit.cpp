@@ -144,7 +144,7 @@ bool closing(QWidget* box)
 }
 
 // The test switches.
-bool g_refuseEveryLeave = false;
+testing::Answer g_everyLeave = testing::Answer::Taken;
 std::function<void(const QString&, Gate)> g_recorder;
 
 // A command of the window runs (its own moves of the focus check no box),
@@ -213,15 +213,39 @@ QWidget* boxOf(QWidget* focus)
 }
 
 // Where a refusal sends the focus instead of back to its box (refusedTo), or
-// that it leaves the focus where the operator moved it (refusedMovingOn).
+// that it leaves the focus where the operator moved it (refusedMovingOn), or
+// that it holds the box against the operator's moves alone (commandJudges).
 QPointer<QWidget> g_refusedTo;
 bool g_refusedMovingOn = false;
+bool g_refusedForMoves = false;
 bool g_forCommand = false;  // the gate runs the checks
+bool g_inHandler = false;   // a focus-out handler runs
 
+const char* const kHeldForMoves = "qmHeldForMoves";
 void forgetRefusal(QWidget* box) { box->setProperty("qmRefused", false); }
 
+// The box holds a text it refused with a word: every command stops with no
+// second box. One held against the operator's moves alone (in silence, its
+// command judging the text) lets a command judge it.
+bool stopsCommands(const QWidget* box) { return refusedStill(box) && !box->property(kHeldForMoves).toBool(); }
+
+// The control is a button whose command takes what the boxes hold: a click
+// on it leaves the box for that command (defined with the commands, below).
+bool givesTakingCommand(const QWidget* control);
+
+// The box's text as a check puts it back.
+void setBoxText(QWidget* box, const QString& value)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(box)) {
+        e->setText(value);
+        e->selectAll();
+    } else if (auto* c = qobject_cast<QComboBox*>(box); c && c->isEditable()) {
+        c->setEditText(value);
+    }
+}
+
 // The box is back with the focus, its text selected.
-void putBack(QWidget* box)
+void focusBack(QWidget* box)
 {
     if (auto* date = qobject_cast<DateBox*>(box)) {
         // Coming back, the box shows what was typed, selected.
@@ -236,13 +260,14 @@ void putBack(QWidget* box)
 
 namespace detail {
 
-bool refusingEveryLeave() { return g_refuseEveryLeave; }
+bool refusingEveryLeave() { return g_everyLeave == testing::Answer::Refused; }
 bool abandoning(const QWidget* box) { return inScope(box, kAbandoning); }
 
 void noteRefused(QWidget* box)
 {
     box->setProperty("qmRefused", true);
     box->setProperty("qmRefusedText", boxText(box));
+    box->setProperty(kHeldForMoves, false);
 }
 
 namespace {
@@ -285,6 +310,26 @@ Leave refusedMovingOn()
 {
     g_refusedMovingOn = true;
     return Leave::Refused;
+}
+
+Leave commandJudges(const std::function<Leave()>& asTheOperatorMoves)
+{
+    // Left for a command: its own steps judge what was typed.
+    if (g_forCommand) return Leave::Taken;
+    const Leave answer = asTheOperatorMoves();
+    if (answer == Leave::Refused) g_refusedForMoves = true;
+    return answer;
+}
+
+Leave putBack(QWidget* box, const QString& value, const std::function<void()>& sayForCommand)
+{
+    if (g_forCommand) {
+        // Refused, the box holding what was typed.
+        if (sayForCommand) sayForCommand();
+        return Leave::Refused;
+    }
+    setBoxText(box, value);
+    return Leave::Taken;
 }
 
 bool refusedStill(const QWidget* box)
@@ -358,29 +403,32 @@ public:
         LeaveHooks* hooks = of(box);
         auto* date = qobject_cast<DateBox*>(box);
         const bool byMouse = reason == Qt::MouseFocusReason;
-        if (g_refuseEveryLeave) {
-            if (!date && !(hooks && hooks->answers())) return Leave::Taken;
-            if (byMouse) detail::dropPressOnItsWay();
-            putBack(box);
-            detail::noteRefused(box);
-            return Leave::Refused;
+        std::vector<Hook> run = hooks ? hooks->m_hooks : std::vector<Hook>{};
+        if (g_everyLeave != testing::Answer::Taken) {
+            // The test switch: one answer in place of the box's checks.
+            const bool switched = (hooks && hooks->answers()) || (date && g_everyLeave == testing::Answer::Refused);
+            if (!switched) return Leave::Taken;
+            run = {Hook{{}, switchedCheck(box)}};
         }
         forgetRefusal(box);
-        if (date && !date->leaveChecked(reason)) return Leave::Refused;  // the date box said so, once
-        if (!hooks) return Leave::Taken;
+        if (date && g_everyLeave == testing::Answer::Taken && !date->leaveChecked(reason)) return Leave::Refused;  // the date box said so, once
+        if (run.empty()) return Leave::Taken;
         g_refusedTo = nullptr;
         g_refusedMovingOn = false;
+        g_refusedForMoves = false;
         const QString typed = boxText(box);
         Leave answer = Leave::Taken;
-        hooks->m_running = true;
+        if (hooks) hooks->m_running = true;
         const QPointer<QWidget> guard(box);
-        for (auto it = hooks->m_hooks.rbegin(); it != hooks->m_hooks.rend(); ++it) {
-            const Hook hook = *it;  // the check may add hooks
+        for (auto it = run.rbegin(); it != run.rend(); ++it) {
+            const Hook& hook = *it;
             bool ran = false;
             if (hook.check) {
                 ran = runGuarded([&] { answer = hook.check(); });
             } else {
+                const bool outer = std::exchange(g_inHandler, true);
                 ran = runGuarded(hook.handler);
+                g_inHandler = outer;
             }
             if (!ran) {
                 // Its box is the error's: the command stops, the focus goes
@@ -392,26 +440,46 @@ public:
         }
         if (!guard) return answer;
         // The refusal's own moves of the focus are no leaving of the box.
-        const auto done = qScopeGuard([hooks] { hooks->m_running = false; });
+        const auto done = qScopeGuard([hooks] {
+            if (hooks) hooks->m_running = false;
+        });
         if (answer == Leave::Refused) {
             if (byMouse) detail::dropPressOnItsWay();
             const QPointer<QWidget> elsewhere = g_refusedTo;
             const bool movingOn = g_refusedMovingOn;
+            const bool forMoves = g_refusedForMoves;
             g_refusedTo = nullptr;
             g_refusedMovingOn = false;
+            g_refusedForMoves = false;
             if (movingOn) return answer;
             if (elsewhere) {
                 // Sent there (or back to the box) without holding the box.
                 elsewhere->setFocus(Qt::OtherFocusReason);
                 selectText(elsewhere);
             } else {
-                putBack(box);
+                focusBack(box);
                 // Held while it shows what it refused; a value the check put
                 // back instead is no text refused.
-                if (boxText(box) == typed) detail::noteRefused(box);
+                if (boxText(box) == typed) {
+                    detail::noteRefused(box);
+                    box->setProperty(kHeldForMoves, forMoves);
+                }
             }
         }
         return answer;
+    }
+
+    // The test switch's answer, in place of the box's checks.
+    static std::function<Leave()> switchedCheck(QWidget* box)
+    {
+        switch (g_everyLeave) {
+        case testing::Answer::RefusedMovingOn: return [] { return refusedMovingOn(); };
+        case testing::Answer::PutBack: return [box] { return putBack(box, QStringLiteral("0")); };
+        case testing::Answer::CommandJudges: return [] { return commandJudges([] { return Leave::Refused; }); };
+        case testing::Answer::Taken:
+        case testing::Answer::Refused: break;
+        }
+        return [] { return Leave::Refused; };
     }
 
     bool eventFilter(QObject*, QEvent* e) override
@@ -440,20 +508,24 @@ public:
             forgetRefusal(m_box);
             return false;
         }
-        if (refusedStill(m_box) || (g_refuseEveryLeave && m_box->property("qmRefused").toBool())) {
+        // The focus already sits on the control the mouse went down on: a
+        // click on a command's button leaves the box for that command.
+        QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason ? qobject_cast<QAbstractButton*>(QApplication::focusWidget()) : nullptr;
+        const bool forCommand = clicked && givesTakingCommand(clicked);
+        if (refusedStill(m_box) && !(forCommand && !stopsCommands(m_box))) {
             // It refused this text: the operator stays in it, with no second box.
             if (operatorsOwnMove(reason)) {
                 if (reason == Qt::MouseFocusReason) detail::dropPressOnItsWay();
-                putBack(m_box);
+                focusBack(m_box);
                 return false;
             }
             forgetRefusal(m_box);
             return false;
         }
-        // The focus already sits on the control the mouse went down on.
-        QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason ? qobject_cast<QAbstractButton*>(QApplication::focusWidget()) : nullptr;
         const bool buttonDown = QApplication::mouseButtons() != Qt::NoButton;
+        const bool outer = std::exchange(g_forCommand, g_forCommand || forCommand);
         const Leave answer = leave(m_box, reason);
+        g_forCommand = outer;
         if (answer == Leave::Taken && clicked && buttonDown && QApplication::mouseButtons() == Qt::NoButton) {
             // A box a handler showed took the mouse release: the click that
             // moved the focus still counts (queued handlers run first).
@@ -488,9 +560,9 @@ bool leaveForCommand(QWidget* window)
     QWidget* focus = keysHolder(QApplication::focusWidget());
     if (!window || !focus || (focus != window && !window->isAncestorOf(focus))) return true;
     QWidget* box = boxOf(focus);
-    if (refusedStill(box) || (g_refuseEveryLeave && box->property("qmRefused").toBool())) {
+    if (stopsCommands(box)) {
         // It refused what it holds already: the command stops, with no second box.
-        putBack(box);
+        focusBack(box);
         return false;
     }
     if (!qobject_cast<DateBox*>(box) && !LeaveHooks::of(box)) return true;
@@ -602,7 +674,7 @@ private:
         if (left) {
             // The box was left as the button went down; one that refused and
             // kept the focus stops the command.
-            if (QWidget* focus = boxOf(QApplication::focusWidget()); focus && focus != m_button && refusedStill(focus)) return;
+            if (QWidget* focus = boxOf(QApplication::focusWidget()); focus && focus != m_button && stopsCommands(focus)) return;
             runCommand(window, m_run, m_gate, m_name);
             return;
         }
@@ -616,6 +688,12 @@ private:
     bool m_byMouse = false;
     bool m_left = false;  // the Alt letter left the box already
 };
+
+bool givesTakingCommand(const QWidget* control)
+{
+    const ButtonCommand* command = ButtonCommand::of(control);
+    return command && command->gate() == Gate::Leaves;
+}
 
 }  // namespace
 
@@ -1836,7 +1914,8 @@ void watchLeaving(QWidget* box) { LeaveHooks::make(box); }
 
 namespace testing {
 
-void refuseEveryLeave(bool on) { g_refuseEveryLeave = on; }
+void answerEveryLeave(Answer answer) { g_everyLeave = answer; }
+void refuseEveryLeave(bool on) { g_everyLeave = on ? Answer::Refused : Answer::Taken; }
 
 void recordCommands(std::function<void(const QString& name, Gate gate)> recorder) { g_recorder = std::move(recorder); }
 
@@ -1877,6 +1956,31 @@ QList<QWidget*> checkedBoxes(QWidget* window)
         if (qobject_cast<DateBox*>(w) || (hooks && hooks->answers())) boxes << w;
     }
     return boxes;
+}
+
+QList<QWidget*> leftBoxes(QWidget* window)
+{
+    QList<QWidget*> boxes;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (LeaveHooks::of(w) || qobject_cast<DateBox*>(w)) boxes << w;
+    return boxes;
+}
+
+bool inFocusOutHandler() { return g_inHandler; }
+
+void forgetRefusals(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) forgetRefusal(w);
+}
+
+QStringList controlKeys(QWidget* window)
+{
+    QStringList keys;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        for (QObject* o : w->children())
+            if (const auto* k = dynamic_cast<const KeyHook*>(o); k && !k->gate())
+                keys << w->objectName() + QLatin1Char(' ') + QKeySequence(k->key()).toString();
+    return keys;
 }
 
 }  // namespace testing

@@ -74,22 +74,25 @@ void onFocusOut(QWidget* w, std::function<void()> handler);
 
 // ---------------------------------------------------------------- leaving
 // The one rule for leaving a box: every check run as the operator leaves a
-// box answers. Taken: the box is left (a value put back or capped where the
-// focus moves on counts as taken). Refused: the check has shown why; the kit
-// shows nothing more, puts the focus back in the box with its text selected
-// (or where the check sends it, refusedTo), and remembers that the box
-// refused its text: until that text changes, nothing checks it again, the
+// box answers. Taken: the box is left. Refused: the check has shown why; the
+// kit shows nothing more, puts the focus back in the box with its text
+// selected (or where the check sends it, refusedTo), and remembers that the
+// box refused its text: until that text changes, nothing checks it again, the
 // operator's moves out of it (Tab, a click, a mnemonic) keep the focus there,
-// and every command given stops, with no second box (a check that put
-// another value back in the box holds nothing: the box has the focus, and is
-// checked again on leaving). Only abandoning (Close, Cancel, Esc, F7,
-// another window) leaves it as typed.
+// and every command given stops, with no second box. Only abandoning (Close,
+// Cancel, Esc, F7, another window) leaves it as typed. A check whose rule
+// puts another value in the box, or refuses in silence, as the operator moves
+// on answers so (putBack, commandJudges): a command never runs on a value the
+// operator did not type, and never stops without a word.
 enum class Leave { Taken, Refused };
 // A check on leaving the box (by Tab, Shift+Tab, the mouse or a mnemonic,
-// and by the gate before a command), run guarded: one that throws (its error
-// box shown) refuses as refusedMovingOn does, a focus-out handler too.
-// A box's focus-out handlers and checks run in the order Qt gives event
-// filters (the last one added first); the first refusal stops the others.
+// and by the gate before a command: its key, its letter, a click on its
+// button), run guarded: one that throws (its error box shown) refuses as
+// refusedMovingOn does. A box's focus-out handlers and checks run in the
+// order Qt gives event filters (the last one added first); the first refusal
+// stops the others. A focus-out handler (onFocusOut) never refuses: a rule
+// that may keep the operator in the box, show a box or put a value back is a
+// check.
 void onLeaving(QWidget* box, std::function<Leave()> check);
 // The answer of a check whose refusal sends the focus to another control
 // (the field at fault), or back to the box without holding it there (a
@@ -101,6 +104,23 @@ Leave refusedTo(QWidget* control);
 // A command stops all the same (the focus stays in the box), and a click
 // that left the box does not click.
 Leave refusedMovingOn();
+// The answer of a check whose rule, as the operator moves on, puts another
+// value in the box than the one typed (the value it held before, where an
+// authoriser refused a change; a discount cut to the cap): moving on, the box
+// takes `value` and is left; left for a command, nothing is put back: the box
+// keeps what was typed and the command stops, as by Leave::Refused, the
+// check's word said once (a put-back in silence says `sayForCommand` then). A
+// command never runs on a value the operator did not type.
+Leave putBack(QWidget* box, const QString& value, const std::function<void()>& sayForCommand = {});
+// The answer of a check whose rule is for the operator's moves alone, where
+// the command judges the same text itself with its own word (a save that
+// refuses "Amount must be numeric"): `asTheOperatorMoves` answers for Tab, a
+// click elsewhere, a mnemonic (putting a value back, with a word or in
+// silence; a refusal in silence, which holds the box against those moves
+// alone). Left for a command, the check stands aside: nothing runs, the box
+// keeps what was typed and the command's own steps judge it, with their word
+// and their focus. A command never stops without a word.
+Leave commandJudges(const std::function<Leave()>& asTheOperatorMoves);
 // The box refused its text and holds the focus until that text changes.
 bool refusedStill(const QWidget* box);
 // True while a check runs because the gate leaves its box for a command,
@@ -451,9 +471,19 @@ std::optional<qint64> currentNumber(const QTableWidget* list);
 // Switches for tests over every window: leave checks that refuse and
 // commands that only say they ran.
 namespace testing {
-// On: every box with a leave check that answers (and every date box)
-// refuses on leaving, without running its checks or showing a box; the
-// focus-out handlers that never refuse do not run.
+// How every box with a leave check that answers (and every date box, for
+// Refused) answers on leaving while the switch is on, without running its
+// checks or showing a box; the focus-out handlers that never refuse do not
+// run. Taken: the switch is off, the checks run.
+enum class Answer {
+    Taken,
+    Refused,          // held, as Leave::Refused
+    RefusedMovingOn,  // the focus where the operator moved it
+    PutBack,          // putBack of "0", in silence
+    CommandJudges,    // commandJudges of a refusal in silence
+};
+void answerEveryLeave(Answer answer);
+// answerEveryLeave(Refused), or off.
 void refuseEveryLeave(bool on);
 // Set: a command given through the kit (its key, its Alt letter, a click,
 // Enter on a default button, a control's command key, a window's bound key
@@ -473,6 +503,18 @@ std::vector<CommandInfo> commandsOf(QWidget* window);
 // The boxes of the window whose leaving is checked with an answer (date
 // boxes included).
 QList<QWidget*> checkedBoxes(QWidget* window);
+// The boxes of the window with anything run on leaving them: a check or a
+// focus-out handler.
+QList<QWidget*> leftBoxes(QWidget* window);
+// True while a focus-out handler runs (not a check): a box shown then is a
+// refusal written as a handler.
+bool inFocusOutHandler();
+// The window's boxes hold nothing they refused: each is checked afresh.
+void forgetRefusals(QWidget* window);
+// The keys of the window's controls bound with onKey (past the gate: a key
+// of one control that acts on it, never a command's function key), as
+// "control key".
+QStringList controlKeys(QWidget* window);
 }  // namespace testing
 
 }  // namespace qm::ui

@@ -96,12 +96,13 @@ ui::Leave CreditorEntryWindow::LookUpSupplier()
 
 ui::Leave CreditorEntryWindow::amountLeft()
 {
-    // An amount that is no number keeps the operator in the box.
+    // An amount that is no number keeps the operator in the box, in
+    // silence; the save refuses it with its own word.
     if (const auto shown = amountShown(txtPayment->text())) {
         txtPayment->setText(*shown);
         return ui::Leave::Taken;
     }
-    return ui::Leave::Refused;
+    return ui::commandJudges([] { return ui::Leave::Refused; });
 }
 
 void CreditorEntryWindow::clear()

@@ -21,6 +21,7 @@ namespace qm::pos {
 
 namespace {
 const QString kZero = QStringLiteral("0.00");
+const QString kFundingError = QStringLiteral("Loyalty Funding Error");
 
 // An amount as shown or typed (group separators allowed); nothing when the
 // text is no number.
@@ -101,12 +102,29 @@ frmLoyaltyPrefund::frmLoyaltyPrefund(QWidget* parent)
         if (isVisible()) tenderChosen();
     });
     ui::onFocusIn(txtChangeAmount, [this] { changeEntered(); });
-    ui::onFocusOut(txtChangeAmount, [this] {
-        if (isVisible()) changeLeft();
+    // An amount put back as the operator moves on (a change that is no
+    // number or above the sale's, a prefund that is no number) stops a
+    // command given from its box, as typed: the points the save takes are
+    // worked out of the amount left.
+    ui::onLeaving(txtChangeAmount, [this] {
+        if (!isVisible()) return ui::Leave::Taken;
+        if (const auto why = changeRefusal(txtChangeAmount->text(), m_changeWhenEntered)) {
+            const QString lowered = fmt::money(loweredChange(txtChangeAmount->text(), m_changeWhenEntered));
+            const ui::Leave answer = ui::putBack(txtChangeAmount, lowered, [why] { msgBox(*why, kFundingError, MsgIcon::Warning); });
+            if (answer == ui::Leave::Refused) return answer;
+        }
+        changeLeft();
+        return ui::Leave::Taken;
     });
     ui::onFocusIn(txtPrefundAmount, [this] { prefundEntered(); });
-    ui::onFocusOut(txtPrefundAmount, [this] {
-        if (isVisible()) prefundLeft();
+    ui::onLeaving(txtPrefundAmount, [this] {
+        if (!isVisible()) return ui::Leave::Taken;
+        if (!amountIn(txtPrefundAmount)
+            && ui::putBack(txtPrefundAmount, kZero, [] { msgBox(QStringLiteral("Prefund amount must be numeric"), kFundingError, MsgIcon::Warning); })
+                   == ui::Leave::Refused)
+            return ui::Leave::Refused;
+        prefundLeft();
+        return ui::Leave::Taken;
     });
 
     ui::runGuarded([this] {

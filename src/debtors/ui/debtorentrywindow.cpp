@@ -50,7 +50,7 @@ void DebtorEntryWindow::build(const std::function<void(int& y)>& middle, const s
     m_commands = std::make_unique<ui::CommandRow>(this, commands);
     m_commands->place(8, y + 8, 116, 28, 6);
     setFixedSize(380, y + 48);
-    ui::onFocusOut(txtAccountNo, [this] { LookUpAccount(); });
+    ui::onLeaving(txtAccountNo, [this] { return accountLeft(); });
     ui::onLeaving(txtAmount, [this] { return amountLeft(); });
     txtAccountNo->setFocus();
 }
@@ -74,17 +74,32 @@ void DebtorEntryWindow::LookUpAccount()
     showAccount(findPostingAccount(db(), txtAccountNo->text()));
 }
 
+ui::Leave DebtorEntryWindow::accountLeft()
+{
+    const QString typed = txtAccountNo->text();
+    if (typed.isEmpty()) return ui::Leave::Taken;
+    const std::optional<PostingAccount> a = findPostingAccount(db(), typed);
+    showAccount(a);
+    if (a) return ui::Leave::Taken;
+    // No account of that number: the account's boxes are emptied as the
+    // operator moves on; a command stops on it, as typed, with the save's
+    // word.
+    txtAccountNo->setText(typed);
+    return ui::putBack(txtAccountNo, {}, [this] { accountMissing().show(); });
+}
+
 ui::Leave DebtorEntryWindow::amountLeft()
 {
     if (const auto shown = postingAmountShown(txtAmount->text())) {
         txtAmount->setText(*shown);
         return ui::Leave::Taken;
     }
-    // 0.00 put back, the focus on as the operator moved it: taken so.
-    msgBox(QStringLiteral("Amount must be numeric"), m_amountLeftTitle, MsgIcon::Warning);
-    txtAmount->setText(QStringLiteral("0.00"));
-    txtAmount->selectAll();
-    return ui::Leave::Taken;
+    // A text that is no number: 0.00 put back as the operator moves on. A
+    // command leaves it as typed: the save refuses it with its own word.
+    return ui::commandJudges([this] {
+        msgBox(QStringLiteral("Amount must be numeric"), m_amountLeftTitle, MsgIcon::Warning);
+        return ui::putBack(txtAmount, QStringLiteral("0.00"));
+    });
 }
 
 void DebtorEntryWindow::clear()

@@ -15,8 +15,11 @@ namespace qm::debtors {
 class DebtorEntryWindow : public ui::FormWindow {
     Q_OBJECT
 public:
-    // The account look-up, run when the account number box is left.
+    // The account look-up of the number in its box.
     void LookUpAccount();
+    // Leaving the account number box: the look-up; a number that finds no
+    // account empties the box as the operator moves on, and stops a command.
+    ui::Leave accountLeft();
     // Leaving the amount box: a number is shown "###,###,###,###,##0.00";
     // other text gives "Amount must be numeric" and becomes "0.00".
     ui::Leave amountLeft();
@@ -37,6 +40,8 @@ protected:
     // The window's own save; the refusal that stopped it, if any.
     virtual std::optional<PostingRefusal> saveEntry() = 0;
     virtual void goTo(PostingField field);
+    // The save's refusal of a missing account ("Select Debtor's Account").
+    virtual PostingRefusal accountMissing() const = 0;
     // The account the look-up found (0 for none) as the hidden box holds it.
     int accountId() const;
     void showAccount(const std::optional<PostingAccount>& a);

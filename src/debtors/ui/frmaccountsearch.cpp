@@ -96,16 +96,20 @@ frmAccountSearch::frmAccountSearch(QWidget* parent)
                   edit("txtTelNo"), edit("txtEmail"), edit("txtCreditLimit"), edit("txtAvailable"), m_onHold,
                   edit("txtCurrentBal"), m_commands->button(QStringLiteral("cmdExportEdi"))});
 
-    ui::onFocusOut(edit("txtAccountNo"), [this, okB] {
-        const bool looked = ui::runGuarded([this] { LoadAccountByNumber(); });
-        if (looked && isVisible()) {
+    // A number or surname that finds no account empties the account's boxes
+    // as the operator moves on; a command given from the box stops on it, as
+    // typed ("Select account number").
+    ui::onLeaving(edit("txtAccountNo"), [this, okB] {
+        const ui::Leave answer = keptIfNoneFound(edit("txtAccountNo"), [this] { LoadAccountByNumber(); });
+        if (answer == ui::Leave::Taken && isVisible()) {
             if (m_itemFound)
                 okB->setFocus();
             else
                 edit("txtSurname")->setFocus();
         }
+        return answer;
     });
-    ui::onFocusOut(edit("txtSurname"), [this] { searchSurname(); });
+    ui::onLeaving(edit("txtSurname"), [this] { return keptIfNoneFound(edit("txtSurname"), [this] { searchSurname(); }); });
     on(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, [this] {
         if (!m_filling) chooseListRow();
     });
@@ -227,6 +231,17 @@ void frmAccountSearch::searchSurname()
     }
     edit("txtAccountNo")->setText(*first);
     LoadAccountByNumber();
+}
+
+ui::Leave frmAccountSearch::keptIfNoneFound(QLineEdit* box, const std::function<void()>& lookUp)
+{
+    const QString typed = box->text();
+    m_itemFound = false;
+    lookUp();
+    if (typed.isEmpty() || m_itemFound) return ui::Leave::Taken;
+    const QString emptied = box->text();
+    box->setText(typed);
+    return ui::putBack(box, emptied, [] { msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning); });
 }
 
 void frmAccountSearch::chooseListRow()

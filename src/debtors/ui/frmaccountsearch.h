@@ -45,6 +45,10 @@ public:
     void LoadAccountByNumber();
     void ClearAccountFields();
     void searchSurname();
+    // The look-up of the number or surname typed in the box, as it is left:
+    // one that finds no account empties the box as the operator moves on,
+    // and stops a command, the box as typed.
+    ui::Leave keptIfNoneFound(QLineEdit* box, const std::function<void()>& lookUp);
     void chooseListRow();
     void ok();
     void cancel();

@@ -16,6 +16,7 @@ public:
 protected:
     void opened() override;
     std::optional<PostingRefusal> saveEntry() override;
+    PostingRefusal accountMissing() const override { return DebtorJournals::accountMissing(); }
     void goTo(PostingField field) override;
 
 private:

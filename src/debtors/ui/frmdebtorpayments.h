@@ -17,6 +17,7 @@ public:
 protected:
     void opened() override;
     std::optional<PostingRefusal> saveEntry() override;
+    PostingRefusal accountMissing() const override { return DebtorPayments::accountMissing(); }
 
 private:
     QLineEdit* txtRef = nullptr;

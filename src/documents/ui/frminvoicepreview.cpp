@@ -61,7 +61,15 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     });
     m_commands->place(222, 486, 74, 27, 4);
 
-    ui::onFocusOut(txtTransNo, [this] { drawPage(&InvoicePreview::reRateAndDraw); });
+    // Leaving the number re-rates and draws its page, saying what is wrong
+    // with it; a command given from the box takes the number as typed and
+    // says so itself (Refresh draws it, Print prints it).
+    ui::onLeaving(txtTransNo, [this] {
+        return ui::commandJudges([this] {
+            drawPage(&InvoicePreview::reRateAndDraw);
+            return ui::Leave::Taken;
+        });
+    });
     ui::onFocusOut(cmbTType, [this] { reRate(); });
     ui::onFocusIn(picInvoice, [this] {
         drawPage(&InvoicePreview::redrawPage);

@@ -1,5 +1,7 @@
 #include "fiscal/ui/frmuserfiscal.h"
 
+#include "core/messages.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,11 +59,17 @@ ui::Leave frmUserFiscal::lookUp()
 {
     FiscalUserForm f = form();
     // A look-up that failed (its error box shown) stops any command.
-    if (m_users.lookUp(f) == FiscalUsers::LookUp::Failed) return ui::refusedMovingOn();
+    const FiscalUsers::LookUp found = m_users.lookUp(f);
+    if (found == FiscalUsers::LookUp::Failed) return ui::refusedMovingOn();
+    const QString typed = txtUserName->text();
     showForm(f);
     txtUserID->setText(QString::number(m_users.userId()));
     txtFullName->selectAll();
-    return ui::Leave::Taken;
+    if (found == FiscalUsers::LookUp::Found || typed.isEmpty()) return ui::Leave::Taken;
+    // No user of that name: emptied as the operator moves on; a command
+    // given from the box stops on it, as typed.
+    txtUserName->setText(typed);
+    return ui::putBack(txtUserName, {}, [] { msgBox(QStringLiteral("User not found"), QStringLiteral("Fiscal User Error"), MsgIcon::Warning); });
 }
 
 void frmUserFiscal::save(FiscalUsers::Action action)

@@ -36,7 +36,18 @@ frmAccAccountTypes::frmAccAccountTypes(QWidget* parent)
     const auto& b = m_commands->buttons();
     qm::ui::tabOrder({m_id, m_name, m_order, b[0], b[1], b[2], add});
     ui::onCommand(add, [this] { addType(); });
-    qm::ui::onFocusOut(m_id, [this] { lookupType(); });
+    // An id that is no number is 0 as the operator moves on; the save
+    // refuses it as typed ("Select Account type").
+    qm::ui::onLeaving(m_id, [this] {
+        if (isNumeric(m_id->text())) {
+            lookupType();
+            return ui::Leave::Taken;
+        }
+        return ui::commandJudges([this] {
+            lookupType();
+            return ui::Leave::Taken;
+        });
+    });
 }
 
 void frmAccAccountTypes::addType() { m_id->setText(QString::number(nextAccountTypeId(db()))); }

@@ -93,7 +93,12 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QSt
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(m_grid->currentRow()); });
     ui::onKey(m_grid, Qt::Key_Delete, [this] { deleteRow(); });
     ui::onLeaving(m_key, [this] { return chooseKey(); });
-    ui::onFocusOut(m_accountNo, [this] { chooseAccount(); });
+    // An account number that names no account to post to is said as it
+    // is left (its id 0); the line refuses it ("Select account").
+    ui::onLeaving(m_accountNo, [this] {
+        chooseAccount();
+        return ui::Leave::Taken;
+    });
     if (m_costType) ui::onFocusOut(m_costType, [this] { chooseCostType(); });
     ui::onLeaving(m_side, [this] { return acceptEntry(); });
 

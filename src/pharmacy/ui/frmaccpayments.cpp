@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/messages.h"
 #include "core/ui/frmprogress.h"
 #include "core/valueconv.h"
 #include "pharmacy/remittancesave.h"
@@ -110,14 +111,24 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     });
     m_commands->place(88, 430, 100, 28, 6);
 
-    ui::onFocusOut(txtAccountNo, [this] { ChooseDebtorAccount(); });
+    // An account number that finds no account is emptied as the operator
+    // moves on; a command given from the box stops on it, as typed, with the
+    // save's word.
+    ui::onLeaving(txtAccountNo, [this] {
+        if (ChooseDebtorAccount()) return ui::Leave::Taken;
+        return ui::putBack(txtAccountNo, {}, [] {
+            msgBox(QStringLiteral("This is not a valid account"), QStringLiteral("Detailed Account Payments"), MsgIcon::Warning);
+        });
+    });
     ui::onFocusOut(cboMedicalAid, [this] { ChooseMedicalAid(); });
     ui::onFocusIn(cmbTType, [this] {
         const int rtgs = cmbTType->findText(QStringLiteral("RTGS"));
         if (rtgs >= 0) cmbTType->setCurrentIndex(rtgs);
     });
     ui::onLeaving(cmbTType, [this] { return ChooseTender(); });
-    ui::onFocusOut(txtScriptNo, [this] { LoadScriptClaim(); });
+    // A script number that is no number is said as the box is left, the
+    // focus going on; a command given from the box stops on it.
+    ui::onLeaving(txtScriptNo, [this] { return LoadScriptClaim() ? ui::Leave::Taken : ui::refusedMovingOn(); });
     // The line is entered as the award is left; a refusal stops any command.
     ui::onLeaving(txtAwarded, [this] { return EnterClaimLine(); });
     ui::onKey(txtScriptNo, Qt::Key_Return, [this] { scriptNoEnter(); });
@@ -203,17 +214,16 @@ void frmAccPayments::ChooseMedicalAid()
     txtMedicalAidCode->setText(QString::number(code.value_or(1)));
 }
 
-void frmAccPayments::ChooseDebtorAccount()
+bool frmAccPayments::ChooseDebtorAccount()
 {
-    if (txtAccountNo->text().isEmpty()) return;
+    if (txtAccountNo->text().isEmpty()) return true;
     const std::optional<RemittanceAccount> a = findRemittanceAccount(db(), txtAccountNo->text());
     if (!a) {
         txtAccountID->setText(QStringLiteral("0"));
-        txtAccountNo->clear();
         txtAccFirstName->clear();
         txtAccSurname->clear();
         txtGLDebtorAccountID->setText(QStringLiteral("0"));
-        return;
+        return false;
     }
     txtAccountID->setText(QString::number(a->accountId));
     txtGLDebtorAccountID->setText(QString::number(a->glAccountId));
@@ -224,6 +234,7 @@ void frmAccPayments::ChooseDebtorAccount()
         cboMedicalAid->setEditText(a->society->name);
         txtMedicalAidCode->setText(QString::number(a->society->code));
     }
+    return true;
 }
 
 ui::Leave frmAccPayments::ChooseTender()
@@ -236,22 +247,35 @@ ui::Leave frmAccPayments::ChooseTender()
     return ui::Leave::Refused;
 }
 
-void frmAccPayments::LoadScriptClaim()
+bool frmAccPayments::LoadScriptClaim()
 {
     RemittanceEntry e = entry();
-    if (!m_capture.loadScriptClaim(db(), e)) return;
+    if (!m_capture.loadScriptClaim(db(), e)) return false;
     showEntry(e);
     txtAwarded->selectAll();
+    return true;
 }
 
 ui::Leave frmAccPayments::EnterClaimLine()
 {
+    // An award below zero is entered as 0.00 as the operator moves on; a
+    // command given from the box stops on it, the award as typed.
+    if (RemittanceCapture::awardBelowZero(entry())
+        && ui::putBack(txtAwarded, QStringLiteral("0.00"), [] {
+               msgBox(QStringLiteral("The award cannot be below zero"), QStringLiteral("Detailed Account Payment Error"), MsgIcon::Warning);
+           }) == ui::Leave::Refused)
+        return ui::Leave::Refused;
     RemittanceEntry e = entry();
     const RemittanceCapture::EnterResult r = m_capture.enterClaimLine(e);
+    // No script found for the award: it is emptied as the operator moves on;
+    // a command takes the lines as they are, the award left as typed.
+    if (r == RemittanceCapture::EnterResult::NoScript) return ui::commandJudges([this, e] {
+        showEntry(e);
+        return ui::Leave::Taken;
+    });
     showEntry(e);
     // Refused: the script box takes the focus.
     if (r == RemittanceCapture::EnterResult::Refused) return ui::refusedTo(txtScriptNo);
-    if (r != RemittanceCapture::EnterResult::Entered) return ui::Leave::Taken;
     showLines();
     ClearScriptEntry();
     return ui::Leave::Taken;

@@ -32,9 +32,11 @@ public:
 
     // The window's operations.
     void ChooseMedicalAid();
-    void ChooseDebtorAccount();
+    // False: the account number found no account (its other boxes emptied).
+    bool ChooseDebtorAccount();
     ui::Leave ChooseTender();
-    void LoadScriptClaim();
+    // False: the script number is no number (said so).
+    bool LoadScriptClaim();
     ui::Leave EnterClaimLine();
     void EditClaimLine();
     void RemoveClaimLine();

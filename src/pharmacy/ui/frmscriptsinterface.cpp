@@ -63,7 +63,7 @@ frmScriptsInterface::frmScriptsInterface(QWidget* parent) : FormWindow(QStringLi
     picMSG->hide();
 
     ui::onKey(dgScripts, Qt::Key_Space, [this] { toggleMark(); });
-    ui::onKey(dgScripts, Qt::Key_F3, [this] { whoSoldIt(); });
+    ui::onCommandKey(dgScripts, Qt::Key_F3, [this] { whoSoldIt(); });
     ui::onKey(dgScripts, Qt::Key_Return, [this] { LoadChosenScripts(); });
     ui::onKey(dgScripts, Qt::Key_Delete, [this] { deleteScripts(); });
     ui::onKey(txtScanRxBarcode, Qt::Key_Return, [this] { scan(); });

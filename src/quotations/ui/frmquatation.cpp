@@ -235,9 +235,14 @@ ui::Leave frmQuatation::priceLeft()
     showState();
     if (keep) return ui::Leave::Taken;
     // A price that is no number keeps the operator in the box until it is
-    // put right; one whose change was not authorised is put back, the focus
-    // in the box. Either way Accept waits.
-    return txtPrice->text() == typed ? ui::Leave::Refused : ui::refusedTo(txtPrice);
+    // put right. One whose change was not authorised is put back as the
+    // operator moves on, the focus kept in the box; a command given from the
+    // box stops on it, as typed. Either way Accept waits.
+    if (txtPrice->text() == typed) return ui::Leave::Refused;
+    const QString back = txtPrice->text();
+    txtPrice->setText(typed);
+    if (ui::putBack(txtPrice, back) == ui::Leave::Refused) return ui::Leave::Refused;
+    return ui::refusedTo(txtPrice);
 }
 
 void frmQuatation::qtyLeft()

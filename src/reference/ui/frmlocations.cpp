@@ -36,7 +36,12 @@ frmLocations::frmLocations(QWidget* parent) : MasterRecordWindow(QStringLiteral(
         [this] { lookUpName(); }, [this] { save(); }, [this] { cancel(); }, [this] { remove(); });
     commands()->place(8, 84, 82, 27, 4);
     ui::onCommand(m_add, [this] { add(); });
-    ui::onFocusOut(m_no, [this] { lookUpNumber(); });
+    // A number that is none (its error box) stops a command given from the
+    // box; the focus goes on as moved.
+    ui::onLeaving(m_no, [this] {
+        lookUpNumber();
+        return ui::Leave::Taken;
+    });
     // Esc and F7 leave this window open.
     keys()->setCloseOnF7Esc(false);
     const auto& b = commands()->buttons();

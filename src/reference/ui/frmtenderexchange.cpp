@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/session.h"
+#include "core/formats.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "reference/tenderexchange.h"
@@ -48,8 +49,12 @@ frmTenderExchange::frmTenderExchange(QWidget* parent)
     ui::onKey(m_grid, Qt::Key_Return, [this] { editRow(); });
 
     ui::onFocusIn(m_rate, [this] { m_remembered = m_rate->text(); });
-    ui::onFocusOut(m_rate, [this] {
-        if (!Rate::parse(m_rate->text().trimmed())) m_rate->setText(m_remembered);
+    // A rate that is no number gets back what the box held as the operator
+    // moves on; the edit reaches the grid as the discount is left, so a
+    // command given from the rate box takes nothing of it.
+    ui::onLeaving(m_rate, [this] {
+        if (Rate::parse(m_rate->text().trimmed())) return ui::Leave::Taken;
+        return ui::commandJudges([this] { return ui::putBack(m_rate, m_remembered); });
     });
     ui::onFocusIn(m_discount, [this] { m_remembered = m_discount->text(); });
     ui::onLeaving(m_discount, [this] { return applyEdit(); });
@@ -103,14 +108,25 @@ void frmTenderExchange::editRow()
 
 ui::Leave frmTenderExchange::applyEdit()
 {
-    // A discount capped is taken as capped; a failure stops any command.
+    // A discount put back as the operator moves on (one that is no number or
+    // above 99 made 0, one above the branch cap cut to it) goes into the grid
+    // so; a command given from the box stops on it, as typed. A failure stops
+    // any command.
+    ui::Leave answer = ui::Leave::Taken;
     const bool ran = ui::runGuarded(
-        [this] {
-            const auto edit = TenderExchange::applyRules(m_rate->text(), m_discount->text(), m_cap);
-            if (!isNumeric(m_discount->text())) m_discount->setText(QStringLiteral("0"));
+        [this, &answer] {
+            const QString typed = m_discount->text();
+            const auto edit = TenderExchange::applyRules(m_rate->text(), typed, m_cap);
+            if (edit && edit->capped) msgBox(TenderExchange::capMessage(m_cap), QStringLiteral("Tender Discount Error"), MsgIcon::Warning);
+            if (const auto why = TenderExchange::discountRefusal(typed, m_cap)) {
+                const QString back = edit ? fmt::plain(edit->discount) : QStringLiteral("0");
+                const auto sayForCommand = [why] { msgBox(*why, QStringLiteral("Tender Discount Error"), MsgIcon::Warning); };
+                answer = ui::putBack(m_discount, back, edit && edit->capped ? std::function<void()>() : std::function<void()>(sayForCommand));
+                if (answer == ui::Leave::Refused) return;
+            } else if (!isNumeric(typed)) {
+                m_discount->setText(QStringLiteral("0"));
+            }
             if (!edit) return;
-            if (edit->capped)
-                msgBox(TenderExchange::capMessage(m_cap), QStringLiteral("Tender Discount Error"), MsgIcon::Warning);
             if (m_rowInHand < m_grid->rowCount()) {
                 m_grid->item(m_rowInHand, 3)->setText(TenderExchange::formatRate(edit->rate));
                 m_grid->item(m_rowInHand, 4)->setText(TenderExchange::formatDiscount(edit->discount));
@@ -126,7 +142,7 @@ ui::Leave frmTenderExchange::applyEdit()
             }
         },
         ui::ErrorBox::TwoBlanks);
-    return ran ? ui::Leave::Taken : ui::refusedMovingOn();
+    return ran ? answer : ui::refusedMovingOn();
 }
 
 void frmTenderExchange::save()

@@ -44,10 +44,14 @@ frmAccGLAccounts::frmAccGLAccounts(const QString& name, const QString& caption, 
         {QStringLiteral("Preview (F4)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F4},
         ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
-    // The number check only warns: the box keeps its text and the focus
-    // goes where the operator sent it.
+    // The number check only warns: the box keeps its text, the focus goes
+    // where the operator sent it, and Preview goes on with the range as
+    // typed.
     for (QLineEdit* box : {m_accFrom, m_accTo})
-        ui::onFocusOut(box, [box] { ui::runGuarded([box] { checkListingAccountNumber(db(), box->text()); }); });
+        ui::onLeaving(box, [box] {
+            ui::runGuarded([box] { checkListingAccountNumber(db(), box->text()); });
+            return ui::Leave::Taken;
+        });
 }
 
 void frmAccGLAccounts::finishLayout(QSize design)

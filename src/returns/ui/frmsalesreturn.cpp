@@ -154,10 +154,17 @@ frmSalesReturn::frmSalesReturn(QWidget* parent)
         else SendKeyStrokes(QStringLiteral("{TAB}"));
     });
     on(dgReturns, &QTableView::doubleClicked, [this] { editLine(); });
-    ui::onFocusOut(txtReturnQty, [this] {
-        if (!m_picker->editorOpen()) return;
-        txtReturnQty->setText(m_picker->checkReturnQuantity(txtReturnQty->text()));
-        txtReturnQty->selectAll();
+    // A quantity refused (said so) is put back as the operator moves on; a
+    // command given from the box stops on it, as typed.
+    ui::onLeaving(txtReturnQty, [this] {
+        if (!m_picker->editorOpen()) return ui::Leave::Taken;
+        const QString typed = txtReturnQty->text();
+        const QString checked = m_picker->checkReturnQuantity(typed);
+        if (checked == typed) {
+            txtReturnQty->selectAll();
+            return ui::Leave::Taken;
+        }
+        return ui::putBack(txtReturnQty, checked);
     });
     ui::onCommandKey(txtReturnQty, Qt::Key_Escape, [this] { dropLine(true); }, ui::Gate::Abandons);
     ui::onKey(txtReturnPrice, Qt::Key_Return, [this] { acceptLine(); });

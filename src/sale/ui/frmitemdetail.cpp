@@ -100,17 +100,21 @@ void frmItemDetail::build()
         m_detail->qtyEntered();
         show(false);
     });
-    // A quantity refused keeps the operator in its box; a price change not
-    // authorised is put back, the focus in the price box. Either stops
-    // Accept, by its key, its letter or a click.
+    // A quantity past the till's limit keeps the operator in its box; a
+    // price change not authorised is put back, the focus in the price box.
+    // Either stops Accept, by its key, its letter or a click. Any other
+    // quantity Accept judges as typed by the rules of leaving its box (raised
+    // to 1 on a pack of 1 where micro sales are locked) and its own checks
+    // ("Qty must be numeric"), with Retry on an overflow.
     ui::onLeaving(txtQty, [this] {
-        // Left for Accept, which checks the quantity itself (the same box,
-        // and Retry on an overflow), nothing is checked twice.
-        if (!isVisible() || ui::leavingForCommand()) return ui::Leave::Taken;
+        if (!isVisible()) return ui::Leave::Taken;
         take();
-        const bool left = m_detail->qtyLeft();
-        show(false);
-        return left ? ui::Leave::Taken : ui::Leave::Refused;
+        if (m_detail->qtyTooLarge()) return m_detail->qtyLeft() ? ui::Leave::Taken : ui::Leave::Refused;
+        return ui::commandJudges([this] {
+            m_detail->qtyLeft();
+            show(false);
+            return ui::Leave::Taken;
+        });
     });
     ui::onLeaving(txtPrice, [this] {
         // Leaving for Cancel does not validate the price, nor going back to

@@ -414,15 +414,27 @@ void frmSales::build()
         ui::onCommand(b, [this, name] { m_partyFrames->menuButton(name); });
     }
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
-    ui::onFocusOut(txtCode, [this] { codeLeft(); });
+    // A code left in the box opens its item as the box is left (a code that
+    // finds nothing is said so); the keys go on as moved.
+    ui::onLeaving(txtCode, [this] {
+        codeLeft();
+        return ui::Leave::Taken;
+    });
     connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
         state().tendered = t;
         state().tenderedTyped = true;
     });
     connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
-    ui::onFocusOut(txtAccAmountPaid, [this] {
-        m_partyFrames->parties().accountAmountLeft();
-        refresh();
+    // The amounts are checked as the operator moves on (what is no number
+    // shown again as 0.00, the tendered amount said short or refused); a
+    // command given from the box takes them as typed and checks them itself
+    // (the save), once.
+    ui::onLeaving(txtAccAmountPaid, [this] {
+        return ui::commandJudges([this] {
+            m_partyFrames->parties().accountAmountLeft();
+            refresh();
+            return ui::Leave::Taken;
+        });
     });
     connect(txtLoyaltyPointsClaimed, &QLineEdit::textEdited, this, [this](const QString& t) { state().loyaltyPointsClaimed = t; });
     connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
@@ -438,7 +450,12 @@ void frmSales::build()
         }
     });
 
-    ui::onFocusOut(txtTendered, [this] { ValidateTendered(); });
+    ui::onLeaving(txtTendered, [this] {
+        return ui::commandJudges([this] {
+            ValidateTendered();
+            return ui::Leave::Taken;
+        });
+    });
     ui::onCommand(cmdTenderedType, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
 
     ui::onKey(txtCode, Qt::Key_Return, [this] { codeEnter(); });

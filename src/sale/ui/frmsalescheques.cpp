@@ -80,7 +80,7 @@ frmSalesCheques::frmSalesCheques(QWidget* parent) : FormWindow(QStringLiteral("f
     keys()->bindKey(Qt::Key_Escape, closeKey, ui::Gate::Abandons);
     ui::onKey(dgChequeHolder, Qt::Key_Return, [this] { takeHolder(); });
     ui::onKey(dgChequeHolder, Qt::Key_Delete, [this] { barHolder(); });
-    ui::onKey(dgChequeHolder, Qt::Key_F3, [this] { activateHolder(); });
+    ui::onCommandKey(dgChequeHolder, Qt::Key_F3, [this] { activateHolder(); });
     on(dgChequeHolder, &QTableWidget::cellDoubleClicked, [this] { takeHolder(); });
     ui::tabOrder({txtName, txtContact, txtChequeNo, txtBank, txtBankAccountNo, m_commands->buttons()[0], m_commands->buttons()[1],
                   m_commands->buttons()[2]});

@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/messages.h"
 #include "core/ui/kit.h"
 
 #include <QCloseEvent>
@@ -125,7 +126,7 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     ui::onKey(dgBanking, Qt::Key_Return, [this] { chooseRow(); });
     on(dgBanking, &QTableWidget::cellDoubleClicked, [this] { chooseRow(); });
     ui::onFocusIn(txtTenderAmount, [this] { m_focusText = txtTenderAmount->text(); });
-    ui::onFocusOut(txtTenderAmount, [this] { applyAmount(); });
+    ui::onLeaving(txtTenderAmount, [this] { return applyAmount(); });
     ui::tabOrder({txtTenderAmount, dgBanking, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
 
@@ -185,18 +186,23 @@ void frmSalesTenders::chooseRow()
     txtTenderAmount->selectAll();
 }
 
-void frmSalesTenders::applyAmount()
+ui::Leave frmSalesTenders::applyAmount()
 {
-    if (m_split.selectedRow < 0) return;
+    if (m_split.selectedRow < 0) return ui::Leave::Taken;
+    // An amount that is no number is the one the box had as the operator
+    // moves on; an amount refused (said so, or declined by the terminal) is
+    // put back. A command given from the box stops on either, as typed.
+    if (!fmt::parseMoney(txtTenderAmount->text())
+        && ui::putBack(txtTenderAmount, m_focusText, [] {
+               msgBox(QStringLiteral("Amount tendered must be numeric"), QStringLiteral("Tendering Error"), MsgIcon::Warning);
+           }) == ui::Leave::Refused)
+        return ui::Leave::Refused;
     const auto outcome = m_split.apply(txtTenderAmount->text(), m_focusText);
     if (outcome == SplitTenders::Applied::NotNumeric) {
         txtTenderAmount->setText(m_focusText);
-        return;
+        return ui::Leave::Taken;
     }
-    if (outcome != SplitTenders::Applied::Applied) {
-        txtTenderAmount->setText(m_split.tenderAmount);
-        return;
-    }
+    if (outcome != SplitTenders::Applied::Applied) return ui::putBack(txtTenderAmount, m_split.tenderAmount);
     showRows();
     for (QLineEdit* e : {txtTender, txtTenderAmount, txtEquivalentAmount, txtLineChange}) e->clear();
     const int row = m_split.selectedRow;
@@ -206,6 +212,7 @@ void frmSalesTenders::applyAmount()
     } else {
         m_commands->button(QStringLiteral("cmdOK"))->setFocus();
     }
+    return ui::Leave::Taken;
 }
 
 void frmSalesTenders::finish(bool ok)

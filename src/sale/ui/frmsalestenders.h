@@ -32,7 +32,8 @@ protected:
 private:
     void showRows();
     void chooseRow();
-    void applyAmount();
+    // Leaving the amount box applies it to the chosen row.
+    ui::Leave applyAmount();
     void finish(bool ok);
     SplitTenders m_split;
     QString m_focusText;

@@ -77,8 +77,8 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
                   b[2], b[3]});
 
     // A user of a class above the operator's keeps the operator in the name
-    // box; a group, a lowered ranking or a confirmation refused with a box is
-    // put back, taken so (the save checks what it finds).
+    // box; a higher account (or one of a group that is gone) is said and
+    // stops a command given from the box, the focus going on as moved.
     ui::onLeaving(m_userName, [this] {
         UserAccountForm f = form();
         const auto outcome = m_logic.loadUser(f);
@@ -88,13 +88,28 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
         // after an authorisation for the group too).
         if (outcome == UserAccounts::LoadOutcome::NewUser || outcome == UserAccounts::LoadOutcome::Loaded)
             for (QLineEdit* e : {m_fullName, m_position, m_conPass, m_ranking, m_password}) e->selectAll();
-        return outcome == UserAccounts::LoadOutcome::ClassRefused ? ui::Leave::Refused : ui::Leave::Taken;
+        switch (outcome) {
+        case UserAccounts::LoadOutcome::ClassRefused: return ui::Leave::Refused;
+        case UserAccounts::LoadOutcome::Refused:
+        case UserAccounts::LoadOutcome::Failed: return ui::refusedMovingOn();
+        default: return ui::Leave::Taken;
+        }
     });
+    // A group, a ranking or a confirmation refused on leaving is put back as
+    // the operator moves on; a command never takes what was put back: one
+    // refused with a box stops it, the entry as typed; one put back in
+    // silence (no such group, a ranking that is no number) and a
+    // confirmation that differs are the save's to judge ("Invalid user
+    // group. Select group", the default ranking, "Passwords Do Not Tally").
     ui::onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
-    ui::onFocusOut(m_group, [this] {
+    ui::onLeaving(m_group, [this] {
         // The box the operator is moving to already has the focus.
         const QPointer<QWidget> next = QApplication::focusWidget();
-        run([this](UserAccountForm& f) { m_logic.chooseGroup(f); });
+        UserAccountForm f = form();
+        const UserAccounts::Choice choice = m_logic.chooseGroup(f);
+        const QString chosen = f.groupName;
+        f.groupName = m_group->currentText();
+        display(f);
         // An authorisation asked for the group takes the keys on the way,
         // and they come back to the ranking without its entering: the
         // ranking is entered here as the move would have entered it, so a
@@ -104,10 +119,20 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
             m_logic.enterRanking(form());
             m_ranking->selectAll();
         }
+        return answer(m_group, choice, chosen);
     });
     ui::onFocusIn(m_ranking, [this] { m_logic.enterRanking(form()); });
-    ui::onFocusOut(m_ranking, [this] { run([this](UserAccountForm& f) { m_logic.validateRanking(f); }); });
-    ui::onFocusOut(m_conPass, [this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
+    ui::onLeaving(m_ranking, [this] {
+        UserAccountForm f = form();
+        const UserAccounts::Choice choice = m_logic.validateRanking(f);
+        return answer(m_ranking, choice, f.ranking);
+    });
+    ui::onLeaving(m_conPass, [this] {
+        return ui::commandJudges([this] {
+            run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); });
+            return ui::Leave::Taken;
+        });
+    });
 
     m_logic.load();
     m_group->setItems(m_logic.groupNames());
@@ -145,6 +170,17 @@ void frmUserAccounts::display(const UserAccountForm& f)
     set(m_groupId, f.groupId);
     if (m_group->currentText() != f.groupName) m_group->setEditText(f.groupName);
     set(m_ranking, f.ranking);
+}
+
+ui::Leave frmUserAccounts::answer(QWidget* box, UserAccounts::Choice choice, const QString& shown)
+{
+    switch (choice) {
+    case UserAccounts::Choice::Taken: break;
+    case UserAccounts::Choice::Refused: return ui::putBack(box, shown);
+    case UserAccounts::Choice::NotFound: return ui::commandJudges([box, shown] { return ui::putBack(box, shown); });
+    }
+    if (auto* group = qobject_cast<QComboBox*>(box); group && group->currentText() != shown) group->setEditText(shown);
+    return ui::Leave::Taken;
 }
 
 template <class Step>

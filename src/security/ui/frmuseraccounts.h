@@ -24,6 +24,9 @@ private:
     void remove();
     UserAccountForm form() const;
     void display(const UserAccountForm& f);
+    // The answer of leaving the group or the ranking box: what the choice
+    // puts back in it (`shown`) and whether a command goes on.
+    ui::Leave answer(QWidget* box, UserAccounts::Choice choice, const QString& shown);
     template <class Step>
     void run(Step step);
 

@@ -33,10 +33,17 @@ frmUserGroups::frmUserGroups(QWidget* parent)
         },
         [this] { save(); }, [this] { cancel(); }, [this] { remove(); });
     commands()->place(8, 84, 77, 27, 4);
-    ui::onFocusOut(m_class, [this] {
+    // A class below the operator's is raised to it as the operator moves
+    // on; the save refuses it as typed ("Invalid class. The class cannot be
+    // below ...").
+    ui::onLeaving(m_class, [this] {
         GroupForm f = form();
         UserGroups::correctClass(f, operatorClass());
-        display(f);
+        if (f.classText == m_class->text()) return ui::Leave::Taken;
+        return ui::commandJudges([this, f] {
+            display(f);
+            return ui::Leave::Taken;
+        });
     });
     const auto& b = commands()->buttons();
     ui::tabOrder({nameBox(), m_class, b[0], b[1], b[2], b[3]});

@@ -126,13 +126,14 @@ ui::Leave frmIBTReceipt::rateCheck()
 {
     const QString now = txtCurrencyExchangeRate->text();
     if (now == m_savedFieldText) return ui::Leave::Taken;
-    if (!numberOf(now)) {
-        // Put back as it was: taken.
-        txtCurrencyExchangeRate->setText(m_savedFieldText);
-        return ui::Leave::Taken;
-    }
-    // A change not authorised is put back: taken so.
-    if (!passGate(Gate::CheckAuthorisation)) txtCurrencyExchangeRate->setText(m_savedFieldText);
+    // A rate that is no number, or a change not authorised, gets back the
+    // rate it had as the operator moves on; a command given from the box
+    // stops on it, as typed.
+    if (!numberOf(now))
+        return ui::putBack(txtCurrencyExchangeRate, m_savedFieldText, [] {
+            msgBox(QStringLiteral("Please Enter Receiving Exchange Rate"), kIbtWindowError, MsgIcon::Warning);
+        });
+    if (!passGate(Gate::CheckAuthorisation)) return ui::putBack(txtCurrencyExchangeRate, m_savedFieldText);
     return ui::Leave::Taken;
 }
 
@@ -202,10 +203,12 @@ bool frmIBTReceipt::DeriveSellingPrice()
 
 ui::Leave frmIBTReceipt::sellingPriceCheck()
 {
-    // A price that is no number is left as keyed.
+    // A price that is no number is left as keyed; one not above the cost
+    // is refused.
     const auto selling = numberOf(txtSelling->text());
-    // A price below cost is put back as it was: taken so.
-    if (selling && sellingAboveCost(*selling)) showSelling(*selling, numberOf(txtTaxPecent->text()).value_or(Money()));
+    if (!selling) return ui::Leave::Taken;
+    if (!sellingAboveCost(*selling)) return putSellingBack(QStringLiteral("Selling price cannot be less than the cost price"));
+    showSelling(*selling, numberOf(txtTaxPecent->text()).value_or(Money()));
     return ui::Leave::Taken;
 }
 

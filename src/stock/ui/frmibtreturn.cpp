@@ -87,7 +87,7 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : ExitWindow(QStringLiteral("frmIBTR
         .checkFull = [this] { return fullQuantityCheck(); },
         .loose = txtQtyLoose,
     });
-    m_entry->check(TxtCost, [this] { return costCheck(); });
+    m_entry->check(TxtCost, [this] { return costCheck() ? ui::Leave::Taken : ui::Leave::Refused; });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
@@ -208,15 +208,18 @@ void frmIBTReturn::productLookUp()
     txtQtyFull->selectAll();
 }
 
-bool frmIBTReturn::fullQuantityCheck()
+ui::Leave frmIBTReturn::fullQuantityCheck()
 {
+    // A full quantity that is no number becomes 1 as the operator moves on,
+    // the focus kept; Accept refuses it as typed.
     const auto full = numberOf(txtQtyFull->text());
-    if (!full) {
-        txtQtyFull->setText(QStringLiteral("1"));
-        return false;
-    }
+    if (!full)
+        return ui::commandJudges([this] {
+            txtQtyFull->setText(QStringLiteral("1"));
+            return ui::Leave::Refused;
+        });
     if (*full > Money()) showFullPacksCost();
-    return true;
+    return ui::Leave::Taken;
 }
 
 bool frmIBTReturn::costCheck()

@@ -33,7 +33,7 @@ public:
     void SearchProduct();
     void productLookUp();
     // The checks on leaving the full quantity and the cost: false refuses.
-    bool fullQuantityCheck();
+    ui::Leave fullQuantityCheck();
     bool costCheck();
     void accept();
     void cancel();

@@ -75,7 +75,9 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     stickers->setEnabled(false);
 
     installHelpKey(this, QStringLiteral("Labels"));
-    ui::onFocusOut(txtProductCode, [this] { checkProductCode(); });
+    // A code that finds no product is said as the box is left, the focus
+    // going on; a command given from the box stops on it.
+    ui::onLeaving(txtProductCode, [this] { return checkProductCode() ? ui::Leave::Taken : ui::refusedMovingOn(); });
     ui::onFocusIn(txtProduct, [this] { m_productNameOnEntry = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] {
         if (txtProduct->text().compare(m_productNameOnEntry, Qt::CaseInsensitive) != 0) SearchProduct();
@@ -96,16 +98,17 @@ void frmLabels::opened()
     QApplication::restoreOverrideCursor();
 }
 
-void frmLabels::checkProductCode()
+bool frmLabels::checkProductCode()
 {
     const LabelProductCheck check = checkLabelProduct(db(), txtProductCode->text(), txtPackSize->text());
-    if (check.outcome == LabelProductCheck::Outcome::NotNumeric) return;
+    if (check.outcome == LabelProductCheck::Outcome::NotNumeric) return true;
     txtPackSize->setText(check.packSize);
-    if (check.outcome != LabelProductCheck::Outcome::Found) return;
+    if (check.outcome != LabelProductCheck::Outcome::Found) return false;
     txtProduct->setText(check.productName);
     txtNumStickers->setText(QString::number(check.proposedCount));
     txtNumStickers->setFocus();
     txtNumStickers->selectAll();
+    return true;
 }
 
 void frmLabels::SearchProduct()

@@ -18,7 +18,9 @@ class frmLabels : public ui::FormWindow {
 public:
     explicit frmLabels(QWidget* parent = nullptr);
 
-    void checkProductCode();
+    // The product of the code typed, with its pack size: false when none was
+    // found (said so).
+    bool checkProductCode();
     void SearchProduct();
     bool checkStickerCount();
     void add();

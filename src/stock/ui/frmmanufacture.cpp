@@ -153,8 +153,9 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
             hidePanel();
             txtProduct->setFocus();
         }, ui::Gate::Abandons);
-        // The window's function keys mean nothing in a units box.
-        ui::onKey(box, Qt::Key_F7, [] {});
+        // F7 means nothing in a units box: the window stays (Esc hides the
+        // frame).
+        ui::onCommandKey(box, Qt::Key_F7, [] {}, ui::Gate::Own);
     }
 }
 

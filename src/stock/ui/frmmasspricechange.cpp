@@ -2,6 +2,7 @@
 
 #include "catalogue/chosensupplier.h"
 #include "core/globals.h"
+#include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
@@ -53,7 +54,7 @@ PricingChoiceWindow::PricingChoiceWindow(const QString& name, const QString& cap
                                                         });
     m_commands->place(110, y + 10 + extraHeight, 100, 27, 10);
 
-    ui::onFocusOut(cboDeptName, [this] { departmentChoice(); });
+    ui::onLeaving(cboDeptName, [this] { return departmentChoice(); });
     ui::onFocusOut(txtSuppCode, [this] { supplierByCode(); });
     ui::onFocusIn(txtSupplier, [this] { m_supplierOnEntry = txtSupplier->text(); });
     ui::onFocusOut(txtSupplier, [this] { supplierByName(); });
@@ -83,17 +84,25 @@ void PricingChoiceWindow::resetEntries()
 
 int PricingChoiceWindow::departmentId() const { return txtDeptId->text().toInt(); }
 
-void PricingChoiceWindow::departmentChoice()
+ui::Leave PricingChoiceWindow::departmentChoice()
 {
     const QString text = cboDeptName->currentText();
-    if (text.isEmpty()) return;
+    if (text.isEmpty()) return ui::Leave::Taken;
     if (const auto id = departmentIdByName(db(), text)) {
         txtDeptId->setText(QString::number(*id));
-        return;
+        return ui::Leave::Taken;
     }
-    cboDeptName->setCurrentIndex(0);
-    cboDeptName->setEditText(cboDeptName->itemText(0));
+    // The list's first entry is every department.
     txtDeptId->setText(QStringLiteral("0"));
+    if (cboDeptName->count() > 0 && text.compare(cboDeptName->itemText(0), Qt::CaseInsensitive) == 0) return ui::Leave::Taken;
+    // No such department: the list goes back to its first entry as the
+    // operator moves on; a command given from the box stops on it, as
+    // typed, rather than run over every department.
+    if (ui::putBack(cboDeptName, cboDeptName->itemText(0), [this] { msgBox(QStringLiteral("Department not found"), errorTitle(), MsgIcon::Warning); })
+        == ui::Leave::Refused)
+        return ui::Leave::Refused;
+    cboDeptName->setCurrentIndex(0);
+    return ui::Leave::Taken;
 }
 
 void PricingChoiceWindow::supplierByCode()

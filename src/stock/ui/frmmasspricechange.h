@@ -20,13 +20,16 @@ public:
     PricingChoiceWindow(const QString& name, const QString& caption, const QString& percentCaption, int extraHeight,
                         QWidget* parent = nullptr);
 
-    // The choice handlers, as leaving the boxes starts them.
-    void departmentChoice();
+    // The choice handlers, as leaving the boxes starts them: a department
+    // name that finds none stops a command given from its box.
+    ui::Leave departmentChoice();
     void supplierByCode();
     void supplierByName();
     // The percentage box left: true when it holds a usable value.
     virtual bool percentCheck() = 0;
     virtual void process() = 0;
+    // The title of the window's refusals.
+    virtual QString errorTitle() const = 0;
 
 protected:
     void opened() override;
@@ -51,6 +54,7 @@ class frmMassPriceChange : public PricingChoiceWindow {
 public:
     explicit frmMassPriceChange(QWidget* parent = nullptr) : frmMassPriceChange(MassKind::SellingPrices, parent) {}
     bool percentCheck() override;
+    QString errorTitle() const override { return QStringLiteral("Mass Price Change Error"); }
     void process() override;
 
 protected:
@@ -73,6 +77,7 @@ class frmSalesPromotions : public PricingChoiceWindow {
 public:
     explicit frmSalesPromotions(QWidget* parent = nullptr);
     bool percentCheck() override;
+    QString errorTitle() const override { return QStringLiteral("Sales Promotion Error"); }
     void process() override;
 
 protected:

@@ -92,7 +92,7 @@ frmMnuOrderFullFillMent::frmMnuOrderFullFillMent(QWidget* parent)
     on(dgOrderLines, &QTableView::doubleClicked, [this] { editLine(dgOrderLines->currentIndex().row()); });
     ui::onKey(dgOrderLines, Qt::Key_Return, [this] { editLine(dgOrderLines->currentIndex().row()); });
     ui::onFocusIn(txtQtyIssued, [this] { m_oldQtyIssued = txtQtyIssued->text(); });
-    ui::onFocusOut(txtQtyIssued, [this] { StoreLineEntry(); });
+    ui::onLeaving(txtQtyIssued, [this] { return StoreLineEntry(); });
 
     const auto& b = m_commands->buttons();
     ui::tabOrder({dtpIssueDate, txtQtyIssued, dgOrderLines, b[0], b[1]});
@@ -141,14 +141,25 @@ void frmMnuOrderFullFillMent::editLine(int row)
     dtpIssueDate->setFocus();
 }
 
-void frmMnuOrderFullFillMent::StoreLineEntry()
+ui::Leave frmMnuOrderFullFillMent::StoreLineEntry()
 {
     // A figure typed with no line taken has nothing to go to.
-    if (!m_entryHeld || m_editRow < 0 || m_editRow >= m_lines.rowCount()) return;
-    const auto qty = issuedQuantity(txtQtyIssued->text(), m_oldQtyIssued, m_lines.at(m_editRow).outstanding);
+    if (!m_entryHeld || m_editRow < 0 || m_editRow >= m_lines.rowCount()) return ui::Leave::Taken;
+    const Quantity outstanding = m_lines.at(m_editRow).outstanding;
+    // A figure that is no number (the one the line had goes back) or above
+    // what is outstanding (cut to it) is stored so as the operator moves on;
+    // a command given from the box stops on it, as typed.
+    if (const auto why = issuedRefusal(txtQtyIssued->text(), outstanding)) {
+        const auto ruled = issuedQuantity(txtQtyIssued->text(), m_oldQtyIssued, outstanding);
+        const QString back = ruled ? fmt::plain(*ruled) : m_oldQtyIssued;
+        if (ui::putBack(txtQtyIssued, back, [why] { msgBox(*why, QStringLiteral("Order Processing Error"), MsgIcon::Warning); })
+            == ui::Leave::Refused)
+            return ui::Leave::Refused;
+    }
+    const auto qty = issuedQuantity(txtQtyIssued->text(), m_oldQtyIssued, outstanding);
     if (!qty) {
         txtQtyIssued->setText(m_oldQtyIssued);
-        return;
+        return ui::Leave::Taken;
     }
     m_lines.store(m_editRow, dtpIssueDate->date(), *qty);
     ClearLineEntry();
@@ -157,6 +168,7 @@ void frmMnuOrderFullFillMent::StoreLineEntry()
         dgOrderLines->setCurrentIndex(m_lines.index(m_editRow + 1, 0));
     else
         m_commands->button(QStringLiteral("cmdSave"))->setFocus();
+    return ui::Leave::Taken;
 }
 
 void frmMnuOrderFullFillMent::ClearLineEntry()

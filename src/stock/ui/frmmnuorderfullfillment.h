@@ -30,7 +30,7 @@ public:
     // Takes a list row into the entry row.
     void editLine(int row);
     // The quantity box left: the entry row goes back into its list row.
-    void StoreLineEntry();
+    ui::Leave StoreLineEntry();
     void ClearLineEntry();
     void save();
     // The print timer's tick: the collection note of the issue saved.

@@ -323,10 +323,10 @@ ui::Leave frmMnuOrders::sellingCheck()
     const auto out = checkMnuOrderSelling(txtSelling->text(), numberOf(TxtCost->text()).value_or(Money()),
                                           numberOf(txtTaxPecent->text()).value_or(Money()));
     if (const auto* r = std::get_if<MnuOrderRefusal>(&out)) {
-        // The price on entry put back: taken so.
-        txtSelling->setText(fmt::money(numberOf(m_sellingOnEntry).value_or(Money())));
+        // Refused: the price on entry put back as the operator moves on; a
+        // command given from the box stops on it, as typed.
         r->show();
-        return ui::Leave::Taken;
+        return ui::putBack(txtSelling, fmt::money(numberOf(m_sellingOnEntry).value_or(Money())));
     }
     const MnuOrderPrices& p = std::get<MnuOrderPrices>(out);
     TxtPriceB4Tax->setText(fmt::money(p.priceB4Tax));

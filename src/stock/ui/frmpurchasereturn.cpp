@@ -105,14 +105,18 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
         },
         .enter = [this] { productEntry(); },
         .full = txtQtyFull,
+        // A full quantity that is no number becomes 1 as the operator moves
+        // on, the focus kept; Accept refuses it as typed.
         .checkFull = [this] {
-            if (numberOf(txtQtyFull->text())) return true;
-            txtQtyFull->setText(QStringLiteral("1"));
-            return false;
+            if (numberOf(txtQtyFull->text())) return ui::Leave::Taken;
+            return ui::commandJudges([this] {
+                txtQtyFull->setText(QStringLiteral("1"));
+                return ui::Leave::Refused;
+            });
         },
         .loose = txtQtyLoose,
     });
-    m_entry->check(TxtCost, [this] { return costCheck(); });
+    m_entry->check(TxtCost, [this] { return costCheck() ? ui::Leave::Taken : ui::Leave::Refused; });
     ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
     ui::onKey(txtVATCode, Qt::Key_Return, [this] { vatCodeEntry(); });
     ui::onFocusIn(txtSupplier, [this] { m_focusSupplierName = txtSupplier->text(); });

@@ -87,7 +87,17 @@ frmReceive::frmReceive(QWidget* parent)
     makeParkedList();
 
     ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
-    ui::onFocusOut(txtVATCode, [this] { vatCodeLookUp(); });
+    // A VAT code that is no number becomes 1 as the operator moves on (its
+    // rate looked up); a command given from the box stops on it, as typed,
+    // with Accept's word.
+    ui::onLeaving(txtVATCode, [this] {
+        if (!wholeNumberOf(txtVATCode->text())
+            && ui::putBack(txtVATCode, QStringLiteral("1"), [] { msgBox(QStringLiteral("Invalid VAT code"), kReceiveError, MsgIcon::Warning); })
+                   == ui::Leave::Refused)
+            return ui::Leave::Refused;
+        vatCodeLookUp();
+        return ui::Leave::Taken;
+    });
     ui::onFocusIn(txtSupplier, [this] { m_savedSupplierName = txtSupplier->text(); });
     ui::onFocusOut(txtSupplier, [this] { supplierByName(); });
     for (QLineEdit* e : {txtCurrencyExchangeRate, txtDiscount})
@@ -95,13 +105,18 @@ frmReceive::frmReceive(QWidget* parent)
             m_savedFieldText = e->text();
             e->selectAll();
         });
-    ui::onFocusOut(txtCurrencyExchangeRate, [this] {
-        if (txtCurrencyExchangeRate->text() != m_savedFieldText && !numberOf(txtCurrencyExchangeRate->text()))
-            txtCurrencyExchangeRate->setText(m_savedFieldText);
+    // A rate that is no number, or a discount that is none or above 100,
+    // gets back what the box had as the operator moves on; a command takes
+    // it as typed (the save refuses a rate that is no number; no command
+    // reads the discount, which the cost takes as it is left).
+    ui::onLeaving(txtCurrencyExchangeRate, [this] {
+        if (txtCurrencyExchangeRate->text() == m_savedFieldText || numberOf(txtCurrencyExchangeRate->text())) return ui::Leave::Taken;
+        return ui::commandJudges([this] { return ui::putBack(txtCurrencyExchangeRate, m_savedFieldText); });
     });
-    ui::onFocusOut(txtDiscount, [this] {
+    ui::onLeaving(txtDiscount, [this] {
         const auto d = numberOf(txtDiscount->text());
-        if (!d || *d > Money(100)) txtDiscount->setText(m_savedFieldText);
+        if (d && *d <= Money(100)) return ui::Leave::Taken;
+        return ui::commandJudges([this] { return ui::putBack(txtDiscount, m_savedFieldText); });
     });
     ui::onFocusOut(TxtGrnNo, [this] { TxtCost->selectAll(); });
     ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
@@ -252,13 +267,10 @@ bool frmReceive::DeriveSellingPrice()
 ui::Leave frmReceive::sellingPriceCheck()
 {
     const auto selling = numberOf(txtSelling->text());
-    // A price that is no number, or below cost, is put back as it was: taken so.
-    if (!selling) {
-        restoreSelling();
-        msgBox(QStringLiteral("Selling price must be numeric"), kReceiveError, MsgIcon::Warning);
-        return ui::Leave::Taken;
-    }
-    if (sellingAboveCost(*selling)) showSelling(*selling, numberOf(txtTaxPecent->text()));
+    // A price that is no number, or not above the cost, is refused.
+    if (!selling) return putSellingBack(QStringLiteral("Selling price must be numeric"));
+    if (!sellingAboveCost(*selling)) return putSellingBack(QStringLiteral("Selling price cannot be less than the cost price"));
+    showSelling(*selling, numberOf(txtTaxPecent->text()));
     return ui::Leave::Taken;
 }
 

@@ -102,7 +102,7 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
         .checkFull = [this] { return quantityCheck(); },
         .selectFullOnEntry = false,
     });
-    m_entry->check(TxtCost, [this] { return costCheck(); });
+    m_entry->check(TxtCost, [this] { return costCheck() ? ui::Leave::Taken : ui::Leave::Refused; });
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
@@ -217,20 +217,20 @@ void frmWriteOff::showLineCost()
     txtTotal->setText(fmt::money(packValue(*units, *pack, *cost, 2, Rounding::HalfAwayFromZero)));
 }
 
-bool frmWriteOff::quantityCheck()
+ui::Leave frmWriteOff::quantityCheck()
 {
+    // A quantity that is no number, or not above 0, becomes 1 as the
+    // operator moves on, the focus kept; Accept refuses it as typed with its
+    // own word ("Quantity must be numeric", "Quantity must be above zero").
     const auto units = numberOf(TxtQty->text());
-    if (!units) {
-        TxtQty->setText(QStringLiteral("1"));
-        return false;
-    }
-    if (*units <= Money()) {
-        msgBox(QStringLiteral("Enter a Value > 0 for Qty"), m_texts.errorTitle, MsgIcon::Warning);
-        TxtQty->setText(QStringLiteral("1"));
-        return false;
-    }
+    if (!units || *units <= Money())
+        return ui::commandJudges([this, said = units.has_value()] {
+            if (said) msgBox(QStringLiteral("Enter a Value > 0 for Qty"), m_texts.errorTitle, MsgIcon::Warning);
+            TxtQty->setText(QStringLiteral("1"));
+            return ui::Leave::Refused;
+        });
     showLineCost();
-    return true;
+    return ui::Leave::Taken;
 }
 
 bool frmWriteOff::costCheck()

@@ -31,7 +31,7 @@ public:
     void SearchWriteOffProduct();
     void stockLineLookUp();
     // The checks on leaving the quantity and the cost: false refuses.
-    bool quantityCheck();
+    ui::Leave quantityCheck();
     bool costCheck();
     void accept();
     void deleteLine();

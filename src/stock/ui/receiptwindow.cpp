@@ -57,7 +57,9 @@ ReceiptWindow::ReceiptWindow(const QString& name, const QString& caption, Texts 
     m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
 
     // Enter on a changed product searches; Enter on the product as it stands
-    // moves on. A full quantity that is no number becomes 1, the focus kept.
+    // moves on. A full quantity that is no number becomes 1 as the operator
+    // moves on, the focus kept; Accept refuses it as typed ("Enter valid
+    // quantity figures").
     m_entry = std::make_unique<ui::LineEntry>(ui::LineEntrySetup{
         .code = txtProduct,
         .lookUp = [this] { productEntered(); },
@@ -66,13 +68,15 @@ ReceiptWindow::ReceiptWindow(const QString& name, const QString& caption, Texts 
         .full = txtQtyFull,
         .checkFull =
             [this] {
-                if (numberOf(txtQtyFull->text())) return true;
-                txtQtyFull->setText(QStringLiteral("1"));
-                return false;
+                if (numberOf(txtQtyFull->text())) return ui::Leave::Taken;
+                return ui::commandJudges([this] {
+                    txtQtyFull->setText(QStringLiteral("1"));
+                    return ui::Leave::Refused;
+                });
             },
         .loose = txtQtyLoose,
     });
-    m_entry->check(TxtCost, [this] { return DeriveSellingPrice(); });
+    m_entry->check(TxtCost, [this] { return DeriveSellingPrice() ? ui::Leave::Taken : ui::Leave::Refused; });
     ui::onFocusIn(txtSelling, [this] {
         m_savedSellingPrice = numberOf(txtSelling->text()).value_or(Money());
         txtSelling->selectAll();
@@ -182,14 +186,12 @@ void ReceiptWindow::raiseToMarkup(const MarkupPrices& prices)
         msgBox(QStringLiteral("First select product to receive"), m_texts.error, MsgIcon::Information);
 }
 
-void ReceiptWindow::restoreSelling() { txtSelling->setText(fmt::money(m_savedSellingPrice)); }
+bool ReceiptWindow::sellingAboveCost(Money selling) const { return selling > numberOf(TxtCost->text()).value_or(Money()); }
 
-bool ReceiptWindow::sellingAboveCost(Money selling)
+ui::Leave ReceiptWindow::putSellingBack(const QString& why)
 {
-    if (selling > numberOf(TxtCost->text()).value_or(Money())) return true;
-    restoreSelling();
-    msgBox(QStringLiteral("Selling price cannot be less than the cost price"), m_texts.error, MsgIcon::Warning);
-    return false;
+    msgBox(why, m_texts.error, MsgIcon::Warning);
+    return ui::putBack(txtSelling, fmt::money(m_savedSellingPrice));
 }
 
 void ReceiptWindow::showSelling(Money selling, std::optional<Money> vat)

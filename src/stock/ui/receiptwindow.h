@@ -87,14 +87,14 @@ protected:
     // reminded to select one.
     using MarkupPrices = std::function<std::optional<ReceiptPrices::Selling>(Money markup, Money vat, Money selling)>;
     void raiseToMarkup(const MarkupPrices& prices);
-    // A selling price at or below the cost is put back as it was on entering
-    // the box, with a message; false then.
-    bool sellingAboveCost(Money selling);
+    // A selling price above the cost.
+    bool sellingAboveCost(Money selling) const;
     // Leaving the selling price box.
-    // A price refused is put back (with its box): taken as put back.
     virtual ui::Leave sellingPriceCheck() = 0;
-    // The price put back as it was on entering the box.
-    void restoreSelling();
+    // A selling price refused, with its box (`why`): put back as it was on
+    // entering the box as the operator moves on; a command given from the
+    // box (Accept) stops on it, as typed.
+    ui::Leave putSellingBack(const QString& why);
     // The price before tax taken back from the selling price (where the VAT
     // percent is known), the price shown formatted and selected.
     void showSelling(Money selling, std::optional<Money> vat);
