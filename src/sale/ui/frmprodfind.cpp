@@ -51,6 +51,11 @@ frmProdFind::frmProdFind(QWidget* parent) : FormWindow(QStringLiteral("frmProdFi
     dgProducts->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgProducts->setSelectionMode(QAbstractItemView::SingleSelection);
     dgProducts->verticalHeader()->hide();
+    // One line a row, as many rows as the list has room for: a longer text
+    // (a bin's name of two words) is never wrapped onto a second line.
+    dgProducts->setWordWrap(false);
+    dgProducts->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dgProducts->verticalHeader()->setDefaultSectionSize(dgProducts->fontMetrics().height() + 6);
     dgProducts->setGeometry(0, 0, 797, 329);
     on(dgProducts, &QTableView::doubleClicked, [this] { pick(); });
 
@@ -132,6 +137,8 @@ void frmProdFind::opening()
         if (!after && out.isEmpty()) out << PagedTableModel::Row{QStringList(FinderColumnCount, QString()), {}, {}};
         return out;
     });
+    // The bins' names whole (the list scrolls sideways where it must).
+    ui::widenToContents(dgProducts, FindBin);
     dgProducts->setFocus();
     if (m_model->rowCount() > 0) dgProducts->setCurrentIndex(m_model->index(0, FindCode));
 }
