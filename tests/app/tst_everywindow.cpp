@@ -1,7 +1,8 @@
 // Every registered window, on the demo shop: each of its grids is kept by
 // the kit, and the dates and amounts it lists, the demo's own rows and sample
 // rows put in its date and amount columns, show whole; and each, opened as
-// the menu opens it, has its keys as it opens, whatever its controls' state.
+// the menu opens it, has its keys as it opens, whatever its controls' state,
+// and shows its captions whole on a large screen and on a small one.
 #include "app/modules.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -238,8 +239,9 @@ void tst_EveryWindow::everyWindowShowsItsCaptionsWhole()
             // The other pages of its tabs.
             for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
                 if (!tabs->isVisible()) continue;
+                const int shown = tabs->currentIndex();
                 for (int page = 0; page < tabs->count(); ++page) {
-                    if (page == tabs->currentIndex() || !tabs->isTabEnabled(page)) continue;
+                    if (page == shown || !tabs->isTabEnabled(page)) continue;
                     tabs->setCurrentIndex(page);
                     QApplication::processEvents();
                     if (const QString captions = test::cutCaptions(*w); !captions.isEmpty())
@@ -252,9 +254,8 @@ void tst_EveryWindow::everyWindowShowsItsCaptionsWhole()
     }
     closer.stop();
     setWindowOpener(nullptr);
-    for (const QString& c : cut) qInfo("CUT %s", qPrintable(c));
     QVERIFY2(seen > 100, qPrintable(QString::number(seen)));
-    QCOMPARE(cut.join(QLatin1Char('\n')), QString());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 }  // namespace tst_everywindow
