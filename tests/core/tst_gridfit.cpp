@@ -281,6 +281,38 @@ private Q_SLOTS:
         QTRY_COMPARE(grid.columnWidth(2), design[2]);
         QCOMPARE(cut(&grid, Fit::KeptCells), QString());
     }
+
+    // A column widened to its text (a bin's name) takes the room from the
+    // column that gives it (a description), down to that one's caption: the
+    // two keep their width together while they can.
+    void aColumnWidenedToItsTextTakesTheRoomFromAnother_data()
+    {
+        QTest::addColumn<QString>("bin");
+        QTest::addColumn<bool>("together");
+        QTest::newRow("fits already") << "Shelf" << true;
+        QTest::newRow("two words") << "Main Warehouse" << true;
+        QTest::newRow("more than the description has") << QString(60, QLatin1Char('W')) << false;
+    }
+    void aColumnWidenedToItsTextTakesTheRoomFromAnother()
+    {
+        QFETCH(QString, bin);
+        QFETCH(bool, together);
+        QStandardItemModel model(1, 3);
+        model.setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Bin")});
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("250")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("Aluminium Foil")));
+        model.setItem(0, 2, new QStandardItem(bin));
+        QTableView grid;
+        grid.setModel(&model);
+        const int design[] = {50, 200, 60};
+        for (int c = 0; c < 3; ++c) grid.setColumnWidth(c, design[c]);
+        ui::widenToContents(&grid, 2, 1);
+        QCOMPARE(grid.columnWidth(0), design[0]);
+        QVERIFY(grid.columnWidth(2) >= grid.sizeHintForIndex(model.index(0, 2)).width());
+        QVERIFY(grid.columnWidth(2) >= design[2]);
+        if (together) QCOMPARE(grid.columnWidth(1) + grid.columnWidth(2), design[1] + design[2]);
+        else QCOMPARE(grid.columnWidth(1), grid.horizontalHeader()->sectionSizeHint(1));
+    }
 };
 
 }  // namespace tst_gridfit

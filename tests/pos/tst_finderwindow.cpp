@@ -206,6 +206,8 @@ private Q_SLOTS:
             QVERIFY(!grid->wordWrap());
             QVERIFY2(grid->rowHeight(0) * 2 < metrics.height() * 3, qPrintable(QString::number(grid->rowHeight(0))));
             QVERIFY(grid->columnWidth(FindBin) >= grid->sizeHintForIndex(bin).width());
+            // Seen without scrolling sideways: the description made room.
+            QVERIFY(grid->columnViewportPosition(FindBin) + grid->columnWidth(FindBin) <= grid->viewport()->width());
             // The rows the list shows: as many as one-line rows fill.
             const int shown = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
             QVERIFY2(shown >= grid->viewport()->height() / (metrics.height() + 8), qPrintable(QString::number(shown)));

@@ -457,6 +457,7 @@ void tst_PartyWindows::extendedProductSearch()
         QVERIFY(!grid->wordWrap());
         QVERIFY2(grid->rowHeight(0) * 2 < grid->fontMetrics().height() * 3, qPrintable(QString::number(grid->rowHeight(0))));
         QVERIFY(grid->columnWidth(13) >= grid->sizeHintForIndex(grid->model()->index(0, 13)).width());
+        QVERIFY(grid->columnViewportPosition(13) + grid->columnWidth(13) <= grid->viewport()->width());
     }));
     QCOMPARE(shown.size(), 2);  // neither the discontinued nor the dispensary product
     // Discontinued products when the caller asks; the close box hands

@@ -1254,6 +1254,16 @@ void widenToContents(QTableView* grid, int column)
     if (needed > grid->columnWidth(column)) grid->setColumnWidth(column, needed);
 }
 
+void widenToContents(QTableView* grid, int column, int giving)
+{
+    const int before = grid->columnWidth(column);
+    widenToContents(grid, column);
+    const int taken = grid->columnWidth(column) - before;
+    if (taken <= 0) return;
+    const int caption = grid->horizontalHeader()->sectionSizeHint(giving);
+    grid->setColumnWidth(giving, std::max(caption, grid->columnWidth(giving) - taken));
+}
+
 namespace {
 
 // A cell the operator reads as a value: a number, an amount, a date or a

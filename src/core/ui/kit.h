@@ -395,6 +395,9 @@ void widenToCaptions(QTableView* grid);
 // Widens a column of a grid to what its cells hold where they do not fit the
 // width it was given (never narrows it): a number is shown whole.
 void widenToContents(QTableView* grid, int column);
+// The same, the room it takes from another column (a description), which
+// gives it up down to its caption: the columns keep their width together.
+void widenToContents(QTableView* grid, int column, int giving);
 
 // A grid of a fixed size whose columns show their captions and their cells
 // whole (every amount, every date): each shown column is as wide as the width

@@ -65,8 +65,8 @@ void frmProdSearch::fillFrom(const QString& search)
     for (const StockLineRow& r : first.rows) rows << r.cells;
     setRows(rows);
     showMarks(first, 0);
-    // The bins' names whole (the list scrolls sideways where it must).
-    ui::widenToContents(grid(), 13);
+    // The bins' names whole, in room the description gives up.
+    ui::widenToContents(grid(), 13, 2);
     lblCmd->setVisible(finderPriceChangeAllowed());
     if (first.formatError) throw *first.formatError;
     if (!m_pages->atEnd()) setMoreRows([this] { return morePage(); });

@@ -137,8 +137,8 @@ void frmProdFind::opening()
         if (!after && out.isEmpty()) out << PagedTableModel::Row{QStringList(FinderColumnCount, QString()), {}, {}};
         return out;
     });
-    // The bins' names whole (the list scrolls sideways where it must).
-    ui::widenToContents(dgProducts, FindBin);
+    // The bins' names whole, in room the description gives up.
+    ui::widenToContents(dgProducts, FindBin, FindName);
     dgProducts->setFocus();
     if (m_model->rowCount() > 0) dgProducts->setCurrentIndex(m_model->index(0, FindCode));
 }
