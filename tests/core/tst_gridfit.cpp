@@ -282,21 +282,23 @@ private Q_SLOTS:
         QCOMPARE(cut(&grid, Fit::KeptCells), QString());
     }
 
-    // A column widened to its text (a bin's name) takes the room from the
-    // column that gives it (a description), down to that one's caption: the
-    // two keep their width together while they can.
+    // A column widened to its text (a bin's name) takes its room from the
+    // column that gives it (a description), which also gives up what the
+    // columns take beyond the grid, down to its caption: the widened column
+    // is seen whole without scrolling sideways while the other has room.
     void aColumnWidenedToItsTextTakesTheRoomFromAnother_data()
     {
         QTest::addColumn<QString>("bin");
-        QTest::addColumn<bool>("together");
-        QTest::newRow("fits already") << "Shelf" << true;
-        QTest::newRow("two words") << "Main Warehouse" << true;
-        QTest::newRow("more than the description has") << QString(60, QLatin1Char('W')) << false;
+        QTest::addColumn<int>("gridWidth");
+        QTest::newRow("fits already") << "Shelf" << 340;
+        QTest::newRow("two words") << "Main Warehouse" << 340;
+        QTest::newRow("a grid narrower than the design") << "Main Warehouse" << 280;
+        QTest::newRow("more than the description has") << QString(60, QLatin1Char('W')) << 340;
     }
     void aColumnWidenedToItsTextTakesTheRoomFromAnother()
     {
         QFETCH(QString, bin);
-        QFETCH(bool, together);
+        QFETCH(int, gridWidth);
         QStandardItemModel model(1, 3);
         model.setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Bin")});
         model.setItem(0, 0, new QStandardItem(QStringLiteral("250")));
@@ -304,14 +306,21 @@ private Q_SLOTS:
         model.setItem(0, 2, new QStandardItem(bin));
         QTableView grid;
         grid.setModel(&model);
+        grid.setFixedSize(gridWidth, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
         const int design[] = {50, 200, 60};
         for (int c = 0; c < 3; ++c) grid.setColumnWidth(c, design[c]);
         ui::widenToContents(&grid, 2, 1);
         QCOMPARE(grid.columnWidth(0), design[0]);
-        QVERIFY(grid.columnWidth(2) >= grid.sizeHintForIndex(model.index(0, 2)).width());
-        QVERIFY(grid.columnWidth(2) >= design[2]);
-        if (together) QCOMPARE(grid.columnWidth(1) + grid.columnWidth(2), design[1] + design[2]);
-        else QCOMPARE(grid.columnWidth(1), grid.horizontalHeader()->sectionSizeHint(1));
+        QVERIFY(grid.columnWidth(2) >= std::max(design[2], grid.sizeHintForIndex(model.index(0, 2)).width()));
+        const int caption = grid.horizontalHeader()->sectionSizeHint(1);
+        QVERIFY(grid.columnWidth(1) >= caption);
+        const int total = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
+        // Inside the grid, or the description down to its caption.
+        if (grid.columnWidth(1) > caption) QVERIFY2(total <= grid.viewport()->width(), qPrintable(QString::number(total)));
+        // The description gives nothing it need not.
+        if (total < grid.viewport()->width()) QCOMPARE(grid.columnWidth(1), design[1]);
     }
 };
 

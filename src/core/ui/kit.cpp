@@ -38,6 +38,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
@@ -1256,12 +1257,16 @@ void widenToContents(QTableView* grid, int column)
 
 void widenToContents(QTableView* grid, int column, int giving)
 {
-    const int before = grid->columnWidth(column);
     widenToContents(grid, column);
-    const int taken = grid->columnWidth(column) - before;
-    if (taken <= 0) return;
-    const int caption = grid->horizontalHeader()->sectionSizeHint(giving);
-    grid->setColumnWidth(giving, std::max(caption, grid->columnWidth(giving) - taken));
+    QHeaderView* header = grid->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!grid->isColumnHidden(c)) total += grid->columnWidth(c);
+    int room = grid->viewport()->width();
+    if (!grid->verticalScrollBar()->isVisible() && grid->verticalHeader()->length() > grid->viewport()->height())
+        room -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    if (total <= room) return;
+    grid->setColumnWidth(giving, std::max(header->sectionSizeHint(giving), grid->columnWidth(giving) - (total - room)));
 }
 
 namespace {

@@ -396,7 +396,10 @@ void widenToCaptions(QTableView* grid);
 // width it was given (never narrows it): a number is shown whole.
 void widenToContents(QTableView* grid, int column);
 // The same, the room it takes from another column (a description), which
-// gives it up down to its caption: the columns keep their width together.
+// gives up, down to its caption, what the columns take beyond the grid's
+// width (a list longer than the grid keeps room for its scroll bar): the
+// column widened is seen whole without scrolling sideways where the other
+// column has the room.
 void widenToContents(QTableView* grid, int column, int giving);
 
 // A grid of a fixed size whose columns show their captions and their cells

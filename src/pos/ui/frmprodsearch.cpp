@@ -65,7 +65,9 @@ void frmProdSearch::fillFrom(const QString& search)
     for (const StockLineRow& r : first.rows) rows << r.cells;
     setRows(rows);
     showMarks(first, 0);
-    // The bins' names whole, in room the description gives up.
+    // The bins' names whole and in sight, with every caption whole, in room
+    // the description gives up.
+    ui::widenToCaptions(grid());
     ui::widenToContents(grid(), 13, 2);
     lblCmd->setVisible(finderPriceChangeAllowed());
     if (first.formatError) throw *first.formatError;
