@@ -1269,6 +1269,13 @@ void widenToContents(QTableView* grid, int column, int giving)
     grid->setColumnWidth(giving, std::max(header->sectionSizeHint(giving), grid->columnWidth(giving) - (total - room)));
 }
 
+void oneLineRows(QTableView* grid)
+{
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+}
+
 namespace {
 
 // A cell the operator reads as a value: a number, an amount, a date or a

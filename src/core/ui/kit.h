@@ -401,6 +401,10 @@ void widenToContents(QTableView* grid, int column);
 // column widened is seen whole without scrolling sideways where the other
 // column has the room.
 void widenToContents(QTableView* grid, int column, int giving);
+// A grid's rows one line of its font high, a longer text never wrapped onto
+// a second line (a bin's name of two words): as many rows as the grid has
+// room for.
+void oneLineRows(QTableView* grid);
 
 // A grid of a fixed size whose columns show their captions and their cells
 // whole (every amount, every date): each shown column is as wide as the width

@@ -8,7 +8,6 @@
 #include "sale/productfinder.h"
 #include "sale/ui/reordermarker.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -21,11 +20,7 @@ frmProdSearch::frmProdSearch(QWidget* parent)
     setFixedSize(ui::fromTwips(12030), ui::fromTwips(6030));
     grid()->setObjectName(QStringLiteral("dgProducts"));
     grid()->setGeometry(0, 0, ui::fromTwips(12015), ui::fromTwips(5655));
-    // One line a row, as many rows as the list has room for: a bin's name of
-    // two words is never wrapped onto a second line.
-    grid()->setWordWrap(false);
-    grid()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid()->verticalHeader()->setDefaultSectionSize(grid()->fontMetrics().height() + 6);
+    ui::oneLineRows(grid());
     lblCmd = label(QStringLiteral("Price Change - (F3) "), QStringLiteral("lblCmd"), false);
     lblCmd->setAlignment(Qt::AlignCenter);
     lblCmd->setStyleSheet(QStringLiteral("background-color: #C0C0FF; font: bold 12pt \"Georgia\";"));

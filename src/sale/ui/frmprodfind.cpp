@@ -51,11 +51,7 @@ frmProdFind::frmProdFind(QWidget* parent) : FormWindow(QStringLiteral("frmProdFi
     dgProducts->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgProducts->setSelectionMode(QAbstractItemView::SingleSelection);
     dgProducts->verticalHeader()->hide();
-    // One line a row, as many rows as the list has room for: a longer text
-    // (a bin's name of two words) is never wrapped onto a second line.
-    dgProducts->setWordWrap(false);
-    dgProducts->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgProducts->verticalHeader()->setDefaultSectionSize(dgProducts->fontMetrics().height() + 6);
+    ui::oneLineRows(dgProducts);
     dgProducts->setGeometry(0, 0, 797, 329);
     on(dgProducts, &QTableView::doubleClicked, [this] { pick(); });
 
