@@ -8,6 +8,9 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
+#include <QPointer>
+#include <vector>
+
 namespace qm {
 
 namespace {
@@ -38,6 +41,16 @@ std::optional<QSqlRecord> newestOpenPeriod(DbConnection& c)
 }
 
 std::uint64_t g_settingsSaves = 0;
+
+struct SettingsFollower {
+    QPointer<QObject> owner;
+    std::function<void()> step;
+};
+std::vector<SettingsFollower>& settingsFollowers()
+{
+    static std::vector<SettingsFollower> followers;
+    return followers;
+}
 
 std::optional<QSqlRecord> tranTypeRow(int16_t tranType)
 {
@@ -78,7 +91,15 @@ std::optional<TradingDayRange> newestOpenTradingPeriod(DbConnection& c)
 
 std::uint64_t settingsSaveCount() { return g_settingsSaves; }
 
-void noteSettingsSaved() { ++g_settingsSaves; }
+void noteSettingsSaved()
+{
+    ++g_settingsSaves;
+    auto& followers = settingsFollowers();
+    std::erase_if(followers, [](const SettingsFollower& f) { return f.owner.isNull(); });
+    for (const SettingsFollower& f : followers) QMetaObject::invokeMethod(f.owner.data(), f.step, Qt::QueuedConnection);
+}
+
+void afterSettingsSaved(QObject* owner, std::function<void()> step) { settingsFollowers().push_back({owner, std::move(step)}); }
 
 bool IsTradingDayOpen()
 {

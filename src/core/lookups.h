@@ -13,10 +13,12 @@
 #include "core/money.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -67,6 +69,11 @@ std::optional<TradingDayRange> newestOpenTradingPeriod(DbConnection& db);
 // a start of day, a Z reading) moves it.
 std::uint64_t settingsSaveCount();
 void noteSettingsSaved();
+// Runs `step` on `owner`'s thread after each such save, once the work that
+// made it is back in the event loop, for as long as `owner` lives: a window
+// that shows what they decide follows them (the sale screen's word on the
+// trading day as a start of day opens it or a Z reading closes it).
+void afterSettingsSaved(QObject* owner, std::function<void()> step);
 // The names of the till's tenders: the TENDERTYPE of every transaction type
 // of the module "POS" (in any letter case) that names one, in name order
 // letter case aside (alike on every engine: "Cash" before "COD OUT"); a type

@@ -45,8 +45,11 @@ FiscalUsers::LookUp FiscalUsers::lookUp(FiscalUserForm& f)
         const QString stored = row->value(3).toString();
         m_oldPassword = stored.size() >= 4 ? stored : QString();
         f.fiscalPassword.clear();
+        // Said from where the keys go next, the full name (it names the
+        // operator on the printer), through the boxes to the password.
         if (stored.trimmed().isEmpty())
-            msgBox(QStringLiteral("%1 has no fiscal password. Enter a fiscal password of at least 4 digits and Save it.")
+            msgBox(QStringLiteral("%1 has no fiscal password: check the full name and the fiscal user ID, then type a fiscal "
+                                  "password of at least 4 digits and Save.")
                        .arg(f.fullName.trimmed().isEmpty() ? f.userName : f.fullName.trimmed()),
                    kSetupTitle, MsgIcon::Information);
         return LookUp::Found;

@@ -116,7 +116,10 @@ ItemEntryReadings& itemEntryReadings(DbConnection& db, SaleState& sale)
     return *kept;
 }
 
-SalesScreen::SalesScreen(QObject* parent) : QObject(parent) {}
+SalesScreen::SalesScreen(QObject* parent) : QObject(parent)
+{
+    afterSettingsSaved(this, [this] { followTradingDay(); });
+}
 
 QString SalesScreen::shown(Money m) { return fmt::money(m); }
 
@@ -307,6 +310,15 @@ bool SalesScreen::tradingDayReadyForFirstLine()
                MsgIcon::Warning);
     }
     return false;
+}
+
+void SalesScreen::followTradingDay()
+{
+    if (IsTradingDayOpen()) {
+        if (m_state.statusLine == kTradingDayClosed) setStatusLine(QString());
+    } else if (!IsAutomatedDayMethods()) {
+        setStatusLine(kTradingDayClosed);
+    }
 }
 
 void SalesScreen::setStatusLine(const QString& text)

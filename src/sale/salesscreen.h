@@ -112,6 +112,10 @@ public:
     static inline const QString kTradingDayClosed =
         QStringLiteral("The trading day is closed: a supervisor opens it with Start Of Day");
     void setStatusLine(const QString& text);
+    // The status line follows the trading day as a start of day opens it
+    // (the word goes) or a Z reading closes it (the word shows), run after
+    // every settings save made on this workstation.
+    void followTradingDay();
 
     enum class DeleteResult { Deleted, DetailedScriptRefused, NoLine };
     DeleteResult deleteLine(int row);

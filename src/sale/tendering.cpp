@@ -477,9 +477,8 @@ TenderedCheck ValidateTendered(SalesScreen& screen)
     return result;
 }
 
-PreviewRating rerateTender(DbConnection& c, const PricePreview& preview, const QString& typed)
+std::optional<PreviewRating> rerateTender(DbConnection& c, const PricePreview& preview, const QString& typed)
 {
-    PreviewRating r;
     std::optional<TenderType> tender;
     for (int i = 0; i < preview.tenders.size() && i < preview.tenderIds.size(); ++i) {
         if (preview.tenders.at(i).compare(typed, Qt::CaseInsensitive) == 0) {
@@ -487,14 +486,16 @@ PreviewRating rerateTender(DbConnection& c, const PricePreview& preview, const Q
             break;
         }
     }
+    // A name that is no tender is not shown at a rate of 1, as if the base
+    // prices were in that tender.
     if (!tender) {
-        r.rate = Rate(1);
-        r.rateText = QStringLiteral("1");
-    } else {
-        if (!tender->exchange) throw AppError::invalidUseOfNull();
-        r.rate = *tender->exchange;
-        r.rateText = fmt::plain(r.rate);
+        msgBox(QStringLiteral("Tender Type Not Found"), kTenderSalesError, MsgIcon::Warning);
+        return std::nullopt;
     }
+    if (!tender->exchange) throw AppError::invalidUseOfNull();
+    PreviewRating r;
+    r.rate = *tender->exchange;
+    r.rateText = fmt::plain(r.rate);
     r.totalText = QStringLiteral("0");
     Money total;
     for (const PreviewRow& row : preview.rows) {

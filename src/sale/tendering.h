@@ -174,8 +174,9 @@ struct PreviewRating {
 };
 // Re-rates every row of the preview from its base line total at the rate of
 // the tender whose name is typed (the first entry of the list with that name,
-// letter case aside); a name not in the list rates at 1. Throws on a database
-// error or a tender without a rate.
-PreviewRating rerateTender(DbConnection& db, const PricePreview& preview, const QString& typed);
+// letter case aside). A name not in the list is no tender: it says "Tender
+// Type Not Found" and gives none. Throws on a database error or a tender
+// without a rate.
+std::optional<PreviewRating> rerateTender(DbConnection& db, const PricePreview& preview, const QString& typed);
 
 }  // namespace qm::pos

@@ -1,7 +1,8 @@
 // Every registered window, on the demo shop: each of its grids is kept by
 // the kit, and the dates and amounts it lists, the demo's own rows and sample
 // rows put in its date and amount columns, show whole; and each, opened as
-// the menu opens it, has its keys as it opens, whatever its controls' state.
+// the menu opens it, has its keys as it opens, whatever its controls' state,
+// and shows its captions whole on a large screen and on a small one.
 #include "app/modules.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void everyListShowsItsDatesAndAmountsWhole();
     void everyWindowHasItsKeysAsItOpens_data();
     void everyWindowHasItsKeysAsItOpens();
+    void everyWindowShowsItsCaptionsWhole_data();
+    void everyWindowShowsItsCaptionsWhole();
 };
 
 void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
@@ -197,6 +201,61 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
     QVERIFY2(tried > 100, qPrintable(QString::number(tried)));
     QCOMPARE(without.join(QLatin1Char('\n')), QString());
     QCOMPARE(cut.join(QLatin1Char('\n')), QString());
+}
+
+// Every registered window opened as the menu opens it, in the work area of
+// the main window on a large screen and on a small one (1024 x 700 less the
+// title bar): no caption of it is cut (a label, a button, a tick box, the
+// choice a list box shows), whether the window opens at its own size or is
+// shrunk to the area.
+void tst_EveryWindow::everyWindowShowsItsCaptionsWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1600x1000") << QSize(1600, 970);
+    QTest::newRow("1024x700") << QSize(1024, 670);
+}
+
+void tst_EveryWindow::everyWindowShowsItsCaptionsWhole()
+{
+    QFETCH(QSize, screen);
+    test::EveryWindowShop shop;
+    test::WorkArea area;
+    QVERIFY(area.active);
+    area.main.resize(screen);
+    QApplication::processEvents();
+    auto& registry = WindowRegistry::instance();
+    registry.installAsOpener();
+    // A window that asks for something as it opens (a chooser, a prompt)
+    // is answered with nothing.
+    test::AnswerNothing closer;
+    QStringList cut;
+    int seen = 0;
+    for (const QString& name : test::registeredWindowNames({"frmMenu", "frmProgress"})) {
+        showWindow(name);
+        QApplication::processEvents();
+        if (QWidget* w = registry.loaded(name); w && w->isVisible()) {
+            ++seen;
+            if (const QString captions = test::cutCaptions(*w); !captions.isEmpty()) cut << name + QStringLiteral(": ") + captions;
+            // The other pages of its tabs.
+            for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+                if (!tabs->isVisible()) continue;
+                const int shown = tabs->currentIndex();
+                for (int page = 0; page < tabs->count(); ++page) {
+                    if (page == shown || !tabs->isTabEnabled(page)) continue;
+                    tabs->setCurrentIndex(page);
+                    QApplication::processEvents();
+                    if (const QString captions = test::cutCaptions(*w); !captions.isEmpty())
+                        cut << QStringLiteral("%1 (page %2): %3").arg(name, tabs->tabText(page), captions);
+                }
+            }
+        }
+        registry.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    closer.stop();
+    setWindowOpener(nullptr);
+    QVERIFY2(seen > 100, qPrintable(QString::number(seen)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 }  // namespace tst_everywindow

@@ -294,6 +294,29 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE = 701").toInt(), saved);
     }
 
+    // A loaded product's bin shows whole in the bin box, as every other
+    // caption of the window does (the box showed the end of "Front Shelves").
+    void loadedBinShowsWhole()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (5, 'Front Shelves'), (6, 'Dispensary Bay')");
+        fixture::product(db, 701, QStringLiteral("Hand Cream"));
+        fixture::line(db, 701, 1, QStringLiteral("5"));
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
+        frmProducts w;
+        activate(w);
+        auto* bin = child<QComboBox>(w, "cboBinLocation");
+        for (const auto& [id, name] : {std::pair{5, QStringLiteral("Front Shelves")}, std::pair{6, QStringLiteral("Dispensary Bay")}}) {
+            db.execute("UPDATE PRODUCTS SET LOCATIONID = ? WHERE PRODUCTCODE = 701", {id});
+            child(w, "TxtProductCode")->setText(QStringLiteral("701"));
+            w.LoadProduct();
+            QCOMPARE(bin->currentText(), name);
+            QCOMPARE(test::cutCaptions(w), QString());
+        }
+    }
+
     // The batch expiry typed by keys, with slashes or as digits, into the
     // empty mask or over the expiry the loaded stock line shows: the keys
     // mean the date they mean in every date box ("15/12/26" is 15/12/2026),

@@ -281,6 +281,47 @@ private Q_SLOTS:
         QTRY_COMPARE(grid.columnWidth(2), design[2]);
         QCOMPARE(cut(&grid, Fit::KeptCells), QString());
     }
+
+    // A column widened to its text (a bin's name) takes its room from the
+    // column that gives it (a description), which also gives up what the
+    // columns take beyond the grid, down to its caption: the widened column
+    // is seen whole without scrolling sideways while the other has room.
+    void aColumnWidenedToItsTextTakesTheRoomFromAnother_data()
+    {
+        QTest::addColumn<QString>("bin");
+        QTest::addColumn<int>("gridWidth");
+        QTest::newRow("fits already") << "Shelf" << 340;
+        QTest::newRow("two words") << "Main Warehouse" << 340;
+        QTest::newRow("a grid narrower than the design") << "Main Warehouse" << 280;
+        QTest::newRow("more than the description has") << QString(60, QLatin1Char('W')) << 340;
+    }
+    void aColumnWidenedToItsTextTakesTheRoomFromAnother()
+    {
+        QFETCH(QString, bin);
+        QFETCH(int, gridWidth);
+        QStandardItemModel model(1, 3);
+        model.setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Bin")});
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("250")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("Aluminium Foil")));
+        model.setItem(0, 2, new QStandardItem(bin));
+        QTableView grid;
+        grid.setModel(&model);
+        grid.setFixedSize(gridWidth, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int design[] = {50, 200, 60};
+        for (int c = 0; c < 3; ++c) grid.setColumnWidth(c, design[c]);
+        ui::widenToContents(&grid, 2, 1);
+        QCOMPARE(grid.columnWidth(0), design[0]);
+        QVERIFY(grid.columnWidth(2) >= std::max(design[2], grid.sizeHintForIndex(model.index(0, 2)).width()));
+        const int caption = grid.horizontalHeader()->sectionSizeHint(1);
+        QVERIFY(grid.columnWidth(1) >= caption);
+        const int total = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
+        // Inside the grid, or the description down to its caption.
+        if (grid.columnWidth(1) > caption) QVERIFY2(total <= grid.viewport()->width(), qPrintable(QString::number(total)));
+        // The description gives nothing it need not.
+        if (total < grid.viewport()->width()) QCOMPARE(grid.columnWidth(1), design[1]);
+    }
 };
 
 }  // namespace tst_gridfit

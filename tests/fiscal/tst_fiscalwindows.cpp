@@ -86,17 +86,21 @@ private Q_SLOTS:
         QCOMPARE(f->env.messages().texts(), QStringList{"Enter User name"});
     }
 
-    // A user without a fiscal password is asked to set one; a user with one
-    // is not.
+    // A user without a fiscal password is asked to set one, from where the
+    // keys are once the name is left (the full name, selected), through the
+    // boxes to the password; a user with one is not.
     void userWithoutFiscalPasswordIsAskedToSetOne()
     {
         f->db().execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, FISCALUSERID) VALUES (4, 'ZOE', 'Zoe Dube', '4')");
         lookUp(*w, QStringLiteral("anna"));
         QCOMPARE(f->env.messages().texts(), QStringList());
-        lookUp(*w, QStringLiteral("zoe"));
-        QCOMPARE(f->env.messages().texts(),
-                 QStringList{"Zoe Dube has no fiscal password. Enter a fiscal password of at least 4 digits and Save it."});
+        typeInto(w->txtUserName, QStringLiteral("zoe"));
+        QTest::keyClick(w->txtUserName, Qt::Key_Tab);
+        QCOMPARE(f->env.messages().texts(), QStringList{"Zoe Dube has no fiscal password: check the full name and the fiscal user ID, "
+                                                        "then type a fiscal password of at least 4 digits and Save."});
         QCOMPARE(f->env.messages().titles(), QStringList{"Fiscal User Setup"});
+        QCOMPARE(QApplication::focusWidget(), w->txtFullName);
+        QCOMPARE(w->txtFullName->selectedText(), QStringLiteral("Zoe Dube"));
         QCOMPARE(w->txtFiscalPassword->text(), QString());
         QVERIFY(f->db().scalar("SELECT FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 4").isNull());
     }

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -187,6 +188,32 @@ private Q_SLOTS:
         QCOMPARE(chosen->productCode, 101);
         QCOMPARE(chosen->productName, QString("Soap 001"));
         QCOMPARE(g().StockLocationId, QString("3"));  // not the finder's to change
+    }
+
+    // Each stock line takes one line of the list, its bin's name ("Main
+    // Warehouse") whole on it: the list shows as many rows as it has room
+    // for, not half of them with every bin wrapped onto a second line.
+    void everyRowIsOneLine()
+    {
+        Till t;
+        bool checked = false;
+        t.find("so", [&](frmProdFind* w) {
+            auto closeAnyway = qScopeGuard([w] { QTest::keyClick(gridOf(w), Qt::Key_Escape); });
+            QTableView* grid = gridOf(w);
+            const QModelIndex bin = grid->model()->index(0, FindBin);
+            QCOMPARE(bin.data().toString(), QStringLiteral("Main Warehouse"));
+            const QFontMetrics metrics = grid->fontMetrics();
+            QVERIFY(!grid->wordWrap());
+            QVERIFY2(grid->rowHeight(0) * 2 < metrics.height() * 3, qPrintable(QString::number(grid->rowHeight(0))));
+            QVERIFY(grid->columnWidth(FindBin) >= grid->sizeHintForIndex(bin).width());
+            // Seen without scrolling sideways: the description made room.
+            QVERIFY(grid->columnViewportPosition(FindBin) + grid->columnWidth(FindBin) <= grid->viewport()->width());
+            // The rows the list shows: as many as one-line rows fill.
+            const int shown = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
+            QVERIFY2(shown >= grid->viewport()->height() / (metrics.height() + 8), qPrintable(QString::number(shown)));
+            checked = true;
+        });
+        QVERIFY(checked);
     }
 
     void anEmptyResultStaysOpenUntilEsc()

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace tst_partywindows {
@@ -447,8 +448,17 @@ void tst_PartyWindows::extendedProductSearch()
                           QString::number(line->warehouseId)})
                  .join('|'),
              QStringLiteral("1234567|Soap bar|EACH|1|1"));
-    // Esc: nothing.
-    QVERIFY(!run(QStringLiteral("soap"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); }));
+    // Esc: nothing. Each stock line takes one line of the list, its bin's
+    // name ("Main Warehouse") whole on it, never wrapped onto a second line.
+    QVERIFY(!run(QStringLiteral("soap"), [](QWidget* list) {
+        auto closeAnyway = qScopeGuard([list] { QTest::keyClick(list, Qt::Key_Escape); });
+        auto* grid = child<QTableWidget>(list, "dgProducts");
+        QCOMPARE(grid->item(0, 13)->text(), QStringLiteral("Main Warehouse"));
+        QVERIFY(!grid->wordWrap());
+        QVERIFY2(grid->rowHeight(0) * 2 < grid->fontMetrics().height() * 3, qPrintable(QString::number(grid->rowHeight(0))));
+        QVERIFY(grid->columnWidth(13) >= grid->sizeHintForIndex(grid->model()->index(0, 13)).width());
+        QVERIFY(grid->columnViewportPosition(13) + grid->columnWidth(13) <= grid->viewport()->width());
+    }));
     QCOMPARE(shown.size(), 2);  // neither the discontinued nor the dispensary product
     // Discontinued products when the caller asks; the close box hands
     // nothing back, even for a text that reads as a code.

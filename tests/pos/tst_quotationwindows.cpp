@@ -172,6 +172,17 @@ private Q_SLOTS:
         nameAuthoriser(9, 0);
         QCOMPARE(list->windowTitle(), QStringLiteral("Quotations Main"));
         QCOMPARE(listIds(list), QStringList{""});  // the empty list's one row
+        // Enter on it opens nothing.
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        QTest::keyClick(list->findChild<QTableView*>("dgQuotation"), Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(!opened);
         g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
         bool ran = false;
         inQuotation(
@@ -256,9 +267,10 @@ private Q_SLOTS:
         QCOMPARE(s.env.messages().texts().join('|'), QString());
     }
 
-    // Enter on a listed quotation opens it; Sale puts it into the sale
-    // screen's basket and closes the window. When the sale save reports the
-    // quotation sold, the list drops it without a Refresh.
+    // Enter on a listed quotation opens it, the newest one as the list comes
+    // up; Sale puts it into the sale screen's basket and closes the window.
+    // When the sale save reports the quotation sold, the list drops it
+    // without a Refresh.
     void openListedAndSell()
     {
         Shop s;
@@ -269,19 +281,16 @@ private Q_SLOTS:
         QCOMPARE(listIds(list), QStringList({"42", "41"}));
         auto* grid = list->findChild<QTableView*>("dgQuotation");
         grid->setFocus();
-        // Right after a load no quotation is current: Enter opens nothing.
-        bool opened = false;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                opened = true;
-                w->close();
-            }
-        });
-        QTest::keyClick(grid, Qt::Key_Return);
-        QApplication::processEvents();
-        QVERIFY(!opened);
-        grid->setCurrentIndex(list->model()->index(1, 1));
+        // Right after a load the newest quotation is current: Enter opens it.
         bool ran = false;
+        inQuotation([](frmQuatation* d) { QCOMPARE(box(d, "txtQuoteId"), QStringLiteral("42")); }, &ran);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(ran);
+        // Back in the list (loaded again), Down moves on to the next one.
+        activate(list);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        ran = false;
         inQuotation(
             [&](frmQuatation* d) {
                 QCOMPARE(box(d, "txtQuoteId"), QStringLiteral("41"));

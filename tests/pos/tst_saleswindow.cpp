@@ -5,6 +5,7 @@
 // step; and the layout at the smallest and largest screen.
 #include "answering.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/frmprogress.h"
@@ -21,6 +22,7 @@
 #include "sale/ui/frmdiscount.h"
 #include "sale/ui/frmreqty.h"
 #include "sale/ui/frmsales.h"
+#include "tillcash/tradingperiods.h"
 #include "ptypeer.h"
 #include "testmain.h"
 
@@ -372,6 +374,33 @@ private Q_SLOTS:
         f.scan("100");
         QCOMPARE(f.grid->model()->rowCount(), 1);
         QCOMPARE(line->text(), QString());
+    }
+
+    // The status line follows the trading day as it opens and closes on
+    // this workstation, with no line rung up: a start of day takes the word
+    // away, a Z reading brings it back.
+    void statusLineFollowsTheTradingDay()
+    {
+        WindowFixture f(false);
+        f.env.db().execute("UPDATE WORKPLANLOGS SET ZREADID = 1");
+        auto* line = f.sales->findChild<QLabel*>("lblStatus");
+        f.scan("100");
+        QCOMPARE(line->text(), SalesScreen::kTradingDayClosed);
+        f.env.messages().clear();
+        const QDate today = Clock::today();
+        QCOMPARE(tillcash::TradingPeriods::save(f.env.db(), tillcash::TradingPeriods::opening(f.env.db(), today), 1, today),
+                 tillcash::TradingPeriods::SaveResult::Saved);
+        QTRY_COMPARE(line->text(), QString());
+        QCOMPARE(f.env.messages().texts(), QStringList{"Start of day prepared successfully"});
+        QCOMPARE(f.grid->model()->rowCount(), 0);
+        // A settings save that leaves the day open changes nothing.
+        noteSettingsSaved();
+        QCoreApplication::processEvents();
+        QCOMPARE(line->text(), QString());
+        // The Z reading closes the day.
+        tillcash::TradingPeriods::closeNewest(f.env.db(), 2, today);
+        QTRY_COMPARE(line->text(), SalesScreen::kTradingDayClosed);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Start of day prepared successfully"});
     }
 
     // F6 with the cursor in the amount tendered: the basket goes, the cursor

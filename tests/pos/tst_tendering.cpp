@@ -714,30 +714,31 @@ private Q_SLOTS:
         QCOMPARE(p.tenderIds.size(), p.tenders.size());
         DbConnection& db = t.env.db();
 
-        PreviewRating r = rerateTender(db, p, "us DOLLAR");
+        PreviewRating r = *rerateTender(db, p, "us DOLLAR");
         QCOMPARE(r.rate, *Rate::parse("13.5"));
         QCOMPARE(r.rateText, QStringLiteral("13.5"));
         QCOMPARE(r.converted, (QList<Money>{m("270.00"), m("16665.75"), m("1.35")}));
         QCOMPARE(r.totalText, QStringLiteral("16,937.10"));
 
         // Each rating starts from the base line totals.
-        r = rerateTender(db, p, "R%");
+        r = *rerateTender(db, p, "R%");
         QCOMPARE(r.rateText, QStringLiteral("0.333"));
         QCOMPARE(r.converted, (QList<Money>{m("6.66"), m("411.09"), m("0.03")}));
         QCOMPARE(r.totalText, QStringLiteral("417.78"));
 
-        // A name not in the list rates at 1; a pattern matches nothing.
-        for (const QString& typed : {QStringLiteral("Nowhere"), QStringLiteral("US%"), QStringLiteral("C_sh")}) {
-            r = rerateTender(db, p, typed);
-            QCOMPARE(r.rate, Rate(1));
-            QCOMPARE(r.rateText, QStringLiteral("1"));
-            QCOMPARE(r.totalText, QStringLiteral("1,254.60"));
+        // A name not in the list is said to be no tender and rates
+        // nothing; a pattern matches nothing.
+        for (const QString& typed : {QStringLiteral("Nowhere"), QStringLiteral("US%"), QStringLiteral("C_sh"), QString()}) {
+            t.env.messages().clear();
+            QVERIFY(!rerateTender(db, p, typed));
+            QCOMPARE(t.env.messages().texts(), QStringList{"Tender Type Not Found"});
+            QCOMPARE(t.env.messages().titles(), QStringList{"Sales Error"});
         }
 
         // An empty basket: no rows, the total stays "0".
         PricePreview empty = p;
         empty.rows.clear();
-        r = rerateTender(db, empty, kCash);
+        r = *rerateTender(db, empty, kCash);
         QVERIFY(r.converted.isEmpty());
         QCOMPARE(r.totalText, QStringLiteral("0"));
     }

@@ -141,8 +141,11 @@ private Q_SLOTS:
             auto* combo = child<QComboBox>(w, "cmbTType");
             auto* rate = child<QLineEdit>(w, "txtExchangeRate");
             auto* total = child<QLineEdit>(w, "txtTotal");
-            // The opening: the first tender's rate, the rate box empty.
+            // The opening: the first tender's rate, the rate box empty, the
+            // tender's name selected in the list with the keys.
             QCOMPARE(combo->currentText(), first);
+            QTRY_COMPARE(QApplication::focusWidget(), combo);
+            QCOMPARE(combo->lineEdit()->selectedText(), first);
             QCOMPARE(combo->count(), sales->state().tenders.size());
             QCOMPARE(grid->rowCount(), 2);
             QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("Item 200"));
@@ -153,24 +156,31 @@ private Q_SLOTS:
             QVERIFY(rate->text().isEmpty());
             QVERIFY(grid->item(1, 5)->textAlignment() & Qt::AlignRight);
 
-            // Another tender, typed in any case.
-            combo->setFocus();
-            combo->lineEdit()->selectAll();
+            // Another tender, typed at once in any case over the one shown.
             QTest::keyClicks(combo, "us dollar");
+            QCOMPARE(combo->currentText().toLower(), QStringLiteral("us dollar"));
             QTest::keyClick(combo, Qt::Key_Return);
             QCOMPARE(rate->text(), QStringLiteral("13.5"));
             QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("270.00"));
             QCOMPARE(grid->item(1, 5)->text(), QStringLiteral("33,331.50"));
             QCOMPARE(total->text(), QStringLiteral("33,601.50"));
             QCOMPARE(static_cast<frmSalesPricePreview*>(w)->TenderExchange(), *Rate::parse("13.5"));
+            QVERIFY(f.env.messages().boxes.isEmpty());
 
-            // A name no tender has: rate 1, from the base totals again.
+            // A name no tender has is said so; the lines keep the rate they
+            // were shown at (not the base prices as if they were that
+            // tender's) and the name is selected to type again.
             combo->lineEdit()->selectAll();
             QTest::keyClicks(combo, "US%");
             QTest::keyClick(combo, Qt::Key_Return);
-            QCOMPARE(rate->text(), QStringLiteral("1"));
-            QCOMPARE(grid->item(1, 5)->text(), QStringLiteral("2,469.00"));
-            QCOMPARE(total->text(), QStringLiteral("2,489.00"));
+            QCOMPARE(f.env.messages().texts(), QStringList{"Tender Type Not Found"});
+            QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
+            QCOMPARE(rate->text(), QStringLiteral("13.5"));
+            QCOMPARE(grid->item(1, 5)->text(), QStringLiteral("33,331.50"));
+            QCOMPARE(total->text(), QStringLiteral("33,601.50"));
+            QCOMPARE(static_cast<frmSalesPricePreview*>(w)->TenderExchange(), *Rate::parse("13.5"));
+            QTRY_COMPARE(combo->lineEdit()->selectedText(), QStringLiteral("US%"));
+            f.env.messages().clear();
             checked = true;
             QTest::keyClick(combo, Qt::Key_Escape);
         });

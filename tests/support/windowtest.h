@@ -2,6 +2,7 @@
 // What window tests do to a window's controls.
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -9,8 +10,10 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QString>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTest>
 #include <QWidget>
 
@@ -78,22 +81,50 @@ inline QString cutColumns(QTableView* grid, int giving)
     return {};
 }
 
-// The first caption the window shows cut, as "<class> <name>": a label
-// (on one line), a button, a tick box or an option narrower than its text;
-// empty when every caption shows whole.
+// The captions the window shows cut, as "<class> <name>", one after another:
+// a label (on one line), a button, a tick box or an option narrower than its
+// text, a list box (a combo box) narrower than the choice it shows; empty
+// when every caption shows whole.
 inline QString cutCaptions(QWidget& w)
 {
+    QStringList cut;
     for (QWidget* c : w.findChildren<QWidget*>()) {
         if (!c->isVisible() || c->isWindow()) continue;
         const QString what = QString::fromLatin1(c->metaObject()->className()) + QLatin1Char(' ') + c->objectName();
+        const auto short_ = [&](int needs, int has) { cut << what + QStringLiteral(" (%1 < %2)").arg(has).arg(needs); };
         if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && !l->text().isEmpty() && l->textFormat() != Qt::RichText
-                                                && l->fontMetrics().horizontalAdvance(QString(l->text()).remove(QLatin1Char('&'))) > l->contentsRect().width())
-            return what;
-        if (auto* b = qobject_cast<QAbstractButton*>(c); b && !b->text().isEmpty() && b->sizeHint().width() > b->width()
-                                                        && b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 4 > b->width())
-            return what;
+                                                && !(l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) {
+            // Blanks at the side the label lets go past its edge are not seen.
+            QString seen = QString(l->text()).remove(QLatin1Char('&'));
+            const Qt::Alignment side = l->alignment() & Qt::AlignHorizontal_Mask;
+            if (side & (Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignJustify) || !side)
+                while (seen.endsWith(QLatin1Char(' '))) seen.chop(1);
+            if (side & (Qt::AlignRight | Qt::AlignHCenter))
+                while (seen.startsWith(QLatin1Char(' '))) seen.remove(0, 1);
+            const int needs = l->fontMetrics().horizontalAdvance(seen);
+            if (needs > l->contentsRect().width()) short_(needs, l->contentsRect().width());
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && !b->text().isEmpty() && b->sizeHint().width() > b->width()) {
+            const int needs = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 4;
+            if (needs > b->width()) short_(needs, b->width());
+        }
+        if (auto* box = qobject_cast<QComboBox*>(c); box && !box->currentText().isEmpty()) {
+            int room = 0;
+            if (QLineEdit* edit = box->lineEdit()) {
+                const QMargins margins = edit->textMargins();
+                // A line edit keeps two pixels clear on either side.
+                room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+            } else {
+                QStyleOptionComboBox option;
+                option.initFrom(box);
+                option.editable = false;
+                option.frame = box->hasFrame();
+                room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+            }
+            if (const int needs = box->fontMetrics().horizontalAdvance(box->currentText()); needs > room) short_(needs, room);
+        }
     }
-    return {};
+    return cut.join(QStringLiteral(", "));
 }
 
 // What a grid of any size cuts of its values, as the operator would see it:

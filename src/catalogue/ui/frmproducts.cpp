@@ -38,7 +38,7 @@ QString plainNumber(const QVariant& v) { return fmt::plain(Money::fromVariant(v)
 frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProducts"), QStringLiteral("Products"), parent)
 {
     installHelpKey(this, QStringLiteral("Products"));
-    setFixedSize(820, 330);
+    setFixedSize(870, 330);
     auto edit = [this](const char* name, int maxLength = 0) { return ui::namedEdit(this, QString::fromLatin1(name), maxLength); };
     // Wide enough for a scanned bar code: cut to ten characters, a bar code
     // could name another product.
@@ -108,9 +108,12 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
         ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }}),
     });
 
-    // Four label and box pairs a row: labels 96 wide, boxes as wide as given.
+    // Four label and box pairs a row: labels 96 wide, boxes as wide as given;
+    // those of the right-hand column wide enough to show a bin's name whole.
     constexpr int kRow = 28, kTop = 10, kLabelW = 96, kH = 21;
     constexpr int kCol[] = {8, 208, 412, 612};
+    // The right-hand boxes, and the long ones of the right half that end with them.
+    constexpr int kRightW = 146, kRightHalfW = kCol[3] - kCol[2] + kRightW;
     auto place = [&](int row, int col, const char* name, const char* caption, QWidget* box, int width) {
         QLabel* l = label(QString::fromLatin1(caption), QString::fromLatin1(name));
         l->setGeometry(kCol[col], kTop + row * kRow, kLabelW, kH);
@@ -119,32 +122,32 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     };
     place(0, 0, "lblProdCode", "Product Code ", TxtProductCode, 96);
     m_add->place(kCol[1], kTop - 2, 96, 25, 0);
-    place(0, 2, "lblProductName", "Product Name ", txtProduct, 300);
+    place(0, 2, "lblProductName", "Product Name ", txtProduct, kRightHalfW);
     place(1, 0, "lblBarCode", "Bar Code ", txtBarCode, 200);
     place(1, 2, "lblPackSize", "Pack Size ", txtPackSize, 96);
-    QLabel* lblStrength = place(1, 3, "lblStrength", "Strength ", txtStrength, 96);
+    QLabel* lblStrength = place(1, 3, "lblStrength", "Strength ", txtStrength, kRightW);
     QLabel* lblForm = place(2, 0, "lblForm", "Form ", txtFormDesc, 200);
-    QLabel* lblDrugSchedule = place(2, 2, "lblDrugSchedule", "Schedule ", cboDrugSchedule, 300);
+    QLabel* lblDrugSchedule = place(2, 2, "lblDrugSchedule", "Schedule ", cboDrugSchedule, kRightHalfW);
     m_formRow = {lblStrength, txtStrength, lblForm, txtFormDesc, lblDrugSchedule, cboDrugSchedule};
     place(3, 0, "lblSupplier", "Supplier ", txtSupplier, 200);
-    place(3, 2, "lblDept", "Department ", cboDeptName, 300);
+    place(3, 2, "lblDept", "Department ", cboDeptName, kRightHalfW);
     place(4, 0, "lblVAT", "VAT Code ", cboTax, 60);
     txtVatCode->setGeometry(kCol[0] + kLabelW + 68, kTop + 4 * kRow, 60, kH);
     lblVATCode->setGeometry(kCol[0] + kLabelW + 132, kTop + 4 * kRow, 20, kH);
     place(4, 2, "lblLinkCode", "Link Code ", txtLinkCode, 96);
-    place(4, 3, "lblLocation", "Bin Location ", cboBinLocation, 96);
+    place(4, 3, "lblLocation", "Bin Location ", cboBinLocation, kRightW);
     place(5, 0, "lblMarkup", "Mark Up % ", txtMarkUp, 96);
     place(5, 1, "lblUnitSize", "Unit Size ", txtUnitSize, 96);
     place(5, 2, "lblReorder", "Reorder Level ", txtReorderLevel, 96);
-    place(5, 3, "LblReorderQty", "Reorder Qty ", txtReorderQty, 96);
+    place(5, 3, "LblReorderQty", "Reorder Qty ", txtReorderQty, kRightW);
     place(6, 0, "lblForexCost", "Forex Cost ", txtForexCost, 96);
     place(6, 2, "lblCostPrice", "Cost Price ", txtCost, 96);
     place(7, 0, "lblB4VAT", "Price B4 VAT ", txtPriceB4Tax, 96);
     place(7, 2, "lblSelling", "Selling Price ", txtSelling, 96);
     place(8, 0, "lblMainProduct", "Main Product ", txtMainProduct, 200);
     place(8, 2, "lblBatchExpiry", "Batch Expiry ", mskExpiryDate, 96);
-    place(8, 3, "lblBatchNo", "Batch No ", txtBatchNo, 96);
-    m_commands->place(8, 10 * kRow, 128, 30, 6);
+    place(8, 3, "lblBatchNo", "Batch No ", txtBatchNo, kRightW);
+    m_commands->place(8, 10 * kRow, 136, 30, 6);
 
     const auto& b = m_commands->buttons();
     ui::tabOrder({cmdAdd, txtProduct, txtBarCode, txtPackSize, txtStrength, txtFormDesc, cboDrugSchedule, txtSupplier,

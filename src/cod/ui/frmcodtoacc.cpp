@@ -32,7 +32,7 @@ frmCOD_TO_Acc::frmCOD_TO_Acc(QWidget* parent)
     for (const Box& b : boxes) {
         *b.edit = ui::namedEdit(fmeConCOD, QString::fromLatin1(b.name));
         ui::labelled(fmeConCOD, QString::fromLatin1(b.caption), QStringLiteral("lbl") + QString::fromLatin1(b.name).mid(3), *b.edit, 8, y, 90,
-                     220);
+                     212);
         y += 28;
     }
     txtAccountNo->setMaxLength(8);
@@ -49,7 +49,7 @@ frmCOD_TO_Acc::frmCOD_TO_Acc(QWidget* parent)
             {QStringLiteral("&Process (F2)"), QStringLiteral("cmdProcess"), [this] { Process(); }, Qt::Key_F2},
             ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }, Qt::Key_F7}),
         });
-    m_commands->placeColumn(330, 10, 80, 27, 8);
+    m_commands->placeColumn(322, 10, 92, 27, 8);
 
     // An account number that finds no account empties the conversion as
     // the operator moves on; Process refuses it as typed ("Invalid Account

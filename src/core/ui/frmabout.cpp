@@ -65,11 +65,11 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setGeometry(at(3600, 2625, 1260, 345));
+    ok->setGeometry(at(3525, 2625, 1335, 345));
     ok->setDefault(true);
     auto* sysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    sysInfo->setGeometry(at(3600, 3075, 1245, 345));
+    sysInfo->setGeometry(at(3525, 3075, 1335, 345));
 
     ui::onCommand(ok, [this] { unload(); }, ui::Gate::Abandons);
     ui::onCommand(sysInfo, [this] { StartSysInfo(); });

@@ -38,6 +38,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
@@ -1330,6 +1331,27 @@ void widenToContents(QTableView* grid, int column)
 {
     const int needed = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column);
     if (needed > grid->columnWidth(column)) grid->setColumnWidth(column, needed);
+}
+
+void widenToContents(QTableView* grid, int column, int giving)
+{
+    widenToContents(grid, column);
+    QHeaderView* header = grid->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!grid->isColumnHidden(c)) total += grid->columnWidth(c);
+    int room = grid->viewport()->width();
+    if (!grid->verticalScrollBar()->isVisible() && grid->verticalHeader()->length() > grid->viewport()->height())
+        room -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    if (total <= room) return;
+    grid->setColumnWidth(giving, std::max(header->sectionSizeHint(giving), grid->columnWidth(giving) - (total - room)));
+}
+
+void oneLineRows(QTableView* grid)
+{
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
 }
 
 namespace {

@@ -415,6 +415,16 @@ void widenToCaptions(QTableView* grid);
 // Widens a column of a grid to what its cells hold where they do not fit the
 // width it was given (never narrows it): a number is shown whole.
 void widenToContents(QTableView* grid, int column);
+// The same, the room it takes from another column (a description), which
+// gives up, down to its caption, what the columns take beyond the grid's
+// width (a list longer than the grid keeps room for its scroll bar): the
+// column widened is seen whole without scrolling sideways where the other
+// column has the room.
+void widenToContents(QTableView* grid, int column, int giving);
+// A grid's rows one line of its font high, a longer text never wrapped onto
+// a second line (a bin's name of two words): as many rows as the grid has
+// room for.
+void oneLineRows(QTableView* grid);
 
 // A grid of a fixed size whose columns show their captions and their cells
 // whole (every amount, every date): each shown column is as wide as the width

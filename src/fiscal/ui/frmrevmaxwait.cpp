@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qm::fiscal {
 
 namespace {
@@ -22,7 +24,6 @@ RevMaxWaitWindow::RevMaxWaitWindow(const QString& name, int height, QWidget* par
     // A fixed dialog frame without a control box, kept out of the task bar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     keys()->setCloseOnF7Esc(false);
-    setFixedSize(392, height);
     Label1 = namedLabel(this, texts::WaitCaption, QStringLiteral("Label1"), false);
     Label1->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("Rockwell"), 12);
@@ -31,12 +32,16 @@ RevMaxWaitWindow::RevMaxWaitWindow(const QString& name, int height, QWidget* par
     QPalette p = Label1->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(p);
-    Label1->setGeometry(0, 6, 392, 24);
+    // As wide as the caption needs in the font the screen has, at least the
+    // design's width.
+    const int width = std::max(392, Label1->fontMetrics().horizontalAdvance(texts::WaitCaption) + 16);
+    setFixedSize(width, height);
+    Label1->setGeometry(0, 6, width, 24);
     PrgWait = new QProgressBar(this);
     PrgWait->setObjectName(QStringLiteral("PrgWait"));
     PrgWait->setRange(0, 100);
     PrgWait->setValue(0);
-    PrgWait->setGeometry(0, height - 24, 392, 24);
+    PrgWait->setGeometry(0, height - 24, width, 24);
     TimerRevMax = new QTimer(this);
     TimerRevMax->setObjectName(QStringLiteral("TimerRevMax"));
     connect(TimerRevMax, &QTimer::timeout, this, [this] {

@@ -74,7 +74,7 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
         {QStringLiteral("&Export"), QStringLiteral("cmdExport"), [this] { exportClaims(); }},
         ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
-    m_commands->place(420, 8, 86, 28, 4);
+    m_commands->place(414, 8, 90, 28, 4);
 
     m_reportTimer = new QTimer(this);
     m_reportTimer->setObjectName(QStringLiteral("Timer"));

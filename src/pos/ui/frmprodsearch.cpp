@@ -20,6 +20,7 @@ frmProdSearch::frmProdSearch(QWidget* parent)
     setFixedSize(ui::fromTwips(12030), ui::fromTwips(6030));
     grid()->setObjectName(QStringLiteral("dgProducts"));
     grid()->setGeometry(0, 0, ui::fromTwips(12015), ui::fromTwips(5655));
+    ui::oneLineRows(grid());
     lblCmd = label(QStringLiteral("Price Change - (F3) "), QStringLiteral("lblCmd"), false);
     lblCmd->setAlignment(Qt::AlignCenter);
     lblCmd->setStyleSheet(QStringLiteral("background-color: #C0C0FF; font: bold 12pt \"Georgia\";"));
@@ -59,6 +60,10 @@ void frmProdSearch::fillFrom(const QString& search)
     for (const StockLineRow& r : first.rows) rows << r.cells;
     setRows(rows);
     showMarks(first, 0);
+    // The bins' names whole and in sight, with every caption whole, in room
+    // the description gives up.
+    ui::widenToCaptions(grid());
+    ui::widenToContents(grid(), 13, 2);
     lblCmd->setVisible(finderPriceChangeAllowed());
     if (first.formatError) throw *first.formatError;
     if (!m_pages->atEnd()) setMoreRows([this] { return morePage(); });

@@ -24,23 +24,23 @@ frmStockEnquiryOtherBranch::frmStockEnquiryOtherBranch(QWidget* parent)
     cboBranchName = new QComboBox(this);
     cboBranchName->setObjectName(QStringLiteral("cboBranchName"));
     cboBranchName->setEditable(false);
-    ui::placeInTwips(cboBranchName, 960, 120, 5175, 360);
+    ui::placeInTwips(cboBranchName, 1080, 120, 5055, 360);
     txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
-    ui::placeInTwips(txtProduct, 960, 600, 5175, 375);
+    ui::placeInTwips(txtProduct, 1080, 600, 5055, 375);
     for (const auto& [caption, name, top] : {std::tuple{QStringLiteral(" Branch"), QStringLiteral("lblBranch"), 120},
                                              std::tuple{QStringLiteral(" Product"), QStringLiteral("Label1"), 600}}) {
         QLabel* l = label(caption, name, false);
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);
         l->setStyleSheet(QStringLiteral("background-color: #C0C0FF; font-weight: bold;"));
-        ui::placeInTwips(l, 120, top, 855, 375);
+        ui::placeInTwips(l, 120, top, 945, 375);
     }
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("Search (F5)"), QStringLiteral("cmdSearch"), [this] { SearchOtherBranch(); }, Qt::Key_F5, true},
                   ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7, true})});
-    ui::placeInTwips(m_commands->button(QStringLiteral("cmdSearch")), 8880, 120, 1215, 855);
-    ui::placeInTwips(m_commands->button(QStringLiteral("CmdClose")), 10200, 120, 1215, 855);
+    ui::placeInTwips(m_commands->button(QStringLiteral("cmdSearch")), 8820, 120, 1275, 855);
+    ui::placeInTwips(m_commands->button(QStringLiteral("CmdClose")), 10140, 120, 1275, 855);
     keys()->bindKey(Qt::Key_Escape, [this] { close(); }, ui::Gate::Abandons);
     dgProducts = new QTableWidget(0, 12, this);
     dgProducts->setObjectName(QStringLiteral("dgProducts"));

@@ -130,9 +130,10 @@ void frmQuotationMain::FormatQuotationList()
             if (QStandardItem* i = m_model->item(r, c)) i->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (QStandardItem* i = m_model->item(r, 7); i && !i->text().isEmpty()) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    // No row is current after a load: Enter opens nothing until the
-    // operator moves onto a quotation.
-    dgQuotation->setCurrentIndex(QModelIndex());
+    // The first row is current as the list fills: Enter opens the newest
+    // quotation at once, the arrow keys move on from it (the empty row of an
+    // empty list opens nothing).
+    dgQuotation->setCurrentIndex(m_model->index(0, 1));
 }
 
 void frmQuotationMain::openCurrent()

@@ -19,8 +19,8 @@ frmAccRange::frmAccRange(QWidget* parent) : FormWindow(QStringLiteral("frmAccRan
 
     m_from = ui::namedEdit(this, QStringLiteral("txtAccFrom"), 8);
     m_to = ui::namedEdit(this, QStringLiteral("txtAccTO"), 8);
-    ui::labelled(this, QStringLiteral("Accounts   From"), QStringLiteral("lblFrom"), m_from, 4, 12, 90, 70);
-    ui::labelled(this, QStringLiteral("TO"), QStringLiteral("lblTo"), m_to, 168, 12, 24, 70);
+    ui::labelled(this, QStringLiteral("Accounts   From"), QStringLiteral("lblFrom"), m_from, 2, 12, 100, 70);
+    ui::labelled(this, QStringLiteral("TO"), QStringLiteral("lblTo"), m_to, 180, 12, 24, 70);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { ok(); }},
         ui::abandoning({QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),

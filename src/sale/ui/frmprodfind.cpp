@@ -51,6 +51,7 @@ frmProdFind::frmProdFind(QWidget* parent) : FormWindow(QStringLiteral("frmProdFi
     dgProducts->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgProducts->setSelectionMode(QAbstractItemView::SingleSelection);
     dgProducts->verticalHeader()->hide();
+    ui::oneLineRows(dgProducts);
     dgProducts->setGeometry(0, 0, 797, 329);
     on(dgProducts, &QTableView::doubleClicked, [this] { pick(); });
 
@@ -132,6 +133,8 @@ void frmProdFind::opening()
         if (!after && out.isEmpty()) out << PagedTableModel::Row{QStringList(FinderColumnCount, QString()), {}, {}};
         return out;
     });
+    // The bins' names whole, in room the description gives up.
+    ui::widenToContents(dgProducts, FindBin, FindName);
     dgProducts->setFocus();
     if (m_model->rowCount() > 0) dgProducts->setCurrentIndex(m_model->index(0, FindCode));
 }

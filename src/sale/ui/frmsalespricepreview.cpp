@@ -89,7 +89,8 @@ frmSalesPricePreview::frmSalesPricePreview(QWidget* parent)
 void frmSalesPricePreview::showEvent(QShowEvent* e)
 {
     load(m_handed);
-    cmbTType->setFocus();
+    // The tender shown selected, so a name typed replaces it.
+    ui::focusSelected(cmbTType->lineEdit());
     FormWindow::showEvent(e);
 }
 
@@ -119,7 +120,13 @@ void frmSalesPricePreview::ApplyTenderRate()
 {
     ui::runGuarded(
         [&] {
-            const PreviewRating rating = rerateTender(db(), m_preview, cmbTType->currentText());
+            const std::optional<PreviewRating> found = rerateTender(db(), m_preview, cmbTType->currentText());
+            if (!found) {
+                // The lines stay as they were rated; the name is there to type again.
+                ui::focusSelected(cmbTType->lineEdit());
+                return;
+            }
+            const PreviewRating& rating = *found;
             m_rate = rating.rate;
             txtExchangeRate->setText(rating.rateText);
             for (int r = 0; r < rating.converted.size() && r < dgProducts->rowCount(); ++r)

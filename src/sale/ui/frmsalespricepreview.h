@@ -21,7 +21,7 @@ public:
 
     // Re-rates the lines at the rate of the tender in the list (Enter there).
     void ApplyTenderRate();
-    // The rate the last Enter applied (1 for a tender not in the list).
+    // The rate the last Enter applied (1 until one was).
     Rate TenderExchange() const { return m_rate; }
 
 protected:

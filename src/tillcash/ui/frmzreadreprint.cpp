@@ -51,7 +51,7 @@ frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("f
              unload();
          }}),
     });
-    m_commands->place(8, 320, 100, 40, 8);
+    m_commands->place(8, 320, 104, 40, 5);
     timerQelRevMaxZRead = new QTimer(this);
     timerQelRevMaxZRead->setObjectName(QStringLiteral("timerQelRevMaxZRead"));
     timerQelRevMaxZRead->setInterval(1000);
