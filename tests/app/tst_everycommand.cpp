@@ -22,7 +22,9 @@
 #include "app/modules.h"
 #include "core/messages.h"
 #include "core/windows.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/maskeddatebox.h"
 #include "core/ui/windowregistry.h"
 #include "everywindow.h"
 #include "testmain.h"
@@ -30,6 +32,7 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -131,6 +134,7 @@ private Q_SLOTS:
     void noAnswerOfABoxLetsATakingCommandRunOnWhatWasNotTyped_data();
     void noAnswerOfABoxLetsATakingCommandRunOnWhatWasNotTyped();
     void noCheckPutsBackForACommandOrStopsItWithoutAWord();
+    void everyClosingKeyRunsFromEveryControl();
 };
 
 // Every button is a command of the kit; closing commands abandon; commands
@@ -367,6 +371,104 @@ void tst_EveryCommand::noCheckPutsBackForACommandOrStopsItWithoutAWord()
     boxes->onShow = {};
     qInfo("%d boxes left for a command", left);
     QVERIFY2(left > 200, qPrintable(QString::number(left)));
+    if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
+    QCOMPARE(faults.join(QLatin1Char('\n')), QString());
+}
+
+// The controls of the window the operator may be in: shown, enabled, taking
+// the focus by Tab (a box, a list, a grid, a button), not the text part of
+// another control (a date box's, an editable list's).
+QList<QWidget*> controlsOf(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!usable(c) || !(c->focusPolicy() & Qt::TabFocus) || c->focusProxy()) continue;
+        if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) continue;
+        out << c;
+    }
+    return out;
+}
+
+// The key a button's caption names ("Cance&l (F6)", "&Close (F7)").
+QKeySequence captionKey(const QString& caption)
+{
+    static const QRegularExpression named(QStringLiteral("\\((F\\d{1,2})\\)"));
+    const QRegularExpressionMatch m = named.match(caption);
+    return m.hasMatch() ? QKeySequence::fromString(m.captured(1)) : QKeySequence();
+}
+
+// Every command that closes or cancels runs from every control of the
+// window (the date boxes of an entry row and of a header, the lists, the
+// grid, the buttons), a date half typed in a date box: by the key its
+// button's caption names ("Cance&l (F6)", "&Close (F7)": a key the window
+// never bound is a fault), by every key bound to abandon (Esc and F7 where
+// the window keeps them) and by its Alt letter; once, with no box. The
+// commands' own tests give each key from one box; here no control of any
+// window may keep a closing key from its window.
+void tst_EveryCommand::everyClosingKeyRunsFromEveryControl()
+{
+    test::EveryWindowShop shop;
+    const auto boxes = std::make_shared<test::ScriptedMessages>();
+    setMessageService(boxes);
+    test::AnswerNothing closer;
+    QStringList ran;  // each command that ran, and how it passed the gate
+    QString window;
+    ui::testing::recordCommands([&ran, &window](const QString& name, ui::Gate gate) {
+        // The sale screen's own keys decide for themselves (its F6 voids).
+        const bool abandons = gate == ui::Gate::Abandons || (gate == ui::Gate::Own && ownCommandAllowed(window, name));
+        ran << name + (abandons ? QString() : QStringLiteral(" (not abandoning)"));
+    });
+    const auto off = qScopeGuard([] { ui::testing::recordCommands({}); });
+    QStringList faults;
+    int given = 0, windows = 0;
+    for (const QString& name : test::registeredWindowNames()) {
+        window = name;
+        QWidget* w = openWindow(name);
+        if (!w) continue;
+        // The keys and letters that abandon, each with the command it gives.
+        std::vector<std::pair<QString, QKeyCombination>> ways;
+        const auto add = [&ways](const QString& what, QKeyCombination key) {
+            if (std::none_of(ways.begin(), ways.end(), [key](const auto& way) { return way.second == key; })) ways.emplace_back(what, key);
+        };
+        for (const auto& c : ui::testing::commandsOf(w)) {
+            if (c.gate != ui::Gate::Abandons || c.control) continue;
+            const bool buttonUsable = c.button && usable(c.button);
+            if (c.key.count() == 1 && (c.keyAlways || buttonUsable)) add(c.name + QStringLiteral(" by its key"), c.key[0]);
+            if (!buttonUsable) continue;
+            if (const QKeySequence named = captionKey(c.button->text()); named.count() == 1)
+                add(c.name + QStringLiteral(" by the key its caption names"), named[0]);
+            const QKeySequence letter = QKeySequence::mnemonic(c.button->text());
+            if (letter.count() == 1 && letterTarget(w, letter) == c.button) add(c.name + QStringLiteral(" by its letter"), letter[0]);
+        }
+        if (!ways.empty()) ++windows;
+        for (QWidget* control : controlsOf(w)) {
+            for (const auto& [what, key] : ways) {
+                if (!w->isVisible() || !usable(control)) break;
+                control->setFocus(Qt::OtherFocusReason);
+                QApplication::processEvents();
+                QWidget* from = QApplication::focusWidget();
+                if (from != control) break;  // a control that keeps no focus (a box locked to the keys)
+                // A date half typed, as the operator leaves one.
+                if (qobject_cast<ui::DateBox*>(from) || qobject_cast<ui::MaskedDateBox*>(from)) {
+                    QTest::keyClick(from, Qt::Key_End);
+                    QTest::keyClick(from, Qt::Key_Backspace);
+                }
+                ran.clear();
+                boxes->clear();
+                QTest::keyClick(from, key.key(), key.keyboardModifiers());
+                QApplication::processEvents();
+                ++given;
+                const QString where = name + QLatin1Char(' ') + what + QStringLiteral(" from ") + from->objectName();
+                if (ran.size() != 1 || ran.constFirst().endsWith(QLatin1Char(')')))
+                    faults << where + QStringLiteral(": ran (") + ran.join(QLatin1Char(',')) + QLatin1Char(')');
+                if (!boxes->boxes.isEmpty()) faults << where + QStringLiteral(": a box: ") + boxes->texts().join(QLatin1Char('|'));
+            }
+        }
+        closeAll();
+    }
+    closer.stop();
+    qInfo("%d windows with a closing key, %d keys given", windows, given);
+    QVERIFY2(windows > 100, qPrintable(QString::number(windows)));
     if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
     QCOMPARE(faults.join(QLatin1Char('\n')), QString());
 }
