@@ -394,9 +394,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
 
     // The debtor's own ledger account is credited with the refund; without
     // the journal beside it that credit would stand alone, and is left out.
-    if (job.kind == ReturnKind::Account && journal != 0 && !out.refundTotal.isZero() && job.glDebtorAccountId != 0)
-        ledger::postDebtorRow(db, job.glDebtorAccountId, out.transNo, today, QStringLiteral("Credit-Note"),
-                              QStringLiteral("CR Note-") + QString::number(out.transNo), Money(), out.refundTotal);
+    if (job.kind == ReturnKind::Account && job.glDebtorAccountId != 0)
+        ledger::postOwnAccountRow(db, journal, job.glDebtorAccountId, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Credit-Note")},
+                                  Money(), out.refundTotal);
     tx.commit();
     return out;
 }
