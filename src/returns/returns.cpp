@@ -229,7 +229,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         out.costTotal += l.cost.mul(l.quantity).div(l.packSize);
         out.priceSum += value;
-        out.taxTotal += documents::slip::round2Even(tax.rate.mul(value) / 100);
+        // The VAT contained in what the line gives back, as the sale took
+        // it from the line's VAT-inclusive value and as the refund slip shows
+        // it: a sale and its whole return leave the VAT account as it was.
+        out.taxTotal += GetVatPortion(value, tax.rate);
         out.refundTotal += credited;
     }
 
