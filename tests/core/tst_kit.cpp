@@ -292,6 +292,23 @@ QWidget* shapedWindow(Shape shape)
     return w;
 }
 
+// A key typed to a window of the window system, press and release.
+void typedTo(QWindow* to, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &press);
+    QCoreApplication::sendEvent(to, &release);
+}
+// The program waiting for the operator, as its event loop does (QTest's
+// waits never block, so keys held for the program's wait stay held).
+void waitForTheOperator(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 class TstKit : public QObject {
     Q_OBJECT
     std::shared_ptr<test::ScriptedMessages> m_boxes;
@@ -1547,11 +1564,75 @@ private Q_SLOTS:
     }
 
     // Keys the window system addressed to a window that has gone (typed
-    // while its OK worked) go to the window that has the keys once the
-    // program waits again; a box that came up after them does not take
-    // them, and when it is still up 10 s later they are dropped, never its
-    // answer, and never typed where the keys are once it has gone.
+    // while its OK worked): a box that came up after them never takes them,
+    // whichever way they come to it: held as it comes up and a key then
+    // typed into it (that key alone is its answer), or first seen while it
+    // is up; a held Return never presses its default button. When it is
+    // still up 10 s later they are dropped, never typed where the keys are
+    // once it has gone.
+    void keysForAWindowGoneNeverAnswerALaterBox_data()
+    {
+        QTest::addColumn<bool>("heldFirst");
+        QTest::newRow("held as the box comes up, a key then typed into it") << true;
+        QTest::newRow("first seen while the box is up") << false;
+    }
     void keysForAWindowGoneNeverAnswerALaterBox()
+    {
+        QFETCH(bool, heldFirst);
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->code->clear();
+        QWidget gone;
+        gone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gone));
+        QWindow* handle = gone.windowHandle();
+        gone.hide();
+        m_main->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), w->code);
+        if (heldFirst) {
+            typedTo(handle, Qt::Key_8, QStringLiteral("8"));
+            typedTo(handle, Qt::Key_Return, QStringLiteral("\r"));
+        }
+        QDialog box;
+        auto* answer = new QLineEdit(&box);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        ok->setGeometry(0, 30, 60, 24);
+        ok->setDefault(true);
+        int pressed = 0;
+        connect(ok, &QPushButton::clicked, &box, [&pressed] { ++pressed; });
+        box.setModal(true);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        answer->setFocus();
+        if (!heldFirst) {
+            typedTo(handle, Qt::Key_8, QStringLiteral("8"));
+            typedTo(handle, Qt::Key_Return, QStringLiteral("\r"));
+        }
+        waitForTheOperator(100);
+        QCOMPARE(answer->text(), QString());
+        QCOMPARE(pressed, 0);
+        // The operator's own key into the box, as the keyboard types it.
+        QTest::keyClick(box.windowHandle(), Qt::Key_5);
+        QCOMPARE(answer->text(), QStringLiteral("5"));
+        QCOMPARE(pressed, 0);
+
+        waitForTheOperator(10500);
+        QVERIFY(box.isVisible());
+        QCOMPARE(answer->text(), QStringLiteral("5"));
+        QCOMPARE(pressed, 0);
+        box.hide();
+        m_main->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        waitForTheOperator(100);
+        QCOMPARE(w->code->text(), QString());
+    }
+
+    // Keys held for a window gone go to the window that has the keys once
+    // the program waits for the operator again; while a box that came up
+    // after them is up they wait, and once it has gone (within the wait)
+    // they go there, in order, never into the box.
+    void keysForAWindowGoneFollowOnceTheProgramWaits()
     {
         frmKitSample* w = openSample();
         QVERIFY(w);
@@ -1564,38 +1645,28 @@ private Q_SLOTS:
         m_main->activateWindow();
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
         QTRY_COMPARE(QApplication::focusWidget(), w->code);
-        const auto typedTo = [handle](Qt::Key key, const QString& text) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-            QCoreApplication::sendEvent(handle, &press);
-            QCoreApplication::sendEvent(handle, &release);
-        };
-        // The program waiting for the operator, as its event loop does.
-        const auto waitForTheOperator = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
-        typedTo(Qt::Key_7, QStringLiteral("7"));
+        typedTo(handle, Qt::Key_7, QStringLiteral("7"));
         QCOMPARE(w->code->text(), QString());  // held
         waitForTheOperator(100);
         QCOMPARE(w->code->text(), QStringLiteral("7"));
 
-        typedTo(Qt::Key_8, QStringLiteral("8"));
-        typedTo(Qt::Key_Return, QStringLiteral("\r"));
+        typedTo(handle, Qt::Key_4, QStringLiteral("4"));
+        typedTo(handle, Qt::Key_2, QStringLiteral("2"));
         QDialog box;
         auto* answer = new QLineEdit(&box);
         box.setModal(true);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        waitForTheOperator(10500);
-        QVERIFY(box.isVisible());
-        QCOMPARE(answer->text(), QString());
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        answer->setFocus();
+        QTest::keyClick(box.windowHandle(), Qt::Key_5);
+        waitForTheOperator(100);
         box.hide();
         m_main->activateWindow();
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
         waitForTheOperator(100);
-        QCOMPARE(w->code->text(), QStringLiteral("7"));
+        QCOMPARE(w->code->text(), QStringLiteral("742"));
+        QCOMPARE(answer->text(), QStringLiteral("5"));
     }
 
     // No box stands over the progress window: every box puts it away first
