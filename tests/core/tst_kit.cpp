@@ -1669,6 +1669,40 @@ private Q_SLOTS:
         QCOMPARE(answer->text(), QStringLiteral("5"));
     }
 
+    // The menu bar takes the keys for a moment and gives them back (Alt
+    // alone, then Esc; Alt, Down into its menu, Esc, Esc): the box that had
+    // them has its text selected as it was, so a scan typed next replaces a
+    // code left there.
+    void aMenuBackedOutLeavesTheSelectionAsItWas()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->code->setText(QStringLiteral("189"));
+        w->code->selectAll();
+        // As the keyboard gives them: to an open menu, else where the keys are.
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), key, mods);
+        };
+        const auto noMenuLeft = qScopeGuard([] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        press(Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(qobject_cast<QMenuBar*>(QApplication::focusWidget()));
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w->code);
+        QCOMPARE(w->code->selectedText(), QStringLiteral("189"));
+        m_menuOpened = 0;
+        press(Qt::Key_Alt, Qt::AltModifier);
+        press(Qt::Key_Down);
+        QTRY_COMPARE(m_menuOpened, 1);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w->code);
+        QCOMPARE(w->code->selectedText(), QStringLiteral("189"));
+        QTest::keyClicks(w->code, QStringLiteral("862"));
+        QCOMPARE(w->code->text(), QStringLiteral("862"));
+    }
+
     // No box stands over the progress window: every box puts it away first
     // (a refusal's, an error's, a job's closing message), and the job's
     // next report shows it again.
