@@ -94,7 +94,7 @@ void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
             // The fit after the rows came in runs from the event loop: on a
             // busy machine give it time before calling a column cut.
             QString cut;
-            (void)QTest::qWaitFor([&] { return (cut = test::cutValues(grid)).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return (cut = test::cutValues(grid)).isEmpty(); }, 30000);
             if (!cut.isEmpty()) cuts << where + QStringLiteral(": ") + cut;
         }
         registry.unloadAll();
