@@ -327,6 +327,25 @@ class TstKit : public QObject {
         return w;
     }
 
+    // A window of its own shown and gone again (a prompt that had the keys),
+    // the main window active again and the keys in the sample's code box,
+    // emptied: the gone window's handle, for the keys the window system
+    // still addresses to it; null when the keys did not come back.
+    QWindow* keysBackAfter(QWidget& gone, frmKitSample* w)
+    {
+        w->code->clear();
+        gone.show();
+        if (!QTest::qWaitForWindowExposed(&gone)) return nullptr;
+        QWindow* handle = gone.windowHandle();
+        gone.hide();
+        m_main->activateWindow();
+        if (!QTest::qWaitFor([this, w] {
+                return QGuiApplication::focusWindow() == m_main->windowHandle() && QApplication::focusWidget() == w->code;
+            }))
+            return nullptr;
+        return handle;
+    }
+
     // The pop-up sample in a frame of the work area, its first button
     // focused; it goes with the frame.
     std::unique_ptr<QMdiSubWindow> openPopupSample(frmKitPopup*& w)
@@ -1581,14 +1600,9 @@ private Q_SLOTS:
         QFETCH(bool, heldFirst);
         frmKitSample* w = openSample();
         QVERIFY(w);
-        w->code->clear();
         QWidget gone;
-        gone.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&gone));
-        QWindow* handle = gone.windowHandle();
-        gone.hide();
-        m_main->activateWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), w->code);
+        QWindow* handle = keysBackAfter(gone, w);
+        QVERIFY(handle);
         if (heldFirst) {
             typedTo(handle, Qt::Key_8, QStringLiteral("8"));
             typedTo(handle, Qt::Key_Return, QStringLiteral("\r"));
@@ -1636,15 +1650,9 @@ private Q_SLOTS:
     {
         frmKitSample* w = openSample();
         QVERIFY(w);
-        w->code->clear();
         QWidget gone;
-        gone.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&gone));
-        QWindow* handle = gone.windowHandle();
-        gone.hide();
-        m_main->activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
-        QTRY_COMPARE(QApplication::focusWidget(), w->code);
+        QWindow* handle = keysBackAfter(gone, w);
+        QVERIFY(handle);
         typedTo(handle, Qt::Key_7, QStringLiteral("7"));
         QCOMPARE(w->code->text(), QString());  // held
         waitForTheOperator(100);
