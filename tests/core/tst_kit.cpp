@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -143,6 +145,46 @@ void inModal(QWidget* opener, ModalSeen* seen, std::function<void(T*)> steps, in
         if (w->isVisible()) w->close();
     });
 }
+
+// A window whose letters sit on a tab strip ("&Stock" as the main menu's
+// "&Stocktake", "&Notes") and on frames (a frame that ticks, "&Group"; one
+// that holds a box, "&Frame"); the box on the first page refuses "bad" as
+// it is left.
+class frmKitLetters : public ui::FormWindow {
+public:
+    QTabWidget* tabs;
+    QLineEdit* first;
+    QLineEdit* notes;
+    QGroupBox* ticks;
+    QLineEdit* inFrame;
+    frmKitLetters() : FormWindow(QStringLiteral("frmKitLetters"), QStringLiteral("Kit Letters"))
+    {
+        tabs = new QTabWidget(this);
+        tabs->setGeometry(8, 8, 300, 90);
+        auto* stock = new QWidget;
+        first = ui::namedEdit(stock, QStringLiteral("txtFirst"));
+        first->setGeometry(8, 8, 100, 21);
+        auto* other = new QWidget;
+        notes = ui::namedEdit(other, QStringLiteral("txtNotes"));
+        notes->setGeometry(8, 8, 100, 21);
+        tabs->addTab(stock, QStringLiteral("&Stock"));
+        tabs->addTab(other, QStringLiteral("&Notes"));
+        ticks = new QGroupBox(QStringLiteral("&Group"), this);
+        ticks->setCheckable(true);
+        ticks->setChecked(false);
+        ticks->setGeometry(8, 104, 140, 50);
+        auto* frame = new QGroupBox(QStringLiteral("&Frame"), this);
+        frame->setGeometry(156, 104, 150, 50);
+        inFrame = ui::namedEdit(frame, QStringLiteral("txtInFrame"));
+        inFrame->setGeometry(8, 20, 100, 21);
+        ui::onLeaving(first, [this] {
+            if (first->text() != QLatin1String("bad")) return ui::Leave::Taken;
+            msgBox(QStringLiteral("Not a stock"), QStringLiteral("Letters"), MsgIcon::Warning);
+            return ui::Leave::Refused;
+        });
+        resize(320, 170);
+    }
+};
 
 // A window with a home control (its code box) and a pop-up frame of two
 // buttons, as the sale screen's Script key shows one; the other box comes
@@ -1675,6 +1717,44 @@ private Q_SLOTS:
         waitForTheOperator(100);
         QCOMPARE(w->code->text(), QStringLiteral("742"));
         QCOMPARE(answer->text(), QStringLiteral("5"));
+    }
+
+    // A window's letters on its tab strip and its frames come before the
+    // main menu's, in the work area: Alt+N brings its page up and the keys
+    // into it, Alt+S (the menu's "&Stocktake" too) the first page again,
+    // not the menu; the box on the page that goes is left as by a letter,
+    // and one that refuses keeps its page and the keys. A frame that ticks
+    // is ticked by its letter; another takes the keys to its box.
+    void aWindowsTabAndFrameLettersComeBeforeTheMenu()
+    {
+        auto* w = new frmKitLetters;
+        std::unique_ptr<QMdiSubWindow> frame(m_mdi->addSubWindow(w));
+        frame->show();
+        QApplication::setActiveWindow(m_main);
+        m_mdi->setActiveSubWindow(frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        w->first->setFocus();
+        m_menuOpened = 0;
+        const auto letter = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier); };
+        letter(Qt::Key_N);
+        QCOMPARE(w->tabs->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), w->notes);
+        letter(Qt::Key_S);
+        QCOMPARE(w->tabs->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->first);
+        QCOMPARE(m_menuOpened, 0);
+        QVERIFY(!QApplication::activePopupWidget());
+        w->first->setText(QStringLiteral("bad"));
+        letter(Qt::Key_N);
+        QCOMPARE(m_boxes->texts(), QStringList{"Not a stock"});
+        QCOMPARE(w->tabs->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->first);
+        w->first->setText(QStringLiteral("good"));
+        letter(Qt::Key_G);
+        QVERIFY(w->ticks->isChecked());
+        letter(Qt::Key_F);
+        QCOMPARE(QApplication::focusWidget(), w->inFrame);
+        QCOMPARE(m_menuOpened, 0);
     }
 
     // The menu bar takes the keys for a moment and gives them back (Alt

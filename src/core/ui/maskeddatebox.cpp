@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -136,7 +135,7 @@ void MaskedDateBox::contextMenuEvent(QContextMenuEvent* event)
 {
     // The menu's Paste (its caption as the box's own menu words it) pastes
     // as the keys do.
-    QPointer<QMenu> menu = createStandardContextMenu();
+    QMenu* menu = createStandardContextMenu();
     for (QAction* pasting : menu->actions()) {
         if (pasting->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption()) continue;
         disconnect(pasting, &QAction::triggered, nullptr, nullptr);
