@@ -28,8 +28,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_shop.reset(); }
 
     // The till by the keys, in the program itself started as a process: six
-    // cash sales in a row, each next code typed a quarter of a second after
-    // F2 while the sale's progress window is on view; the code reaches the
+    // cash sales in a row, each next code typed as soon as F2 has put the
+    // keys back, while the sale's progress window is on view; the code reaches the
     // code box (the main window keeps the activation) and opens its item.
     // Then F2 on the voided screen: Enter takes its box down and the next
     // scan opens its item. Then a medical aid's script, the refused
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     // Two cash pick-ups in a row by the keys: once the first is saved the
     // keys are in Amount Out, its 0.00 selected, so the next amount typed
-    // 0.3 s later replaces it.
+    // straight away replaces it.
     void theNextPickUpIsTypedAtOnce()
     {
         const QString saved = QStringLiteral("KEYS active=frmMenu focus=txtAmountOut text=0.00 progress=0 selected=0.00");

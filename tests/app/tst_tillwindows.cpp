@@ -20,7 +20,7 @@ private Q_SLOTS:
 
     // Every till window that opens in the main window from the P.O.S menu,
     // closed by Esc: the keys are back in the sale screen's code box with
-    // the code left there selected, and a scan 0.3 s later replaces it. The
+    // the code left there selected, and the next scan replaces it. The
     // code is looked up once first, as the keys leave the box for the
     // command: its item, closed by Esc, then the window.
     void theKeysComeBackToTheCodeBoxAfterEachTillWindow_data()
