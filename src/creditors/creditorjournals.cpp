@@ -99,8 +99,9 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
             pos::writeDocumentRow(db, row);
             // What the supplier is owed moves as its documents are counted;
             // the ledger: the type's setup (the amount as cost type 5), and
-            // the supplier's own account, debited when what it is owed goes
-            // down and credited when it goes up, in a journal of its own.
+            // beside it the supplier's own account, debited when what it is
+            // owed goes down and credited when it goes up, in a journal of
+            // its own (without the type's journal it would stand alone).
             const Money owed = catalogue::owedChange(type->category, charged, debit ? Money() : journal.amount);
             if (!owed.isZero()) catalogue::changeCreditorBalance(db, journal.supplierCode, owed);
             const QDate today = at.date();
@@ -108,15 +109,11 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
             amounts.tendered = journal.amount;
             const ledger::JournalRef ref{kJournalReference, stored.transNo, kJournalDetails,
                                          clerk.branchNo.isEmpty() ? std::nullopt : std::optional<int>(clerk.branchNo.toInt())};
-            ledger::postTranTypeJournal(db, type->tranType, amounts, today, ref);
+            const qint64 typeJournal = ledger::postTranTypeJournal(db, type->tranType, amounts, today, ref);
             const qint64 account = supplierLedgerAccount(db, journal.supplierCode);
-            if (account != 0 && !owed.isZero()) {
-                const qint64 journalId = ledger::NextJournalID(db);
-                ledger::WriteGLTransaction(db, ledger::ownAccountRow(ref.branchNo ? *ref.branchNo : ledger::localBranchNumber(), journalId, account,
-                                                                     stored.transNo, today, ledger::GetAccPeriodID(db, today), kJournalDetails,
-                                                                     ref.ref(), owed.isNegative() ? journal.amount : Money(),
-                                                                     owed.isNegative() ? Money() : journal.amount));
-            }
+            if (account != 0 && !owed.isZero())
+                ledger::postOwnAccountRow(db, typeJournal, account, today, ref, owed.isNegative() ? journal.amount : Money(),
+                                          owed.isNegative() ? Money() : journal.amount);
             tx.commit();
             return std::variant<JournalStored, Refusal>(stored);
         });

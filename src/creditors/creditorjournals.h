@@ -4,8 +4,10 @@
 // is owed goes up), else as an amount paid (what is owed goes down when the
 // category is a return's or a payment's, 4 or 7). The running balance moves
 // as the listings count the line; the ledger gets the type's setup journal
-// (the amount as cost type 5) and a row of its own on the supplier's own
-// account, debited when what is owed goes down, credited when it goes up.
+// (the amount as cost type 5) and beside it a row of its own on the
+// supplier's own account, debited when what is owed goes down, credited when
+// it goes up; a type without setup rows posts neither (the supplier's row
+// would stand alone).
 // The delivered CREDITOR DEBIT JOURNAL lowers what is owed, the CREDITOR
 // CREDIT JOURNAL raises it. One transaction, numbered from the counters.
 

@@ -152,11 +152,16 @@ GLRow ownAccountRow(int branchNo, qint64 journalId, qint64 glAccount, qint64 tra
     return row;
 }
 
-void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
-                   Money debit, Money credit)
+qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount, const QDate& date, const JournalRef& ref, Money debit,
+                         Money credit)
 {
+    if (typeJournal == 0 || (debit.isZero() && credit.isZero())) return 0;
+    Transaction tx(db);
     const qint64 journal = NextJournalID(db);
-    WriteGLTransaction(db, debtorRow(journal, glAccount, transNo, date, GetAccPeriodID(db, date), details, ref, debit, credit));
+    WriteGLTransaction(db, ownAccountRow(ref.branchNo ? *ref.branchNo : localBranchNumber(), journal, glAccount, ref.transNo, date,
+                                         GetAccPeriodID(db, date), ref.details, ref.ref(), debit, credit));
+    tx.commit();
+    return journal;
 }
 
 QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref)

@@ -8,11 +8,11 @@
 //   CostAmounts a;
 //   a.goodsCost = cost; a.netOfVat = total - vat; a.grossTotal = total; a.vat = vat; a.discount = discount;
 //   const JournalRef ref{"SLS-", transNo, "Sale"};
-//   postTranTypeJournal(db, tranType, a, date, ref);
+//   const qint64 journal = postTranTypeJournal(db, tranType, a, date, ref);
 //   for (tender : tenders)
 //       postTenderJournal(db, tender.type, tender.amount, tender.rate, date, ref, Side::Debit);
-//   // the row no setup gives (the debtor's own account):
-//   postDebtorRow(db, debtorGlAccount, transNo, date, "Acc-Sale", ref.ref(), total, Money());
+//   // the row no setup gives (the debtor's own account), beside the journal:
+//   postOwnAccountRow(db, journal, debtorGlAccount, date, {"SLS-", transNo, "Acc-Sale"}, total, Money());
 //   tx.commit();
 //
 // The routines under their classic names (PostTranTypeJournal,
@@ -165,13 +165,23 @@ GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount
 // amounts as they are, at the branch given.
 GLRow ownAccountRow(int branchNo, qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId,
                     const QString& details, const QString& ref, Money debit, Money credit);
-// The same on the debtor's own account, at the local branch. debtorRow builds
-// it under a journal number the caller took; postDebtorRow takes the number,
-// the period of the date, and writes it.
+// The same on the debtor's own account, at the local branch, under a
+// journal number the caller took.
 GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId, const QString& details,
                 const QString& ref, Money debit, Money credit);
-void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
-                   Money debit, Money credit);
+// Writes a document's row on a party's own ledger account beside the journal
+// the document posted through its type's setup, which gives the row its
+// other side: `typeJournal` is that journal's number as postTranTypeJournal
+// answered it (or as the caller took it for a setup that posts), 0 when the
+// type has no setup rows. The row is ownAccountRow in a journal of its own,
+// in the accounting period of the date, with the reference's text, details
+// and branch (the session's when the reference names none). Without the
+// type's journal the row would stand alone, so a shop that has no setup for
+// the type gets nothing one-sided: nothing is written and no number taken;
+// nor for a row whose amounts are both 0. Returns the row's journal, 0 when
+// none.
+qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount, const QDate& date, const JournalRef& ref, Money debit,
+                         Money credit);
 
 // The rows a document posted on the ledger's accounts under one reference
 // (the cash books' own rows left aside), each with its sides swapped: what

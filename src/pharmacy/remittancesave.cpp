@@ -217,16 +217,21 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         total.head = documents::DocumentHead{who.branch.branchNo, payType, accountId};  // as the lines above have it
         documents::WriteTransactionTotal(db, total);
 
+        // The payment's journal by the account payment type, the money into
+        // the tender's cash book, and the society's own ledger account
+        // credited beside the payment's journal only: without that journal
+        // the credit would stand alone.
         ledger::CostAmounts amounts;
         amounts.tendered = baseTotal;
         const QString remit = QStringLiteral("Med Aid Remit");
-        ledger::postTranTypeJournal(db, payType, amounts, today, {remit + QLatin1Char('-'), saved.transNo, QStringLiteral("Med Aid Remittance")});
+        const qint64 journal =
+            ledger::postTranTypeJournal(db, payType, amounts, today, {remit + QLatin1Char('-'), saved.transNo, QStringLiteral("Med Aid Remittance")});
         ledger::NextJournalID(db);  // taken and left unused, as the tills always did
         ledger::postTenderJournal(db, tender->tranType, saved.tendered, tender->rate, today, {remit, saved.transNo, reference},
                                   ledger::Side::Debit);
         if (form.glAccountId != 0)
-            ledger::postDebtorRow(db, form.glAccountId, saved.transNo, today, QStringLiteral("Acc-Rec"),
-                                  remit + QLatin1Char('-') + QString::number(saved.transNo), Money(), baseTotal);
+            ledger::postOwnAccountRow(db, journal, form.glAccountId, today, {remit + QLatin1Char('-'), saved.transNo, QStringLiteral("Acc-Rec")},
+                                      Money(), baseTotal);
         tx.commit();
         return saved;
     };

@@ -3,10 +3,12 @@
 // debtor account: for every line the award goes on the script and the
 // unpaid rest on the patient, with a payment row; then the tender record,
 // the debtor's balance and three journals (the transaction type's, the
-// tender's and the debtor's own line). Everything is one transaction: every
-// check runs first and refuses with its message before anything is written,
-// the numbers are taken from the counters inside the transaction, the
-// amounts move by relative updates, and the receipt prints after the commit.
+// tender's and the debtor's own line, which is written only beside the
+// type's journal: without the type's setup it would stand alone).
+// Everything is one transaction: every check runs first and refuses with its
+// message before anything is written, the numbers are taken from the
+// counters inside the transaction, the amounts move by relative updates, and
+// the receipt prints after the commit.
 // Each script's lines are held while its awards are read again: an award
 // beyond what the script still claims (another remittance paid it meanwhile)
 // refuses the whole remittance, with nothing written.

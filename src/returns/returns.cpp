@@ -230,7 +230,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         out.costTotal += l.cost.mul(l.quantity).div(l.packSize);
         out.priceSum += value;
-        out.taxTotal += documents::slip::round2Even(tax.rate.mul(value) / 100);
+        // The VAT contained in what the line gives back, as the sale took
+        // it from the line's VAT-inclusive value and as the refund slip shows
+        // it: a sale and its whole return leave the VAT account as it was.
+        out.taxTotal += GetVatPortion(value, tax.rate);
         out.refundTotal += credited;
     }
 
@@ -395,9 +398,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
 
     // The debtor's own ledger account is credited with the refund; without
     // the journal beside it that credit would stand alone, and is left out.
-    if (job.kind == ReturnKind::Account && journal != 0 && !out.refundTotal.isZero() && job.glDebtorAccountId != 0)
-        ledger::postDebtorRow(db, job.glDebtorAccountId, out.transNo, today, QStringLiteral("Credit-Note"),
-                              QStringLiteral("CR Note-") + QString::number(out.transNo), Money(), out.refundTotal);
+    if (job.kind == ReturnKind::Account && job.glDebtorAccountId != 0)
+        ledger::postOwnAccountRow(db, journal, job.glDebtorAccountId, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Credit-Note")},
+                                  Money(), out.refundTotal);
     tx.commit();
     return out;
 }

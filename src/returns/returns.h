@@ -193,7 +193,8 @@ struct WrittenReturn {
     Rate refundRate = Rate(1);
     Money refundTotal;     // sum of the line values rounded to two decimals
     Money refundAmount;    // in the refund tender's currency
-    Money costTotal, priceSum, taxTotal;
+    Money costTotal, priceSum;
+    Money taxTotal;  // the VAT contained in the line values at their rates, as the sale took it
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
 

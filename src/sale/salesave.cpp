@@ -756,16 +756,19 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     amounts.grossTotal = out.salesTotal;
     amounts.vat = out.vat;
     amounts.discount = out.discount;
-    if (journals.sale.posts()) journals.rows += ledger::tranTypeJournalRows(journals.sale, journals.next++, amounts, ref);
+    qint64 saleJournal = 0;
+    if (journals.sale.posts()) {
+        saleJournal = journals.next++;
+        journals.rows += ledger::tranTypeJournalRows(journals.sale, saleJournal, amounts, ref);
+    }
     ledger::WriteGLTransactions(db, journals.rows);
 
     // The debtor's ledger account is debited with what the debtor owes: the
     // net total, as the balance grew; beside the sale's journal only, which
     // gives its other side.
-    if (debtorSale && journals.sale.posts() && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
-        const Money owed = out.salesTotal - out.discount;
-        if (!owed.isZero()) ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
-    }
+    if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty())
+        ledger::postOwnAccountRow(db, saleJournal, s.party.glDebtorAccountId, today, {ref.prefix, out.transNo, QStringLiteral("Acc-Sale")},
+                                  out.salesTotal - out.discount, Money());
     tx.commit();
     return out;
 }
@@ -882,8 +885,8 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     amounts.tendered = m;
     const qint64 journal =
         ledger::postTranTypeJournal(db, rowType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
-    if (journal != 0 && debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
-        ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
+    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
+        ledger::postOwnAccountRow(db, journal, s.party.glDebtorAccountId, today, {prefix, out.transNo, QStringLiteral("Acc-Rec")}, Money(), m);
     tx.commit();
     return out;
 }

@@ -207,13 +207,17 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         // rows' LINETOTAL (as every listing and rebuild of the balance counts
         // them), in the base currency as its ledger account is credited.
         catalogue::changeCreditorBalance(c, note.supplierCode, p.amounts.total);
-        // The supplier's own ledger account: credited with the note's total.
-        creditJournal = ledger::NextJournalID(c);
-        const int period = ledger::GetAccPeriodID(c, today);
-        if (p.amounts.total.isZero()) return;
-        ledger::WriteGLTransaction(c, ledger::ownAccountRow(note.branchNo.toInt(), creditJournal, supplier.glAccount, p.numbers.transNo, today,
-                                                            period, kGrnDetails, kGrnReference + QString::number(p.numbers.transNo), Money(),
-                                                            p.amounts.total));
+        // The supplier's own ledger account: credited with the note's total,
+        // beside the type's journal only (without its setup the credit would
+        // stand alone, and nothing is posted). A note of no value writes no
+        // credit but takes its journal number all the same.
+        if (p.amounts.total.isZero()) {
+            if (p.journalId != 0) creditJournal = ledger::NextJournalID(c);
+            return;
+        }
+        creditJournal = ledger::postOwnAccountRow(c, p.journalId, supplier.glAccount, today,
+                                                  {kGrnReference, p.numbers.transNo, kGrnDetails, note.branchNo.toInt()}, Money(),
+                                                  p.amounts.total);
     };
 
     GoodsReceived out;

@@ -7,8 +7,8 @@
 // product's usual supplier and its stock lines in the other warehouses
 // repriced; one TRANSACTIONS row per line, the tender record, the
 // 'Receiving' type's journal, and the note's total raised on the supplier's
-// balance and credited on its ledger account. A failure anywhere writes
-// nothing.
+// balance and credited on its ledger account beside that journal (a type
+// without setup rows posts neither). A failure anywhere writes nothing.
 
 #include "stock/warehouse.h"
 #include "catalogue/stockledger.h"
@@ -87,7 +87,7 @@ struct GoodsReceivedNote : ReceiptDocument {
 
 // Its total is the lines' LINETOTAL.
 struct GoodsReceived : ReceivedDocument {
-    qint64 creditJournalId = 0;  // the supplier's credit (taken also when the total is 0)
+    qint64 creditJournalId = 0;  // the supplier's credit (taken also when the total is 0); 0 beside no journal of the type
 };
 
 // Posts the note (see the top). Refused, with nothing written, when the

@@ -242,16 +242,16 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     // 3. After the type's journal: the supplier's own ledger account debited
     // with the cost total, in a journal of its own (as a goods received note
-    // credits it); nothing for a supplier without a ledger account or a
-    // return of no value.
+    // credits it); nothing for a supplier without a ledger account, a
+    // return of no value, or beside no journal of the type (without its
+    // setup the debit would stand alone).
     qint64 supplierJournal = 0;
     sd.finish = [&](DbConnection& c, const StockDocumentPosted& p) {
         supplierJournal = 0;
-        if (supplier.glAccount == 0 || p.amounts.total.isZero()) return;
-        supplierJournal = ledger::NextJournalID(c);
-        ledger::WriteGLTransaction(c, ledger::ownAccountRow(doc.branchNo.toInt(), supplierJournal, supplier.glAccount, p.numbers.transNo, today,
-                                                            ledger::GetAccPeriodID(c, today), kReturnDetails,
-                                                            kReturnReference + QString::number(p.numbers.transNo), p.amounts.total, Money()));
+        if (supplier.glAccount == 0) return;
+        supplierJournal = ledger::postOwnAccountRow(c, p.journalId, supplier.glAccount, today,
+                                                    {kReturnReference, p.numbers.transNo, kReturnDetails, doc.branchNo.toInt()},
+                                                    p.amounts.total, Money());
     };
 
     SavedPurchaseReturn out;

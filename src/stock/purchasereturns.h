@@ -13,7 +13,8 @@
 // within it) under the return's transaction number. The return goes to its
 // supplier as a goods received note comes from it, the other way round:
 // what the supplier is owed is lowered by the cost total and its own ledger
-// account is debited with it in a journal of its own; the rows' ACC_PAYMENT,
+// account is debited with it in a journal of its own, beside the type's
+// journal only (a type without setup rows posts neither); the rows' ACC_PAYMENT,
 // which every reader of its documents counts, add up to that total.
 // While the branch has stock exits confirmed by a second person the rows
 // wait (both confirmation marks 0); otherwise the stock leaves at once and

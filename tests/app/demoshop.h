@@ -10,6 +10,7 @@
 #include "core/ui/windowregistry.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 namespace qm::test {
@@ -27,14 +28,17 @@ inline void openDemoShop()
     registerWindows();
 }
 
-// Shows the window, lets its styled controls settle, saves its picture to the
-// file, then unloads the windows and closes the database. True when saved.
+// Shows the window, waits until it is on the screen and what it queued as it
+// showed has run, saves its picture to the file, then unloads the windows and
+// closes the database. True when saved.
 inline bool savePictureAndClose(QWidget* w, const QString& file)
 {
     w->show();
-    QApplication::processEvents();
-    QTest::qWait(200);
-    const bool ok = w->grab().save(file);
+    const bool shown = QTest::qWaitForWindowExposed(w->window(), 30000);
+    bool settled = false;
+    QTimer::singleShot(0, [&settled] { settled = true; });
+    (void)QTest::qWaitFor([&settled] { return settled; }, 30000);
+    const bool ok = shown && w->grab().save(file);
     WindowRegistry::instance().unloadAll();
     g().DbConnection.reset();
     return ok;

@@ -17,12 +17,41 @@ inline QStringList logIn(const char* user, const char* password)
     return {"wait frmLogin", QStringLiteral("type frmLogin.txtUserName=%1").arg(QLatin1String(user)),
             QStringLiteral("type frmLogin.txtPassword=%1").arg(QLatin1String(password)), "click frmLogin.cmdOK", "wait frmMenu"};
 }
+// The step that waits until the keys are as a KEYS line has them (each part
+// it names), then prints them ("until": prints nothing).
+inline QString keysAre(const QString& line, const char* step = "keys")
+{
+    static const QRegularExpression part(QStringLiteral("(?:^KEYS | )(active|focus|text|progress|selected|box)="));
+    QStringList parts;
+    QRegularExpressionMatchIterator it = part.globalMatch(line);
+    QRegularExpressionMatch m = it.hasNext() ? it.next() : QRegularExpressionMatch();
+    while (m.hasMatch()) {
+        const QRegularExpressionMatch next = it.hasNext() ? it.next() : QRegularExpressionMatch();
+        const qsizetype end = next.hasMatch() ? next.capturedStart() : line.size();
+        parts << m.captured(1) + QLatin1Char('=') + line.mid(m.capturedEnd(), end - m.capturedEnd());
+        m = next;
+    }
+    return QLatin1String(step) + QLatin1Char(' ') + parts.join(QLatin1Char('|'));
+}
+inline QString untilKeys(const QString& line) { return keysAre(line, "until"); }
+
+inline const QString kCodeLeft = QStringLiteral("KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189");
+// The item window of a code looked up, with the keys, closed by Esc; the main
+// window active again where the offscreen platform leaves the activation
+// nowhere as it closes.
+inline QStringList itemClosed(bool activate = true)
+{
+    QStringList steps{"wait frmItemDetail", "until active=frmItemDetail|focus=txtQty", "press Escape", "gone frmItemDetail"};
+    if (activate) steps << "activate frmMenu";
+    return steps;
+}
 // The sale screen with a code left in its box, selected: a scan whose item
 // the cashier closed by Esc (White Rice 1kg, code 189).
 inline QStringList saleScreenWithCodeLeft()
 {
-    return {"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "settle 100", "typed 2000000001784", "press Return",
-            "wait frmItemDetail", "press Escape", "settle 200", "activate frmMenu", "settle 100", "keys"};
+    return QStringList{"trigger frmMenu.cmdSales", "wait frmSales", "activate frmMenu", "until focus=txtCode", "typed 2000000001784",
+                       "press Return"}
+           + itemClosed() + QStringList{keysAre(kCodeLeft)};
 }
 // The authorisation box, filled in with one of the demo's people.
 inline QStringList authorisedBy(const char* user)
@@ -30,7 +59,6 @@ inline QStringList authorisedBy(const char* user)
     return {"wait frmAuthorise", QStringLiteral("type frmAuthorise.txtUserName=%1").arg(QLatin1String(user)),
             QStringLiteral("type frmAuthorise.txtPassword=%1").arg(QLatin1String(user))};
 }
-inline const QString kCodeLeft = QStringLiteral("KEYS active=frmMenu focus=txtCode text=189 progress=0 selected=189");
 // The code box after a code typed (not yet looked up).
 inline QString scanned(const char* code)
 {

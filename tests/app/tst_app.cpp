@@ -142,7 +142,7 @@ private Q_SLOTS:
         QTest::newRow("the login's close box") << QStringList{"wait frmLogin", "close frmLogin"} << true;
         QTest::newRow("Exit in the main window") << logIn + QStringList{"trigger frmMenu.cmdExit"} << true;
         QTest::newRow("log off: the login comes back")
-            << logIn + QStringList{"trigger frmMenu.menuLogOff", "settle 1000", "report frmMenu", "wait frmLogin"} << false;
+            << logIn + QStringList{"trigger frmMenu.menuLogOff", "gone frmMenu", "wait frmLogin", "report frmMenu"} << false;
     }
     void theProgramEndsWithItsLastWindow()
     {

@@ -9,7 +9,9 @@
 // compounds, manufacturing orders, price changes, creditor and debtor
 // documents, journals and the cash book) are checked as it stands, and each
 // kind is written again here; the pharmacy's scripts, Z charge and
-// remittance are the supervisor's guide's steps (tst_demoshop).
+// remittance are the supervisor's guide's steps (tst_demoshop). A document
+// that writes a row on its party's own ledger account, its type's setup
+// taken away, posts nothing on the ledger's accounts.
 #include "cod/codconversion.h"
 #include "cod/codpayment.h"
 #include "core/dbconnection.h"
@@ -25,6 +27,8 @@
 #include "ledger/cashbook.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/journalstore.h"
+#include "pharmacy/remittance.h"
+#include "pharmacy/remittancesave.h"
 #include "platform/rawprint.h"
 #include "returns/returns.h"
 #include "sale/salesave.h"
@@ -185,6 +189,77 @@ class TstDemoLedger : public QObject {
             j.lines << l;
         }
         return j;
+    }
+
+    // A delivery of five packs of a stock line from its supplier.
+    bool receive(const Stocked& s, const QDateTime& now)
+    {
+        const stock::ReceivingSettings settings = stock::loadReceivingSettings(db());
+        stock::GoodsReceivedNote n;
+        n.tranType = settings.tranType;
+        n.supplierCode = s.supplierCode;
+        n.currencyId = settings.currencyId.value_or(0);
+        n.userId = 1;
+        n.tillNo = 1;
+        n.branchNo = branch;
+        n.at = now;
+        stock::ReceiptLine l;
+        l.productCode = s.code;
+        l.description = s.name;
+        l.invoiceNo = QStringLiteral("INV-3001");
+        l.invoiceDate = now.date();
+        l.packSize = s.pack;
+        l.units = s.pack * Quantity(5);
+        l.cost = s.cost;
+        l.selling = s.selling;
+        l.priceB4Tax = s.priceB4Tax;
+        l.taxCode = s.taxCode;
+        l.taxPercent = s.taxPercent;
+        l.warehouse = 1;
+        n.lines = {l};
+        return std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(db(), n));
+    }
+    // One pack of a stock line back to its supplier.
+    bool returnToSupplier(const Stocked& s, const QDateTime& now)
+    {
+        stock::ReturnLine l;
+        l.productCode = s.code;
+        l.packSize = s.pack;
+        l.cost = s.cost.rounded(2, Rounding::HalfAwayFromZero);
+        l.selling = s.selling;
+        l.description = s.name;
+        l.supplierCode = s.supplierCode;
+        l.taxCode = s.taxCode;
+        l.units = s.pack;
+        l.invoiceNo = QStringLiteral("INV-3001");
+        l.invoiceDate = now.date();
+        stock::PurchaseReturnDocument d;
+        d.tranType = stock::loadPurchaseReturnSetup(db()).tranType;
+        d.supplierCode = s.supplierCode;
+        d.lines = {l};
+        d.userId = 1;
+        d.tillNo = 1;
+        d.branchNo = branch;
+        d.at = now;
+        return std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(db(), d));
+    }
+    // The day's cash-up (10.00 of cash banked) and its Z reading, which
+    // charges the medical aids' parts of the day's scripts to their
+    // societies' accounts.
+    bool dayEnd()
+    {
+        const auto first = tillcash::CashUp::firstOfDay(db());
+        if (!first) return false;
+        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db(), 2, *first, tillcash::CashUpMode::DayEnd);
+        for (auto& t : banked) t.banked = t.tenderId == type("CASH") ? Money(10) : Money();
+        if (tillcash::CashUp::save(db(), {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, {branch, 3, 3}) !=
+            tillcash::CashUp::SaveResult::Saved)
+            return false;
+        env->messages().answer(MsgAnswer::Yes);
+        tillcash::ZRead::SaveInput z;
+        z.stamp = {branch, 3, 3};
+        z.medAidTranType = tillcash::medAidSalesTranType(db());
+        return tillcash::ZRead::save(db(), z) == tillcash::ZRead::SaveResult::Saved;
     }
 
 private Q_SLOTS:
@@ -354,17 +429,7 @@ private Q_SLOTS:
         }
 
         // The day's cash-up and Z reading.
-        const auto first = tillcash::CashUp::firstOfDay(db());
-        QVERIFY(first);
-        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db(), 2, *first, tillcash::CashUpMode::DayEnd);
-        for (auto& t : banked) t.banked = t.tenderId == type("CASH") ? Money(10) : Money();
-        QCOMPARE(tillcash::CashUp::save(db(), {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, {branch, 3, 3}),
-                 tillcash::CashUp::SaveResult::Saved);
-        env->messages().answer(MsgAnswer::Yes);
-        tillcash::ZRead::SaveInput z;
-        z.stamp = {branch, 3, 3};
-        z.medAidTranType = tillcash::medAidSalesTranType(db());
-        QCOMPARE(tillcash::ZRead::save(db(), z), tillcash::ZRead::SaveResult::Saved);
+        QVERIFY(dayEnd());
         check(QStringLiteral("the Z reading"));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
     }
@@ -434,56 +499,10 @@ private Q_SLOTS:
         }
 
         // A delivery, and one pack of it back to the supplier.
-        {
-            const stock::ReceivingSettings settings = stock::loadReceivingSettings(db());
-            stock::GoodsReceivedNote n;
-            n.tranType = settings.tranType;
-            n.supplierCode = supplier;
-            n.currencyId = settings.currencyId.value_or(0);
-            n.userId = 1;
-            n.tillNo = 1;
-            n.branchNo = branch;
-            n.at = now;
-            stock::ReceiptLine l;
-            l.productCode = stocked[0].code;
-            l.description = stocked[0].name;
-            l.invoiceNo = QStringLiteral("INV-3001");
-            l.invoiceDate = today;
-            l.packSize = stocked[0].pack;
-            l.units = stocked[0].pack * Quantity(5);
-            l.cost = stocked[0].cost;
-            l.selling = stocked[0].selling;
-            l.priceB4Tax = stocked[0].priceB4Tax;
-            l.taxCode = stocked[0].taxCode;
-            l.taxPercent = stocked[0].taxPercent;
-            l.warehouse = 1;
-            n.lines = {l};
-            QVERIFY(std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(db(), n)));
-            check(QStringLiteral("goods received"));
-        }
-        {
-            stock::ReturnLine l;
-            l.productCode = stocked[0].code;
-            l.packSize = stocked[0].pack;
-            l.cost = stocked[0].cost.rounded(2, Rounding::HalfAwayFromZero);
-            l.selling = stocked[0].selling;
-            l.description = stocked[0].name;
-            l.supplierCode = supplier;
-            l.taxCode = stocked[0].taxCode;
-            l.units = stocked[0].pack;
-            l.invoiceNo = QStringLiteral("INV-3001");
-            l.invoiceDate = today;
-            stock::PurchaseReturnDocument d;
-            d.tranType = stock::loadPurchaseReturnSetup(db()).tranType;
-            d.supplierCode = supplier;
-            d.lines = {l};
-            d.userId = 1;
-            d.tillNo = 1;
-            d.branchNo = branch;
-            d.at = now;
-            QVERIFY(std::holds_alternative<stock::SavedPurchaseReturn>(stock::postPurchaseReturn(db(), d)));
-            check(QStringLiteral("a purchase return"));
-        }
+        QVERIFY(receive(stocked[0], now));
+        check(QStringLiteral("goods received"));
+        QVERIFY(returnToSupplier(stocked[0], now));
+        check(QStringLiteral("a purchase return"));
 
         // Write-offs, one of them waiting for the exit confirmation.
         const auto writeOff = [&](stock::WriteOffKind kind, const Stocked& s, bool waiting) {
@@ -585,6 +604,119 @@ private Q_SLOTS:
             check(QStringLiteral("a cycle count"));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+    }
+
+    // A document whose transaction type has no journal setup (a shop that
+    // never set it up) posts nothing on the ledger's accounts: no journal
+    // of its type, and not the row on its party's own ledger account, which
+    // would stand alone. What leaves or enters a cash book is the cash
+    // book's own row, left aside as the trial balance leaves it.
+    void aDocumentWithoutItsTypesSetupPostsNothingOneSided_data()
+    {
+        QTest::addColumn<QString>("document");
+        for (const char* document : {"goods received", "purchase return", "creditor debit journal", "creditor credit journal",
+                                     "medical-aid remittance", "Z reading's medical-aid charge", "sale on account", "account payment",
+                                     "return on account", "delivery put on an account"})
+            QTest::newRow(document) << QString::fromLatin1(document);
+    }
+    void aDocumentWithoutItsTypesSetupPostsNothingOneSided()
+    {
+        QFETCH(QString, document);
+        QVERIFY(!stocked.isEmpty());
+        const QDateTime now = Clock::now();
+        const QList<pos::SaleLine> basket{saleLine(stocked[0])};
+        const auto ledgerRows = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) ") + kLedger).toInt(); };
+        const auto withoutSetup = [&](int tranType) {
+            QVERIFY(tranType != 0);
+            QVERIFY(db().exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}));
+            db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType});
+        };
+        const auto creditorJournal = [&](const char* name) {
+            withoutSetup(type(name));
+            return std::holds_alternative<creditors::JournalStored>(creditors::CreditorJournals::store(
+                db(), creditors::JournalInput{Money(9), stocked[0].supplierCode, QString::fromLatin1(name)}, creditors::Clerk{1, 1, branch}, now));
+        };
+        pos::SaleState accountSale = saleOf(basket, "Cash");
+        onAccount(accountSale, "ACC001");
+
+        int before = 0;
+        bool written = false;
+        if (document == QLatin1String("goods received")) {
+            withoutSetup(stock::loadReceivingSettings(db()).tranType);
+            before = ledgerRows();
+            written = receive(stocked[0], now);
+        } else if (document == QLatin1String("purchase return")) {
+            withoutSetup(stock::loadPurchaseReturnSetup(db()).tranType);
+            before = ledgerRows();
+            written = returnToSupplier(stocked[0], now);
+        } else if (document == QLatin1String("creditor debit journal")) {
+            before = ledgerRows();
+            written = creditorJournal("CREDITOR DEBIT JOURNAL");
+        } else if (document == QLatin1String("creditor credit journal")) {
+            before = ledgerRows();
+            written = creditorJournal("CREDITOR CREDIT JOURNAL");
+        } else if (document == QLatin1String("medical-aid remittance")) {
+            // Rudo's script, which the medical aid pays whole, in part.
+            const auto society = pharmacy::findRemittanceAccount(db(), QStringLiteral("MED001"));
+            const auto claim = pharmacy::lookUpScriptClaim(db(), 3);
+            QVERIFY(society && society->glAccountId != 0 && claim);
+            pharmacy::RemittanceForm form;
+            form.accountNo = society->accountNo;
+            form.surname = society->surname;
+            form.accountId = QString::number(society->accountId);
+            form.glAccountId = society->glAccountId;
+            form.accountPaymentType = pharmacy::loadRemittanceChoices(db()).accountPaymentType;
+            form.reference = QStringLiteral("COAST EFT 4471");
+            form.tenderName = QStringLiteral("Cash");
+            form.lines = {pharmacy::RemittanceLine{3, claim->patientName, claim->claimed, Money(20), claim->memberCode, claim->prevAwards,
+                                                   claim->dependentId, claim->rate}};
+            QVERIFY(form.accountPaymentType);
+            withoutSetup(*form.accountPaymentType);
+            before = ledgerRows();
+            written = pharmacy::SaveRemittancePayments(db(), form, {{}, [] { return true; }}).saved.has_value();
+        } else if (document == QLatin1String("Z reading's medical-aid charge")) {
+            // The day's first sale opens the day the cash-up closes.
+            pos::writeSale(db(), saleOf(basket, "Cash"), basket);
+            withoutSetup(tillcash::medAidSalesTranType(db()));
+            before = ledgerRows();
+            written = dayEnd();
+            QVERIFY(db().exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                               "WHERE Y.MODULE = 'MedAidSales'")));
+        } else if (document == QLatin1String("sale on account")) {
+            withoutSetup(type("ACCOUNT SALE"));
+            before = ledgerRows();
+            written = pos::writeSale(db(), accountSale, basket).transNo != 0;
+        } else if (document == QLatin1String("account payment")) {
+            withoutSetup(type("ACCOUNT PAYMENT"));
+            pos::SaleState pay = saleOf({}, "Cash");
+            onAccount(pay, "ACC002");
+            pay.accAmountPaid = QStringLiteral("20.00");
+            pay.tendered = QStringLiteral("20.00");
+            before = ledgerRows();
+            written = pos::writeAccountPayment(db(), pay).transNo != 0;
+        } else if (document == QLatin1String("return on account")) {
+            const qint64 sale = pos::writeSale(db(), accountSale, basket).transNo;
+            withoutSetup(type("ACCOUNT RETURN"));
+            pos::ReturnJob j = returnOf(sale, basket, pos::ReturnKind::Account);
+            j.accountId = accountSale.party.accountId;
+            j.accountNo = accountSale.party.accountNo;
+            j.glDebtorAccountId = accountSale.party.glDebtorAccountId;
+            before = ledgerRows();
+            written = pos::writeReturn(db(), j).transNo != 0;
+        } else {
+            pos::SaleState cod = saleOf(basket, "COD OUT");
+            cod.tendered = QStringLiteral("0");
+            cod.delivery = pos::DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Alice"), QStringLiteral("555 1001")};
+            const qint64 delivery = pos::writeSale(db(), cod, basket).transNo;
+            const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC003"));
+            QVERIFY(account);
+            withoutSetup(pos::accountSaleType(db()));
+            before = ledgerRows();
+            written = pos::convertCodToAccount(db(), delivery, *account, pos::accountSaleType(db()), 2, Clock::today()).transNo != 0;
+        }
+        QVERIFY2(written, qPrintable(env->messages().texts().join(QStringLiteral(" | "))));
+        QCOMPARE(ledgerRows(), before);
+        QCOMPARE(trialBalance(db()), Money());
     }
 };
 

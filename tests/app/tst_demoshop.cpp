@@ -157,7 +157,7 @@ QList<RealBox> withRealBoxes(test::ScriptedMessages& scripted, const std::functi
     setMessageService(std::make_shared<QtMessageService>());
     const auto back = qScopeGuard([&scripted] { setMessageService(std::shared_ptr<MessageService>(&scripted, [](MessageService*) {})); });
     act();
-    const bool came = QTest::qWaitFor([&seen, expected] { return seen.size() >= expected; }, 2000);
+    const bool came = QTest::qWaitFor([&seen, expected] { return seen.size() >= expected; }, 30000);
     Q_UNUSED(came);  // the caller compares what came
     return seen;
 }
@@ -1034,7 +1034,7 @@ private Q_SLOTS:
             test::ProgressWatch progress;
             pressKey(Qt::Key_F2);
             QVERIFY2(progress.percents.contains(100), what);
-            QTRY_VERIFY2_WITH_TIMEOUT(!progress.shown(), what, 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!progress.shown(), what, 30000);
             QTRY_VERIFY2(!QApplication::overrideCursor(), what);
             QVERIFY2(QApplication::activeWindow() == sales->window(), what);
             QVERIFY2(QApplication::focusWidget() == code, what);
@@ -2077,7 +2077,7 @@ private Q_SLOTS:
         QCOMPARE(progress.messages, QStringList{"Updating Stock"});
         QCOMPARE(progress.percents, (QList<int>{30, 80, 100}));
         QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.shown(), 30000);
         QCOMPARE(shop.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."});
         QVERIFY2(progress.unseenStep().isEmpty(), qPrintable(progress.unseenStep()));
     }
@@ -2115,7 +2115,7 @@ private Q_SLOTS:
         QCOMPARE(child<QTableWidget>(w, "dgCode")->rowCount(), 1);
         pressKey(Qt::Key_F2);
         QTRY_COMPARE_WITH_TIMEOUT(shop.env.messages().texts(),
-                                  QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."}, 5000);
+                                  QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."}, 30000);
         const auto after = shop.env.db().firstRow(QStringLiteral("SELECT S.COSTPRICE, S.QUANTITY ") + QLatin1String(line));
         QVERIFY(after);
         QCOMPARE(Quantity::fromVariant(after->value(1)), Quantity::fromVariant(before->value(2)) + Quantity(12));

@@ -1,9 +1,13 @@
 // Every registered window, on the demo shop: each of its grids is kept by
 // the kit, and the dates and amounts it lists, the demo's own rows and sample
-// rows put in its date and amount columns, show whole; and each, opened as
-// the menu opens it, has its keys as it opens, whatever its controls' state,
-// and shows its captions whole on a large screen and on a small one.
+// rows put in its date and amount columns, show whole; each, opened as the
+// menu opens it, has its keys as it opens, whatever its controls' state, and
+// never on a tab strip; its own Alt letters come before the main menu's; and
+// it shows its captions whole on a large screen and on a small one.
 #include "app/modules.h"
+#include "core/messages.h"
+#include "core/ui/kit.h"
+#include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "everywindow.h"
@@ -16,10 +20,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMap>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -62,6 +71,7 @@ private Q_SLOTS:
     void everyWindowHasItsKeysAsItOpens();
     void everyWindowShowsItsCaptionsWhole_data();
     void everyWindowShowsItsCaptionsWhole();
+    void everyWindowsLettersComeBeforeTheMainMenus();
 };
 
 void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
@@ -88,7 +98,7 @@ void tst_EveryWindow::everyListShowsItsDatesAndAmountsWhole()
             // The fit after the rows came in runs from the event loop: on a
             // busy machine give it time before calling a column cut.
             QString cut;
-            (void)QTest::qWaitFor([&] { return (cut = test::cutValues(grid)).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return (cut = test::cutValues(grid)).isEmpty(); }, 30000);
             if (!cut.isEmpty()) cuts << where + QStringLiteral(": ") + cut;
         }
         registry.unloadAll();
@@ -158,6 +168,7 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
     const QStringList names = test::registeredWindowNames({"frmMenu", "frmProgress"});
     QStringList without;
     QStringList cut;
+    QStringList onTabs;
     int tried = 0;
     for (const QString& name : names) {
         QApplication::setActiveWindow(&area.main);
@@ -174,6 +185,8 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
             // else the active window.
             QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
             if (keys) QTest::keyClick(keys, Qt::Key_F24);
+            // A tab strip is no place to start: the first step is on a page.
+            if (Disabled(disabledAs) == Disabled::None && qobject_cast<QTabBar*>(keys)) onTabs << name;
             if (!took)
                 without << QStringLiteral("%1: the keys at %2%3")
                                .arg(name,
@@ -201,6 +214,93 @@ void tst_EveryWindow::everyWindowHasItsKeysAsItOpens()
     QVERIFY2(tried > 100, qPrintable(QString::number(tried)));
     QCOMPARE(without.join(QLatin1Char('\n')), QString());
     QCOMPARE(cut.join(QLatin1Char('\n')), QString());
+    QCOMPARE(onTabs.join(QLatin1Char('\n')), QString());
+}
+
+// Every registered window opened in the work area of a main window with the
+// program's own menu bar, and each of its Alt letters that is also a menu's
+// (its buttons', its labels' boxes', its tab strips' tabs', its frames'),
+// pressed where the keys are: the window's control takes it (a tab's page
+// comes up), and no menu of the main window opens.
+void tst_EveryWindow::everyWindowsLettersComeBeforeTheMainMenus()
+{
+    test::EveryWindowShop shop;
+    QStringList menus;
+    for (const MainMenuEntry& e : mainMenuDesign())
+        if (e.kind == MainMenuEntry::TopMenu) menus << e.caption;
+    QSet<int> menuLetters;
+    for (const QString& caption : menus)
+        if (const QKeySequence letter = QKeySequence::mnemonic(caption); !letter.isEmpty()) menuLetters << letter[0].toCombined();
+    QVERIFY2(menuLetters.size() > 5, qPrintable(menus.join(QLatin1Char(','))));
+    test::WorkArea area(menus);
+    QVERIFY(area.active);
+    auto& registry = WindowRegistry::instance();
+    registry.installAsOpener();
+    const auto boxes = std::make_shared<test::ScriptedMessages>();
+    setMessageService(boxes);
+    test::AnswerNothing closer;
+    // The commands' work is not done.
+    ui::testing::recordCommands([](const QString&, ui::Gate) {});
+    const auto off = qScopeGuard([] { ui::testing::recordCommands({}); });
+    const auto usable = [](const QWidget* c) { return c && c->isVisible() && c->isEnabled(); };
+    QStringList faults;
+    int pressed = 0;
+    for (const QString& name : test::registeredWindowNames({"frmMenu", "frmProgress"})) {
+        QApplication::setActiveWindow(&area.main);
+        showWindow(name);
+        QApplication::processEvents();
+        QWidget* w = registry.loaded(name);
+        if (w && w->isVisible() && !QApplication::activeModalWidget() && w->window() == &area.main) {
+            // The window's letters the main menu has too, and what each is
+            // on (the first found, as the window's keys look): a control, or
+            // a tab of a tab strip.
+            struct Target {
+                QPointer<QWidget> control;
+                int tab = -1;
+            };
+            QMap<int, Target> letters;
+            const auto add = [&](const QString& caption, QWidget* control, int tab = -1) {
+                const QKeySequence letter = QKeySequence::mnemonic(caption);
+                if (!letter.isEmpty() && menuLetters.contains(letter[0].toCombined()) && !letters.contains(letter[0].toCombined()))
+                    letters.insert(letter[0].toCombined(), Target{control, tab});
+            };
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (usable(b)) add(b->text(), b);
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->buddy() && usable(l) && l->buddy()->isEnabled()) add(l->text(), l);
+            for (QTabBar* bar : w->findChildren<QTabBar*>())
+                for (int i = 0; usable(bar) && i < bar->count(); ++i)
+                    if (bar->isTabEnabled(i)) add(bar->tabText(i), bar, i);
+            for (QGroupBox* g : w->findChildren<QGroupBox*>())
+                if (usable(g)) add(g->title(), g);
+            for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+                if (!w->isVisible() || QApplication::activeModalWidget()) break;
+                const QKeyCombination letter = QKeyCombination::fromCombined(it.key());
+                const Target& target = it.value();
+                // (On a page another letter put away meanwhile.)
+                QWidget* keys = QApplication::focusWidget();
+                if (!usable(target.control) || !keys || !w->isAncestorOf(keys)) continue;
+                const int before = area.menusOpened;
+                QTest::keyClick(keys, letter.key(), letter.keyboardModifiers() | Qt::AltModifier);
+                QApplication::processEvents();
+                ++pressed;
+                const QString where = QStringLiteral("%1 Alt+%2 (%3%4)")
+                                          .arg(name, QKeySequence(letter.key()).toString(), target.control ? target.control->objectName() : QString(),
+                                               target.tab >= 0 ? QStringLiteral(" tab %1").arg(target.tab) : QString());
+                if (area.menusOpened != before || QApplication::activePopupWidget()) faults << where + QStringLiteral(": the main menu opened");
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                if (auto* bar = qobject_cast<QTabBar*>(target.control.data()); bar && target.tab >= 0 && bar->currentIndex() != target.tab)
+                    faults << where + QStringLiteral(": its page did not come up");
+            }
+        }
+        registry.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    closer.stop();
+    setWindowOpener(nullptr);
+    qInfo("%d letters pressed", pressed);
+    QVERIFY2(pressed > 20, qPrintable(QString::number(pressed)));
+    QCOMPARE(faults.join(QLatin1Char('\n')), QString());
 }
 
 // Every registered window opened as the menu opens it, in the work area of

@@ -318,7 +318,11 @@ private Q_SLOTS:
         asked = false;
         poll.start();
         QVERIFY(ws.showLogin());
-        QTest::qWait(100);
+        // The login's steps after it shows (the offer, queued as it showed)
+        // have run once a step queued after them has.
+        bool started = false;
+        QTimer::singleShot(0, [&started] { started = true; });
+        QTRY_VERIFY(started);
         poll.stop();
         QVERIFY(!asked);
         QVERIFY(!WindowRegistry::instance().loaded(kFirstAdministrator.name()));

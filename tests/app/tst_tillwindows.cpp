@@ -20,7 +20,7 @@ private Q_SLOTS:
 
     // Every till window that opens in the main window from the P.O.S menu,
     // closed by Esc: the keys are back in the sale screen's code box with
-    // the code left there selected, and a scan 0.3 s later replaces it. The
+    // the code left there selected, and the next scan replaces it. The
     // code is looked up once first, as the keys leave the box for the
     // command: its item, closed by Esc, then the window.
     void theKeysComeBackToTheCodeBoxAfterEachTillWindow_data()
@@ -47,13 +47,28 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, window);
         QFETCH(bool, authorised);
-        QStringList steps = logIn("super", "super") + saleScreenWithCodeLeft()
-                            + QStringList{"trigger frmMenu." + command, "wait frmItemDetail", "settle 200", "press Escape", "settle 200"};
+        QStringList steps = logIn("super", "super") + saleScreenWithCodeLeft() + QStringList{"trigger frmMenu." + command} + itemClosed(false);
         if (authorised) steps << authorisedBy("admin") << "click frmAuthorise.cmdOK";
-        steps << "wait " + window << "settle 300" << "activate frmMenu" << "press Escape" << "settle 300" << "keys"
-              << "typed 2000000000862" << "keys";
+        steps << "wait " + window << "activate frmMenu" << "keysin " + window << "press Escape" << "gone " + window << keysAre(kCodeLeft)
+              << "typed 2000000000862" << keysAre(scanned("2000000000862"));
         const QStringList keys = keysSeen(m_shop.run(steps));
         QCOMPARE(keys, (QStringList{kCodeLeft, kCodeLeft, scanned("2000000000862")}));
+    }
+
+    // A menu of the main window opened by its letter and backed out by Esc
+    // (Alt+P, Down three times, Esc, Esc), fifteen times over, and the menu
+    // bar taken by Alt alone and given back by Esc: each time the keys are
+    // back in the code box with the code left there selected, so the scan
+    // typed next replaces it. (Which way the menu bar takes the keys, for
+    // its menu or for itself, is the window system's doing: both.)
+    void aMenuBackedOutLeavesTheCodeSelected()
+    {
+        const QStringList backedOut{"press Alt+P", "press Down", "press Down", "press Down", "press Escape", "press Escape", keysAre(kCodeLeft)};
+        QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft();
+        for (int i = 0; i < 15; ++i) steps << backedOut;
+        steps << "press Alt" << "press Escape" << keysAre(kCodeLeft) << "typed 2000000000862" << keysAre(scanned("2000000000862"));
+        const QStringList keys = keysSeen(m_shop.run(steps));
+        QCOMPARE(keys, QStringList(17, kCodeLeft) << scanned("2000000000862"));
     }
 
 private:

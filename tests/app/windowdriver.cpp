@@ -1,40 +1,50 @@
 // Not a test: loaded into the program itself (LD_PRELOAD) by the tests that
 // start it as a process, it works the program's windows as an operator would,
 // by the steps in QM_DRIVE, and prints what it sees on standard output. Steps
-// are separated by ";", each a word and its argument:
+// are separated by ";", each a word and its argument. A step that waits for
+// something waits for it, never for a time: as long as the program takes (at
+// most 30 s, as on a loaded machine), and no longer:
 //
-//   wait frmLogin                    until the window shows (20 s at most)
+//   wait frmLogin                    until the window shows
+//   gone frmItemDetail               until the window is no longer shown
 //   type frmLogin.txtUserName=owner  a box's text
 //   click frmLogin.cmdOK             a button
 //   key frmLogin=Escape              a key (Escape, Return) to the window's focus
 //   close frmLogin                   the window's close box
 //   trigger frmMenu.menuLogOff       a menu item
-//   settle 500                       let the program run so many milliseconds
 //   report frmLogin                  prints "REPORT frmLogin shown=… user=… focus=… centred=…"
-//   press F2                         a key (Return, Tab, F3, Alt+T, …) as the keyboard types it:
-//                                    to whichever window has the keys
-//   typed 2000000001784              text, as the keyboard types it
+//   press F2                         a key (Return, Tab, F3, Alt+T, …; Alt alone) as the keyboard
+//                                    types it: to whichever window has the keys, once the window
+//                                    system hands them to the window the program made active
+//   typed 2000000001784              text, as the keyboard types it (the same)
 //   pressahead Return=189            a key as `press` does, and text typed straight after it,
 //                                    while what the key started still runs: the window system
 //                                    hands the text to the window that had the keys as it was
 //                                    typed, once the program waits for input again
-//   focus cmbTType                   until that control has the keys (20 s at most)
+//   focus cmbTType                   until that control has the keys (the keyboard's too)
 //   focusin frmLogin.txtPassword     until the window's own focus is on that control,
-//                                    active or not (20 s at most)
+//                                    active or not
+//   keysin frmTillFloat              until the control with the keys is inside that window
 //   activate frmMenu                 makes the window active (the offscreen platform gives the
-//                                    activation to no window when a modal one closes)
+//                                    activation to no window when a modal one closes), and waits
+//                                    until it is, the keyboard's keys going there
 //   visible frmSales.fmeScript       prints "VISIBLE fmeScript=1" (or 0): whether a control of the
-//                                    window is on view
+//                                    window is on view; "…fmeScript=0" waits until it is so first
 //   keys                             prints "KEYS active=… focus=… text=… progress=… selected=…":
 //                                    the active window, the control with the keys and its
 //                                    text, whether the progress window is on view, and the
 //                                    part of the text selected; or "KEYS box=…" with the text
 //                                    of the box that is up
+//   keys focus=txtCode|text=189      the same, once the named parts are so ("box=53 *": a box
+//                                    whose text begins so) and the keyboard's keys go to the
+//                                    active window; still not so in the end, it prints them as
+//                                    they are and the steps stop
+//   until focus=txtCode|text=        waits as `keys …` does, printing nothing
 //
 // A window is found by name among the windows and the windows inside the main
 // window's work area.
 //
-// A step that cannot be done prints "STUCK <step>" and ends the steps; once
+// A step that cannot be done prints "STUCK <step> (KEYS …)" and ends the steps; once
 // they are done it prints "DONE". The program goes on running either way.
 #include <QAbstractButton>
 #include <QAction>
@@ -53,6 +63,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -70,21 +81,58 @@ QWidget* shownWindow(const QString& name)
 // Whether a key typed now goes to some window, as on a desktop.
 bool keysHaveAWindow() { return QGuiApplication::focusWindow() || QApplication::focusWidget() || QApplication::activeWindow(); }
 
-QString keysReport()
+// What `keys` reports, part by part.
+QList<QPair<QString, QString>> keysParts()
 {
     const QWidget* active = QApplication::activeWindow();
     const QWidget* focus = QApplication::focusWidget();
     const auto* edit = qobject_cast<const QLineEdit*>(focus);
     // A box up: its text.
     if (const auto* box = qobject_cast<const QMessageBox*>(active))
-        return QStringLiteral("KEYS box=%1").arg(QString(box->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r')));
+        return {{QStringLiteral("box"), QString(box->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'))}};
     bool progress = false;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmProgress") && w->isVisible()) progress = true;
-    return QStringLiteral("KEYS active=%1 focus=%2 text=%3 progress=%4 selected=%5")
-        .arg(active ? active->objectName() : QString(), focus ? focus->objectName() : QString(), edit ? edit->text() : QString())
-        .arg(int(progress))
-        .arg(edit ? edit->selectedText() : QString());
+    return {{QStringLiteral("active"), active ? active->objectName() : QString()},
+            {QStringLiteral("focus"), focus ? focus->objectName() : QString()},
+            {QStringLiteral("text"), edit ? edit->text() : QString()},
+            {QStringLiteral("progress"), QString::number(int(progress))},
+            {QStringLiteral("selected"), edit ? edit->selectedText() : QString()}};
+}
+
+QString keysReport()
+{
+    QStringList parts;
+    for (const auto& [name, value] : keysParts()) parts << name + QLatin1Char('=') + value;
+    return QStringLiteral("KEYS ") + parts.join(QLatin1Char(' '));
+}
+
+// The window system hands the keyboard's keys to the window that has them
+// (the offscreen platform gives a window the activation a moment after the
+// program made it active: a key typed before then goes to the one before).
+bool keyboardAgrees()
+{
+    // (An open menu takes them whichever window the platform names.)
+    if (QApplication::activePopupWidget()) return true;
+    const QWidget* active = QApplication::activeWindow();
+    return QGuiApplication::focusWindow() == (active ? active->windowHandle() : nullptr);
+}
+
+// The parts named ("focus=txtCode|text=189") are so now, and the keyboard's
+// keys go there; a value ending in "*" is the start of the part.
+bool keysAre(const QString& wanted)
+{
+    if (!keyboardAgrees()) return false;
+    const QList<QPair<QString, QString>> parts = keysParts();
+    for (const QString& condition : wanted.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QString name = condition.section(QLatin1Char('='), 0, 0);
+        const QString value = condition.section(QLatin1Char('='), 1);
+        const auto it = std::find_if(parts.begin(), parts.end(), [&name](const auto& p) { return p.first == name; });
+        if (it == parts.end()) return false;
+        const bool so = value.endsWith(QLatin1Char('*')) ? it->second.startsWith(value.chopped(1)) : it->second == value;
+        if (!so) return false;
+    }
+    return true;
 }
 
 void say(const QString& line)
@@ -121,7 +169,7 @@ private:
                 break;
             }
             if (result < 0) {
-                say(QStringLiteral("STUCK ") + s);
+                say(QStringLiteral("STUCK ") + s + QStringLiteral(" (") + keysReport() + QLatin1Char(')'));
                 m_next = m_steps.size();
                 m_timer.stop();
                 m_busy = false;
@@ -144,24 +192,31 @@ private:
         const QString window = arg.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('='), 0, 0);
         const QString control = arg.section(QLatin1Char('.'), 1).section(QLatin1Char('='), 0, 0);
         const QString value = arg.section(QLatin1Char('='), 1);
-        if (word == QLatin1String("settle")) return m_since.elapsed() >= arg.toInt() ? 1 : 0;
         QWidget* w = shownWindow(window);
         if (word == QLatin1String("wait")) {
             if (w) return 1;
-            return m_since.elapsed() > 20000 ? -1 : 0;
+            return waited();
+        }
+        if (word == QLatin1String("gone")) {
+            if (!w) return 1;
+            return waited();
         }
         if (word == QLatin1String("report")) {
             say(report(window, w));
             return 1;
         }
-        if (word == QLatin1String("keys")) {
-            say(keysReport());
-            return 1;
+        if (word == QLatin1String("keys") || word == QLatin1String("until")) {
+            const bool so = keysAre(arg);
+            if (!so && m_since.elapsed() <= kLimitMs) return 0;
+            if (word == QLatin1String("keys") || !so) say(keysReport());
+            return so ? 1 : -1;
         }
         if (word == QLatin1String("press")) {
-            const QKeySequence sequence = QKeySequence::fromString(arg);
-            if (sequence.isEmpty() || !keysHaveAWindow()) return -1;
-            const QKeyCombination k = sequence[0];
+            const QKeyCombination k = keyOf(arg);
+            if (k.key() == Qt::Key_unknown) return -1;
+            // As the operator types: once the window they see has the keys.
+            if (!keyboardAgrees()) return waited();
+            if (!keysHaveAWindow()) return -1;
             return act([k] { QTest::keyClick(static_cast<QWidget*>(nullptr), k.key(), k.keyboardModifiers()); });
         }
         if (word == QLatin1String("pressahead")) {
@@ -178,24 +233,31 @@ private:
             return done;
         }
         if (word == QLatin1String("focus")) {
-            if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == arg) return 1;
-            return m_since.elapsed() > 20000 ? -1 : 0;
+            if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == arg && keyboardAgrees()) return 1;
+            return waited();
         }
         if (word == QLatin1String("typed")) {
+            if (!keyboardAgrees()) return waited();
             if (!keysHaveAWindow()) return -1;
             QTest::keyClicks(static_cast<QWidget*>(nullptr), arg);
             return 1;
         }
-        if (!w) return m_since.elapsed() > 20000 ? -1 : 0;
+        if (!w) return waited();
         if (word == QLatin1String("focusin")) {
             if (w->focusWidget() && w->focusWidget()->objectName() == control) return 1;
-            return m_since.elapsed() > 20000 ? -1 : 0;
+            return waited();
+        }
+        if (word == QLatin1String("keysin")) {
+            if (QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()) && keyboardAgrees()) return 1;
+            return waited();
         }
         if (word == QLatin1String("visible")) {
             auto* c = w->findChild<QWidget*>(control);
             if (!c) return -1;
+            const bool so = value.isEmpty() || value.toInt() == int(c->isVisible());
+            if (!so && m_since.elapsed() <= kLimitMs) return 0;
             say(QStringLiteral("VISIBLE %1=%2").arg(control).arg(int(c->isVisible())));
-            return 1;
+            return so ? 1 : -1;
         }
         if (word == QLatin1String("type")) {
             auto* box = w->findChild<QLineEdit*>(control);
@@ -220,11 +282,26 @@ private:
         }
         if (word == QLatin1String("close")) return act([w] { w->close(); });
         if (word == QLatin1String("activate")) {
-            QApplication::setActiveWindow(w->window());
-            w->window()->activateWindow();
-            return 1;
+            if (QApplication::activeWindow() != w->window() || !keyboardAgrees()) {
+                QApplication::setActiveWindow(w->window());
+                w->window()->activateWindow();
+            }
+            if (QApplication::activeWindow() == w->window() && keyboardAgrees()) return 1;
+            return waited();
         }
         return -1;
+    }
+
+    // Not yet (0), or not within the limit (-1).
+    int waited() const { return m_since.elapsed() > kLimitMs ? -1 : 0; }
+
+    // A key as `press` names it: a combination ("Alt+T", "Return"), or a
+    // modifier alone ("Alt": pressed and let go, as the menu bar knows it).
+    static QKeyCombination keyOf(const QString& name)
+    {
+        if (name == QLatin1String("Alt")) return QKeyCombination(Qt::AltModifier, Qt::Key_Alt);
+        const QKeySequence sequence = QKeySequence::fromString(name);
+        return sequence.isEmpty() ? QKeyCombination(Qt::Key_unknown) : sequence[0];
     }
 
     // Does what the operator does, at once, from a timer of its own: it may
@@ -252,6 +329,7 @@ private:
             .arg(int(centred));
     }
 
+    static constexpr qint64 kLimitMs = 30000;  // the longest a step waits
     QStringList m_steps;
     QTimer m_timer;
     QElapsedTimer m_since;

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -143,6 +145,46 @@ void inModal(QWidget* opener, ModalSeen* seen, std::function<void(T*)> steps, in
         if (w->isVisible()) w->close();
     });
 }
+
+// A window whose letters sit on a tab strip ("&Stock" as the main menu's
+// "&Stocktake", "&Notes") and on frames (a frame that ticks, "&Group"; one
+// that holds a box, "&Frame"); the box on the first page refuses "bad" as
+// it is left.
+class frmKitLetters : public ui::FormWindow {
+public:
+    QTabWidget* tabs;
+    QLineEdit* first;
+    QLineEdit* notes;
+    QGroupBox* ticks;
+    QLineEdit* inFrame;
+    frmKitLetters() : FormWindow(QStringLiteral("frmKitLetters"), QStringLiteral("Kit Letters"))
+    {
+        tabs = new QTabWidget(this);
+        tabs->setGeometry(8, 8, 300, 90);
+        auto* stock = new QWidget;
+        first = ui::namedEdit(stock, QStringLiteral("txtFirst"));
+        first->setGeometry(8, 8, 100, 21);
+        auto* other = new QWidget;
+        notes = ui::namedEdit(other, QStringLiteral("txtNotes"));
+        notes->setGeometry(8, 8, 100, 21);
+        tabs->addTab(stock, QStringLiteral("&Stock"));
+        tabs->addTab(other, QStringLiteral("&Notes"));
+        ticks = new QGroupBox(QStringLiteral("&Group"), this);
+        ticks->setCheckable(true);
+        ticks->setChecked(false);
+        ticks->setGeometry(8, 104, 140, 50);
+        auto* frame = new QGroupBox(QStringLiteral("&Frame"), this);
+        frame->setGeometry(156, 104, 150, 50);
+        inFrame = ui::namedEdit(frame, QStringLiteral("txtInFrame"));
+        inFrame->setGeometry(8, 20, 100, 21);
+        ui::onLeaving(first, [this] {
+            if (first->text() != QLatin1String("bad")) return ui::Leave::Taken;
+            msgBox(QStringLiteral("Not a stock"), QStringLiteral("Letters"), MsgIcon::Warning);
+            return ui::Leave::Refused;
+        });
+        resize(320, 170);
+    }
+};
 
 // A window with a home control (its code box) and a pop-up frame of two
 // buttons, as the sale screen's Script key shows one; the other box comes
@@ -304,6 +346,23 @@ QWidget* shapedWindow(Shape shape)
     return w;
 }
 
+// A key typed to a window of the window system, press and release.
+void typedTo(QWindow* to, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &press);
+    QCoreApplication::sendEvent(to, &release);
+}
+// The program waiting for the operator, as its event loop does (QTest's
+// waits never block, so keys held for the program's wait stay held).
+void waitForTheOperator(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 class TstKit : public QObject {
     Q_OBJECT
     std::shared_ptr<test::ScriptedMessages> m_boxes;
@@ -320,6 +379,25 @@ class TstKit : public QObject {
         w->code->setFocus();
         QApplication::processEvents();
         return w;
+    }
+
+    // A window of its own shown and gone again (a prompt that had the keys),
+    // the main window active again and the keys in the sample's code box,
+    // emptied: the gone window's handle, for the keys the window system
+    // still addresses to it; null when the keys did not come back.
+    QWindow* keysBackAfter(QWidget& gone, frmKitSample* w)
+    {
+        w->code->clear();
+        gone.show();
+        if (!QTest::qWaitForWindowExposed(&gone)) return nullptr;
+        QWindow* handle = gone.windowHandle();
+        gone.hide();
+        m_main->activateWindow();
+        if (!QTest::qWaitFor([this, w] {
+                return QGuiApplication::focusWindow() == m_main->windowHandle() && QApplication::focusWidget() == w->code;
+            }))
+            return nullptr;
+        return handle;
     }
 
     // The pop-up sample in a frame of the work area, its first button
@@ -1645,55 +1723,170 @@ private Q_SLOTS:
     }
 
     // Keys the window system addressed to a window that has gone (typed
-    // while its OK worked) go to the window that has the keys once the
-    // program waits again; a box that came up after them does not take
-    // them, and when it is still up 10 s later they are dropped, never its
-    // answer, and never typed where the keys are once it has gone.
+    // while its OK worked): a box that came up after them never takes them,
+    // whichever way they come to it: held as it comes up and a key then
+    // typed into it (that key alone is its answer), or first seen while it
+    // is up; a held Return never presses its default button. When it is
+    // still up 10 s later they are dropped, never typed where the keys are
+    // once it has gone.
+    void keysForAWindowGoneNeverAnswerALaterBox_data()
+    {
+        QTest::addColumn<bool>("heldFirst");
+        QTest::newRow("held as the box comes up, a key then typed into it") << true;
+        QTest::newRow("first seen while the box is up") << false;
+    }
     void keysForAWindowGoneNeverAnswerALaterBox()
     {
+        QFETCH(bool, heldFirst);
         frmKitSample* w = openSample();
         QVERIFY(w);
-        w->code->clear();
         QWidget gone;
-        gone.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&gone));
-        QWindow* handle = gone.windowHandle();
-        gone.hide();
-        m_main->activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
-        QTRY_COMPARE(QApplication::focusWidget(), w->code);
-        const auto typedTo = [handle](Qt::Key key, const QString& text) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-            QCoreApplication::sendEvent(handle, &press);
-            QCoreApplication::sendEvent(handle, &release);
-        };
-        // The program waiting for the operator, as its event loop does.
-        const auto waitForTheOperator = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
-        typedTo(Qt::Key_7, QStringLiteral("7"));
-        QCOMPARE(w->code->text(), QString());  // held
-        waitForTheOperator(100);
-        QCOMPARE(w->code->text(), QStringLiteral("7"));
-
-        typedTo(Qt::Key_8, QStringLiteral("8"));
-        typedTo(Qt::Key_Return, QStringLiteral("\r"));
+        QWindow* handle = keysBackAfter(gone, w);
+        QVERIFY(handle);
+        if (heldFirst) {
+            typedTo(handle, Qt::Key_8, QStringLiteral("8"));
+            typedTo(handle, Qt::Key_Return, QStringLiteral("\r"));
+        }
         QDialog box;
         auto* answer = new QLineEdit(&box);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        ok->setGeometry(0, 30, 60, 24);
+        ok->setDefault(true);
+        int pressed = 0;
+        connect(ok, &QPushButton::clicked, &box, [&pressed] { ++pressed; });
         box.setModal(true);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        answer->setFocus();
+        if (!heldFirst) {
+            typedTo(handle, Qt::Key_8, QStringLiteral("8"));
+            typedTo(handle, Qt::Key_Return, QStringLiteral("\r"));
+        }
+        waitForTheOperator(100);
+        QCOMPARE(answer->text(), QString());
+        QCOMPARE(pressed, 0);
+        // The operator's own key into the box, as the keyboard types it.
+        QTest::keyClick(box.windowHandle(), Qt::Key_5);
+        QCOMPARE(answer->text(), QStringLiteral("5"));
+        QCOMPARE(pressed, 0);
+
         waitForTheOperator(10500);
         QVERIFY(box.isVisible());
-        QCOMPARE(answer->text(), QString());
+        QCOMPARE(answer->text(), QStringLiteral("5"));
+        QCOMPARE(pressed, 0);
         box.hide();
         m_main->activateWindow();
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
         waitForTheOperator(100);
+        QCOMPARE(w->code->text(), QString());
+    }
+
+    // Keys held for a window gone go to the window that has the keys once
+    // the program waits for the operator again; while a box that came up
+    // after them is up they wait, and once it has gone (within the wait)
+    // they go there, in order, never into the box.
+    void keysForAWindowGoneFollowOnceTheProgramWaits()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QWidget gone;
+        QWindow* handle = keysBackAfter(gone, w);
+        QVERIFY(handle);
+        typedTo(handle, Qt::Key_7, QStringLiteral("7"));
+        QCOMPARE(w->code->text(), QString());  // held
+        waitForTheOperator(100);
         QCOMPARE(w->code->text(), QStringLiteral("7"));
+
+        typedTo(handle, Qt::Key_4, QStringLiteral("4"));
+        typedTo(handle, Qt::Key_2, QStringLiteral("2"));
+        QDialog box;
+        auto* answer = new QLineEdit(&box);
+        box.setModal(true);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        answer->setFocus();
+        QTest::keyClick(box.windowHandle(), Qt::Key_5);
+        waitForTheOperator(100);
+        box.hide();
+        m_main->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
+        waitForTheOperator(100);
+        QCOMPARE(w->code->text(), QStringLiteral("742"));
+        QCOMPARE(answer->text(), QStringLiteral("5"));
+    }
+
+    // A window's letters on its tab strip and its frames come before the
+    // main menu's, in the work area: Alt+N brings its page up and the keys
+    // into it, Alt+S (the menu's "&Stocktake" too) the first page again,
+    // not the menu; the box on the page that goes is left as by a letter,
+    // and one that refuses keeps its page and the keys. A frame that ticks
+    // is ticked by its letter; another takes the keys to its box.
+    void aWindowsTabAndFrameLettersComeBeforeTheMenu()
+    {
+        auto* w = new frmKitLetters;
+        std::unique_ptr<QMdiSubWindow> frame(m_mdi->addSubWindow(w));
+        frame->show();
+        QApplication::setActiveWindow(m_main);
+        m_mdi->setActiveSubWindow(frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        w->first->setFocus();
+        m_menuOpened = 0;
+        const auto letter = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier); };
+        letter(Qt::Key_N);
+        QCOMPARE(w->tabs->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), w->notes);
+        letter(Qt::Key_S);
+        QCOMPARE(w->tabs->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->first);
+        QCOMPARE(m_menuOpened, 0);
+        QVERIFY(!QApplication::activePopupWidget());
+        w->first->setText(QStringLiteral("bad"));
+        letter(Qt::Key_N);
+        QCOMPARE(m_boxes->texts(), QStringList{"Not a stock"});
+        QCOMPARE(w->tabs->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), w->first);
+        w->first->setText(QStringLiteral("good"));
+        letter(Qt::Key_G);
+        QVERIFY(w->ticks->isChecked());
+        letter(Qt::Key_F);
+        QCOMPARE(QApplication::focusWidget(), w->inFrame);
+        QCOMPARE(m_menuOpened, 0);
+    }
+
+    // The menu bar takes the keys for a moment and gives them back (Alt
+    // alone, then Esc; Alt, Down into its menu, Esc, Esc): the box that had
+    // them has its text selected as it was, so a scan typed next replaces a
+    // code left there.
+    void aMenuBackedOutLeavesTheSelectionAsItWas()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->code->setText(QStringLiteral("189"));
+        w->code->selectAll();
+        // As the keyboard gives them: to an open menu, else where the keys are.
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), key, mods);
+        };
+        const auto noMenuLeft = qScopeGuard([] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        press(Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(qobject_cast<QMenuBar*>(QApplication::focusWidget()));
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w->code);
+        QCOMPARE(w->code->selectedText(), QStringLiteral("189"));
+        m_menuOpened = 0;
+        press(Qt::Key_Alt, Qt::AltModifier);
+        press(Qt::Key_Down);
+        QTRY_COMPARE(m_menuOpened, 1);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w->code);
+        QCOMPARE(w->code->selectedText(), QStringLiteral("189"));
+        QTest::keyClicks(w->code, QStringLiteral("862"));
+        QCOMPARE(w->code->text(), QStringLiteral("862"));
     }
 
     // No box stands over the progress window: every box puts it away first

@@ -2,14 +2,18 @@
 // keys as an operator types: the keys mean what they mean in the date box
 // ("15/12/26" is 15/12/2026), with slashes or as digits, over an empty mask
 // or over the date the box showed; a text that is no date stays as typed and
-// reads as no date.
+// reads as no date; a part typed over changes that part, a whole date typed
+// or pasted over a part is the date kept.
 #include "core/formats.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/maskeddatebox.h"
 #include "testmain.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 namespace tst_maskeddatebox {
@@ -117,6 +121,91 @@ private Q_SLOTS:
         QCOMPARE(m_w->mskExpiryDate->displayText(), shown);
         QCOMPARE(fmt::readMaskedDate(m_w->mskExpiryDate->displayText()).value_or(QDate()), date);
         QCOMPARE(fmt::readMaskedDate(m_w->mskExpiryDate->text()).value_or(QDate()), date);
+    }
+
+    // A part of the date shown selected alone (a double click on it) or the
+    // cursor put at its start (Home), then keys typed or a text pasted (by
+    // Ctrl+V or the box's menu): a part typed alone changes that part; a
+    // whole date, however typed, is the date kept, the old one gone; a whole
+    // date that is none stays as typed.
+    void typedOrPastedOverAPart_data()
+    {
+        QTest::addColumn<QString>("over");  // "day", "month", "year": a double click on it; "start": Home
+        QTest::addColumn<QString>("how");   // "typed", "pasted" (Ctrl+V), "menu" (the box's Paste)
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");  // after leaving
+        QTest::addColumn<QDate>("date");     // invalid: no date
+        const QDate jan20(2027, 1, 20);
+        QTest::newRow("six digits typed over the day") << "day" << "typed" << "200127" << "20/01/2027" << jan20;
+        QTest::newRow("slashes typed over the day") << "day" << "typed" << "20/01/2027" << "20/01/2027" << jan20;
+        QTest::newRow("slashes typed over the month") << "month" << "typed" << "20/01/2027" << "20/01/2027" << jan20;
+        QTest::newRow("eight digits typed over the month") << "month" << "typed" << "20012027" << "20/01/2027" << jan20;
+        QTest::newRow("two-digit year typed over the year") << "year" << "typed" << "20/01/27" << "20/01/2027" << jan20;
+        QTest::newRow("six digits typed from the start") << "start" << "typed" << "200127" << "20/01/2027" << jan20;
+        QTest::newRow("dashes typed over the year") << "year" << "typed" << "20-01-2027" << "20/01/2027" << jan20;
+        QTest::newRow("pasted over the month") << "month" << "pasted" << "20/01/2027" << "20/01/2027" << jan20;
+        QTest::newRow("six digits pasted over the day") << "day" << "pasted" << "200127" << "20/01/2027" << jan20;
+        QTest::newRow("one-digit parts pasted over the year") << "year" << "pasted" << "1/2/27" << "01/02/2027" << QDate(2027, 2, 1);
+        QTest::newRow("pasted by the menu over the day") << "day" << "menu" << "20/01/2027" << "20/01/2027" << jan20;
+        QTest::newRow("the day typed alone") << "day" << "typed" << "20" << "20/12/2026" << QDate(2026, 12, 20);
+        QTest::newRow("the day typed by one digit") << "day" << "typed" << "3" << "03/12/2026" << QDate(2026, 12, 3);
+        QTest::newRow("the month typed alone") << "month" << "typed" << "01" << "15/01/2026" << QDate(2026, 1, 15);
+        QTest::newRow("the year typed alone") << "year" << "typed" << "2027" << "15/12/2027" << QDate(2027, 12, 15);
+        QTest::newRow("the day and month typed from the start") << "start" << "typed" << "2001" << "20/01/2026" << QDate(2026, 1, 20);
+        QTest::newRow("31 November typed over the day stays as typed") << "day" << "typed" << "311126" << "31/11/26__" << QDate();
+        QTest::newRow("31 November pasted over the month stays as typed") << "month" << "pasted" << "31/11/2026" << "31/11/2026" << QDate();
+    }
+    void typedOrPastedOverAPart()
+    {
+        QFETCH(QString, over);
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QDate, date);
+        m_w = std::make_unique<frmExpirySample>();
+        ui::MaskedDateBox* box = m_w->mskExpiryDate;
+        box->setText(QStringLiteral("15/12/2026"));
+        m_w->show();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_w->txtBatchNo->setFocus();
+        QTest::keyClick(m_w->txtBatchNo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        if (over == QLatin1String("start")) {
+            QTest::keyClick(box, Qt::Key_Home);
+            QVERIFY(!box->hasSelectedText());
+        } else {
+            // The middle of the part, double-clicked as the operator does.
+            const int at = over == QLatin1String("day") ? 1 : over == QLatin1String("month") ? 4 : 8;
+            box->setCursorPosition(at);
+            QTest::mouseDClick(box, Qt::LeftButton, {}, box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+            // (The part and the separator after it, as the mask's double click selects.)
+            const QString part = over == QLatin1String("day") ? "15" : over == QLatin1String("month") ? "12" : "2026";
+            QVERIFY2(box->selectedText() == part || box->selectedText() == part + QLatin1Char('/'), qPrintable(box->selectedText()));
+        }
+        if (how == QLatin1String("typed")) {
+            QTest::keyClicks(box, text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            if (how == QLatin1String("pasted")) {
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, box->rect().center(), box->mapToGlobal(box->rect().center()));
+                QCoreApplication::sendEvent(box, &menuAsked);
+                QMenu* menu = nullptr;
+                QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+                QAction* paste = nullptr;
+                for (QAction* a : menu->actions())
+                    if (a->text().startsWith(QLatin1String("&Paste"))) paste = a;
+                QVERIFY(paste);
+                paste->trigger();
+                menu->close();
+            }
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_w->txtQty);
+        QCOMPARE(box->displayText(), shown);
+        QCOMPARE(fmt::readMaskedDate(box->displayText()).value_or(QDate()), date);
     }
 };
 

@@ -255,6 +255,40 @@ private slots:
         QVERIFY(area.closesWith(w, "txtSurname", Qt::Key_F7));
     }
 
+    // Opened from the menu, the keys are in Account No at once: an account
+    // number typed straight away is looked up. The window's own tab letters
+    // come before the main menu's: Alt+A is "&Account Statement", not the
+    // menu "&Administration"; Alt+F is "Trans&fer Transactions", not "&File".
+    void managementStartsAtTheAccountNumberAndKeepsItsLetters()
+    {
+        test::WorkArea area({QStringLiteral("&File"), QStringLiteral("&Administration"), QStringLiteral("&Debtors")});
+        WindowRegistry::instance().show(QStringLiteral("frmDebtorManagement"));
+        QWidget* w = WindowRegistry::instance().loaded(QStringLiteral("frmDebtorManagement"));
+        QVERIFY(w);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtAccountNo"));
+        QTest::keyClicks(QApplication::focusWidget(), "A007");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(child(w, "txtAccountID")->text(), QString("7"));
+        auto* tabs = child<QTabWidget>(w, "tabAccount");
+        tabs->setCurrentIndex(0);
+        child(w, "txtSurname")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(tabs->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        // From an empty account number, which sends the keys to Surname as
+        // it is left: the page comes up all the same.
+        child(w, "txtAccountNo")->clear();
+        child(w, "txtAccountNo")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(area.menusOpened, 0);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
     void historyKeysInsideTheWorkArea()
     {
         test::WorkArea area({QStringLiteral("&Purchases")});

@@ -185,7 +185,8 @@ private Q_SLOTS:
         QProcess server;
         server.start(cupsd, {"-f", "-c", dir + "/cupsd.conf", "-s", dir + "/cups-files.conf"});
         if (!server.waitForStarted(3000)) QSKIP("The CUPS daemon does not start for this user");
-        QTest::qWait(1000);
+        // Listening once its socket is there (or ended, when it cannot run here).
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || server.state() == QProcess::NotRunning, 30000);
         qputenv("CUPS_SERVER", socket.toLocal8Bit());
         const QString out = dir + QStringLiteral("/queue.out");
         const int rc = QProcess::execute(lpadmin, {"-p", "qmraw", "-E", "-v", "file://" + out});

@@ -179,11 +179,14 @@ struct Pharmacy {
         return out;
     }
 
-    // The documents whose ledger rows do not balance, as "transno debits/credits".
+    // The documents whose ledger rows do not balance, as "transno debits/credits"
+    // (a cash book's own rows left aside, as the trial balance leaves them).
     QStringList unbalancedDocuments() const
     {
         QStringList out;
-        QSqlQuery q = db().exec("SELECT TRANSNO, SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY TRANSNO ORDER BY TRANSNO");
+        QSqlQuery q = db().exec("SELECT G.TRANSNO, SUM(G.DR_AMOUNT), SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G "
+                                "LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID WHERE COALESCE(A.ISCASHACC, 0) = 0 "
+                                "GROUP BY G.TRANSNO ORDER BY G.TRANSNO");
         while (q.next())
             if (Money::fromVariant(q.value(1)) != Money::fromVariant(q.value(2)))
                 out << QStringLiteral("%1 %2/%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
@@ -201,13 +204,21 @@ struct Pharmacy {
         return remitLines({l});
     }
 
-    // The society's remittance of these lines, in cash.
+    // The society's remittance of these lines, in cash. As a shop has it set
+    // up: the cash tender's account is its cash book, and the account
+    // payment type puts the money on the cash control account (account 18),
+    // beside the credit on the society's own ledger account.
     pharmacy::RemittanceSaveResult remitLines(const QList<pharmacy::RemittanceLine>& lines)
     {
         DbConnection& d = db();
-        if (!d.exists("SELECT 1 FROM TRANTYPE WHERE DESCRIPTION = 'ACCOUNT PAYMENT'"))
+        if (!d.exists("SELECT 1 FROM TRANTYPE WHERE DESCRIPTION = 'ACCOUNT PAYMENT'")) {
             d.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, ISDEFAULTTENDER, ISLOYALTY) "
                       "VALUES (6, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment', 1, 0, 0)");
+            d.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, USERID) "
+                      "VALUES (18, '1018', '000', 1, 'Cash control', 1)");
+            d.execute("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (6, 18, 5, 'DR', 1)");
+            d.execute("UPDATE ACC_ACCOUNTNAMES SET ISCASHACC = 1 WHERE ACCOUNTID = ?", {int(shop::GlCash)});
+        }
         pharmacy::RemittanceForm form;
         form.accountNo = QStringLiteral("A100");
         form.surname = QStringLiteral("Moyo");

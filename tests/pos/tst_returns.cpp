@@ -197,6 +197,8 @@ private slots:
     void laybyReturn();
     void creditNoteByTheReturnsOwnType_data();
     void creditNoteByTheReturnsOwnType();
+    void aSaleAndItsReturnLeaveTheLedgerAsBefore_data();
+    void aSaleAndItsReturnLeaveTheLedgerAsBefore();
     void foreignRefundRate();
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
@@ -287,8 +289,8 @@ void tst_Returns::cashReturnWritesTheWholeDocument()
     QCOMPARE(e.gl(t, shop::GlCash), m("-114"));
     QCOMPARE(e.gl(t, shop::GlStock), m("68.4"));
     QCOMPARE(e.gl(t, shop::GlCogs), m("-68.4"));
-    QCOMPARE(e.gl(t, shop::GlVat), m("17.1"));
-    QCOMPARE(e.gl(t, rt::GlReturns), m("114") - m("17.1"));
+    QCOMPARE(e.gl(t, shop::GlVat), m("14.87"));
+    QCOMPARE(e.gl(t, rt::GlReturns), m("114") - m("14.87"));
     QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlSales)}), 0);
     QCOMPARE(e.db().scalar(QStringLiteral("SELECT REF FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlCash)}).toString(),
              QStringLiteral("CR Note%1").arg(t));
@@ -419,6 +421,94 @@ void tst_Returns::creditNoteByTheReturnsOwnType()
     const ReturnResult r = e.process();
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
     QCOMPARE(shop::ledgerRows(e.db(), r.written->transNo), rows);
+}
+
+// A sale and its return leave the ledger as the sale found it: the credit
+// note takes back the VAT contained in what it refunds, as the sale posted it
+// and the refund slip shows it (5.59 at 15 % holds 0.73, not 15 % of it),
+// and every other account follows. The return types post here as a shop's
+// would, the sale's rows the other way round: the refund off the sales with
+// the VAT in it put back on the sales and off the VAT account, the goods'
+// cost back into stock; a lay-by's sale and return on a lay-by control
+// account. The sale: 3 at 5.59 at 15 % and an exempt line of 20.00.
+void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("returns");  // each return's picks, "row:quantity:price" with the picker's row at the time
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("vatBack");  // what the returns take off the VAT account
+    const QString both = QStringLiteral("0:3:5.59 1:1:20.00");
+    QTest::newRow("cash, whole") << "cash" << QStringList{both} << true << "2.19";
+    QTest::newRow("account, whole") << "account" << QStringList{both} << true << "2.19";
+    QTest::newRow("lay-by, whole") << "layby" << QStringList{both} << true << "2.19";
+    QTest::newRow("cash, line by line") << "cash" << QStringList{"1:1:20.00", "0:3:5.59"} << true << "2.19";
+    QTest::newRow("account, one of the three") << "account" << QStringList{"0:1:5.59"} << false << "0.73";
+    QTest::newRow("lay-by, the exempt line") << "layby" << QStringList{"1:1:20.00"} << false << "0.00";
+}
+
+void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, returns);
+    QFETCH(bool, whole);
+    QFETCH(QString, vatBack);
+    Env e;
+    const int laybyControl = rt::GlReturns;
+    const auto setup = [&](int type, int account, int costType, const char* side) {
+        e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)"),
+                       {type, account, costType, QString::fromLatin1(side)});
+    };
+    e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE IN (?, ?, ?)"), {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)});
+    for (const int type : {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)}) {
+        setup(type, shop::GlSales, 5, "DR");
+        setup(type, shop::GlSales, 3, "CR");
+        setup(type, shop::GlVat, 3, "DR");
+        setup(type, shop::GlStock, 1, "DR");
+        setup(type, shop::GlCogs, 1, "CR");
+    }
+    setup(rt::LaybyReturn, laybyControl, 5, "CR");
+    setup(shop::LaybySale, laybyControl, 6, "DR");
+    e.db().execute(QStringLiteral("UPDATE PRODUCTS SET TAXCODE = 2 WHERE PRODUCTCODE = 102"));
+    // Every ledger account's balance (debits less credits) as "account:balance",
+    // those at 0 left out; the VAT account's.
+    const auto balances = [&] {
+        QStringList out;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID "
+                                                 "ORDER BY ACCOUNTID"));
+        while (q.next())
+            if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
+        return out;
+    };
+    const auto vat = [&] {
+        return mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"),
+                                {int(shop::GlVat)}));
+    };
+
+    const QStringList before = balances();
+    QList<SaleLine> sold{shop::line(101, "5.59", "3"), shop::line(102, "20.00", "1", "1", "2")};
+    sold[0].cost = m("3.35");  // a cost to the cent: the refund basket takes the cost per pack to the cent
+    const qint64 sale = rt::sell(e.db(), sold, [&](SaleState& s) {
+        if (kind == QLatin1String("account")) shop::makeAccountSale(s);
+        if (kind == QLatin1String("layby")) {
+            s.party.laybyAccountId = QString::number(rt::kLayby);
+            s.tendered = QStringLiteral("0");
+        }
+    });
+    QCOMPARE(e.gl(sale, shop::GlVat), -m("2.19"));
+    const Money vatSold = vat();
+    for (const QString& one : returns) {
+        const QStringList picked = one.split(QLatin1Char(' '));
+        QList<QByteArray> texts;  // each pick's quantity and price, held while they are picked
+        for (const QString& pick : picked) texts << pick.section(QLatin1Char(':'), 1, 1).toLatin1() << pick.section(QLatin1Char(':'), 2, 2).toLatin1();
+        QList<Env::Pick> picks;
+        for (int i = 0; i < picked.size(); ++i)
+            picks << Env::Pick{picked[i].section(QLatin1Char(':'), 0, 0).toInt(), texts[2 * i].constData(), texts[2 * i + 1].constData()};
+        QCOMPARE(e.pick(sale, picks), ReturnPicker::Build::Built);
+        if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
+        QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+    }
+    QCOMPARE((vat() - vatSold).toString(2), vatBack);
+    if (whole) QCOMPARE(balances().join(QLatin1Char(' ')), before.join(QLatin1Char(' ')));
 }
 
 void tst_Returns::foreignRefundRate()
@@ -915,7 +1005,7 @@ void tst_Returns::overflowRetryOrCancel_data()
 
 void tst_Returns::overflowRetryOrCancel()
 {
-    // A line whose value is beyond the amounts' range overflows inside the
+    // A line whose cost is beyond the amounts' range overflows inside the
     // return's transaction: the box offers Retry and Cancel without an icon;
     // Retry writes the return again from the start (and meets the same
     // overflow), Cancel ends it with nothing written, counters included.
@@ -925,6 +1015,7 @@ void tst_Returns::overflowRetryOrCancel()
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     SaleLine huge = e.screen.basket().line(0);
     huge.quantity = m("-10000000000000");
+    huge.cost = m("100000");
     e.screen.basket().clear();
     e.screen.basket().append(huge);
     const QList<qint64> before = e.footprint();

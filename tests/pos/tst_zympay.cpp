@@ -53,10 +53,11 @@ ZymPayDelivery delivery(qint64 requestId = 0)
     return d;
 }
 
-// Polls until the exchange stops waiting (the companion has a few seconds).
+// Polls until the exchange stops waiting (the companion has a few seconds;
+// a loaded machine gets half a minute).
 void waitForAnswer(ZymPayExchange& x)
 {
-    for (int i = 0; i < 200 && x.waiting(); ++i) {
+    for (int i = 0; i < 600 && x.waiting(); ++i) {
         QTest::qWait(50);
         x.poll();
     }

@@ -417,7 +417,8 @@ private Q_SLOTS:
     }
 
     // The batch expiry typed by keys, with slashes or as digits, into the
-    // empty mask or over an expiry shown: the keys mean the date they mean
+    // empty mask or over an expiry shown, or typed or pasted over a part of
+    // it (a whole date is the date kept): the keys mean the date they mean
     // in every date box ("15/12/26" is 15/12/2026), shown whole once the box
     // is left and stored on the receipt's row and the stock line; a text
     // that is no date stores none on the row and empties the stock line's.
@@ -434,6 +435,8 @@ private Q_SLOTS:
         box(w, "txtBinLocationId")->setText("1");
         w.LookUpProduct();
         QFETCH(QString, held);
+        QFETCH(QString, over);
+        QFETCH(bool, pasted);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QDate, stored);
@@ -443,7 +446,7 @@ private Q_SLOTS:
         QTest::keyClicks(box(w, "txtBatchNo"), "B7");
         QTest::keyClick(box(w, "txtBatchNo"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expiry);
-        QTest::keyClicks(expiry, typed);
+        test::enterExpiry(expiry, over, pasted, typed);
         QTest::keyClick(expiry, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyFull"));
         QCOMPARE(expiry->displayText(), shown);

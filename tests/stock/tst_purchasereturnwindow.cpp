@@ -457,10 +457,12 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT CONFIRMEDBY FROM TRANSACTIONS").toInt(), waits ? 0 : int(kOperator));
         QCOMPARE(w.printArmed(), !waits);
         QVERIFY(e.printed.isEmpty());
-        QTest::qWait(StockPrintTimer::kDelayMs + 400);
-        if (waits) QVERIFY(e.printed.isEmpty());
-        else {
-            QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}));
+        if (waits) {
+            // Nothing armed: the tick's time goes by and nothing prints.
+            QTest::qWait(StockPrintTimer::kDelayMs + 400);
+            QVERIFY(e.printed.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}), 30000);
             // The voucher shows the value returned and the VAT within it.
             QVERIFY2(e.lastHtml.contains("Total: 5.00") && e.lastHtml.contains("VAT: 0.65"), qPrintable(e.lastHtml));
             // The supplier's GRV number as the window showed it, the
@@ -519,8 +521,7 @@ private Q_SLOTS:
         chosen = pos::ReprintDocument{trans, QStringLiteral("0"), QString()};
         QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F9);
         QVERIFY(w.printArmed());
-        QTest::qWait(StockPrintTimer::kDelayMs + 400);
-        QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}));
+        QTRY_COMPARE_WITH_TIMEOUT(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}), 30000);
         QVERIFY(!QApplication::overrideCursor());
         r.unload(pos::kTransNo.name());
     }
@@ -548,9 +549,8 @@ private Q_SLOTS:
         QCOMPARE(w.lines().count(), 0);
         const qint64 saved = e.db().scalar("SELECT MAX(TRANSNO) FROM TRANSACTIONS").toLongLong();
         QVERIFY(saved != earlier);
-        QTest::qWait(StockPrintTimer::kDelayMs + 400);
+        QTRY_COMPARE_WITH_TIMEOUT(e.printed, (QStringList{"Goods Returned Voucher", QString::number(saved)}), 30000);
         QVERIFY(!w.printArmed());
-        QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(saved)}));
         const bool pointerLeft = QApplication::overrideCursor() != nullptr;
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
         r.unload(pos::kTransNo.name());

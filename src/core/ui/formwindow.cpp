@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -12,15 +13,69 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QPointer>
 #include <QPushButton>
 
+#include <utility>
+
 namespace qm::ui {
+
+namespace {
+
+// The menu bar takes the keys only for a moment (Alt alone, a menu opened by
+// its letter and backed out with Esc): Qt takes the selection from a box left
+// for the menu bar, and the box gets the keys back with its text as it was
+// but nothing selected, so a scan typed next runs on after a code left in the
+// sale screen's box instead of replacing it. Whether the box is left for the
+// menu bar or for the menu's popup depends on how the window system hands the
+// Alt key's release in (the same keys do either), so it is put right here:
+// the box gets its selection back with the keys.
+class SelectionOverTheMenu : public QObject {
+public:
+    static void install()
+    {
+        if (!qApp || s_installed) return;
+        s_installed = new SelectionOverTheMenu(qApp);
+        qApp->installEventFilter(s_installed);
+    }
+
+private:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusOut && e->type() != QEvent::FocusIn) return false;
+        auto* box = qobject_cast<QLineEdit*>(obj);
+        if (!box) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (e->type() == QEvent::FocusOut) {
+            // (Seen before the box drops its selection.)
+            if (reason == Qt::MenuBarFocusReason && box->hasSelectedText())
+                m_kept = Kept{box, box->text(), box->selectionStart(), box->selectionLength()};
+            return false;
+        }
+        const Kept kept = std::exchange(m_kept, Kept{});
+        const bool back = reason == Qt::MenuBarFocusReason || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+        if (back && kept.box == box && box->text() == kept.text && !box->hasSelectedText()) box->setSelection(kept.start, kept.length);
+        return false;
+    }
+    struct Kept {
+        QPointer<QLineEdit> box;
+        QString text;
+        int start = 0;
+        int length = 0;
+    };
+    Kept m_kept;
+    static inline SelectionOverTheMenu* s_installed = nullptr;
+};
+
+}  // namespace
 
 FormWindow::FormWindow(const QString& name, const QString& caption, QWidget* parent)
     : QWidget(parent), m_keys(new WindowKeys(this, true, true))
 {
     setObjectName(name);
     setWindowTitle(caption);
+    SelectionOverTheMenu::install();
 }
 
 FormWindow::~FormWindow() { setProperty("qmGoing", true); }

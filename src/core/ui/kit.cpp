@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QFrame>
+#include <QGroupBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -40,6 +41,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -862,21 +865,89 @@ bool WindowKeys::activeFrameOutside(QObject* obj) const
     return true;
 }
 
-QWidget* WindowKeys::mnemonicTarget(const QKeyEvent* ke) const
+namespace {
+
+std::optional<QKeySequence> altLetter(const QKeyEvent* ke)
 {
-    if (ke->modifiers() != Qt::AltModifier || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z) return nullptr;
-    const QKeySequence seq(Qt::ALT | Qt::Key(ke->key()));
-    for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == seq) return b;
-    for (QLabel* l : m_window->findChildren<QLabel*>())
-        if (l->buddy() && l->isVisible() && l->buddy()->isEnabled() && QKeySequence::mnemonic(l->text()) == seq) return l->buddy();
+    if (ke->modifiers() != Qt::AltModifier || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z) return std::nullopt;
+    return QKeySequence(Qt::ALT | Qt::Key(ke->key()));
+}
+
+// The tab of a tab strip whose caption's letter it is; -1: none.
+int tabOfLetter(const QTabBar* bar, const QKeySequence& letter)
+{
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabEnabled(i) && bar->isTabVisible(i) && QKeySequence::mnemonic(bar->tabText(i)) == letter) return i;
+    return -1;
+}
+
+// The first control inside `within` the Tab key reaches, shown and enabled.
+QWidget* firstTabStop(QWidget* within)
+{
+    for (QWidget* c = within->nextInFocusChain(); c && c != within; c = c->nextInFocusChain())
+        if ((c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !c->focusProxy() && within->isAncestorOf(c) && c->isVisible() && c->isEnabled())
+            return c;
     return nullptr;
 }
 
-void WindowKeys::pressMnemonic(QWidget* target)
+}  // namespace
+
+QWidget* WindowKeys::mnemonicTarget(const QKeyEvent* ke) const
+{
+    const std::optional<QKeySequence> seq = altLetter(ke);
+    if (!seq) return nullptr;
+    for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == *seq) return b;
+    for (QLabel* l : m_window->findChildren<QLabel*>())
+        if (l->buddy() && l->isVisible() && l->buddy()->isEnabled() && QKeySequence::mnemonic(l->text()) == *seq) return l->buddy();
+    // A tab strip's captions, a frame's title: the window's letters too.
+    for (QTabBar* bar : m_window->findChildren<QTabBar*>())
+        if (bar->isVisible() && bar->isEnabled() && tabOfLetter(bar, *seq) >= 0) return bar;
+    for (QGroupBox* g : m_window->findChildren<QGroupBox*>())
+        if (g->isVisible() && g->isEnabled() && QKeySequence::mnemonic(g->title()) == *seq) return g;
+    return nullptr;
+}
+
+void WindowKeys::pressMnemonic(QWidget* target, const QKeyEvent* ke)
 {
     if (ButtonCommand* command = ButtonCommand::of(target)) {
         command->byMnemonic();
+        return;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(target)) {
+        // Its page comes up. The keys on the page that goes leave their box
+        // as by a mnemonic (its checks run; a box that refused and holds
+        // them keeps them there) for the page that comes, as Qt moves them;
+        // anywhere else they stay.
+        const int tab = tabOfLetter(bar, altLetter(ke).value_or(QKeySequence()));
+        if (tab < 0) return;
+        auto* tabs = qobject_cast<QTabWidget*>(bar->parentWidget());
+        QWidget* page = tabs ? tabs->currentWidget() : nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        const bool onPage = page && focus && page->isAncestorOf(focus);
+        if (onPage) {
+            bar->setFocus(Qt::ShortcutFocusReason);
+            if (QWidget* held = QApplication::focusWidget(); held && page->isAncestorOf(held) && refusedStill(held)) return;
+        }
+        bar->setCurrentIndex(tab);
+        if (!onPage || !tabs) return;
+        QWidget* next = tabs->currentWidget();
+        QWidget* to = next->focusWidget() && next->focusWidget()->isVisible() && next->focusWidget()->isEnabled() ? next->focusWidget()
+                                                                                                                : firstTabStop(next);
+        if (to) to->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(target)) {
+        // A frame that ticks is ticked; any other takes the operator to its
+        // first control.
+        if (!group->isCheckable()) {
+            if (QWidget* first = firstTabStop(group)) first->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        group->setFocus(Qt::ShortcutFocusReason);
+        if (QApplication::focusWidget() != group) return;
+        group->setChecked(!group->isChecked());
+        Q_EMIT group->clicked(group->isChecked());
         return;
     }
     // A check box, a radio button, a label's buddy: the operator moves there
@@ -895,7 +966,7 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         QWidget* target = activeFrameOutside(obj) ? mnemonicTarget(ke) : nullptr;
         if (!target) return false;
         ev->accept();
-        if (ev->type() == QEvent::KeyPress) pressMnemonic(target);
+        if (ev->type() == QEvent::KeyPress) pressMnemonic(target, ke);
         return true;
     }
     // A control's own key (onKey) comes first.
@@ -925,7 +996,7 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         return true;
     }
     if (mnemonic) {
-        pressMnemonic(mnemonic);
+        pressMnemonic(mnemonic, ke);
         return true;
     }
     if (closeKey) {

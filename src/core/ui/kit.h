@@ -250,7 +250,7 @@ private:
     bool m_closeKeys;
     bool m_movingOn = false;  // Enter's Tab on its way
     QPointer<QPushButton> m_default;
-    void pressMnemonic(QWidget* target);
+    void pressMnemonic(QWidget* target, const QKeyEvent* ke);
     struct Binding {
         QKeySequence key;
         std::function<void()> handler;

@@ -2,15 +2,46 @@
 
 #include "core/formats.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace qm::ui {
+
+namespace {
+
+bool dateKey(QChar c)
+{
+    return c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' ');
+}
+
+// Keys that give a whole date by themselves, whether or not it is one
+// ("311126"): the day, the month and a year of two or four digits, as digits
+// alone or with separators.
+bool wholeDate(const QString& keys)
+{
+    static const QRegularExpression whole(
+        QStringLiteral("^\\s*([0-9]{6}|[0-9]{8}|[0-9]{1,2}[/.\\- ][0-9]{1,2}[/.\\- ]([0-9]{2}|[0-9]{4}))\\s*$"));
+    return whole.match(keys).hasMatch();
+}
+
+QString pasteCaption() { return QCoreApplication::translate("QLineEdit", "&Paste"); }
+
+}  // namespace
 
 MaskedDateBox::MaskedDateBox(QWidget* parent) : QLineEdit(parent) { setInputMask(QStringLiteral("99/99/9999;_")); }
 
 void MaskedDateBox::focusInEvent(QFocusEvent* event)
 {
+    m_run.reset();
     // The box's own entering puts the cursor on its first blank.
     QLineEdit::focusInEvent(event);
     switch (event->reason()) {
@@ -30,11 +61,91 @@ void MaskedDateBox::focusInEvent(QFocusEvent* event)
 
 void MaskedDateBox::focusOutEvent(QFocusEvent* event)
 {
+    m_run.reset();
     if (const std::optional<QDate> d = fmt::readMaskedDate(displayText())) {
         const QString shown = fmt::date(*d);
         if (text() != shown) setText(shown);
     }
     QLineEdit::focusOutEvent(event);
+}
+
+void MaskedDateBox::retype(const QString& keys)
+{
+    setText(QString());
+    setCursorPosition(0);
+    // Each key as typed: a separator of any kind moves on as "/" does.
+    for (QChar c : keys) insert(c.isDigit() ? QString(c) : QStringLiteral("/"));
+}
+
+void MaskedDateBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        m_run.reset();
+        if (!isReadOnly() && pasteDate(QGuiApplication::clipboard()->text())) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString key = event->text();
+    if (isReadOnly() || mods != Qt::NoModifier || key.size() != 1 || !dateKey(key.at(0))) {
+        m_run.reset();
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Typed on from where the last key left the box, or a new run from
+    // where the operator put the cursor or what they selected.
+    const bool goingOn = m_run && !hasSelectedText() && displayText() == m_run->leftText && cursorPosition() == m_run->leftCursor;
+    if (!goingOn) m_run = Run{};
+    m_run->typed += key;
+    if (wholeDate(m_run->typed)) m_run->whole = true;
+    if (m_run->whole) {
+        retype(m_run->typed);
+        event->accept();
+    } else {
+        QLineEdit::keyPressEvent(event);
+    }
+    m_run->leftText = displayText();
+    m_run->leftCursor = cursorPosition();
+}
+
+bool MaskedDateBox::pasteDate(const QString& pasted)
+{
+    if (!wholeDate(pasted)) return false;
+    retype(pasted.trimmed());
+    return true;
+}
+
+void MaskedDateBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The selection pasted by the middle button, where the desktop has one.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+        m_run.reset();
+        if (pasteDate(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void MaskedDateBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's Paste (its caption as the box's own menu words it) pastes
+    // as the keys do.
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* pasting : menu->actions()) {
+        if (pasting->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption()) continue;
+        disconnect(pasting, &QAction::triggered, nullptr, nullptr);
+        connect(pasting, &QAction::triggered, this, [this] {
+            m_run.reset();
+            if (!pasteDate(QGuiApplication::clipboard()->text())) paste();
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 MaskedDateBox* namedMaskedDate(QWidget* parent, const QString& name)

@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 namespace qm::ui {
 
 // A box masked "99/99/9999" (its blanks shown as "_") that holds a date or
@@ -10,9 +12,13 @@ namespace qm::ui {
 // the date box (fmt::readDate): "15/12/26", "151226" and "15/12/2026" are
 // 15/12/2026, "1/2/27" is 01/02/2027. Entering it by Tab, a mnemonic or the
 // mouse selects its text, so that typing replaces the date it showed instead
-// of writing over it digit by digit; leaving it, a text that reads as a date
-// shows as "dd/MM/yyyy"; any other text stays as typed for the window to
-// judge (fmt::readMaskedDate reads it as no date).
+// of writing over it digit by digit. A part selected alone (a double click
+// on the day) or the cursor put in the date and typed over changes that part
+// digit by digit, as the mask does; a whole date typed or pasted over it is
+// the date kept, the rest of the old text gone ("200127" typed over the day
+// of 15/12/2026 is 20/01/2027, not 20/01/2726). Leaving it, a text that reads
+// as a date shows as "dd/MM/yyyy"; any other text stays as typed for the
+// window to judge (fmt::readMaskedDate reads it as no date).
 class MaskedDateBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -21,6 +27,26 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Pasted text: a whole date replaces the box's text, as typed into it
+    // empty; anything else goes in as the mask takes it. True: taken here.
+    bool pasteDate(const QString& pasted);
+    // The box's text as the keys give it typed into the empty mask.
+    void retype(const QString& keys);
+    // The keys typed one after the other from where the operator put the
+    // cursor or selected a part, and the text and cursor they left: once
+    // they read as a whole date, what follows them goes with them.
+    struct Run {
+        QString typed;
+        bool whole = false;
+        QString leftText;
+        int leftCursor = 0;
+    };
+    std::optional<Run> m_run;
 };
 
 // The masked date box with its object name.

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -113,8 +114,11 @@ private:
 // program waits for the operator again (the work under way done: the window
 // that closed has handed the keys back, the document is saved) and go to
 // the shown window that has the keys then, as if typed there; what is typed
-// after them follows them. A window that came up meanwhile (a box) does not
-// take them: they wait until it has gone.
+// after them follows them. They were typed before their window went, so a
+// window that came up after it (a box) never takes them, however they come
+// to it: not as the program waits with the box up, not in front of a key
+// typed into the box; they wait until it has gone, and when it is still up
+// once they have waited long enough they are dropped.
 class KeysInTransit : public QObject {
 public:
     static void install()
@@ -130,9 +134,8 @@ private:
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { handOn(); });
         m_giveUp.setSingleShot(true);
         m_giveUp.setInterval(kHoldMs);
-        // Still held by then: they go where the keys are, unless a box that
-        // came up after them is still up (keys typed before it are never
-        // its answer): then they go nowhere.
+        // Still held by then: they go where the keys are, unless a window
+        // that came up after them is still up: then they go nowhere.
         connect(&m_giveUp, &QTimer::timeout, this, [this] {
             handOn();
             m_held.clear();
@@ -141,44 +144,77 @@ private:
 
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         auto* window = qobject_cast<QWindow*>(obj);
-        if (!window || m_delivering) return false;
+        if (!window) return false;
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Hide: noteShownOrGone(window, e->type() == QEvent::Show); return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: break;
+        default: return false;
+        }
+        if (m_delivering) return false;
         if (window->isVisible()) {
-            // Keys typed earlier, for a window gone, come first.
+            // Keys typed earlier, for a window gone, come first where they
+            // may go.
             if (!m_held.empty()) handOn(window);
             return false;
         }
         const auto* k = static_cast<QKeyEvent*>(e);
-        if (m_held.empty()) m_modal = QApplication::activeModalWidget();
-        m_held.push_back(std::make_unique<QKeyEvent>(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
-                                                     k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count()));
+        m_held.push_back(Held{std::make_unique<QKeyEvent>(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                                                          k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count()),
+                              m_goneAt.value(window, m_moment + 1)});
         m_giveUp.start();
         return true;
     }
 
+    void noteShownOrGone(QWindow* window, bool shown)
+    {
+        if (!m_shownAt.contains(window) && !m_goneAt.contains(window))
+            connect(window, &QObject::destroyed, this, [this, window] {
+                m_shownAt.remove(window);
+                m_goneAt.remove(window);
+            });
+        (shown ? m_shownAt : m_goneAt).insert(window, ++m_moment);
+    }
+
+    // The window was up before the key's window went: the key was typed
+    // while it was up.
+    bool upBefore(const QWindow* window, quint64 keyWindowGone) const { return m_shownAt.value(window, 0) < keyWindowGone; }
+
     void handOn(QWindow* to = nullptr)
     {
         if (m_held.empty() || m_delivering) return;
-        if (!to) {
-            to = QGuiApplication::focusWindow();
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_modal.data()) return;
-        }
+        if (!to) to = QGuiApplication::focusWindow();
         if (!to || !to->isVisible()) return;
+        // A modal window that came up after them holds the keys, whichever
+        // window the platform calls focused.
+        const QWidget* modal = QApplication::activeModalWidget();
+        const QWindow* modalWindow = modal ? modal->windowHandle() : nullptr;
+        quint64 before = m_held.front().before;
+        for (const Held& k : m_held) before = qMin(before, k.before);
+        if (!upBefore(to, before) || (modalWindow && !upBefore(modalWindow, before))) return;
         m_giveUp.stop();
         m_delivering = true;
         const QPointer<QWindow> guard(to);
-        std::vector<std::unique_ptr<QKeyEvent>> held;
+        std::vector<Held> held;
         held.swap(m_held);
-        for (const auto& k : held)
-            if (guard) QCoreApplication::sendEvent(guard, k.get());
+        for (const Held& k : held)
+            if (guard) QCoreApplication::sendEvent(guard, k.key.get());
         m_delivering = false;
     }
 
+    struct Held {
+        std::unique_ptr<QKeyEvent> key;
+        quint64 before;  // the moment its window went
+    };
     static constexpr int kHoldMs = 10000;  // how long keys wait for a window to take them
     static inline KeysInTransit* s_installed = nullptr;
-    std::vector<std::unique_ptr<QKeyEvent>> m_held;
-    QPointer<QWidget> m_modal;  // the modal window up as the first of them came
+    std::vector<Held> m_held;
+    // The moments windows came up and went, in the order of the two.
+    QHash<const QWindow*, quint64> m_shownAt;
+    QHash<const QWindow*, quint64> m_goneAt;
+    quint64 m_moment = 0;
     QTimer m_giveUp;
     bool m_delivering = false;
 };

@@ -151,6 +151,8 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent)
     ui::tabOrder({m_target.onHold, m_save});
     ClearSourceAccount();
     ClearTargetAccount();
+    // The first step is the account number: the keys are there as it opens.
+    m_source.edit("txtAccountNo")->setFocus();
 }
 
 void frmDebtorManagement::buildPanel(QWidget* parent, Panel& p, const QString& suffix, const QString& onHoldCaption, int x, int y)

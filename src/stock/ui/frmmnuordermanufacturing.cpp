@@ -121,6 +121,9 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     m_materialsCommands->place(ui::fromTwips(120), ui::fromTwips(5900), ui::fromTwips(1800), ui::fromTwips(480), ui::fromTwips(120));
     const auto& b = m_materialsCommands->buttons();
     ui::tabOrder({txtOrderItem, txtProduct, txtPackSize, txtQtyIssued, txtUnitPrice, txtLineTotal, b[0], b[1], b[2]});
+    // The order's lines are the first step: the keys are there as it opens
+    // (the lines come in a second later).
+    dgOrderLines->setFocus();
 
     static constexpr int kLineWidths[] = {1200, 4320, 0, 0, 2000, 1560};
     ui::setColumnTwips(dgOrderLines, kLineWidths, ui::ZeroWidth::Hides);
