@@ -18,7 +18,9 @@
 // And every button of every window is a command of the kit; every command
 // named or captioned to close, cancel or exit abandons; a command of its own
 // (past the gate) is one of the few that touch no box; no function key is a
-// control's plain key (past the gate).
+// control's plain key (past the gate). Every command that closes or cancels
+// runs from every control of its window by the key its caption names (one
+// the window never bound is a fault), by its bound keys and by its letter.
 #include "app/modules.h"
 #include "core/messages.h"
 #include "core/windows.h"
@@ -411,12 +413,12 @@ void tst_EveryCommand::everyClosingKeyRunsFromEveryControl()
     const auto boxes = std::make_shared<test::ScriptedMessages>();
     setMessageService(boxes);
     test::AnswerNothing closer;
-    QStringList ran;  // each command that ran, and how it passed the gate
+    QStringList ran, taking;  // the commands that ran; those of them that take what the boxes hold
     QString window;
-    ui::testing::recordCommands([&ran, &window](const QString& name, ui::Gate gate) {
+    ui::testing::recordCommands([&](const QString& name, ui::Gate gate) {
+        ran << name;
         // The sale screen's own keys decide for themselves (its F6 voids).
-        const bool abandons = gate == ui::Gate::Abandons || (gate == ui::Gate::Own && ownCommandAllowed(window, name));
-        ran << name + (abandons ? QString() : QStringLiteral(" (not abandoning)"));
+        if (gate != ui::Gate::Abandons && !(gate == ui::Gate::Own && ownCommandAllowed(window, name))) taking << name;
     });
     const auto off = qScopeGuard([] { ui::testing::recordCommands({}); });
     QStringList faults;
@@ -454,13 +456,14 @@ void tst_EveryCommand::everyClosingKeyRunsFromEveryControl()
                     QTest::keyClick(from, Qt::Key_Backspace);
                 }
                 ran.clear();
+                taking.clear();
                 boxes->clear();
                 QTest::keyClick(from, key.key(), key.keyboardModifiers());
                 QApplication::processEvents();
                 ++given;
                 const QString where = name + QLatin1Char(' ') + what + QStringLiteral(" from ") + from->objectName();
-                if (ran.size() != 1 || ran.constFirst().endsWith(QLatin1Char(')')))
-                    faults << where + QStringLiteral(": ran (") + ran.join(QLatin1Char(',')) + QLatin1Char(')');
+                if (ran.size() != 1) faults << where + QStringLiteral(": ran (") + ran.join(QLatin1Char(',')) + QLatin1Char(')');
+                if (!taking.isEmpty()) faults << where + QStringLiteral(": gave a command that takes (") + taking.join(QLatin1Char(',')) + QLatin1Char(')');
                 if (!boxes->boxes.isEmpty()) faults << where + QStringLiteral(": a box: ") + boxes->texts().join(QLatin1Char('|'));
             }
         }
