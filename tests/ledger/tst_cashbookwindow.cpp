@@ -120,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(t.edit("txtDRAmount")->text(), QStringLiteral("0.00"));
         QVERIFY(!t.edit("txtCRAmount")->isReadOnly());
         QVERIFY(!t.combo("cboProcess")->isEnabled());
-        // F3 and F5 in an entry field do nothing.
-        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5})
+        // F3 and F5 in an entry field do nothing; F6, F7 and Esc neither.
+        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_Escape})
             QTest::keyClick(t.edit("txtDetails"), k);
         QVERIFY(t.w.isVisible());
         QVERIFY(e.messages().boxes.isEmpty());
@@ -283,45 +283,6 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts(),
                  (QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions", "Journal posted successfully"}));
         QCOMPARE(t.edit("txtCashBalance")->text(), balance);
-    }
-
-    // A line added by the keys leaves the keys in the date box; from there,
-    // a date half typed there, and from the reference and the payment, F6
-    // and Cancel's letter cancel the journal (the mode may be chosen again)
-    // and F7 and Esc close the window, with no box and nothing saved.
-    void closingKeysAfterALineIsAdded_data()
-    {
-        CashWindow::closingKeyCases();
-        const int none = Qt::NoModifier;
-        QTest::newRow("F7 from the reference") << int(Qt::Key_F7) << none << "txtRef" << "P2" << true;
-        QTest::newRow("F6 from the payment") << int(Qt::Key_F6) << none << "txtCRAmount" << "12x" << false;
-    }
-    void closingKeysAfterALineIsAdded()
-    {
-        Env e;
-        CashWindow t;
-        QVERIFY(QTest::qWaitForWindowActive(&t.w));
-        const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
-        const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
-        t.combo("cboProcess")->setFocus();
-        QTest::keyClick(t.combo("cboProcess"), Qt::Key_Down);
-        QCOMPARE(t.combo("cboProcess")->currentText(), QStringLiteral("Payments"));
-        tab();
-        tab();
-        t.combo("cboJNLTypes")->setCurrentText("GL");
-        tab();
-        type("100-001");
-        tab();
-        type("Wages");
-        tab();
-        type("P1");
-        tab();
-        type("300");
-        tab();
-        t.giveClosingKey(e.messages(), e.db());
-        if (!t.w.isVisible()) return;
-        QVERIFY(t.combo("cboProcess")->isEnabled());
-        QCOMPARE(t.totals(), QStringLiteral("0.00/0.00"));
     }
 
     // The line's date typed by keys over the date the box shows, with

@@ -228,43 +228,6 @@ private Q_SLOTS:
         check(at + "-resized");
     }
 
-    // A line added by the keys leaves the keys in the date box; from there,
-    // a date half typed there, and from the other boxes, F6 and Cancel's
-    // letter cancel the journal and F7 and Esc close the window, with no box
-    // and nothing saved.
-    void closingKeysAfterALineIsAdded_data()
-    {
-        Window::closingKeyCases();
-        const int none = Qt::NoModifier;
-        QTest::newRow("Esc from the type") << int(Qt::Key_Escape) << none << "cboJNLTypes" << QString() << true;
-        QTest::newRow("F7 from the account") << int(Qt::Key_F7) << none << "txtAccountNo" << "100-" << true;
-        QTest::newRow("F6 from the details") << int(Qt::Key_F6) << none << "txtDetails" << QString() << false;
-        QTest::newRow("F6 from the debit") << int(Qt::Key_F6) << none << "txtDRAmount" << "12x" << false;
-        QTest::newRow("Esc from the lines") << int(Qt::Key_Escape) << none << "dgClaims" << QString() << true;
-    }
-    void closingKeysAfterALineIsAdded()
-    {
-        test::JournalEnv e;
-        Window t;
-        QVERIFY(QTest::qWaitForWindowActive(&t.w));
-        QCOMPARE(QApplication::focusWidget(), t.date());
-        const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
-        const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
-        tab();
-        type("G");
-        tab();
-        type("100-001");
-        tab();
-        type("Takings");
-        tab();
-        tab();
-        type("150");
-        tab();
-        tab();
-        t.giveClosingKey(e.messages(), e.db());
-        if (t.w.isVisible()) QVERIFY(t.edit("txtDetails")->text().isEmpty());
-    }
-
     // Save, No to the question, then the list: the preview, Enter reloads
     // with the stored references and the branch in front; F2 posts it.
     void saveListReloadPost()

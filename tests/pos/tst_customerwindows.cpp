@@ -256,17 +256,14 @@ void tst_CustomerWindows::cashCustomerSavesSearchesAndCloses_data()
 {
     QTest::addColumn<bool>("centralised");
     QTest::addColumn<QStringList>("started");
-    QTest::addColumn<int>("closeKey");
-    QTest::newRow("centralised loyalty: the companion with 4") << true << QStringList{"Yonderlink/QelYonderlink.exe 4"} << int(Qt::Key_Escape);
-    QTest::newRow("no centralised loyalty: nothing started") << false << QStringList{} << int(Qt::Key_Escape);
-    QTest::newRow("closed by F7, as its Close says") << true << QStringList{"Yonderlink/QelYonderlink.exe 4"} << int(Qt::Key_F7);
+    QTest::newRow("centralised loyalty: the companion with 4") << true << QStringList{"Yonderlink/QelYonderlink.exe 4"};
+    QTest::newRow("no centralised loyalty: nothing started") << false << QStringList{};
 }
 
 void tst_CustomerWindows::cashCustomerSavesSearchesAndCloses()
 {
     QFETCH(bool, centralised);
     QFETCH(QStringList, started);
-    QFETCH(int, closeKey);
     Windows t;
     db().execute(QStringLiteral("UPDATE SETUP SET CentralizedLoyalty = ?"), {centralised ? 1 : 0});
     forgetBranchSettings();
@@ -304,9 +301,11 @@ void tst_CustomerWindows::cashCustomerSavesSearchesAndCloses()
     QCOMPARE(child<QLineEdit>(w, "txtBarcode")->text(), QString());
     QCOMPARE(child<QLineEdit>(w, "txtInitPoints")->text(), QStringLiteral("25.00"));
 
-    // Esc or F7 closes and tells the companion when loyalty is central.
+    // F7 does nothing; Esc closes and tells the companion when loyalty is central.
+    QTest::keyClick(w->focusWidget(), Qt::Key_F7);
+    QVERIFY(w->isVisible());
     QVERIFY(t.started.isEmpty());
-    QTest::keyClick(w->focusWidget(), Qt::Key(closeKey));
+    QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
     QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmCashCustomer")));
     QCOMPARE(t.started, started);
 }

@@ -36,7 +36,7 @@ void CustomerRecordWindow::addCommands(int x, int y, std::function<void()> save,
                   {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), std::move(save), Qt::Key_F2},
                   {QStringLiteral("Searc&h (F5)"), QStringLiteral("cmdSearch"), std::move(search), Qt::Key_F5},
                   ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel), Qt::Key_F6}),
-                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
+                  ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(x, y, 100, 30, 6);
 }

@@ -67,13 +67,13 @@ frmSMS::frmSMS(QWidget* parent) : FormWindow(QStringLiteral("frmSMS"), QStringLi
     m_progress->setObjectName(QStringLiteral("Progress"));
     m_progress->setGeometry(8, 378, 404, 18);
     m_progress->setVisible(false);
-    // F2 sends and F3 imports whatever the state of their buttons; F6
-    // cancels, as its caption says; Refresh has no key.
+    // F2 sends and F3 imports whatever the state of their buttons; Cancel
+    // and Refresh have no key (their captions name keys the window ignores).
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Send (F2)"), QStringLiteral("smsSend"), [this] { send(); }, Qt::Key_F2, true},
         {QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), [this] { chooseImportFile(); }, Qt::Key_F3, true},
         {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdRefresh"), [this] { refresh(); }},
-        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }}),
         ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7}),
     });
     m_commands->place(8, 406, 96, 28, 6);

@@ -45,6 +45,9 @@ JournalPickers registryPickers()
 JournalWindow::JournalWindow(const QString& name, const QString& caption, JournalPickers pickers, const Shape& shape, QWidget* parent)
     : CaptureWindow(name, caption, parent), m_pickers(std::move(pickers)), m_shape(shape)
 {
+    // F6, F7 and Esc do nothing in the entry fields; Enter moves on.
+    keys()->setCloseOnF7Esc(false);
+
     txtClaimLine = ui::namedEdit(this, QStringLiteral("txtClaimLine"));
     ui::lockBox(txtClaimLine);
     // The line's date, typed as every date box takes one.
@@ -114,8 +117,8 @@ void JournalWindow::addJournalKeys(std::function<void()> save, std::function<voi
     m_commands = addKeys({{QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), std::move(save)},
                           {QStringLiteral("&Post (F3)"), QStringLiteral("cmdPost"), [this] { post(); }},
                           {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { showUnposted(); }},
-                          ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel), Qt::Key_F6}),
-                          ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7})},
+                          ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), std::move(cancel)}),
+                          ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }})},
                          nullptr, QSize(110, 30));
 }
 

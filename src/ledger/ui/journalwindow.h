@@ -80,8 +80,7 @@ protected:
     virtual void openPreview(qint64 journal) = 0;
 
     // The keys at the window's foot, alike in both: Save, Post, Search (the
-    // unposted list), Cancel and Close (m_commands). F6 cancels and F7, as
-    // Esc, closes from every box of the window, as their captions say.
+    // unposted list), Cancel and Close (m_commands).
     void addJournalKeys(std::function<void()> save, std::function<void()> cancel);
     // F2 in these boxes posts; called once the window has made its own boxes.
     void postOnF2(std::initializer_list<QWidget*> boxes);

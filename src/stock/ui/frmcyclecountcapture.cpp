@@ -102,7 +102,7 @@ frmCycleCountCapture::frmCycleCountCapture(QWidget* parent) : FormWindow(QString
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
-                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+                  ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }}),
                   ui::abandoning({QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(200, 384, 100, 40, 12);

@@ -148,7 +148,7 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
         {QStringLiteral("&Verify (F3)"), QStringLiteral("CmdVerify"), [this] { verify(); }, Qt::Key_F3},
-        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6}),
+        ui::abandoning({QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }}),
         ui::abandoning({QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }}),
     });
     m_commands->place(232, 480, 96, 27, 4);
