@@ -374,12 +374,7 @@ private Q_SLOTS:
         enterLine(w, 4, QStringLiteral("Acme Cleaning"), QStringLiteral("Rent"), QStringLiteral("June"), QStringLiteral("1500"));
         enterLine(w, 5, QStringLiteral("O'Neill Power"), QStringLiteral("Water"), QString(), QStringLiteral("9.00"), false);
         e.messages().clear();
-        const auto give = [&] {
-            if (how == QLatin1String("F2")) QTest::keyClick(box(w, "txtAmountPaid"), Qt::Key_F2);
-            else if (how == QLatin1String("Alt+S")) QTest::keyClick(box(w, "txtAmountPaid"), Qt::Key_S, Qt::AltModifier);
-            else QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
-            QApplication::processEvents();
-        };
+        const auto give = [&] { test::giveFrom(box(w, "txtAmountPaid"), control<QPushButton>(*w, "cmdSave"), how); };
         give();
         QCOMPARE(e.messages().texts(), QStringList{"Specify the reason for payment"});
         QCOMPARE(QApplication::focusWidget(), box(w, "txtDescription"));

@@ -299,12 +299,7 @@ private Q_SLOTS:
         value->setFocus();
         QTest::keyClicks(value, "1x");
         f.env.messages().clear();
-        const auto give = [&] {
-            if (how == QLatin1String("F2")) QTest::keyClick(value, Qt::Key_F2);
-            else if (how == QLatin1String("Alt+S")) QTest::keyClick(value, Qt::Key_S, Qt::AltModifier);
-            else QTest::mouseClick(control<QPushButton>(w, "cmdSave"), Qt::LeftButton);
-            QApplication::processEvents();
-        };
+        const auto give = [&] { test::giveFrom(value, control<QPushButton>(w, "cmdSave"), how); };
         give();
         give();
         QCOMPARE(f.env.messages().texts(), QStringList{"The value must be numeric"});
