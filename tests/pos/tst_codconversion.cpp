@@ -65,13 +65,15 @@ struct Env : cod::Shop {
                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
         return out;
     }
-    // What the debtor's own ledger account holds (debits less credits).
-    Money debtorLedger() const
+    // What a ledger account holds (debits less credits).
+    Money ledgerNet(int account) const
     {
         return Money::fromVariant(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
                                                              "WHERE ACCOUNTID = ?"),
-                                              {int(shop::GlDebtors)}));
+                                              {account}));
     }
+    // What the debtor's own ledger account holds.
+    Money debtorLedger() const { return ledgerNet(shop::GlDebtors); }
     ConversionForm form(const char* account = "a100", qint64 no = kSale)
     {
         ConversionForm f;
@@ -238,17 +240,12 @@ void tst_CodConversion::theLedgerFollowsTheLines()
         QCOMPARE(e.ledgerRows(), sold);
         return;
     }
-    const auto net = [&e](int account) {
-        return Money::fromVariant(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
-                                                               "WHERE ACCOUNTID = ?"),
-                                                {account}));
-    };
     // VAT within 57.00 is 7.43 and within 23.00 3.00.
-    QCOMPARE(net(shop::GlDebtors), m("80"));
-    QCOMPARE(net(shop::GlSales), -m("69.57"));
-    QCOMPARE(net(shop::GlVat), -m("10.43"));
-    QCOMPARE(net(shop::GlCogs), m("48"));
-    QCOMPARE(net(shop::GlStock), -m("48"));
+    QCOMPARE(e.ledgerNet(shop::GlDebtors), m("80"));
+    QCOMPARE(e.ledgerNet(shop::GlSales), -m("69.57"));
+    QCOMPARE(e.ledgerNet(shop::GlVat), -m("10.43"));
+    QCOMPARE(e.ledgerNet(shop::GlCogs), m("48"));
+    QCOMPARE(e.ledgerNet(shop::GlStock), -m("48"));
     QCOMPARE(Money::fromVariant(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM ACC_GLTRANSACTIONS"))), Money());
     // What the sale posted is taken back under its reference, as the
     // conversion's first journal.
