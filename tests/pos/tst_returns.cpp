@@ -132,6 +132,17 @@ struct Env {
                               {transNo, account}));
     }
     int count(const QString& sql, const QVariantList& binds = {}) const { return db().scalar(sql, binds).toInt(); }
+    // The return types' journal setups: taken away, and one row put back.
+    void clearReturnSetups()
+    {
+        db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE IN (?, ?, ?)"),
+                     {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)});
+    }
+    void setupRow(int type, int account, int costType, const char* side)
+    {
+        db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)"),
+                     {type, account, costType, QString::fromLatin1(side)});
+    }
     // Everything a return writes, counted, to show that nothing was written.
     QList<qint64> footprint() const
     {
@@ -411,11 +422,9 @@ void tst_Returns::creditNoteByTheReturnsOwnType()
     // Each return type names a setup row of its own; the kind's own type
     // keeps one (the refund taken off the sales) or none.
     const int own = kind == QLatin1String("cash") ? rt::PosReturn : kind == QLatin1String("account") ? rt::AccountReturn : rt::LaybyReturn;
-    e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE IN (?, ?, ?)"), {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)});
+    e.clearReturnSetups();
     for (const int type : {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)})
-        if (type != own || setup)
-            e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, 5, 'DR', 1)"),
-                           {type, type == own ? int(rt::GlReturns) : int(shop::GlVat)});
+        if (type != own || setup) e.setupRow(type, type == own ? int(rt::GlReturns) : int(shop::GlVat), 5, "DR");
     QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
     if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
     const ReturnResult r = e.process();
@@ -454,20 +463,16 @@ void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore()
     QFETCH(QString, vatBack);
     Env e;
     const int laybyControl = rt::GlReturns;
-    const auto setup = [&](int type, int account, int costType, const char* side) {
-        e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)"),
-                       {type, account, costType, QString::fromLatin1(side)});
-    };
-    e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE IN (?, ?, ?)"), {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)});
+    e.clearReturnSetups();
     for (const int type : {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)}) {
-        setup(type, shop::GlSales, 5, "DR");
-        setup(type, shop::GlSales, 3, "CR");
-        setup(type, shop::GlVat, 3, "DR");
-        setup(type, shop::GlStock, 1, "DR");
-        setup(type, shop::GlCogs, 1, "CR");
+        e.setupRow(type, shop::GlSales, 5, "DR");
+        e.setupRow(type, shop::GlSales, 3, "CR");
+        e.setupRow(type, shop::GlVat, 3, "DR");
+        e.setupRow(type, shop::GlStock, 1, "DR");
+        e.setupRow(type, shop::GlCogs, 1, "CR");
     }
-    setup(rt::LaybyReturn, laybyControl, 5, "CR");
-    setup(shop::LaybySale, laybyControl, 6, "DR");
+    e.setupRow(rt::LaybyReturn, laybyControl, 5, "CR");
+    e.setupRow(shop::LaybySale, laybyControl, 6, "DR");
     e.db().execute(QStringLiteral("UPDATE PRODUCTS SET TAXCODE = 2 WHERE PRODUCTCODE = 102"));
     // Every ledger account's balance (debits less credits) as "account:balance",
     // those at 0 left out; the VAT account's.
