@@ -170,6 +170,23 @@ class TstDemoLedger : public QObject {
         s.party.glDebtorAccountId = db().scalar(QStringLiteral("SELECT GLACCOUNTID FROM DEBTORS WHERE ACCOUNTID = ?"), {s.party.accountId}).toInt();
         s.tendered = QStringLiteral("0");
     }
+    // A payment of 20.00 in cash into a debtor's account.
+    pos::SaleState accountPayment(const char* accountNo)
+    {
+        pos::SaleState pay = saleOf({}, "Cash");
+        onAccount(pay, accountNo);
+        pay.accAmountPaid = QStringLiteral("20.00");
+        pay.tendered = QStringLiteral("20.00");
+        return pay;
+    }
+    // A cash-on-delivery sale of these lines, nothing tendered.
+    pos::SaleState deliveryOf(const QList<pos::SaleLine>& lines)
+    {
+        pos::SaleState cod = saleOf(lines, "COD OUT");
+        cod.tendered = QStringLiteral("0");
+        cod.delivery = pos::DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Alice"), QStringLiteral("555 1001")};
+        return cod;
+    }
     // A return of a sale's lines, whole.
     pos::ReturnJob returnOf(qint64 saleTransNo, const QList<pos::SaleLine>& lines, pos::ReturnKind kind)
     {
@@ -189,6 +206,21 @@ class TstDemoLedger : public QObject {
             j.lines << l;
         }
         return j;
+    }
+    // A return, whole, of a sale made on an account.
+    pos::ReturnJob accountReturnOf(qint64 saleTransNo, const QList<pos::SaleLine>& lines, const pos::SaleState& sale)
+    {
+        pos::ReturnJob j = returnOf(saleTransNo, lines, pos::ReturnKind::Account);
+        j.accountId = sale.party.accountId;
+        j.accountNo = sale.party.accountNo;
+        j.glDebtorAccountId = sale.party.glDebtorAccountId;
+        return j;
+    }
+    // A creditor journal of 9.00 of the named type on a stock line's supplier.
+    bool creditorJournal(const char* name, const Stocked& s, const QDateTime& now)
+    {
+        return std::holds_alternative<creditors::JournalStored>(creditors::CreditorJournals::store(
+            db(), creditors::JournalInput{Money(9), s.supplierCode, QString::fromLatin1(name)}, creditors::Clerk{1, 1, branch}, now));
     }
 
     // A delivery of five packs of a stock line from its supplier.
@@ -349,24 +381,12 @@ private Q_SLOTS:
             pos::writeAccountPayment(db(), pay);
             check(QStringLiteral("a lay-by payment"));
         }
-        {
-            pos::SaleState pay = saleOf({}, "Cash");
-            onAccount(pay, "ACC002");
-            pay.accAmountPaid = QStringLiteral("20.00");
-            pay.tendered = QStringLiteral("20.00");
-            pos::writeAccountPayment(db(), pay);
-            check(QStringLiteral("an account payment"));
-        }
+        pos::writeAccountPayment(db(), accountPayment("ACC002"));
+        check(QStringLiteral("an account payment"));
         pos::writeReturn(db(), returnOf(cashSale, basket, pos::ReturnKind::Cash));
         check(QStringLiteral("a cash return"));
-        {
-            pos::ReturnJob j = returnOf(onAccountSale, basket, pos::ReturnKind::Account);
-            j.accountId = accountSale.party.accountId;
-            j.accountNo = accountSale.party.accountNo;
-            j.glDebtorAccountId = accountSale.party.glDebtorAccountId;
-            pos::writeReturn(db(), j);
-            check(QStringLiteral("a return on account"));
-        }
+        pos::writeReturn(db(), accountReturnOf(onAccountSale, basket, accountSale));
+        check(QStringLiteral("a return on account"));
         {
             pos::ReturnJob j = returnOf(laybySale, basket.mid(1), pos::ReturnKind::Layby);
             j.lines.first().returnOfLine = 2;
@@ -402,12 +422,7 @@ private Q_SLOTS:
 
         // Deliveries: one paid in cash, one put on an account.
         QList<qint64> deliveries;
-        for (int i = 0; i < 2; ++i) {
-            pos::SaleState cod = saleOf(basket, "COD OUT");
-            cod.tendered = QStringLiteral("0");
-            cod.delivery = pos::DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Alice"), QStringLiteral("555 1001")};
-            deliveries << sell(QStringLiteral("a cash-on-delivery sale"), cod);
-        }
+        for (int i = 0; i < 2; ++i) deliveries << sell(QStringLiteral("a cash-on-delivery sale"), deliveryOf(basket));
         {
             const auto d = pos::CashOnDelivery::find(db(), deliveries[0]);
             QVERIFY(d);
@@ -493,8 +508,7 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<creditors::PaymentStored>(creditors::CreditorPayments::store(db(), creditors::PaymentInput{Money(40), supplier}, buyer, now)));
         check(QStringLiteral("a creditor payment"));
         for (const char* name : {"CREDITOR DEBIT JOURNAL", "CREDITOR CREDIT JOURNAL"}) {
-            QVERIFY(std::holds_alternative<creditors::JournalStored>(
-                creditors::CreditorJournals::store(db(), creditors::JournalInput{Money(9), supplier, QString::fromLatin1(name)}, buyer, now)));
+            QVERIFY(creditorJournal(name, stocked[0], now));
             check(QString::fromLatin1(name));
         }
 
@@ -631,11 +645,6 @@ private Q_SLOTS:
             QVERIFY(db().exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}));
             db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType});
         };
-        const auto creditorJournal = [&](const char* name) {
-            withoutSetup(type(name));
-            return std::holds_alternative<creditors::JournalStored>(creditors::CreditorJournals::store(
-                db(), creditors::JournalInput{Money(9), stocked[0].supplierCode, QString::fromLatin1(name)}, creditors::Clerk{1, 1, branch}, now));
-        };
         pos::SaleState accountSale = saleOf(basket, "Cash");
         onAccount(accountSale, "ACC001");
 
@@ -650,11 +659,13 @@ private Q_SLOTS:
             before = ledgerRows();
             written = returnToSupplier(stocked[0], now);
         } else if (document == QLatin1String("creditor debit journal")) {
+            withoutSetup(type("CREDITOR DEBIT JOURNAL"));
             before = ledgerRows();
-            written = creditorJournal("CREDITOR DEBIT JOURNAL");
+            written = creditorJournal("CREDITOR DEBIT JOURNAL", stocked[0], now);
         } else if (document == QLatin1String("creditor credit journal")) {
+            withoutSetup(type("CREDITOR CREDIT JOURNAL"));
             before = ledgerRows();
-            written = creditorJournal("CREDITOR CREDIT JOURNAL");
+            written = creditorJournal("CREDITOR CREDIT JOURNAL", stocked[0], now);
         } else if (document == QLatin1String("medical-aid remittance")) {
             // Rudo's script, which the medical aid pays whole, in part.
             const auto society = pharmacy::findRemittanceAccount(db(), QStringLiteral("MED001"));
@@ -688,26 +699,17 @@ private Q_SLOTS:
             written = pos::writeSale(db(), accountSale, basket).transNo != 0;
         } else if (document == QLatin1String("account payment")) {
             withoutSetup(type("ACCOUNT PAYMENT"));
-            pos::SaleState pay = saleOf({}, "Cash");
-            onAccount(pay, "ACC002");
-            pay.accAmountPaid = QStringLiteral("20.00");
-            pay.tendered = QStringLiteral("20.00");
+            const pos::SaleState pay = accountPayment("ACC002");
             before = ledgerRows();
             written = pos::writeAccountPayment(db(), pay).transNo != 0;
         } else if (document == QLatin1String("return on account")) {
             const qint64 sale = pos::writeSale(db(), accountSale, basket).transNo;
             withoutSetup(type("ACCOUNT RETURN"));
-            pos::ReturnJob j = returnOf(sale, basket, pos::ReturnKind::Account);
-            j.accountId = accountSale.party.accountId;
-            j.accountNo = accountSale.party.accountNo;
-            j.glDebtorAccountId = accountSale.party.glDebtorAccountId;
+            const pos::ReturnJob j = accountReturnOf(sale, basket, accountSale);
             before = ledgerRows();
             written = pos::writeReturn(db(), j).transNo != 0;
         } else {
-            pos::SaleState cod = saleOf(basket, "COD OUT");
-            cod.tendered = QStringLiteral("0");
-            cod.delivery = pos::DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Alice"), QStringLiteral("555 1001")};
-            const qint64 delivery = pos::writeSale(db(), cod, basket).transNo;
+            const qint64 delivery = pos::writeSale(db(), deliveryOf(basket), basket).transNo;
             const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC003"));
             QVERIFY(account);
             withoutSetup(pos::accountSaleType(db()));
