@@ -8,7 +8,6 @@
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
-#include <QHash>
 #include <QSqlQueryModel>
 
 namespace qm::creditors {
@@ -104,12 +103,7 @@ std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConne
             // every listing counts them, goes with them: off the source's
             // balance, onto the target's.
             LedgerCorrection c{int(moved.size()), Money()};
-            QHash<int, int> categories;
-            for (const pos::SupplierRow& r : moved) {
-                if (!categories.contains(r.tranType))
-                    categories.insert(r.tranType, db.scalar(QStringLiteral("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = ?"), {r.tranType}).toInt());
-                c.amount -= catalogue::owedChange(categories.value(r.tranType), r.lineTotal, r.accPayment);
-            }
+            for (const pos::SupplierRow& r : moved) c.amount -= catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
             if (!c.amount.isZero()) {
                 const bool fromFirst = fromSupplier < toSupplier;
                 const int first = fromFirst ? fromSupplier : toSupplier;

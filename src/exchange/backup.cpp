@@ -47,7 +47,7 @@ QString makePartFile(const QString& path, RunFiles& files)
 // The whole copy takes the target's name (replacing last week's at once).
 void putInPlace(const QString& part, const QString& path)
 {
-    QFile::setPermissions(part, kOwnerOnly);
+    keepToOwner(part);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
         throw AppError::pathFileAccess();

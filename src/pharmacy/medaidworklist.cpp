@@ -37,8 +37,7 @@ QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
         // adds to the balance, so every window that adds the rows agrees with
         // it. A line whose part is nothing is not charged; one below 0 (a
         // shortfall above the line's price) comes off its script's charge.
-        const auto orNone = [&](int column) { return q.value(column).isNull() ? std::nullopt : std::optional(Money::fromVariant(q.value(column))); };
-        l.shortfallAmt = linePart(ScriptMoney::MedicalAid, orNone(11), orNone(13));
+        l.shortfallAmt = linePart(ScriptMoney::MedicalAid, q.value(11), q.value(13));
         if (l.shortfallAmt.isZero()) continue;
         const Money part = Money::fromVariant(q.value(7));
         const Money selling = Money::fromVariant(q.value(11));

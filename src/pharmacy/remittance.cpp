@@ -159,12 +159,7 @@ void addClaimLine(std::optional<ScriptClaim>& out, ClaimSums& sums, const QSqlQu
     // for a line not dispensed or without its shortfall on file, which no
     // one was charged for. The awards (on the script's first line) come off
     // the claim whatever its line.
-    if (q.value(at + 11).toInt() == 1) {
-        const auto orNone = [&](int column) {
-            return q.value(column).isNull() ? std::nullopt : std::optional(Money::fromVariant(q.value(column)));
-        };
-        sums.parts += linePart(ScriptMoney::MedicalAid, orNone(at + 1), orNone(at + 2));
-    }
+    if (q.value(at + 11).toInt() == 1) sums.parts += linePart(ScriptMoney::MedicalAid, q.value(at + 1), q.value(at + 2));
     sums.awards += award;
     if (selling != shortfall && !award.isZero()) out->prevAwards = award;
     else if (selling == shortfall) out->prevAwards += award;

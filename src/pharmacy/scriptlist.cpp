@@ -121,7 +121,6 @@ QString keysSql(const Dialect& d, ScriptMoney kind)
 namespace {
 
 std::optional<Money> moneyOrNone(const RowReader& r, int column) { return r.isNull(column) ? std::nullopt : std::optional(r.money(column)); }
-std::optional<Money> moneyOrNone(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(Money::fromVariant(v)); }
 
 QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
@@ -317,7 +316,7 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
     for (const FineGroup& g : fine) {
         Money toTheCent;
         QSqlQuery lines = db.exec(fineGroupSql(kind), g.keys);
-        while (lines.next()) toTheCent += linePart(kind, moneyOrNone(lines.value(0)), moneyOrNone(lines.value(1)));
+        while (lines.next()) toTheCent += linePart(kind, lines.value(0), lines.value(1));
         rows[g.row].amount += toTheCent - g.sum;
     }
     rows.removeIf([](const DueScript& r) { return scriptOwes(r.amount).isZero(); });
@@ -367,7 +366,7 @@ bool HasUnprocessedScripts(DbConnection& db)
         }
         any = true;
         script = q.value(0).toInt();
-        sum += linePart(ScriptMoney::MedicalAid, moneyOrNone(q.value(1)), moneyOrNone(q.value(2)));
+        sum += linePart(ScriptMoney::MedicalAid, q.value(1), q.value(2));
     }
     return any && sum > Money();
 }

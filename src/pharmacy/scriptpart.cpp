@@ -21,6 +21,12 @@ Money linePart(ScriptMoney kind, const std::optional<Money>& sellingPrice, const
     return linePart(kind, sellingPrice.value_or(Money()), *shortfall);
 }
 
+Money linePart(ScriptMoney kind, const QVariant& sellingPrice, const QVariant& shortfall)
+{
+    const auto orNone = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(Money::fromVariant(v)); };
+    return linePart(kind, orNone(sellingPrice), orNone(shortfall));
+}
+
 Money scriptOwes(Money partsAdded) { return partsAdded > Money() ? partsAdded : Money(); }
 
 }  // namespace qm::pharmacy

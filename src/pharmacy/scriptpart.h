@@ -20,6 +20,8 @@
 
 #include "core/money.h"
 
+#include <QVariant>
+
 #include <optional>
 
 namespace qm::pharmacy {
@@ -40,6 +42,8 @@ Money linePart(ScriptMoney kind, Money sellingPrice, Money shortfall);
 // its shortfall has no part on either side, one without its price none for
 // the medical aid (a sum of the parts leaves it out).
 Money linePart(ScriptMoney kind, const std::optional<Money>& sellingPrice, const std::optional<Money>& shortfall);
+// The same from the columns' values as a statement gives them, Null as none.
+Money linePart(ScriptMoney kind, const QVariant& sellingPrice, const QVariant& shortfall);
 // What a script owes on one side: its lines' parts added, or nothing when
 // they come to 0 or less.
 Money scriptOwes(Money partsAdded);

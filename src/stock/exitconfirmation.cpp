@@ -9,7 +9,6 @@
 #include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -198,12 +197,7 @@ std::variant<DisConfirmedExit, ExitRefusal> DisConfirmStockExit(DbConnection& db
             // What the save moved on what its suppliers are owed (a purchase
             // return lowered it) given back, each supplier once, in code order.
             std::map<int, Money> owed;
-            QHash<int, int> categories;
-            for (const pos::SupplierRow& r : rejected.supplierRows) {
-                if (!categories.contains(r.tranType))
-                    categories.insert(r.tranType, db.scalar(QStringLiteral("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = ?"), {r.tranType}).toInt());
-                owed[r.supplierCode] += catalogue::owedChange(categories.value(r.tranType), r.lineTotal, r.accPayment);
-            }
+            for (const pos::SupplierRow& r : rejected.supplierRows) owed[r.supplierCode] += catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
             for (const auto& [supplier, change] : owed)
                 if (!change.isZero()) catalogue::changeCreditorBalance(db, supplier, Money() - change);
             // The journal its save posted, reversed: every ledger row of the

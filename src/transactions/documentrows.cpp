@@ -181,6 +181,20 @@ int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, i
 
 namespace {
 
+// A supplier row's columns, its type's category read with it (the type's
+// row is not locked with the document's).
+const QString kSupplierRowColumns = QStringLiteral(
+    "TRANTYPE, ACC_PAYMENT, LINETOTAL, SUPPLIERCODE, (SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE)");
+
+QList<SupplierRow> supplierRows(QSqlQuery& q)
+{
+    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
+    QList<SupplierRow> rows;
+    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2)), q.value(3).toInt(), q.value(4).toInt()});
+    q.finish();
+    return rows;
+}
+
 // The document's rows on one supplier (of one type, when given), locked.
 QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int supplierCode, std::optional<int> tranType)
 {
@@ -190,12 +204,8 @@ QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int suppli
         where += QStringLiteral(" AND TRANTYPE = ?");
         binds << *tranType;
     }
-    QSqlQuery q =
-        db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, ACC_PAYMENT, LINETOTAL"), QStringLiteral("TRANSACTIONS"), where), binds);
-    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
-    QList<SupplierRow> rows;
-    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2))});
-    return rows;
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(kSupplierRowColumns, QStringLiteral("TRANSACTIONS"), where), binds);
+    return supplierRows(q);
 }
 
 }  // namespace
@@ -241,12 +251,10 @@ RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId)
     out.marked = markStockExitDecided(db, transNo, userId, false);
     if (out.marked == 0) return out;
     // The rows are held by the mark: read them as they stood, then clear what they counted.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, ACC_PAYMENT, LINETOTAL, SUPPLIERCODE FROM TRANSACTIONS "
-                                         "WHERE TRANSNO = ? AND SUPPLIERCODE <> 0 ORDER BY TRANSLINENO"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + kSupplierRowColumns +
+                              QStringLiteral(" FROM TRANSACTIONS WHERE TRANSNO = ? AND SUPPLIERCODE <> 0 ORDER BY TRANSLINENO"),
                           {transNo});
-    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
-    while (q.next()) out.supplierRows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2)), q.value(3).toInt()});
-    q.finish();
+    out.supplierRows = supplierRows(q);
     if (!out.supplierRows.isEmpty())
         db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACC_PAYMENT = 0, LINETOTAL = 0 WHERE TRANSNO = ? AND SUPPLIERCODE <> 0"), {transNo});
     tx.commit();

@@ -146,6 +146,7 @@ struct SupplierRow {
     Money accPayment;  // ACC_PAYMENT, 0 when empty
     Money lineTotal;   // LINETOTAL, 0 when empty
     int supplierCode = 0;
+    int category = 0;  // its type's CATEGORYID, 0 when the type names none
 };
 
 // A waiting stock exit rejected by a second person: DISCONFIRMEDBY set to the
