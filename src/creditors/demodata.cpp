@@ -6,15 +6,14 @@
 #include "creditors/creditorpayments.h"
 #include "creditors/expensejournal.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/demodata.h"
 #include "ledger/journalsetup.h"
 
 namespace qm::creditors {
 
 namespace {
 
-constexpr int kCurrentAssets = 2;
-constexpr int kCurrentLiabilities = 3;
-constexpr int kIncome = 1;
+using namespace ledger::demotypes;
 
 // The demo supplier a number of places down the name order.
 std::optional<int> demoSupplier(DbConnection& db, int place)

@@ -17,11 +17,6 @@ namespace {
 const QString kCaptureError = QStringLiteral("Journal Capture Error");
 const QString kJournalsTitle = QStringLiteral("Debtor Journals");
 
-PostingRefusal journalAccountMissing()
-{
-    return {QStringLiteral("Select Debtor's Account"), kCaptureError, MsgIcon::Warning, PostingField::AccountNo};
-}
-
 PostingRefusal journalTypeMissing()
 {
     return {QStringLiteral("Tender Type Not Found"), kCaptureError, MsgIcon::Warning, PostingField::TransType};
@@ -29,7 +24,10 @@ PostingRefusal journalTypeMissing()
 
 }  // namespace
 
-PostingRefusal DebtorJournals::accountMissing() { return journalAccountMissing(); }
+PostingRefusal DebtorJournals::accountMissing()
+{
+    return {QStringLiteral("Select Debtor's Account"), kCaptureError, MsgIcon::Warning, PostingField::AccountNo};
+}
 
 bool DebtorJournals::isDebitCategory(int categoryId) { return categoryId == 1 || categoryId == reference::kDebtorChargeCategory; }
 
@@ -58,7 +56,7 @@ std::variant<JournalInput, PostingRefusal> DebtorJournals::parse(const JournalFo
     in.amount = *amount;
     const bool accountShown = !form.surname.isEmpty() && !form.accountNo.isEmpty() && form.accountId > 0;
     if (*amount > Money()) {
-        if (!accountShown) return journalAccountMissing();
+        if (!accountShown) return accountMissing();
     } else {
         msgBox(QStringLiteral("Your are effecting a negative journal into the account.\rAuthorise the journal"), kJournalsTitle,
                MsgIcon::Warning);
@@ -68,7 +66,7 @@ std::variant<JournalInput, PostingRefusal> DebtorJournals::parse(const JournalFo
                                   PostingField::Amount};
         in.authorisedBy = a->by;
         // Authorised or not, a journal belongs on an account.
-        if (!accountShown) return journalAccountMissing();
+        if (!accountShown) return accountMissing();
     }
     if (!form.tranType) return journalTypeMissing();
     in.accountId = form.accountId;
@@ -90,7 +88,7 @@ std::variant<JournalStored, PostingRefusal> DebtorJournals::store(DbConnection& 
             stored.debit = isDebitCategory(*category);
             // Lock order: the balance, then the counters.
             if (!changeBalance(db, journal.accountId, stored.debit ? journal.amount : Money() - journal.amount))
-                throw PostingRefused{journalAccountMissing()};
+                throw PostingRefused{accountMissing()};
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
             stored.docNo = numbers.at(0);
             stored.transNo = numbers.at(1);

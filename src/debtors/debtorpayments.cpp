@@ -17,11 +17,6 @@ namespace {
 const QString kPaymentError = QStringLiteral("Debtor Payment Error");
 const QString kPaymentsTitle = QStringLiteral("Debtor Payments");
 
-PostingRefusal paymentAccountMissing()
-{
-    return {QStringLiteral("Select Debtor's Account"), kPaymentError, MsgIcon::Warning, PostingField::AccountNo};
-}
-
 PostingRefusal paymentTypeMissing()
 {
     return {QStringLiteral("Tender Type Not Found"), QStringLiteral("Account Payments"), MsgIcon::Warning, PostingField::None};
@@ -29,7 +24,10 @@ PostingRefusal paymentTypeMissing()
 
 }  // namespace
 
-PostingRefusal DebtorPayments::accountMissing() { return paymentAccountMissing(); }
+PostingRefusal DebtorPayments::accountMissing()
+{
+    return {QStringLiteral("Select Debtor's Account"), kPaymentError, MsgIcon::Warning, PostingField::AccountNo};
+}
 
 std::variant<PaymentInput, PostingRefusal> DebtorPayments::parse(const PaymentForm& form, const AskAdministrator& ask)
 {
@@ -37,7 +35,7 @@ std::variant<PaymentInput, PostingRefusal> DebtorPayments::parse(const PaymentFo
     if (!amount) return PostingRefusal{QStringLiteral("Amount must be numeric"), kPaymentError, MsgIcon::Warning, PostingField::Amount};
     const bool accountShown = !form.surname.isEmpty() && !form.accountNo.isEmpty() && form.accountId > 0;
     if (*amount > Money()) {
-        if (!accountShown) return paymentAccountMissing();
+        if (!accountShown) return accountMissing();
     } else {
         msgBox(QStringLiteral("Your are effecting a negative payment into the account.\nAuthorise your payment"), kPaymentsTitle,
                MsgIcon::Warning);
@@ -45,7 +43,7 @@ std::variant<PaymentInput, PostingRefusal> DebtorPayments::parse(const PaymentFo
         if (!a || !a->admin)
             return PostingRefusal{QStringLiteral("Amount must be more than zero"), kPaymentError, MsgIcon::Warning, PostingField::Amount};
         // Authorised or not, a payment is paid into an account.
-        if (!accountShown) return paymentAccountMissing();
+        if (!accountShown) return accountMissing();
     }
     return PaymentInput{*amount, form.accountId, form.chequeNo};
 }
@@ -65,7 +63,7 @@ std::variant<PaymentStored, PostingRefusal> DebtorPayments::store(DbConnection& 
             stored.tenderType = *tender;
             stored.tranType = *type;
             // Lock order: the balance, then the counters.
-            if (!changeBalance(db, payment.accountId, Money() - payment.amount)) throw PostingRefused{paymentAccountMissing()};
+            if (!changeBalance(db, payment.accountId, Money() - payment.amount)) throw PostingRefused{accountMissing()};
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
             stored.paymentNo = numbers.at(0);
             stored.transNo = numbers.at(1);

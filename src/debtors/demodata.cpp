@@ -7,6 +7,7 @@
 #include "debtors/debtorpayments.h"
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/demodata.h"
 #include "ledger/journalsetup.h"
 
 #include <array>
@@ -38,9 +39,7 @@ const DemoAccount kAccounts[] = {
     {"ACC006", 3, "", "Seaside", "Clinic", "40 Beach Front", "Seaside", "Harbour City", "555 1006", "accounts@example.com", 20000},
 };
 
-constexpr int kCurrentAssets = 2;
-constexpr int kCurrentLiabilities = 3;
-constexpr int kIncome = 1;
+using namespace ledger::demotypes;
 // The demo is set up before anyone logs in: its rows carry no user.
 constexpr int kDemoUser = 0;
 

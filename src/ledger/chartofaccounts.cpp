@@ -214,17 +214,9 @@ SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
     if (opening > Money() && f.cashBook && FindOpeningBalanceEntry(db, id)) {
         const qint64 journal = NextJournalID(db);
         const QDate today = Clock::today();
-        GLRow own;
-        own.branchNo = localBranchNumber();
-        own.journalId = journal;
-        own.lineNo = 2;
-        own.transNo = 0;
-        own.transDate = today;
-        own.periodId = today.month();
-        own.accountId = id;
-        own.details = QStringLiteral("Opening Balance");
-        own.ref = QStringLiteral("New Acc");
-        own.debit = opening;
+        GLRow own = ownAccountRow(localBranchNumber(), journal, id, 0, today, today.month(), QStringLiteral("Opening Balance"),
+                                  QStringLiteral("New Acc"), opening, Money());
+        own.lineNo = 2;  // the line the opening balance has always been written on
         own.exchangeRate = rate;
         WriteGLTransaction(db, own);
         out.journalId = journal;

@@ -16,8 +16,7 @@ namespace qm::ledger {
 
 namespace {
 
-constexpr int kCurrentAssets = 2;
-constexpr int kCurrentLiabilities = 3;
+using namespace demotypes;
 
 JournalLine demoLine(DbConnection& db, qint64 account, const QString& accountNo, const QString& details, const char* debit,
                      const char* credit)
@@ -42,11 +41,11 @@ void addDemoCashBook(DbConnection& db, const JournalWriter& who, int bank, int r
 // to be posted.
 void addDemoJournals(DbConnection& db)
 {
-    insertAccount(db, QStringLiteral("4000"), QStringLiteral("001"), 1, QStringLiteral("Shop Sales"), false);
+    insertAccount(db, QStringLiteral("4000"), QStringLiteral("001"), kIncome, QStringLiteral("Shop Sales"), false);
     CreateMainAccount(db, QStringLiteral("1200"), kCurrentAssets, QStringLiteral("Bank"));
     const int bank = insertAccount(db, QStringLiteral("1200"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("Bank Current Account"), false);
-    const int rent = insertAccount(db, QStringLiteral("6000"), QStringLiteral("001"), 4, QStringLiteral("Rent"), false);
-    const int power = insertAccount(db, QStringLiteral("6000"), QStringLiteral("002"), 4, QStringLiteral("Electricity"), false);
+    const int rent = insertAccount(db, QStringLiteral("6000"), QStringLiteral("001"), kExpenses, QStringLiteral("Rent"), false);
+    const int power = insertAccount(db, QStringLiteral("6000"), QStringLiteral("002"), kExpenses, QStringLiteral("Electricity"), false);
     const QVariant local = db.scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE LOCAL <> 0"));
     const JournalWriter who{1, local.isNull() ? 1 : local.toInt()};
 
@@ -117,7 +116,7 @@ void addDemoPostings(DbConnection& db, const JournalWriter& who)
 {
     CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("Stock"));
     const int stock = insertAccount(db, QStringLiteral("1400"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("Stock on Hand"), false);
-    const int cost = insertAccount(db, QStringLiteral("5000"), QStringLiteral("001"), 11, QStringLiteral("Cost of Goods Sold"), false);
+    const int cost = insertAccount(db, QStringLiteral("5000"), QStringLiteral("001"), kCostOfSales, QStringLiteral("Cost of Goods Sold"), false);
     const auto id = [&db](const char* mainNo, const char* subNo) {
         const auto a = findAccount(db, QString::fromLatin1(mainNo), QString::fromLatin1(subNo));
         return a ? a->id : 0;
@@ -172,9 +171,9 @@ void addDemoRows(DbConnection& db)
 
     CreateMainAccount(db, QStringLiteral("1100"), kCurrentAssets, QStringLiteral("Debtors Control"));
     CreateMainAccount(db, QStringLiteral("2100"), kCurrentLiabilities, QStringLiteral("Creditors Control"));
-    CreateMainAccount(db, QStringLiteral("4000"), 1, QStringLiteral("Sales"));
-    CreateMainAccount(db, QStringLiteral("5000"), 11, QStringLiteral("Cost of Sales"));
-    CreateMainAccount(db, QStringLiteral("6000"), 4, QStringLiteral("Operating Expenses"));
+    CreateMainAccount(db, QStringLiteral("4000"), kIncome, QStringLiteral("Sales"));
+    CreateMainAccount(db, QStringLiteral("5000"), kCostOfSales, QStringLiteral("Cost of Sales"));
+    CreateMainAccount(db, QStringLiteral("6000"), kExpenses, QStringLiteral("Operating Expenses"));
     reference::setLedgerControlAccounts(db, {QStringLiteral("1100"), kCurrentAssets, QStringLiteral("2100"), kCurrentLiabilities});
     addDemoJournals(db);
     const QVariant local = db.scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE LOCAL <> 0"));

@@ -160,9 +160,9 @@ QVector<GLRow> tranTypeJournalRows(const JournalSetup& setup, qint64 journalId, 
 // The row postTenderJournal writes for this setup (which posts) as journal `journalId`.
 GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount, Rate exchangeRate, const JournalRef& ref, Side side);
 
-// A document's row on a party's own ledger account (a debtor's, a
-// supplier's: no setup gives it): a journal of its own, line 1, with these
-// amounts as they are, at the branch given.
+// A document's row on an account no setup gives (a party's own ledger
+// account, a debtor's or a supplier's; the cash control account): line 1 of
+// its journal, with these amounts as they are, at the branch given, rate 1.
 GLRow ownAccountRow(int branchNo, qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId,
                     const QString& details, const QString& ref, Money debit, Money credit);
 // The same on the debtor's own account, at the local branch, under a

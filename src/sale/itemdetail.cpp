@@ -302,9 +302,8 @@ bool ItemDetail::qtyLeft()
         msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return false;
     }
-    const auto qty = boxNumber<Quantity>(m_boxes.qty);
     lockMicroSale();
-    if (!qty) throw AppError::typeMismatch();
+    if (!boxNumber<Quantity>(m_boxes.qty)) throw AppError::typeMismatch();
     showTotal();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/demodata.h"
 #include "ledger/journalsetup.h"
 #include "reference/labelsettings.h"
 #include "stock/autosavedreceipts.h"
@@ -34,8 +35,7 @@ namespace qm::stock {
 
 namespace {
 
-constexpr int kCurrentAssets = 2;  // laid out by the ledger's demo rows
-constexpr int kCostOfSales = 11;
+using namespace ledger::demotypes;
 
 // Two deliveries of the first demo supplier, received through the poster:
 // the first three stock lines it supplies, then two of them again with a

@@ -210,31 +210,19 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         const ledger::JournalSetup destination = ledger::readTranTypeSetup(db, out.tranType, today);
         const ledger::JournalSetup cashBook = ledger::readTenderSetup(db, tender.tenderType, today);
         const bool balanced = destination.posts() && controlAccount != 0;
+        const ledger::JournalRef ref{QStringLiteral("Cash-P-up-"), out.transNo, form.comment};
         QVector<ledger::GLRow> rows;
         if (balanced || cashBook.posts()) out.journalId = ledger::NextJournalID(db);
-        if (balanced) {
-            ledger::GLRow control;
-            control.branchNo = branch;
-            control.journalId = out.journalId;
-            control.lineNo = 1;
-            control.transNo = out.transNo;
-            control.transDate = today;
-            control.periodId = destination.period;
-            control.accountId = controlAccount;
-            control.details = form.comment;
-            control.ref = QStringLiteral("Cash-P-up-") + QString::number(out.transNo);
-            control.credit = base;
-            control.exchangeRate = Rate(1);
-            rows << control;
-        }
+        if (balanced)
+            rows << ledger::ownAccountRow(branch, out.journalId, controlAccount, out.transNo, today, destination.period, ref.details,
+                                          ref.ref(), Money(), base);
         if (cashBook.posts())
             rows << ledger::tenderJournalRow(cashBook, out.journalId, *amount, tender.rate,
                                              {QStringLiteral("Cash Pick Up"), out.transNo, form.comment}, ledger::Side::Credit);
         if (balanced) {
             ledger::CostAmounts paidOut;
             paidOut.tendered = base;
-            rows += ledger::tranTypeJournalRows(destination, ledger::NextJournalID(db), paidOut,
-                                                {QStringLiteral("Cash-P-up-"), out.transNo, form.comment});
+            rows += ledger::tranTypeJournalRows(destination, ledger::NextJournalID(db), paidOut, ref);
         }
         ledger::WriteGLTransactions(db, rows);
         tx.commit();

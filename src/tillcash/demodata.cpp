@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/demodata.h"
 #include "ledger/journalsetup.h"
 #include "tillcash/cashpickup.h"
 
@@ -11,7 +12,7 @@ namespace qm::tillcash {
 namespace {
 
 constexpr int kDemoSupervisorId = 3;  // "super", who starts the day
-constexpr int kCurrentAssets = 2;     // laid out by the ledger's demo rows
+using namespace ledger::demotypes;
 
 // Where a pick-up's money goes: the cash taken out of the drawer waits in
 // the safe for the bank; the pick-up credits the cash control account (and
