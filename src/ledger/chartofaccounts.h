@@ -69,7 +69,6 @@ struct AccountForm {
     bool cashBook = false;
     QString openingBalance;  // empty counts as 0
     QString rate;            // empty counts as 1
-    QString cashControlAccount;
 };
 
 enum class SaveField { None, Type, Number, Name };

@@ -51,7 +51,6 @@ AccountForm form(const QString& number, const QString& name, const QString& open
     f.name = name;
     f.openingBalance = opening;
     f.rate = rate;
-    f.cashControlAccount = "900";
     return f;
 }
 

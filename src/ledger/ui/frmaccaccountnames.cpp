@@ -132,7 +132,6 @@ void frmAccAccountNames::saveAccount()
     f.cashBook = m_cashBook->isChecked();
     f.openingBalance = m_opening->text();
     f.rate = m_rate->text();
-    f.cashControlAccount = m_contraCash->text();
     const SaveOutcome out = SaveAccount(db(), f);
     if (!out.saved) {
         switch (out.focus) {
