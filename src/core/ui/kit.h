@@ -108,9 +108,10 @@ Leave refusedMovingOn();
 // value in the box than the one typed (the value it held before, where an
 // authoriser refused a change; a discount cut to the cap): moving on, the box
 // takes `value` and is left; left for a command, nothing is put back: the box
-// keeps what was typed and the command stops, as by Leave::Refused, the
-// check's word said once (a put-back in silence says `sayForCommand` then). A
-// command never runs on a value the operator did not type.
+// keeps what was typed (given back where the check emptied it on its way, a
+// look-up that found nothing) and the command stops, as by Leave::Refused,
+// the check's word said once (a put-back in silence says `sayForCommand`
+// then). A command never runs on a value the operator did not type.
 Leave putBack(QWidget* box, const QString& value, const std::function<void()>& sayForCommand = {});
 // The answer of a check whose rule is for the operator's moves alone, where
 // the command judges the same text itself with its own word (a save that
