@@ -217,9 +217,11 @@ public:
 // A window of boxes and commands for the gate: the entry box's leave check
 // refuses "bad" (with its box), sends the focus to the other box for "far",
 // refuses "on" leaving the focus where the operator moved it, puts "0" back
-// for "back" (with its box), refuses "silent" in silence and puts "0" back
-// for "zero" (with its box) leaving both to the command, and takes anything
-// else; "next" is taken and the entry emptied, the focus moved on.
+// for "back" (with its box), empties the entry for "gone" as a look-up that
+// finds nothing does (its box said to a command alone), refuses "silent" in
+// silence and puts "0" back for "zero" (with its box) leaving both to the
+// command, and takes anything else; "next" is taken and the entry emptied,
+// the focus moved on.
 // Its commands: Take (F11, Alt+T, a button), a bound key (F9), the entry's
 // own command key (F8), and Close (F7, Alt+C, a button), abandoning; a date
 // box. A dialog's keys make Take the default button.
@@ -264,6 +266,10 @@ public:
             if (t == QLatin1String("back")) {
                 msgBox(QStringLiteral("Not that one"), QStringLiteral("Gate"), MsgIcon::Warning);
                 return ui::putBack(entry, QStringLiteral("0"));
+            }
+            if (t == QLatin1String("gone")) {
+                entry->clear();
+                return ui::putBack(entry, QString(), [] { msgBox(QStringLiteral("No such entry"), QStringLiteral("Gate"), MsgIcon::Warning); });
             }
             if (t == QLatin1String("silent")) return ui::commandJudges([] { return ui::Leave::Refused; });
             if (t == QLatin1String("zero"))
@@ -865,39 +871,58 @@ private Q_SLOTS:
 
     // A value a check puts back as the operator moves on is never what a
     // command runs on: Tab takes it and goes on; a command by any way stops,
-    // the entry as typed, the check's box once, and a second command gives
-    // no second box.
+    // the entry as typed (given back where the check emptied it on its
+    // way), the check's box once, and a second command gives no second box.
     void aValuePutBackStopsEveryCommand_data()
     {
         QTest::addColumn<Way>("way");
-        QTest::newRow("key") << Way::Key;
-        QTest::newRow("Alt letter") << Way::AltLetter;
-        QTest::newRow("click") << Way::Click;
-        QTest::newRow("Enter on the default button") << Way::DefaultButton;
-        QTest::newRow("the control's command key") << Way::ControlKey;
-        QTest::newRow("a bound key") << Way::BoundKey;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("putBack");
+        QTest::addColumn<QStringList>("saidMovingOn");
+        const struct {
+            const char* typed;
+            const char* word;
+            const char* putBack;
+            QStringList saidMovingOn;
+        } checks[] = {{"back", "Not that one", "0", {"Not that one"}}, {"gone", "No such entry", "", {}}};
+        for (const auto& c : checks) {
+            const auto row = [&](const char* way, Way w) {
+                QTest::addRow("%s, %s", way, c.typed) << w << c.typed << c.word << c.putBack << c.saidMovingOn;
+            };
+            row("key", Way::Key);
+            row("Alt letter", Way::AltLetter);
+            row("click", Way::Click);
+            row("Enter on the default button", Way::DefaultButton);
+            row("the control's command key", Way::ControlKey);
+            row("a bound key", Way::BoundKey);
+        }
     }
     void aValuePutBackStopsEveryCommand()
     {
         QFETCH(Way, way);
+        QFETCH(QString, typed);
+        QFETCH(QString, word);
+        QFETCH(QString, putBack);
+        QFETCH(QStringList, saidMovingOn);
         frmGateSample* w = openGateSample(way == Way::DefaultButton);
         QVERIFY(w);
-        w->entry->setText(QStringLiteral("back"));
+        w->entry->setText(typed);
         give(w, way);
         give(w, way);
-        QCOMPARE(w->log, QStringList{"check back"});
-        QCOMPARE(m_boxes->texts(), QStringList{"Not that one"});
+        QCOMPARE(w->log, QStringList{"check " + typed});
+        QCOMPARE(m_boxes->texts(), QStringList{word});
         QCOMPARE(QApplication::focusWidget(), w->entry);
-        QCOMPARE(w->entry->text(), QStringLiteral("back"));
+        QCOMPARE(w->entry->text(), typed);
         if (way == Way::Click) QVERIFY(!w->button("cmdTake")->isDown());
         // Left by Tab: the value goes back, the focus on.
         w = openGateSample(way == Way::DefaultButton);
         QVERIFY(w);
-        w->entry->setText(QStringLiteral("back"));
+        w->entry->setText(typed);
         QTest::keyClick(w->entry, Qt::Key_Tab);
-        QCOMPARE(w->entry->text(), QStringLiteral("0"));
+        QCOMPARE(w->entry->text(), putBack);
         QCOMPARE(QApplication::focusWidget(), w->other);
-        QCOMPARE(m_boxes->texts(), QStringList{"Not that one"});
+        QCOMPARE(m_boxes->texts(), saidMovingOn);
     }
 
     // A check whose rule is Tab's alone leaves the text to the command: by

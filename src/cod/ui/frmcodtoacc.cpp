@@ -56,10 +56,7 @@ frmCOD_TO_Acc::frmCOD_TO_Acc(QWidget* parent)
     // Number").
     ui::onLeaving(txtAccountNo, [this] {
         if (LookUpAccount()) return ui::Leave::Taken;
-        return ui::commandJudges([this] {
-            ClearConversion();
-            return ui::Leave::Taken;
-        });
+        return ui::commandJudges([this] { ClearConversion(); });
     });
     ui::onLeaving(txtTransNo, [this] { return CheckTransaction(); });
     ui::tabOrder({txtAccountNo, m_commands->buttons()[0], m_commands->buttons()[1]});

@@ -224,6 +224,13 @@ bool g_refusedMovingOn = false;
 bool g_refusedForMoves = false;
 bool g_forCommand = false;  // the gate runs the checks
 bool g_inHandler = false;   // a focus-out handler runs
+// The box whose check runs and its text as the check began: what a command
+// stopped by a put-back leaves in it.
+struct Checking {
+    QPointer<QWidget> box;
+    QString typed;
+};
+Checking g_checking;
 
 const char* const kHeldForMoves = "qmHeldForMoves";
 void forgetRefusal(QWidget* box) { box->setProperty("qmRefused", false); }
@@ -328,7 +335,9 @@ Leave commandJudges(const std::function<Leave()>& asTheOperatorMoves)
 Leave putBack(QWidget* box, const QString& value, const std::function<void()>& sayForCommand)
 {
     if (g_forCommand) {
-        // Refused, the box holding what was typed.
+        // Refused, the box holding what was typed (given back where the
+        // check emptied it on its way: a look-up that found nothing).
+        if (box == g_checking.box && boxText(box) != g_checking.typed) setBoxText(box, g_checking.typed);
         if (sayForCommand) sayForCommand();
         return Leave::Refused;
     }
@@ -428,7 +437,9 @@ public:
             const Hook& hook = *it;
             bool ran = false;
             if (hook.check) {
+                const Checking outer = std::exchange(g_checking, Checking{box, boxText(box)});
                 ran = runGuarded([&] { answer = hook.check(); });
+                g_checking = outer;
             } else {
                 const bool outer = std::exchange(g_inHandler, true);
                 ran = runGuarded(hook.handler);

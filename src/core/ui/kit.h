@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -108,9 +109,10 @@ Leave refusedMovingOn();
 // value in the box than the one typed (the value it held before, where an
 // authoriser refused a change; a discount cut to the cap): moving on, the box
 // takes `value` and is left; left for a command, nothing is put back: the box
-// keeps what was typed and the command stops, as by Leave::Refused, the
-// check's word said once (a put-back in silence says `sayForCommand` then). A
-// command never runs on a value the operator did not type.
+// keeps what was typed (given back where the check emptied it on its way, a
+// look-up that found nothing) and the command stops, as by Leave::Refused,
+// the check's word said once (a put-back in silence says `sayForCommand`
+// then). A command never runs on a value the operator did not type.
 Leave putBack(QWidget* box, const QString& value, const std::function<void()>& sayForCommand = {});
 // The answer of a check whose rule is for the operator's moves alone, where
 // the command judges the same text itself with its own word (a save that
@@ -121,6 +123,18 @@ Leave putBack(QWidget* box, const QString& value, const std::function<void()>& s
 // keeps what was typed and the command's own steps judge it, with their word
 // and their focus. A command never stops without a word.
 Leave commandJudges(const std::function<Leave()>& asTheOperatorMoves);
+// The same for a step of the operator's moves that answers nothing (a
+// look-up, the amounts shown again): run as the operator moves on, the box
+// taken; left for a command, nothing runs.
+template <class Step>
+    requires std::is_void_v<std::invoke_result_t<Step&>>
+Leave commandJudges(Step asTheOperatorMoves)
+{
+    return commandJudges([&asTheOperatorMoves] {
+        asTheOperatorMoves();
+        return Leave::Taken;
+    });
+}
 // The box refused its text and holds the focus until that text changes.
 bool refusedStill(const QWidget* box);
 // True while a check runs because the gate leaves its box for a command,

@@ -84,7 +84,6 @@ ui::Leave DebtorEntryWindow::accountLeft()
     // No account of that number: the account's boxes are emptied as the
     // operator moves on; a command stops on it, as typed, with the save's
     // word.
-    txtAccountNo->setText(typed);
     return ui::putBack(txtAccountNo, {}, [this] { accountMissing().show(); });
 }
 

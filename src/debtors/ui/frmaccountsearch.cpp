@@ -239,9 +239,7 @@ ui::Leave frmAccountSearch::keptIfNoneFound(QLineEdit* box, const std::function<
     m_itemFound = false;
     lookUp();
     if (typed.isEmpty() || m_itemFound) return ui::Leave::Taken;
-    const QString emptied = box->text();
-    box->setText(typed);
-    return ui::putBack(box, emptied, [] { msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning); });
+    return ui::putBack(box, box->text(), [] { msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning); });
 }
 
 void frmAccountSearch::chooseListRow()

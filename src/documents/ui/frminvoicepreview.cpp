@@ -65,10 +65,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     // with it; a command given from the box takes the number as typed and
     // says so itself (Refresh draws it, Print prints it).
     ui::onLeaving(txtTransNo, [this] {
-        return ui::commandJudges([this] {
-            drawPage(&InvoicePreview::reRateAndDraw);
-            return ui::Leave::Taken;
-        });
+        return ui::commandJudges([this] { drawPage(&InvoicePreview::reRateAndDraw); });
     });
     ui::onFocusOut(cmbTType, [this] { reRate(); });
     ui::onFocusIn(picInvoice, [this] {

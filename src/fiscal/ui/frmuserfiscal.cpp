@@ -68,7 +68,6 @@ ui::Leave frmUserFiscal::lookUp()
     if (found == FiscalUsers::LookUp::Found || typed.isEmpty()) return ui::Leave::Taken;
     // No user of that name: emptied as the operator moves on; a command
     // given from the box stops on it, as typed.
-    txtUserName->setText(typed);
     return ui::putBack(txtUserName, {}, [] { msgBox(QStringLiteral("User not found"), QStringLiteral("Fiscal User Error"), MsgIcon::Warning); });
 }
 

@@ -43,10 +43,7 @@ frmAccAccountTypes::frmAccAccountTypes(QWidget* parent)
             lookupType();
             return ui::Leave::Taken;
         }
-        return ui::commandJudges([this] {
-            lookupType();
-            return ui::Leave::Taken;
-        });
+        return ui::commandJudges([this] { lookupType(); });
     });
 }
 

@@ -269,10 +269,7 @@ ui::Leave frmAccPayments::EnterClaimLine()
     const RemittanceCapture::EnterResult r = m_capture.enterClaimLine(e);
     // No script found for the award: it is emptied as the operator moves on;
     // a command takes the lines as they are, the award left as typed.
-    if (r == RemittanceCapture::EnterResult::NoScript) return ui::commandJudges([this, e] {
-        showEntry(e);
-        return ui::Leave::Taken;
-    });
+    if (r == RemittanceCapture::EnterResult::NoScript) return ui::commandJudges([this, e] { showEntry(e); });
     showEntry(e);
     // Refused: the script box takes the focus.
     if (r == RemittanceCapture::EnterResult::Refused) return ui::refusedTo(txtScriptNo);

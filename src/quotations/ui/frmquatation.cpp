@@ -239,9 +239,7 @@ ui::Leave frmQuatation::priceLeft()
     // operator moves on, the focus kept in the box; a command given from the
     // box stops on it, as typed. Either way Accept waits.
     if (txtPrice->text() == typed) return ui::Leave::Refused;
-    const QString back = txtPrice->text();
-    txtPrice->setText(typed);
-    if (ui::putBack(txtPrice, back) == ui::Leave::Refused) return ui::Leave::Refused;
+    if (ui::putBack(txtPrice, txtPrice->text()) == ui::Leave::Refused) return ui::Leave::Refused;
     return ui::refusedTo(txtPrice);
 }
 

@@ -113,7 +113,6 @@ void frmItemDetail::build()
         return ui::commandJudges([this] {
             m_detail->qtyLeft();
             show(false);
-            return ui::Leave::Taken;
         });
     });
     ui::onLeaving(txtPrice, [this] {

@@ -433,7 +433,6 @@ void frmSales::build()
         return ui::commandJudges([this] {
             m_partyFrames->parties().accountAmountLeft();
             refresh();
-            return ui::Leave::Taken;
         });
     });
     connect(txtLoyaltyPointsClaimed, &QLineEdit::textEdited, this, [this](const QString& t) { state().loyaltyPointsClaimed = t; });
@@ -451,10 +450,7 @@ void frmSales::build()
     });
 
     ui::onLeaving(txtTendered, [this] {
-        return ui::commandJudges([this] {
-            ValidateTendered();
-            return ui::Leave::Taken;
-        });
+        return ui::commandJudges([this] { ValidateTendered(); });
     });
     ui::onCommand(cmdTenderedType, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
 

@@ -128,10 +128,7 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
         return answer(m_ranking, choice, f.ranking);
     });
     ui::onLeaving(m_conPass, [this] {
-        return ui::commandJudges([this] {
-            run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); });
-            return ui::Leave::Taken;
-        });
+        return ui::commandJudges([this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
     });
 
     m_logic.load();

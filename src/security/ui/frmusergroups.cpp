@@ -40,10 +40,7 @@ frmUserGroups::frmUserGroups(QWidget* parent)
         GroupForm f = form();
         UserGroups::correctClass(f, operatorClass());
         if (f.classText == m_class->text()) return ui::Leave::Taken;
-        return ui::commandJudges([this, f] {
-            display(f);
-            return ui::Leave::Taken;
-        });
+        return ui::commandJudges([this, f] { display(f); });
     });
     const auto& b = commands()->buttons();
     ui::tabOrder({nameBox(), m_class, b[0], b[1], b[2], b[3]});

@@ -161,17 +161,14 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     // as the operator moves on; a command given from the box stops on it, as
     // typed. With no row in hand nothing is stored.
     ui::onLeaving(txtBankedAmount, [this] {
-        const auto store = [this] {
-            storeBanked();
-            return ui::Leave::Taken;
-        };
-        if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return ui::commandJudges(store);
+        if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return ui::commandJudges([this] { storeBanked(); });
         if (!Money::parse(txtBankedAmount->text().trimmed())
             && ui::putBack(txtBankedAmount, m_textOnEntry, [] {
                    msgBox(QStringLiteral("The banked amount must be numeric"), QStringLiteral("Cashing Up Error"), MsgIcon::Warning);
                }) == ui::Leave::Refused)
             return ui::Leave::Refused;
-        return store();
+        storeBanked();
+        return ui::Leave::Taken;
     });
     ui::onKey(dgDenomination, Qt::Key_Return, [this] { editCount(); });
     ui::onLeaving(txtDenominationCount, [this] { return storeCount(); });
