@@ -429,10 +429,13 @@ END$$)",
 }
 
 // Names a set of modules by their names and step versions, and the seed.
+// A seed's rows are dated from the day it ran (the demo's trading day is
+// today): a template seeded before midnight is not the next day's, so a run
+// that goes on past midnight seeds its templates again.
 QString templateKey(const QList<SchemaModule>& modules, const Seed* seed)
 {
     QByteArray text;
-    if (seed) text += "seed " + seed->name.toUtf8() + ';';
+    if (seed) text += "seed " + seed->name.toUtf8() + ' ' + Clock::today().toString(Qt::ISODate).toUtf8() + ';';
     for (const SchemaModule& m : modules) {
         text += m.name.toUtf8();
         for (const SchemaStep& step : m.steps) text += ':' + QByteArray::number(step.version);
