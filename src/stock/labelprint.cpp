@@ -285,10 +285,10 @@ void PrintBatchTalkers(DbConnection& db, LabelState& state)
         const QString printer = defaultPrinter();
         for (const LabelBatchLine& line : state.batch) {
             const auto row = db.firstRowPrepared(
-                QStringLiteral("SELECT DISTINCT STOCKMAST.PRODUCTCODE, PRODUCTS.PRODUCTNAME, PRODUCTS.BARCODE, STOCKMAST.SELLINGPRICE "
-                               "FROM STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
-                               "WHERE PRODUCTS.PRODUCTCODE = ? ORDER BY STOCKMAST.SELLINGPRICE"),
-                {toInt32(line.code)});
+                QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.PRODUCTNAME, PRODUCTS.BARCODE, STOCKMAST.SELLINGPRICE "
+                               "FROM STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = PRODUCTS.PRODUCTCODE WHERE ")
+                    + QLatin1String(kBatchStockLine),
+                batchStockLineValues(line));
             if (!row) continue;
             const QString price = QLatin1Char('$') + fmt::money(Money::fromVariant(row->value(3)));
             if (!printOnePage(printer, QStringLiteral("Shelf Talker"), kTalkerPageMm, [&](QPaintDevice* d) {
@@ -305,9 +305,9 @@ void PrintBatchTalkers(DbConnection& db, LabelState& state)
     for (const LabelBatchLine& line : state.batch) {
         const auto row = db.firstRowPrepared(
             QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.BARCODE, PRODUCTS.PRODUCTNAME, STOCKMAST.PACKSIZE, STOCKMAST.SELLINGPRICE "
-                           "FROM PRODUCTS INNER JOIN STOCKMAST ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE "
-                           "WHERE STOCKMAST.PRODUCTCODE = ? ORDER BY STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID"),
-            {toInt32(line.code)});
+                           "FROM PRODUCTS INNER JOIN STOCKMAST ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE WHERE ")
+                + QLatin1String(kBatchStockLine),
+            batchStockLineValues(line));
         if (!row) continue;
         const qint32 code = row->value(0).toInt();
         const QString value = labelBarcodeValue(s.s.barcodeOnBarcode, false, false, code, row->value(1).toString());
@@ -351,9 +351,9 @@ void PrintBatchStickers(DbConnection& db, LabelState& state)
         const auto row = db.firstRowPrepared(
             QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.BARCODE, PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE "
                            "FROM STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
-                           "INNER JOIN SUPPLIERS ON SUPPLIERS.SUPPLIERCODE = PRODUCTS.SUPPLIERCODE "
-                           "WHERE STOCKMAST.PRODUCTCODE = ? ORDER BY STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID"),
-            {toInt32(line.code)});
+                           "INNER JOIN SUPPLIERS ON SUPPLIERS.SUPPLIERCODE = PRODUCTS.SUPPLIERCODE WHERE ")
+                + QLatin1String(kBatchStockLine),
+            batchStockLineValues(line));
         if (!row) continue;
         const qint32 code = row->value(0).toInt();
         const QString value = labelBarcodeValue(s.s.barcodeOnBarcode, false, false, code, row->value(1).toString());

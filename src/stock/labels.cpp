@@ -63,6 +63,17 @@ int proposedLabelCount(Quantity quantity, Quantity packSize)
     return int(count);
 }
 
+Quantity labelPackSize(const QString& packSizeText)
+{
+    if (!isNumeric(packSizeText)) return Quantity::fromWhole(1);
+    return Quantity::parse(packSizeText.trimmed()).value_or(Quantity());
+}
+
+QVariantList batchStockLineValues(const LabelBatchLine& line)
+{
+    return {toInt32(line.code), labelPackSize(line.packSize).toVariant()};
+}
+
 LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, const QString& packSizeText)
 {
     LabelProductCheck check;
@@ -70,7 +81,7 @@ LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, c
     if (!isNumeric(codeText)) return check;
     if (!isNumeric(check.packSize)) check.packSize = QStringLiteral("1");
     const qint32 code = toInt32(codeText);
-    const Quantity pack = Quantity::parse(check.packSize.trimmed()).value_or(Quantity());
+    const Quantity pack = labelPackSize(check.packSize);
     const auto row = db.firstRowPrepared(
         QStringLiteral("SELECT PRODUCTS.PRODUCTNAME, STOCKMAST.QUANTITY, STOCKMAST.PACKSIZE FROM PRODUCTS INNER JOIN STOCKMAST "
                        "ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE WHERE PRODUCTS.PRODUCTCODE = ? AND PRODUCTS.PRODUCTCODE > 10 "
@@ -132,11 +143,10 @@ QList<LabelBatchRow> describeLabelBatch(DbConnection& db, const LabelState& stat
         bool ok = false;
         const qint64 code = line.code.trimmed().toLongLong(&ok);
         if (ok && code >= std::numeric_limits<qint32>::min() && code <= std::numeric_limits<qint32>::max()) {
-            const auto row = db.firstRowPrepared(
-                QStringLiteral("SELECT PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE FROM STOCKMAST LEFT JOIN PRODUCTS "
-                               "ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE WHERE STOCKMAST.PRODUCTCODE = ? "
-                               "ORDER BY STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID, STOCKMAST.BATCHNO"),
-                {qint32(code)});
+            const auto row = db.firstRowPrepared(QStringLiteral("SELECT PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE FROM STOCKMAST "
+                                                                "LEFT JOIN PRODUCTS ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE WHERE ")
+                                                     + QLatin1String(kBatchStockLine),
+                                                 {qint32(code), labelPackSize(line.packSize).toVariant()});
             if (row) {
                 r.description = row->value(0).toString();
                 if (!row->value(1).isNull()) r.price = Money::fromVariant(row->value(1));

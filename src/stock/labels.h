@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 namespace qm {
@@ -34,6 +35,19 @@ struct LabelBatchLine {
     QString count;
     QString packSize;
 };
+
+// The pack size a label is for, from the text shown: text that is no number
+// counts as 1, as the product check has it.
+Quantity labelPackSize(const QString& packSizeText);
+
+// What the batch's labels read of a line: the stock line of its product and
+// pack size, so a pack's label carries the pack's price and not the single
+// unit's (of several warehouses' lines, the first by warehouse). The values
+// bind, in order, to the statements' condition kBatchStockLine. A code that
+// is no whole number of 32 bits throws as the print routes do.
+QVariantList batchStockLineValues(const LabelBatchLine& line);
+inline constexpr const char kBatchStockLine[] =
+    "STOCKMAST.PRODUCTCODE = ? AND STOCKMAST.PACKSIZE = ? ORDER BY STOCKMAST.WAREHOUSEID, STOCKMAST.BATCHNO";
 
 struct LabelState {
     // Without small talkers a batch holds 18 lines; with them, 300.
@@ -87,8 +101,8 @@ LabelAddOutcome addToLabelBatch(LabelState& state, const LabelBatchLine& line, b
 
 // A batch line as the batch window lists it: the code, count and pack size
 // as typed, with the name and selling price the labels print, taken from the
-// product's first stock line by its code as the print routes take it (none
-// for a code that is no number or has no stock line: it prints nothing).
+// line's stock line as the print routes take it (none for a code that is no
+// number or has no stock line of that pack size: it prints nothing).
 struct LabelBatchRow {
     QString code;
     QString description;

@@ -101,15 +101,14 @@ private:
 void drawBatch(DbConnection& db, const LabelState& state, SheetDrawer& drawer)
 {
     for (const LabelBatchLine& line : state.batch) {
-        const qint32 code = toInt32(line.code);
         const auto row = db.firstRowPrepared(
             QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE, PRODUCTS.BARCODE "
                            "FROM STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
-                           "INNER JOIN SUPPLIERS ON SUPPLIERS.SUPPLIERCODE = PRODUCTS.SUPPLIERCODE "
-                           "WHERE STOCKMAST.PRODUCTCODE = ? ORDER BY STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID"),
-            {code});
-        // A code that is no product, or a product without a stock line or
-        // supplier row, gets no label.
+                           "INNER JOIN SUPPLIERS ON SUPPLIERS.SUPPLIERCODE = PRODUCTS.SUPPLIERCODE WHERE ")
+                + QLatin1String(kBatchStockLine),
+            batchStockLineValues(line));
+        // A code that is no product, or a product without a stock line of
+        // the pack or a supplier row, gets no label.
         if (!row) continue;
         const LabelFields f{row->value(0).toString(), row->value(1).toString(), Money::fromVariant(row->value(2)),
                             row->value(3).toString()};

@@ -173,10 +173,10 @@ bool printBatchTextLabels(DbConnection& db, const QString& printerName, const La
         const auto row = db.firstRowPrepared(
             QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE, DEPARTMENTS.DEPTNAME "
                            "FROM STOCKMAST LEFT JOIN PRODUCTS ON PRODUCTS.PRODUCTCODE = STOCKMAST.PRODUCTCODE "
-                           "LEFT JOIN DEPARTMENTS ON DEPARTMENTS.DEPTID = PRODUCTS.DEPTID WHERE STOCKMAST.PRODUCTCODE = ? "
-                           "ORDER BY STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID, STOCKMAST.BATCHNO"),
-            {toInt32(line.code)});
-        // A product without a stock line takes no place in the row.
+                           "LEFT JOIN DEPARTMENTS ON DEPARTMENTS.DEPTID = PRODUCTS.DEPTID WHERE ")
+                + QLatin1String(kBatchStockLine),
+            batchStockLineValues(line));
+        // A product without a stock line of the pack takes no place in the row.
         if (!row) continue;
         TextLabel label;
         label.productCode = row->value(0).toLongLong();

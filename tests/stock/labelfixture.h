@@ -56,6 +56,17 @@ inline void seed(qm::DbConnection& db)
     doc(3, 103, "5", "3.25");
 }
 
+// A product sold by the bottle and by the case of 6, each at its own price;
+// the case also stands in a second warehouse at another price, added first.
+constexpr int kJuice = 135;
+inline void juice(qm::DbConnection& db)
+{
+    product(db, kJuice, "Orange Juice 2L", 1, "6001234501354");
+    db.execute("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE) VALUES (?, 6, 2, 12, 30.00)", {kJuice});
+    line(db, kJuice, "1", "40", "5.18");
+    line(db, kJuice, "6", "24", "31.05");
+}
+
 // The label settings of the tests: labels per row, label width, rows per
 // page, barcode size and the switches.
 inline void settings(qm::DbConnection& db, int perRow, const QString& labelWidth, const QString& rowsPerPage, bool showBarcode,

@@ -8,6 +8,7 @@
 #include "platform/rawprint.h"
 #include "stock/labelprint.h"
 #include "stock/labels.h"
+#include "stock/labelsheet.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -241,6 +242,57 @@ private slots:
         QVERIFY(QFile::exists(QDir(e.dir).filePath("labels.prn")));
         QCOMPARE(e.env.messages().texts().count(QStringLiteral("Do you want to clear the batch")), 3);
         QCOMPARE(labelState().batchCount(), 3);
+    }
+
+    // A batch line carries its pack size: every kind of label of the line,
+    // and the batch's list, shows the price of that pack's stock line (of
+    // the first warehouse), never the single unit's; a pack size with no
+    // stock line gives none.
+    void batchLinePackPrice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("pack");
+        QTest::addColumn<QString>("price");  // empty: no label
+        const QStringList kinds{"listed", "raw talkers", "raw stickers", "full-size talkers", "drawn small talkers", "drawn stickers",
+                                "preview"};
+        for (const QString& kind : kinds) {
+            QTest::newRow(qPrintable(kind + ", case of 6")) << kind << "6" << "31.05";
+            QTest::newRow(qPrintable(kind + ", bottle")) << kind << "1" << "5.18";
+            QTest::newRow(qPrintable(kind + ", no stock line of 12")) << kind << "12" << "";
+        }
+    }
+    void batchLinePackPrice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, pack);
+        QFETCH(QString, price);
+        Env e;
+        juice(e.db());
+        e.db().execute("UPDATE SETUP SET SHOWPRICEONBARCODE = 1, BARCODESPERROW = 1, LABELWIDTH = 20, LABELHEIGHT = 4");
+        labelState().batch = {{QString::number(kJuice), "1", pack}};
+        e.env.messages().answer(MsgAnswer::No);
+        QString shown;
+        if (kind == "listed") {
+            const QList<LabelBatchRow> rows = describeLabelBatch(e.db(), labelState());
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows[0].packSize, pack);
+            shown = rows[0].description + QLatin1Char(' ') + (rows[0].price ? rows[0].price->toString(2) : QString());
+        } else if (kind == "raw talkers" || kind == "raw stickers") {
+            e.set(true, true);
+            kind == "raw talkers" ? PrintBatchTalkers(e.db(), labelState()) : PrintBatchStickers(e.db(), labelState());
+            QFile f(QDir(e.dir).filePath("labels.prn"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            shown = QString::fromLatin1(f.readAll());
+        } else if (kind == "preview") {
+            for (const LabelSheetItem& i : drawLabelSheet(e.db(), labelState(), 300, 127).items) shown += i.text + QLatin1Char(' ');
+        } else {
+            e.set(kind == "drawn small talkers", false);
+            kind == "drawn stickers" ? PrintBatchStickers(e.db(), labelState()) : PrintBatchTalkers(e.db(), labelState());
+            for (const QString& pdf : e.files()) shown += e.text(pdf) + QLatin1Char(' ');
+        }
+        for (const QString& p : {QStringLiteral("31.05"), QStringLiteral("5.18"), QStringLiteral("30.00")})
+            QVERIFY2(shown.contains(p) == (p == price), qPrintable(shown));
+        QCOMPARE(shown.contains(QStringLiteral("Orange Juice"), Qt::CaseInsensitive), !price.isEmpty());
     }
 
     // A label printer that is not there: the batch stays, nothing asked.

@@ -396,7 +396,7 @@ private slots:
         Env e;
         settings(e.db(), 2, "90", "10", showBarcode, showPrice, barcodeOnBarcode);
         LabelState s;
-        s.batch.append({QStringLiteral("102"), QStringLiteral("1"), QString()});
+        s.batch.append({QStringLiteral("102"), QStringLiteral("1"), QStringLiteral("6")});
         const LabelSheet sheet = drawLabelSheet(e.db(), s, 300, 127);
         QVERIFY(!sheet.error);
         QCOMPARE(itemTexts(sheet), first);
@@ -415,7 +415,7 @@ private slots:
         settings(e.db(), 4, "50", "10", false, false, false);
         LabelState s;
         s.previewTransNo = kDocument;
-        s.batch = {{"999", "3", ""}, {"104", "2", ""}, {"105", "1", ""}, {"101", "0", ""}, {"103", "2", ""}};
+        s.batch = {{"999", "3", "1"}, {"104", "2", "1"}, {"105", "1", "1"}, {"101", "0", "6"}, {"103", "2", "1"}};
         QCOMPARE(itemTexts(drawLabelSheet(e.db(), s, 300, 127)), (QStringList{"Comb@3,4", "103@3,12", "Comb@53,4", "103@53,12"}));
         // Without a batch the document: quantity 2, 0 and 5, its own prices.
         s.batch.clear();
@@ -437,7 +437,7 @@ private slots:
         LabelState s;
         // No labels a row: each label only moves to the next row.
         settings(e.db(), 0, "50", "10", false, false, false);
-        s.batch = {{"101", "50", ""}};
+        s.batch = {{"101", "50", "6"}};
         LabelSheet sheet = drawLabelSheet(e.db(), s, 300, 127);
         QVERIFY(!sheet.error);
         QVERIFY(sheet.items.isEmpty());
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(sheet.error->number(), QStringLiteral("11"));
         // A batch code that is no number stops there; what was placed stays.
         settings(e.db(), 2, "50", "10", false, false, false);
-        s.batch = {{"101", "1", ""}, {"abc", "1", ""}, {"102", "1", ""}};
+        s.batch = {{"101", "1", "6"}, {"abc", "1", "1"}, {"102", "1", "6"}};
         sheet = drawLabelSheet(e.db(), s, 300, 127);
         QVERIFY(sheet.error);
         QCOMPARE(sheet.error->number(), QStringLiteral("13"));
