@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace qm::tillcash {
 
@@ -100,26 +101,29 @@ QList<pharmacy::MedAidScriptLine> heldLines(const QList<pharmacy::MedAidScriptLi
 Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 pointRead)
 {
     Outcome out;
-    const QString point = pointColumn(in.mode);
     const bool chargeMedicalAids = isDayEnd(in.mode) && medAidPostingRuns(db, in.medAidTranType);
     HeldForCharge held;
     if (chargeMedicalAids) held = holdWhatTheChargeWrites(db);
     // The CONTROLS row is held from here to the end: a second save waits and
     // then finds the point moved, and every till that took a document number
     // before has committed its document, so the period holds all of them.
-    const auto row = db.firstRow(db.dialect().selectForUpdate(point + QStringLiteral(", NEXTTRANSACTIONNO"),
-                                                              QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
+    const auto row = db.firstRow(db.dialect().selectForUpdate(
+        QStringLiteral("LASTTILLCASHUP_POINT, LASTSHIFTCASHUP_POINT, NEXTTRANSACTIONNO"), QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
     if (!row) {
         out.result = ZRead::SaveResult::NoControls;
         out.silent = true;
         return out;
     }
-    if (orZero(row->value(0)) != pointRead) {
+    const qint64 dayPoint = orZero(row->value(0));
+    const qint64 shiftPoint = orZero(row->value(1));
+    if ((isDayEnd(in.mode) ? dayPoint : shiftPoint) != pointRead) {
         out.result = ZRead::SaveResult::PointMoved;
         return out;
     }
-    const qint64 from = pointRead + 1;
-    const qint64 to = orZero(row->value(1)) - 1;
+    // A shift ended after a Z reading starts after it: the documents before
+    // are the closed day's, counted and cashed up there.
+    const qint64 from = periodStart(in.mode, dayPoint, shiftPoint);
+    const qint64 to = orZero(row->value(2)) - 1;
     if (!reference::moveCashUpPoint(db, isDayEnd(in.mode) ? reference::CashUpPoint::DayEnd : reference::CashUpPoint::Shift, pointRead, to)) {
         out.result = ZRead::SaveResult::PointMoved;
         return out;
@@ -148,6 +152,11 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
 }
 
 }  // namespace
+
+qint64 periodStart(ZReadMode mode, qint64 dayPoint, qint64 shiftPoint)
+{
+    return (isDayEnd(mode) ? dayPoint : std::max(dayPoint, shiftPoint)) + 1;
+}
 
 // The documents that close with a period: of the till's categories (sale,
 // return, pick-up, account payment) and paid in a money tender. An empty

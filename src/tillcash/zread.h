@@ -30,6 +30,12 @@ struct ZReadStamp {
     int authoriserId = 0;  // the supervisor who authorised the window's opening; 0 when none was asked
 };
 
+// The first document a period closes: the day end's, the one after the last
+// Z reading (`dayPoint`); the shift end's, the one after the later of the
+// last shift end (`shiftPoint`) and the last Z reading, so a shift never
+// reaches back into a day the Z reading has closed.
+qint64 periodStart(ZReadMode mode, qint64 dayPoint, qint64 shiftPoint);
+
 // Whether a document the Z reading closes (a sale, a return, a pick-up or an
 // account payment, paid in a money tender) is numbered from `from` to `to`;
 // of one branch, or of any when `branchNo` is empty.
@@ -39,8 +45,9 @@ bool anyTillDocuments(DbConnection& db, qint64 from, qint64 to, const QString& b
 // there is none.
 int medAidSalesTranType(DbConnection& db);
 
-// The operators with till documents numbered from `transFrom` (any branch, no
-// upper bound) who have no open day-end cash-up row at this branch, by id.
+// The operators with till documents numbered from `transFrom` (the period's
+// start; any branch, no upper bound) who have no open day-end cash-up row at
+// this branch, by id.
 QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo);
 // The full names of these users, by id (a user id with no row is missing).
 QHash<int, QString> operatorNames(DbConnection& db, const QList<int>& userIds);

@@ -304,6 +304,65 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "SELECT COUNT(*) FROM ZREADHISTORY"), QStringList{"1"});
     }
 
+    // A shift ended after a Z reading runs from the later of the last shift
+    // end and the last Z reading (here 100): Sue's only sale and one of
+    // Anna's were in the Z reading; after it Anna sold twice and cashed up,
+    // Ben sold once. Only operators with sales in the shift are named, and
+    // the shift's totals leave out what the Z reading counted.
+    void shiftEndAfterAZReading_data()
+    {
+        QTest::addColumn<int>("shiftPoint");
+        QTest::addColumn<bool>("benCashedUp");
+        QTest::addColumn<QString>("boxes");  // after the question
+        QTest::addColumn<QString>("history");  // from|to of the shift end saved
+        QTest::addColumn<QStringList>("totals");  // operator|tender|system the shift end stored
+        const QString named = QStringLiteral("Z-Read Error: The following Operator(s) have not yet cashed up:\r\n\r\nBen Phiri");
+        const QString saved = QStringLiteral("Shift End: Shift balances saved successfully");
+        QTest::newRow("last shift end before the Z: Ben named, not Sue") << 0 << false << named << "" << QStringList{};
+        QTest::newRow("last shift end before the Z: the shift from the Z on")
+            << 40 << true << saved << "101|199" << QStringList{"1|8|130.00", "2|8|50.00"};
+        QTest::newRow("last shift end after the Z: the shift from there on")
+            << 102 << false << saved << "103|199" << QStringList{"1|8|30.00"};
+        QTest::newRow("nothing sold since the Z") << -1 << false << QStringLiteral("Shift Closing Error: Not transactions found") << ""
+                                                  << QStringList{};
+    }
+    void shiftEndAfterAZReading()
+    {
+        QFETCH(int, shiftPoint);
+        QFETCH(bool, benCashedUp);
+        QFETCH(QString, boxes);
+        QFETCH(QString, history);
+        QFETCH(QStringList, totals);
+        test::TillFixture f;
+        auto& db = f.db();
+        f.document(50, 3, test::kCash, 0, {{test::kCash, "70"}});
+        f.document(60, 1, test::kCash, 0, {{test::kCash, "40"}});
+        if (shiftPoint >= 0) {
+            f.document(101, 1, test::kCash, 0, {{test::kCash, "120", "20"}});
+            f.document(102, 2, test::kCash, 0, {{test::kCash, "50"}});
+            f.document(103, 1, test::kCash, 0, {{test::kCash, "30"}});
+        }
+        db.execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = ?", {std::max(shiftPoint, 0)});
+        db.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, 8, 130, 0)");
+        if (benCashedUp)
+            db.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 2, 8, 50, 0)");
+        const QStringList before = snapshot(db);
+        f.env.messages().answer(MsgAnswer::Yes);
+        const ZRead::SaveResult result = ZRead::save(db, input(ZReadMode::ShiftEnd));
+        QCOMPARE(boxesOf(f.env.messages()), QStringLiteral("Shift End: Do you want to end the Shift / ") + boxes);
+        if (history.isEmpty()) {
+            QVERIFY(result != ZRead::SaveResult::Saved);
+            QCOMPARE(snapshot(db), before);
+            return;
+        }
+        QCOMPARE(result, ZRead::SaveResult::Saved);
+        QCOMPARE(rows(db, "SELECT TRANSFROM, TRANSTO FROM SHIFTENDHISTORY"), QStringList{history});
+        QCOMPARE(rows(db, "SELECT LASTTILLCASHUP_POINT, LASTSHIFTCASHUP_POINT FROM CONTROLS"), QStringList{"100|199"});
+        QCOMPARE(rows(db, "SELECT OPERATORID, TENDERTYPEID, SYSTEMTOTAL FROM DAYENDSHIFTTOTALS WHERE SHIFTENDID = 1 "
+                          "ORDER BY OPERATORID, TENDERTYPEID", {2}),
+                 totals);
+    }
+
     // The medical-aid posting of a work list: "script:account:amount" per
     // line ("-" no account); documents as "transno/docno/line/script/amount",
     // their tender rows as "transno:total", the scripts marked charged, and

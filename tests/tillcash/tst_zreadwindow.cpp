@@ -2,11 +2,15 @@
 // day end saved from the button and from F2 with the authoriser of the
 // opening, the shift end of the menu's mode, and Esc.
 #include "windowtest.h"
+#include "workarea.h"
+#include "core/gatedwindows.h"
 #include "core/globals.h"
+#include "core/menuwindows.h"
 #include "tillcash/ui/frmzread.h"
 #include "testmain.h"
 #include "tillfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -151,6 +155,40 @@ private Q_SLOTS:
         QCOMPARE(history(f.db(), "SHIFTENDHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|1|0"));
         QCOMPARE(history(f.db(), "ZREADHISTORY"), QString());
         QCOMPARE(f.db().scalar("SELECT LASTTILLCASHUP_POINT FROM CONTROLS").toInt(), 100);
+    }
+
+    // Opened as the menu opens it, in the work area, the window saves with
+    // F2 from wherever it put the keys: the shift end's operator box is
+    // disabled, so its keys start elsewhere.
+    void f2FromWhereTheWindowOpens_data()
+    {
+        QTest::addColumn<bool>("shiftEnd");
+        QTest::newRow("Z read") << false;
+        QTest::newRow("shift end") << true;
+    }
+    void f2FromWhereTheWindowOpens()
+    {
+        QFETCH(bool, shiftEnd);
+        test::TillFixture f;
+        cashedUpDay(f);
+        f.db().execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 100");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmZRead"), [] { return new frmZRead; });
+        test::WorkArea area;
+        QVERIFY(area.active);
+        if (shiftEnd) r.showHandingOver(kShiftEnd, ShiftOpening{});
+        else r.showHandingOver(kZRead, asked(5));
+        QWidget* w = r.loaded(QStringLiteral("frmZRead"));
+        QVERIFY(w);
+        QTRY_VERIFY(QApplication::focusWidget() && w->window()->isActiveWindow()
+                    && (QApplication::focusWidget() == w || w->isAncestorOf(QApplication::focusWidget())
+                        || QApplication::focusWidget() == w->parentWidget()));
+        f.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts(),
+                 (shiftEnd ? QStringList{"Do you want to end the Shift", "Shift balances saved successfully"}
+                           : QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
+        QCOMPARE(history(f.db(), shiftEnd ? "SHIFTENDHISTORY" : "ZREADHISTORY").section('|', 0, 2), QStringLiteral("1|101|199"));
     }
 
     // The window the Z read and the shift end share takes its mode from how

@@ -69,9 +69,9 @@ frmZRead::frmZRead(QWidget* parent) : FormWindow(QStringLiteral("frmZRead"), QSt
 
     ui::onCommand(cmdSave, [this] { save(); });
     ui::onCommand(cmdClose, [this] { unload(); }, ui::Gate::Abandons);
-    // The keys belong to the operator box alone (the full-name box never
-    // takes the focus): with the box disabled for a shift end they do nothing.
-    ui::onCommandKey(txtOperator, Qt::Key_F2, [this] { save(); });
+    // F2 saves from wherever the keys are: the shift end opens with the
+    // operator box disabled and the keys on a button.
+    keys()->bindKey(Qt::Key_F2, [this] { save(); });
     ui::onCommandKey(txtOperator, Qt::Key_F7, [this] { unload(); }, ui::Gate::Abandons);
     ui::onCommandKey(txtOperator, Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
     ui::onFocusOut(txtOperator, [this] { txtFullName->clear(); });
