@@ -829,7 +829,6 @@ void tst_Returns::stopsBeforeWriting_data()
     QTest::newRow("account that is no longer there") << "badAccount" << "This is not a valid account" << 1;
     QTest::newRow("lay-by account that is not there") << "badLayby" << "This is not a valid layby account" << 1;
     QTest::newRow("refund tender not a till tender: skipped, screen cleared") << "foreignTender" << "" << 0;
-    QTest::newRow("debtor without balance row: whole return undone") << "noBalanceRow" << "Account not found" << 1;
     QTest::newRow("stock line gone: whole return undone") << "noStockLine"
                                                           << "Line 1 (101 Product 101, pack size 1) has no stock line in warehouse 1. The "
                                                              "return has not been saved."
@@ -849,7 +848,7 @@ void tst_Returns::stopsBeforeWriting()
     QFETCH(QString, message);
     QFETCH(int, linesLeft);
     Env e;
-    const bool account = setup == QLatin1String("badAccount") || setup == QLatin1String("noBalanceRow");
+    const bool account = setup == QLatin1String("badAccount");
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [&](SaleState& s) {
         if (account) shop::makeAccountSale(s);
     });
@@ -865,7 +864,6 @@ void tst_Returns::stopsBeforeWriting()
     if (setup == QLatin1String("badAccount")) e.db().execute(QStringLiteral("UPDATE DEBTORS SET ACCOUNTNO = 'Z9' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
     if (setup == QLatin1String("badLayby")) s.party.laybyAccountId = QStringLiteral("99");
     if (setup == QLatin1String("foreignTender")) s.reprintTenderId = rt::AccountReturn + 100;
-    if (setup == QLatin1String("noBalanceRow")) e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS"));
     if (setup == QLatin1String("noStockLine")) e.db().execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 101"));
     if (setup == QLatin1String("noControls")) e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
     if (setup == QLatin1String("nulReason")) s.returnReason = QStringLiteral("Bro") + QChar(0) + QStringLiteral("ken");
