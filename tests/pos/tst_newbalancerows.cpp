@@ -202,6 +202,8 @@ void tst_NewBalanceRows::firstDocumentMakesTheRow()
         writeDocument(e, path);
     } catch (const AppError& err) {
         QFAIL(qPrintable(QStringLiteral("failed: ") + err.text()));
+    } catch (const ReturnRefused& r) {
+        QFAIL(qPrintable(QStringLiteral("refused: ") + r.text));
     }
     if (QTest::currentTestFailed()) return;
     QVERIFY2(e.env->messages().boxes.isEmpty(), qPrintable(e.env->messages().texts().join(QLatin1Char('|'))));
