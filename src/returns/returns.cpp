@@ -191,6 +191,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     };
 
     // ---- Reads and checks, line by line: nothing is written yet. ----
+    // The account must still be there (its balance row may not be yet).
+    if (job.kind == ReturnKind::Account && !db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {job.accountId}))
+        throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
     QList<int> codes;
     QList<Restock> restocks;
     QList<int> wholeScripts;  // each script once, in basket order

@@ -222,6 +222,7 @@ private slots:
     void returnAsAnotherTill();
     void stopsBeforeWriting_data();
     void stopsBeforeWriting();
+    void anAccountGoneByTheWriteIsRefused();
     void pickerLookUp();
     void pickerLineEditor_data();
     void pickerLineEditor();
@@ -878,6 +879,31 @@ void tst_Returns::stopsBeforeWriting()
     QCOMPARE(e.screen.lineCount(), linesLeft);
     QCOMPARE(e.drawerKicks + e.rawJobs, 0);
     if (setup == QLatin1String("sameUser")) QCOMPARE(givenWithoutAsking().by, 0);
+}
+
+// The account of a return on account deleted after it was looked up: the
+// write refuses it with nothing written and makes it no balance row.
+void tst_Returns::anAccountGoneByTheWriteIsRefused()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+    e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    e.db().execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    SaleLine back = shop::line(101, "10.00");
+    back.returnOfLine = 1;
+    ReturnJob job = rt::cashJob(sale, {back});
+    job.kind = ReturnKind::Account;
+    job.accountId = shop::kDebtorId;
+    job.accountNo = QStringLiteral("A100");
+    const QList<qint64> before = e.footprint();
+    try {
+        writeReturn(e.db(), job);
+        QFAIL("written");
+    } catch (const ReturnRefused& r) {
+        QCOMPARE(r.text, QStringLiteral("Account not found"));
+    }
+    QCOMPARE(e.footprint(), before);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5")), 0);
 }
 
 void tst_Returns::pickerLookUp()
