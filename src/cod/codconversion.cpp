@@ -34,7 +34,11 @@ ConversionRefusal refusal(const QString& text, const QString& title = kConversio
 {
     return ConversionRefusal{text, title, MsgIcon::Warning, clear};
 }
-ConversionRefusal cannotConvert() { return refusal(QStringLiteral("This delivery cannot be converted")); }
+ConversionRefusal cannotConvert(const QString& why = QString())
+{
+    const QString text = QStringLiteral("This delivery cannot be converted");
+    return refusal(why.isEmpty() ? text : text + QStringLiteral(": ") + why);
+}
 ConversionRefusal invalidDelivery() { return refusal(QStringLiteral("Invalid COD Transaction"), QStringLiteral("COD Error")); }
 ConversionRefusal noLines() { return refusal(QStringLiteral("Transaction not found"), kConversionError, true); }
 
@@ -45,10 +49,20 @@ bool isCodOutDescription(const QString& description) { return description.trimme
 std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d, const QVector<ConversionLine>& lines)
 {
     if (!d) return invalidDelivery();
-    if (d->state() != CodState::Open || !d->amountPaid.isZero()) return cannotConvert();
+    switch (d->state()) {
+    case CodState::WrittenOff: return cannotConvert(QStringLiteral("it has been marked unpaid."));
+    case CodState::Settled: return cannotConvert(QStringLiteral("it has been paid or put on an account already."));
+    case CodState::Open: break;
+    }
+    // The conversion puts the whole sale on the account; what was paid
+    // would be charged again.
+    if (!d->amountPaid.isZero())
+        return cannotConvert(QStringLiteral("%1 of it has already been paid, and the conversion puts the whole sale on the account.\r"
+                                            "Take the remaining %2 here as a COD IN payment.")
+                                 .arg(fmt::money(d->amountPaid), fmt::money(d->outstanding())));
     if (lines.isEmpty()) return noLines();
     for (const ConversionLine& l : lines)
-        if (!l.codOut) return cannotConvert();
+        if (!l.codOut) return cannotConvert(QStringLiteral("its sale is no longer a cash-on-delivery sale."));
     return std::nullopt;
 }
 
@@ -186,8 +200,8 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
     // A line of this month keeps its day; one of another month (or year) is
     // dated today.
     putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
-    if (!debtors::changeBalance(db, account.accountId, c.totals.net()))
-        throw AppError(3021, QStringLiteral("No current record."));
+    // An account without a balance row yet gets it here, with this sale.
+    debtors::changeBalance(db, account.accountId, c.totals.net(), debtors::MissingBalance::Create);
     postOnAccount(db, c, account.glAccountId, today);
     tx.commit();
     return c;

@@ -15,10 +15,13 @@
 // The conversion is one transaction: the delivery is locked and read again,
 // and must still be open with nothing paid and every line of the sale still
 // a "COD OUT" sale; otherwise nothing is written ("This delivery cannot be
-// converted"), so a second conversion, a converted sale paid meanwhile or a
-// partly paid delivery is refused. The account is found by its exact number
-// and found again at Process; a suspended account is refused and the
-// credit limit is checked as the sale save checks it.
+// converted", with the reason and, for a partly paid delivery, the rest to
+// take in COD IN), so a second conversion, a converted sale paid meanwhile
+// or a partly paid delivery is refused. The account is found by its exact
+// number and found again at Process; a suspended account is refused and the
+// credit limit is checked as the sale save checks it. An account without a
+// balance row yet is converted onto like any other: the balance writer makes
+// its row with the sale's net amount.
 
 #include "core/messages.h"
 #include "core/money.h"

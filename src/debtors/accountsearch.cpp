@@ -143,14 +143,6 @@ ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::opt
                MsgIcon::Warning);
         chosen = ChosenAccount();
     }
-    if (mode == ChooserMode::Number && !chosen.none() &&
-        !db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {chosen.accountId})) {
-        // A payment moves the balance of a row the account does not have (the
-        // sale's save makes one, a payment's does not).
-        msgBox(QStringLiteral("This account has no balance yet, so no payment can be taken on it: its first sale on account gives it one"),
-               QStringLiteral("Account Search Error"), MsgIcon::Warning);
-        chosen = ChosenAccount();
-    }
     return chosen;
 }
 

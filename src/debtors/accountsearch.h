@@ -47,8 +47,8 @@ QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix
 std::optional<QString> firstSurnameMatch(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold);
 // The account with exactly this number (letter case aside), with its balance
 // walked from the last ageing day to today. An account without a balance row
-// (one an import or SQL made) counts from 0: the sale that puts it on the
-// account makes the row.
+// (one an import or SQL made) counts from 0: the first document on it (a
+// sale, a payment, a journal...) makes the row.
 std::optional<ChooserAccount> lookUpChooserAccount(DbConnection& db, const QString& accountNo, bool onlyNotOnHold);
 // TENDEREXCHANGE of a type, 1 when the type does not exist.
 Rate GetTenderExchangeRate(DbConnection& db, int tranType);
@@ -58,8 +58,8 @@ bool isAccountOnHold(DbConnection& db, int accountId);
 // OK: what the chooser hands back for the shown account (none() when no
 // account is shown). In sales mode an account that is on hold by now is
 // refused with the warning "This account is on hold and may not have sales
-// processed", and in number mode (a payment) an account without a balance
-// row with a warning that says so; none is then handed back.
+// processed"; none is then handed back. An account without a balance row is
+// handed back like any other.
 ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::optional<ChooserAccount>& shown);
 // Cancel or closing: no account is handed back (kAccountSearchEnding says
 // which of the two it was).

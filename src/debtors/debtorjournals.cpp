@@ -86,9 +86,10 @@ std::variant<JournalStored, PostingRefusal> DebtorJournals::store(DbConnection& 
             JournalStored stored;
             stored.tranType = journal.tranType;
             stored.debit = isDebitCategory(*category);
-            // Lock order: the balance, then the counters.
-            if (!changeBalance(db, journal.accountId, stored.debit ? journal.amount : Money() - journal.amount))
-                throw PostingRefused{accountMissing()};
+            if (!postingAccountExists(db, journal.accountId)) throw PostingRefused{accountMissing()};
+            // Lock order: the balance (made here for an account without
+            // one yet), then the counters.
+            changeBalance(db, journal.accountId, stored.debit ? journal.amount : Money() - journal.amount, MissingBalance::Create);
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
             stored.docNo = numbers.at(0);
             stored.transNo = numbers.at(1);

@@ -71,7 +71,8 @@ public:
 
     // Stores the journal as one document (run again from the start when the
     // server gives the transaction up). Refused, with nothing written, when
-    // the type, the account's balance row or the counters' row is missing.
+    // the type, the account or the counters' row is missing; an account
+    // without a balance row yet gets one, with this journal.
     static std::variant<JournalStored, PostingRefusal> store(DbConnection& db, const JournalInput& journal, const PostingClerk& clerk,
                                                              const QDateTime& at);
 

@@ -75,9 +75,10 @@ void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, 
                    {oldAccount, newAccount, transNo, session().user.id, now});
 }
 
+// An account without a balance row yet gets it here, with this change.
 void adjustBalance(DbConnection& db, int accountId, Money change)
 {
-    changeBalance(db, accountId, change);
+    changeBalance(db, accountId, change, MissingBalance::Create);
 }
 
 }  // namespace
@@ -211,6 +212,9 @@ CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, i
     const int moved = pos::moveDocumentToAccount(db, move.transNo, move.sourceId, targetId);
     if (moved != r.rows)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
+    // Both balance rows in account order (a missing one made first), so
+    // that two moves between the same accounts never wait on each other.
+    holdBalances(db, {move.sourceId, targetId}, MissingBalance::Create);
     adjustBalance(db, move.sourceId, -r.amount);
     adjustBalance(db, targetId, r.amount);
     tx.commit();

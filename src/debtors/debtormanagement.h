@@ -84,10 +84,11 @@ struct CorrectionResult {
 };
 
 // Moves the authorised transaction's rows from the source to the target
-// account, adjusts both balances by the move's amount and logs it, in one
-// transaction. Throws AppError (nothing written) when the rows no longer
-// match the authorisation, the target is not the authorised one, or it is the
-// source or a system account.
+// account, adjusts both balances by the move's amount (an account without a
+// balance row yet gets one) and logs it, in one transaction. Throws
+// AppError (nothing written) when the rows no longer match the
+// authorisation, the target is not the authorised one, or it is the source
+// or a system account.
 CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId);
 
 // Moves the transaction's rows on the source account to the system account,

@@ -62,8 +62,10 @@ std::variant<PaymentStored, PostingRefusal> DebtorPayments::store(DbConnection& 
             if (!hasControlsRow(db)) throw PostingRefused{recordNotFound(kPaymentError)};
             stored.tenderType = *tender;
             stored.tranType = *type;
-            // Lock order: the balance, then the counters.
-            if (!changeBalance(db, payment.accountId, Money() - payment.amount)) throw PostingRefused{accountMissing()};
+            if (!postingAccountExists(db, payment.accountId)) throw PostingRefused{accountMissing()};
+            // Lock order: the balance (made here for an account without
+            // one yet), then the counters.
+            changeBalance(db, payment.accountId, Money() - payment.amount, MissingBalance::Create);
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
             stored.paymentNo = numbers.at(0);
             stored.transNo = numbers.at(1);

@@ -55,7 +55,8 @@ public:
 
     // Stores the payment as one document (run again from the start when the
     // server gives the transaction up). Refused, with nothing written, when
-    // a type, the account's balance row or the counters' row is missing.
+    // a type, the account or the counters' row is missing; an account without
+    // a balance row yet gets one, with this payment.
     static std::variant<PaymentStored, PostingRefusal> store(DbConnection& db, const PaymentInput& payment, const PostingClerk& clerk,
                                                              const QDateTime& at);
 

@@ -24,8 +24,7 @@ std::optional<PostingAccount> findPostingAccount(DbConnection& db, const QString
     // stored number equals the typed one letter case aside, so it is no
     // system account either.
     const auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, "
-                                                                 "D.AREA, D.CITY FROM DEBTORS D INNER JOIN DEBTOR_BALS B ON "
-                                                                 "B.ACCOUNTID = D.ACCOUNTID WHERE ")
+                                                                 "D.AREA, D.CITY FROM DEBTORS D WHERE ")
                                                       + db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO"))
                                                       + QStringLiteral(" ORDER BY D.ACCOUNTID"),
                                                   1),
@@ -105,6 +104,11 @@ std::optional<int> tranTypeDescribed(DbConnection& db, const QString& descriptio
 }
 
 bool hasControlsRow(DbConnection& db) { return db.exists(QStringLiteral("SELECT 1 FROM CONTROLS")); }
+
+bool postingAccountExists(DbConnection& db, int accountId)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {accountId});
+}
 
 PostingRefusal recordNotFound(const QString& title)
 {

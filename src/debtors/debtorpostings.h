@@ -58,8 +58,8 @@ struct PostingAccount {
 };
 
 // The account with exactly this number (letter case aside; "%" and "_" are
-// plain characters) that has a balance row; system accounts ("Sys...") are
-// never found. Nothing for an empty text.
+// plain characters), with or without a balance row yet (the save makes it);
+// system accounts ("Sys...") are never found. Nothing for an empty text.
 std::optional<PostingAccount> findPostingAccount(DbConnection& db, const QString& accountNo);
 
 // An amount box's text: the amount it reads as (sign, point and thousands
@@ -92,6 +92,8 @@ std::optional<int> tranTypeDescribed(DbConnection& db, const QString& descriptio
 // whether the counters' row is there, and the refusal when it is not;
 bool hasControlsRow(DbConnection& db);
 PostingRefusal recordNotFound(const QString& title);
+// whether the account is still there (one deleted since it was looked up is not);
+bool postingAccountExists(DbConnection& db, int accountId);
 // the VAT percent of a product's tax code (its code rounded to a whole
 // number; 0 without the product or the code);
 Money productTaxRate(DbConnection& db, int productCode);

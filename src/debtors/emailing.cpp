@@ -286,18 +286,26 @@ StatementRunResult runStatementEmails(DbConnection& db, const QString& programFo
             for (int i = 0; i < n; ++i) {
                 const QSqlRecord& d = debtors[i];
                 if (d.value(QStringLiteral("CREDITLIMIT")).isNull()) throw AppError::invalidUseOfNull();
+                const qint64 accountId = d.value(QStringLiteral("ACCOUNTID")).toLongLong();
                 const auto hist = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE, CUTOFF_DATE FROM DEBTOR_BALSHISTORY "
                                                              "WHERE ACCOUNTID = ? AND PERIODEND = ?"),
-                                              {d.value(QStringLiteral("ACCOUNTID")).toLongLong(), end});
-                if (!hist) {
+                                              {accountId, end});
+                Money opening;
+                QDate cutoff;
+                if (hist) {
+                    if (hist->value(0).isNull() || hist->value(1).isNull()) throw AppError::invalidUseOfNull();
+                    opening = Money::fromVariant(hist->value(0));
+                    cutoff = dayOf(hist->value(1));
+                } else if (db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {accountId})) {
                     hideProgress(hooks);
                     msgBox(QStringLiteral("Opening Balance Not Found"), QStringLiteral("Emailing Error"), MsgIcon::Stop);
                     return result;
                 }
-                if (hist->value(0).isNull() || hist->value(1).isNull()) throw AppError::invalidUseOfNull();
-                const QDate cutoff = dayOf(hist->value(1));
+                // An account without a balance row has had no document yet:
+                // it owes nothing and its statement starts at 0, as one whose
+                // row was closed at 0 would.
                 addresses.append(d.value(QStringLiteral("EMAIL")).toString().trimmed());
-                WriteStatementFile(db, slotPath(slot), d, Money::fromVariant(hist->value(0)), cutoff, start, end, message);
+                WriteStatementFile(db, slotPath(slot), d, opening, cutoff, start, end, message);
                 ++result.written;
                 if (hooks.progress) hooks.progress(label, int(qint64(result.written) * 100 / n));
                 const bool last = i == n - 1;

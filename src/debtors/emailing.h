@@ -84,7 +84,8 @@ struct StatementRunResult {
 // Runs the statements start..end with the message into folder/Comms, sending
 // through the transport (created only when there is a debtor to send to).
 // Shows its own boxes ("Opening Balance Not Found", "Sending is Complete");
-// other errors are thrown as AppError to the caller after what was sent.
+// other errors are thrown as AppError to the caller after what was sent. An
+// account without a balance row (no document on it yet) opens at 0.
 StatementRunResult runStatementEmails(DbConnection& db, const QString& programFolder, const QDate& start, const QDate& end,
                                       const QString& message, const std::function<std::unique_ptr<MailTransport>()>& transport,
                                       const StatementRunHooks& hooks = {});

@@ -191,6 +191,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     };
 
     // ---- Reads and checks, line by line: nothing is written yet. ----
+    // The account must still be there (its balance row may not be yet).
+    if (job.kind == ReturnKind::Account && !db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {job.accountId}))
+        throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
     QList<int> codes;
     QList<Restock> restocks;
     QList<int> wholeScripts;  // each script once, in basket order
@@ -271,10 +274,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
                        {job.saleTransNo, it.key(), codes.at(it.value())}))
             throw alreadyReturned(it.value());
 
-    // 3. The account's balance falls by what its lines credited.
+    // 3. The account's balance falls by what its lines credited (an account
+    // without a balance row yet gets one).
     if (job.kind == ReturnKind::Account) {
-        if (!debtors::changeBalance(db, job.accountId, -out.refundTotal))
-            throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
+        debtors::changeBalance(db, job.accountId, -out.refundTotal, debtors::MissingBalance::Create);
     } else if (job.kind == ReturnKind::Layby) {
         if (!changeLaybyBalance(db, job.laybyAccountId, -out.refundTotal))
             throw refused(QStringLiteral("Layby Account not found"), QStringLiteral("Layby sales return"));
@@ -725,6 +728,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
             holder = {d->value(0).toString(), d->value(2).toString(), d->value(1).toString(),
                       d->value(3).toString(), d->value(4).toString(), d->value(5).toString()};
             s.party.glDebtorAccountId = d->value(6).toInt();
+            // The balance written is that of the account found here.
+            s.party.accountId = d->value(7).toInt();
         } else if (!s.party.laybyAccountId.isEmpty()) {
             bool ok = false;
             laybyId = s.party.laybyAccountId.trimmed().toInt(&ok);

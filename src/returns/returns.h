@@ -199,8 +199,9 @@ struct WrittenReturn {
 };
 
 // The writing phase: one transaction (joining the caller's, if any). Throws
-// ReturnRefused (a line already returned, an account without its balance
-// row, a line without a stock line) or AppError; nothing is then written.
+// ReturnRefused (a line already returned, an account or lay-by account
+// that is gone, a line without a stock line) or AppError; nothing is then
+// written. An account without a balance row yet gets one.
 WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job);
 
 // ---- The refund slip ----

@@ -392,25 +392,25 @@ private Q_SLOTS:
     }
 
     // An account without a balance row (made by an import, or by SQL), as
-    // the till's chooser lists it: picked in the list (a click, then OK) or
-    // typed by its number it is shown with a balance of 0 and handed back,
-    // for the sale's save to make its balance row. A payment cannot take
-    // it: OK in number mode says why and hands back none.
+    // the chooser lists it in every mode: picked in the list (a click, then
+    // OK) or typed by its number it is shown with a balance of 0 and handed
+    // back like any other, for the first document on it (a sale, a payment)
+    // to make its balance row.
     void anAccountWithoutABalanceRowIsChosen_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("typed");  // typed by number, else clicked in the list after a surname search
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("till, clicked in the list") << int(ChooserMode::Sales) << false << "";
-        QTest::newRow("till, typed by number") << int(ChooserMode::Sales) << true << "";
-        QTest::newRow("debtor payments") << int(ChooserMode::Number) << false
-                                         << "This account has no balance yet, so no payment can be taken on it: its first sale on account gives it one";
+        QTest::newRow("till, clicked in the list") << int(ChooserMode::Sales) << false;
+        QTest::newRow("till, typed by number") << int(ChooserMode::Sales) << true;
+        QTest::newRow("debtor payments, clicked in the list") << int(ChooserMode::Number) << false;
+        QTest::newRow("debtor payments, typed by number") << int(ChooserMode::Number) << true;
+        QTest::newRow("quotation") << int(ChooserMode::Quotation) << true;
+        QTest::newRow("debtor account window") << int(ChooserMode::DebtorAccount) << false;
     }
     void anAccountWithoutABalanceRowIsChosen()
     {
         QFETCH(int, mode);
         QFETCH(bool, typed);
-        QFETCH(QString, refusal);
         test::TestEnv env(fixture::modules());
         addLedger(env.db());
         auto& r = WindowRegistry::instance();
@@ -445,17 +445,11 @@ private Q_SLOTS:
         const std::optional<ChosenAccount> c = r.openModal(kAccountSearch, ChooserMode(mode));
         QCOMPARE(shown, (QStringList{"A004", "0.00", "300.00"}));
         QVERIFY(c);
-        if (!refusal.isEmpty()) {
-            QVERIFY(c->none());
-            QCOMPARE(env.messages().texts(), QStringList{refusal});
-            QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Account Search Error"));
-        } else {
-            QVERIFY(env.messages().boxes.isEmpty());
-            QCOMPARE(c->accountId, 5);
-            QCOMPARE(c->accountNo, QStringLiteral("A004"));
-            QCOMPARE(c->currentBalance, Money());
-            QCOMPARE(c->available, Money(300));
-        }
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join(QLatin1Char('|'))));
+        QCOMPARE(c->accountId, 5);
+        QCOMPARE(c->accountNo, QStringLiteral("A004"));
+        QCOMPARE(c->currentBalance, Money());
+        QCOMPARE(c->available, Money(300));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5").toInt(), 0);  // the chooser writes nothing
         r.unloadAll();
     }

@@ -84,6 +84,45 @@ private Q_SLOTS:
                  0);
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM ACC_GLTRANSACTIONS")), 9);
     }
+
+    // A payment and a journal on an account without a balance row, at two
+    // workstations at once, while a third session adds that row: both wait
+    // on it. Taken back, one of them makes the row and the other, waiting
+    // on that, adds to it; kept, both add to it. Either way both are saved
+    // and the account has one row with both amounts.
+    void firstBalanceRowAtOnce_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("the other session's row taken back") << false << "89.75";
+        QTest::newRow("the other session's row kept") << true << "94.75";
+    }
+    void firstBalanceRowAtOnce()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QString, balance);
+        PostingEnv e;
+        e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), nullptr);
+        e.journalSetups();
+        e.vatOnDebitJournals("15");
+        std::vector<std::unique_ptr<test::JobHelper>> tills;
+        for (int i = 0; i < 2; ++i) tills.push_back(worker(e));
+        {
+            test::LockHolder h(*e.env);
+            h.db->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (12, 0, 5)"));
+            test::sendRound(tills, {{"pay", "12", "10.25"}, {"journal", "12", "100", QString::number(test::DebitJournalType)}}, 0);
+            QVERIFY(test::waitForLockWaiters(e.db(), 2));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
+            if (kept) h.release();
+        }
+        for (auto& t : tills) {
+            const auto d = t->finish();
+            QVERIFY2(d.code == 0, qPrintable(d.output));
+        }
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12")), 1);
+        QCOMPARE(e.balance(12).toString(2), balance);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 12")), 2);
+    }
 };
 
 }  // namespace tst_debtorpostingraces

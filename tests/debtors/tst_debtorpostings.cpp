@@ -102,8 +102,8 @@ private Q_SLOTS:
     }
 
     // The account by its number: exactly (letter case aside), wildcards
-    // taken as characters, system accounts and accounts without a balance
-    // row never found, an account on hold found.
+    // taken as characters, system accounts never found, an account on hold
+    // and one without a balance row yet found like any other.
     void lookUp_data()
     {
         QTest::addColumn<QString>("typed");
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("system account") << "Sys1" << 0;
         QTest::newRow("system account, other case") << "SYS1" << 0;
         QTest::newRow("the delivered system account") << "sys00001" << 0;
-        QTest::newRow("no balance row") << "ACC2" << 0;
+        QTest::newRow("no balance row yet") << "ACC2" << 12;
         QTest::newRow("on hold") << "HOLD" << 15;
         QTest::newRow("empty") << "" << 0;
     }
@@ -274,7 +274,9 @@ private Q_SLOTS:
             row("negative, cancelled", "-5", true, true, "", Answer::Cancel, {QStringLiteral("ASK"), moreThanZero}, -1);
             row("negative, administrator, no account", "-5", false, true, "", Answer::Admin, {QStringLiteral("ASK"), selectAccount}, -1);
             row("no counters row", "10", true, true, "controls", Answer::NoDialog, {QStringLiteral("Record not found")}, -1);
-            row("balance row gone since the look-up", "10", true, true, "balance", Answer::NoDialog, {selectAccount}, -1);
+            // An account without its balance row is saved on like any other
+            // (the save makes the row); one gone altogether is refused.
+            row("account gone since the look-up", "10", true, true, "account", Answer::NoDialog, {selectAccount}, -1);
             if (!payment) {
                 row("typed type matching none", "10", true, false, "", Answer::NoDialog, {typeNotFound}, -1);
             } else {
@@ -298,7 +300,7 @@ private Q_SLOTS:
         e.journalSetups();
         e.answer = answer;
         if (damage == QLatin1String("controls")) e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
-        if (damage == QLatin1String("balance")) e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS"));
+        if (damage == QLatin1String("account")) e.db().execute(QStringLiteral("DELETE FROM DEBTORS"));
         if (damage == QLatin1String("rtgs")) e.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'RTGS OLD' WHERE TRANTYPE = 20"));
         if (damage == QLatin1String("account payment"))
             e.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'OLD PAYMENT' WHERE TRANTYPE = 11"));

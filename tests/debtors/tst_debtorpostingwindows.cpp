@@ -6,6 +6,7 @@
 #include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
 #include "debtors/accountsearch.h"
+#include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtorjournals.h"
 #include "debtors/ui/frmdebtorpayments.h"
 #include "postingfixture.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -106,6 +108,7 @@ struct WindowEnv : PostingEnv {
         beginSession(s);
         debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
         debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), "0");
+        debtor(13, QStringLiteral("ACC3"), QStringLiteral("Banda"), nullptr);  // no balance row yet, as an import leaves it
         journalSetups();
         WindowRegistry::instance().installAsOpener();
         chooserScript = {};
@@ -392,6 +395,111 @@ private Q_SLOTS:
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Debtor Account Payment Saved")});
         QCOMPARE(e.balance(12), Money() - Money(80));
         QVERIFY(e.env->readFile(QStringLiteral("Payment.txt")).contains("Cheque No: CHQ 7\r\n"));
+    }
+
+    // An account without a balance row yet is found by its number like any
+    // other, by the operator's keys: the number typed and Tab show it, the
+    // amount typed and the window's save key save on it, and the save makes
+    // its balance row with the amount, once.
+    void anAccountWithoutABalanceRowByItsNumber_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("payment, Alt+S") << "frmDebtorPayments" << "Alt+S" << "Debtor Account Payment Saved" << "-40.00";
+        QTest::newRow("journal, F2") << "frmDebtorJournals" << "F2" << "Account Journalised Successfully" << "40.00";
+        QTest::newRow("journal, Alt+S") << "frmDebtorJournals" << "Alt+S" << "Account Journalised Successfully" << "40.00";
+    }
+    void anAccountWithoutABalanceRowByItsNumber()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        QFETCH(QString, saved);
+        QFETCH(QString, balance);
+        WindowEnv e;
+        auto& r = WindowRegistry::instance();
+        r.show(window);
+        QWidget* w = r.loaded(window);
+        QVERIFY(w && QTest::qWaitForWindowActive(w));
+        QLineEdit* no = edit(w, "txtAccountNo");
+        focusOn(no);
+        QTest::keyClicks(no, QStringLiteral("acc3"));
+        QTest::keyClick(no, Qt::Key_Tab);
+        QCOMPARE(no->text(), QStringLiteral("ACC3"));
+        QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Banda"));
+        QVERIFY(e.messages().boxes.isEmpty());
+        // On to the amount (the payment window's surname opens the chooser
+        // on its way, which hands nothing back).
+        QLineEdit* amount = edit(w, "txtAmount");
+        focusOn(amount);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(no->text(), QStringLiteral("ACC3"));
+        focusOn(amount);
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("40"));
+        test::giveFrom(amount, w->findChild<QPushButton*>(QStringLiteral("cmdSave")), how);
+        QCOMPARE(e.messages().texts(), QStringList{saved});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 13")), 1);
+        QCOMPARE(e.balance(13).toString(2), balance);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 13")), 1);
+    }
+
+    // The payment window's account chooser (the real one here), opened by
+    // leaving the surname: an account without a balance row yet, typed in
+    // the chooser and taken with OK, comes back like any other and is paid
+    // into; the payment makes its balance row.
+    void anAccountWithoutABalanceRowFromTheChooser()
+    {
+        WindowEnv e;
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
+        const auto fake = qScopeGuard([&r] { r.registerWindow(kAccountSearch, [] { return new FakeChooser; }); });
+        auto* w = openWindow<frmDebtorPayments>("frmDebtorPayments");
+        QVERIFY(w);
+        focusOn(edit(w, "txtSurname"));
+        QStringList shown;
+        // The steps in the chooser, once it is up (leaving the surname opens
+        // it after the key is handled).
+        std::function<void()> inChooser = [&shown, &inChooser] {
+            QWidget* chooser = QApplication::activeModalWidget();
+            if (!chooser) {
+                QTimer::singleShot(10, inChooser);
+                return;
+            }
+            const auto closed = qScopeGuard([chooser] {
+                if (chooser->isVisible()) chooser->close();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(chooser));
+            auto* no = chooser->findChild<QLineEdit*>(QStringLiteral("txtAccountNo"));
+            no->setFocus();
+            // Keys typed while the chooser opens are dropped (they were
+            // meant for the payment window): typed again until they land.
+            QTRY_VERIFY([no] {
+                no->clear();
+                QTest::keyClicks(no, QStringLiteral("ACC3"));
+                return no->text() == QLatin1String("ACC3");
+            }());
+            QTest::keyClick(no, Qt::Key_Return);  // looked up
+            shown << no->text() << chooser->findChild<QLineEdit*>(QStringLiteral("txtCurrentBal"))->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        };
+        QTimer::singleShot(0, this, inChooser);
+        QTest::keyClick(edit(w, "txtSurname"), Qt::Key_Tab);
+        QTRY_COMPARE(edit(w, "txtAccountNo")->text(), QStringLiteral("ACC3"));
+        QCOMPARE(shown, (QStringList{QStringLiteral("ACC3"), QStringLiteral("0.00")}));
+        QVERIFY2(e.messages().boxes.isEmpty(), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+        QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Banda"));
+        QCOMPARE(edit(w, "txtAccountId")->text(), QStringLiteral("13"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QLineEdit* amount = edit(w, "txtAmount");
+        focusOn(amount);
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("25"));
+        test::giveFrom(amount, w->findChild<QPushButton*>(QStringLiteral("cmdSave")), QStringLiteral("Alt+S"));
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Debtor Account Payment Saved")});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 13")), 1);
+        QCOMPARE(e.balance(13), Money(-25));
     }
 
     // The 32-column switch of the settings is read as the window opens.

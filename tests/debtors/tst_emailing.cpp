@@ -116,6 +116,26 @@ private slots:
         QVERIFY(QFile::exists(env->file("Comms/Acc1.html")));
     }
 
+    // An account without a balance row has had no document yet, so no
+    // closed period holds it: its statement opens at 0, as one whose row was
+    // closed at 0, and the run goes on to the debtors after it.
+    void anAccountWithoutABalanceRowOpensAtNothing()
+    {
+        DbConnection& db = env->db();
+        dm::addDebtor(db, 100, "B100", "Fresh", "0", QString(), "d100@example.test", false);
+        addDebtorsWithHistory(2);
+        const StatementRunResult r = runStatementEmails(db, env->folder(), QDate(2024, 4, 1), QDate(2024, 4, 30), "",
+                                                        [&] { return makeSmtpTransport(settings); });
+        QVERIFY(r.completed);
+        QCOMPARE(r.sent, 3);
+        QCOMPARE(env->messages().texts(), QStringList{"Sending is Complete"});
+        const QList<SinkMessage> sent = sink->messages();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0].recipients, QStringList{"<d100@example.test>"});
+        QVERIFY(attachmentOf(sent[0].data).contains("ACCOUNT NUMBER:&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;100<"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 100").toInt(), 0);  // a statement is no document
+    }
+
     void noDebtorWithAnAddressNeverLogsOn()
     {
         int created = 0;

@@ -237,6 +237,27 @@ private Q_SLOTS:
         QCOMPARE(r.rows[0].amount, m("100"));
     }
 
+    // An account of the class without a balance row (no document on it yet)
+    // owes nothing, as every window shows it: both runs pass it over and
+    // make no row for it, and serve the class's other accounts.
+    void anAccountWithoutABalanceRowIsPassedOver()
+    {
+        RunEnv e;
+        e.account(11, QStringLiteral("ACC1"), 2, "1000");
+        e.row(11, QStringLiteral("2026-06-05 10 12 100 0 0"));
+        e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), nullptr);
+        e.db().execute(QStringLiteral("UPDATE DEBTORS SET CLASSCODE = 2 WHERE ACCOUNTID = 12"));
+        const RunResult interest = e.runInterest(e.interest("2"));
+        QCOMPARE(interest.message->text, QStringLiteral("Interest Run Complete"));
+        QCOMPARE(interest.rows.size(), 1);
+        const RunResult discount = e.runDiscount(discountRun(2, "10"));
+        QCOMPARE(discount.message->text, QStringLiteral("Discount processed"));
+        QCOMPARE(discount.rows.size(), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12")), 0);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 12")), 0);
+        QCOMPARE(e.balance(11), m("1000") + m("20") - m("10"));
+    }
+
     // The discount window's checks, in order.
     void discountChecks_data()
     {

@@ -98,6 +98,7 @@ private slots:
     void refusals();
     void slipBytes();
     void twoTillsConvertOneDelivery();
+    void twoTillsMakeTheAccountsFirstBalanceRow();
     void convertAsAnotherTill();
 };
 
@@ -261,10 +262,15 @@ void tst_CodConversion::refusals_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("text");
-    QTest::newRow("partly paid") << "paid 40" << "A100" << "This delivery cannot be converted";
-    QTest::newRow("converted twice") << "converted" << "A100" << "This delivery cannot be converted";
-    QTest::newRow("written off") << "unpaid" << "A100" << "This delivery cannot be converted";
-    QTest::newRow("a line no longer COD OUT") << "cash line" << "A100" << "This delivery cannot be converted";
+    // Each says why, and a delivery partly paid what to do instead.
+    QTest::newRow("partly paid") << "paid 40" << "A100"
+                                 << "This delivery cannot be converted: 40.00 of it has already been paid, and the conversion puts the "
+                                    "whole sale on the account.\rTake the remaining 72.00 here as a COD IN payment.";
+    QTest::newRow("converted twice") << "converted" << "A100"
+                                     << "This delivery cannot be converted: it has been paid or put on an account already.";
+    QTest::newRow("written off") << "unpaid" << "A100" << "This delivery cannot be converted: it has been marked unpaid.";
+    QTest::newRow("a line no longer COD OUT") << "cash line" << "A100"
+                                              << "This delivery cannot be converted: its sale is no longer a cash-on-delivery sale.";
     QTest::newRow("on hold") << "" << "H200" << "Account is suspended. Sales cannot be processed";
     QTest::newRow("over the limit, not carried on") << "limit 50" << "A100" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
     QTest::newRow("no delivery record") << "no delivery" << "A100" << "Invalid COD Transaction";
@@ -412,10 +418,47 @@ void tst_CodConversion::twoTillsConvertOneDelivery()
             if (l.startsWith(QLatin1String("CONVERTED")) || l.startsWith(QLatin1String("REFUSED "))) outcomes << l.trimmed();
     }
     outcomes.sort();
-    QCOMPARE(outcomes, (QStringList{QStringLiteral("CONVERTED"), QStringLiteral("REFUSED This delivery cannot be converted")}));
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("CONVERTED"),
+                                    QStringLiteral("REFUSED This delivery cannot be converted: it has been paid or put on an account already.")}));
     QCOMPARE(e.balance(), m("212"));
     QCOMPARE(e.debtorLedger(), m("112"));
     QCOMPARE(e.paid(), m("112"));
+}
+
+// Two tills convert two deliveries onto one account that has no balance
+// row yet, while a third session adds that row and takes it back: both wait
+// on it, then one makes the row and the other, waiting on that till's row,
+// adds to it. Both convert; the account has one row with both sales.
+void tst_CodConversion::twoTillsMakeTheAccountsFirstBalanceRow()
+{
+    if (!test::onPostgres()) QSKIP("Two tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    e.sale(kSale);
+    e.sale(kSale + 1);
+    e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    auto holder = std::make_unique<test::LockHolder>(*e.env);
+    holder->db->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"),
+                        {shop::kDebtorId});
+    QObject parent;
+    QList<QProcess*> tills;
+    for (int till = 1; till <= 2; ++till)
+        tills << test::startTill(*e.env, QStringLiteral("convertAsAnotherTill"),
+                                 {{QStringLiteral("QM_CONVERT_TILL"), QString::number(till)},
+                                  {QStringLiteral("QM_CONVERT_SALE"), QString::number(kSale + till - 1)}},
+                                 &parent, true);
+    QVERIFY(test::waitForLockWaiters(e.db(), 2));
+    holder.reset();  // the row taken back: the tills make it
+    QStringList outcomes;
+    for (QProcess* p : tills) {
+        QVERIFY(p->waitForFinished(60000));
+        for (const QString& l : QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1String("CONVERTED")) || l.startsWith(QLatin1String("REFUSED "))) outcomes << l.trimmed();
+    }
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("CONVERTED"), QStringLiteral("CONVERTED")}));
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}).toInt(), 1);
+    QCOMPARE(e.balance(), m("224"));
+    QCOMPARE(e.paid(kSale), m("112"));
+    QCOMPARE(e.paid(kSale + 1), m("112"));
 }
 
 void tst_CodConversion::convertAsAnotherTill()
@@ -430,7 +473,8 @@ void tst_CodConversion::convertAsAnotherTill()
     test::editSession([&](Session& edited) { edited.tillNo = till.toInt(); });
     const auto account = findConversionAccount(*db, QStringLiteral("A100"));
     try {
-        convertCodToAccount(*db, kSale, *account, shop::AccountSale, 2, cod::kToday);
+        const qint64 sale = qEnvironmentVariableIsSet("QM_CONVERT_SALE") ? qEnvironmentVariable("QM_CONVERT_SALE").toLongLong() : kSale;
+        convertCodToAccount(*db, sale, *account, shop::AccountSale, 2, cod::kToday);
         printf("CONVERTED\n");
     } catch (const ConversionRefused& r) {
         printf("REFUSED %s\n", qPrintable(r.refusal.text));

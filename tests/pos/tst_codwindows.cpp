@@ -99,6 +99,8 @@ private slots:
     void f8OnTheSaleScreen();
     void tenderShownIsRecorded();
     void convertToAccount();
+    void convertOntoAnyAccount_data();
+    void convertOntoAnyAccount();
     void zymPayFrame();
     void deliveryPanel_data();
     void deliveryPanel();
@@ -366,6 +368,69 @@ void tst_CodWindows::convertToAccount()
     QCOMPARE(f.env.messages().texts(),
              (QStringList{QStringLiteral("Invalid Transaction Type"), QStringLiteral("Invalid Transaction Number")}));
     QCOMPARE(f.paid(51), Money());
+    platform::setRawPrintFolder(QString());
+}
+
+// F8's list, the delivery, F4, the account typed, Tab and F2, as the
+// operator does it: an account without a balance row yet (one an import
+// brought) is converted onto like one with a row, and its row is made with
+// the sale's net amount; a delivery partly paid is refused with the reason
+// and what to do instead, and nothing is written.
+void tst_CodWindows::convertOntoAnyAccount_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("paid");     // the delivery's AMOUNTPAID afterwards
+    QTest::addColumn<QString>("balance");  // the account's balance rows afterwards ("" none)
+    QTest::newRow("an account with its balance row") << "row" << QStringList{} << "112" << "212.00";
+    QTest::newRow("an account without a balance row yet") << "no row" << QStringList{} << "112" << "112.00";
+    QTest::newRow("a delivery partly paid")
+        << "paid 40" << QStringList{"This delivery cannot be converted: 40.00 of it has already been paid, and the conversion puts the whole "
+                                    "sale on the account.\rTake the remaining 72.00 here as a COD IN payment."}
+        << "40" << "";
+}
+
+void tst_CodWindows::convertOntoAnyAccount()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, said);
+    QFETCH(QString, paid);
+    QFETCH(QString, balance);
+    Fixture f;
+    DbConnection& db = f.env.db();
+    cod::conversionSetup(db);
+    db.execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {test::shop::kDebtorId});
+    if (setup == QLatin1String("row"))
+        db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)"),
+                   {test::shop::kDebtorId});
+    cod::addCodOutSale(db, 50);
+    if (setup == QLatin1String("paid 40")) db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = 40 WHERE TRANSNO = 50"));
+    WindowRegistry::instance().registerWindow(kCodToAccount, [] { return new frmCOD_TO_Acc; });
+    platform::setRawPrintFolder(f.env.folder());
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // the one delivery
+    QString left;
+    inNextModal([&](QWidget* m) {
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto* account = child<QLineEdit>(m, "txtAccountNo");
+        QTest::keyClicks(account, QStringLiteral("A100"));
+        QTest::keyClick(account, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        left = child<QLineEdit>(m, "txtTransNo")->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    });
+    QTest::keyClick(grid, Qt::Key_F4);
+    QCOMPARE(f.env.messages().texts(), said);
+    QCOMPARE(left, said.isEmpty() ? QString() : QStringLiteral("50"));  // a conversion empties the window
+    QCOMPARE(f.paid(50), Money(paid.toInt()));
+    QStringList rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {test::shop::kDebtorId});
+    while (q.next()) rows << Money::fromVariant(q.value(0)).toString(2);
+    QCOMPARE(rows.join(QLatin1Char(' ')), balance);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 50 AND ACCOUNTID = ?"), {test::shop::kDebtorId}).toInt(),
+             said.isEmpty() ? 2 : 0);
     platform::setRawPrintFolder(QString());
 }
 

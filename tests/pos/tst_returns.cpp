@@ -222,6 +222,7 @@ private slots:
     void returnAsAnotherTill();
     void stopsBeforeWriting_data();
     void stopsBeforeWriting();
+    void anAccountGoneByTheWriteIsRefused();
     void pickerLookUp();
     void pickerLineEditor_data();
     void pickerLineEditor();
@@ -829,7 +830,6 @@ void tst_Returns::stopsBeforeWriting_data()
     QTest::newRow("account that is no longer there") << "badAccount" << "This is not a valid account" << 1;
     QTest::newRow("lay-by account that is not there") << "badLayby" << "This is not a valid layby account" << 1;
     QTest::newRow("refund tender not a till tender: skipped, screen cleared") << "foreignTender" << "" << 0;
-    QTest::newRow("debtor without balance row: whole return undone") << "noBalanceRow" << "Account not found" << 1;
     QTest::newRow("stock line gone: whole return undone") << "noStockLine"
                                                           << "Line 1 (101 Product 101, pack size 1) has no stock line in warehouse 1. The "
                                                              "return has not been saved."
@@ -849,7 +849,7 @@ void tst_Returns::stopsBeforeWriting()
     QFETCH(QString, message);
     QFETCH(int, linesLeft);
     Env e;
-    const bool account = setup == QLatin1String("badAccount") || setup == QLatin1String("noBalanceRow");
+    const bool account = setup == QLatin1String("badAccount");
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [&](SaleState& s) {
         if (account) shop::makeAccountSale(s);
     });
@@ -865,7 +865,6 @@ void tst_Returns::stopsBeforeWriting()
     if (setup == QLatin1String("badAccount")) e.db().execute(QStringLiteral("UPDATE DEBTORS SET ACCOUNTNO = 'Z9' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
     if (setup == QLatin1String("badLayby")) s.party.laybyAccountId = QStringLiteral("99");
     if (setup == QLatin1String("foreignTender")) s.reprintTenderId = rt::AccountReturn + 100;
-    if (setup == QLatin1String("noBalanceRow")) e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS"));
     if (setup == QLatin1String("noStockLine")) e.db().execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 101"));
     if (setup == QLatin1String("noControls")) e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
     if (setup == QLatin1String("nulReason")) s.returnReason = QStringLiteral("Bro") + QChar(0) + QStringLiteral("ken");
@@ -880,6 +879,31 @@ void tst_Returns::stopsBeforeWriting()
     QCOMPARE(e.screen.lineCount(), linesLeft);
     QCOMPARE(e.drawerKicks + e.rawJobs, 0);
     if (setup == QLatin1String("sameUser")) QCOMPARE(givenWithoutAsking().by, 0);
+}
+
+// The account of a return on account deleted after it was looked up: the
+// write refuses it with nothing written and makes it no balance row.
+void tst_Returns::anAccountGoneByTheWriteIsRefused()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+    e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    e.db().execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    SaleLine back = shop::line(101, "10.00");
+    back.returnOfLine = 1;
+    ReturnJob job = rt::cashJob(sale, {back});
+    job.kind = ReturnKind::Account;
+    job.accountId = shop::kDebtorId;
+    job.accountNo = QStringLiteral("A100");
+    const QList<qint64> before = e.footprint();
+    try {
+        writeReturn(e.db(), job);
+        QFAIL("written");
+    } catch (const ReturnRefused& r) {
+        QCOMPARE(r.text, QStringLiteral("Account not found"));
+    }
+    QCOMPARE(e.footprint(), before);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5")), 0);
 }
 
 void tst_Returns::pickerLookUp()
