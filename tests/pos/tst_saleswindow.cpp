@@ -403,6 +403,42 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{"Start of day prepared successfully"});
     }
 
+    // The branch server down while the day is open: a scan into an empty
+    // basket and F2 on a rung-up one each stop on the connection's box
+    // alone, saying nothing of a closed trading day (no second box, no
+    // status line); nothing is rung up, and the basket stays as it was.
+    void theDatabaseGoneStopsOnItsOwnBox()
+    {
+        WindowFixture f(false);
+        auto* line = f.sales->findChild<QLabel*>("lblStatus");
+        const auto oneConnectionBox = [&] {
+            QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+            QCOMPARE(f.env.messages().boxes[0].icon, MsgIcon::Stop);
+            QCOMPARE(line->text(), QString());
+            f.env.messages().clear();
+        };
+        {
+            test::DatabaseGone gone(f.env);
+            f.code->setFocus();
+            QTest::keyClicks(f.code, "100");
+            QTest::keyClick(f.code, Qt::Key_Return);
+            oneConnectionBox();
+            QCOMPARE(f.grid->model()->rowCount(), 0);
+            QVERIFY(!f.opened.contains("frmItemDetail"));
+        }
+        f.code->clear();
+        f.scan("100");
+        QCOMPARE(f.grid->model()->rowCount(), 1);
+        f.sales->state().tendered = QStringLiteral("20.00");
+        f.env.messages().clear();
+        {
+            test::DatabaseGone gone(f.env);
+            QTest::keyClick(f.code, Qt::Key_F2);
+            oneConnectionBox();
+        }
+        QCOMPARE(f.grid->model()->rowCount(), 1);
+    }
+
     // F6 with the cursor in the amount tendered: the basket goes, the cursor
     // goes back to the code box for the next scan, and nothing is refused.
     void voidFromTheTenderedBox()
