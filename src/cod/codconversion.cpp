@@ -214,7 +214,9 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
     const qint64 transNo = form.transNo.trimmed().toLongLong(&numeric);
     if (!numeric) return refusal(QStringLiteral("Invalid Transaction Number"));
     if (form.accountNo.trimmed().isEmpty() || form.surname.isEmpty()) return refusal(QStringLiteral("Invalid Account Number"));
-    if (!IsTradingDayOpen()) return refusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return ConversionRefusal{};
+    if (day == TradingDay::Closed) return refusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     const int saleType = accountSaleType(db);
     if (saleType == 0) return refusal(QStringLiteral("Tender Type Not Found"));
     // The account as it stands now, not as it was looked up.

@@ -84,7 +84,8 @@ ConversionTotals conversionTotals(const QVector<ConversionLine>& lines);
 QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo);
 
 // A check that refused; `clear` empties the window. An empty text: stopped
-// after a question the operator answered, nothing more to say.
+// after a box already shown (a question the operator answered, the trading
+// day that could not be read), nothing more to say.
 struct ConversionRefusal {
     QString text;
     QString title;

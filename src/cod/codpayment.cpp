@@ -139,7 +139,9 @@ std::variant<CodRefusal, CodPayment> checkCodPayment(DbConnection& db, const Cod
     if (!tendered) return CodRefusal{QStringLiteral("Invalid Amount Paid"), kCodInError, MsgIcon::Warning};
     if (*tendered <= Money()) return CodRefusal{QStringLiteral("Amount must be more than zero"), kCodInErrorLower, MsgIcon::Warning};
     if (f.transNo.trimmed().isEmpty()) return CodRefusal{QStringLiteral("Select transaction"), kCodError, MsgIcon::Warning};
-    if (!IsTradingDayOpen())
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return CodRefusal{};
+    if (day == TradingDay::Closed)
         return CodRefusal{QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kCodInErrorLower,
                           MsgIcon::Warning};
     const auto number = deliveryNumber(f.transNo);
@@ -251,7 +253,9 @@ CodAuthorisation askCodAuthorisation(DbConnection& db)
 
 std::optional<CodPosted> ProcessCodPayment(DbConnection& db, const CodPaymentForm& form, Money outstandingShown)
 {
-    const auto show = [](const CodRefusal& r) { msgBox(r.text, r.title, r.icon); };
+    const auto show = [](const CodRefusal& r) {
+        if (!r.text.isEmpty()) msgBox(r.text, r.title, r.icon);
+    };
     auto checked = checkCodPayment(db, form);
     if (auto* r = std::get_if<CodRefusal>(&checked)) {
         show(*r);

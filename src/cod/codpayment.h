@@ -91,7 +91,8 @@ struct CodPaymentForm {
     QString transNo;       // txtTransNo
 };
 
-// A check that refused: the box and the control to go back to.
+// A check that refused: the box and the control to go back to (no text: the
+// box that stopped it has been shown).
 struct CodRefusal {
     QString text;
     QString title;

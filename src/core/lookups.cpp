@@ -101,14 +101,14 @@ void noteSettingsSaved()
 
 void afterSettingsSaved(QObject* owner, std::function<void()> step) { settingsFollowers().push_back({owner, std::move(step)}); }
 
-bool IsTradingDayOpen()
+TradingDay IsTradingDayOpen()
 {
     try {
         const auto period = newestOpenTradingPeriod(db());
-        return period && period->covers(Clock::today());
+        return period && period->covers(Clock::today()) ? TradingDay::Open : TradingDay::Closed;
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
-        return false;
+        return TradingDay::Unread;
     }
 }
 

@@ -8,7 +8,8 @@
 // nothing, so a change made at another till counts from the next call. On an
 // error each shows the standard "Application Error" box and returns its error
 // value (false, 0, an empty text, or for GetTradingDate 30/12/1899), which is
-// not always its no-row answer.
+// not always its no-row answer; the trading-day check answers that it could
+// not read the day, which is not "closed".
 
 #include "core/money.h"
 
@@ -31,8 +32,13 @@ bool IsCashPickupReported();
 bool IsDetailedScriptSale();
 // SETUP.AUTOMATEDAYMETHODS; false without a row.
 bool IsAutomatedDayMethods();
-// Whether today lies in the newest open trading period, both ends included.
-bool IsTradingDayOpen();
+// What the trading-day check found: today lies in the newest open trading
+// period (both ends included), it does not, or the period could not be read
+// (the database out of reach, a day left Null). Unread has shown the error
+// box; a command that asked stops there and says nothing more, since the day
+// is not known to be closed.
+enum class TradingDay { Open, Closed, Unread };
+TradingDay IsTradingDayOpen();
 // The last day of the newest open trading period, at midnight; the current
 // date and time when no period is open.
 QDateTime GetTradingDate();

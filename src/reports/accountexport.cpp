@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/ownerfiles.h"
+#include "core/settingsrow.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
@@ -140,10 +141,10 @@ QString GetScriptMedicalAidNo(DbConnection& db, qint64 scriptNo)
 
 QString debtorContraAccount(DbConnection& db)
 {
-    const auto r = db.firstRow(QStringLiteral("SELECT DEBTORCONTRAACCOUNTNO FROM SETUP"));
-    if (!r) return QStringLiteral("000000");
-    if (r->isNull(0)) throw AppError::invalidUseOfNull();
-    return r->value(0).toString();
+    // A new branch has the row but no contra account yet: that is empty, not
+    // an error.
+    const QString column = QStringLiteral("DEBTORCONTRAACCOUNTNO");
+    return SettingsRow::setup(db, {column}).text(column, QStringLiteral("000000"));
 }
 
 QString plainDecimal(Money value)

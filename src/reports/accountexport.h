@@ -43,7 +43,8 @@ QString GetDebtorLinkAccount(DbConnection& db, int accountId);
 QString GetScriptPatientName(DbConnection& db, qint64 scriptNo);
 // "MEDICALAIDNO-SUFFIX" of the script's header; "UNKNOWN" without one.
 QString GetScriptMedicalAidNo(DbConnection& db, qint64 scriptNo);
-// SETUP.DEBTORCONTRAACCOUNTNO as text; "000000" when SETUP has no row.
+// SETUP.DEBTORCONTRAACCOUNTNO as text: empty when not set, "000000" when
+// SETUP has no row.
 QString debtorContraAccount(DbConnection& db);
 
 // Plain decimal text: no trailing zeros, no point for a whole number.

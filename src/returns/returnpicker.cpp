@@ -290,7 +290,9 @@ void ReturnPicker::dropEditedLine()
 ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
 {
     resolveTender();
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return Build::Refused;
+    if (day == TradingDay::Closed) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kBasketTitle, MsgIcon::Warning);
         return Build::Refused;
     }

@@ -59,9 +59,10 @@ FinderSettings loadFinderSettings(DbConnection& db)
         }
         s.forexDeptRate = controls.rate(QStringLiteral("FOREXRATEDDEPTEXCHANGERATE"));
     }
-    s.tradingDayOpen = IsTradingDayOpen();
-    s.posStocktakeId = branchSettings(db).posStocktakeId;
     s.today = Clock::today();
+    const auto period = newestOpenTradingPeriod(db);
+    s.tradingDayOpen = period && period->covers(s.today);
+    s.posStocktakeId = branchSettings(db).posStocktakeId;
     return s;
 }
 

@@ -43,7 +43,8 @@ struct FinderSettings {
 };
 
 // Reads the opening settings. An empty number where one is needed throws
-// AppError.
+// AppError, as does a trading day that cannot be read (the list is not shown
+// at prices that leave out the day's promotions).
 FinderSettings loadFinderSettings(DbConnection& db);
 
 // The search text, read once.

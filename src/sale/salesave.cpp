@@ -1097,7 +1097,10 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         if (!s.party.accountNo.isEmpty() && s.periodStart.isValid() && Clock::today() < s.periodStart)
             return stop(QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"),
                         QStringLiteral("Debtors Error"), MsgIcon::Stop);
-        if (!IsTradingDayOpen()) {
+        const TradingDay day = IsTradingDayOpen();
+        // A day that could not be read has said so in its own box.
+        if (day == TradingDay::Unread) return result;
+        if (day == TradingDay::Closed) {
             if (IsAutomatedDayMethods())
                 return stop(QStringLiteral("Your date is now outside the range\r\nPlease follow the procedures that follow to end your "
                                            "shift and start a new one"),

@@ -294,10 +294,14 @@ void SalesScreen::basketTotalChanged()
 bool SalesScreen::tradingDayReadyForFirstLine()
 {
     if (lineCount() > 0) return true;
-    if (IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Open) {
         setStatusLine(QString());
         return true;
     }
+    // A day that could not be read has said so in its own box; the status
+    // line stays as it was, since the day is not known to be closed.
+    if (day == TradingDay::Unread) return false;
     if (IsAutomatedDayMethods()) {
         msgBox(QStringLiteral("Your date is now outside the range\r\nPlease follow the procedures that follow to end your "
                               "shift and start a new one"),
@@ -314,10 +318,15 @@ bool SalesScreen::tradingDayReadyForFirstLine()
 
 void SalesScreen::followTradingDay()
 {
-    if (IsTradingDayOpen()) {
+    switch (IsTradingDayOpen()) {
+    case TradingDay::Open:
         if (m_state.statusLine == kTradingDayClosed) setStatusLine(QString());
-    } else if (!IsAutomatedDayMethods()) {
-        setStatusLine(kTradingDayClosed);
+        return;
+    case TradingDay::Closed:
+        if (!IsAutomatedDayMethods()) setStatusLine(kTradingDayClosed);
+        return;
+    case TradingDay::Unread:
+        return;
     }
 }
 

@@ -60,6 +60,7 @@ public:
         beginInsertRows({}, m_lines.count(), m_lines.count());
         m_lines.append(line);
         endInsertRows();
+        linesChanged(m_lines.count() - 1);
         return true;
     }
     // Line i goes; the ones after it move up. Out of range: nothing.
@@ -69,6 +70,7 @@ public:
         beginRemoveRows({}, i, i);
         m_lines.removeAt(i);
         endRemoveRows();
+        linesChanged(i);
     }
     // Line i's units become `units`; false, and nothing changed, when that is
     // the same or not above 0, or i is out of range.
@@ -77,6 +79,7 @@ public:
         if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).units) return false;
         m_lines[i].units = units;
         Q_EMIT dataChanged(index(i, 2), index(i, 4));
+        linesChanged(i);
         return true;
     }
     void clear()
@@ -84,7 +87,14 @@ public:
         beginResetModel();
         m_lines.clear();
         endResetModel();
+        linesChanged(0);
     }
+
+protected:
+    // After the lines from `row` on came, went or changed (the model has
+    // told its views of those rows): a document whose shown values depend
+    // on the lines before them follows here.
+    virtual void linesChanged(int row) { Q_UNUSED(row); }
 
 private:
     int m_columns;

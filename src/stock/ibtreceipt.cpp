@@ -117,11 +117,12 @@ AcceptOutcome parseTransferEntry(const TransferEntry& e)
     return l;
 }
 
-std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, bool tradingDayOpen, int tranType, const QString& branchText,
+std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, TradingDay day, int tranType, const QString& branchText,
                                                     const QString& rateText)
 {
+    if (day == TradingDay::Unread) return ReceiptRefusal{{}, {}, MsgIcon::None, ReceiptField::None};
     if (lineCount == 0) return ibtSaveRefusal(QStringLiteral("No products captured"));
-    if (!tradingDayOpen) return ibtSaveRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    if (day == TradingDay::Closed) return ibtSaveRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     if (tranType == 0) return ibtSaveRefusal(QStringLiteral("Invalid Transaction Type\nCall Helpdesk For Assistance"));
     if (branchText.isEmpty()) return ibtSaveRefusal(QStringLiteral("Select Branch"));
     QString t = rateText.trimmed();

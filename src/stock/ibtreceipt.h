@@ -83,8 +83,10 @@ AcceptOutcome parseTransferEntry(const TransferEntry& entry);
 
 // Save's checks before anything is written, in order: lines held, the
 // trading day open, the transaction type known, a sending branch typed, an
-// exchange rate that is a number above 0. The rate, or the first refusal.
-std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, bool tradingDayOpen, int tranType, const QString& branchText,
+// exchange rate that is a number above 0. The rate, or the first refusal; a
+// trading day that could not be read stops it first, in silence (its error
+// box shown).
+std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, TradingDay day, int tranType, const QString& branchText,
                                                     const QString& rateText);
 
 // A receipt as Save hands it over.

@@ -154,9 +154,12 @@ RunResult runProduction(DbConnection& db, const ProductionRun& run)
                 out.shortNames << run.compound.name;
             return out;
         }
-        if (kind.testsTradingDay && run.tradingDayOpen && !run.tradingDayOpen()) {
-            out.outcome = RunOutcome::TradingDayClosed;
-            return out;
+        if (kind.testsTradingDay && run.tradingDayOpen) {
+            const TradingDay day = run.tradingDayOpen();
+            if (day != TradingDay::Open) {
+                out.outcome = day == TradingDay::Unread ? RunOutcome::TradingDayUnread : RunOutcome::TradingDayClosed;
+                return out;
+            }
         }
 
         // The numbers last among the locks.

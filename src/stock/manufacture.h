@@ -7,6 +7,7 @@
 // transaction: the lines that give stock are tested as they are locked, and
 // a shortage or a missing stock line writes nothing.
 
+#include "core/lookups.h"
 #include "stock/compounds.h"
 
 #include <QDate>
@@ -83,7 +84,7 @@ struct ProductionRun {
     QDate today;
     QTime time;
     // Asked after the stock test, where the kind tests the trading day.
-    std::function<bool()> tradingDayOpen;
+    std::function<TradingDay()> tradingDayOpen;
 };
 
 enum class RunOutcome {
@@ -91,6 +92,7 @@ enum class RunOutcome {
     Short,             // shortNames: the lines without the stock the run takes
     NoStockLine,       // missingName: a line without a stock line in warehouse 1
     TradingDayClosed,  // a de-manufacture outside the trading day
+    TradingDayUnread,  // the trading day could not be read (its error box shown)
 };
 struct RunResult {
     RunOutcome outcome = RunOutcome::Done;

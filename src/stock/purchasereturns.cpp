@@ -106,7 +106,38 @@ std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code)
 
 std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode) { return taxPercentOf(db, taxCode); }
 
-Money ReturnLine::value() const { return packValue(units, packSize, cost, 2, Rounding::HalfAwayFromZero); }
+Money ReturnLine::exactValue() const { return packValue(units, packSize, cost, 4, Rounding::HalfAwayFromZero); }
+
+QList<Money> returnLineValues(const QList<ReturnLine>& lines)
+{
+    QList<Money> exact;
+    exact.reserve(lines.size());
+    for (const ReturnLine& l : lines) exact.append(l.exactValue());
+    return centsAddingUpToTotal(exact);
+}
+
+Money ReturnLines::value(int i) const
+{
+    while (m_values.size() <= i) m_values.append(m_cents.next(at(int(m_values.size())).exactValue()));
+    return m_values.at(i);
+}
+
+QVariant ReturnLines::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count()) return {};
+    const ReturnLine& l = at(index.row());
+    const Money shown = index.column() == 4 && role == Qt::DisplayRole ? value(index.row()) : Money();
+    return exitLineCell(index.column(), role, l.productCode, l.description, l.units, l.cost, shown, l.packSize);
+}
+
+void ReturnLines::linesChanged(int row)
+{
+    if (row < m_values.size()) {
+        m_values.clear();
+        m_cents = CentsToTotal();
+    }
+    if (row < count() - 1) Q_EMIT dataChanged(this->index(row, 4), this->index(count() - 1, 4));
+}
 
 std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, bool refuseBeyondStock, Quantity onHand, int linesHeld)
 {
@@ -167,13 +198,10 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     // Line values first: nothing is read before a line that cannot be valued
     // refuses. The cost total is the lines' values to the fourth decimal
     // added up and then taken to the cent; each row carries its part of it
-    // to the cent, so that what the rows add up to (what every listing and
-    // rebuild of the supplier's balance counts), the printed total, the
-    // balance and the ledger are the one amount.
-    QList<Money> exactValues;
-    exactValues.reserve(doc.lines.size());
-    for (const ReturnLine& l : doc.lines) exactValues.append(packValue(l.units, l.packSize, l.cost, 4, Rounding::HalfAwayFromZero));
-    const QList<Money> values = centsAddingUpToTotal(exactValues);
+    // to the cent, as the window showed it, so that what the rows add up to
+    // (what every listing and rebuild of the supplier's balance counts), the
+    // printed total, the balance and the ledger are the one amount.
+    const QList<Money> values = returnLineValues(doc.lines);
     Money costTotal;
     for (const Money& v : values) costTotal += v;
 

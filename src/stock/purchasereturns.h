@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
+#include "stock/receiptrules.h"
 #include "stock/stockexits.h"
 #include "stock/warehouse.h"
 
@@ -87,11 +88,16 @@ struct ReturnLine : ExitLine {
     int grnNo = 0;  // the GRV number keyed; 0 when none
     Money cost;
     Money selling;
-    // units ÷ pack size × cost, to two decimals, halves away from zero: the
-    // grid's "Total " (the row's ACC_PAYMENT is its part of the document's
-    // total, at most a cent from it).
-    Money value() const;
+    // units ÷ pack size × cost, to the fourth decimal, halves away from zero.
+    Money exactValue() const;
 };
+
+// What each line of a return is worth as its row holds it (ACC_PAYMENT) and
+// the grid's "Total " shows it: the lines' exact values to the cent so that
+// they add up to the return's total, their sum to the cent (each line its
+// running sum to the cent less the lines before it). Three lines of 0.8333
+// are 0.83, 0.84 and 0.83, on the screen as in the rows.
+QList<Money> returnLineValues(const QList<ReturnLine>& lines);
 
 // Where a refusal sends the operator.
 enum class ReturnField { None, Product, InvoiceNo, Quantity };
@@ -135,10 +141,24 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& entr
 
 // The lines of the return in hand, as the grid dgCode shows them: code,
 // description, quantity in units, unit cost ("###,###,###,##0.0000"), line
-// value ("###,###,###,##0.00"), and hidden the pack size and the code again.
-class ReturnLines : public ExitLineModel<ReturnLine, &ReturnLine::cost, &ReturnLine::value> {
+// value as the save writes it (returnLineValues, "###,###,###,##0.00"), and
+// hidden the pack size and the code again. A line added, taken off or
+// changed shows the values of the lines after it again.
+class ReturnLines : public DocumentLineModel<ReturnLine> {
 public:
-    explicit ReturnLines(QObject* parent = nullptr) : ExitLineModel(7, parent) {}
+    explicit ReturnLines(QObject* parent = nullptr) : DocumentLineModel(7, parent) {}
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Line i's value as the save writes it.
+    Money value(int i) const;
+
+protected:
+    void linesChanged(int row) override;
+
+private:
+    // The values of the first lines, as far as they were asked for; a line
+    // added goes on from there, any other change starts again.
+    mutable QList<Money> m_values;
+    mutable CentsToTotal m_cents;
 };
 
 // ---- Save ----------------------------------------------------------------

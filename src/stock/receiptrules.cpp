@@ -47,17 +47,21 @@ Money packValue(Quantity units, Quantity packSize, Money perPack, int decimals, 
 
 Money repacked(Money perPack, Quantity fromPack, Quantity toPack) { return packValue(toPack, fromPack, perPack, 2, Rounding::HalfEven); }
 
+Money CentsToTotal::next(Money value)
+{
+    m_running += value;
+    const Money upTo = f2(m_running);
+    const Money line = upTo - m_before;
+    m_before = upTo;
+    return line;
+}
+
 QList<Money> centsAddingUpToTotal(const QList<Money>& values)
 {
     QList<Money> out;
     out.reserve(values.size());
-    Money running, before;
-    for (const Money& v : values) {
-        running += v;
-        const Money upTo = f2(running);
-        out.append(upTo - before);
-        before = upTo;
-    }
+    CentsToTotal cents;
+    for (const Money& v : values) out.append(cents.next(v));
     return out;
 }
 
@@ -158,7 +162,10 @@ void ReceiptTable::clear()
     m_totals = {};
 }
 
-void ReceiptRefusal::show() const { msgBox(text, title, icon); }
+void ReceiptRefusal::show() const
+{
+    if (!text.isEmpty()) msgBox(text, title, icon);
+}
 
 ReceiptRefusal tableFullRefusal()
 {
@@ -230,15 +237,16 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     return l;
 }
 
-std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, bool tradingDayOpen)
+std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, TradingDay day)
 {
+    if (day == TradingDay::Unread) return ReceiptRefusal{{}, {}, MsgIcon::None, ReceiptField::None};
     if (lineCount == 0) return receiptRefusal("No products captured");
     if (tranType == 0) return receiptRefusal("Invalid Transaction Type");
     QString t = rateText.trimmed();
     t.remove(QLatin1Char(','));
     const auto rate = Rate::parse(t);
     if (!rate || *rate <= Rate()) return receiptRefusal("Please Enter Receiving Exchange Rate", ReceiptField::ExchangeRate);
-    if (!tradingDayOpen) return receiptRefusal("Invalid Transaction Date. Your Date is outside the trading day(s) range");
+    if (day == TradingDay::Closed) return receiptRefusal("Invalid Transaction Date. Your Date is outside the trading day(s) range");
     return *rate;
 }
 

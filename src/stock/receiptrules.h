@@ -5,6 +5,7 @@
 // the checks of Accept and of Save, each in the order the window makes them.
 // Nothing here reads or writes the database.
 
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
@@ -42,6 +43,15 @@ Money repacked(Money perPack, Quantity fromPack, Quantity toPack);
 // a cent from its own value rounded. Three lines of 0.8333 (a total of 2.50)
 // are 0.83, 0.84 and 0.83.
 QList<Money> centsAddingUpToTotal(const QList<Money>& values);
+// The same a line at a time, for a list that grows (a window's lines): each
+// next() is the next line's value to the cent.
+class CentsToTotal {
+public:
+    Money next(Money value);
+
+private:
+    Money m_running, m_before;
+};
 
 class ReceiptPrices {
 public:
@@ -132,6 +142,8 @@ private:
 // The control a refusal sends the operator back to.
 enum class ReceiptField { None, Product, VatCode, ExchangeRate, Supplier };
 
+// A refusal with no text stops in silence: the box that stopped it has been
+// shown (the trading day that could not be read).
 struct ReceiptRefusal {
     QString text;
     QString title = QStringLiteral("Receiving Error");
@@ -181,7 +193,8 @@ QDate expiryOf(const QString& text);
 
 // Save's checks before anything is written, in order: lines held, the
 // receiving type known, the exchange rate a number above 0, the trading day
-// open. The rate, or the first refusal.
-std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, bool tradingDayOpen);
+// open. The rate, or the first refusal; a trading day that could not be read
+// stops it first, in silence (its error box shown).
+std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, TradingDay day);
 
 }  // namespace qm::stock

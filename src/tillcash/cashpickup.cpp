@@ -121,7 +121,9 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         refusePickUp(QStringLiteral("Amount Out Must be Numeric"));
         return std::nullopt;
     }
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return std::nullopt;
+    if (day == TradingDay::Closed) {
         refusePickUp(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), MsgIcon::Warning,
                QStringLiteral("Receiving Error"));
         return std::nullopt;

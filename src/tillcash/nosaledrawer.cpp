@@ -19,7 +19,9 @@ NoSaleOutcome NoSaleDrawer::open(DbConnection& db, const QString& userName, cons
 {
     if (password.isEmpty()) return NoSaleOutcome::FocusPassword;
     if (userName.isEmpty()) return NoSaleOutcome::FocusUserName;
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return NoSaleOutcome::Stay;
+    if (day == TradingDay::Closed) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"),
                QStringLiteral("Open Cashdrawer Error"), MsgIcon::Warning);
         return NoSaleOutcome::Stay;

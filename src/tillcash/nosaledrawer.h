@@ -21,7 +21,7 @@ namespace qm::tillcash {
 enum class NoSaleOutcome {
     FocusPassword,  // no password typed
     FocusUserName,  // no user name typed, or no supervisor of that name
-    Stay,           // the trading day is not open
+    Stay,           // the trading day is not open, or could not be read
     WrongPassword,  // the supervisor's password did not match: empty the box
     Opened,         // logged and kicked: the window closes
 };

@@ -425,12 +425,12 @@ private Q_SLOTS:
         const auto returned = stock::postPurchaseReturn(db, d);
         QVERIFY(std::holds_alternative<stock::SavedPurchaseReturn>(returned));
         const stock::SavedPurchaseReturn& r = std::get<stock::SavedPurchaseReturn>(returned);
-        QCOMPARE(keptCreditors(db).value(greenfield), before - l->value());
+        QCOMPARE(keptCreditors(db).value(greenfield), before - stock::returnLineValues({*l}).first());
         QCOMPARE(onSupplierAccounts(db, r.transNo), QStringList{QString("%1 DR %2").arg(ownAccount).arg(r.total.toString(2))});
         QVERIFY(ledgerBalanced(db, r.transNo));
 
         // A debit journal lowers what Greenfield is owed, a credit journal raises it.
-        Money expected = before - l->value();
+        Money expected = before - stock::returnLineValues({*l}).first();
         for (const auto& [type, amount, side] : {std::tuple{"CREDITOR DEBIT JOURNAL", 20, "DR"}, std::tuple{"CREDITOR CREDIT JOURNAL", 5, "CR"}}) {
             const auto stored = creditors::CreditorJournals::store(db, creditors::JournalInput{Money(amount), greenfield, type}, clerk, Clock::now());
             QVERIFY(std::holds_alternative<creditors::JournalStored>(stored));

@@ -248,6 +248,9 @@ void tst_Cod::refusals_data()
     QTest::newRow("no delivery chosen") << "" << "CASH" << "50" << "50" << 0LL << "Select transaction" << "COD Error";
     QTest::newRow("outside the trading days") << "closedDay" << "CASH" << "50" << "50" << 50LL
                                               << "Invalid Transaction Date. Your Date is outside the trading day(s) range" << "COD In Error";
+    // A day that cannot be read says so in the database's own box alone
+    // (its words the engine's: no text to compare).
+    QTest::newRow("trading day unread") << "unreadDay" << "CASH" << "50" << "50" << 50LL << "" << "Application Error";
     QTest::newRow("no such delivery") << "" << "CASH" << "50" << "50" << 99LL << "Invalid COD Transaction" << "COD Error";
     QTest::newRow("delivery written off") << "writtenOff" << "CASH" << "50" << "50" << 50LL << "Invalid COD Transaction" << "COD Error";
     QTest::newRow("delivery settled") << "settled" << "CASH" << "50" << "50" << 50LL << "Invalid COD Transaction" << "COD Error";
@@ -272,12 +275,13 @@ void tst_Cod::refusals()
     e.delivery(50, "Moyo", "250", setup == QLatin1String("settled") ? "250" : "0", setup == QLatin1String("writtenOff") ? 4 : 0);
     if (setup == QLatin1String("noCodType")) e.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {kCodIn});
     if (setup == QLatin1String("closedDay")) e.db().execute(QStringLiteral("UPDATE WORKPLANLOGS SET VALIDDAYTO = ?"), {kToday.addDays(-1)});
+    if (setup == QLatin1String("unreadDay")) e.db().execute(QStringLiteral("DROP TABLE WORKPLANLOGS"));
     CodPaymentForm f = e.form(delivery, qPrintable(tender), qPrintable(paying), qPrintable(tendered));
     if (setup == QLatin1String("noTender")) f.tenderType = 0;
     test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
     const QList<qint64> before = e.footprint();
     QVERIFY(!ProcessCodPayment(e.db(), f, m("250")));
-    QCOMPARE(e.messages().texts(), QStringList{text});
+    if (!text.isEmpty()) QCOMPARE(e.messages().texts(), QStringList{text});
     QCOMPARE(e.messages().titles(), QStringList{title});
     QCOMPARE(e.footprint(), before);
     QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));

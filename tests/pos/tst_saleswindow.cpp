@@ -39,6 +39,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 namespace tst_saleswindow {
 
@@ -401,6 +402,49 @@ private Q_SLOTS:
         tillcash::TradingPeriods::closeNewest(f.env.db(), 2, today);
         QTRY_COMPARE(line->text(), SalesScreen::kTradingDayClosed);
         QCOMPARE(f.env.messages().texts(), QStringList{"Start of day prepared successfully"});
+    }
+
+    // The trading day that cannot be read while it is open (the branch
+    // server down, or its table gone): a scan into an empty basket and F2 on
+    // a rung-up one each stop on the database's own box alone, saying
+    // nothing of a closed trading day (no second box, no status line);
+    // nothing is rung up, and the basket stays as it was.
+    void anUnreadTradingDayStopsOnItsOwnBox_data()
+    {
+        QTest::addColumn<bool>("save");         // F2 on a line rung up; else a scan into an empty basket
+        QTest::addColumn<bool>("databaseGone");  // else the trading periods' table gone
+        QTest::newRow("scan, the database gone") << false << true;
+        QTest::newRow("scan, the trading periods gone") << false << false;
+        QTest::newRow("F2, the database gone") << true << true;
+        QTest::newRow("F2, the trading periods gone") << true << false;
+    }
+    void anUnreadTradingDayStopsOnItsOwnBox()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, databaseGone);
+        WindowFixture f(false);
+        auto* line = f.sales->findChild<QLabel*>("lblStatus");
+        if (save) {
+            f.scan("100");
+            QCOMPARE(f.grid->model()->rowCount(), 1);
+            f.sales->state().tendered = QStringLiteral("20.00");
+            f.env.messages().clear();
+        }
+        std::optional<test::DatabaseGone> gone;
+        if (databaseGone) gone.emplace(f.env);
+        else f.env.db().execute("DROP TABLE WORKPLANLOGS");
+        if (save) {
+            QTest::keyClick(f.code, Qt::Key_F2);
+        } else {
+            f.code->setFocus();
+            QTest::keyClicks(f.code, "100");
+            QTest::keyClick(f.code, Qt::Key_Return);
+        }
+        QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+        QCOMPARE(f.env.messages().boxes[0].icon, MsgIcon::Stop);
+        QCOMPARE(line->text(), QString());
+        QCOMPARE(f.grid->model()->rowCount(), save ? 1 : 0);
+        QCOMPARE(f.opened.count("frmItemDetail"), save ? 1 : 0);
     }
 
     // F6 with the cursor in the amount tendered: the basket goes, the cursor

@@ -68,9 +68,9 @@ private Q_SLOTS:
         QVERIFY(IsStocktakeRunning());
         other->execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY) VALUES (?, ?, 1)",
                        {Clock::today(), Clock::today()});
-        QVERIFY(IsTradingDayOpen());
+        QCOMPARE(IsTradingDayOpen(), TradingDay::Open);
         other->execute("UPDATE WORKPLANLOGS SET ZREADID = 5");
-        QVERIFY(!IsTradingDayOpen());
+        QCOMPARE(IsTradingDayOpen(), TradingDay::Closed);
         other->close();
     }
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         for (const auto& p : periods)
             env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, ?)", p);
         Clock::setFixed(now);
-        QCOMPARE(IsTradingDayOpen(), open);
+        QCOMPARE(IsTradingDayOpen(), open ? TradingDay::Open : TradingDay::Closed);
         QCOMPARE(GetTradingDate(), tradingDate.isValid() ? tradingDate : now);
         QVERIFY(env.messages().boxes.isEmpty());
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::newRow("IsDetailedScriptSale") << noSetup << "IsDetailedScriptSale" << QVariant(false) << true;
         QTest::newRow("IsAutomatedDayMethods") << noSetup << "IsAutomatedDayMethods" << QVariant(false) << true;
         const QString nullFrom = "INSERT INTO WORKPLANLOGS (VALIDDAYTO, ZREADID) VALUES ('2026-03-03', 0)";
-        QTest::newRow("IsTradingDayOpen null from") << nullFrom << "IsTradingDayOpen" << QVariant(false) << true;
+        QTest::newRow("IsTradingDayOpen null from") << nullFrom << "IsTradingDayOpen" << QVariant(int(TradingDay::Unread)) << true;
         const QString nullTo = "INSERT INTO WORKPLANLOGS (VALIDDAYFROM, ZREADID) VALUES ('2026-03-03', 0)";
         QTest::newRow("GetTradingDate null to") << nullTo << "GetTradingDate" << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
                                                 << true;
@@ -255,7 +255,7 @@ private Q_SLOTS:
             {"IsCashPickupReported", [] { return QVariant(IsCashPickupReported()); }},
             {"IsDetailedScriptSale", [] { return QVariant(IsDetailedScriptSale()); }},
             {"IsAutomatedDayMethods", [] { return QVariant(IsAutomatedDayMethods()); }},
-            {"IsTradingDayOpen", [] { return QVariant(IsTradingDayOpen()); }},
+            {"IsTradingDayOpen", [] { return QVariant(int(IsTradingDayOpen())); }},
             {"GetTradingDate", [] { return QVariant(GetTradingDate()); }},
             {"GetTranTypeTender", [] { return QVariant(GetTranTypeTender(8)); }},
             {"GetTranTypeExchangeRate", [] { return QVariant(GetTranTypeExchangeRate(8).toString()); }},
@@ -271,6 +271,29 @@ private Q_SLOTS:
         QCOMPARE(box.icon, MsgIcon::Stop);
         const QRegularExpression sep(twoBlanks ? "^\\S+  \\S" : "^\\S+ \\S");
         QVERIFY2(sep.match(box.text).hasMatch(), qPrintable(box.text));
+    }
+
+    // The database out of reach (the branch server down) while the day is
+    // open: the check says it could not read the day, in the connection's
+    // own box alone, and not that the day is closed, which would send the
+    // cashier for a supervisor's start of day. Back in reach, it reads the
+    // day again.
+    void tradingDayWithTheDatabaseGone()
+    {
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
+        env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)",
+                         {Clock::today(), Clock::today()});
+        QCOMPARE(IsTradingDayOpen(), TradingDay::Open);
+        {
+            test::DatabaseGone gone(env);
+            QCOMPARE(IsTradingDayOpen(), TradingDay::Unread);
+            QCOMPARE(env.messages().titles(), QStringList{"Application Error"});
+            QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Stop);
+            const QString connection = test::onPostgres() ? "The connection to the database server was lost" : "Operation is not allowed";
+            QVERIFY2(env.messages().texts()[0].contains(connection), qPrintable(env.messages().texts()[0]));
+        }
+        QCOMPARE(IsTradingDayOpen(), TradingDay::Open);
+        QCOMPARE(env.messages().boxes.size(), 1);
     }
 
     void noConnection()

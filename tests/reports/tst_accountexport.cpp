@@ -481,8 +481,9 @@ private slots:
         QCOMPARE(RemoveCommas(",a,,b,"), QString("ab"));
         QCOMPARE(GetScriptPatientName(f.db(), 9), QString("UNKNOWN"));
         QCOMPARE(GetScriptMedicalAidNo(f.db(), 9), QString("UNKNOWN"));
-        // The delivered settings row has no contra account: the null is an error.
-        QVERIFY_THROWS_EXCEPTION(AppError, debtorContraAccount(f.db()));
+        // The delivered settings row (a new branch) has no contra account: it
+        // reads empty, not as an error.
+        QCOMPARE(debtorContraAccount(f.db()), QString());
         f.db().execute("UPDATE SETUP SET DEBTORCONTRAACCOUNTNO = '8400'");
         QCOMPARE(debtorContraAccount(f.db()), QString("8400"));
         f.db().execute("DELETE FROM SETUP");

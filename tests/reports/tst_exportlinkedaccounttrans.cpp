@@ -1,5 +1,5 @@
 // "Export To Acc" driven through its controls: the contra account and today's
-// dates on opening, a run writing the file into the workstation's export
+// dates on opening (also on a new database, with no contra account set), a run writing the file into the workstation's export
 // folder with the progress bar full, the warning when nothing is found, and
 // the error box for a missing folder.
 #include "catalogue/catalogueschema.h"
@@ -36,12 +36,14 @@ struct Fixture {
                        documents::schemaModule(), debtors::schemaModule(), pharmacy::schemaModule()}};
     DbConnection& db() { return env.db(); }
     QString folder;
-    Fixture()
+    // `contra`: the branch's debtor contra account; none leaves the settings
+    // row as a new database has it.
+    explicit Fixture(const QVariant& contra = QStringLiteral("8400"))
     {
         Clock::setFixed(QDateTime(kToday, QTime(14, 0)));
         folder = env.folder() + "/out";
         env.writeFile("Tillno.ini", ("EXPORTFOLDER=" + folder + "\r\n").toLatin1());
-        db().execute("UPDATE SETUP SET DEBTORCONTRAACCOUNTNO = '8400'");
+        if (contra.isValid()) db().execute("UPDATE SETUP SET DEBTORCONTRAACCOUNTNO = ?", {contra});
         db().execute("DELETE FROM TAXCODES");
         db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
         db().execute("INSERT INTO DEBTORS (ACCOUNTID, LINKACCOUNTNO) VALUES (5, 'A5')");
@@ -79,6 +81,32 @@ private Q_SLOTS:
         QVERIFY(!w->contraAccount()->isVisible());
         QCOMPARE(w->fromDate()->date(), kToday);
         QCOMPARE(w->toDate()->date(), kToday);
+    }
+
+    // A new branch has no contra account set: the window opens with no box,
+    // the dates at today and the setting empty, and a run writes it empty.
+    void opensCleanOnANewDatabase_data()
+    {
+        QTest::addColumn<QVariant>("contra");
+        QTest::newRow("as delivered") << QVariant();
+        QTest::newRow("emptied") << QVariant(QString());
+    }
+    void opensCleanOnANewDatabase()
+    {
+        QFETCH(QVariant, contra);
+        Fixture f(contra);
+        QVERIFY(f.db().scalar("SELECT COUNT(*) FROM SETUP").toInt() == 1);
+        QDir().mkpath(f.folder);
+        auto* w = f.open();
+        QCOMPARE(f.env.messages().texts(), QStringList{});
+        QCOMPARE(w->contraAccount()->text(), QString());
+        QCOMPARE(w->fromDate()->date(), kToday);
+        QCOMPARE(w->toDate()->date(), kToday);
+        QTest::mouseClick(test::control<QPushButton>(*w, "cmdExport"), Qt::LeftButton);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Export File Created successfully"});
+        QFile file(w->lastFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("1,12/01/2026,D,A5,0,Soap,115,1,15.00,,,,1,1,0,0,0,115\r\n"));
     }
 
     void exportWritesTheFile()

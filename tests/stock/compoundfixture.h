@@ -94,7 +94,7 @@ inline qm::stock::ProductionRun runOf(const qm::stock::Recipe& r, const qm::stoc
     run.userId = kUser;
     run.today = QDate(2026, 3, 9);
     run.time = QTime(10, 15);
-    run.tradingDayOpen = [] { return true; };
+    run.tradingDayOpen = [] { return qm::TradingDay::Open; };
     return run;
 }
 

@@ -292,32 +292,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("units");
         QTest::addColumn<QString>("prepare");
-        QTest::addColumn<bool>("dayOpen");
+        QTest::addColumn<int>("day");  // TradingDay
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("two short ingredients, both named")
-            << int(RunKind::Manufacture) << "30" << "" << true << int(RunOutcome::Short)
+            << int(RunKind::Manufacture) << "30" << "" << int(TradingDay::Open) << int(RunOutcome::Short)
             << QStringList{"Aqueous Cream", "Salicylic Acid"};
         QTest::newRow("one short ingredient")
-            << int(RunKind::Manufacture) << "3" << "" << true << int(RunOutcome::Short) << QStringList{"Salicylic Acid"};
+            << int(RunKind::Manufacture) << "3" << "" << int(TradingDay::Open) << int(RunOutcome::Short) << QStringList{"Salicylic Acid"};
         QTest::newRow("too few compounds to take apart")
-            << int(RunKind::DeManufacture) << "4" << "" << true << int(RunOutcome::Short) << QStringList{"Salicylic Ointment"};
+            << int(RunKind::DeManufacture) << "4" << "" << int(TradingDay::Open) << int(RunOutcome::Short) << QStringList{"Salicylic Ointment"};
         QTest::newRow("an ingredient only in warehouse 2")
-            << int(RunKind::Manufacture) << "1" << "UPDATE STOCKMAST SET WAREHOUSEID = 2 WHERE PRODUCTCODE = 21" << true
+            << int(RunKind::Manufacture) << "1" << "UPDATE STOCKMAST SET WAREHOUSEID = 2 WHERE PRODUCTCODE = 21" << int(TradingDay::Open)
             << int(RunOutcome::NoStockLine) << QStringList{"Salicylic Acid"};
         QTest::newRow("the shortage is told before the closed trading day")
-            << int(RunKind::DeManufacture) << "4" << "" << false << int(RunOutcome::Short) << QStringList{"Salicylic Ointment"};
+            << int(RunKind::DeManufacture) << "4" << "" << int(TradingDay::Closed) << int(RunOutcome::Short) << QStringList{"Salicylic Ointment"};
         QTest::newRow("a de-manufacture outside the trading day")
-            << int(RunKind::DeManufacture) << "1" << "" << false << int(RunOutcome::TradingDayClosed) << QStringList{};
+            << int(RunKind::DeManufacture) << "1" << "" << int(TradingDay::Closed) << int(RunOutcome::TradingDayClosed) << QStringList{};
+        QTest::newRow("a de-manufacture whose trading day could not be read")
+            << int(RunKind::DeManufacture) << "1" << "" << int(TradingDay::Unread) << int(RunOutcome::TradingDayUnread) << QStringList{};
         QTest::newRow("a manufacture does not test the trading day again")
-            << int(RunKind::Manufacture) << "1" << "" << false << int(RunOutcome::Done) << QStringList{};
+            << int(RunKind::Manufacture) << "1" << "" << int(TradingDay::Closed) << int(RunOutcome::Done) << QStringList{};
     }
     void refusedRunsWriteNothing()
     {
         QFETCH(int, kind);
         QFETCH(QString, units);
         QFETCH(QString, prepare);
-        QFETCH(bool, dayOpen);
+        QFETCH(int, day);
         QFETCH(int, outcome);
         QFETCH(QStringList, names);
         test::TestEnv env(modules(), shopSeed());
@@ -327,7 +329,7 @@ private Q_SLOTS:
         db.execute("UPDATE STOCKMAST SET QUANTITY = 3 WHERE PRODUCTCODE = ?", {saved.productCode});
         if (!prepare.isEmpty()) db.execute(prepare);
         ProductionRun run = runOf(r, saved, RunKind(kind), units);
-        run.tradingDayOpen = [dayOpen] { return dayOpen; };
+        run.tradingDayOpen = [day] { return TradingDay(day); };
         const RunResult done = runProduction(db, run);
         QCOMPARE(int(done.outcome), outcome);
         if (done.outcome == RunOutcome::NoStockLine) QCOMPARE(QStringList{done.missingName}, names);

@@ -196,30 +196,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("rate");
-        QTest::addColumn<bool>("dayOpen");
+        QTest::addColumn<int>("day");  // TradingDay
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("saves") << 1 << 9 << "1.5" << true << "";
-        QTest::newRow("no lines") << 0 << 0 << "x" << false << "No products captured";
-        QTest::newRow("no receiving type") << 2 << 0 << "x" << false << "Invalid Transaction Type";
-        QTest::newRow("rate no number") << 2 << 9 << "abc" << false << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("rate empty") << 2 << 9 << "" << false << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("rate 0 refused") << 2 << 9 << "0" << false << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("negative rate refused") << 2 << 9 << "-2" << false << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("trading day closed") << 2 << 9 << "1" << false
+        const int open = int(TradingDay::Open), closed = int(TradingDay::Closed);
+        QTest::newRow("saves") << 1 << 9 << "1.5" << open << "";
+        QTest::newRow("no lines") << 0 << 0 << "x" << closed << "No products captured";
+        QTest::newRow("no receiving type") << 2 << 0 << "x" << closed << "Invalid Transaction Type";
+        QTest::newRow("rate no number") << 2 << 9 << "abc" << closed << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("rate empty") << 2 << 9 << "" << closed << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("rate 0 refused") << 2 << 9 << "0" << closed << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("negative rate refused") << 2 << 9 << "-2" << closed << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("trading day closed") << 2 << 9 << "1" << closed
                                             << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+        // A day that could not be read has shown its error box: nothing more
+        // is said, not even for a note with no lines.
+        QTest::newRow("trading day unread") << 2 << 9 << "1" << int(TradingDay::Unread) << "(silent)";
+        QTest::newRow("trading day unread, no lines") << 0 << 0 << "x" << int(TradingDay::Unread) << "(silent)";
     }
     void saveChecks()
     {
         QFETCH(int, lines);
         QFETCH(int, type);
         QFETCH(QString, rate);
-        QFETCH(bool, dayOpen);
+        QFETCH(int, day);
         QFETCH(QString, refusal);
-        const auto out = checkReceiptSave(lines, type, rate, dayOpen);
+        const auto out = checkReceiptSave(lines, type, rate, TradingDay(day));
         if (refusal.isEmpty()) {
             QCOMPARE(std::get<Rate>(out), *Rate::parse(rate));
         } else {
-            QCOMPARE(std::get<ReceiptRefusal>(out).text, refusal);
+            QCOMPARE(std::get<ReceiptRefusal>(out).text, refusal == "(silent)" ? QString() : refusal);
         }
     }
 

@@ -149,31 +149,38 @@ private Q_SLOTS:
     void saveChecks_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("dayOpen");
+        QTest::addColumn<int>("day");  // TradingDay
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("no lines") << 0 << false << 0 << "" << "x" << "No products captured";
-        QTest::newRow("day closed") << 1 << false << 0 << "" << "x" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
-        QTest::newRow("no type") << 1 << true << 0 << "" << "x" << "Invalid Transaction Type\nCall Helpdesk For Assistance";
-        QTest::newRow("no branch") << 1 << true << 19 << "" << "x" << "Select Branch";
-        QTest::newRow("a rate of 0") << 1 << true << 19 << "2" << "0" << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("a rate below 0") << 1 << true << 19 << "2" << "-1" << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("a rate that is no number") << 1 << true << 19 << "2" << "one" << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("saved") << 1 << true << 19 << "2" << "1.5" << "";
+        const int open = int(TradingDay::Open), closed = int(TradingDay::Closed);
+        QTest::newRow("no lines") << 0 << closed << 0 << "" << "x" << "No products captured";
+        QTest::newRow("day closed") << 1 << closed << 0 << "" << "x" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+        QTest::newRow("no type") << 1 << open << 0 << "" << "x" << "Invalid Transaction Type\nCall Helpdesk For Assistance";
+        QTest::newRow("no branch") << 1 << open << 19 << "" << "x" << "Select Branch";
+        QTest::newRow("a rate of 0") << 1 << open << 19 << "2" << "0" << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("a rate below 0") << 1 << open << 19 << "2" << "-1" << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("a rate that is no number") << 1 << open << 19 << "2" << "one" << "Please Enter Receiving Exchange Rate";
+        // A day that could not be read has shown its error box: nothing more
+        // is said, not even for a receipt with no lines.
+        QTest::newRow("day unread") << 1 << int(TradingDay::Unread) << 19 << "2" << "1.5" << "(silent)";
+        QTest::newRow("day unread, no lines") << 0 << int(TradingDay::Unread) << 0 << "" << "x" << "(silent)";
+        QTest::newRow("saved") << 1 << open << 19 << "2" << "1.5" << "";
     }
     void saveChecks()
     {
         QFETCH(int, lines);
-        QFETCH(bool, dayOpen);
+        QFETCH(int, day);
         QFETCH(int, type);
         QFETCH(QString, branch);
         QFETCH(QString, rate);
         QFETCH(QString, refusal);
-        const auto out = checkTransferSave(lines, dayOpen, type, branch, rate);
+        const auto out = checkTransferSave(lines, TradingDay(day), type, branch, rate);
         if (refusal.isEmpty()) {
             QCOMPARE(std::get<Rate>(out), *Rate::parse(QStringLiteral("1.5")));
+        } else if (refusal == "(silent)") {
+            QCOMPARE(std::get<ReceiptRefusal>(out).text, QString());
         } else {
             QCOMPARE(std::get<ReceiptRefusal>(out).text, refusal);
             QCOMPARE(std::get<ReceiptRefusal>(out).title, QStringLiteral("IBT Receipt Error"));

@@ -138,7 +138,7 @@ private Q_SLOTS:
             QCOMPARE(l.grnNo, 44);
             QCOMPARE(l.packSize, Quantity(12));
             QCOMPARE(l.cost, m("10"));
-            QCOMPARE(l.value(), value == "-3" ? m("17.50") : m("15.00"));
+            QCOMPARE(l.exactValue(), value == "-3" ? m("17.50") : m("15.00"));
             return;
         }
         const auto& r = std::get<ReturnRefusal>(out);
@@ -190,6 +190,57 @@ private Q_SLOTS:
         QCOMPARE(cell(1, 0), QStringLiteral("12"));
         model.removeAt(5);
         QCOMPARE(model.count(), 2);
+    }
+
+    // Each line's value as its row will hold it: the lines' exact values to
+    // the cent so that they add up to the total. The grid's "Total " column
+    // shows the same figures, also after a line is taken off or its units
+    // change, when the lines after it move with it (and the grid is told).
+    void lineValuesAsSaved_data()
+    {
+        QTest::addColumn<QStringList>("lines");  // "units pack cost"
+        QTest::addColumn<QString>("change");     // "", "remove ROW" or "units ROW UNITS"
+        QTest::addColumn<QString>("values");
+        const QStringList thirds{"1 12 10", "1 12 10", "1 12 10"};
+        QTest::newRow("three twelfths of 10.00") << thirds << "" << "0.83 0.84 0.83";
+        QTest::newRow("the first of them taken off") << thirds << "remove 0" << "0.83 0.84";
+        QTest::newRow("the last of them taken off") << thirds << "remove 2" << "0.83 0.84";
+        QTest::newRow("the first of them doubled") << thirds << "units 0 2" << "1.67 0.83 0.83";
+        QTest::newRow("the middle one doubled") << thirds << "units 1 2" << "0.83 1.67 0.83";
+        QTest::newRow("two thirds of a pack twice") << QStringList{"2 3 1", "2 3 1"} << "" << "0.67 0.66";
+        QTest::newRow("whole cents") << QStringList{"6 12 10", "3 3 4"} << "" << "5.00 4.00";
+    }
+    void lineValuesAsSaved()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, change);
+        QFETCH(QString, values);
+        ReturnLines model;
+        for (const QString& l : lines) {
+            const QStringList p = l.split(' ');
+            model.append(returnLine(kProduct, p[1].toInt(), qPrintable(p[0]), qPrintable(p[2])));
+        }
+        const auto shown = [&] {
+            QStringList out;
+            for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, 4)).toString();
+            return out.join(' ');
+        };
+        shown();  // the grid has shown the lines before the change
+        QSignalSpy told(&model, &QAbstractItemModel::dataChanged);
+        const QStringList c = change.split(' ');
+        if (c[0] == "remove") model.removeAt(c[1].toInt());
+        if (c[0] == "units") QVERIFY(model.changeUnits(c[1].toInt(), Quantity(c[2].toInt())));
+        QCOMPARE(shown(), values);
+        QStringList saved;
+        for (const Money& v : returnLineValues(model.lines())) saved << v.toString(2);
+        QCOMPARE(saved.join(' '), values);
+        if (!change.isEmpty() && c[1].toInt() < model.count() - 1) {
+            const auto last = std::find_if(told.begin(), told.end(), [&](const QList<QVariant>& s) {
+                const QModelIndex from = s[0].toModelIndex(), to = s[1].toModelIndex();
+                return from.row() <= c[1].toInt() + 1 && to.row() == model.count() - 1 && from.column() <= 4 && to.column() >= 4;
+            });
+            QVERIFY2(last != told.end(), "the lines after the change were not shown again");
+        }
     }
 
     // 6 loose units of a pack of 12 at 10.00 from 20 on hand: 14 left (none

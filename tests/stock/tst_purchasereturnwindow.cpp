@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -421,6 +422,37 @@ private Q_SLOTS:
         QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F6);
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(edit(w, "txtSupplier")->text(), QString());
+    }
+
+    // Lines worth fractions of a cent: the grid's "Total " shows each line as
+    // the save writes it (0.83, 0.84, 0.83 for three twelfths of 10.00), as
+    // the lines come, after one is taken off, and in the rows saved.
+    void gridShowsTheValuesSaved()
+    {
+        ReturnWindowEnv e;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        const auto totals = [&] {
+            QStringList out;
+            for (int r = 0; r < w.lines().count(); ++r) out << gridCell(w, r, 4);
+            return out;
+        };
+        for (int i = 0; i < 3; ++i) acceptReturnLine(w, kProduct, 12, "0", "1");
+        QCOMPARE(totals(), (QStringList{"0.83", "0.84", "0.83"}));
+        auto* grid = control<QTableView>(w, "dgCode");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(totals(), (QStringList{"0.83", "0.84"}));
+        acceptReturnLine(w, kProduct, 12, "0", "1");
+        const QStringList shown = totals();
+        QCOMPARE(shown, (QStringList{"0.83", "0.84", "0.83"}));
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QStringList saved;
+        QSqlQuery q = e.db().exec("SELECT ACC_PAYMENT FROM TRANSACTIONS ORDER BY TRANSLINENO");
+        while (q.next()) saved << Money::fromVariant(q.value(0)).toString(2);
+        QCOMPARE(saved, shown);
     }
 
     // F2: the return saved, the window emptied; with the stock leaving at

@@ -92,6 +92,27 @@ void NewSessions::allow(bool allowed)
         .finish();
 }
 
+DatabaseGone::DatabaseGone(const TestEnv& env) : m_own(g().DbConnection)
+{
+    const std::shared_ptr<DbConnection> program = env.openSecond();
+    if (onPostgres()) {
+        m_sessions = std::make_unique<NewSessions>(env.settings().database);
+        m_sessions->allow(false);
+        const QVariant pid = program->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        if (!m_own->scalar(QStringLiteral("SELECT pg_terminate_backend(?, 60000)"), {pid}).toBool())
+            throw AppError(AppError::Unspecified, QStringLiteral("The program's session did not end"));
+    } else {
+        program->close();
+    }
+    g().DbConnection = program;
+}
+
+DatabaseGone::~DatabaseGone()
+{
+    m_sessions.reset();
+    g().DbConnection = m_own;
+}
+
 DbSettings FreshDatabase::postgresServer(const QString& database)
 {
     DbSettings s;

@@ -203,5 +203,22 @@ private:
     std::shared_ptr<DbConnection> m_server;
 };
 
+// The program's database out of reach, as a branch server gone down looks to
+// the workstation, until this object goes: the program (and env.db()) is
+// given a connection of its own, which on PostgreSQL the server ends while
+// turning new sessions away, and which on SQLite is closed. Every statement
+// of the program then fails with the connection's own error. When the object
+// goes, the program has the test's own connection back, as it was.
+class DatabaseGone {
+public:
+    explicit DatabaseGone(const TestEnv& env);
+    ~DatabaseGone();
+    DatabaseGone(const DatabaseGone&) = delete;
+    DatabaseGone& operator=(const DatabaseGone&) = delete;
+
+private:
+    std::shared_ptr<DbConnection> m_own;
+    std::unique_ptr<NewSessions> m_sessions;
+};
 
 }  // namespace qm::test

@@ -33,6 +33,8 @@ QByteArray crlf(const QStringList& lines)
 
 const QString kCut = QStringLiteral("\x1d" "V1");
 const QByteArray kKick("\x1b" "p" "\x00" "\x19" "\xfa", 5);
+// The one box of a statement the database refused, whatever its words.
+const QString kDatabaseError = QStringLiteral("(the database's error box)");
 
 // "account:dr:cr:rate:line:journal:period:ref:details:branch:transno" of the
 // ledger rows, by journal and line.
@@ -460,6 +462,8 @@ private Q_SLOTS:
         QTest::newRow("pick-up: document number past its column") << Action::PickUp << QStringList{"Cash", "10", "99999999999"} << "" << QStringList{"Document No Must be Numeric"};
         QTest::newRow("pick-up: amount not numeric") << Action::PickUp << QStringList{"Cash", "ten", "0"} << "" << QStringList{"Amount Out Must be Numeric"};
         QTest::newRow("pick-up: day closed, tested before the amount") << Action::PickUp << QStringList{"Cash", "0", "0"} << "closed" << QStringList{day};
+        // A day that cannot be read says so in the database's own box alone.
+        QTest::newRow("pick-up: day unread") << Action::PickUp << QStringList{"Cash", "10", "0"} << "unread" << QStringList{kDatabaseError};
         QTest::newRow("pick-up: zero amount") << Action::PickUp << QStringList{"Cash", "0.00", "0"} << "" << QStringList{"Amount Out Must Be Greater Than Zero"};
         QTest::newRow("pick-up: negative amount") << Action::PickUp << QStringList{"Cash", "-5", "0"} << "" << QStringList{"Amount Out Must Be Greater Than Zero"};
         QTest::newRow("pick-up: no pick-up type") << Action::PickUp << QStringList{"Cash", "10", "0"} << "no type" << QStringList{"System failed to get Transaction Type"};
@@ -475,6 +479,7 @@ private Q_SLOTS:
         QTest::newRow("no-sale: no password") << Action::NoSale << QStringList{"", ""} << "" << QStringList{};
         QTest::newRow("no-sale: no user name") << Action::NoSale << QStringList{"", "SECRET1"} << "" << QStringList{};
         QTest::newRow("no-sale: day closed, credentials not read") << Action::NoSale << QStringList{"nobody", "x"} << "closed" << QStringList{day};
+        QTest::newRow("no-sale: day unread") << Action::NoSale << QStringList{"SUE", "SECRET1"} << "unread" << QStringList{kDatabaseError};
         QTest::newRow("no-sale: wrong password") << Action::NoSale << QStringList{"SUE", "SECRET2"} << "" << QStringList{"Invalid Password, try again"};
         QTest::newRow("no-sale: four-character password") << Action::NoSale << QStringList{"SUE", "SECR"} << "" << QStringList{"Invalid Password, try again"};
         QTest::newRow("no-sale: not a supervisor") << Action::NoSale << QStringList{"BEN", "SECRET1"} << "" << QStringList{"No Access right"};
@@ -490,6 +495,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         CashMovesFixture f;
         if (setup == "closed") f.closeTradingDay();
+        if (setup == "unread") f.db().execute("DROP TABLE WORKPLANLOGS");
         if (setup == "no type") f.db().execute("UPDATE TRANTYPE SET CATEGORYID = 1 WHERE CATEGORYID = 5");
         if (setup == "rate 0") f.db().execute("UPDATE TRANTYPE SET TENDEREXCHANGE = 0 WHERE TRANTYPE = ?", {kCashTender});
         if (setup == "no controls") f.db().execute("DELETE FROM CONTROLS");
@@ -513,7 +519,8 @@ private Q_SLOTS:
             break;
         }
         }
-        QCOMPARE(f.env.messages().texts(), messages);
+        if (messages == QStringList{kDatabaseError}) QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+        else QCOMPARE(f.env.messages().texts(), messages);
         QCOMPARE(f.footprint(), before);
         QVERIFY(!drawer);
         QCOMPARE(f.jobs(), QStringList());

@@ -43,9 +43,10 @@ void frmExportLinkedAccountTrans::opened()
 
 void frmExportLinkedAccountTrans::load()
 {
-    m_contra->setText(debtorContraAccount(db()));
+    // The dates first: a setting that cannot be read leaves them at today.
     m_from->setDate(Clock::today());
     m_to->setDate(Clock::today());
+    m_contra->setText(debtorContraAccount(db()));
 }
 
 void frmExportLinkedAccountTrans::exportLines()

@@ -378,7 +378,9 @@ void frmManufacture::openPanel(RunKind kind)
         msgBox(QStringLiteral("Enter the ingredients that make up this compound"), kManufactureTitle, MsgIcon::Warning);
         return;
     }
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return;
+    if (day == TradingDay::Closed) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kManufactureTitle, MsgIcon::Warning);
         return;
     }
@@ -442,6 +444,8 @@ ui::Leave frmManufacture::run(RunKind kind)
     case RunOutcome::TradingDayClosed:
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Sales Error"),
                MsgIcon::Warning);
+        return ui::refusedMovingOn();
+    case RunOutcome::TradingDayUnread:
         return ui::refusedMovingOn();
     case RunOutcome::Done:
         break;

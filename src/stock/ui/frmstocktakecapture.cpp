@@ -242,7 +242,9 @@ void frmStockTakeCapture::looseEntered(int r)
 
 void frmStockTakeCapture::save()
 {
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return;
+    if (day == TradingDay::Closed) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Stocktake Error"),
                MsgIcon::Warning);
         return;

@@ -65,7 +65,9 @@ void frmStocktakeClose::terminate()
                        binsLine(QStringLiteral("Bins to close"), closing);
     if (!staying.isEmpty()) question += QLatin1Char('\n') + binsLine(QStringLiteral("Bins staying on the stocktake"), staying);
     if (!askYesNo(question, kClosureTitle)) return;
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return;
+    if (day == TradingDay::Closed) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Stocktake Error"),
                MsgIcon::Warning);
         return;

@@ -62,7 +62,9 @@ void frmStockTakePrepare::opened()
 
 void frmStockTakePrepare::run()
 {
-    if (!IsTradingDayOpen()) {
+    const TradingDay day = IsTradingDayOpen();
+    if (day == TradingDay::Unread) return;
+    if (day == TradingDay::Closed) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Stocktake Error"),
                MsgIcon::Warning);
         return;
