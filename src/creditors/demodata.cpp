@@ -1,6 +1,7 @@
 #include "creditors/demodata.h"
 
 #include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/workstation.h"
 #include "creditors/creditorjournals.h"
 #include "creditors/creditorpayments.h"
@@ -86,17 +87,8 @@ void addDemoRows(DbConnection& db)
         l.side = type->category == 3 ? QStringLiteral("DR") : QStringLiteral("CR");
         ledger::saveTranTypeSetup(db, type->tranType, {l});
     }
-    const auto branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
-    const Clerk clerk{1, 1, branch.isValid() ? branch.toString() : QString()};
-    const QDateTime at = Clock::now();
-    if (const auto first = demoSupplier(db, 0))
-        CreditorPayments::store(db, PaymentInput{Money(250), *first}, clerk, at);
-    // An invoice of the second supplier's brought in by a credit journal:
-    // what the shop owes it raised.
-    if (const auto second = demoSupplier(db, 1); second && journalTypes.contains(QStringLiteral("CREDITOR CREDIT JOURNAL")))
-        CreditorJournals::store(db, JournalInput{Money(75), *second, QStringLiteral("CREDITOR CREDIT JOURNAL")}, clerk, at);
-    // The setup from here on (the demo payment above was stored before it,
-    // as the shop's first payments were, without a journal).
+    // A payment to a supplier: what the shop owes its suppliers lowered, the
+    // money out of the bank.
     if (const auto type = CreditorPayments::paymentType(db)) {
         ledger::SetupLine dr;
         dr.accountId = creditors;
@@ -106,6 +98,22 @@ void addDemoRows(DbConnection& db)
         cr.accountId = bank;
         cr.side = QStringLiteral("CR");
         ledger::saveTranTypeSetup(db, *type, {dr, cr});
+    }
+    // The demo's payment and journal, written as their windows write them,
+    // with their journals. They are the branch's documents, written before
+    // anyone logs in (the clerk stands in for the session); a database
+    // without its own branch gets none.
+    const QDateTime at = Clock::now();
+    const QVariant branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    if (branch.isValid() && !branch.isNull()) {
+        const Clerk clerk{1, 1, branch.toString()};
+        const ScopedDocumentStamp stamp({clerk.userId, clerk.tillNo, clerk.branchNo, Rate(1)});
+        if (const auto first = demoSupplier(db, 0))
+            CreditorPayments::store(db, PaymentInput{Money(250), *first}, clerk, at);
+        // An invoice of the second supplier's brought in by a credit journal:
+        // what the shop owes it raised.
+        if (const auto second = demoSupplier(db, 1); second && journalTypes.contains(QStringLiteral("CREDITOR CREDIT JOURNAL")))
+            CreditorJournals::store(db, JournalInput{Money(75), *second, QStringLiteral("CREDITOR CREDIT JOURNAL")}, clerk, at);
     }
 
     addDemoExpenses(db, at.date());

@@ -1,6 +1,7 @@
 #include "debtors/demodata.h"
 
 #include "core/dbconnection.h"
+#include "core/globals.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/debtorjournals.h"
@@ -67,8 +68,9 @@ std::optional<int> ledgerAccountId(DbConnection& db, const char* mainNo, const c
 }
 
 // The journal setups of the delivered debtor journals (a debtor journals
-// control account, an adjustments account and a VAT output account), and a
-// journal and a payment on two accounts.
+// control account, an adjustments account and a VAT output account), a
+// journal and a payment on two accounts, and the setups of the documents on
+// account the till writes.
 void addDemoPostings(DbConnection& db)
 {
     ledger::CreateMainAccount(db, QStringLiteral("1110"), kCurrentAssets, QStringLiteral("Debtor Journals"));
@@ -84,22 +86,28 @@ void addDemoPostings(DbConnection& db)
     const QList<JournalTypeItem> types = DebtorJournals::LoadJournalTypes(db);
     const std::optional<int> debitType = DebtorJournals::typeNamed(types, QStringLiteral("DEBIT JOURNAL"));
     const std::optional<int> creditType = DebtorJournals::typeNamed(types, QStringLiteral("CREDIT JOURNAL"));
-    const auto branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
-    const PostingClerk clerk{1, 1, branch.isValid() ? branch.toString() : QString()};
-    const QDateTime at = Clock::now();
-    if (const auto second = demoAccountId(db, "ACC002"); second && debitType)
-        DebtorJournals::store(db, JournalInput{Money(115), *second, *debitType, 0}, clerk, at);
-    if (const auto first = demoAccountId(db, "ACC001"))
-        DebtorPayments::store(db, PaymentInput{Money(50), *first, QStringLiteral("CHQ 1001")}, clerk, at);
-
-    // The setups from here on (the demo journal above was stored before
-    // them, as the shop's first journals were, without a ledger journal).
     // A debit: the account charged the whole amount, the VAT part passed on
     // to the VAT account.
     if (debitType)
         ledger::saveTranTypeSetup(db, *debitType, {setupLine(control, 5, "DR"), setupLine(adjustments, 2, "CR"),
                                                    setupLine(adjustments, 3, "DR"), setupLine(vat, 3, "CR")});
     if (creditType) ledger::saveTranTypeSetup(db, *creditType, {setupLine(adjustments, 5, "DR"), setupLine(control, 2, "CR")});
+
+    // A debit journal and a payment on two accounts, written as their
+    // windows write them, the setups above in place: the journal posts its
+    // type's journal; Debtor Payments posts none. They are the branch's
+    // documents, written before anyone logs in (the clerk stands in for the
+    // session); a database without its own branch gets none.
+    const QVariant branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    if (branch.isValid() && !branch.isNull()) {
+        const PostingClerk clerk{1, 1, branch.toString()};
+        const ScopedDocumentStamp stamp({clerk.userId, clerk.tillNo, clerk.branchNo, Rate(1)});
+        const QDateTime at = Clock::now();
+        if (const auto second = demoAccountId(db, "ACC002"); second && debitType)
+            DebtorJournals::store(db, JournalInput{Money(115), *second, *debitType, 0}, clerk, at);
+        if (const auto first = demoAccountId(db, "ACC001"))
+            DebtorPayments::store(db, PaymentInput{Money(50), *first, QStringLiteral("CHQ 1001")}, clerk, at);
+    }
 
     // The other side of what a sale on account, a payment into an account
     // and a return on account post on the debtor's own sub-account

@@ -26,6 +26,7 @@
 #include "demoseed.h"
 #include "ledger/cashbook.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/journalsetup.h"
 #include "ledger/journalstore.h"
 #include "pharmacy/remittance.h"
 #include "pharmacy/remittancesave.h"
@@ -328,6 +329,127 @@ private Q_SLOTS:
     {
         platform::setRawPrintFolder(QString());
         env.reset();
+    }
+
+    // Every document the demo seeds on a debtor's or a supplier's account
+    // carries the ledger rows its window writes: a sale, payment or return
+    // on account, a delivery, a return to the supplier and a creditor
+    // journal their row on the party's own ledger account, of what the
+    // document moved the party's balance by; a debtor journal and a supplier
+    // payment, whose journals name no party, their type's journal, the
+    // amount on each row of the amount's cost type; a payment taken in
+    // Debtor Payments nothing, as that window posts no journal.
+    void theDemosOwnDocumentsCarryTheirWindowsLedgerRows()
+    {
+        struct Document {
+            qint64 transNo = 0;
+            QString type;
+            QString party;
+            int ledgerAccount = 0;
+            bool debtor = false;
+            bool debtorPaymentsWindow = false;
+            Money moved;  // what the party is owed by, or owes, more
+        };
+        QList<Document> documents;
+        const int rtgs = type("RTGS");  // Debtor Payments' tender
+        QSqlQuery q = db().exec(QStringLiteral(
+            "SELECT T.TRANSNO, Y.DESCRIPTION, D.ACCOUNTNO, D.GLACCOUNTID, MAX(T.TENDER_TYPE), "
+            "SUM(COALESCE(T.LINETOTAL, 0) - COALESCE(T.ACC_PAYMENT, 0) - COALESCE(T.DISCOUNTAMOUNT, 0)) "
+            "FROM TRANSACTIONS T INNER JOIN DEBTORS D ON D.ACCOUNTID = T.ACCOUNTID LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+            "GROUP BY T.TRANSNO, Y.DESCRIPTION, D.ACCOUNTNO, D.GLACCOUNTID ORDER BY T.TRANSNO"));
+        while (q.next())
+            documents << Document{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(), true,
+                                  q.value(4).toInt() == rtgs, Money::fromVariant(q.value(5))};
+        q = db().exec(QStringLiteral(
+            "SELECT T.TRANSNO, Y.DESCRIPTION, S.SUPPLIERNAME, S.GLACCOUNTID, "
+            "SUM(CASE WHEN Y.CATEGORYID = 3 THEN COALESCE(T.LINETOTAL, 0) ELSE 0 - COALESCE(T.ACC_PAYMENT, 0) END) "
+            "FROM TRANSACTIONS T INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = T.SUPPLIERCODE INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+            "WHERE Y.CATEGORYID IN (3, 4, 7) GROUP BY T.TRANSNO, Y.DESCRIPTION, S.SUPPLIERNAME, S.GLACCOUNTID ORDER BY T.TRANSNO"));
+        while (q.next())
+            documents << Document{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(), false, false,
+                                  Money::fromVariant(q.value(4))};
+        q.finish();
+        // Each kind the demo seeds at least once: the debit journal of 115.00
+        // on ACC002, the payment of 50.00 into ACC001 and the supplier
+        // payment of 250.00 among them.
+        QSet<QString> kinds;
+        for (const Document& d : documents) kinds << d.type + (d.debtorPaymentsWindow ? QStringLiteral(" (Debtor Payments)") : QString());
+        for (const char* kind : {"ACCOUNT SALE", "ACCOUNT PAYMENT", "ACCOUNT PAYMENT (Debtor Payments)", "DEBIT JOURNAL", "GOODS RECEIVED",
+                                 "PURCHASE RETURN", "SUPPLIER PAYMENT", "CREDITOR CREDIT JOURNAL"})
+            QVERIFY2(kinds.contains(QString::fromLatin1(kind)), kind);
+
+        const auto sums = [&](qint64 transNo, int account) {
+            const auto r = db().firstRow(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT), 0), COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
+                                                        "WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                                         {transNo, account});
+            return std::pair{Money::fromVariant(r->value(0)), Money::fromVariant(r->value(1))};
+        };
+        QStringList missing;
+        for (const Document& d : documents) {
+            const QString what = QStringLiteral("%1 %2 on %3 (moved %4)").arg(d.type).arg(d.transNo).arg(d.party, d.moved.toString(2));
+            if (d.debtorPaymentsWindow) {
+                if (db().exists(QStringLiteral("SELECT 1 FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {d.transNo}))
+                    missing << what + QStringLiteral(": Debtor Payments posts no journal");
+            } else if (d.type == QLatin1String("DEBIT JOURNAL") || d.type == QLatin1String("CREDIT JOURNAL") ||
+                       d.type == QLatin1String("SUPPLIER PAYMENT")) {
+                QSqlQuery setup = db().exec(QStringLiteral("SELECT S.ACCOUNTID, S.JOURNALSIDE FROM ACC_JOURNALSETUP S INNER JOIN TRANTYPE Y "
+                                                           "ON Y.TRANTYPE = S.TRANTYPE WHERE Y.DESCRIPTION = ? AND S.COSTTYPEID = 5"),
+                                            {d.type});
+                QList<std::pair<int, bool>> rows;
+                while (setup.next()) rows << std::pair{setup.value(0).toInt(), setup.value(1).toString() == QLatin1String("DR")};
+                setup.finish();
+                if (rows.isEmpty()) missing << what + QStringLiteral(": its type has no setup of the amount");
+                for (const auto& [account, debit] : rows) {
+                    const auto [dr, cr] = sums(d.transNo, account);
+                    if ((debit ? dr : cr) != d.moved.abs())
+                        missing << what + QStringLiteral(": account %1 has %2 DR, %3 CR").arg(account).arg(dr.toString(2), cr.toString(2));
+                }
+            } else {
+                const auto [dr, cr] = sums(d.transNo, d.ledgerAccount);
+                const Money own = d.debtor ? dr - cr : cr - dr;
+                if (d.ledgerAccount == 0 || own != d.moved)
+                    missing << what + QStringLiteral(": its own ledger account %1 moved %2").arg(d.ledgerAccount).arg(own.toString(2));
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("\n"))));
+    }
+
+    // Every transaction type has the journal setup a shop would have, but
+    // those whose documents the demo leaves to the ledger's monthly journals
+    // (the sales and refunds of the till's tenders: what they take is the
+    // takings) and those whose documents post no journal; a delivery's
+    // payment (COD IN) posts by the type of its tender, and in cash goes into
+    // the cash tender's cash book, as a cash sale's money does.
+    void everyTypeTheGuidesUseHasItsSetup()
+    {
+        const QStringList withoutSetup{
+            // Sales and refunds, to their tenders' cash books only.
+            "CHEQUE", "CREDIT CARD", "US DOLLAR", "MOBILE MONEY", "LOYALTY POINTS", "COD OUT", "POS RETURN",
+            // Posted by the type of the tender paid in.
+            "COD IN",
+            // No journal: Debtor Payments, the interest and discount runs, the
+            // stocktake's close, manufacturing and the set-offs.
+            "RTGS", "INTEREST", "DEBTOR DISCOUNT", "STOCKTAKE GAIN", "STOCKTAKE LOSS", "MANUFACTURED", "MANUFACTURE ISSUE", "IBT SETOFF"};
+        QStringList wrongTypes;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT Y.DESCRIPTION, COUNT(S.TRANTYPE) FROM TRANTYPE Y LEFT JOIN ACC_JOURNALSETUP S "
+                                               "ON S.TRANTYPE = Y.TRANTYPE GROUP BY Y.TRANTYPE, Y.DESCRIPTION ORDER BY Y.TRANTYPE"));
+        while (q.next()) {
+            const bool setUp = q.value(1).toInt() > 0;
+            if (setUp == withoutSetup.contains(q.value(0).toString()))
+                wrongTypes << q.value(0).toString() + (setUp ? QStringLiteral(": set up") : QStringLiteral(": no setup"));
+        }
+        q.finish();
+        QVERIFY2(wrongTypes.isEmpty(), qPrintable(wrongTypes.join(QStringLiteral(", "))));
+
+        // The cash tender's type puts what is paid (cost type 5) into the
+        // cash tender's own cash book, and nothing of a sale's amounts.
+        const QVector<ledger::SetupLine> book = ledger::loadTenderSetup(db(), type("CASH"));
+        QCOMPARE(book.size(), 1);
+        const QVector<ledger::SetupLine> cash = ledger::loadTranTypeSetup(db(), type("CASH"));
+        QCOMPARE(cash.size(), 1);
+        QCOMPARE(cash.first().accountId, book.first().accountId);
+        QCOMPARE(cash.first().costTypeId, 5);
+        QCOMPARE(cash.first().side, QStringLiteral("DR"));
     }
 
     // The till's documents: sales in every tender, on account, on lay-by and

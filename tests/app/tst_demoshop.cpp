@@ -15,7 +15,10 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
+#include "cod/codpayment.h"
 #include "creditors/creditorledger.h"
+#include "customers/loyaltyfunding.h"
+#include "ledger/journalsetup.h"
 #include "creditors/expensejournal.h"
 #include "debtors/debtorpostings.h"
 #include "debtors/ageing.h"
@@ -709,10 +712,21 @@ private Q_SLOTS:
     // the item, F3 takes it; Alt+T takes the tender list (Cash first), Tab
     // the amount tendered, F2 saves. No box on the way, and the slip lands
     // in the demo's slip file with the shop, the date, each line with its
-    // VAT mark, the tender and the change.
+    // VAT mark, the tender and the change. Then the cashier's guide's other
+    // cash: a pick-up, a delivery paid at COD IN and loyalty points bought;
+    // the till's cash book holds what the drawer holds, and the day ends.
     void aFirstSaleByTheKeysPrintsItsSlip()
     {
         DemoShop shop;
+        // The till's cash book: the cash tender's, as its setup names it.
+        const QVector<ledger::SetupLine> cashBook = ledger::loadTenderSetup(shop.env.db(), 8);
+        QCOMPARE(cashBook.size(), 1);
+        const auto book = [&] {
+            return Money::fromVariant(shop.env.db().scalar(
+                "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
+                {cashBook.first().accountId}));
+        };
+        const Money bookBefore = book();
         QWidget* sales = shop.tillSaleScreen();
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
         auto* code = child(sales, "txtCode");
@@ -769,12 +783,57 @@ private Q_SLOTS:
         QVERIFY(tillcash::CashPickUp::save(db, form, cash, {[] {}, {}}));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         // The day's documents: those after the past days' cash-ups.
-        const auto takings = tillcash::tillTakings(db, {session().branch.branchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt},
-                                                   IsCashPickupReported());
-        Money drawer;
-        for (const auto& t : takings)
-            if (t.tenderId == 8) drawer += t.total;
-        QCOMPARE(drawer, *Money::parse("3.23"));
+        const auto inTheDrawer = [&] {
+            const auto takings = tillcash::tillTakings(
+                db, {session().branch.branchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt}, IsCashPickupReported());
+            Money drawer;
+            for (const auto& t : takings)
+                if (t.tenderId == 8) drawer += t.total;
+            return drawer;
+        };
+        QCOMPARE(inTheDrawer(), *Money::parse("3.23"));
+        QCOMPARE(book() - bookBefore, *Money::parse("3.23"));
+
+        // A delivery of the rice (COD OUT), paid in cash at COD IN: 5.00
+        // handed over, 2.64 paid, 2.36 change.
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        press(Qt::Key_T, Qt::AltModifier);
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        QTRY_COMPARE(QApplication::focusWidget(), tenders);
+        while (tenders->currentText() != QLatin1String("COD OUT") && tenders->currentIndex() < tenders->count() - 1) press(Qt::Key_Down);
+        QCOMPARE(tenders->currentText(), QStringLiteral("COD OUT"));
+        press(Qt::Key_Tab);
+        ModalStep address("frmDeliveryAddress", [&](QWidget* w) {
+            for (const char* box : {"txtFirstName", "txtSurname", "txtCellPhoneNo", "txtStreet", "txtArea", "txtCity"})
+                QTest::keyClicks(child(w, box), QStringLiteral("Moyo"));
+            QTest::keyClick(child(w, "txtCity"), Qt::Key_Return);
+        });
+        press(Qt::Key_F2);
+        QVERIFY(address.ran());
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        pos::CodPaymentForm cod;
+        cod.tender = "Cash";
+        cod.tenderType = 8;
+        cod.codType = pos::codPaymentType(db);
+        cod.transNo = db.scalar("SELECT MAX(TRANSNO) FROM CODTRANS").toString();
+        cod.paying = "2.64";
+        cod.tendered = "5.00";
+        QVERIFY(pos::ProcessCodPayment(db, cod, *Money::parse("2.64")));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        // Loyalty points bought with 10.00 in cash.
+        pos::Funding funding;
+        funding.customerId = 1;
+        funding.clientId = db.scalar("SELECT CLIENTID FROM BRANCHES WHERE LOCAL = 1").toInt();
+        funding.tenderId = 8;
+        funding.prefund = Money(10);
+        QCOMPARE(pos::fundLoyaltyPoints(db, funding).outcome, pos::FundingOutcome::Funded);
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Loyalty Points Credited"});
+        shop.env.messages().clear();
+        const Money drawer = inTheDrawer();
+        QCOMPARE(drawer, *Money::parse("15.87"));
+        QCOMPARE(book() - bookBefore, drawer);
 
         // The till's cash-up of what is in the drawer, then the Z reading:
         // its question and its outcome are the only boxes; it closes the day,
@@ -783,7 +842,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db, 2, *first, tillcash::CashUpMode::DayEnd);
         QVERIFY(!banked.isEmpty());
-        for (auto& t : banked) t.banked = t.tenderId == 8 ? *Money::parse("3.23") : Money();
+        for (auto& t : banked) t.banked = t.tenderId == 8 ? drawer : Money();
         const tillcash::CashUp::Stamp stamp{session().branch.branchNo, 3, 3};
         QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, stamp),
                  tillcash::CashUp::SaveResult::Saved);
