@@ -386,7 +386,7 @@ void creditNotePage(Drawn& d, const CreditNote& n, const SlipSettings& s, Graphi
     for (const CreditNoteLine& l : n.lines) {
         if (l.packSize.isZero()) throw AppError::divisionByZero();
         const Money price = round2Even(l.unitPrice.mul(n.rate));
-        const Money value = price.mul(l.quantity).div(l.packSize);
+        const Money value = l.refund ? round2Even(l.refund->mul(n.rate)) : price.mul(l.quantity).div(l.packSize);
         const Money rounded = round2Even(value);
         total += rounded;
         if (l.taxRate > Money()) vat += GetVatPortion(rounded, l.taxRate);

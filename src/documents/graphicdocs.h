@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace qm::documents {
 
@@ -73,6 +74,8 @@ struct CreditNoteLine {
     Money unitPrice;    // per pack, base currency, the sale's discount already taken off
     Money taxRate;      // percent
     QString taxStatus;
+    // What the line refunds, base currency; none: its price times its quantity.
+    std::optional<Money> refund = std::nullopt;
 };
 
 struct CreditNote {

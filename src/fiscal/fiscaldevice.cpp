@@ -179,7 +179,8 @@ QString saleRequestText(const DeviceDocument& doc)
         all.quantity = l.quantity;
         if (l.packSize.isZero()) throw AppError::divisionByZero();
         const Money price = documents::lineAmount(one, doc.rate, percent);
-        const Money amount = documents::lineAmount(all, doc.rate, percent);
+        const Money amount =
+            l.amount ? l.amount->mul(doc.rate).rounded(2, Rounding::HalfAwayFromZero) : documents::lineAmount(all, doc.rate, percent);
         const Money t = GetVatPortion(amount, l.taxRate);
         total += amount;
         tax += t;

@@ -97,6 +97,9 @@ struct DeviceLine {
     Quantity packSize;  // units per pack
     Money sellingPrice; // per pack, base currency
     Money taxRate;      // percent
+    // A return line: what it refunds, base currency (its price already
+    // carries the sale's discount); none: the price times the quantity.
+    std::optional<Money> amount = std::nullopt;
 };
 
 // A sale or a return as the device registers it.

@@ -77,7 +77,7 @@ void returnDocument(const FiscalReturn& r, const SlipSettings& s, Form form)
     Money total;
     Money vat;
     for (const FiscalReturnLine& l : r.lines) {
-        const Money value = (l.unitPrice * l.quantity).div(l.packSize);
+        const Money value = l.amount.value_or((l.unitPrice * l.quantity).div(l.packSize));
         line(left(l.productCode, 7) + right(shortQuantity(l.quantity), 5) + QStringLiteral(" @") +
              right(slip::plain2(l.unitPrice), note ? 16 : 18));
         if (note) {
@@ -94,14 +94,16 @@ void returnDocument(const FiscalReturn& r, const SlipSettings& s, Form form)
     const auto parsed = Money::parse(r.discountPercentText.trimmed());
     if (!parsed) throw AppError::typeMismatch();
     const Money p = *parsed;
-    const Money discount = (total * p) / 100;
+    // The sale's discount is already off the lines' prices: shown, the
+    // refund is the lines' value.
+    const Money discount = r.discountInPrices;
     if (!note) {
-        // What the customer gets back before any discount: the lines' value.
+        // What the customer gets back: the lines' value.
         line(QStringLiteral("TOTAL :") + right(slip::money(total), 29));
         if (!p.isZero()) {
             line(QStringLiteral("Discount @ ") + r.discountPercentText + QStringLiteral(" %"));
             line(QStringLiteral("Discount:") + right(slip::money(discount), 27));
-            line(QStringLiteral("Net Total:") + right(slip::money(total - discount), 26));
+            line(QStringLiteral("Net Total:") + right(slip::money(total), 26));
         }
     } else {
         line(QStringLiteral("SUB TOTAL EXCL:") + right(slip::money(-(total - vat)), 25));
@@ -113,11 +115,11 @@ void returnDocument(const FiscalReturn& r, const SlipSettings& s, Form form)
         if (!p.isZero()) {
             line(QStringLiteral("Discount @ ") + r.discountPercentText + QStringLiteral(" %"));
             line(QStringLiteral("Discount:") + right(slip::money(discount), 31));
-            line(QStringLiteral("Net Total:") + right(slip::money(total - discount), 30));
+            line(QStringLiteral("Net Total:") + right(slip::money(total), 30));
         }
         PrintFiscalSeparator(QStringLiteral("1"));
         if (!account) {
-            line(QStringLiteral("REFUND :") + right(slip::money(total - discount), 32));
+            line(QStringLiteral("REFUND :") + right(slip::money(total), 32));
             PrintFiscalSeparator(QStringLiteral("1"));
             FeedFiscalPaper(QStringLiteral("1"));
         }

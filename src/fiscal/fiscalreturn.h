@@ -8,6 +8,7 @@
 #include "documents/tilldocument.h"
 
 #include <QVector>
+#include <optional>
 
 namespace qm::fiscal {
 
@@ -20,6 +21,8 @@ struct FiscalReturnLine {
     Money unitPrice;    // per pack, as the basket shows it
     Money taxRate;      // percent of the line's tax code
     QString taxStatus;  // its category letters
+    // What the line refunds; none: its price times its quantity.
+    std::optional<Money> amount = std::nullopt;
 };
 
 struct FiscalReturn {
@@ -31,13 +34,15 @@ struct FiscalReturn {
     QString accountNo;       // empty for a cash or lay-by return
     documents::AccountHolder holder;
     QString discountPercentText;  // txtDiscountPercent as it stands
+    Money discountInPrices;       // the sale's discount the return's prices already carry
     QVector<FiscalReturnLine> lines;
     bool isForex = false;       // the return's tender (credit note's VAT label)
     Money highestTaxRate;       // percent (credit note's VAT label)
 };
 
 // frmSales.PrintFiscalRefund: the return slip, with a "TOTAL :" line of the
-// returned lines' value after the item lines.
+// returned lines' value after the item lines. The lines' prices already
+// carry the sale's discount: it is shown, not taken off a second time.
 void PrintFiscalRefund(const FiscalReturn& r, const documents::SlipSettings& settings);
 // frmSales.PrintFiscalCreditNote.
 void PrintFiscalCreditNote(const FiscalReturn& r, const documents::SlipSettings& settings);

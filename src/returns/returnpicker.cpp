@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "sale/quantityrule.h"
 #include "returns/returns.h"
+#include "returns/soldlines.h"
 #include "sale/salesscreen.h"
 #include "security/users.h"
 
@@ -50,18 +51,16 @@ Money lineAmount(Money price, Quantity quantity, Quantity packSize)
     return l.exactTotal();
 }
 
-// A return price less the sale's discount percent d, to the cent: the price
-// the basket takes back at.
-Money afterDiscount(Money price, Money d) { return price.mul((Money(100) - d) / 100).rounded(2, Rounding::HalfEven); }
-
-// What a line refunds: its amount at that price, to the cent, as the return
-// records it.
-Money refundOf(Money price, Money d, Quantity quantity, Quantity packSize)
-{
-    return lineAmount(afterDiscount(price, d), quantity, packSize).rounded(2, Rounding::HalfEven);
-}
-
 }  // namespace
+
+Money ReturnPicker::refundOf(const ReturnableLine& l, Quantity quantity, Money price) const
+{
+    const Money d = m_header.discountPercent;
+    const auto sold = m_sold.constFind(l.lineNo);
+    // What the sale line was paid, or the part of it coming back.
+    if (sold != m_sold.cend()) return returnedShare(sold->posted, sold->sold, quantity, sold->netPrice, afterDiscount(price, d)).refund;
+    return lineAmount(afterDiscount(price, d), quantity, l.packSize).rounded(2, Rounding::HalfEven);
+}
 
 void ReturnPicker::clearHeader()
 {
@@ -84,6 +83,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     m_header.tinNo.clear();
     m_header.customerPhoneNo.clear();
     m_lines.clear();
+    m_sold.clear();
     m_editor.reset();
 
     // The sale's lines that a return may still take back: a sale's, not yet
@@ -136,6 +136,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
         return LookUp::NotFound;
     }
     loadHeader(n);
+    m_sold = readSaleBeingReturned(m_db, n).lines;
     return LookUp::Loaded;
 }
 
@@ -190,10 +191,7 @@ void ReturnPicker::loadHeader(qint64 transNo)
     } else {
         clearHeader();
     }
-    const QVariant factor = m_db.scalar(
-        m_db.dialect().limit(QStringLiteral("SELECT DISCOUNTFACTOR FROM TRANSACTIONTOTALS WHERE TRANSNO = ? ORDER BY TENDERTYPE"), 1),
-        {transNo});
-    m_header.discountPercent = factor.isValid() && !factor.isNull() ? Money::fromVariant(factor) : Money();
+    m_header.discountPercent = saleDiscountPercent(m_db, transNo);
     m_header.discountText = fmt::plain(m_header.discountPercent);
 }
 
@@ -274,7 +272,7 @@ void ReturnPicker::acceptLine(const QString& quantityText, const QString& priceT
     l.returnQuantity = qty;
     l.returnPrice = price;
     l.accepted = true;
-    l.amount = refundOf(price, m_header.discountPercent, qty, l.packSize);
+    l.amount = refundOf(l, qty, price);
     m_total += l.amount;
     m_grossTotal = shown(m_grossTotal + lineAmount(price, qty, l.packSize));
     m_editor.reset();
@@ -318,13 +316,12 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     s.totals.discountPercent = d;
     s.returnReason = reason;
     p.accountForexRate = m_saleForexRate;
-    // The return prices lose the sale's discount: f = (100 - d) / 100. The
-    // screen shows what is refunded, the lines at those prices; the discount
-    // they carry is kept for the slip, and the total before it for the
-    // loyalty points given back.
-    const Money f = (Money(100) - d) / 100;
+    // The return prices lose the sale's discount. The screen shows what is
+    // refunded: what was paid for the lines (or the part coming back); the
+    // discount they carried is kept for the slip, and the total before it
+    // for the loyalty points given back.
     s.totals.sum = m_total;
-    s.totals.discount = (d.mul(m_grossTotal) / 100).rounded(2, Rounding::HalfEven);
+    s.totals.discount = d.isZero() ? Money() : m_grossTotal - m_total;
     s.totals.netTotal = m_total;
     s.totals.discountShown = false;
     s.totals.sumCaption = QStringLiteral(" Refund");
@@ -367,7 +364,9 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
             vat = Money::fromVariant(t->value(0));
             taxCode = wholeNumberOf(t->value(1));
         }
-        line.cost = l.cost.mul(f).rounded(2, Rounding::HalfEven);
+        // The goods come back at the cost they left at.
+        line.cost = l.cost;
+        line.refund = l.amount;
         line.priceExVat = (line.price * Money(100)).div(Money(100) + vat).rounded(2, Rounding::HalfAwayFromZero);
         line.scriptNo = l.scriptNo;
         line.vatCode = taxCode;

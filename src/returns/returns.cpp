@@ -1,6 +1,7 @@
 // The return's checks, its writes in one transaction, the refund slip and
 // the screen's reset.
 #include "returns/returns.h"
+#include "returns/soldlines.h"
 
 #include "core/aftersave.h"
 #include "catalogue/stockledger.h"
@@ -194,6 +195,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // The account must still be there (its balance row may not be yet).
     if (job.kind == ReturnKind::Account && !db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {job.accountId}))
         throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
+    // What the sale posted for each of its lines: each returned line takes
+    // back its share of it (sale/saleposting.h).
+    const SaleBeingReturned sale = readSaleBeingReturned(db, job.saleTransNo);
+    QList<ReturnedShare> shares;
     QList<int> codes;
     QList<Restock> restocks;
     QList<int> wholeScripts;  // each script once, in basket order
@@ -228,17 +233,23 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
                 restocks << Restock{{q.value(1).toInt(), Quantity::fromVariant(q.value(2)), q.value(3).toInt()}, Quantity::fromVariant(q.value(0)), -1};
         }
 
-        const Money value = l.exactTotal();
-        const Money credited = documents::slip::round2Even(value);
-        const TaxInfo tax = taxOf(db, l.vatCode, taxes);
-        out.costTotal += l.cost.mul(l.quantity).div(l.packSize);
-        out.priceSum += value;
-        // The VAT contained in what the line gives back, as the sale took
-        // it from the line's VAT-inclusive value and as the refund slip shows
-        // it: a sale and its whole return leave the VAT account as it was.
-        out.taxTotal += GetVatPortion(value, tax.rate);
-        out.refundTotal += credited;
+        // The line gives back what was paid for it (or the part coming
+        // back), the VAT the sale posted on that money, and its goods at the
+        // cost they left at: a sale and its whole return leave every account
+        // as they were.
+        const SoldLineFigures figures = sale.lines.value(l.returnOfLine);
+        // Only units the line sold come back.
+        if (!(l.quantity > Quantity()) || l.quantity > figures.sold)
+            throw refused(QStringLiteral("Line %1 (%2) cannot return %3 of the %4 units sold. The return has not been saved.")
+                              .arg(i + 1)
+                              .arg(lineName(l), plainNumber(l.quantity), plainNumber(figures.sold)));
+        const ReturnedShare share = returnedShare(figures.posted, figures.sold, l.quantity, figures.netPrice, l.price);
+        shares << share;
+        out.costTotal += share.cost;
+        out.taxTotal += share.vat;
+        out.refundTotal += share.refund;
     }
+    out.priceSum = out.refundTotal;
 
     // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
     // 1. Stock: each stock line once, in key order (product, pack size,
@@ -300,8 +311,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const SaleLine& l = job.lines.at(i);
         const int code = codes.at(i);
         if (!markLineReturned(db, SoldLine{job.saleTransNo, l.returnOfLine, code}, out.transNo)) throw alreadyReturned(i);
-        const Money value = l.exactTotal();
-        const Money credited = documents::slip::round2Even(value);
+        const Money credited = shares.at(i).refund;
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         const auto& [before, after] = beforeAfter.at(i);
         DocumentRow row;
@@ -334,6 +344,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         row.timeTrans = now.date();
         row.tTime = now.time();
         writeDocumentRow(db, row);
+        out.lineRefunds << credited;
         out.lineTaxRates << tax.rate;
     }
 
@@ -389,8 +400,6 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // refund's side), an account return's by the account return type,
     // beside the credit on the debtor's own ledger account, a lay-by
     // return's by the lay-by return type (the lay-by's side in its setup).
-    out.costTotal = documents::slip::round2Even(out.costTotal);
-    out.priceSum = documents::slip::round2Even(out.priceSum);
     ledger::CostAmounts amounts;
     amounts.goodsCost = out.costTotal;
     amounts.vat = out.taxTotal;
@@ -468,7 +477,7 @@ QByteArray refundSlip(const RefundSlip& in, int width)
         s.price = l.price;
         s.quantity = l.quantity;
         s.packSize = l.packSize;
-        const Money value = s.exactTotal();
+        const Money value = l.amount.value_or(s.exactTotal());
         total += value;
         if (wide && l.taxRate > Money()) tax += GetVatPortion(documents::slip::round2Even(value), l.taxRate);
         out.line(left(l.productCode, 7) + right(fmt::plain(l.quantity), 5) + QStringLiteral(" @") + right(plain2(l.price), wide ? 16 : 18));
@@ -561,7 +570,8 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     for (int i = 0; i < screen.lineCount(); ++i) {
         const SaleLine& l = screen.basket().line(i);
         const TaxInfo t = taxOf(db, l.vatCode, taxes);
-        r.lines << RefundSlipLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, t.rate, t.status};
+        r.lines << RefundSlipLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, t.rate, t.status,
+                                  w.lineRefunds.value(i, l.refund.value_or(l.exactTotal()))};
     }
     r.discountPercentText = s.totals.discountPercentText;
     r.discountPercent = s.totals.discountPercent;
@@ -582,8 +592,9 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
     f.accountNo = slip.accountNo;
     f.holder = slip.holder;
     f.discountPercentText = slip.discountPercentText;
+    f.discountInPrices = slip.discount;
     for (const RefundSlipLine& l : slip.lines)
-        f.lines << fiscal::FiscalReturnLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus};
+        f.lines << fiscal::FiscalReturnLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus, l.amount};
     f.isForex = screen.isForexTender();
     f.highestTaxRate = slip.highestTaxRate;
     return f;
@@ -607,7 +618,7 @@ documents::CreditNote creditNoteOf(const RefundSlip& slip, const SalesScreen& sc
     n.fiscalReference = s.revmax;
     n.reason = s.returnReason;
     for (const RefundSlipLine& l : slip.lines)
-        n.lines << documents::CreditNoteLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus};
+        n.lines << documents::CreditNoteLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus, l.amount};
     n.rate = Rate::parse(s.tenderExchange).value_or(Rate(1));
     n.forexTender = screen.isForexTender();
     n.discountPercentText = slip.discountPercentText;
@@ -797,7 +808,10 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
         // return, and the screen is reset as after any return.
         const QString saved = QStringLiteral("Return %1").arg(w.transNo);
         runAfterSave(saved, [&] {
-            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, job.lines, w.lineTaxRates));
+            // Each line as it refunds.
+            QList<SaleLine> refunded = job.lines;
+            for (int i = 0; i < refunded.size(); ++i) refunded[i].refund = w.lineRefunds.value(i);
+            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, refunded, w.lineTaxRates));
         });
         ui.progress(80, QStringLiteral("Writing Transaction"));
         runAfterSave(saved, [&] {

@@ -16,6 +16,7 @@
 #include "core/money.h"
 #include "core/windowref.h"
 #include "documents/tilldocument.h"
+#include "returns/soldlines.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
 #include "sale/salewindow.h"
@@ -51,7 +52,7 @@ struct ReturnableLine {
     QString warehouse;
     Quantity returnQuantity;   // units chosen; 0 = not returned
     Money returnPrice;         // per pack; the sold price until changed
-    Money amount;              // what the line refunds: at the price less the sale's discount
+    Money amount;              // what the line refunds: its share of what was paid for it
     bool accepted = false;     // shown in red once accepted
 };
 
@@ -137,6 +138,9 @@ public:
     QString tenderName() const { return tenderIndex >= 0 && tenderIndex < tenders.size() ? tenders.at(tenderIndex) : QString(); }
 
 private:
+    // What the line refunds for that quantity at that price a pack (before
+    // the sale's discount): its share of what was paid for the sale line.
+    Money refundOf(const ReturnableLine& l, Quantity quantity, Money price) const;
     void clearHeader();
     void loadHeader(qint64 transNo);
     void fillTenders(qint64 transNo, int accountId);
@@ -148,6 +152,7 @@ private:
     Money m_grossTotal;  // the same lines at their prices before the discount
     Rate m_saleForexRate = Rate(1);
     std::optional<LineEditor> m_editor;
+    QHash<int, SoldLineFigures> m_sold;  // what the sale posted for each line, by TRANSLINENO
 };
 
 // ---- Writing the return ----
@@ -191,10 +196,12 @@ struct WrittenReturn {
     qint64 returnNo = 0;
     int refundTender = 0;
     Rate refundRate = Rate(1);
-    Money refundTotal;     // sum of the line values rounded to two decimals
+    Money refundTotal;     // what the lines refund: each its share of what was paid for its sale line
     Money refundAmount;    // in the refund tender's currency
-    Money costTotal, priceSum;
-    Money taxTotal;  // the VAT contained in the line values at their rates, as the sale took it
+    Money costTotal;       // the goods' cost as they left (their share of what the sale posted)
+    Money priceSum;        // the lines' values: what they refund
+    Money taxTotal;        // the VAT the sale posted on the money refunded
+    QList<Money> lineRefunds;   // what each line refunds
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
 
@@ -214,6 +221,8 @@ struct RefundSlipLine {
     Money price;          // per pack
     Money taxRate;        // percent (40 columns)
     QString taxStatus;    // 40 columns
+    // What the line refunds; none: its price times its quantity.
+    std::optional<Money> amount = std::nullopt;
 };
 
 struct RefundSlip {

@@ -43,7 +43,7 @@ QString BasketModel::cellText(const SaleLine& l, int column)
     case ColPackSize: return plainNumber(l.packSize);
     case ColQuantity: return plainNumber(l.quantity);
     case ColPrice: return fmt::money(l.price);
-    case ColLineTotal: return fmt::money(l.exactTotal());
+    case ColLineTotal: return fmt::money(l.refund.value_or(l.exactTotal()));
     case ColPriceExVat: return l.priceExVat.toString(2);
     case ColCost: return plainNumber(l.cost);
     case ColScriptNo: return l.scriptNo > 0 ? QString::number(l.scriptNo) : QString();

@@ -127,10 +127,13 @@ fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, qint64 transN
     d.customerPhone = s.party.customerPhoneNo;
     d.tinNo = s.party.tinNo;
     if (!isSale) d.returnTransId = s.returnTransId;
-    d.discountPercent = Money::parse(s.totals.discountPercentText.trimmed()).value_or(Money());
+    // A return's prices and refunds already carry the sale's discount: it is
+    // not taken off them a second time.
+    if (isSale) d.discountPercent = Money::parse(s.totals.discountPercentText.trimmed()).value_or(Money());
     for (int i = 0; i < lines.size(); ++i) {
         const SaleLine& l = lines.at(i);
-        d.lines << fiscal::DeviceLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, lineTaxRates.value(i)};
+        d.lines << fiscal::DeviceLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, lineTaxRates.value(i),
+                                      isSale ? std::nullopt : l.refund};
     }
     return d;
 }

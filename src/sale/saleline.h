@@ -26,6 +26,9 @@ struct SaleLine {
     QString batchNo;
     QDate batchExpiry;              // null when the line has none
     int returnOfLine = 0;      // a return line: TRANSLINENO of the sale line it takes back
+    // A return line: what it refunds, its share to the cent of what was paid
+    // for the sale line, which its price and quantity need not give exactly.
+    std::optional<Money> refund;
 
     // The line total as added to the basket total: price x (quantity / pack
     // size), not rounded to the shown two decimals. Throws AppError 11 on a

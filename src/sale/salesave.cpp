@@ -33,6 +33,7 @@
 #include "transactions/deliveryprompt.h"
 #include "transactions/documentrows.h"
 #include "sale/salefiscal.h"
+#include "sale/saleposting.h"
 #include "sale/salesscreen.h"
 
 #include <QDir>
@@ -674,7 +675,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
             discounts += d;
         }
     }
-    Money vat, salesTotal, cost;
+    QVector<StoredSaleLine> stored;
+    stored.reserve(lines.size());
     out.lines.reserve(lines.size());
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
@@ -730,9 +732,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const TaxInfo tax = taxes.value(l.vatCode.value_or(-1));
         out.lines << WrittenLine{l, productNames.at(r), lineTotal, storedTotals.at(r), storedDiscounts.at(r), lineCost,
                                  tax.rate, tax.status, tax.fiscalCode};
-        salesTotal += storedTotals.at(r);  // the sale's total as its lines keep it
-        cost += lineCost;
-        vat += GetVatPortion(lineTotal, tax.rate);
+        stored << StoredSaleLine{l, storedTotals.at(r), storedDiscounts.at(r), tax.rate};
     }
     writeDocumentRows(db, rows);
 
@@ -744,10 +744,18 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     for (WrittenTender& t : out.tenders) t.name = tenderNames.value(t.tender);
     writeSaleLinks(db, s, lines, out.transNo, now);
 
-    // The sale's journal by its type: the VAT is the VAT contained in the
-    // VAT-inclusive line totals.
+    // The sale's journal by its type, the sum of what it posts for each
+    // line (a return takes back its lines' shares of the same figures): the
+    // sale's total as its lines keep it, the VAT contained in the
+    // VAT-inclusive line totals, the goods' cost to the cent.
+    Money vat, salesTotal, cost;
+    for (const PostedLine& p : postedLines(stored)) {
+        salesTotal += p.total;
+        vat += p.vat;
+        cost += p.cost;
+    }
     out.salesTotal = salesTotal.rounded(2, Rounding::HalfAwayFromZero);
-    out.cost = cost.rounded(2, Rounding::HalfAwayFromZero);
+    out.cost = cost;
     out.vat = vat;
     out.discount = (percent.mul(out.salesTotal) / 100).rounded(2, Rounding::HalfAwayFromZero);
     ledger::CostAmounts amounts;

@@ -92,8 +92,12 @@ void askTenderRef(SaleState& s)
 }
 
 // The automatic discount of the tender (a cash sale only) and the discount
-// boxes worked out again.
-void applyTenderDiscount(SalesScreen& screen, const TenderType& t)
+// boxes worked out again. Chosen on a debtor or lay-by account, a tender
+// gives no discount and takes the one shown away; the save applying the
+// tender again (`saving`) keeps on such a sale the discount the screen
+// shows, at its percent of the total, so that the sale is charged the net
+// total shown, as a cash sale is.
+void applyTenderDiscount(SalesScreen& screen, const TenderType& t, bool saving)
 {
     SaleState& s = screen.state();
     TotalsPanel& tp = s.totals;
@@ -120,6 +124,8 @@ void applyTenderDiscount(SalesScreen& screen, const TenderType& t)
         } else {
             reset();
         }
+    } else if (s.party.hasAccountOrLayby() && saving && tp.discountPercent > Decimal<4>(0) && branchCap) {
+        tp.discount = discountAmount(tp.sum, tp.discountPercent);
     } else {
         reset();
     }
@@ -138,6 +144,8 @@ void prefillTendered(SaleState& s, Money due, Rate rate)
 TenderChoice applyTender(SalesScreen& screen)
 {
     SaleState& s = screen.state();
+    // The save is the one caller that keeps the amount tendered.
+    const bool saving = s.keepTendered;
     // 1, 2.
     if (!isNumeric(s.tenderExchange)) s.tenderExchange = QStringLiteral("1");
     if (*rateOf(s.tenderExchange) == Rate(1) && !s.splitTenders.isEmpty()) return TenderChoice::SplitKept;
@@ -191,7 +199,7 @@ TenderChoice applyTender(SalesScreen& screen)
         if (s.applyFirstTenderRate) s.tenderExchangeRate = *t.exchange;
         else if (s.applyTenderExchangeRates) s.tenderExchangeRate = GetDefaultTenderRate();
         else s.tenderExchangeRate = Rate(1);
-        applyTenderDiscount(screen, t);
+        applyTenderDiscount(screen, t, saving);
     } else {
         s.tenderExchange = QStringLiteral("1");
         s.tenderExchangeRate = Rate(1);

@@ -32,6 +32,7 @@
 #include "pharmacy/remittancesave.h"
 #include "platform/rawprint.h"
 #include "returns/returns.h"
+#include "sale/discountrules.h"
 #include "sale/salesave.h"
 #include "stock/cyclecount.h"
 #include "stock/exitconfirmation.h"
@@ -747,6 +748,70 @@ private Q_SLOTS:
     // of its type, and not the row on its party's own ledger account, which
     // would stand alone. What leaves or enters a cash book is the cash
     // book's own row, left aside as the trial balance leaves it.
+    // A sale at a 10 % discount returned whole, on the demo's own setups:
+    // the refund is what was paid, and every ledger account (the cash
+    // books' too), the stock lines' quantities and costs and the account's
+    // balance are as they were before the sale.
+    void aDiscountedSaleReturnedWholeLeavesEveryAccountAsBefore_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cash") << int(pos::ReturnKind::Cash);
+        QTest::newRow("account") << int(pos::ReturnKind::Account);
+        QTest::newRow("lay-by") << int(pos::ReturnKind::Layby);
+    }
+    void aDiscountedSaleReturnedWholeLeavesEveryAccountAsBefore()
+    {
+        QFETCH(int, kind);
+        QVERIFY(stocked.size() >= 3);
+        db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, "
+                                    "CURRENTBALANCE) VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harbour City', '0772000111', 1, 0)"));
+        QList<pos::SaleLine> basket{saleLine(stocked[0], "3"), saleLine(stocked[1]), saleLine(stocked[2], "2")};
+        if (stocked.size() > 3) basket << saleLine(stocked[3]);
+        const auto snapshot = [&] {
+            QStringList out;
+            QSqlQuery q = db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID "
+                                                   "ORDER BY ACCOUNTID"));
+            while (q.next())
+                if (const Money b = Money::fromVariant(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
+            for (const pos::SaleLine& l : basket) {
+                const auto r = db().firstRow(QStringLiteral("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? "
+                                                            "AND WAREHOUSEID = 1"),
+                                             {l.productCode, l.packSize.toVariant()});
+                out << QStringLiteral("stock %1: %2 at %3").arg(l.productCode).arg(Quantity::fromVariant(r->value(0)).toString(4),
+                                                                               Money::fromVariant(r->value(1)).toString(4));
+            }
+            out << QStringLiteral("ACC001 ") + Money::fromVariant(db().scalar(QStringLiteral("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM DEBTOR_BALS "
+                                                                                             "WHERE ACCOUNTID = ?"),
+                                                                              {debtor("ACC001")}))
+                                                  .toString(2);
+            out << QStringLiteral("lay-by ") +
+                       Money::fromVariant(db().scalar(QStringLiteral("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1"))).toString(2);
+            return out;
+        };
+        const QStringList before = snapshot();
+        pos::SaleState sale = saleOf(basket, "Cash");
+        sale.totals.discountPercent = Money(10);
+        sale.totals.discountPercentText = QStringLiteral("10");
+        sale.totals.discount = pos::discountAmount(sale.totals.sum, sale.totals.discountPercent);
+        sale.totals.netTotal = sale.totals.sum - sale.totals.discount;
+        sale.tendered = sale.totals.netTotal.toString(2);
+        if (kind == int(pos::ReturnKind::Account)) onAccount(sale, "ACC001");
+        if (kind == int(pos::ReturnKind::Layby)) {
+            sale.party.laybyAccountId = QStringLiteral("1");
+            sale.tendered = QStringLiteral("0");
+        }
+        const pos::WrittenSale w = pos::writeSale(db(), sale, basket);
+        check(QStringLiteral("a discounted sale"));
+        pos::ReturnJob j = kind == int(pos::ReturnKind::Account) ? accountReturnOf(w.transNo, basket, sale)
+                                                                 : returnOf(w.transNo, basket, pos::ReturnKind(kind));
+        j.laybyAccountId = kind == int(pos::ReturnKind::Layby) ? 1 : 0;
+        const pos::WrittenReturn r = pos::writeReturn(db(), j);
+        check(QStringLiteral("its return"));
+        QCOMPARE(wrong, QStringList());
+        QCOMPARE(r.refundTotal, sale.totals.netTotal);
+        QCOMPARE(snapshot(), before);
+    }
+
     void aDocumentWithoutItsTypesSetupPostsNothingOneSided_data()
     {
         QTest::addColumn<QString>("document");

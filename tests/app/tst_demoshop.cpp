@@ -4,6 +4,7 @@
 #include "app/modules.h"
 #include "catalogue/stockview.h"
 #include "core/apperror.h"
+#include "core/counters.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/workstation.h"
@@ -1307,6 +1308,101 @@ private Q_SLOTS:
         QVERIFY2(text.contains("Layby Sale"), text.constData());
         const QByteArray closing = "\r\nClosing Bal: " + fmt::money(stored).rightJustified(narrow ? 19 : 27).toLatin1() + "\r\n";
         QVERIFY2(text.contains(closing), text.constData());
+    }
+
+    // A discount given by hand on a sale to a debtor's account or to a
+    // lay-by, by the cashier's keys: F5 and the account, Paracetamol 3 at
+    // 5.59, F12 with a supervisor's authorisation and 10 %: the screen shows
+    // "1.68" and "15.09", and F2 saves the sale as shown: its lines carry the
+    // discount, the account owes 15.09 more, the slip gives the sale less
+    // its discount and closes on that balance, the ledger keeps its balance.
+    void aDiscountByHandOnAnAccountIsChargedAsShown_data()
+    {
+        QTest::addColumn<bool>("layby");
+        QTest::newRow("ACC001") << false;
+        QTest::newRow("lay-by") << true;
+    }
+    void aDiscountByHandOnAnAccountIsChargedAsShown()
+    {
+        QFETCH(bool, layby);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                   "VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harare', '0772000111', 1, 8.23)");
+        const auto balance = [&] {
+            return Money::fromVariant(layby ? db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1")
+                                            : db.scalar("SELECT COALESCE(SUM(B.CURRENT_BALANCE), 0) FROM DEBTOR_BALS B INNER JOIN DEBTORS D "
+                                                        "ON D.ACCOUNTID = B.ACCOUNTID WHERE D.ACCOUNTNO = 'ACC001'"));
+        };
+        const auto ledgerOff = [&] {
+            return Money::fromVariant(db.scalar("SELECT COALESCE(SUM(G.DR_AMOUNT), 0) - COALESCE(SUM(G.CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS G "
+                                                "LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID WHERE COALESCE(A.ISCASHACC, 0) = 0"));
+        };
+        const Money before = balance();
+        const Money ledgerBefore = ledgerOff();
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        if (layby) {
+            chooseLaybyByKeys(sales, "Dube");
+            if (QTest::currentTestFailed()) return;
+        } else {
+            // F5, the party menu's first button: the account chooser.
+            pressKey(Qt::Key_F5);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdDebtorAcc"));
+            ModalStep chooser("frmAccountSearch", [](QWidget* w) {
+                typeInto(child(w, "txtAccountNo"), "ACC001");
+                QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            });
+            pressKey(Qt::Key_Return);
+            QVERIFY(chooser.ran());
+            QVERIFY(activateAgain(sales));
+            QCOMPARE(child(sales, "txtAccountNo")->text(), QStringLiteral("ACC001"));
+        }
+        for (int i = 0; i < 3; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
+        QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("16.77"));
+        {
+            ModalStep authorise("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            ModalStep percent("frmDiscount", [](QWidget* w) {
+                typeInto(child(w, "txtDiscount"), "10");
+                QTest::keyClick(child(w, "txtDiscount"), Qt::Key_Return);
+            });
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F12);
+            QVERIFY(authorise.ran());
+            QVERIFY(percent.ran());
+        }
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(child(sales, "txtDiscount")->text(), QStringLiteral("1.68"));
+        QCOMPARE(child(sales, "txtNetTotal")->text(), QStringLiteral("15.09"));
+        const qint64 transNo = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        // A debtor class that asks for a supervisor at the save is answered.
+        ModalStep classAuthorisation("frmAuthorise", [](QWidget* w) {
+            typeInto(child(w, "txtUserName"), "super");
+            typeInto(child(w, "txtPassword"), "super");
+            click(w, "cmdOK");
+        });
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DISCOUNTAMOUNT) FROM TRANSACTIONS WHERE TRANSNO = ?", {transNo})), *Money::parse("1.68"));
+        QCOMPARE(balance() - before, *Money::parse("15.09"));
+        QCOMPARE(ledgerOff(), ledgerBefore);
+        QFile slip(documents::receiptFilePath());
+        QVERIFY(slip.open(QIODevice::ReadOnly));
+        const QByteArray text = slip.readAll();
+        for (const QByteArray& line : {QByteArray("\r\nInvoice Total:                     16.77\r\n"), QByteArray("\r\nDiscount @ 10 %\r\n"),
+                                       QByteArray("\r\nNet Total:                         15.09\r\n"),
+                                       "\r\nClosing Bal: " + fmt::money(balance()).rightJustified(27).toLatin1() + "\r\n"})
+            QVERIFY2(text.contains(line), text.constData());
     }
 
     // A COD OUT sale after a cash sale that gave change: nothing is

@@ -623,6 +623,33 @@ private Q_SLOTS:
             QVERIFY2(log.contains(t3(l)), qPrintable(l));
     }
 
+    // A return of a sale at 10 %: its prices already carry the discount
+    // (1.65 less 10 % is 1.48 a unit) and its line refunds what was paid
+    // (4.45 for three, the sale's 4.95 less its 0.50): the slip and the
+    // credit note show the discount and refund the lines' value, not less
+    // the discount a second time.
+    void aDiscountedReturnIsNotDiscountedAgain()
+    {
+        FiscalReturn r;
+        r.transNo = 902;
+        r.discountPercentText = QStringLiteral("10");
+        r.discountInPrices = m("0.50");
+        r.highestTaxRate = m("15");
+        r.lines = {FiscalReturnLine{QStringLiteral("1001"), QStringLiteral("Bread"), Quantity(1), Quantity(3), m("1.48"), m("15"),
+                                    QStringLiteral("VT"), m("4.45")}};
+        PrintFiscalRefund(r, documents::SlipSettings());
+        QStringList log = f->printer(1).log;
+        for (const QString& l : {padLeft("Bread", 15) + padRight("4.45", 21), "TOTAL :" + padRight("4.45", 29), QStringLiteral("Discount @ 10 %"),
+                                 "Discount:" + padRight("0.50", 27), "Net Total:" + padRight("4.45", 26)})
+            QVERIFY2(log.contains(t3(l)), qPrintable(l + " in " + log.join('\n')));
+        f->printer(1).log.clear();
+        PrintFiscalCreditNote(r, documents::SlipSettings());
+        log = f->printer(1).log;
+        for (const QString& l : {padLeft("Bread", 23) + padRight("-4.45", 17) + " VT", "TOTAL INCL:" + padRight("-4.45", 29),
+                                 "Discount:" + padRight("0.50", 31), "Net Total:" + padRight("4.45", 30), "REFUND :" + padRight("4.45", 32)})
+            QVERIFY2(log.contains(t3(l)), qPrintable(l + " in " + log.join('\n')));
+    }
+
     // X and Z readings on both printers; the selector is left on printer 2.
     void dailyReports()
     {

@@ -14,6 +14,8 @@
 #include "fiscal/fiscaldevice.h"
 #include "customers/loyaltyfunding.h"
 #include "returns/returns.h"
+#include "sale/basketmodel.h"
+#include "sale/discountrules.h"
 #include "sale/salesscreen.h"
 #include "jobs.h"
 #include "returnfixture.h"
@@ -208,8 +210,8 @@ private slots:
     void laybyReturn();
     void creditNoteByTheReturnsOwnType_data();
     void creditNoteByTheReturnsOwnType();
-    void aSaleAndItsReturnLeaveTheLedgerAsBefore_data();
-    void aSaleAndItsReturnLeaveTheLedgerAsBefore();
+    void aSaleAndItsReturnsLeaveEverythingAsBefore_data();
+    void aSaleAndItsReturnsLeaveEverythingAsBefore();
     void foreignRefundRate();
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
@@ -229,6 +231,7 @@ private slots:
     void overflowRetryOrCancel_data();
     void overflowRetryOrCancel();
     void fiscalDevice();
+    void fiscalDeviceRegistersTheRefund();
     void documentRoute_data();
     void documentRoute();
     void printingFailsAfterTheSave();
@@ -433,37 +436,83 @@ void tst_Returns::creditNoteByTheReturnsOwnType()
     QCOMPARE(shop::ledgerRows(e.db(), r.written->transNo), rows);
 }
 
-// A sale and its return leave the ledger as the sale found it: the credit
-// note takes back the VAT contained in what it refunds, as the sale posted it
-// and the refund slip shows it (5.59 at 15 % holds 0.73, not 15 % of it),
-// and every other account follows. The return types post here as a shop's
-// would, the sale's rows the other way round: the refund off the sales with
-// the VAT in it put back on the sales and off the VAT account, the goods'
-// cost back into stock; a lay-by's sale and return on a lay-by control
-// account. The sale: 3 at 5.59 at 15 % and an exempt line of 20.00.
-void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore_data()
+// A sale and its returns, on the ledger, the stock and the account: a sale
+// returned whole leaves every ledger account, every stock line's quantity
+// and value and the account's balance as they were before it and refunds
+// exactly what was paid; a part returned moves each by its share, and the
+// lines returned one return at a time add up to the whole to the cent. The
+// credit note takes back what the sale posted for each line: the VAT as the
+// sale took it (before its discount), the goods at the cost they left at,
+// the money paid for the line (its total less its share of the discount).
+// The shop posts as the demo does: the sale's discount taken off the sales,
+// the return's refund off the sales with its VAT put back on the sales and
+// off the VAT account, the goods' cost back into stock; a lay-by's sale and
+// return on a lay-by control account.
+//
+// Lines are "quantity@price" with "/ex" for an exempt line, "/k=pack" for a
+// pack size and "/c=cost" for the cost a pack (else 60 % of the price), of
+// products 101, 102, ... in turn (201, sold from 101's stock, for a pack
+// size). The main sale: 3 at 5.59 (cost 3.354), 20.00 exempt, 2 at 12.35 and
+// 559.00, at 10 %: 620.47 less 62.05 (the lines' shares 1.68, 2.00, 2.47 and
+// 55.90), 558.42 paid; VAT 2.19 + 3.22 + 72.91 = 78.32 before the discount;
+// cost 10.06 + 12.00 + 14.82 + 335.40 = 372.28.
+void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("percent");
     QTest::addColumn<QStringList>("returns");  // each return's picks, "row:quantity:price" with the picker's row at the time
     QTest::addColumn<bool>("whole");
-    QTest::addColumn<QString>("vatBack");  // what the returns take off the VAT account
-    const QString both = QStringLiteral("0:3:5.59 1:1:20.00");
-    QTest::newRow("cash, whole") << "cash" << QStringList{both} << true << "2.19";
-    QTest::newRow("account, whole") << "account" << QStringList{both} << true << "2.19";
-    QTest::newRow("lay-by, whole") << "layby" << QStringList{both} << true << "2.19";
-    QTest::newRow("cash, line by line") << "cash" << QStringList{"1:1:20.00", "0:3:5.59"} << true << "2.19";
-    QTest::newRow("account, one of the three") << "account" << QStringList{"0:1:5.59"} << false << "0.73";
-    QTest::newRow("lay-by, the exempt line") << "layby" << QStringList{"1:1:20.00"} << false << "0.00";
+    QTest::addColumn<QString>("moved");  // "refund vat cost" the returns took back in all
+
+    const QString four = QStringLiteral("3@5.59 1@20.00/ex 2@12.35 1@559.00");
+    const QString all4 = QStringLiteral("0:3:5.59 1:1:20.00 2:2:12.35 3:1:559.00");
+    for (const char* kind : {"cash", "account", "layby"}) {
+        const QString k = QString::fromLatin1(kind);
+        QTest::newRow(qPrintable(k + ", 10 %, whole")) << k << four << "10" << QStringList{all4} << true << "558.42 78.32 372.28";
+        QTest::newRow(qPrintable(k + ", 10 %, line by line"))
+            << k << four << "10" << QStringList{"3:1:559.00", "0:3:5.59", "1:2:12.35", "0:1:20.00"} << true << "558.42 78.32 372.28";
+        QTest::newRow(qPrintable(k + ", 10 %, one of the three at 5.59"))
+            << k << four << "10" << QStringList{"0:1:5.59"} << false << "5.03 0.73 3.35";
+        QTest::newRow(qPrintable(k + ", no discount, whole")) << k << four << "0" << QStringList{all4} << true << "620.47 78.32 372.28";
+    }
+    QTest::newRow("cash, 10 %, the exempt line") << "cash" << four << "10" << QStringList{"1:1:20.00"} << false << "18.00 0.00 12.00";
+    QTest::newRow("cash, 10 %, three of three") << "cash" << QStringLiteral("3@5.59") << "10" << QStringList{"0:3:5.59"} << true
+                                                << "15.09 2.19 10.06";
+    QTest::newRow("cash, 10 %, two of three: their share") << "cash" << QStringLiteral("3@5.59") << "10" << QStringList{"0:2:5.59"} << false
+                                                          << "10.06 1.46 6.71";
+    QTest::newRow("cash, 10 %, one back at a lower price: its part of the money")
+        << "cash" << four << "10" << QStringList{"0:1:4.00"} << false << "3.60 0.52 3.35";
+    // 5.59 less 10 % is 5.031: ten lines of one each pay 5.03 and the last
+    // 5.04 (55.90 less 5.59), 50.31 in all, not ten times 5.03.
+    QTest::newRow("cash, 10 %, ten lines at 5.59")
+        << "cash" << QStringLiteral("1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59") << "10"
+        << QStringList{"0:1:5.59 1:1:5.59 2:1:5.59 3:1:5.59 4:1:5.59 5:1:5.59 6:1:5.59 7:1:5.59 8:1:5.59 9:1:5.59"} << true
+        << "50.31 7.30 33.54";
+    // A tender's automatic discount is a percent of the sale like any other.
+    QTest::newRow("cash, a tender's 7.5 %, whole") << "cash" << four << "7.5" << QStringList{all4} << true << "573.93 78.32 372.28";
+    // Costs of a fraction of a cent and a split pack whose line value has
+    // four decimals: the VAT the sale took on 3.3333 (0.4333) comes back.
+    QTest::newRow("cash, 10 %, a cost of 12.345 and a third of a pack")
+        << "cash" << QStringLiteral("3@20.58/c=12.345 1@10.00/k=3") << "10" << QStringList{"0:3:20.58 1:1:10.00"} << true
+        << "58.56 8.4833 39.03";
+    QTest::newRow("account, 10 %, a cost of 12.345, two of three")
+        << "account" << QStringLiteral("3@20.58/c=12.345 1@10.00/k=3") << "10" << QStringList{"0:2:20.58"} << false << "37.05 5.37 24.69";
 }
 
-void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore()
+void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, lines);
+    QFETCH(QString, percent);
     QFETCH(QStringList, returns);
     QFETCH(bool, whole);
-    QFETCH(QString, vatBack);
+    QFETCH(QString, moved);
     Env e;
     const int laybyControl = rt::GlReturns;
+    // The sale types post their discount off the sales, the return types
+    // take the refund off the sales, as the demo's setups do.
+    e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ? WHERE COSTTYPEID = 4"), {int(shop::GlSales)});
     e.clearReturnSetups();
     for (const int type : {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)}) {
         e.setupRow(type, shop::GlSales, 5, "DR");
@@ -474,34 +523,89 @@ void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore()
     }
     e.setupRow(rt::LaybyReturn, laybyControl, 5, "CR");
     e.setupRow(shop::LaybySale, laybyControl, 6, "DR");
+    e.setupRow(shop::LaybySale, laybyControl, 4, "CR");
     e.db().execute(QStringLiteral("UPDATE PRODUCTS SET TAXCODE = 2 WHERE PRODUCTCODE = 102"));
-    // Every ledger account's balance (debits less credits) as "account:balance",
-    // those at 0 left out; the VAT account's.
+
+    // The sale's lines, each stock line at its cost.
+    QList<SaleLine> sold;
+    int code = 101;
+    for (const QString& token : lines.split(QLatin1Char(' '))) {
+        const QStringList parts = token.split(QLatin1Char('/'));
+        SaleLine l = shop::line(code, "1");
+        l.quantity = *Quantity::parse(parts[0].section(QLatin1Char('@'), 0, 0));
+        l.price = *Money::parse(parts[0].section(QLatin1Char('@'), 1, 1));
+        l.priceExVat = l.price;
+        l.cost = l.price.mul(Money(6)) / 10;
+        for (const QString& flag : parts.mid(1)) {
+            if (flag == QLatin1String("ex")) l.vatCode = 2;
+            if (flag.startsWith(QLatin1String("c="))) l.cost = *Money::parse(flag.mid(2));
+            if (flag.startsWith(QLatin1String("k="))) {
+                l.productCode = 201;
+                l.packSize = *Quantity::parse(flag.mid(2));
+            }
+        }
+        e.db().execute(QStringLiteral("UPDATE STOCKMAST SET COSTPRICE = ? WHERE PRODUCTCODE = ?"), {l.cost.toVariant(), l.productCode});
+        sold << l;
+        ++code;
+    }
+
+    // Every ledger account's balance (debits less credits) as
+    // "account:balance", those at 0 left out; every stock line's quantity and
+    // value at its cost; the account's balance.
     const auto balances = [&] {
         QStringList out;
         QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID "
                                                  "ORDER BY ACCOUNTID"));
         while (q.next())
             if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
-        return out;
+        return out.join(QLatin1Char(' '));
     };
-    const auto vat = [&] {
+    const auto stock = [&] {
+        QStringList out;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE FROM STOCKMAST ORDER BY PRODUCTCODE, PACKSIZE"));
+        while (q.next()) {
+            const Quantity qty = Quantity::fromVariant(q.value(2));
+            const Money cost = q.value(3).isNull() ? Money() : mv(q.value(3));
+            out << QStringLiteral("%1/%2:%3 at %4 = %5")
+                       .arg(q.value(0).toString(), plainNumber(Quantity::fromVariant(q.value(1))), plainNumber(qty), cost.toString(4),
+                            cost.mul(qty).toString(4));
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    const auto accountBalance = [&] {
+        return kind == QLatin1String("account") ? e.debtorBalance() : kind == QLatin1String("layby") ? e.laybyBalance() : Money();
+    };
+    const auto accountOf = [&](int id) {
         return mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"),
-                                {int(shop::GlVat)}));
+                                {id}));
     };
+    const QString ledgerBefore = balances();
+    const QString stockBefore = stock();
+    const Money accountBefore = accountBalance();
 
-    const QStringList before = balances();
-    QList<SaleLine> sold{shop::line(101, "5.59", "3"), shop::line(102, "20.00", "1", "1", "2")};
-    sold[0].cost = m("3.35");  // a cost to the cent: the refund basket takes the cost per pack to the cent
+    Money sum;
+    for (const SaleLine& l : sold) sum += l.shownTotal();
+    const Money rate = *Money::parse(percent);
+    const Money discount = discountAmount(sum, rate);
     const qint64 sale = rt::sell(e.db(), sold, [&](SaleState& s) {
+        s.totals.sum = sum;
+        s.totals.discountPercent = rate;
+        s.totals.discountPercentText = percent;
+        s.totals.discount = discount;
+        s.totals.netTotal = sum - discount;
+        s.tendered = (sum - discount).toString(2);
         if (kind == QLatin1String("account")) shop::makeAccountSale(s);
         if (kind == QLatin1String("layby")) {
             s.party.laybyAccountId = QString::number(rt::kLayby);
             s.tendered = QStringLiteral("0");
         }
     });
-    QCOMPARE(e.gl(sale, shop::GlVat), -m("2.19"));
-    const Money vatSold = vat();
+    const Money paid = sum - discount;
+    QCOMPARE(accountBalance() - accountBefore, kind == QLatin1String("cash") ? Money() : paid);
+
+    const Money vatSold = accountOf(shop::GlVat);
+    const Money stockSold = accountOf(shop::GlStock);
+    Money refunded;
     for (const QString& one : returns) {
         const QStringList picked = one.split(QLatin1Char(' '));
         QList<QByteArray> texts;  // each pick's quantity and price, held while they are picked
@@ -511,10 +615,41 @@ void tst_Returns::aSaleAndItsReturnLeaveTheLedgerAsBefore()
             picks << Env::Pick{picked[i].section(QLatin1Char(':'), 0, 0).toInt(), texts[2 * i].constData(), texts[2 * i + 1].constData()};
         QCOMPARE(e.pick(sale, picks), ReturnPicker::Build::Built);
         if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
-        QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+        // What the screen shows is what the return refunds, line by line.
+        Money shownLines;
+        for (int i = 0; i < e.screen.lineCount(); ++i)
+            shownLines += *Money::parse(BasketModel::cellText(e.screen.basket().line(i), ColLineTotal).remove(QLatin1Char(',')));
+        QCOMPARE(shownLines, e.screen.state().totals.sum);
+        const Money shown = e.screen.state().totals.sum;
+        const ReturnResult r = e.process();
+        QCOMPARE(r.outcome, ReturnOutcome::Saved);
+        const qint64 t = r.written->transNo;
+        QCOMPARE(r.written->refundTotal, shown);
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})), shown);
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), shown);
+        // Each credit note balances on its own.
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {t})),
+                 Money());
+        // The returned goods come back at the cost they left at.
+        QSqlQuery c = e.db().exec(QStringLiteral("SELECT R.COSTPRICE, S.COSTPRICE FROM TRANSACTIONS R INNER JOIN TRANSACTIONS S "
+                                                 "ON S.TRANSNO = ? AND S.RETURNID = R.TRANSNO AND S.PRODUCTCODE = R.PRODUCTCODE WHERE R.TRANSNO = ?"),
+                                  {sale, t});
+        while (c.next()) QCOMPARE(mv(c.value(0)), mv(c.value(1)));
+        refunded += shown;
     }
-    QCOMPARE((vat() - vatSold).toString(2), vatBack);
-    if (whole) QCOMPARE(balances().join(QLatin1Char(' ')), before.join(QLatin1Char(' ')));
+    const Money vatBack = accountOf(shop::GlVat) - vatSold;
+    const QString took = QStringList{refunded.toString(2), vatBack.toString(vatBack.units() % 100 ? 4 : 2),
+                                     (accountOf(shop::GlStock) - stockSold).toString(2)}
+                             .join(QLatin1Char(' '));
+    QCOMPARE(took, moved);
+    // The account gave back what the returns refunded.
+    if (kind != QLatin1String("cash")) QCOMPARE(accountBefore + paid - accountBalance(), refunded);
+    if (whole) {
+        QCOMPARE(refunded, paid);
+        QCOMPARE(balances(), ledgerBefore);
+        QCOMPARE(stock(), stockBefore);
+        QCOMPARE(accountBalance(), accountBefore);
+    }
 }
 
 void tst_Returns::foreignRefundRate()
@@ -544,7 +679,8 @@ void tst_Returns::foreignRefundRate()
 void tst_Returns::discountedSaleBasket()
 {
     // A sale at 10 % discount: the basket's prices lose the discount, the
-    // return records no discount of its own.
+    // goods come back at the cost they left at, the return records no
+    // discount of its own.
     Env e;
     const qint64 sale = rt::sell(e.db(), {shop::line(105, "50.00", "2")}, [](SaleState& s) {
         s.totals.discountPercent = m("10");
@@ -560,7 +696,7 @@ void tst_Returns::discountedSaleBasket()
     QCOMPARE(l.price, m("45"));
     QCOMPARE(l.exactTotal(), m("90"));
     QCOMPARE(l.priceExVat, m("39.13"));
-    QCOMPARE(l.cost, m("27"));
+    QCOMPARE(l.cost, m("30"));
     QCOMPARE(BasketModel::cellText(l, ColPrice), QStringLiteral("45.00"));
     QCOMPARE(BasketModel::cellText(l, ColLineTotal), QStringLiteral("90.00"));
     const ReturnResult r = e.process();
@@ -580,8 +716,8 @@ void tst_Returns::discountedSaleBasket()
 }
 
 // The return window, the sale screen, the slip and the tender record all
-// give the one amount refunded: the lines at their prices less the sale's
-// discount, each to the cent (1.65 less 10 % is 1.485, refunded as 1.48).
+// give the one amount refunded: what was paid for the lines, their totals
+// less their shares of the sale's discount (1.65 less 10 %, 0.17, is 1.48).
 void tst_Returns::refundShownIsRefundPaid_data()
 {
     QTest::addColumn<QString>("price");
@@ -602,7 +738,7 @@ void tst_Returns::refundShownIsRefundPaid()
     Env e;
     const qint64 sale = rt::sell(e.db(), {shop::line(105, price.toLatin1().constData(), qty.toLatin1().constData())}, [&](SaleState& s) {
         s.totals.discountPercent = *Money::parse(percent);
-        s.totals.discount = (s.totals.discountPercent.mul(*Money::parse(price)) / 100).rounded(2, Rounding::HalfEven);
+        s.totals.discount = discountAmount(s.totals.sum, s.totals.discountPercent);
         s.tendered = QStringLiteral("200.00");
     });
     QCOMPARE(e.pick(sale, {{0, qty.toLatin1().constData(), price.toLatin1().constData()}}), ReturnPicker::Build::Built);
@@ -835,6 +971,11 @@ void tst_Returns::stopsBeforeWriting_data()
                                                              "return has not been saved."
                                                           << 1;
     QTest::newRow("no counters row: whole return undone") << "noControls" << "" << 1;
+    // Only units a line sold come back (the picker lets no more through).
+    QTest::newRow("more units than the line sold") << "tooMany"
+                                                   << "Line 1 (101 Product 101) cannot return 3 of the 2 units sold. The return has not "
+                                                      "been saved."
+                                                   << 1;
     // A reason its column cannot keep as typed: refused, naming the field.
     QTest::newRow("a NUL in the reason") << "nulReason"
                                          << "Return reason holds a control character (such as a NUL or a line break) that cannot be "
@@ -867,6 +1008,12 @@ void tst_Returns::stopsBeforeWriting()
     if (setup == QLatin1String("foreignTender")) s.reprintTenderId = rt::AccountReturn + 100;
     if (setup == QLatin1String("noStockLine")) e.db().execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 101"));
     if (setup == QLatin1String("noControls")) e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
+    if (setup == QLatin1String("tooMany")) {
+        SaleLine more = e.screen.basket().line(0);
+        more.quantity = Quantity(3);
+        e.screen.basket().clear();
+        e.screen.basket().append(more);
+    }
     if (setup == QLatin1String("nulReason")) s.returnReason = QStringLiteral("Bro") + QChar(0) + QStringLiteral("ken");
     if (setup == QLatin1String("longReason")) s.returnReason = QString(256, QLatin1Char('r'));
     const QList<qint64> before = e.footprint();
@@ -1034,19 +1181,15 @@ void tst_Returns::overflowRetryOrCancel_data()
 
 void tst_Returns::overflowRetryOrCancel()
 {
-    // A line whose cost is beyond the amounts' range overflows inside the
-    // return's transaction: the box offers Retry and Cancel without an icon;
-    // Retry writes the return again from the start (and meets the same
-    // overflow), Cancel ends it with nothing written, counters included.
+    // A sale line whose cost is beyond the amounts' range overflows inside
+    // the return's transaction: the box offers Retry and Cancel without an
+    // icon; Retry writes the return again from the start (and meets the
+    // same overflow), Cancel ends it with nothing written, counters included.
     QFETCH(int, retries);
     Env e;
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")});
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
-    SaleLine huge = e.screen.basket().line(0);
-    huge.quantity = m("-10000000000000");
-    huge.cost = m("100000");
-    e.screen.basket().clear();
-    e.screen.basket().append(huge);
+    e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET COSTPRICE = 500000000000000 WHERE TRANSNO = ?"), {sale});
     const QList<qint64> before = e.footprint();
     e.messages().clear();
     for (int i = 0; i < retries; ++i) e.messages().answer(MsgAnswer::Retry);
@@ -1108,6 +1251,37 @@ void tst_Returns::fiscalDevice()
     QCOMPARE(tt->value(2).toString(), QString(200, QLatin1Char('m')));
     QCOMPARE(tt->value(3).toString(), QStringLiteral("R1"));
     QCOMPARE(tt->value(4).toString(), QStringLiteral("INV'9"));
+}
+
+// The fiscal device registers the return of a discounted sale as it
+// refunds: what was paid for the lines, the discount not taken off the
+// return's prices a second time. 3 at 1.65 less 10 % (0.50) paid 4.45.
+void tst_Returns::fiscalDeviceRegistersTheRefund()
+{
+    Env e;
+    g().IsRevMax = true;
+    g().RevMaxLoopOnce = false;
+    g().RevMaxFilePath = e.env->folder();
+    QStringList request;
+    fiscal::setAnswerWaiter([&](const fiscal::DeviceSettings& settings, const fiscal::DeviceBoxes& before) {
+        QFile f(fiscal::exchangePath(settings, fiscal::files::Request));
+        if (f.open(QIODevice::ReadOnly)) request = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        return before;
+    });
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "1.65", "3")}, [](SaleState& s) {
+        s.totals.discountPercent = m("10");
+        s.totals.discountPercentText = QStringLiteral("10");
+        s.totals.discount = discountAmount(s.totals.sum, s.totals.discountPercent);
+        s.tendered = QStringLiteral("4.45");
+    });
+    QCOMPARE(e.pick(sale, {{0, "3", "1.65"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    fiscal::setAnswerWaiter({});
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(r.written->refundTotal, m("4.45"));
+    QCOMPARE(request.value(0), QStringLiteral("SALESRETURN"));
+    QCOMPARE(request.value(9), QStringLiteral("-4.45"));
+    QVERIFY2(request.value(12).contains(QStringLiteral("<AMT>-4.45</AMT>")), qPrintable(request.value(12)));
 }
 
 void tst_Returns::documentRoute_data()

@@ -32,6 +32,7 @@
 #include "sale/salesave.h"
 #include "customers/customersschema.h"
 #include "sale/salesscreen.h"
+#include "sale/tendering.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
@@ -90,6 +91,9 @@ struct SaleTill : SaleWindow {
     explicit SaleTill(Env& env) : e(env) {}
     Env& e;
     bool fiscalLayer = false;
+    // The save's tender applied again as the sale screen applies it.
+    bool applyTender = false;
+    void selectTenderType() override;
     std::function<void(int)> slipJob;
     AuthoriserAnswer authorise() override { return {}; }
     bool posLogin(SalesScreen&) override { return true; }
@@ -186,6 +190,10 @@ struct Env {
 };
 
 void SaleTill::openCashDrawer() { ++e.drawerKicks; }
+void SaleTill::selectTenderType()
+{
+    if (applyTender) SelectTenderType(e.screen);
+}
 void SaleTill::printSlip(int copy)
 {
     if (slipJob) slipJob(copy);
@@ -208,6 +216,8 @@ private slots:
     void tenderAndChange();
     void accountSale();
     void accountWithoutABalanceRowChosenAndSold();
+    void aDiscountByHandOnAnAccountIsCharged_data();
+    void aDiscountByHandOnAnAccountIsCharged();
     void storedLinesAddUpToTheSale_data();
     void storedLinesAddUpToTheSale();
     void refusedSalesWriteNothing_data();
@@ -437,6 +447,79 @@ void tst_SaleSave::accountSale()
     QCOMPARE(third.outcome, SaveOutcome::SaleSaved);
     QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {third.sale->transNo}).toInt(), 0);
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("290"));
+}
+
+// A discount given by hand (F12) on a sale to a debtor's account or a
+// lay-by is what the screen shows when the sale is saved, and the save,
+// which applies the tender again, keeps it: the lines carry their shares,
+// the account owes the net total, the ledger and the slip carry it. 3 at
+// 5.59 is 16.77, less 10 % (1.68) is 15.09.
+void tst_SaleSave::aDiscountByHandOnAnAccountIsCharged_data()
+{
+    QTest::addColumn<bool>("layby");
+    QTest::newRow("debtor's account") << false;
+    QTest::newRow("lay-by") << true;
+}
+
+void tst_SaleSave::aDiscountByHandOnAnAccountIsCharged()
+{
+    QFETCH(bool, layby);
+    Env e;
+    e.ui.applyTender = true;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)"), {shop::kDebtorId});
+    e.db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CURRENTBALANCE) "
+                                  "VALUES (7, 'Dube', 'Tom', '9 Vale St', 'Westgate', 'Port Elwin', 100)"));
+    // The lay-by sale posts what the lay-by owes on a control account.
+    e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, 6, 'DR', 1)"),
+                   {int(shop::LaybySale), int(shop::GlDebtors)});
+    e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, 4, 'CR', 1)"),
+                   {int(shop::LaybySale), int(shop::GlDebtors)});
+    const QList<SaleLine> lines{shop::line(101, "5.59", "3")};
+    SaleState s = shop::cashSale(lines);
+    if (layby) {
+        s.party.laybyAccountId = QStringLiteral("7");
+        s.party.toSpend = QStringLiteral("100.00");  // "Layby Bal"
+        s.tendered = QStringLiteral("0");
+    } else {
+        shop::makeAccountSale(s);
+        s.party.toSpend = QStringLiteral("5000");
+        s.party.currentBalance = QStringLiteral("100.00");
+    }
+    s.controlsMaxDiscount = 10;
+    e.load(lines, s);
+    // F12, 10 %: the screen shows the discount and the net total.
+    SaleState& shown = e.screen.state();
+    shown.totals.discountPercentText = QStringLiteral("10");
+    shown.totals.discountPercent = m("10");
+    shown.totals.discount = discountAmount(shown.totals.sum, shown.totals.discountPercent);
+    shown.manualDiscountGiven = true;
+    e.screen.applyDiscountTotals();
+    QCOMPARE(shown.totals.discount, m("1.68"));
+    QCOMPARE(shown.totals.netTotal, m("15.09"));
+
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.sale->transNo;
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(DISCOUNTAMOUNT) FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})), m("1.68"));
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT DISCOUNTFACTOR FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), m("10"));
+    const Money balance = layby ? mv(e.db().scalar(QStringLiteral("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 7")))
+                                : mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
+    QCOMPARE(balance, m("115.09"));
+    // The account's side of the ledger takes the net total; the sale's
+    // journal the discount.
+    QCOMPARE(e.glNet(t, shop::GlDebtors), m("15.09"));
+    QCOMPARE(e.glNet(t, shop::GlDiscount), m("1.68"));
+    QCOMPARE(e.glImbalance(t), Money());
+    const QList<QByteArray> slip = e.env->readFile(QStringLiteral("Receipt.txt")).split('\n');
+    const auto has = [&](const char* text) {
+        return std::any_of(slip.begin(), slip.end(), [&](const QByteArray& l) { return l.trimmed() == QByteArray(text); });
+    };
+    QVERIFY(has("Invoice Total:                     16.77"));
+    QVERIFY(has("Discount @ 10 %"));
+    QVERIFY(has("Discount:                           1.68"));
+    QVERIFY(has("Net Total:                         15.09"));
+    QVERIFY(has("Closing Bal:                      115.09"));
 }
 
 // An account without a balance row (the shop's A100, as an import leaves

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tenderRate");
         QTest::addColumn<QString>("maxDiscount");    // the tender's MAXDISCOUNT, "" = empty
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<QString>("account");        // a debtor account number, "" = cash sale
+        QTest::addColumn<QString>("account");        // a debtor account number, "L" and a lay-by's id, "" = cash sale
         QTest::addColumn<QString>("accAmountPaid");
         QTest::addColumn<QString>("percentBefore");  // a discount percent already given
         QTest::addColumn<double>("branchMax");       // CONTROLS.MAXDISCOUNT
@@ -139,6 +139,21 @@ private Q_SLOTS:
                                                          << true << "" << "200.00" << "1" << "0" << "0.00" << "200.00" << 0;
         QTest::newRow("an account sale gets no discount") << kCash << "1" << "10" << sale200 << "D001" << "0.00" << "5" << 5.0 << false
                                                           << true << "" << "0.00" << "1" << "0" << "0.00" << "200.00" << 0;
+        // The save applies the tender again: a discount given by hand on an
+        // account or a lay-by stays as the screen shows it, and is charged;
+        // the tender still gives none of its own there.
+        QTest::newRow("the save keeps a discount given on an account")
+            << kCash << "1" << "10" << sale200 << "D001" << "0.00" << "5" << 5.0 << true << true << "0" << "0" << "1" << "5" << "10.00"
+            << "190.00" << 0;
+        QTest::newRow("the save keeps a discount given on a lay-by")
+            << kCash << "1" << "10" << sale200 << "L7" << "0.00" << "5" << 5.0 << true << true << "0" << "0" << "1" << "5" << "10.00"
+            << "190.00" << 0;
+        QTest::newRow("the save gives an account no tender discount")
+            << kCash << "1" << "10" << sale200 << "D001" << "0.00" << "0" << 5.0 << false << true << "0" << "0" << "1" << "0" << "0.00"
+            << "200.00" << 0;
+        QTest::newRow("a tender chosen on an account takes a given discount away")
+            << kCash << "1" << "10" << sale200 << "D001" << "0.00" << "5" << 5.0 << true << true << "" << "0.00" << "1" << "0" << "0.00"
+            << "200.00" << 0;
         QTest::newRow("rate 0 is 1 and leaves the discount") << kCash << "0" << "10" << sale200 << "" << "0.00" << "5" << 5.0 << true
                                                              << true << "" << "190.00" << "1" << "5" << "10.00" << "190.00" << 0;
         QTest::newRow("account payment prefills the amount paid") << kDollar << "2" << "0" << none << "D001" << "50" << "0" << 0.0
@@ -171,7 +186,8 @@ private Q_SLOTS:
         t.env.db().execute("UPDATE CONTROLS SET MAXDISCOUNT = ?", {branchMax});
         t.open(lines);
         SaleState& s = t.st();
-        s.party.accountNo = account;
+        if (account.startsWith(QLatin1Char('L'))) s.party.laybyAccountId = account.mid(1);
+        else s.party.accountNo = account;
         s.accAmountPaid = accAmountPaid;
         if (percentBefore != "0") {
             s.totals.discountPercentText = percentBefore;

@@ -1,0 +1,58 @@
+#include "sale/saleposting.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+
+namespace qm::pos {
+
+QVector<PostedLine> postedLines(const QVector<StoredSaleLine>& lines)
+{
+    QVector<PostedLine> out;
+    out.reserve(lines.size());
+    Money exactCost, costSoFar;
+    for (const StoredSaleLine& s : lines) {
+        const SaleLine& l = s.line;
+        PostedLine p;
+        p.total = s.storedTotal;
+        p.discount = s.storedDiscount;
+        p.vat = GetVatPortion(l.exactTotal(), s.vatRate);
+        exactCost += l.cost.mul(l.quantity.div(l.packSize));
+        const Money upTo = exactCost.rounded(2, Rounding::HalfAwayFromZero);
+        p.cost = upTo - costSoFar;
+        costSoFar = upTo;
+        out << p;
+    }
+    return out;
+}
+
+namespace {
+
+// amount x (a / b) x (c / d), to the cent, halves to the even digit.
+Money part(Money amount, Quantity a, Quantity b, Money c, Money d)
+{
+    __int128 num = 0, den = 0;
+    if (__builtin_mul_overflow(__int128(amount.units()), __int128(a.units()), &num) || __builtin_mul_overflow(num, __int128(c.units()), &num)
+        || __builtin_mul_overflow(__int128(b.units()), __int128(d.units()) * 100, &den))
+        throw AppError::overflow();
+    return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den, Rounding::HalfEven)) * 100));
+}
+
+}  // namespace
+
+ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice)
+{
+    if (sold.isZero()) throw AppError::divisionByZero();
+    // A line is never refunded above the price it was sold at; one sold at
+    // 0 has nothing to take a part of: the units decide.
+    const bool atSoldPrice = returnPrice >= soldPrice || soldPrice.isZero();
+    const Money priceNum = atSoldPrice ? Money(1) : returnPrice;
+    const Money priceDen = atSoldPrice ? Money(1) : soldPrice;
+    const bool wholeUnits = returned == sold;
+    ReturnedShare s;
+    s.refund = wholeUnits && atSoldPrice ? posted.paid() : part(posted.paid(), returned, sold, priceNum, priceDen);
+    s.vat = wholeUnits && atSoldPrice ? posted.vat : part(posted.vat, returned, sold, priceNum, priceDen);
+    s.cost = wholeUnits ? posted.cost : part(posted.cost, returned, sold, Money(1), Money(1));
+    return s;
+}
+
+}  // namespace qm::pos
