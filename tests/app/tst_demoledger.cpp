@@ -11,7 +11,8 @@
 // kind is written again here; the pharmacy's scripts, Z charge and
 // remittance are the supervisor's guide's steps (tst_demoshop). A document
 // that writes a row on its party's own ledger account, its type's setup
-// taken away, posts nothing on the ledger's accounts.
+// taken away, posts nothing on the ledger's accounts; for a party without a
+// ledger account of its own it opens the party's sub-account and posts there.
 #include "cod/codconversion.h"
 #include "cod/codpayment.h"
 #include "core/dbconnection.h"
