@@ -2,6 +2,7 @@
 
 #include "core/aftersave.h"
 #include "debtors/balances.h"
+#include "debtors/ledgerlink.h"
 #include "transactions/documentrows.h"
 
 #include "core/apperror.h"
@@ -69,13 +70,14 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
 // The ledger follows the re-typed lines: the sale's journal as a
 // cash-on-delivery sale taken back, its journal as an account sale and the
 // debit on the debtor's ledger account (what the debtor now owes, so that
-// account keeps agreeing with the balance). All or nothing: without the
-// account sale type's setup or the debtor's ledger account, the debit or
-// the sale's side would stand alone. The tender record stays as saved.
+// account keeps agreeing with the balance; `glAccount` is its own ledger
+// account as debtors::debtorLedgerAccount answered it). All or nothing:
+// without the account sale type's setup the debit would stand alone. The
+// tender record stays as saved.
 void postOnAccount(DbConnection& db, const Conversion& c, qint64 glAccount, const QDate& today)
 {
     const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, c.accountSaleType, today);
-    if (!setup.posts() || glAccount == 0) return;
+    if (!setup.posts()) return;
     const ledger::JournalRef ref{QStringLiteral("SLS-"), c.transNo, QStringLiteral("Sale")};
     QVector<ledger::GLRow> rows = ledger::reversedLedgerRows(db, c.transNo, ref.ref());
     if (!rows.isEmpty()) {
@@ -200,9 +202,12 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
     // A line of this month keeps its day; one of another month (or year) is
     // dated today.
     putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
-    // An account without a balance row yet gets it here, with this sale.
+    // The account's own ledger account (opened now for an account without
+    // one), then its balance (made with this sale for an account without a
+    // balance row yet).
+    const qint64 glAccount = debtors::debtorLedgerAccount(db, account.accountId);
     debtors::changeBalance(db, account.accountId, c.totals.net(), debtors::MissingBalance::Create);
-    postOnAccount(db, c, account.glAccountId, today);
+    postOnAccount(db, c, glAccount, today);
     tx.commit();
     return c;
 }

@@ -11,7 +11,11 @@
 //      the quotation a sale sells, the tender records a loyalty funding
 //      marks. When the mark is this document's own number, the rows are
 //      locked here (Dialect::selectForUpdate) and marked after step 5;
-//   3. account balances (DEBTOR_BALS, LAYBYACCOUNTS);
+//   3. the party's own ledger account, where it has none yet: the chart's
+//      numbering, then the supplier's or the debtor's row, which it is
+//      stored on (ledger/partyaccounts.h; a document asks the party's owner,
+//      catalogue::supplierLedgerAccount or debtors::debtorLedgerAccount);
+//      then account balances (DEBTOR_BALS, LAYBYACCOUNTS, CREDITOR_BALS);
 //   4. pharmacy rows: the script lines (SCRIPT), the patients' unpaid
 //      amounts (PATIENTDEPENDENTS), then the register of scripts in sales
 //      (SCRIPTSALESCURRENT);

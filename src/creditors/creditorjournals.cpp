@@ -7,6 +7,7 @@
 #include "ledger/postingengine.h"
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/supplierledger.h"
 
 namespace qm::creditors {
 
@@ -15,13 +16,6 @@ namespace {
 const QString kJournalTitle = QStringLiteral("Creditor Journals");
 const QString kJournalReference = QStringLiteral("Creditor Journal -");
 const QString kJournalDetails = QStringLiteral("Creditor Journal");
-
-// The supplier's own ledger account (SUPPLIERS.GLACCOUNTID); 0 when it has none.
-qint64 supplierLedgerAccount(DbConnection& db, int supplierCode)
-{
-    const QVariant v = db.scalar(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplierCode});
-    return v.isValid() && !v.isNull() ? v.toLongLong() : 0;
-}
 
 }  // namespace
 
@@ -63,8 +57,10 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
     try {
         return writeDocument(db, [&] {
             Transaction tx(db);
-            // The balance row has to be there; it stays locked until the
-            // journal is stored.
+            // The supplier's own ledger account, opened now for a supplier
+            // without one; then its balance row, which has to be there and
+            // stays locked until the journal is stored.
+            const qint64 account = catalogue::supplierLedgerAccount(db, journal.supplierCode);
             if (!catalogue::lockCreditorBalance(db, journal.supplierCode))
                 throw Refused{{QStringLiteral("Supplier not found"), kJournalTitle, MsgIcon::Information, FormField::Supplier}};
             const std::optional<JournalType> type = findType(db, journal.typeText);
@@ -110,8 +106,7 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
             const ledger::JournalRef ref{kJournalReference, stored.transNo, kJournalDetails,
                                          clerk.branchNo.isEmpty() ? std::nullopt : std::optional<int>(clerk.branchNo.toInt())};
             const qint64 typeJournal = ledger::postTranTypeJournal(db, type->tranType, amounts, today, ref);
-            const qint64 account = supplierLedgerAccount(db, journal.supplierCode);
-            if (account != 0 && !owed.isZero())
+            if (!owed.isZero())
                 ledger::postOwnAccountRow(db, typeJournal, account, today, ref, owed.isNegative() ? journal.amount : Money(),
                                           owed.isNegative() ? Money() : journal.amount);
             tx.commit();

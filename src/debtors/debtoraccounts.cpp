@@ -216,24 +216,20 @@ bool deleteDebtor(DbConnection& db, const QString& accountNo)
 int backfillLedgerAccounts(DbConnection& db, const DebtorLedgerSetup& setup)
 {
     if (!db.tableExists(QStringLiteral("ACC_ACCOUNTNAMES"))) return 0;
-    QList<QPair<int, QString>> pending;
+    QList<int> pending;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, SURNAME, FIRSTNAME FROM DEBTORS WHERE GLACCOUNTID = 0 "
-                                             "ORDER BY SURNAME, ACCOUNTID"));
-        while (q.next())
-            pending.append({q.value(0).toInt(), q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString()});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE GLACCOUNTID = 0 ORDER BY SURNAME, ACCOUNTID"));
+        while (q.next()) pending.append(q.value(0).toInt());
     }
     int done = 0;
-    for (const auto& [id, name] : pending) {
+    for (const int id : pending) {
         // Each account with its sub-account is one unit: an error stops the
-        // run and keeps what was done before it.
+        // run and keeps what was done before it. The rule every document
+        // follows: an account given one meanwhile keeps it.
         Transaction tx(db);
-        if (!db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ? AND GLACCOUNTID = 0"), {id})) continue;
-        const int gl = CreateDebtorGLAccount(db, setup, name);
-        if (gl == 0) break;
-        db.execute(QStringLiteral("UPDATE DEBTORS SET GLACCOUNTID = ? WHERE ACCOUNTID = ?"), {gl, id});
+        const bool none = db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ? AND GLACCOUNTID = 0"), {id});
+        if (none && debtorLedgerAccount(db, id, setup) != 0) ++done;
         tx.commit();
-        ++done;
     }
     return done;
 }

@@ -72,7 +72,9 @@ std::optional<Money> currentBalanceOf(DbConnection& db, int accountId);
 bool deleteDebtor(DbConnection& db, const QString& accountNo);
 
 // Gives a ledger sub-account to every account still holding GLACCOUNTID 0,
-// in surname order; returns how many were given one.
+// in surname order, each through debtorLedgerAccount (ledgerlink.h), the
+// routine every document asks, in its own transaction; returns how many were
+// given one.
 int backfillLedgerAccounts(DbConnection& db, const DebtorLedgerSetup& setup);
 
 }  // namespace qm::debtors

@@ -1,42 +1,48 @@
 #include "debtors/ledgerlink.h"
 
-#include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
-#include "core/workstation.h"
-#include "ledger/chartofaccounts.h"
-#include "reference/controlswriter.h"
+#include "ledger/partyaccounts.h"
 
 namespace qm::debtors {
 
-QString NextDebtorSubAccountNo(DbConnection& db, const QString& mainAccount)
-{
-    // Sub-numbers are text; the highest is found by value so that "1000"
-    // follows "999".
-    QSqlQuery q = db.exec(QStringLiteral("SELECT SUBACCOUNTNO FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = ?"), {mainAccount});
-    qint64 highest = 0;
-    bool any = false;
-    while (q.next()) {
-        bool ok = false;
-        const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
-        if (ok) {
-            highest = any ? std::max(highest, n) : n;
-            any = true;
-        }
-    }
-    return QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
-}
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+}  // namespace
+
+QString NextDebtorSubAccountNo(DbConnection& db, const QString& mainAccount) { return ledger::nextSubAccountNo(db, mainAccount); }
 
 int createDebtorLedgerAccount(DbConnection& db, const QString& mainAccount, int accountTypeId, const QString& name)
 {
     if (!db.tableExists(QStringLiteral("ACC_ACCOUNTNAMES"))) return 0;
-    Transaction tx(db);
-    // Creators of debtor sub-accounts queue on the settings row, so two
-    // workstations never take the same sub-number; the ledger retries the id.
-    reference::holdSetupRow(db);
-    const int id = ledger::insertAccount(db, mainAccount, NextDebtorSubAccountNo(db, mainAccount), accountTypeId, name, false);
-    tx.commit();
-    return id;
+    return ledger::openSubAccount(db, {mainAccount, accountTypeId}, name);
+}
+
+qint64 debtorLedgerAccount(DbConnection& db, int accountId, const std::optional<DebtorLedgerSetup>& setup)
+{
+    // Mostly the account is there: one read, nothing held.
+    const auto row = db.firstRowPrepared(QStringLiteral("SELECT A.ACCOUNTID FROM DEBTORS D LEFT JOIN ACC_ACCOUNTNAMES A "
+                                                        "ON A.ACCOUNTID = D.GLACCOUNTID WHERE D.ACCOUNTID = ?"),
+                                         {accountId});
+    if (!row) return 0;
+    const std::optional<qint64> known = row->value(0).isNull() ? std::nullopt : std::optional<qint64>(row->value(0).toLongLong());
+    ledger::PartyRow party;
+    party.hold = [&]() -> std::optional<ledger::HeldParty> {
+        const auto held = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("GLACCOUNTID, SURNAME, FIRSTNAME"), QStringLiteral("DEBTORS"),
+                                                                   QStringLiteral("ACCOUNTID = ?")),
+                                      {accountId});
+        if (!held) return std::nullopt;
+        return ledger::HeldParty{held->value(0), text(held->value(1)) + QLatin1Char(' ') + text(held->value(2))};
+    };
+    party.place = [&] {
+        const DebtorLedgerSetup s = setup ? *setup : readDebtorLedgerSetup(db);
+        return ledger::SubAccountPlace{s.mainAccount, s.accountTypeId};
+    };
+    party.store = [&](int account) {
+        db.execute(QStringLiteral("UPDATE DEBTORS SET GLACCOUNTID = ? WHERE ACCOUNTID = ?"), {account, accountId});
+    };
+    return ledger::partyAccount(db, known, party);
 }
 
 }  // namespace qm::debtors

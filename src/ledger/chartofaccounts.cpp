@@ -67,11 +67,6 @@ int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo,
     }
 }
 
-void holdMainAccount(DbConnection& db, const QString& mainNo)
-{
-    db.execute(QStringLiteral("UPDATE ACC_ACCOUNTNAMES SET ACCOUNTID = ACCOUNTID WHERE MAINACCOUNTNO = ? AND SUBACCOUNTNO = '000'"), {mainNo});
-}
-
 int CreateMainAccount(DbConnection& db, const QString& mainNo, int typeId, const QString& name)
 {
     Transaction tx(db);

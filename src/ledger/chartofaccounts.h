@@ -22,16 +22,10 @@ int NewAccountID(DbConnection& db);
 
 // Adds an account and its opening-balance row with a new id, inside the
 // caller's transaction; returns the id. `cashBook` unset leaves ISCASHACC to
-// the column's default. Used by debtor and supplier saves for their
-// sub-accounts as well.
+// the column's default. A supplier's or a debtor's sub-account is opened
+// through ledger::openSubAccount (partyaccounts.h), which numbers it.
 int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo, int typeId, const QString& name,
                   std::optional<bool> cashBook);
-
-// Locks the header row (sub-number "000") of a main account until the
-// caller's transaction ends: sub-accounts numbered under it are taken one
-// workstation at a time, the second reading the first one's number only once
-// it is committed. Nothing changes (no header row: nothing is locked).
-void holdMainAccount(DbConnection& db, const QString& mainNo);
 
 // Makes the main account (sub-number "000") of a main number when it is
 // missing, with the type and name given; returns its id (0 when it existed).

@@ -9,6 +9,7 @@
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
 #include "ledger/monthtotals.h"
+#include "ledger/partyaccounts.h"
 #include "transactions/documentrows.h"
 
 #include <QSqlQuery>
@@ -94,9 +95,19 @@ Money baseAtRate(Money amount, Rate rate)
     return Money::fromUnits(detail::checked(__int128(cents) * 100));
 }
 
+AppError noSuchLedgerAccount(qint64 accountId)
+{
+    return AppError(AppError::InvalidArgument,
+                    QStringLiteral("General Ledger account %1 not found: nothing is posted on it").arg(accountId));
+}
+
 void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
 {
     if (rows.isEmpty()) return;
+    // Every account id starts at 1: a row on account 0 belongs to no
+    // account any listing shows.
+    for (const GLRow& r : rows)
+        if (r.accountId <= 0) throw noSuchLedgerAccount(r.accountId);
     Transaction tx(db);
     const QDateTime now = Clock::now();
     const int user = postingUserId();
@@ -156,6 +167,7 @@ qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount,
                          Money credit)
 {
     if (typeJournal == 0 || (debit.isZero() && credit.isZero())) return 0;
+    if (!isLedgerAccount(db, glAccount)) throw noSuchLedgerAccount(glAccount);
     Transaction tx(db);
     const qint64 journal = NextJournalID(db);
     WriteGLTransaction(db, ownAccountRow(ref.branchNo ? *ref.branchNo : localBranchNumber(), journal, glAccount, ref.transNo, date,

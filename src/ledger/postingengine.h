@@ -11,7 +11,8 @@
 //   const qint64 journal = postTranTypeJournal(db, tranType, a, date, ref);
 //   for (tender : tenders)
 //       postTenderJournal(db, tender.type, tender.amount, tender.rate, date, ref, Side::Debit);
-//   // the row no setup gives (the debtor's own account), beside the journal:
+//   // the row no setup gives (the debtor's own account, as its owner's
+//   // routine answered it before the balances), beside the journal:
 //   postOwnAccountRow(db, journal, debtorGlAccount, date, {"SLS-", transNo, "Acc-Sale"}, total, Money());
 //   tx.commit();
 //
@@ -33,6 +34,7 @@
 // Statements are kept prepared on the connection and each journal is written
 // with one multi-row insert, so a sale's postings cost a handful of round trips.
 
+#include "core/apperror.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -103,10 +105,14 @@ struct PostedJournal {
 };
 
 // Inserts one ledger row with exactly these values, the operator (postingUserId) and
-// the time of the insert.
+// the time of the insert. A row on account 0 (or below) is refused with
+// noSuchLedgerAccount and nothing is written.
 void WriteGLTransaction(DbConnection& db, const GLRow& row);
 // The same for several rows in one statement (one journal's rows).
 void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows);
+// The refusal of a row on an account the chart does not hold ("General
+// Ledger account 0 not found: nothing is posted on it").
+AppError noSuchLedgerAccount(qint64 accountId);
 
 // Posts a document's journal through the setup of its transaction type: one
 // row per setup row with that row's cost-type amount on its side ("DR"/"CR" in
@@ -163,6 +169,9 @@ GLRow tenderJournalRow(const JournalSetup& setup, qint64 journalId, Money amount
 // A document's row on an account no setup gives (a party's own ledger
 // account, a debtor's or a supplier's; the cash control account): line 1 of
 // its journal, with these amounts as they are, at the branch given, rate 1.
+// A party's account is the one its owner's routine answers
+// (catalogue::supplierLedgerAccount, debtors::debtorLedgerAccount; see
+// partyaccounts.h), never the id a form or an earlier read carried.
 GLRow ownAccountRow(int branchNo, qint64 journalId, qint64 glAccount, qint64 transNo, const QDate& date, int periodId,
                     const QString& details, const QString& ref, Money debit, Money credit);
 // The same on the debtor's own account, at the local branch, under a
@@ -178,8 +187,10 @@ GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate&
 // and branch (the session's when the reference names none). Without the
 // type's journal the row would stand alone, so a shop that has no setup for
 // the type gets nothing one-sided: nothing is written and no number taken;
-// nor for a row whose amounts are both 0. Returns the row's journal, 0 when
-// none.
+// nor for a row whose amounts are both 0. A row to be written on an account
+// the chart does not hold (0, or an id no account has) is refused with
+// noSuchLedgerAccount, which rolls the document back. Returns the row's
+// journal, 0 when none.
 qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount, const QDate& date, const JournalRef& ref, Money debit,
                          Money credit);
 

@@ -21,6 +21,7 @@
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
 #include "debtors/balances.h"
+#include "debtors/ledgerlink.h"
 #include "transactions/documentrows.h"
 
 #include <QMap>
@@ -131,7 +132,9 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         SavedRemittance saved = out;
         Transaction tx(db);
         // In the lock order of every document (core/documentwrite.h):
-        // 3. the society's balance falls by the base total;
+        // 3. the society's own ledger account (opened now for an account
+        // without one), then its balance, which falls by the base total;
+        const qint64 societyLedger = debtors::debtorLedgerAccount(db, accountId);
         debtors::changeBalance(db, accountId, -baseTotal, debtors::MissingBalance::Create);
         // 4. the scripts' lines, held (in script order) while their awards
         // are read again and moved, then the patients' unpaid amounts;
@@ -229,9 +232,8 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         ledger::NextJournalID(db);  // taken and left unused, as the tills always did
         ledger::postTenderJournal(db, tender->tranType, saved.tendered, tender->rate, today, {remit, saved.transNo, reference},
                                   ledger::Side::Debit);
-        if (form.glAccountId != 0)
-            ledger::postOwnAccountRow(db, journal, form.glAccountId, today, {remit + QLatin1Char('-'), saved.transNo, QStringLiteral("Acc-Rec")},
-                                      Money(), baseTotal);
+        ledger::postOwnAccountRow(db, journal, societyLedger, today, {remit + QLatin1Char('-'), saved.transNo, QStringLiteral("Acc-Rec")},
+                                  Money(), baseTotal);
         tx.commit();
         return saved;
     };

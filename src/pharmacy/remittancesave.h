@@ -34,7 +34,7 @@ struct RemittanceForm {
     QString accountNo;
     QString surname;
     QString accountId;  // "0" when none chosen
-    qint64 glAccountId = 0;
+    qint64 glAccountId = 0;  // as shown; the save posts on the account's own (debtors::debtorLedgerAccount)
     std::optional<int> accountPaymentType;  // found when the window opened
     QString reference;
     QString tenderName;

@@ -15,8 +15,7 @@ class DbConnection;
 namespace qm::reference {
 
 // Locks the settings row until the caller's transaction ends, changing
-// nothing: workstations that number debtor sub-accounts queue on it, so two
-// of them never take the same number.
+// nothing: workstations that close a stocktake queue on it.
 void holdSetupRow(DbConnection& db);
 
 // The ledger's control accounts that debtor and creditor sub-accounts are

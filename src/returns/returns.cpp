@@ -8,6 +8,7 @@
 #include "customers/layby.h"
 #include "customers/loyaltypoints.h"
 #include "debtors/balances.h"
+#include "debtors/ledgerlink.h"
 #include "transactions/documentrows.h"
 #include "core/apperror.h"
 #include "core/ownerfiles.h"
@@ -285,9 +286,13 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
                        {job.saleTransNo, it.key(), codes.at(it.value())}))
             throw alreadyReturned(it.value());
 
-    // 3. The account's balance falls by what its lines credited (an account
-    // without a balance row yet gets one).
+    // 3. The account's balance falls by what its lines credited, after its
+    // own ledger account (opened now for an account without one); an
+    // account without a balance row yet gets one.
+    qint64 debtorLedger = 0;
     if (job.kind == ReturnKind::Account) {
+        debtorLedger = debtors::debtorLedgerAccount(db, job.accountId);
+        if (debtorLedger == 0) throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
         debtors::changeBalance(db, job.accountId, -out.refundTotal, debtors::MissingBalance::Create);
     } else if (job.kind == ReturnKind::Layby) {
         if (!changeLaybyBalance(db, job.laybyAccountId, -out.refundTotal))
@@ -410,8 +415,8 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
 
     // The debtor's own ledger account is credited with the refund; without
     // the journal beside it that credit would stand alone, and is left out.
-    if (job.kind == ReturnKind::Account && job.glDebtorAccountId != 0)
-        ledger::postOwnAccountRow(db, journal, job.glDebtorAccountId, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Credit-Note")},
+    if (job.kind == ReturnKind::Account)
+        ledger::postOwnAccountRow(db, journal, debtorLedger, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Credit-Note")},
                                   Money(), out.refundTotal);
     tx.commit();
     return out;
@@ -767,7 +772,6 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
         job.kind = kindOf(s);
         job.accountId = s.party.accountId;
         job.accountNo = s.party.accountNo;
-        job.glDebtorAccountId = s.party.glDebtorAccountId;
         job.laybyAccountId = laybyId;
         job.customerId = s.party.customerId;
         job.salesRepId = s.party.salesRepId;

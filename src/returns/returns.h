@@ -165,7 +165,6 @@ struct ReturnJob {
     ReturnKind kind = ReturnKind::Cash;
     int accountId = 0;
     QString accountNo;
-    int glDebtorAccountId = 0;
     int laybyAccountId = 0;
     int customerId = 0;
     int salesRepId = 0;

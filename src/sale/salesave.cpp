@@ -17,6 +17,7 @@
 #include "core/textcheck.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/ledgerlink.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
 #include "documents/graphicdocs.h"
@@ -607,9 +608,12 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
                 {s.quoteId})
             .finish();
 
-    // 3. The account's balance grows by the sale's net total.
+    // 3. The account's balance grows by the sale's net total, after its own
+    // ledger account (opened now for an account without one).
     const Money net = sum - s.totals.discount;
+    qint64 debtorLedger = 0;
     if (!lines.isEmpty() && debtorSale) {
+        debtorLedger = debtors::debtorLedgerAccount(db, account.accountId);
         // A second till adding the missing row meanwhile: its row takes the amount.
         debtors::changeBalance(db, account.accountId, net, debtors::MissingBalance::Create);
     } else if (!lines.isEmpty() && laybySale) {
@@ -774,8 +778,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     // The debtor's ledger account is debited with what the debtor owes: the
     // net total, as the balance grew; beside the sale's journal only, which
     // gives its other side.
-    if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty())
-        ledger::postOwnAccountRow(db, saleJournal, s.party.glDebtorAccountId, today, {ref.prefix, out.transNo, QStringLiteral("Acc-Sale")},
+    if (debtorSale && account.accountId != 0 && !lines.isEmpty())
+        ledger::postOwnAccountRow(db, saleJournal, debtorLedger, today, {ref.prefix, out.transNo, QStringLiteral("Acc-Sale")},
                                   out.salesTotal - out.discount, Money());
     tx.commit();
     return out;
@@ -837,9 +841,12 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
 
-    // In the lock order of every document: the account's balance falls by
+    // In the lock order of every document: the account's own ledger account
+    // (opened now for an account without one), its balance, which falls by
     // the amount paid, then the counters.
+    qint64 debtorLedger = 0;
     if (debtor) {
+        debtorLedger = debtors::debtorLedgerAccount(db, account.accountId);
         debtors::changeBalance(db, account.accountId, -m, debtors::MissingBalance::Create);
     } else if (account.laybyId != 0) {
         changeLaybyBalance(db, account.laybyId, -m);
@@ -893,8 +900,8 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     amounts.tendered = m;
     const qint64 journal =
         ledger::postTranTypeJournal(db, rowType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
-    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
-        ledger::postOwnAccountRow(db, journal, s.party.glDebtorAccountId, today, {prefix, out.transNo, QStringLiteral("Acc-Rec")}, Money(), m);
+    if (debtor && account.accountId != 0)
+        ledger::postOwnAccountRow(db, journal, debtorLedger, today, {prefix, out.transNo, QStringLiteral("Acc-Rec")}, Money(), m);
     tx.commit();
     return out;
 }

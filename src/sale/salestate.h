@@ -67,7 +67,7 @@ struct SplitTender {
 struct SaleParty {
     int accountId = 0;              // txtAccountID: the debtor account, 0 for none
     QString accountNo;              // txtAccountNo, "" for none
-    int glDebtorAccountId = 0;      // txtGLDebtorAccountID
+    int glDebtorAccountId = 0;      // txtGLDebtorAccountID, as chosen (the save posts on debtors::debtorLedgerAccount)
     QString currentBalance;         // txtCurrentBal
     Rate accountForexRate = 1;      // txtAccountForexRate
     QString laybyAccountId;         // txtLaybyAccountId, "" for none

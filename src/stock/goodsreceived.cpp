@@ -8,6 +8,7 @@
 #include "stock/receivedstock.h"
 #include "stock/stocktables.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/supplierledger.h"
 #include "transactions/documentrows.h"
 
 #include <QSqlQuery>
@@ -130,7 +131,10 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         for (const qint64 parked : note.parkedReceipts) removed += TempRemoveReceiptAllLines(c, parked, note.branchNo);
         if (removed < stored) throw GrnRefused{receiptTakenRefusal()};
         lines.lock(c, products, false);
-        // The supplier's balance row, raised by the note's total once it is known.
+        // The supplier's own ledger account, opened now for a supplier
+        // without one; then its balance row, raised by the note's total once
+        // it is known.
+        supplier.glAccount = int(catalogue::supplierLedgerAccount(c, note.supplierCode));
         catalogue::holdCreditorBalance(c, note.supplierCode);
     };
 

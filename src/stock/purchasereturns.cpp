@@ -12,6 +12,7 @@
 #include "stock/stockdocument.h"
 #include "stock/stockexits.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/supplierledger.h"
 #include "transactions/documentrows.h"
 
 #include <QSqlQuery>
@@ -231,14 +232,16 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     // 1. The supplier; the stock lines, each once in key order, taken down
     // (and with the negative-stock rule checked under their locks) unless
-    // the exit waits; then what the supplier is owed, lowered by the cost
-    // total (a supplier without a balance row gets one).
+    // the exit waits; the supplier's own ledger account (opened now for a
+    // supplier without one); then what the supplier is owed, lowered by the
+    // cost total (a supplier without a balance row gets one).
     ReceivingSupplier supplier;
     sd.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, doc.supplierCode);
         if (!s) throw ReturnRefused{returnRefusal(kSupplierRefusal, kSupplierRefusalTitle)};
         supplier = *s;
         takeStockLines(c);
+        supplier.glAccount = int(catalogue::supplierLedgerAccount(c, doc.supplierCode));
         catalogue::addToCreditorBalance(c, doc.supplierCode, Money() - costTotal);
     };
 
@@ -270,13 +273,10 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     // 3. After the type's journal: the supplier's own ledger account debited
     // with the cost total, in a journal of its own (as a goods received note
-    // credits it); nothing for a supplier without a ledger account, a
-    // return of no value, or beside no journal of the type (without its
-    // setup the debit would stand alone).
+    // credits it); nothing for a return of no value, or beside no journal of
+    // the type (without its setup the debit would stand alone).
     qint64 supplierJournal = 0;
     sd.finish = [&](DbConnection& c, const StockDocumentPosted& p) {
-        supplierJournal = 0;
-        if (supplier.glAccount == 0) return;
         supplierJournal = ledger::postOwnAccountRow(c, p.journalId, supplier.glAccount, today,
                                                     {kReturnReference, p.numbers.transNo, kReturnDetails, doc.branchNo.toInt()},
                                                     p.amounts.total, Money());

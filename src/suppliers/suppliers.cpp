@@ -2,6 +2,7 @@
 
 #include "suppliers/codereferences.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/supplierledger.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
@@ -12,7 +13,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
-#include "ledger/chartofaccounts.h"
+#include "ledger/partyaccounts.h"
 
 #include <QSqlQuery>
 
@@ -83,30 +84,13 @@ QVector<SupplierHit> Suppliers::searchByName(DbConnection& db, const QString& pr
 
 QString Suppliers::NextCreditorSubAccountNo(DbConnection& db, const QString& mainAccount)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT SUBACCOUNTNO FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = ?"), {mainAccount});
-    // Sub-numbers are text; the highest that reads as a number counts, so a
-    // stray text sub-number never stops the supplier's account.
-    qint64 highest = 0;
-    while (q.next()) {
-        bool ok = false;
-        const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
-        if (ok && n > highest) highest = n;
-    }
-    return QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
+    return ledger::nextSubAccountNo(db, mainAccount);
 }
 
 int Suppliers::CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSettings& settings, const QString& name)
 {
-    Transaction tx(db);
-    // Two workstations adding suppliers at once: the main account's header
-    // row stays locked until this transaction ends, so the second one reads
-    // the first one's sub-number only after it is committed.
-    ledger::holdMainAccount(db, settings.mainAccount);
     const int typeId = isNumeric(settings.accountTypeId) ? toInt32(settings.accountTypeId) : 0;
-    const int id = ledger::insertAccount(db, settings.mainAccount, NextCreditorSubAccountNo(db, settings.mainAccount), typeId,
-                                         name, false);
-    tx.commit();
-    return id;
+    return ledger::openSubAccount(db, {settings.mainAccount, typeId}, name);
 }
 
 void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings, int userId)
@@ -213,26 +197,22 @@ Suppliers::DeleteResult Suppliers::remove(DbConnection& db, const QString& code,
 
 int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress)
 {
-    QList<QPair<int, QString>> pending;
+    QList<int> pending;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE GLACCOUNTID = 0 OR GLACCOUNTID IS NULL "
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE GLACCOUNTID = 0 OR GLACCOUNTID IS NULL "
                                              "ORDER BY %1, SUPPLIERCODE")
                                   .arg(db.dialect().folded(QStringLiteral("SUPPLIERNAME"))));
-        while (q.next()) pending.append({q.value(0).toInt(), text(q.value(1))});
+        while (q.next()) pending.append(q.value(0).toInt());
     }
     int linked = 0;
     for (int i = 0; i < pending.size(); ++i) {
         report(progress, QStringLiteral("Creating ledger accounts for suppliers"), int(i * 100 / pending.size()));
+        // The rule every document follows: a supplier that another
+        // workstation (or a document) gave its account meanwhile keeps it.
         Transaction tx(db);
-        const int id = CreateCreditorGLAccount(db, settings, pending[i].second);
-        // Another workstation may have linked it meanwhile: then the account
-        // made here is rolled back with the transaction.
-        if (db.execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = ? AND "
-                                      "(GLACCOUNTID = 0 OR GLACCOUNTID IS NULL)"),
-                       {id, pending[i].first}) == 1) {
-            tx.commit();
-            ++linked;
-        }
+        const bool none = !db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ? AND GLACCOUNTID <> 0"), {pending[i]});
+        if (none && supplierLedgerAccount(db, pending[i], settings) != 0) ++linked;
+        tx.commit();
     }
     if (!pending.isEmpty()) report(progress, QStringLiteral("Creating ledger accounts for suppliers"), 100);
     return linked;

@@ -61,8 +61,8 @@ public:
     // leading zeros ("001" when it has none but its header "000").
     static QString NextCreditorSubAccountNo(DbConnection& db, const QString& mainAccount);
     // Creates a ledger sub-account with its opening-balance row under the
-    // creditors main account; returns its ACCOUNTID. Joins the caller's
-    // transaction.
+    // creditors main account (ledger::openSubAccount); returns its ACCOUNTID.
+    // Joins the caller's transaction.
     static int CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSettings& settings, const QString& name);
 
     enum class SaveResult { Refused, Updated, Created };
@@ -84,8 +84,10 @@ public:
     static DeleteResult remove(DbConnection& db, const QString& code, const QString& name);
 
     // Gives each supplier without a ledger sub-account (GLACCOUNTID 0 or
-    // empty) its account, in name order, each in its own transaction; an error
-    // ends the pass with the earlier ones kept. Returns how many were linked.
+    // empty) its account through supplierLedgerAccount (supplierledger.h),
+    // the routine every document asks, in name order, each in its own
+    // transaction; an error ends the pass with the earlier ones kept.
+    // Returns how many were linked.
     static int linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress = {});
 
     // A supplier as the central branch's exchange file carries it: added when

@@ -12,6 +12,7 @@
 #include "core/workstation.h"
 #include "debtors/balances.h"
 #include "debtors/balancewalk.h"
+#include "debtors/ledgerlink.h"
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
 #include "pharmacy/scriptwrites.h"
@@ -21,6 +22,7 @@
 #include "tillcash/tradingperiods.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
@@ -75,7 +77,13 @@ HeldForCharge holdWhatTheChargeWrites(DbConnection& db)
         held.accounts.insert(int(*l.accountId));
         held.scripts.insert(l.scriptNo);
     }
-    debtors::holdBalances(db, held.accounts.values(), debtors::MissingBalance::Create);
+    // Each society's own ledger account first (opened for one without it),
+    // as a till's sale of a part on the society's account takes it before
+    // the balance.
+    QList<int> accounts = held.accounts.values();
+    std::sort(accounts.begin(), accounts.end());
+    for (const int account : accounts) debtors::debtorLedgerAccount(db, account);
+    debtors::holdBalances(db, accounts, debtors::MissingBalance::Create);
     const QList<int> scripts = held.scripts.values();
     pharmacy::holdScriptLines(db, std::span(scripts.constData(), std::size_t(scripts.size())));
     return held;
@@ -399,7 +407,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         QDateTime charged;  // the day and time the line is charged on
     };
     struct Owed {
-        qint64 glAccount = 0;  // the account's own ledger account, 0 when none
+        qint64 glAccount = 0;  // the account's own ledger account; 0 when its record is gone
         Money amount;
     };
     struct PlannedDocument {
@@ -435,7 +443,6 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
                 d.net += l.priceB4Tax;
                 d.cost += l.costPrice;
                 Owed& owed = d.owed[int(*l.accountId)];
-                owed.glAccount = l.glAccountId;
                 owed.amount += l.shortfallAmt;
                 balances[int(*l.accountId)] += l.shortfallAmt;
             }
@@ -456,21 +463,31 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     // anything is written: a document posts its journal through it and the
     // debit on each account's own ledger account, as a sale on account does.
     QMap<QDate, ledger::JournalSetup> setups;
-    int journals = 0;
     for (PlannedDocument& d : documents) {
         auto setup = setups.find(d.day);
         if (setup == setups.end()) setup = setups.insert(d.day, ledger::readTranTypeSetup(db, type, d.day));
         d.posts = setup->posts();
-        if (!d.posts) continue;
-        ++journals;
-        for (const Owed& o : std::as_const(d.owed))
-            if (o.glAccount != 0 && !o.amount.isZero()) ++journals;
     }
 
     // What the documents charge, on each account's balance, in account
-    // order (the balances before the counters).
-    for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+    // order, each after the account's own ledger account, the one its debit
+    // goes on (opened now for one without it, unless the day end did so
+    // before it held the counters); the balances before the counters. An
+    // account whose record is gone has none, and its debit is left out.
+    QMap<int, qint64> ownAccounts;
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
+        ownAccounts.insert(it.key(), debtors::debtorLedgerAccount(db, it.key()));
         debtors::changeBalance(db, it.key(), it.value(), debtors::MissingBalance::Create);
+    }
+    int journals = 0;
+    for (PlannedDocument& d : documents) {
+        if (!d.posts) continue;
+        ++journals;
+        for (auto it = d.owed.begin(); it != d.owed.end(); ++it) {
+            it->glAccount = ownAccounts.value(it.key());
+            if (it->glAccount != 0 && !it->amount.isZero()) ++journals;
+        }
+    }
 
     // The numbers of all of them at once, in the order the scripts come.
     QStringList counters{QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")};

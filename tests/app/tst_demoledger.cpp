@@ -11,7 +11,8 @@
 // kind is written again here; the pharmacy's scripts, Z charge and
 // remittance are the supervisor's guide's steps (tst_demoshop). A document
 // that writes a row on its party's own ledger account, its type's setup
-// taken away, posts nothing on the ledger's accounts.
+// taken away, posts nothing on the ledger's accounts; for a party without a
+// ledger account of its own it opens the party's sub-account and posts there.
 #include "cod/codconversion.h"
 #include "cod/codpayment.h"
 #include "core/dbconnection.h"
@@ -215,7 +216,6 @@ class TstDemoLedger : public QObject {
         pos::ReturnJob j = returnOf(saleTransNo, lines, pos::ReturnKind::Account);
         j.accountId = sale.party.accountId;
         j.accountNo = sale.party.accountNo;
-        j.glDebtorAccountId = sale.party.glDebtorAccountId;
         return j;
     }
     // A creditor journal of 9.00 of the named type on a stock line's supplier.
@@ -253,8 +253,9 @@ class TstDemoLedger : public QObject {
         n.lines = {l};
         return std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(db(), n));
     }
-    // One pack of a stock line back to its supplier.
-    bool returnToSupplier(const Stocked& s, const QDateTime& now)
+    // One pack of a stock line back to its supplier; `waiting`: the return
+    // waits for the exit confirmation.
+    bool returnToSupplier(const Stocked& s, const QDateTime& now, bool waiting = false)
     {
         stock::ReturnLine l;
         l.productCode = s.code;
@@ -270,6 +271,7 @@ class TstDemoLedger : public QObject {
         stock::PurchaseReturnDocument d;
         d.tranType = stock::loadPurchaseReturnSetup(db()).tranType;
         d.supplierCode = s.supplierCode;
+        d.reauthorize = waiting;
         d.lines = {l};
         d.userId = 1;
         d.tillNo = 1;
@@ -294,6 +296,133 @@ class TstDemoLedger : public QObject {
         z.stamp = {branch, 3, 3};
         z.medAidTranType = tillcash::medAidSalesTranType(db());
         return tillcash::ZRead::save(db(), z) == tillcash::ZRead::SaveResult::Saved;
+    }
+
+    // The demo's party a kind of document is written for: a supplier (by its
+    // code) or a debtor account (by its id).
+    struct Party {
+        bool supplier = false;
+        int id = 0;
+    };
+    Party partyOf(const QString& document)
+    {
+        for (const char* kind : {"goods received", "purchase return", "purchase return turned down", "creditor debit journal",
+                                 "creditor credit journal", "creditor payment"})
+            if (document == QLatin1String(kind)) return {true, stocked.value(0).supplierCode};
+        if (document == QLatin1String("sale on account") || document == QLatin1String("return on account")) return {false, debtor("ACC001")};
+        if (document == QLatin1String("account payment")) return {false, debtor("ACC002")};
+        if (document == QLatin1String("delivery put on an account")) return {false, debtor("ACC003")};
+        if (document.startsWith(QLatin1String("debtor "))) return {false, debtor("ACC004")};
+        return {false, debtor("MED001")};
+    }
+    // Whether the kind of document posts a row on its party's own ledger
+    // account (the others post by their type's setup alone).
+    static bool postsOnParty(const QString& document)
+    {
+        return document != QLatin1String("creditor payment") && !document.startsWith(QLatin1String("debtor "));
+    }
+
+    // Writes one document of a kind for its party (partyOf): first what it
+    // needs (the sale a return takes back, the delivery put on an account,
+    // the day's sale the Z reading closes), then `ready` with the
+    // transaction type the document posts by, then the document, whose form
+    // reads the party as it then stands. True when it was written.
+    bool writeOfKind(const QString& document, const std::function<void(int tranType)>& ready)
+    {
+        if (stocked.isEmpty()) return false;
+        const QDateTime now = Clock::now();
+        const QList<pos::SaleLine> basket{saleLine(stocked[0])};
+        const Stocked& s = stocked[0];
+        if (document == QLatin1String("goods received")) {
+            ready(stock::loadReceivingSettings(db()).tranType);
+            return receive(s, now);
+        }
+        if (document == QLatin1String("purchase return")) {
+            ready(stock::loadPurchaseReturnSetup(db()).tranType);
+            return returnToSupplier(s, now);
+        }
+        if (document == QLatin1String("purchase return turned down")) {
+            ready(stock::loadPurchaseReturnSetup(db()).tranType);
+            if (!returnToSupplier(s, now, true)) return false;
+            const QList<stock::WaitingExit> exits = stock::WaitingExits(db());
+            return !exits.isEmpty() && std::holds_alternative<stock::DisConfirmedExit>(stock::DisConfirmStockExit(
+                                           db(), {exits.last().transNo, 1, 1, false, now.date()}));
+        }
+        for (const char* name : {"CREDITOR DEBIT JOURNAL", "CREDITOR CREDIT JOURNAL"}) {
+            if (document.toUpper() != QLatin1String(name)) continue;
+            ready(type(name));
+            return creditorJournal(name, s, now);
+        }
+        if (document == QLatin1String("creditor payment")) {
+            ready(creditors::CreditorPayments::paymentType(db()).value_or(0));
+            return std::holds_alternative<creditors::PaymentStored>(creditors::CreditorPayments::store(
+                db(), creditors::PaymentInput{Money(40), s.supplierCode}, creditors::Clerk{1, 1, branch}, now));
+        }
+        const debtors::PostingClerk clerk{3, 1, branch};
+        for (const char* name : {"DEBIT JOURNAL", "CREDIT JOURNAL"}) {
+            if (document.toUpper() != QLatin1String("DEBTOR ") + QLatin1String(name)) continue;
+            ready(type(name));
+            return std::holds_alternative<debtors::JournalStored>(
+                debtors::DebtorJournals::store(db(), debtors::JournalInput{Money(12), debtor("ACC004"), type(name), 0}, clerk, now));
+        }
+        if (document == QLatin1String("debtor payment")) {
+            ready(type("ACCOUNT PAYMENT"));
+            return std::holds_alternative<debtors::PaymentStored>(
+                debtors::DebtorPayments::store(db(), debtors::PaymentInput{Money(30), debtor("ACC004"), QStringLiteral("CHQ 2001")}, clerk, now));
+        }
+        if (document == QLatin1String("medical-aid remittance")) {
+            // Rudo's script, which the medical aid pays whole, in part.
+            const auto claim = pharmacy::lookUpScriptClaim(db(), 3);
+            const std::optional<int> payType = pharmacy::loadRemittanceChoices(db()).accountPaymentType;
+            if (!claim || !payType) return false;
+            ready(*payType);
+            const auto society = pharmacy::findRemittanceAccount(db(), QStringLiteral("MED001"));
+            if (!society) return false;
+            pharmacy::RemittanceForm form;
+            form.accountNo = society->accountNo;
+            form.surname = society->surname;
+            form.accountId = QString::number(society->accountId);
+            form.glAccountId = society->glAccountId;
+            form.accountPaymentType = payType;
+            form.reference = QStringLiteral("COAST EFT 4471");
+            form.tenderName = QStringLiteral("Cash");
+            form.lines = {pharmacy::RemittanceLine{3, claim->patientName, claim->claimed, Money(20), claim->memberCode, claim->prevAwards,
+                                                   claim->dependentId, claim->rate}};
+            return pharmacy::SaveRemittancePayments(db(), form, {{}, [] { return true; }}).saved.has_value();
+        }
+        if (document == QLatin1String("Z reading's medical-aid charge")) {
+            // The day's first sale opens the day the cash-up closes.
+            pos::writeSale(db(), saleOf(basket, "Cash"), basket);
+            ready(tillcash::medAidSalesTranType(db()));
+            const bool written = dayEnd();
+            return written && db().exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                                         "WHERE Y.MODULE = 'MedAidSales'"));
+        }
+        if (document == QLatin1String("sale on account")) {
+            ready(type("ACCOUNT SALE"));
+            pos::SaleState sale = saleOf(basket, "Cash");
+            onAccount(sale, "ACC001");
+            return pos::writeSale(db(), sale, basket).transNo != 0;
+        }
+        if (document == QLatin1String("account payment")) {
+            ready(type("ACCOUNT PAYMENT"));
+            return pos::writeAccountPayment(db(), accountPayment("ACC002")).transNo != 0;
+        }
+        if (document == QLatin1String("return on account")) {
+            pos::SaleState sale = saleOf(basket, "Cash");
+            onAccount(sale, "ACC001");
+            const qint64 saleNo = pos::writeSale(db(), sale, basket).transNo;
+            ready(type("ACCOUNT RETURN"));
+            onAccount(sale, "ACC001");  // the account as the return picker reads it
+            return pos::writeReturn(db(), accountReturnOf(saleNo, basket, sale)).transNo != 0;
+        }
+        if (document == QLatin1String("delivery put on an account")) {
+            const qint64 delivery = pos::writeSale(db(), deliveryOf(basket), basket).transNo;
+            ready(pos::accountSaleType(db()));
+            const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC003"));
+            return account && pos::convertCodToAccount(db(), delivery, *account, pos::accountSaleType(db()), 2, Clock::today()).transNo != 0;
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -823,89 +952,90 @@ private Q_SLOTS:
     void aDocumentWithoutItsTypesSetupPostsNothingOneSided()
     {
         QFETCH(QString, document);
-        QVERIFY(!stocked.isEmpty());
-        const QDateTime now = Clock::now();
-        const QList<pos::SaleLine> basket{saleLine(stocked[0])};
         const auto ledgerRows = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) ") + kLedger).toInt(); };
-        const auto withoutSetup = [&](int tranType) {
+        int before = 0;
+        const bool written = writeOfKind(document, [&](int tranType) {
             QVERIFY(tranType != 0);
             QVERIFY(db().exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}));
             db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType});
-        };
-        pos::SaleState accountSale = saleOf(basket, "Cash");
-        onAccount(accountSale, "ACC001");
-
-        int before = 0;
-        bool written = false;
-        if (document == QLatin1String("goods received")) {
-            withoutSetup(stock::loadReceivingSettings(db()).tranType);
             before = ledgerRows();
-            written = receive(stocked[0], now);
-        } else if (document == QLatin1String("purchase return")) {
-            withoutSetup(stock::loadPurchaseReturnSetup(db()).tranType);
-            before = ledgerRows();
-            written = returnToSupplier(stocked[0], now);
-        } else if (document == QLatin1String("creditor debit journal")) {
-            withoutSetup(type("CREDITOR DEBIT JOURNAL"));
-            before = ledgerRows();
-            written = creditorJournal("CREDITOR DEBIT JOURNAL", stocked[0], now);
-        } else if (document == QLatin1String("creditor credit journal")) {
-            withoutSetup(type("CREDITOR CREDIT JOURNAL"));
-            before = ledgerRows();
-            written = creditorJournal("CREDITOR CREDIT JOURNAL", stocked[0], now);
-        } else if (document == QLatin1String("medical-aid remittance")) {
-            // Rudo's script, which the medical aid pays whole, in part.
-            const auto society = pharmacy::findRemittanceAccount(db(), QStringLiteral("MED001"));
-            const auto claim = pharmacy::lookUpScriptClaim(db(), 3);
-            QVERIFY(society && society->glAccountId != 0 && claim);
-            pharmacy::RemittanceForm form;
-            form.accountNo = society->accountNo;
-            form.surname = society->surname;
-            form.accountId = QString::number(society->accountId);
-            form.glAccountId = society->glAccountId;
-            form.accountPaymentType = pharmacy::loadRemittanceChoices(db()).accountPaymentType;
-            form.reference = QStringLiteral("COAST EFT 4471");
-            form.tenderName = QStringLiteral("Cash");
-            form.lines = {pharmacy::RemittanceLine{3, claim->patientName, claim->claimed, Money(20), claim->memberCode, claim->prevAwards,
-                                                   claim->dependentId, claim->rate}};
-            QVERIFY(form.accountPaymentType);
-            withoutSetup(*form.accountPaymentType);
-            before = ledgerRows();
-            written = pharmacy::SaveRemittancePayments(db(), form, {{}, [] { return true; }}).saved.has_value();
-        } else if (document == QLatin1String("Z reading's medical-aid charge")) {
-            // The day's first sale opens the day the cash-up closes.
-            pos::writeSale(db(), saleOf(basket, "Cash"), basket);
-            withoutSetup(tillcash::medAidSalesTranType(db()));
-            before = ledgerRows();
-            written = dayEnd();
-            QVERIFY(db().exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                                               "WHERE Y.MODULE = 'MedAidSales'")));
-        } else if (document == QLatin1String("sale on account")) {
-            withoutSetup(type("ACCOUNT SALE"));
-            before = ledgerRows();
-            written = pos::writeSale(db(), accountSale, basket).transNo != 0;
-        } else if (document == QLatin1String("account payment")) {
-            withoutSetup(type("ACCOUNT PAYMENT"));
-            const pos::SaleState pay = accountPayment("ACC002");
-            before = ledgerRows();
-            written = pos::writeAccountPayment(db(), pay).transNo != 0;
-        } else if (document == QLatin1String("return on account")) {
-            const qint64 sale = pos::writeSale(db(), accountSale, basket).transNo;
-            withoutSetup(type("ACCOUNT RETURN"));
-            const pos::ReturnJob j = accountReturnOf(sale, basket, accountSale);
-            before = ledgerRows();
-            written = pos::writeReturn(db(), j).transNo != 0;
-        } else {
-            const qint64 delivery = pos::writeSale(db(), deliveryOf(basket), basket).transNo;
-            const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC003"));
-            QVERIFY(account);
-            withoutSetup(pos::accountSaleType(db()));
-            before = ledgerRows();
-            written = pos::convertCodToAccount(db(), delivery, *account, pos::accountSaleType(db()), 2, Clock::today()).transNo != 0;
-        }
+        });
+        if (QTest::currentTestFailed()) return;
         QVERIFY2(written, qPrintable(env->messages().texts().join(QStringLiteral(" | "))));
         QCOMPARE(ledgerRows(), before);
         QCOMPARE(trialBalance(db()), Money());
+    }
+
+    // Every kind of document for a supplier or a debtor that has no ledger
+    // account of its own (none named, or one the chart does not hold, as a
+    // supplier or an account taken in from another branch arrives): the
+    // party's sub-account is opened at its first document that posts on it,
+    // under the creditors' or debtors' main account and named after it, and
+    // carries the document's row; the trial balance stays at zero, and no
+    // row stands on account 0 or on an account the chart does not hold.
+    void aPartyWithoutItsOwnLedgerAccountGetsOneAtItsFirstDocument_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("held");
+        for (const char* held : {"0", "empty", "gone"}) {
+            for (const char* document : {"goods received", "purchase return", "purchase return turned down", "creditor debit journal",
+                                         "creditor credit journal", "creditor payment", "sale on account", "return on account",
+                                         "account payment", "delivery put on an account", "debtor debit journal", "debtor credit journal",
+                                         "debtor payment", "medical-aid remittance", "Z reading's medical-aid charge"})
+                QTest::addRow("%s, account %s", document, held) << QString::fromLatin1(document) << QString::fromLatin1(held);
+        }
+    }
+    void aPartyWithoutItsOwnLedgerAccountGetsOneAtItsFirstDocument()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, held);
+        const Party party = partyOf(document);
+        QVERIFY(party.id != 0);
+        const QString table = party.supplier ? QStringLiteral("SUPPLIERS") : QStringLiteral("DEBTORS");
+        const QString key = party.supplier ? QStringLiteral("SUPPLIERCODE") : QStringLiteral("ACCOUNTID");
+        const auto ownAccount = [&] { return db().scalar(QStringLiteral("SELECT GLACCOUNTID FROM %1 WHERE %2 = ?").arg(table, key), {party.id}); };
+        const qint64 before = ownAccount().toLongLong();
+        QVERIFY(db().exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {before}));
+        const bool written = writeOfKind(document, [&](int) {
+            QVariant none = 0;
+            if (held == QLatin1String("empty")) none = QVariant(QMetaType::fromType<int>());
+            if (held == QLatin1String("gone"))
+                none = db().scalar(QStringLiteral("SELECT MAX(ACCOUNTID) + 50 FROM ACC_ACCOUNTNAMES")).toInt();
+            db().execute(QStringLiteral("UPDATE %1 SET GLACCOUNTID = ? WHERE %2 = ?").arg(table, key), {none, party.id});
+        });
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(written, qPrintable(env->messages().texts().join(QStringLiteral(" | "))));
+
+        // Nothing on account 0, nor on an account the chart does not hold.
+        QStringList outside;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT G.ACCOUNTID, SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G "
+                                               "LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID WHERE A.ACCOUNTID IS NULL "
+                                               "GROUP BY G.ACCOUNTID"));
+        while (q.next()) outside << QStringLiteral("account %1: %2").arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(2));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
+        check(document);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+        if (!postsOnParty(document)) return;
+
+        // The party's own sub-account, new, under its main account, named
+        // after it, carrying the document's row.
+        const qint64 made = ownAccount().toLongLong();
+        QVERIFY(made != before);
+        const auto account = db().firstRow(QStringLiteral("SELECT MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME, ACCOUNTYPEID FROM ACC_ACCOUNTNAMES "
+                                                          "WHERE ACCOUNTID = ?"),
+                                           {made});
+        QVERIFY(account);
+        const auto place = db().firstRow(party.supplier ? QStringLiteral("SELECT CREDITORSMAINACCOUNT, CREDITORSACCOUNTTYPEID FROM SETUP")
+                                                        : QStringLiteral("SELECT DEBTORSMAINACCOUNT, DEBTORSACCOUNTTYPEID FROM SETUP"));
+        QVERIFY(place);
+        QCOMPARE(account->value(0).toString(), place->value(0).toString());
+        QVERIFY(account->value(1).toString() != QLatin1String("000"));
+        QCOMPARE(account->value(3).toInt(), place->value(1).toInt());
+        const QString name = party.supplier
+                                 ? db().scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {party.id}).toString()
+                                 : db().scalar(QStringLiteral("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"), {party.id}).toString();
+        QVERIFY2(account->value(2).toString().startsWith(name), qPrintable(account->value(2).toString()));
+        QVERIFY(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"), {made}).toInt() > 0);
     }
 };
 

@@ -176,6 +176,46 @@ private Q_SLOTS:
         QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 0);
     }
 
+    // The account's own ledger account, as every document asks for it: the
+    // account its row names when the chart holds it; else (0, empty, an id
+    // the chart does not hold) a sub-account opened now under the debtors'
+    // main account, named surname, blank, first name, and stored on its
+    // row, once: asked again, the same account comes back.
+    void debtorLedgerAccountOpensOneWhereNoneIs_data()
+    {
+        QTest::addColumn<QVariant>("held");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none (0)") << QVariant(0) << true;
+        QTest::newRow("empty") << QVariant(QMetaType::fromType<int>()) << true;
+        QTest::newRow("an account the chart does not hold") << QVariant(99) << true;
+        QTest::newRow("its own account") << QVariant(4001) << false;
+    }
+    void debtorLedgerAccountOpensOneWhereNoneIs()
+    {
+        QFETCH(QVariant, held);
+        QFETCH(bool, opens);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addDebtor(db, 2, "A001", "Zulu", "Thandi");
+        fixture::addDebtorChart(db);
+        db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
+                   "VALUES (4001, '300', '001', 4, 'Zulu Thandi', 0)");
+        db.execute("UPDATE DEBTORS SET GLACCOUNTID = ? WHERE ACCOUNTID = 2", {held});
+        const int accounts = db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES").toInt();
+        const qint64 first = debtorLedgerAccount(db, 2);
+        QCOMPARE(debtorLedgerAccount(db, 2), first);
+        QCOMPARE(db.scalar("SELECT GLACCOUNTID FROM DEBTORS WHERE ACCOUNTID = 2").toLongLong(), first);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES").toInt(), accounts + (opens ? 1 : 0));
+        const auto a = db.firstRow("SELECT MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME, ACCOUNTYPEID FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?",
+                                   {first});
+        QVERIFY(a);
+        QCOMPARE(QStringLiteral("%1-%2 %3 %4").arg(a->value(0).toString(), a->value(1).toString(), a->value(2).toString()).arg(a->value(3).toInt()),
+                 opens ? QStringLiteral("300-002 Zulu Thandi 4") : QStringLiteral("300-001 Zulu Thandi 4"));
+        // No such account: nothing.
+        QCOMPARE(debtorLedgerAccount(db, 9), qint64(0));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES").toInt(), accounts + (opens ? 1 : 0));
+    }
+
     // Closing the window, by any of its ways, writes nothing: no ledger
     // account for the system account or for an account without one.
     void closingWritesNothing_data()

@@ -433,6 +433,66 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(db, "NEXTJOURNALID"), 100);
     }
 
+    // No row is written on account 0 or, for a party's own row, on an
+    // account the chart does not hold: the posting is refused with the
+    // ledger's message, takes no journal number and writes nothing (a
+    // journal of several rows with one such row writes none of them), and
+    // the document it belongs to rolls back. A party's row on an account of
+    // the chart posts.
+    void noRowOnAnAccountTheChartDoesNotHold_data()
+    {
+        QTest::addColumn<QString>("posting");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<bool>("posts");
+        QTest::newRow("own row on account 0") << "own" << 0 << false;
+        QTest::newRow("own row on an account no one has") << "own" << 77 << false;
+        QTest::newRow("own row on an account of the chart") << "own" << 44 << true;
+        QTest::newRow("a journal with a row on account 0") << "rows" << 0 << false;
+        QTest::newRow("a journal with a row on account -1") << "rows" << -1 << false;
+    }
+    void noRowOnAnAccountTheChartDoesNotHold()
+    {
+        QFETCH(QString, posting);
+        QFETCH(int, account);
+        QFETCH(bool, posts);
+        test::LedgerEnv e;
+        auto& db = e.db();
+        e.account(44, "800", "001", "Moyo Alice");
+        e.setup(10, 500, 6, "DR");
+        db.execute("UPDATE CONTROLS SET NEXTJOURNALID = 100");
+        QString refusal;
+        try {
+            Transaction tx(db);
+            db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, LINETOTAL) VALUES (1, 1, 100, 10)");
+            if (posting == QLatin1String("own")) {
+                const qint64 j = postTranTypeJournal(db, 10, CostAmounts{.grossTotal = m("10")}, QDate(2026, 6, 15), sale(1));
+                postOwnAccountRow(db, j, account, QDate(2026, 6, 15), {"SLS-", 1, "Acc-Sale"}, Money(), m("10"));
+            } else {
+                GLRow good = ownAccountRow(3, 100, 44, 1, QDate(2026, 6, 15), 6, "Acc-Sale", "SLS-1", m("10"), Money());
+                GLRow bad = good;
+                bad.lineNo = 2;
+                bad.accountId = account;
+                bad.debit = Money();
+                bad.credit = m("10");
+                WriteGLTransactions(db, {good, bad});
+            }
+            tx.commit();
+        } catch (const AppError& error) {
+            refusal = error.text();
+        }
+        if (posts) {
+            QCOMPARE(refusal, QString());
+            const QList<Row> rows = journalRows(db, 101);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(QStringLiteral("%1:%2:%3:%4").arg(rows[0].line).arg(rows[0].account).arg(rows[0].dr, rows[0].cr), QStringLiteral("1:44:0.00:10.00"));
+            return;
+        }
+        QCOMPARE(refusal, QStringLiteral("5 General Ledger account %1 not found: nothing is posted on it").arg(account));
+        QCOMPARE(e.glCount(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(Counters::peek(db, "NEXTJOURNALID"), 100);
+    }
+
     // The sale's postings: its journal, one journal per tender, one own row.
     void saleJournals()
     {

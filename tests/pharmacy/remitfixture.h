@@ -51,6 +51,11 @@ struct RemitFixture {
                   "VALUES (50, 'CIM001', 'Messrs', 'Cimas', 'Medical', '1 Baker Ave', 'Avondale', 'Harare', 700), "
                   "(51, 'PSM001', '', 'Psmas', 'Society', '', '', '', NULL), (52, 'Sys001', '', 'System', '', '', '', '', 0)");
         d.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, CURRENT_BALANCE) VALUES (50, 250)");
+        // Cimas's own ledger account; an account without one gets its
+        // sub-account under the debtors' main account at its first document.
+        d.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '1100', DEBTORSACCOUNTTYPEID = 2");
+        d.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, USERID) "
+                  "VALUES (700, '1100', '001', 2, 'Cimas Medical', 0, 1)");
         script(100, 1, "130", "30", 0);
         script(200, QStringLiteral("2.5"), "50", "10", 1);
         script(300, 3, "20", "0", 1);

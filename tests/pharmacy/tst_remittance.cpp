@@ -510,7 +510,8 @@ private Q_SLOTS:
     }
 
     // An account without a balance row gets one; without a ledger account
-    // it gets no debtor line, the other two journals still post.
+    // of its own it gets its sub-account now, under the debtors' main
+    // account, and the debtor line goes on it.
     void accountWithoutBalanceOrLedgerAccount()
     {
         test::RemitFixture f;
@@ -524,8 +525,15 @@ private Q_SLOTS:
         QCOMPARE(SaveRemittancePayments(f.db(), form).status, RemittanceSaveStatus::Saved);
         QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 51"), Money(-80));
         QCOMPARE(f.money("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 51"), Money());
-        QCOMPARE(ledgerRows(f.db()).size(), 2);
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 700").toInt(), 0);
+        const auto own = f.db().firstRow("SELECT D.GLACCOUNTID, A.MAINACCOUNTNO, A.SUBACCOUNTNO, A.ACCOUNTNAME FROM DEBTORS D "
+                                         "INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = D.GLACCOUNTID WHERE D.ACCOUNTID = 51");
+        QVERIFY(own);
+        QCOMPARE(own->value(1).toString() + "-" + own->value(2).toString() + " " + own->value(3).toString(),
+                 QStringLiteral("1100-002 Psmas Society"));
+        QCOMPARE(ledgerRows(f.db()),
+                 (QStringList{"70:2:600:0.00:80.00:Med Aid Remit-9000:Med Aid Remittance:1:3", "72:2:900:80.00:0.00:Med Aid Remit9000:EFT 123:1:3",
+                              QStringLiteral("73:1:%1:0.00:80.00:Med Aid Remit-9000:Acc-Rec:1:3").arg(own->value(0).toInt())}));
     }
 
     // Every refusal shows its message (or none where the save just ends)

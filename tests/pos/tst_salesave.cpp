@@ -13,6 +13,7 @@
 #include "core/workstation.h"
 #include "debtors/accountsearch.h"
 #include "debtors/debtorsschema.h"
+#include "debtors/ledgerlink.h"
 #include "documents/documentloader.h"
 #include "documents/documentsschema.h"
 #include "documents/reprintdocument.h"
@@ -245,6 +246,7 @@ private slots:
     void paymentJournalsStandWhole();
     void splitPaymentRecordsEachTender();
     void paymentsAtOnceKeepTheBalance();
+    void anAccountWithoutItsLedgerAccountGetsOneFromTillsAtOnce();
     void saleLinks_data();
     void saleLinks();
     void scriptPaidMeanwhileRefusesTheSale();
@@ -1577,6 +1579,60 @@ void tst_SaleSave::paymentsAtOnceKeepTheBalance()
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("180"));
     QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS")).toInt(), 32);
     QCOMPARE(e.count("TRANSACTIONTOTALS"), 32);
+}
+
+// Tills saving for an account that has no ledger account of its own: it
+// gets one sub-account, which carries every till's row. First forced:
+// another session is opening the account's sub-account (not yet committed)
+// while two tills sell on the account; they wait, then post on that
+// account. Then free: the account without one again, four tills sell at
+// once, half of it on the account.
+void tst_SaleSave::anAccountWithoutItsLedgerAccountGetsOneFromTillsAtOnce()
+{
+    if (!test::onPostgres()) QSKIP("Several tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = '1150', DEBTORSACCOUNTTYPEID = 1"));
+    db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"), {shop::kDebtorId});
+    const auto ownAccount = [&] { return db.scalar(QStringLiteral("SELECT GLACCOUNTID FROM DEBTORS WHERE ACCOUNTID = ?"), {shop::kDebtorId}).toLongLong(); };
+    const auto subAccounts = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '1150'")).toInt();
+    };
+    const auto rowsOn = [&](qint64 account, const char* details) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ? AND DETAILS = ?"),
+                         {account, QString::fromLatin1(details)})
+            .toInt();
+    };
+    QObject parent;
+    db.execute(QStringLiteral("UPDATE DEBTORS SET GLACCOUNTID = 0 WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    qint64 held = 0;
+    {
+        test::LockHolder holder(*e.env);
+        held = debtors::debtorLedgerAccount(*holder.db, shop::kDebtorId);
+        QVERIFY(held != 0);
+        const auto tills = startTills(*e.env, 2, 1, &parent);
+        QVERIFY(test::waitForLockWaiters(db, 2));
+        holder.release();
+        for (QProcess* p : tills) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+    }
+    QCOMPARE(ownAccount(), held);
+    QCOMPARE(subAccounts(), 1);
+    QCOMPARE(rowsOn(held, "Acc-Sale"), 2);
+
+    db.execute(QStringLiteral("UPDATE DEBTORS SET GLACCOUNTID = 0 WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    const auto tills = startTills(*e.env, 4, 6, &parent);
+    for (QProcess* p : tills) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    const qint64 made = ownAccount();
+    QVERIFY(made != 0 && made != held);
+    QCOMPARE(subAccounts(), 2);
+    QCOMPARE(rowsOn(made, "Acc-Sale"), 12);
+    QCOMPARE(mv(db.scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS"))), Money());
 }
 
 // What a saved sale links to. The tables belong to their own subsystems;

@@ -1,9 +1,11 @@
 #pragma once
 // A small shop for the goods received tests: two VAT codes, a department
 // whose products are forex-rated, two warehouses, two suppliers (one without
-// a balance row), a stock account and a VAT account on the 'Receiving'
-// type's journal setup, an accounting period around the fixed day, and
-// helpers to add products, stock lines and lines of a note.
+// a balance row, the other without a ledger account of its own, opened under
+// the trade creditors 2200 at its first document), a stock account and a VAT
+// account on the 'Receiving' type's journal setup, an accounting period
+// around the fixed day, and helpers to add products, stock lines and lines
+// of a note.
 #include "catalogue/catalogueschema.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -58,6 +60,9 @@ inline void seed(qm::DbConnection& db)
                "(?, 'Best Pharma', 0, 1)",
                {kSupplier, kCreditorAccount, kOtherSupplier});
     db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)", {kOtherSupplier});
+    // A supplier's own sub-account, opened at its first document when it
+    // has none, goes under the trade creditors.
+    db.execute("UPDATE SETUP SET CREDITORSMAINACCOUNT = '2200', CREDITORSACCOUNTTYPEID = 5");
     db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, USERID) "
                "VALUES (?, '1300', '000', 2, 'Stock', 0, 1), (?, '1400', '000', 2, 'VAT Input', 0, 1), "
                "(?, '2200', '000', 5, 'Trade Creditors', 0, 1)",

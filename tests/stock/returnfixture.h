@@ -1,10 +1,10 @@
 #pragma once
 // A small shop for the purchase return tests: the write-off shop (its
 // warehouses, products, users and open trading day) with the 'Returns'
-// type's journal set up (the creditors debited and stock credited with the
-// value returned; the VAT within it moved from stock to the VAT account), a
-// stock line of 20 units in packs of 12 at 10.00, and helpers for lines and
-// returns.
+// type's journal set up (stock credited with the value returned, the VAT
+// within it moved from stock to the VAT account; the supplier's own ledger
+// account, debited beside it, is the other side), a stock line of 20 units
+// in packs of 12 at 10.00, and helpers for lines and returns.
 #include "stock/purchasereturns.h"
 #include "writeofffixture.h"
 
@@ -27,7 +27,6 @@ inline void seed(qm::DbConnection& db)
         db.execute("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)",
                    {type, account, costType, QString::fromLatin1(side)});
     };
-    setup(receivefixture::kCreditorAccount, 1, "DR");
     setup(receivefixture::kStockAccount, 1, "CR");
     setup(receivefixture::kVatAccount, 3, "CR");
     setup(receivefixture::kStockAccount, 3, "DR");

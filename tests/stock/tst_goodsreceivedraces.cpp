@@ -3,9 +3,11 @@
 // session's lock on it, and each averages over what the other left; then
 // eight workstations post notes freely while a till sells: every unit is
 // counted once, the supplier is owed the sum of the lines, no number is
-// given twice and the journals balance.
+// given twice and the journals balance. A supplier without a ledger
+// account of its own gets one account from notes posted at once.
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "suppliers/supplierledger.h"
 #include "ibtfixture.h"
 #include "receiveraces.h"
 #include "testmain.h"
@@ -67,6 +69,55 @@ private Q_SLOTS:
         QCOMPARE(money2(l->value(1)), QStringLiteral("7.67"));
         QCOMPARE(Money::fromVariant(db.scalar(check)), *Money::parse(expected));
         QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), 2);
+    }
+
+    // A note for a supplier without a ledger account of its own while
+    // another session is giving one (that supplier's, or another's) its
+    // sub-account: the note waits, then posts on the account the other
+    // committed, or opens its own when the other rolled back; one account
+    // per supplier, each under its own number.
+    void aSupplierGetsOneLedgerAccountFromDocumentsAtOnce_data()
+    {
+        QTest::addColumn<int>("other");     // whose account the other session opens
+        QTest::addColumn<bool>("commits");  // whether it commits
+        QTest::newRow("the same supplier's, committed") << int(kOtherSupplier) << true;
+        QTest::newRow("the same supplier's, rolled back") << int(kOtherSupplier) << false;
+        QTest::newRow("another supplier's, committed") << int(kSupplier) << true;
+    }
+    void aSupplierGetsOneLedgerAccountFromDocumentsAtOnce()
+    {
+        QFETCH(int, other);
+        QFETCH(bool, commits);
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seed(db);
+        product(db, 10);
+        line(db, 10, 1, "10", "5", "100");
+        db.execute("UPDATE SUPPLIERS SET GLACCOUNTID = 0");
+        const auto ownAccount = [&](int supplier) {
+            return db.scalar("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?", {supplier}).toLongLong();
+        };
+        auto a = worker(env);
+        qint64 held = 0;
+        {
+            test::LockHolder h(env);
+            held = catalogue::supplierLedgerAccount(*h.db, other);
+            QVERIFY(held != 0);
+            a->send({"receive", QString::number(kOtherSupplier), "10", "1", "2", "7"});
+            QVERIFY(test::waitForLockWaiters(db, 1));
+            if (commits) h.release();
+            else h.tx.reset();
+        }
+        QCOMPARE(answer(*a).code, 0);
+        const qint64 account = ownAccount(kOtherSupplier);
+        if (other == kOtherSupplier && commits) QCOMPARE(account, held);
+        if (other != kOtherSupplier) QCOMPARE(ownAccount(other), held);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2200' AND SUBACCOUNTNO <> '000'").toInt(),
+                 other != kOtherSupplier && commits ? 2 : 1);
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT SUBACCOUNTNO) FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2200'").toInt(),
+                 other != kOtherSupplier && commits ? 3 : 2);
+        QCOMPARE(money2(db.scalar("SELECT SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?", {account})), QStringLiteral("14.00"));
+        QCOMPARE(money2(db.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), QStringLiteral("0.00"));
     }
 
     // Eight workstations × 50 notes and a till selling from the same lines.

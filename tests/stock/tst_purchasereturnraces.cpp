@@ -3,7 +3,8 @@
 // count; two returns of 15 from 20 units under the negative-stock rule wait
 // on the same lock and only one of them is saved; then eight workstations
 // return freely while a till sells from the same lines: every unit is
-// counted once, no number is given twice and the journals balance.
+// counted once, no number is given twice, the journals balance and the
+// supplier, without a ledger account of its own at first, gets one.
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -154,7 +155,16 @@ private Q_SLOTS:
                            "HAVING SUM(DR_AMOUNT) <> SUM(CR_AMOUNT)) X")
                      .toInt(),
                  0);
-        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), kWriters * kRounds);
+        // Each return's journal and its debit on the supplier's own ledger
+        // account, which the supplier had not had: the first returns, at
+        // once, opened one between them.
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 2 * kWriters * kRounds);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2200' AND SUBACCOUNTNO <> '000'").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS G INNER JOIN SUPPLIERS S ON S.GLACCOUNTID = G.ACCOUNTID "
+                           "WHERE S.SUPPLIERCODE = ?",
+                           {receivefixture::kOtherSupplier})
+                     .toInt(),
+                 kWriters * kRounds);
     }
 };
 

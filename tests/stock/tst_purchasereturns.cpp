@@ -246,8 +246,9 @@ private Q_SLOTS:
     // 6 loose units of a pack of 12 at 10.00 from 20 on hand: 14 left (none
     // taken while exits wait), QUANTITY 6, ACC_PAYMENT 5.00 under the
     // purchase-return number, the supplier's balance 5.00 lower, the marks by
-    // the mode, the journal posted in both (the supplier has no ledger
-    // account of its own: the type's setup alone).
+    // the mode, the journal posted in both, and beside it the debit on the
+    // supplier's own ledger account, which it had not had: opened at this
+    // return under the trade creditors, named after it.
     void sixLooseUnits_data()
     {
         QTest::addColumn<bool>("waits");
@@ -274,7 +275,15 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(e.db(), "NEXTPURCHASERETURNNO"), doc + 1);
         QCOMPARE(e.stock(kProduct, 12), Quantity(stockAfter));
         QCOMPARE(*Money::parse(e.creditorBalance()), *Money::parse(balance) - m("5"));
-        QCOMPARE(s.supplierJournalId, qint64(0));
+        const auto own = e.db().firstRowPrepared("SELECT G.DR_AMOUNT, A.MAINACCOUNTNO, A.SUBACCOUNTNO, A.ACCOUNTNAME FROM ACC_GLTRANSACTIONS G "
+                                                 "INNER JOIN SUPPLIERS S ON S.GLACCOUNTID = G.ACCOUNTID "
+                                                 "INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                                                 "WHERE G.JOURNALID = ? AND S.SUPPLIERCODE = ?",
+                                                 {s.supplierJournalId, receivefixture::kOtherSupplier});
+        QVERIFY(own);
+        QCOMPARE(money2(own->value(0)), QStringLiteral("5.00"));
+        QCOMPARE(own->value(1).toString() + "-" + own->value(2).toString(), QStringLiteral("2200-001"));
+        QCOMPARE(own->value(3).toString(), QStringLiteral("Best Pharma"));
         const auto row = e.db().firstRowPrepared("SELECT QUANTITY, ACC_PAYMENT, DOCNO, CONFIRMEDBY, DISCONFIRMEDBY, PACKSIZE, IBT_BRANCH "
                                                  "FROM TRANSACTIONS WHERE TRANSNO = ?",
                                                  {s.transNo});
@@ -418,7 +427,9 @@ private Q_SLOTS:
                                             .arg(QLatin1String(column)),
                                         {account, s.transNo}));
         };
-        QCOMPARE(side(receivefixture::kCreditorAccount, "DR_AMOUNT"), total);
+        const int supplierAccount =
+            e.db().scalar("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?", {receivefixture::kOtherSupplier}).toInt();
+        QCOMPARE(side(supplierAccount, "DR_AMOUNT"), total);
         QCOMPARE(side(receivefixture::kVatAccount, "CR_AMOUNT"), vat);
         QCOMPARE(e.db().scalar("SELECT DISTINCT DETAILS FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?", {s.transNo}).toString(),
                  QStringLiteral("Purchase Return"));

@@ -2,6 +2,7 @@
 // updates, the refusals of delete, the closing pass, and new codes taken by
 // several workstations at once.
 #include "suppliers/suppliers.h"
+#include "suppliers/supplierledger.h"
 #include "supplierfixture.h"
 #include "testmain.h"
 
@@ -220,6 +221,44 @@ private Q_SLOTS:
         // A second close writes nothing.
         QCOMPARE(Suppliers::linkLedgerAccounts(e.db(), creditors()), 0);
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES")), 4);
+    }
+
+    // The supplier's own ledger account, as every document asks for it: the
+    // account its row names when the chart holds it; else (0, empty, an id
+    // the chart does not hold) a sub-account opened now under the creditors'
+    // main account, named after the supplier and stored on its row, once:
+    // asked again, the same account comes back and nothing is written.
+    void supplierLedgerAccountOpensOneWhereNoneIs_data()
+    {
+        QTest::addColumn<QVariant>("held");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none (0)") << QVariant(0) << true;
+        QTest::newRow("empty") << QVariant(QMetaType::fromType<int>()) << true;
+        QTest::newRow("an account the chart does not hold") << QVariant(99) << true;
+        QTest::newRow("its own account") << QVariant(2) << false;
+    }
+    void supplierLedgerAccountOpensOneWhereNoneIs()
+    {
+        QFETCH(QVariant, held);
+        QFETCH(bool, opens);
+        test::SupplierEnv e;
+        e.account(2, QStringLiteral("200"), QStringLiteral("001"), QStringLiteral("Delta Paper"));
+        e.supplier(4, QStringLiteral("Delta Paper"), held);
+        const int accounts = e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES"));
+        const qint64 first = supplierLedgerAccount(e.db(), 4);
+        QCOMPARE(supplierLedgerAccount(e.db(), 4), first);
+        QCOMPARE(e.count(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = 4")), int(first));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES")), accounts + (opens ? 1 : 0));
+        const auto a = e.db().firstRow(QStringLiteral("SELECT MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME, ACCOUNTYPEID FROM ACC_ACCOUNTNAMES "
+                                                      "WHERE ACCOUNTID = ?"),
+                                       {first});
+        QVERIFY(a);
+        QCOMPARE(QStringLiteral("%1-%2 %3 %4").arg(a->value(0).toString(), a->value(1).toString(), a->value(2).toString()).arg(a->value(3).toInt()),
+                 opens ? QStringLiteral("200-002 Delta Paper 5") : QStringLiteral("200-001 Delta Paper 5"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_ACCOUNTBALS WHERE ACCOUNTID = ?"), {first}), opens ? 1 : 0);
+        // No such supplier: nothing.
+        QCOMPARE(supplierLedgerAccount(e.db(), 5), qint64(0));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES")), accounts + (opens ? 1 : 0));
     }
 
     void pickListSearch_data()
