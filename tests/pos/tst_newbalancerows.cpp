@@ -141,7 +141,6 @@ void writeDocument(Env& e, const QString& path)
         job.kind = ReturnKind::Account;
         job.accountId = shop::kDebtorId;
         job.accountNo = QStringLiteral("A100");
-        job.glDebtorAccountId = shop::GlDebtors;
         writeReturn(db, job);
     } else if (path == QLatin1String("cod conversion")) {
         db.execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
