@@ -275,9 +275,9 @@ private Q_SLOTS:
     }
 
     // A quantity Accept refuses with its own word, however Accept is given
-    // (F3, Alt+A, a click): the quantity box has the keys again with the
-    // refused text selected, so the next digit replaces it ("2", not "abc2")
-    // and the line goes in.
+    // (F3, Alt+A, a click, F3 from the price box): the quantity box has the
+    // keys again with the refused text selected, so the next digit replaces
+    // it ("2", not "abc2") and the line goes in.
     void refusedQuantitySelected_data()
     {
         QTest::addColumn<QString>("typed");
@@ -288,6 +288,7 @@ private Q_SLOTS:
         QTest::newRow("letters, a click on Accept") << "abc" << "click" << "Qty must be numeric";
         // (parts of a unit not locked, or the nought would be sold as one)
         QTest::newRow("nought, F3") << "0" << "f3" << "Qty must be above zero";
+        QTest::newRow("nought, Tab, F3 from the price") << "0" << "price" << "Qty must be above zero";
     }
     void refusedQuantitySelected()
     {
@@ -308,8 +309,13 @@ private Q_SLOTS:
                     QTest::keyClick(qty, Qt::Key_F3);
                 } else if (how == QLatin1String("alt")) {
                     QTest::keyClick(qty, Qt::Key_A, Qt::AltModifier);
-                } else {
+                } else if (how == QLatin1String("click")) {
                     QTest::mouseClick(d->findChild<QPushButton*>("cmdAccept"), Qt::LeftButton);
+                } else {
+                    auto* price = d->findChild<QLineEdit*>("txtPrice");
+                    QTest::keyClick(qty, Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget(), price);
+                    QTest::keyClick(price, Qt::Key_F3);
                 }
                 QCOMPARE(boxes.texts(), QStringList{word});
                 QVERIFY(d->isVisible());
