@@ -322,8 +322,10 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     // the steps before it (the question, the stored price change) happen once.
     if (!fromFailedStep) m_run = AcceptRun{};
     AcceptRun& r = m_run;
-    auto refuse = [](const char* text) {
+    m_refusedAt = ItemDetailField::None;
+    auto refuse = [this](const char* text, ItemDetailField field = ItemDetailField::None) {
         msgBox(QString::fromUtf8(text), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        m_refusedAt = field;
         return AcceptResult::Stay;
     };
     SaleState& sale = m_screen.state();
@@ -333,16 +335,17 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         r.stock = boxNumber<Quantity>(m_boxes.inStock);
         if (!r.stock) return refuse("Invalid stock quantity");
         const auto price = boxNumber<Money>(m_boxes.price);
-        if (!price) return refuse("Price must be numeric");
+        if (!price) return refuse("Price must be numeric", ItemDetailField::Price);
         if (qtyTooLarge()) {
             msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
+            m_refusedAt = ItemDetailField::Qty;
             return AcceptResult::Stay;
         }
         // The quantity as leaving its box takes it, however Accept is given.
         lockMicroSale();
         r.qty = boxNumber<Quantity>(m_boxes.qty);
-        if (!r.qty) return refuse("Qty must be numeric");
-        if (*r.qty <= Quantity()) return refuse("Qty must be above zero");
+        if (!r.qty) return refuse("Qty must be numeric", ItemDetailField::Qty);
+        if (*r.qty <= Quantity()) return refuse("Qty must be above zero", ItemDetailField::Qty);
         if (m_boxes.productCode.isEmpty() || m_boxes.description.isEmpty()) return refuse("Invalid Product Code");
         if (*price <= Money()) return refuse("You are not allowed to process items with zero selling price");
         r.step = 2;

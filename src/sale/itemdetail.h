@@ -93,6 +93,9 @@ struct ItemDetailSettings {
 // which opens from it. The product code found, or nothing.
 std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QString& entry);
 
+// The boxes the operator changes, as a refusal names them.
+enum class ItemDetailField { None, Qty, Price };
+
 // The dialog's boxes, as text.
 struct ItemDetailBoxes {
     QString description, productCode, packSize, inStock, binLocation;
@@ -147,6 +150,9 @@ public:
     // fromFailedStep Accept runs on from that step (Retry after an overflow)
     // instead of from the checks.
     AcceptResult accept(DbConnection& db, bool fromFailedStep = false);
+    // The box the last Accept refused ("Qty must be numeric": the quantity);
+    // None when it refused nothing typed or was not refused.
+    ItemDetailField refusedAt() const { return m_refusedAt; }
 
     // Leaving the price box: a changed price under the override rule asks
     // for a supervisor and records the override. False keeps the focus in
@@ -181,6 +187,7 @@ private:
 
     SalesScreen& m_screen;
     AcceptRun m_run;
+    ItemDetailField m_refusedAt = ItemDetailField::None;
     ItemDetailBoxes m_boxes;
     ItemDetailSettings m_settings;
     Rate m_exchangeRate = Rate(1);

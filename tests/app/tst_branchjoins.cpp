@@ -10,6 +10,7 @@
 #include "catalogue/products.h"
 #include "core/branchsettings.h"
 #include "core/schema.h"
+#include "core/workstation.h"
 #include "demoseed.h"
 #include "exchange/branchexchange.h"
 #include "exchange/queryconsole.h"

@@ -365,14 +365,23 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->boxes.size(), 0);
     }
 
-    // The calendar drops down from the box's button, on the date typed, and
-    // the date picked in it is the box's.
+    // The calendar drops down from the box's button, or by Alt+Down as a
+    // list does (never stepping the date), on the date typed, and the date
+    // picked in it is the box's.
+    void calendarPopup_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("its button") << false;
+        QTest::newRow("Alt+Down") << true;
+    }
     void calendarPopup()
     {
+        QFETCH(bool, byKey);
         frmDateSample* w = open(QDate(2026, 11, 30));
         QVERIFY(w);
         QTest::keyClicks(w->dtpDate, QStringLiteral("1/1/27"));
-        QTest::mouseClick(w->dtpDate, Qt::LeftButton, {}, QPoint(w->dtpDate->width() - 6, w->dtpDate->height() / 2));
+        if (byKey) QTest::keyClick(w->dtpDate, Qt::Key_Down, Qt::AltModifier);
+        else QTest::mouseClick(w->dtpDate, Qt::LeftButton, {}, QPoint(w->dtpDate->width() - 6, w->dtpDate->height() / 2));
         QCalendarWidget* calendar = nullptr;
         QTRY_VERIFY((calendar = w->dtpDate->calendarWidget()) && calendar->isVisible());
         QCOMPARE(w->dtpDate->date(), QDate(2027, 1, 1));

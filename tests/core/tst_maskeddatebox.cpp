@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QtTest>
 
 namespace tst_maskeddatebox {
@@ -125,13 +126,14 @@ private Q_SLOTS:
 
     // A part of the date shown selected alone (a double click on it) or the
     // cursor put at its start (Home), then keys typed or a text pasted (by
-    // Ctrl+V or the box's menu): a part typed alone changes that part; a
-    // whole date, however typed, is the date kept, the old one gone; a whole
-    // date that is none stays as typed.
+    // Ctrl+V or the box's menu) or dragged from elsewhere and dropped on that
+    // part: a part typed alone changes that part; a whole date, however
+    // typed, is the date kept, the old one gone; a whole date that is none
+    // stays as typed.
     void typedOrPastedOverAPart_data()
     {
         QTest::addColumn<QString>("over");  // "day", "month", "year": a double click on it; "start": Home
-        QTest::addColumn<QString>("how");   // "typed", "pasted" (Ctrl+V), "menu" (the box's Paste)
+        QTest::addColumn<QString>("how");   // "typed", "pasted" (Ctrl+V), "menu" (the box's Paste), "dropped" (on the part)
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");  // after leaving
         QTest::addColumn<QDate>("date");     // invalid: no date
@@ -154,6 +156,11 @@ private Q_SLOTS:
         QTest::newRow("the day and month typed from the start") << "start" << "typed" << "2001" << "20/01/2026" << QDate(2026, 1, 20);
         QTest::newRow("31 November typed over the day stays as typed") << "day" << "typed" << "311126" << "31/11/26__" << QDate();
         QTest::newRow("31 November pasted over the month stays as typed") << "month" << "pasted" << "31/11/2026" << "31/11/2026" << QDate();
+        QTest::newRow("dropped on the month") << "month" << "dropped" << "20/01/2027" << "20/01/2027" << jan20;
+        QTest::newRow("dropped on the day") << "day" << "dropped" << "20/01/2027" << "20/01/2027" << jan20;
+        QTest::newRow("eight digits dropped on the year") << "year" << "dropped" << "20012027" << "20/01/2027" << jan20;
+        QTest::newRow("two-digit year dropped on the day") << "day" << "dropped" << "20/01/27" << "20/01/2027" << jan20;
+        QTest::newRow("31 November dropped on the month stays as typed") << "month" << "dropped" << "31/11/2026" << "31/11/2026" << QDate();
     }
     void typedOrPastedOverAPart()
     {
@@ -185,6 +192,20 @@ private Q_SLOTS:
         }
         if (how == QLatin1String("typed")) {
             QTest::keyClicks(box, text);
+        } else if (how == QLatin1String("dropped")) {
+            // Dragged from another box and let go over the part.
+            const QPoint at = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QMimeData dragged;
+            dragged.setText(text);
+            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &enter);
+            QVERIFY(enter.isAccepted());
+            QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &move);
+            QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &drop);
+            QVERIFY(drop.isAccepted());
         } else {
             QGuiApplication::clipboard()->setText(text);
             if (how == QLatin1String("pasted")) {

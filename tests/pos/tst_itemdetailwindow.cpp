@@ -274,6 +274,65 @@ private Q_SLOTS:
         QCOMPARE(t.sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("115.00"));
     }
 
+    // A quantity Accept refuses with its own word, however Accept is given
+    // (F3, Alt+A, a click, F3 from the price box): the quantity box has the
+    // keys again with the refused text selected, so the next digit replaces
+    // it ("2", not "abc2") and the line goes in.
+    void refusedQuantitySelected_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("letters, F3") << "abc" << "f3" << "Qty must be numeric";
+        QTest::newRow("letters, Alt+A") << "abc" << "alt" << "Qty must be numeric";
+        QTest::newRow("letters, a click on Accept") << "abc" << "click" << "Qty must be numeric";
+        // (parts of a unit not locked, or the nought would be sold as one)
+        QTest::newRow("nought, F3") << "0" << "f3" << "Qty must be above zero";
+        QTest::newRow("nought, Tab, F3 from the price") << "0" << "price" << "Qty must be above zero";
+    }
+    void refusedQuantitySelected()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, word);
+        Till t;
+        t.env.db().execute("UPDATE SETUP SET MicroSaleLocked = 0");
+        noteSettingsSaved();
+        bool ran = false;
+        auto& boxes = t.env.messages();
+        inItemDetail(
+            [&](frmItemDetail* d) {
+                auto* qty = d->findChild<QLineEdit*>("txtQty");
+                qty->selectAll();
+                QTest::keyClicks(qty, typed);
+                if (how == QLatin1String("f3")) {
+                    QTest::keyClick(qty, Qt::Key_F3);
+                } else if (how == QLatin1String("alt")) {
+                    QTest::keyClick(qty, Qt::Key_A, Qt::AltModifier);
+                } else if (how == QLatin1String("click")) {
+                    QTest::mouseClick(d->findChild<QPushButton*>("cmdAccept"), Qt::LeftButton);
+                } else {
+                    auto* price = d->findChild<QLineEdit*>("txtPrice");
+                    QTest::keyClick(qty, Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget(), price);
+                    QTest::keyClick(price, Qt::Key_F3);
+                }
+                QCOMPARE(boxes.texts(), QStringList{word});
+                QVERIFY(d->isVisible());
+                QTRY_COMPARE(QApplication::focusWidget(), qty);
+                QCOMPARE(qty->selectedText(), typed);
+                QTest::keyClicks(qty, "2");
+                QCOMPARE(qty->text(), QStringLiteral("2"));
+                QTest::keyClick(qty, Qt::Key_F3);
+            },
+            &ran);
+        t.enter("12345");
+        QVERIFY(ran);
+        QCOMPARE(boxes.texts(), QStringList{word});
+        QCOMPARE(t.sales->screen().lineCount(), 1);
+        QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(2));
+    }
+
     // Cancel leaves the code in the box selected whole: the next scan
     // replaces it and finds its product.
     void cancelLeavesTheCodeSelected()

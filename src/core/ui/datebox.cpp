@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -145,8 +148,15 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         }
         QDateEdit::keyPressEvent(event);
         return;
-    case Qt::Key_Up:
     case Qt::Key_Down:
+        // Alt+Down drops the calendar down, as it drops a list down.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier && calendarPopup()) {
+            event->accept();
+            if (!isReadOnly()) dropCalendar();
+            return;
+        }
+        [[fallthrough]];
+    case Qt::Key_Up:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         // Before the box asks whether its date may step.
@@ -308,6 +318,21 @@ void DateBox::stepBy(int steps)
 {
     takeForStep();
     QDateEdit::stepBy(steps);
+}
+
+void DateBox::dropCalendar()
+{
+    // As a press on the box's arrow drops it: the box's own way, on the
+    // date typed.
+    QStyleOptionComboBox arrow;
+    arrow.initFrom(this);
+    arrow.editable = true;
+    arrow.subControls = QStyle::SC_ComboBoxArrow;
+    const QRect at = style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, this);
+    if (at.isEmpty()) return;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at.center()), mapToGlobal(QPointF(at.center())), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&press);
 }
 
 void DateBox::mousePressEvent(QMouseEvent* event)

@@ -26,7 +26,8 @@ namespace qm::ui {
 // operator entering the box by Tab, a mnemonic or the mouse finds its text
 // selected, so that typing replaces it. The arrow keys and Page Up/Down step
 // the part the cursor is in (the day after Tab) from the date typed; the
-// calendar drops down from its button. A part selected alone (a double click
+// calendar drops down from its button or by Alt+Down, as a list does, and
+// Esc in it closes it alone. A part selected alone (a double click
 // on the day, or the day just stepped) and typed over changes that part; a
 // whole date typed over it is the date typed, the rest of the old text gone.
 class DateBox : public QDateEdit {
@@ -73,6 +74,8 @@ private:
     // The typed text becomes the box's date (shown in the display format).
     void take(const QDate& d);
     void selectAllText();
+    // The calendar dropped down from the box (Alt+Down).
+    void dropCalendar();
     // The text typed put back in the box and selected (the box has the keys).
     void keepTyped(const QString& typed);
     void takeForStep();

@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
@@ -129,6 +131,24 @@ void MaskedDateBox::mouseReleaseEvent(QMouseEvent* event)
         }
     }
     QLineEdit::mouseReleaseEvent(event);
+}
+
+void MaskedDateBox::dropEvent(QDropEvent* event)
+{
+    // A date dragged from elsewhere and let go over the box is taken as a
+    // paste is, wherever it lands: the whole date, never written over the
+    // part under the pointer.
+    if (!isReadOnly() && event->mimeData()->hasText()) {
+        m_run.reset();
+        if (pasteDate(event->mimeData()->text())) {
+            event->acceptProposedAction();
+            // The pointer's place marked while it was dragged over goes.
+            QDragLeaveEvent gone;
+            QLineEdit::dragLeaveEvent(&gone);
+            return;
+        }
+    }
+    QLineEdit::dropEvent(event);
 }
 
 void MaskedDateBox::contextMenuEvent(QContextMenuEvent* event)

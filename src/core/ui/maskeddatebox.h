@@ -16,7 +16,8 @@ namespace qm::ui {
 // on the day) or the cursor put in the date and typed over changes that part
 // digit by digit, as the mask does; a whole date typed or pasted over it is
 // the date kept, the rest of the old text gone ("200127" typed over the day
-// of 15/12/2026 is 20/01/2027, not 20/01/2726). Leaving it, a text that reads
+// of 15/12/2026 is 20/01/2027, not 20/01/2726); so is a whole date dragged
+// from elsewhere and dropped on it, wherever it lands. Leaving it, a text that reads
 // as a date shows as "dd/MM/yyyy"; any other text stays as typed for the
 // window to judge (fmt::readMaskedDate reads it as no date).
 class MaskedDateBox : public QLineEdit {
@@ -30,6 +31,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Pasted text: a whole date replaces the box's text, as typed into it

@@ -119,6 +119,13 @@ private:
 // to it: not as the program waits with the box up, not in front of a key
 // typed into the box; they wait until it has gone, and when it is still up
 // once they have waited long enough they are dropped.
+// A key that closed its own window is no such key: Esc in an open list (a
+// combo box's, on a window system that gives the list a window of its own)
+// closes the list while the key's shortcut is looked for, before the press
+// itself comes to the list's window. That press, and its release, were
+// typed while the list was up and are the list's: they go where the window
+// system sent them, never on to the window behind the list, whose Esc would
+// close it too.
 class KeysInTransit : public QObject {
 public:
     static void install()
@@ -149,11 +156,28 @@ private:
         switch (e->type()) {
         case QEvent::Show:
         case QEvent::Hide: noteShownOrGone(window, e->type() == QEvent::Show); return false;
+        case QEvent::ShortcutOverride:
+            // The window system's key on its way to a window shown: its
+            // press follows.
+            m_lookedFor = window->isVisible() ? std::optional<Typed>(Typed::of(window, static_cast<QKeyEvent*>(e))) : std::nullopt;
+            return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: break;
         default: return false;
         }
         if (m_delivering) return false;
+        if (e->type() == QEvent::KeyPress) {
+            const Typed pressed = Typed::of(window, static_cast<QKeyEvent*>(e));
+            const bool closedItsWindow = !window->isVisible() && m_lookedFor && *m_lookedFor == pressed;
+            m_lookedFor.reset();
+            if (closedItsWindow) {
+                m_closedBy = pressed;
+                return false;
+            }
+        } else if (m_closedBy && m_closedBy->window == window && m_closedBy->key == static_cast<QKeyEvent*>(e)->key()) {
+            m_closedBy.reset();
+            if (!window->isVisible()) return false;
+        }
         if (window->isVisible()) {
             // Keys typed earlier, for a window gone, come first where they
             // may go.
@@ -208,6 +232,18 @@ private:
         std::unique_ptr<QKeyEvent> key;
         quint64 before;  // the moment its window went
     };
+    // A key as the window system gave it: a key's shortcut look-up and its
+    // press carry the same window, key, modifiers and time.
+    struct Typed {
+        const QWindow* window = nullptr;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+        static Typed of(const QWindow* window, const QKeyEvent* k) { return {window, k->key(), k->modifiers(), k->timestamp()}; }
+        bool operator==(const Typed&) const = default;
+    };
+    std::optional<Typed> m_lookedFor;  // the last key looked for as a shortcut, its window shown then
+    std::optional<Typed> m_closedBy;   // a key that closed its window: its release is that window's too
     static constexpr int kHoldMs = 10000;  // how long keys wait for a window to take them
     static inline KeysInTransit* s_installed = nullptr;
     std::vector<Held> m_held;

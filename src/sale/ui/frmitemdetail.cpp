@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace qm::pos {
 
@@ -116,9 +115,8 @@ void frmItemDetail::build()
         });
     });
     ui::onLeaving(txtPrice, [this] {
-        // Leaving for Cancel does not validate the price, nor going back to
-        // a refused quantity.
-        if (!isVisible() || QApplication::focusWidget() == cmdCancel || m_backToQty) return ui::Leave::Taken;
+        // Leaving for Cancel does not validate the price.
+        if (!isVisible() || QApplication::focusWidget() == cmdCancel) return ui::Leave::Taken;
         return validatePrice() ? ui::Leave::Taken : ui::refusedTo(txtPrice);
     });
 }
@@ -176,16 +174,6 @@ bool frmItemDetail::validatePrice()
     return keep;
 }
 
-void frmItemDetail::backToQty()
-{
-    m_backToQty = true;
-    QTimer::singleShot(0, txtQty, [this] {
-        txtQty->setFocus();
-        txtQty->selectAll();
-        m_backToQty = false;
-    });
-}
-
 void frmItemDetail::HandleFunctionKeys(int key)
 {
     switch (key) {
@@ -211,8 +199,17 @@ void frmItemDetail::accept()
     // stays open); any other error shows the standard box.
     ui::runRetryingOverflow([this, &result](bool again) { result = m_detail->accept(db(), again); });
     show(false);
-    if (result != ItemDetail::AcceptResult::Stay) unload();
-    else if (m_detail->qtyTooLarge()) backToQty();
+    if (result != ItemDetail::AcceptResult::Stay) {
+        unload();
+        return;
+    }
+    // The box whose text Accept refused has the keys again with that text
+    // selected, so the next key replaces it, as after any refusal.
+    switch (m_detail->refusedAt()) {
+    case ItemDetailField::Qty: ui::focusSelected(txtQty); break;
+    case ItemDetailField::Price: ui::focusSelected(txtPrice); break;
+    case ItemDetailField::None: break;
+    }
 }
 
 void frmItemDetail::cancel()

@@ -40,13 +40,10 @@ private:
     void accept();
     void cancel();
     bool validatePrice();
-    // A refused quantity: the focus goes back to its box, the text selected.
-    void backToQty();
 
     std::unique_ptr<SalesScreen> m_ownSale;
     std::unique_ptr<ItemDetail> m_detail;
     bool m_shownOnce = false;
-    bool m_backToQty = false;  // the focus is on its way back to the quantity
 
     QLineEdit *txtDescription = nullptr, *txtProductCode = nullptr, *txtPackSize = nullptr, *txtInStock = nullptr,
               *txtBinLocation = nullptr, *txtQty = nullptr, *txtPrice = nullptr, *txtTotal = nullptr;
