@@ -162,7 +162,8 @@ private Q_SLOTS:
         catalogue::Departments::Fields dispensary{
             db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Prescription Meds'")).toString(),
             QStringLiteral("Prescription Meds"), QStringLiteral("1"), QString()};
-        QVERIFY(catalogue::Departments::save(db, dispensary));
+        dispensary.loadedId = dispensary.deptId;  // the window loaded it
+        QCOMPARE(catalogue::Departments::save(db, dispensary), catalogue::Departments::SaveResult::Saved);
 
         const std::map<int, Sold> here = soldProducts(db);
         QList<int> centralCodes, branchCodes;
