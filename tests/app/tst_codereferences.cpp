@@ -147,7 +147,8 @@ private Q_SLOTS:
         const QSqlDatabase database = e.db().database();
         for (const QString& t : database.tables()) {
             const QString table = t.toUpper();
-            if (workTables.contains(table)) continue;
+            // The test run's own copies in a schema of their own (on PostgreSQL) are no tables of the program.
+            if (workTables.contains(table) || table.contains(QLatin1Char('.'))) continue;
             const QSqlRecord columns = database.record(t);
             for (int i = 0; i < columns.count(); ++i) {
                 const QString column = columns.fieldName(i).toUpper();
@@ -159,7 +160,7 @@ private Q_SLOTS:
         }
         QVERIFY(seen > 20);
         missing.sort();
-        QCOMPARE(missing, QStringList());
+        QCOMPARE(missing.join(QLatin1Char(' ')), QString());
     }
 
     // Two rows of each table name the source line, one another line: after
