@@ -445,8 +445,8 @@ private Q_SLOTS:
             QSqlQuery q = db.exec("SELECT D.DEPTID, D.DEPTNAME, D.SECTIONID, D.MADEHERE, (SELECT COUNT(*) FROM PRODUCTS P WHERE P.DEPTID = D.DEPTID) "
                                   "FROM DEPARTMENTS D ORDER BY 1");
             while (q.next())
-                out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                   q.value(4).toString()}
+                out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).isNull() ? "-" : q.value(2).toString(),
+                                   q.value(3).toString(), q.value(4).toString()}
                            .join('|');
             return out;
         };
@@ -468,7 +468,7 @@ private Q_SLOTS:
             tx.commit();
         }
         const QStringList before = departments();
-        QVERIFY(before.contains("1|Prescription Meds||0|24"));
+        QVERIFY2(before.contains("1|Prescription Meds|-|0|24"), qPrintable(before.join(' ')));
 
         QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(),
