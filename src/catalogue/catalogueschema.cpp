@@ -167,13 +167,20 @@ void productsMadeHere(DbConnection& db)
         db.ddl(QStringLiteral("ALTER TABLE PRODUCTS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
 }
 
+// The same for departments (the Departments window's new ones).
+void departmentsMadeHere(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("DEPARTMENTS"), QStringLiteral("MADEHERE")))
+        db.ddl(QStringLiteral("ALTER TABLE DEPARTMENTS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
                         {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince},
-                         {8, systemProducts}, {9, productsMadeHere}}};
+                         {8, systemProducts}, {9, productsMadeHere}, {10, departmentsMadeHere}}};
 }
 
 }  // namespace qm::catalogue

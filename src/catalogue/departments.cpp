@@ -74,7 +74,14 @@ std::optional<QSqlRecord> Departments::byName(DbConnection& db, const QString& n
                        {name});
 }
 
-std::optional<qint64> Departments::takeNumber(DbConnection& db) { return take(db, QStringLiteral("NEXTDEPTNO")); }
+std::optional<qint64> Departments::takeNumber(DbConnection& db)
+{
+    Transaction tx(db);
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
+    const qint64 n = Counters::takeFree(db, QStringLiteral("NEXTDEPTNO"), {{QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID")}});
+    tx.commit();
+    return n;
+}
 
 std::optional<QString> Departments::check(const Fields& f)
 {
@@ -87,11 +94,11 @@ std::optional<QString> Departments::check(const Fields& f)
     return std::nullopt;
 }
 
-bool Departments::save(DbConnection& db, Fields& f)
+Departments::SaveResult Departments::save(DbConnection& db, Fields& f)
 {
     if (const auto refusal = check(f)) {
         msgBox(*refusal, QStringLiteral("Departments Error"), MsgIcon::Warning);
-        return false;
+        return SaveResult::Refused;
     }
     if (const auto m = departmentNumber(f.markup); m && m->isNegative()) f.markup.clear();
     const qint32 id = toInt32(f.deptId);
@@ -100,8 +107,25 @@ bool Departments::save(DbConnection& db, Fields& f)
     const auto markup = departmentNumber(f.markup);
     const QDate today = Clock::today();
 
+    const bool loaded = isNumeric(f.loadedId) && toInt32(f.loadedId) == id;
+
     Transaction tx(db);
-    if (db.exists(QStringLiteral("SELECT 1 FROM DEPARTMENTS WHERE DEPTID = ?"), {id})) {
+    const QString insert = QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS, MADEHERE) "
+                                          "VALUES (?, ?, ?, ?, ?, 1)");
+    const QVariantList insertBinds{id, section, name, markup ? markup->toVariant() : QVariant(QMetaType(QMetaType::QString)), today};
+    if (!loaded) {
+        // A new department never changes one that holds its number, one that
+        // another workstation adds meanwhile included.
+        if (!insertUnlessTaken(db, insert, insertBinds, QStringLiteral("DEPTID"))) {
+            tx.commit();
+            const QString holder = db.scalar(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = ?"), {id}).toString().trimmed();
+            msgBox(QStringLiteral("Department %1 is already used by %2: nothing was saved. Press Add for a new number")
+                       .arg(id)
+                       .arg(holder.isEmpty() ? QStringLiteral("another department") : QLatin1Char('"') + holder + QLatin1Char('"')),
+                   QStringLiteral("Departments Error"), MsgIcon::Warning);
+            return SaveResult::NumberInUse;
+        }
+    } else if (db.exists(QStringLiteral("SELECT 1 FROM DEPARTMENTS WHERE DEPTID = ?"), {id})) {
         if (markup)
             db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, MARKUPPERCENT = ?, TIMETRANS = ? WHERE DEPTID = ?"),
                        {section, name, markup->toVariant(), today, id});
@@ -109,13 +133,13 @@ bool Departments::save(DbConnection& db, Fields& f)
             db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, TIMETRANS = ? WHERE DEPTID = ?"),
                        {section, name, today, id});
     } else {
-        db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
-                   {id, section, name, markup ? markup->toVariant() : QVariant(QMetaType(QMetaType::QString)), today});
+        // The department loaded was deleted meanwhile: it comes back.
+        db.execute(insert, insertBinds);
     }
     if (f.applyMarkup && markup)
         db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID = ?"), {markup->toVariant(), id});
     tx.commit();
-    return true;
+    return SaveResult::Saved;
 }
 
 bool Departments::remove(DbConnection& db, qint32 deptId)
@@ -168,10 +192,23 @@ bool ShopSections::save(DbConnection& db, const QString& sectionId, const QStrin
 
 void Departments::saveExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId)
 {
-    insertOrUpdate(db, QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                   {deptId, name, userId, changed},
-                   QStringLiteral("UPDATE DEPARTMENTS SET DEPTNAME = ?, USERID = ?, TIMETRANS = ? WHERE DEPTID = ?"),
-                   {name, userId, changed, deptId});
+    if (!addExchanged(db, deptId, name, changed, userId)) overwriteExchanged(db, deptId, name, changed, userId);
+}
+
+bool Departments::addExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId)
+{
+    return insertUnlessTaken(db, QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                             {deptId, name, userId, changed}, QStringLiteral("DEPTID"));
+}
+
+void Departments::overwriteExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId)
+{
+    db.execute(QStringLiteral("UPDATE DEPARTMENTS SET DEPTNAME = ?, USERID = ?, TIMETRANS = ? WHERE DEPTID = ?"), {name, userId, changed, deptId});
+}
+
+void Departments::renumber(DbConnection& db, qint32 from, qint32 to)
+{
+    db.execute(QStringLiteral("UPDATE DEPARTMENTS SET DEPTID = ? WHERE DEPTID = ?"), {to, from});
 }
 
 }  // namespace qm::catalogue

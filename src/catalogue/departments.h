@@ -45,7 +45,9 @@ public:
     static std::optional<Shown> shown(DbConnection& db, qint32 deptId);
     // The first department of that name (letter case ignored).
     static std::optional<QSqlRecord> byName(DbConnection& db, const QString& name);
-    // Add: the next department number; nothing without a CONTROLS row.
+    // Add: the next department number no department holds (one a branch
+    // exchange file brought, or one typed by hand), the counter moved past it
+    // at once; nothing without a CONTROLS row.
     static std::optional<qint64> takeNumber(DbConnection& db);
 
     struct Fields {
@@ -54,13 +56,24 @@ public:
         QString sectionId;  // txtSectionID (hidden)
         QString markup;     // txtMarkup
         bool applyMarkup = false;
+        // The department the window loaded (by its number or its name), whose
+        // number the window shows; empty for a new one.
+        QString loadedId{};
     };
     // The save's checks, in order; the first message that fails.
     static std::optional<QString> check(const Fields& f);
-    // Shows the refusal ("Departments Error") and returns false, or writes the
-    // department and, with Apply Markup, the markup of all its products, in
-    // one transaction. A negative markup is dropped (the field is emptied).
-    static bool save(DbConnection& db, Fields& f);
+    enum class SaveResult {
+        Saved,
+        Refused,      // a check failed
+        NumberInUse,  // a new department under a number another one holds
+    };
+    // Shows the refusal ("Departments Error"), or writes the department and,
+    // with Apply Markup, the markup of all its products, in one transaction.
+    // The department loaded is updated; a new one (a number from Add, or one
+    // typed that loaded nothing) is only added: when another department holds
+    // its number, meanwhile too, it is refused naming that department and
+    // nothing is written. A negative markup is dropped (the field is emptied).
+    static SaveResult save(DbConnection& db, Fields& f);
     // False when there is no such department.
     static bool remove(DbConnection& db, qint32 deptId);
     // Sets the markup of every product whose department lies in the section,
@@ -72,6 +85,13 @@ public:
     // when unknown, else its name overwritten; section, mark-up and the
     // foreign-currency switch are kept. Inside the caller's transaction.
     static void saveExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
+    // Its two halves: added unless a department holds the number (false,
+    // nothing written); the department of the number overwritten.
+    static bool addExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
+    static void overwriteExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
+    // Moves the department's row to the free number `to` (the products that
+    // name it are re-keyed by the caller). Inside the caller's transaction.
+    static void renumber(DbConnection& db, qint32 from, qint32 to);
 };
 
 class ShopSections {

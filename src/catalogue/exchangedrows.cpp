@@ -1,7 +1,6 @@
 #include "catalogue/exchangedrows.h"
 
 #include "core/apperror.h"
-#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 
@@ -30,40 +29,42 @@ int repriceFirstLine(DbConnection& db, const ExchangedStockLine& l, int userId)
 
 }  // namespace
 
-std::optional<QString> saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
+namespace {
+
+QVariantList productDetails(const ExchangedProduct& p, int userId)
 {
     const QVariant changed = p.changed.isValid() ? QVariant(p.changed) : nullDate();
-    QVariantList details{p.barCode, p.name, p.altName, p.formCode, p.strength, p.namasCode, p.supplierCode, p.manuCode,
-                         p.deptId, p.locationId, p.drugSchedule, p.theraCode, p.counsellingCode, p.taxCode, p.markUp.toVariant(),
-                         userId, changed};
+    return {p.barCode, p.name, p.altName, p.formCode, p.strength, p.namasCode, p.supplierCode, p.manuCode,
+            p.deptId, p.locationId, p.drugSchedule, p.theraCode, p.counsellingCode, p.taxCode, p.markUp.toVariant(),
+            userId, changed};
+}
+
+}  // namespace
+
+bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
+{
     QVariantList insertBinds{p.code};
-    insertBinds += details;
+    insertBinds += productDetails(p, userId);
     insertBinds << (p.discontinuedOn ? QVariant(*p.discontinuedOn) : nullDate());
     // A new product's reorder level and quantity start at 0 (the branch then
     // keeps its own): the stock lists read the level as a number.
     insertBinds << 0 << 0;
-    // Added first: a product the branch's own window adds meanwhile under the
-    // code is waited for, and then found below.
-    if (insertUnlessTaken(db,
-                          QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
-                                         "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
-                                         "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          insertBinds, QStringLiteral("PRODUCTCODE")))
-        return std::nullopt;
-    // The product held here, locked to the import's commit: one this branch
-    // made is replaced, and is the sender's from now on.
-    std::optional<QString> replaced;
-    const auto held = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("PRODUCTNAME, MADEHERE"), QStringLiteral("PRODUCTS"),
-                                                               QStringLiteral("PRODUCTCODE = ?")),
-                                  {p.code});
-    if (held && held->value(1).toInt() != 0) replaced = held->value(0).toString();
+    return insertUnlessTaken(db,
+                             QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
+                                            "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
+                                            "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             insertBinds, QStringLiteral("PRODUCTCODE"));
+}
+
+void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
+{
     // Every column sent but the code; the discontinued date only when one
-    // is sent (a new row has none then).
+    // is sent.
     QString update = QStringLiteral("UPDATE PRODUCTS SET BARCODE = ?, PRODUCTNAME = ?, ALT_PRODUCTNAME = ?, FORMCODE = ?, STRENGTH = ?, "
                                     "NAMASCODE = ?, SUPPLIERCODE = ?, MANUCODE = ?, DEPTID = ?, LOCATIONID = ?, DRUGSCHEDULE = ?, "
                                     "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?, MADEHERE = 0");
-    QVariantList updateBinds = details;
+    QVariantList updateBinds = productDetails(p, userId);
     if (p.discontinuedOn) {
         update += QStringLiteral(", DISCONTINUEDON = ?");
         updateBinds << *p.discontinuedOn;
@@ -71,12 +72,6 @@ std::optional<QString> saveExchangedProduct(DbConnection& db, const ExchangedPro
     update += QStringLiteral(" WHERE PRODUCTCODE = ?");
     updateBinds << p.code;
     db.execute(update, updateBinds);
-    return replaced;
-}
-
-void productCodesArrived(DbConnection& db, qint32 highestCode)
-{
-    Counters::raiseTo(db, QStringLiteral("NEXTPRODUCTNO"), qint64(highestCode) + 1);
 }
 
 void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int userId)

@@ -41,18 +41,15 @@ struct ExchangedProduct {
     QDate changed;  // TIMETRANS, the sender's day of the change
 };
 
-// Adds the product or overwrites the one of its code in every column sent;
-// its reorder level and quantity, unit of measure, main product and link
-// code stay as they are (a new row has the table's defaults, and a reorder
-// level and quantity of 0). USERID becomes `userId`. Returns the name of the
-// product this branch had made under the code, which the arriving one
-// replaced (it is the sender's product from now on); nothing otherwise.
-std::optional<QString> saveExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
-
-// Moves the product counter past the highest code a file brought, so that
-// Add never proposes a code the central branch uses. Inside the import's
-// transaction, at its end (the counter's row is then held only to the commit).
-void productCodesArrived(DbConnection& db, qint32 highestCode);
+// Adds the product under its code (a new row has the table's defaults, and
+// a reorder level and quantity of 0) unless a product holds the code: false
+// then, and nothing written (a product the branch's own window adds
+// meanwhile is waited for). USERID becomes `userId`.
+bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
+// Overwrites the product of its code in every column sent; its reorder
+// level and quantity, unit of measure, main product and link code stay as
+// they are. It is the sender's product from now on.
+void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
 
 // A stock line's prices as they arrive.
 struct ExchangedStockLine {

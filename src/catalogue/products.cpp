@@ -241,23 +241,17 @@ std::optional<qint64> Products::takeNumber(DbConnection& db)
 {
     Transaction tx(db);
     if (!SettingsRow::controlsExists(db)) return std::nullopt;
-    // The counter's row, taken first, stays locked to the commit: another
-    // workstation's Add waits for the search below and the counter's move
-    // past its answer, and then searches from there.
-    const qint64 taken = Counters::take(db, QStringLiteral("NEXTPRODUCTNO"));
     // The lowest code from the counter on that no product holds (a code a
     // branch exchange file brought, or one typed by hand), nor a stock line
-    // left without its product: the counter itself, or one past a held code.
-    const qint64 code = db.scalar(QStringLiteral("SELECT MIN(K.C) FROM (SELECT CAST(? AS BIGINT) AS C "
-                                                 "UNION ALL SELECT P.PRODUCTCODE + 1 FROM PRODUCTS P WHERE P.PRODUCTCODE >= ? "
-                                                 "UNION ALL SELECT S.PRODUCTCODE + 1 FROM STOCKMAST S WHERE S.PRODUCTCODE >= ?) K "
-                                                 "WHERE NOT EXISTS (SELECT 1 FROM PRODUCTS P WHERE P.PRODUCTCODE = K.C) "
-                                                 "AND NOT EXISTS (SELECT 1 FROM STOCKMAST S WHERE S.PRODUCTCODE = K.C)"),
-                                  {taken, taken, taken})
-                             .toLongLong();
-    if (code != taken) Counters::raiseTo(db, QStringLiteral("NEXTPRODUCTNO"), code + 1);
+    // left without its product.
+    const qint64 code = Counters::takeFree(db, QStringLiteral("NEXTPRODUCTNO"), heldCodes());
     tx.commit();
     return code;
+}
+
+QList<HeldNumbers> Products::heldCodes()
+{
+    return {{QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE")}, {QStringLiteral("STOCKMAST"), QStringLiteral("PRODUCTCODE")}};
 }
 
 std::optional<QSqlRecord> Products::find(DbConnection& db, const QString& text, int dispensarySection)
@@ -332,6 +326,21 @@ void Products::rekeyMainProduct(DbConnection& db, qint32 fromCode, const Quantit
 void Products::rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
 {
     db.execute(QStringLiteral("UPDATE PRODUCTS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
+}
+
+void Products::renumber(DbConnection& db, qint32 from, qint32 to)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTCODE = ? WHERE PRODUCTCODE = ?"), {to, from});
+}
+
+void Products::rekeyDepartment(DbConnection& db, qint32 fromDepartment, qint32 toDepartment)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET DEPTID = ? WHERE DEPTID = ?"), {toDepartment, fromDepartment});
+}
+
+void Products::rekeyLocation(DbConnection& db, qint32 fromLocation, qint32 toLocation)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET LOCATIONID = ? WHERE LOCATIONID = ?"), {toLocation, fromLocation});
 }
 
 QDate Products::expiryDate(const QString& text) { return fmt::readMaskedDate(text).value_or(QDate()); }

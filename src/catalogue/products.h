@@ -4,6 +4,7 @@
 // row, a new stock line and its stock-take line, all in one transaction),
 // discontinuing and restoring.
 
+#include "core/counters.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -126,6 +127,9 @@ public:
     // it at once (in one transaction that holds the counter's row, so no
     // other workstation is given it); nothing when there is no CONTROLS row.
     static std::optional<qint64> takeNumber(DbConnection& db);
+    // Where a product code is in use: a product, or a stock line left
+    // without its product.
+    static QList<HeldNumbers> heldCodes();
 
     // The product whose code or bar code is the text (the lower code when
     // both match), outside the dispensary section, with its department and
@@ -141,12 +145,19 @@ public:
     // Deletes a product's row, inside the caller's transaction (a merge takes
     // its stock lines first). Returns the rows deleted: 0 when there was none.
     static int remove(DbConnection& db, qint32 productCode);
+    // Moves a product's row to the free code `to` (its stock lines move
+    // through renumberStockLines, the rows naming it through the code
+    // references). Inside the caller's transaction.
+    static void renumber(DbConnection& db, qint32 from, qint32 to);
     // The merges' writers (registered with suppliers/codereferences.h),
     // inside the merge's transaction: products whose main product is the
     // stock line (fromCode, fromPack) name (toCode, toPack) instead; products
-    // of the supplier `fromSupplier` become `toSupplier`'s.
+    // of the supplier `fromSupplier` become `toSupplier`'s; the same for a
+    // department and a stock location.
     static void rekeyMainProduct(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
     static void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+    static void rekeyDepartment(DbConnection& db, qint32 fromDepartment, qint32 toDepartment);
+    static void rekeyLocation(DbConnection& db, qint32 fromLocation, qint32 toLocation);
 
     // A date typed in the expiry box (fmt::readMaskedDate: "15/12/26" is
     // 15/12/2026), invalid for the empty mask or a text that is no date.

@@ -274,6 +274,11 @@ int removeStockLines(DbConnection& db, int productCode, const Quantity& packSize
     return db.execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ?"), {productCode, packSize.toVariant()});
 }
 
+int renumberStockLines(DbConnection& db, int fromCode, int toCode)
+{
+    return db.execute(QStringLiteral("UPDATE STOCKMAST SET PRODUCTCODE = ? WHERE PRODUCTCODE = ?"), {toCode, fromCode});
+}
+
 QList<DuplicateStockLine> duplicateStockLines(DbConnection& db)
 {
     QList<DuplicateStockLine> out;

@@ -5,7 +5,7 @@
 // transaction, so two documents touching the same lines never wait on each
 // other in a circle and never overwrite each other's units. A line's prices
 // and costs change through setStockLinePrices, its removal through
-// removeStockLines.
+// removeStockLines, its product's code through renumberStockLines.
 
 #include "core/apperror.h"
 #include "core/money.h"
@@ -162,6 +162,11 @@ int setStockLinePrices(DbConnection& db, const StockLineKey& line, const StockLi
 // Removes every line of a product in one pack size (a merged product's);
 // returns the lines removed.
 int removeStockLines(DbConnection& db, int productCode, const Quantity& packSize);
+
+// Every line of the product `fromCode` becomes a line of the free code
+// `toCode` (a product moved to a new code), its units, prices and batch as
+// they were; returns the lines moved.
+int renumberStockLines(DbConnection& db, int fromCode, int toCode);
 
 // Stock lines held more than once in an existing database: each key with its
 // number of rows.

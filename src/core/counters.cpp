@@ -118,6 +118,36 @@ void Counters::raiseTo(DbConnection& db, const QString& column, qint64 value)
     db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ? WHERE %1 IS NULL OR %1 < ?").arg(c), {value, value});
 }
 
+qint64 Counters::firstFree(DbConnection& db, qint64 from, const QList<HeldNumbers>& held)
+{
+    // The candidates: the first number itself, and the one past each number
+    // held from there on; the lowest that nothing holds is the answer.
+    QStringList candidates{QStringLiteral("SELECT CAST(? AS BIGINT) AS C")};
+    QStringList free;
+    QVariantList binds{from};
+    for (const HeldNumbers& h : held) {
+        const QString table = checkedColumn(h.table), column = checkedColumn(h.column);
+        candidates << QStringLiteral("SELECT H.%1 + 1 FROM %2 H WHERE H.%1 >= ?").arg(column, table);
+        binds << from;
+        free << QStringLiteral("NOT EXISTS (SELECT 1 FROM %2 H WHERE H.%1 = K.C)").arg(column, table);
+    }
+    if (free.isEmpty()) return from;
+    return db.scalar(QStringLiteral("SELECT MIN(K.C) FROM (%1) K WHERE %2")
+                         .arg(candidates.join(QLatin1String(" UNION ALL ")), free.join(QLatin1String(" AND "))),
+                     binds)
+        .toLongLong();
+}
+
+qint64 Counters::takeFree(DbConnection& db, const QString& column, const QList<HeldNumbers>& held)
+{
+    Transaction tx(db);
+    const qint64 taken = take(db, column);
+    const qint64 number = firstFree(db, taken, held);
+    if (number != taken) raiseTo(db, column, number + 1);
+    tx.commit();
+    return number;
+}
+
 void Counters::liftPast(DbConnection& db, const QString& column, const QString& table, const QString& idColumn)
 {
     const QString c = checkedColumn(column);

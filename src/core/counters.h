@@ -12,6 +12,13 @@ namespace qm {
 
 class DbConnection;
 
+// Where a record's number may already be held: a column of a table (the
+// records' own key, or rows left naming a number whose record is gone).
+struct HeldNumbers {
+    QString table;
+    QString column;
+};
+
 class Counters {
 public:
     // Takes `count` consecutive numbers of one counter and returns the first;
@@ -36,6 +43,16 @@ public:
     // Raises a counter to `value` when it holds less or nothing; a counter
     // already past it stays.
     static void raiseTo(DbConnection& db, const QString& column, qint64 value);
+    // Takes the counter's next number that none of `held` holds, for a
+    // record numbered here while others arrive with numbers of their own (a
+    // branch exchange file): the lowest number from the counter on that is
+    // free, the counter left one past it. The counter's row is taken first
+    // and stays locked to the commit, so a second workstation searches only
+    // once this one's number is taken.
+    static qint64 takeFree(DbConnection& db, const QString& column, const QList<HeldNumbers>& held);
+    // The lowest number from `from` on that none of `held` holds (a read;
+    // nothing is taken).
+    static qint64 firstFree(DbConnection& db, qint64 from, const QList<HeldNumbers>& held);
     // Raises a counter past every id `idColumn` of `table` already holds
     // (rows added without taking their number, as an upgrade adds them), in
     // one update; a counter already past them stays.

@@ -280,4 +280,9 @@ void ExpenseJournal::PreviewExpenses(DbConnection& db, const ExpenseRange& range
     report.run();
 }
 
+void rekeyExpenseSupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
+{
+    db.execute(QStringLiteral("UPDATE EXPENSEJOURNALS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
+}
+
 }  // namespace qm::creditors

@@ -146,4 +146,8 @@ public:
     static QStringList reportParameters(const ExpenseRange& range, const QString& branchName);
 };
 
+// The supplier merge's writer (registered with suppliers/codereferences.h):
+// every expense line of the supplier `fromSupplier` names `toSupplier`.
+void rekeyExpenseSupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+
 }  // namespace qm::creditors

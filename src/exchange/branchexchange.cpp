@@ -106,7 +106,10 @@ void importSupplierLine(DbConnection& db, const ImportLine& line)
     s.town = r.text();
     s.telephone = r.text();
     s.changed = r.dayDate();
-    catalogue::Suppliers::saveExchanged(db, s, line.userId, line.today);
+    takeInRecord(
+        db, line, catalogue::OwnRecordKind::Supplier, s.code, s.name,
+        [&] { return catalogue::Suppliers::addExchanged(db, s, line.userId, line.today); },
+        [&] { catalogue::Suppliers::overwriteExchanged(db, s, line.userId); });
 }
 
 // Departments and stock locations: an id, a name and the day of the change.
@@ -137,7 +140,11 @@ void importDepartmentLine(DbConnection& db, const ImportLine& line)
     FieldReader r(line.text);
     const qint32 id = r.wholeNumber();
     const QString name = r.text();
-    catalogue::Departments::saveExchanged(db, id, name, r.dayDate(), line.userId);
+    const QDate changed = r.dayDate();
+    takeInRecord(
+        db, line, catalogue::OwnRecordKind::Department, id, name,
+        [&] { return catalogue::Departments::addExchanged(db, id, name, changed, line.userId); },
+        [&] { catalogue::Departments::overwriteExchanged(db, id, name, changed, line.userId); });
 }
 
 void importLocationLine(DbConnection& db, const ImportLine& line)
@@ -145,7 +152,11 @@ void importLocationLine(DbConnection& db, const ImportLine& line)
     FieldReader r(line.text);
     const qint32 id = r.wholeNumber();
     const QString name = r.text();
-    reference::Locations::saveExchanged(db, id, name, r.dayDate(), line.userId);
+    const QDate changed = r.dayDate();
+    takeInRecord(
+        db, line, catalogue::OwnRecordKind::Location, id, name,
+        [&] { return reference::Locations::addExchanged(db, id, name, changed, line.userId); },
+        [&] { reference::Locations::overwriteExchanged(db, id, name, changed, line.userId); });
 }
 
 // Every manufacturer on every run; a manufacturer without a name stops the
@@ -293,7 +304,48 @@ void applyLines(const QByteArray& all, const QByteArray& codePage, const std::fu
     }
 }
 
+// The kind a branch also makes that a line of this type brings, and the
+// code it brings it under (its first field); nothing for other lines, or a
+// first field that is no code (the line then fails as it is applied).
+std::optional<std::pair<catalogue::OwnRecordKind, qint32>> codeBrought(const QString& text)
+{
+    try {
+        std::optional<catalogue::OwnRecordKind> kind;
+        switch (static_cast<RecordType>(lineType(text))) {
+        case RecordType::Supplier: kind = catalogue::OwnRecordKind::Supplier; break;
+        case RecordType::Department: kind = catalogue::OwnRecordKind::Department; break;
+        case RecordType::Location: kind = catalogue::OwnRecordKind::Location; break;
+        case RecordType::Product: kind = catalogue::OwnRecordKind::Product; break;
+        default: return std::nullopt;
+        }
+        FieldReader r(text);
+        return std::pair{*kind, r.wholeNumber()};
+    } catch (const AppError&) {
+        return std::nullopt;  // the line fails, with its number, as it is applied
+    }
+}
+
 }  // namespace
+
+void takeInRecord(DbConnection& db, const ImportLine& line, catalogue::OwnRecordKind kind, qint32 code, const QString& name,
+                  const std::function<bool()>& add, const std::function<void()>& overwrite)
+{
+    if (add()) return;
+    const qint32 above = line.notes ? line.notes->highest.value(kind, code) : code;
+    const std::optional<catalogue::MovedRecord> moved = catalogue::OwnRecords::moveAside(db, kind, code, above);
+    if (!moved) {
+        overwrite();
+        return;
+    }
+    if (!add())
+        throw AppError(AppError::InvalidArgument,
+                       QStringLiteral("%1 %2 was moved to %3, yet the code is still held").arg(catalogue::OwnRecords::noun(kind)).arg(code).arg(moved->newCode));
+    if (!line.notes) return;
+    line.notes->highest[kind] = std::max(line.notes->highest.value(kind), moved->newCode);
+    const QString noun = catalogue::OwnRecords::noun(kind);
+    line.notes->moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
+                             .arg(noun, QString::number(code), moved->name, noun.toLower(), QString::number(moved->newCode), name);
+}
 
 void LineSink::write(RecordType type, const QStringList& fields)
 {
@@ -473,6 +525,13 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
             f.close();
             digest = QString::fromLatin1(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
             if (claim->value(0).toString() == digest) return Claimed::AppliedBefore;
+            // The highest code of each kind the file brings, before any line
+            // is applied: a record made here that a line moves aside goes
+            // above all of them, once.
+            applyLines(all, codePage, [&](const QString& text) {
+                if (const auto brought = codeBrought(text))
+                    notes.highest[brought->first] = std::max(notes.highest.value(brought->first), brought->second);
+            });
             applyLines(all, codePage, [&](const QString& text) {
                 ++lineNo;
                 ImportLine line;
@@ -493,7 +552,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 if (counted) counted(result.records);
             });
             lineNo = 0;
-            if (notes.highestProductCode > 0) catalogue::productCodesArrived(db, notes.highestProductCode);
+            for (auto it = notes.highest.cbegin(); it != notes.highest.cend(); ++it) catalogue::OwnRecords::codesArrived(db, it.key(), it.value());
             db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = ?, RECORDS = ?, USERID = ?, TIMETRANS = ? WHERE FILENAME = ?"),
                        {digest, result.records, in.userId, Clock::now(), name});
             if (reached) reached(ImportStep::Applied);
@@ -502,7 +561,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
         });
         result.readByAnother = claimed == Claimed::ByAnother;
         if (claimed == Claimed::ByAnother || claimed == Claimed::Gone) return result;
-        if (claimed == Claimed::Applied) result.replacedProducts = notes.replacedProducts;
+        if (claimed == Claimed::Applied) result.moved = notes.moved;
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))
             throw AppError(AppError::PathFileAccess,

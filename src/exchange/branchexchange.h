@@ -11,9 +11,11 @@
 
 #include "core/apperror.h"
 #include "exchange/exchangefile.h"
+#include "suppliers/ownrecords.h"
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -64,8 +66,13 @@ private:
 
 // What a file's lines leave to be done or told once all of them are applied.
 struct ImportNotes {
-    qint32 highestProductCode = 0;  // the product counter moves past it
-    QStringList replacedProducts;   // products this branch had made that a product line replaced, each named
+    // The highest code of each kind a branch also makes that the file brings
+    // (read before its lines are applied), and the new codes of the records
+    // made here that its lines moved aside: a record moved aside takes a code
+    // above it, and the kind's counter moves past it at the end.
+    QMap<catalogue::OwnRecordKind, qint32> highest;
+    // Each record made here that a received one moved to a new code, named.
+    QStringList moved;
 };
 
 // What an import step is given with its line.
@@ -90,6 +97,15 @@ struct RecordKind {
 
 // The record kinds built in, in the order of their types.
 const QList<RecordKind>& recordKinds();
+
+// Applies a received record of a kind this branch also makes (a supplier, a
+// department, a stock location, a product) under the code sent: `add` adds it
+// unless a record holds the code; a record made here there moves to a new
+// code first, whole, and is named in the file's notes; a received one there
+// is the sender's and `overwrite` overwrites it. `name` is the received
+// record's.
+void takeInRecord(DbConnection& db, const ImportLine& line, catalogue::OwnRecordKind kind, qint32 code, const QString& name,
+                  const std::function<bool()>& add, const std::function<void()>& overwrite);
 
 // ---- Export ----
 
@@ -139,14 +155,16 @@ struct ImportedFile {
     // Another workstation holds the file's claim: it reads the file, and
     // nothing of it was read here.
     bool readByAnother = false;
-    // The products this branch had made that the file, applied, replaced
-    // with the sender's products of the same codes, each named.
-    QStringList replacedProducts;
+    // The records this branch had made that the file, applied, moved to new
+    // codes for the sender's records of the same codes, each named with its
+    // old and new code and what took its place.
+    QStringList moved;
 };
 
 // Reads one received file ("A" + source + this branch + "." + number) in one
-// transaction: every line applied or none (the file then stays), the product
-// counter moved past the codes it brought; then deletes it. The claim is the
+// transaction: every line applied or none (the file then stays), the
+// counters of products, departments and stock locations moved past the codes
+// it brought; then deletes it. The claim is the
 // file's row of EXCHANGEIMPORTS, locked in that transaction: a second
 // workstation passes the file over while it is held, and a crash before the
 // commit lets it go with the transaction, the file still in its place. The transaction also records the file's fingerprint,

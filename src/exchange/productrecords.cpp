@@ -102,10 +102,9 @@ void importProductLine(DbConnection& db, const ImportLine& line)
     if (const auto d = FieldReader::parseDate(discontinued.section(QLatin1Char(' '), 0, 0)); d && !discontinued.isEmpty())
         p.discontinuedOn = *d;
     p.changed = r.dayDate();
-    const std::optional<QString> replaced = catalogue::saveExchangedProduct(db, p, line.userId);
-    if (!line.notes) return;
-    line.notes->highestProductCode = std::max(line.notes->highestProductCode, p.code);
-    if (replaced) line.notes->replacedProducts << QStringLiteral("Product %1 \"%2\" is now \"%3\"").arg(p.code).arg(*replaced, p.name);
+    takeInRecord(
+        db, line, catalogue::OwnRecordKind::Product, p.code, p.name, [&] { return catalogue::addExchangedProduct(db, p, line.userId); },
+        [&] { catalogue::overwriteExchangedProduct(db, p, line.userId); });
 }
 
 void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)

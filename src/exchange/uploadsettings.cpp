@@ -55,10 +55,10 @@ QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std
     }
     for (const ImportedFile& f : files) {
         if (f.error) showStandardError(*f.error);
-        if (!f.replacedProducts.isEmpty())
-            msgBox(QStringLiteral("%1 replaced products this branch had made: the central branch uses their codes for other "
-                                  "products, which take over their stock lines.\n%2")
-                       .arg(QFileInfo(f.file).fileName(), f.replacedProducts.join(QLatin1Char('\n'))),
+        if (!f.moved.isEmpty())
+            msgBox(QStringLiteral("%1 brought records under codes this branch had given its own records: each of these keeps its "
+                                  "name, balance, ledger account, stock and history under a new code.\n%2")
+                       .arg(QFileInfo(f.file).fileName(), f.moved.join(QLatin1Char('\n'))),
                    QStringLiteral("File Processing"), MsgIcon::Warning);
     }
     return files;
@@ -71,6 +71,14 @@ QStringList notImported(const QList<ImportedFile>& files)
         if (f.error) out << f.error->text();
         else if (f.readByAnother) out << QFileInfo(f.file).fileName() + QStringLiteral(": another workstation is reading it");
     }
+    return out;
+}
+
+QStringList movedRecords(const QList<ImportedFile>& files)
+{
+    QStringList out;
+    for (const ImportedFile& f : files)
+        for (const QString& moved : f.moved) out << QFileInfo(f.file).fileName() + QStringLiteral(": ") + moved;
     return out;
 }
 

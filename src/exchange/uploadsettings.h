@@ -26,13 +26,16 @@ QString exportStatusText(const ExportResult& r);
 // "&Process File": every file addressed to this branch; a file that fails
 // shows the standard box and stays, and the run goes on with the next one.
 // An error in the search itself ends the run with the box. A file that
-// replaced products this branch had made names them in a warning. Returns
-// the files read.
+// moved records this branch had made to new codes names them in a warning.
+// Returns the files read.
 QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted);
 // The files of a run that were not imported, each as its error's text
 // naming the file (and the line that failed), or as a file another
 // workstation is reading, in the order read.
 QStringList notImported(const QList<ImportedFile>& files);
+// The records this branch had made that a run's files moved to new codes,
+// each naming its file, in the order read.
+QStringList movedRecords(const QList<ImportedFile>& files);
 
 // "Upload Data Settings": the six flags; with no controls row all clear.
 // Saving writes all six and says "Settings Saved"; with no row it writes

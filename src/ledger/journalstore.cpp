@@ -377,4 +377,9 @@ QVector<StoredJournalRow> readStoredJournal(DbConnection& db, qint64 journalId, 
     return rows;
 }
 
+void rekeyJournalCreditor(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
+{
+    db.execute(QStringLiteral("UPDATE ACC_JOURNALS SET CREDITORID = ? WHERE CREDITORID = ?"), {toSupplier, fromSupplier});
+}
+
 }  // namespace qm::ledger

@@ -172,6 +172,11 @@ std::optional<QVector<StoredJournalRow>> readBookJournal(DbConnection& db, qint6
 // ledger account id.
 QString reloadedAccountNo(DbConnection& db, const StoredJournalRow& row);
 
+// The supplier merge's writer (registered with suppliers/codereferences.h):
+// every journal line naming the supplier `fromSupplier` (an "AP" line's
+// CREDITORID) names `toSupplier`.
+void rekeyJournalCreditor(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+
 // The save both journals share, as one transaction: the lines, numbered 1,
 // 2, 3 ... in their order, replace every stored row of the journal's number
 // (whatever its branch; the rows are locked first), or go under a new number

@@ -12,6 +12,7 @@
 #include "pharmacy/ui/frmaccpayments.h"
 #include "pharmacy/ui/frmscriptsinterface.h"
 #include "sale/salesscreen.h"
+#include "suppliers/codereferences.h"
 
 namespace qm::pharmacy {
 
@@ -19,7 +20,11 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("pharmacy");
-    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(schemaModule());
+        catalogue::CodeReferences::addCode(catalogue::CodeKind::Product, QStringLiteral("PRODUCTNMMASCODES"), QStringLiteral("PRODUCTCODE"),
+                                           &rekeyProductClaimCodes);
+    };
     m.windows = [] {
         WindowRegistry::instance().registerWindow(pos::kScriptsPicker, [] { return new frmScriptsInterface; });
         WindowRegistry::instance().registerWindow(debtors::kDebtorEdiExport, [] { return new frmDebtorEdiExport; });

@@ -147,4 +147,9 @@ SchemaModule schemaModule()
     return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, createV5}, {6, createV6}}};
 }
 
+void rekeyProductClaimCodes(DbConnection& db, qint32 fromCode, qint32 toCode)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTNMMASCODES SET PRODUCTCODE = ? WHERE PRODUCTCODE = ?"), {toCode, fromCode});
+}
+
 }  // namespace qm::pharmacy

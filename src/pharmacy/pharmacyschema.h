@@ -10,4 +10,9 @@ namespace qm::pharmacy {
 // them SCRIPTSALESCURRENT, the register of scripts held in open sales.
 SchemaModule schemaModule();
 
+// The claim codes of a product (PRODUCTNMMASCODES) name `toCode` instead of
+// `fromCode`: registered with suppliers/codereferences.h, for a product this
+// branch made that a branch exchange file moves to a new code.
+void rekeyProductClaimCodes(DbConnection& db, qint32 fromCode, qint32 toCode);
+
 }  // namespace qm::pharmacy

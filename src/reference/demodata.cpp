@@ -61,7 +61,7 @@ void addDemoRows(DbConnection& db)
     // location 1 is the front shelves.
     const QStringList locations = Locations::names(db);
     if (locations.isEmpty() || locations == QStringList{Locations::kDeliveredName}) {
-        Locations::save(db, QStringLiteral("1"), QStringLiteral("Front Shelves"), 1);
+        Locations::save(db, QStringLiteral("1"), QStringLiteral("Front Shelves"), 1, QStringLiteral("1"));
         for (const QString& name : {QStringLiteral("Back Store"), QStringLiteral("Dispensary Bay")})
             if (const auto number = Locations::takeNextNumber(db)) Locations::save(db, QString::number(*number), name, 1);
     }

@@ -39,12 +39,12 @@ std::optional<int> Locations::takeNextNumber(DbConnection& db)
 {
     Transaction tx(db);
     if (!SettingsRow::controlsExists(db)) return std::nullopt;
-    const qint64 n = Counters::take(db, QStringLiteral("NEXTLOCATIONNO"));
+    const qint64 n = Counters::takeFree(db, QStringLiteral("NEXTLOCATIONNO"), {{QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID")}});
     tx.commit();
     return int(n);
 }
 
-Locations::SaveResult Locations::save(DbConnection& db, const QString& numberText, const QString& name, int userId)
+Locations::SaveResult Locations::save(DbConnection& db, const QString& numberText, const QString& name, int userId, const QString& loadedNumber)
 {
     if (name.isEmpty()) {
         msgBox(QStringLiteral("Enter Location name"), QStringLiteral("Location Error"), MsgIcon::Warning);
@@ -58,13 +58,27 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
     const int number = toInt32(numberText);
     const QString stored = name.left(20);
     const QDate today = Clock::today();
+    const bool loaded = !loadedNumber.isEmpty() && toInt32(loadedNumber) == number;
     Transaction tx(db);
-    if (db.exists(QStringLiteral("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {number}))
+    // A location made here is marked so: a branch exchange file that brings
+    // another location under its number moves it to a new number first.
+    const QString insert = QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS, MADEHERE) VALUES (?, ?, ?, ?, 1)");
+    if (!loaded) {
+        if (!insertUnlessTaken(db, insert, {number, stored, userId, today}, QStringLiteral("LOCATIONID"))) {
+            tx.commit();
+            const QString holder = nameOf(db, QString::number(number)).value_or(QString()).trimmed();
+            msgBox(QStringLiteral("Location %1 is already used by %2: nothing was saved. Press Add for a new number")
+                       .arg(number)
+                       .arg(holder.isEmpty() ? QStringLiteral("another location") : QLatin1Char('"') + holder + QLatin1Char('"')),
+                   QStringLiteral("Location Error"), MsgIcon::Warning);
+            return SaveResult::NumberInUse;
+        }
+    } else if (db.exists(QStringLiteral("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {number})) {
         db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
                    {stored, userId, today, number});
-    else
-        db.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                   {number, stored, userId, today});
+    } else {
+        db.execute(insert, {number, stored, userId, today});  // deleted meanwhile: it comes back
+    }
     tx.commit();
     return SaveResult::Saved;
 }
@@ -86,10 +100,24 @@ Locations::DeleteResult Locations::remove(DbConnection& db, const QString& numbe
 
 void Locations::saveExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId)
 {
-    insertOrUpdate(db, QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                   {locationId, name, userId, changed},
-                   QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
-                   {name, userId, changed, locationId});
+    if (!addExchanged(db, locationId, name, changed, userId)) overwriteExchanged(db, locationId, name, changed, userId);
+}
+
+bool Locations::addExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId)
+{
+    return insertUnlessTaken(db, QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                             {locationId, name, userId, changed}, QStringLiteral("LOCATIONID"));
+}
+
+void Locations::overwriteExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId)
+{
+    db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
+               {name, userId, changed, locationId});
+}
+
+void Locations::renumber(DbConnection& db, qint32 from, qint32 to)
+{
+    db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONID = ? WHERE LOCATIONID = ?"), {to, from});
 }
 
 }  // namespace qm::reference

@@ -27,18 +27,32 @@ public:
     // The number of the first location of that name (any letter case; the
     // typed name is a value, never a pattern); nothing when none has it.
     static std::optional<int> numberOf(DbConnection& db, const QString& name);
-    // Takes the next location number; nothing when CONTROLS has no row.
+    // Takes the next location number no location holds (one a branch
+    // exchange file brought, or one typed by hand), the counter moved past it
+    // at once; nothing when CONTROLS has no row.
     static std::optional<int> takeNextNumber(DbConnection& db);
 
-    enum class SaveResult { NoName, Saved, BadText };
-    // Adds or renames the location (name cut to 20 characters), stamped with
-    // the operator and today's date.
-    static SaveResult save(DbConnection& db, const QString& numberText, const QString& name, int userId);
+    enum class SaveResult { NoName, Saved, BadText, NumberInUse };
+    // Renames the location the window loaded (`loadedNumber`, its number as
+    // the window shows it), or adds a new one (a number from Add, or one
+    // typed that loaded nothing): a new location never changes one that holds
+    // its number, meanwhile too; it is refused naming that location
+    // (NumberInUse) and nothing is written. The name is cut to 20 characters;
+    // the row is stamped with the operator and today's date.
+    static SaveResult save(DbConnection& db, const QString& numberText, const QString& name, int userId,
+                           const QString& loadedNumber = QString());
 
     // A stock location as the central branch's exchange file carries it:
     // added when unknown, else its name overwritten. Inside the caller's
     // transaction.
     static void saveExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
+    // Its two halves: added unless a location holds the number (false,
+    // nothing written); the location of the number overwritten.
+    static bool addExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
+    static void overwriteExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
+    // Moves the location's row to the free number `to` (the rows naming it
+    // are re-keyed by the caller). Inside the caller's transaction.
+    static void renumber(DbConnection& db, qint32 from, qint32 to);
 
     enum class DeleteResult { NoName, Cancelled, NotFound, Deleted };
     // Asks first, then deletes the location's row.

@@ -374,7 +374,14 @@ SchemaModule schemaModule()
                               deliveredVatCodes(db);
                               slipsCarryTheShop(db);
                           }},
-                         {11, debtorAdjustmentCategories}}};
+                         {11, debtorAdjustmentCategories},
+                         // Which stock locations this branch made itself (the Locations
+                         // window's new ones): a branch exchange file that brings another
+                         // location under such a number moves this branch's one first.
+                         {12, [](DbConnection& db) {
+                              if (!db.columnExists(QStringLiteral("STOCKLOCATIONS"), QStringLiteral("MADEHERE")))
+                                  db.ddl(QStringLiteral("ALTER TABLE STOCKLOCATIONS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
+                          }}}};
 }
 
 }  // namespace qm::reference

@@ -98,4 +98,16 @@ SchemaModule schemaModule()
     return SchemaModule{QStringLiteral("reports"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, stockMovementsWithoutMoneyRows}}};
 }
 
+void rekeyDispensedLabels(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE DISPENSINGLABELS SET DISPPRODCODE = ?, DISPPACKSIZE = ? WHERE DISPPRODCODE = ? AND DISPPACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyTillLabels(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE DISPENSINGLABELS SET OTCPOSCODE = ?, OTCPACKSIZE = ? WHERE OTCPOSCODE = ? AND OTCPACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
 }  // namespace qm::reports

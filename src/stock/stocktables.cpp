@@ -40,4 +40,55 @@ void rekeyPromotionPrices(DbConnection& db, qint32 fromCode, const Quantity& fro
                {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
 }
 
+void rekeyCycleCountLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE STOCKCYCLECOUNT SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyCompounds(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE COMPOUNDS SET COMPOUNDPRODUCTCODE = ?, COMPOUNDPACKSIZE = ? WHERE COMPOUNDPRODUCTCODE = ? AND COMPOUNDPACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyCompoundIngredients(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE COMPOUNDS SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyOrderLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE MNU_ORDERS SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyOrderIssues(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE MNU_ORDERSISSUED SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyAutoSavedLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE TEMPTRANS SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyAutoSavedSupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
+{
+    db.execute(QStringLiteral("UPDATE TEMPTRANS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
+}
+
+void rekeyCountLinesLocation(DbConnection& db, qint32 fromLocation, qint32 toLocation)
+{
+    db.execute(QStringLiteral("UPDATE STOCKTAKES SET LOCATIONID = ? WHERE LOCATIONID = ?"), {toLocation, fromLocation});
+}
+
+void rekeyStocktakeBins(DbConnection& db, qint32 fromLocation, qint32 toLocation)
+{
+    db.execute(QStringLiteral("UPDATE STOCKTAKELOGS SET LOCATIONID = ? WHERE LOCATIONID = ?"), {toLocation, fromLocation});
+}
+
 }  // namespace qm::stock

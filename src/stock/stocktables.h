@@ -49,11 +49,26 @@ struct PriceChange {
 };
 void recordPriceChange(DbConnection& db, const PriceChange& change);
 
-// The product merge's writers (registered with suppliers/codereferences.h),
-// one per table: every row naming the stock line (fromCode, fromPack) names
-// (toCode, toPack) instead, inside the merge's transaction.
+// The merges' writers (registered with suppliers/codereferences.h), one per
+// table and column: every row naming the stock line (fromCode, fromPack)
+// names (toCode, toPack) instead, or every row naming the supplier or stock
+// location `from` names `to`, inside the caller's transaction.
 void rekeyCountLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
 void rekeyPriceHistory(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
 void rekeyPromotionPrices(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeyCycleCountLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+// A compound's own product, and an ingredient of a recipe.
+void rekeyCompounds(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeyCompoundIngredients(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+// Manufacturing orders' lines, and what was given out for them.
+void rekeyOrderLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeyOrderIssues(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+// The receiving window's auto-saved lines (TEMPTRANS): their stock line,
+// and their supplier.
+void rekeyAutoSavedLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeyAutoSavedSupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+// The stock location of stock-take lines and of the bins of a stock-take.
+void rekeyCountLinesLocation(DbConnection& db, qint32 fromLocation, qint32 toLocation);
+void rekeyStocktakeBins(DbConnection& db, qint32 fromLocation, qint32 toLocation);
 
 }  // namespace qm::stock

@@ -3,11 +3,14 @@
 #include "catalogue/products.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "ledger/journalstore.h"
 #include "pharmacy/scriptwrites.h"
+#include "quotations/quotationwrites.h"
 #include "sale/priceoverrides.h"
 #include "stock/stocktables.h"
 #include "transactions/documentrows.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -19,8 +22,10 @@ struct Lists {
     QMutex mutex;
     // The tables that name stock lines and suppliers in the folders the
     // suppliers build on, each with its owner's writer: document lines, script
-    // lines, till price overrides, stock-take lines, price history, promotion
-    // prices and the main-product link.
+    // lines, till price overrides, stock-take and cycle-count lines, price
+    // history, promotion prices, the main-product link, compound recipes,
+    // manufacturing orders and what they were given, quotations and the
+    // receiving window's auto-saved lines.
     QList<StockLineColumns> stockLines{
         {QStringLiteral("TRANSACTIONS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::pos::rekeyStockLine},
         {QStringLiteral("SCRIPT"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::pharmacy::rekeyStockLine},
@@ -30,10 +35,30 @@ struct Lists {
         {QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"),
          &qm::stock::rekeyPromotionPrices},
         {QStringLiteral("PRODUCTS"), QStringLiteral("MAINPRODUCTCODE"), QStringLiteral("MAINPRODUCTPACKSIZE"), &Products::rekeyMainProduct},
+        {QStringLiteral("STOCKCYCLECOUNT"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyCycleCountLines},
+        {QStringLiteral("COMPOUNDS"), QStringLiteral("COMPOUNDPRODUCTCODE"), QStringLiteral("COMPOUNDPACKSIZE"), &qm::stock::rekeyCompounds},
+        {QStringLiteral("COMPOUNDS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyCompoundIngredients},
+        {QStringLiteral("MNU_ORDERS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyOrderLines},
+        {QStringLiteral("MNU_ORDERSISSUED"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyOrderIssues},
+        {QStringLiteral("TEMPTRANS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyAutoSavedLines},
+        {QStringLiteral("QUOTATIONS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::pos::rekeyQuotationLines},
     };
-    QList<SupplierColumn> suppliers{
-        {QStringLiteral("PRODUCTS"), QStringLiteral("SUPPLIERCODE"), &Products::rekeySupplier},
-        {QStringLiteral("TRANSACTIONS"), QStringLiteral("SUPPLIERCODE"), &qm::pos::rekeySupplier},
+    QMap<CodeKind, QList<CodeColumn>> codes{
+        {CodeKind::Supplier,
+         {
+             {QStringLiteral("PRODUCTS"), QStringLiteral("SUPPLIERCODE"), &Products::rekeySupplier},
+             {QStringLiteral("TRANSACTIONS"), QStringLiteral("SUPPLIERCODE"), &qm::pos::rekeySupplier},
+             {QStringLiteral("TEMPTRANS"), QStringLiteral("SUPPLIERCODE"), &qm::stock::rekeyAutoSavedSupplier},
+             {QStringLiteral("ACC_JOURNALS"), QStringLiteral("CREDITORID"), &qm::ledger::rekeyJournalCreditor},
+         }},
+        {CodeKind::Department, {{QStringLiteral("PRODUCTS"), QStringLiteral("DEPTID"), &Products::rekeyDepartment}}},
+        {CodeKind::Location,
+         {
+             {QStringLiteral("PRODUCTS"), QStringLiteral("LOCATIONID"), &Products::rekeyLocation},
+             {QStringLiteral("STOCKTAKES"), QStringLiteral("LOCATIONID"), &qm::stock::rekeyCountLinesLocation},
+             {QStringLiteral("STOCKTAKELOGS"), QStringLiteral("LOCATIONID"), &qm::stock::rekeyStocktakeBins},
+         }},
+        {CodeKind::Product, {}},
     };
 };
 
@@ -70,10 +95,16 @@ void CodeReferences::addStockLine(const QString& table, const QString& codeColum
 
 void CodeReferences::addSupplier(const QString& table, const QString& codeColumn, SupplierRekey rekey)
 {
+    addCode(CodeKind::Supplier, table, codeColumn, std::move(rekey));
+}
+
+void CodeReferences::addCode(CodeKind kind, const QString& table, const QString& codeColumn, CodeRekey rekey)
+{
     if (!rekey) throw AppError::invalidArgument();
-    const SupplierColumn c{identifier(table), identifier(codeColumn), std::move(rekey)};
+    const CodeColumn c{identifier(table), identifier(codeColumn), std::move(rekey)};
     QMutexLocker lock(&lists().mutex);
-    if (!lists().suppliers.contains(c)) lists().suppliers.append(c);
+    QList<CodeColumn>& listed = lists().codes[kind];
+    if (!listed.contains(c)) listed.append(c);
 }
 
 QList<StockLineColumns> CodeReferences::stockLines()
@@ -82,10 +113,12 @@ QList<StockLineColumns> CodeReferences::stockLines()
     return lists().stockLines;
 }
 
-QList<SupplierColumn> CodeReferences::suppliers()
+QList<SupplierColumn> CodeReferences::suppliers() { return codes(CodeKind::Supplier); }
+
+QList<CodeColumn> CodeReferences::codes(CodeKind kind)
 {
     QMutexLocker lock(&lists().mutex);
-    return lists().suppliers;
+    return lists().codes.value(kind);
 }
 
 QList<StockLineColumns> CodeReferences::stockLines(DbConnection& db)
@@ -96,10 +129,12 @@ QList<StockLineColumns> CodeReferences::stockLines(DbConnection& db)
     return out;
 }
 
-QList<SupplierColumn> CodeReferences::suppliers(DbConnection& db)
+QList<SupplierColumn> CodeReferences::suppliers(DbConnection& db) { return codes(db, CodeKind::Supplier); }
+
+QList<CodeColumn> CodeReferences::codes(DbConnection& db, CodeKind kind)
 {
-    QList<SupplierColumn> out;
-    for (const auto& c : suppliers())
+    QList<CodeColumn> out;
+    for (const auto& c : codes(kind))
         if (present(db, c.table, {c.codeColumn})) out.append(c);
     return out;
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The tables outside the product and supplier rows whose columns name a
-// stock line (product code and pack size) or a supplier (supplier code),
-// each with its owner's writer that re-keys it. The product merge and the
-// supplier merge call every writer listed here (the rows naming the source
-// then name the destination), and a supplier is not deleted while one of
-// these columns still names it.
+// The tables outside the records' own rows whose columns name a stock line
+// (product code and pack size), a supplier (supplier code), a department, a
+// stock location or a product whatever its pack size, each with its owner's
+// writer that re-keys it. The product merge and the supplier merge call every
+// writer of their kind listed here (the rows naming the source then name the
+// destination), a supplier is not deleted while one of these columns still
+// names it, and a record this branch made that a branch exchange file's
+// record of the same code moves aside takes every row naming it along
+// (suppliers/ownrecords.h).
 //
 // The writers are the owning folders' own functions, each an UPDATE of its
 // own table with bound values inside the merge's transaction; this registry
@@ -38,8 +41,18 @@ namespace qm::catalogue {
 // Every row naming the stock line (fromCode, fromPack) names (toCode, toPack).
 using StockLineRekey = std::function<void(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode,
                                           const Quantity& toPack)>;
-// Every row naming the supplier `from` names `to`.
-using SupplierRekey = std::function<void(DbConnection& db, qint32 from, qint32 to)>;
+// Every row naming the record `from` (a supplier, a department, a stock
+// location, a product) names `to`.
+using CodeRekey = std::function<void(DbConnection& db, qint32 from, qint32 to)>;
+using SupplierRekey = CodeRekey;
+
+// The records other tables name by a code alone.
+enum class CodeKind {
+    Supplier,
+    Department,
+    Location,
+    Product,  // every pack size at once (a column without a pack size)
+};
 
 struct StockLineColumns {
     QString table;
@@ -53,12 +66,13 @@ struct StockLineColumns {
     }
 };
 
-struct SupplierColumn {
+struct CodeColumn {
     QString table;
     QString codeColumn;
-    SupplierRekey rekey;
-    bool operator==(const SupplierColumn& o) const { return table == o.table && codeColumn == o.codeColumn; }
+    CodeRekey rekey;
+    bool operator==(const CodeColumn& o) const { return table == o.table && codeColumn == o.codeColumn; }
 };
+using SupplierColumn = CodeColumn;
 
 class CodeReferences {
 public:
@@ -67,6 +81,7 @@ public:
     // writer, throws AppError.
     static void addStockLine(const QString& table, const QString& codeColumn, const QString& packColumn, StockLineRekey rekey);
     static void addSupplier(const QString& table, const QString& codeColumn, SupplierRekey rekey);
+    static void addCode(CodeKind kind, const QString& table, const QString& codeColumn, CodeRekey rekey);
 
     // Everything listed, in the order added (the known tables first).
     static QList<StockLineColumns> stockLines();
@@ -74,6 +89,8 @@ public:
     // Those whose table and columns exist in this database.
     static QList<StockLineColumns> stockLines(DbConnection& db);
     static QList<SupplierColumn> suppliers(DbConnection& db);
+    static QList<CodeColumn> codes(CodeKind kind);
+    static QList<CodeColumn> codes(DbConnection& db, CodeKind kind);
 };
 
 }  // namespace qm::catalogue

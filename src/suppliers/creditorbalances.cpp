@@ -41,6 +41,11 @@ void addCreditorBalance(DbConnection& db, int supplierCode)
     db.execute(QString::fromLatin1(kNewBalance), {supplierCode, 0, SettingsRow::lastAgeingDay(db)});
 }
 
+void renumberCreditorBalance(DbConnection& db, int from, int to)
+{
+    db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {to, from});
+}
+
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
 {
     return db.execute(addedToBalance(db), {change.toVariant(), supplierCode}) > 0;

@@ -30,6 +30,10 @@ Money owedChange(int category, const Money& lineTotal, const Money& payment);
 // (the day every row's opening balance holds at).
 void addCreditorBalance(DbConnection& db, int supplierCode);
 
+// The balance row of the supplier `from` becomes the row of the code `to`
+// (a supplier moved to a new code), its figures as they were.
+void renumberCreditorBalance(DbConnection& db, int from, int to);
+
 // Adds `change` to the supplier's current balance (an empty balance counts as
 // 0). False, and nothing written, when the supplier has no balance row.
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change);

@@ -41,10 +41,12 @@ int nextCode(DbConnection& db)
     return int(next);
 }
 
+// A supplier made here is marked so: a branch exchange file that brings
+// another supplier under its code moves it to a new code first.
 void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierFields& f, int userId)
 {
     db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
-                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS, MADEHERE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
                {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, userId, Clock::today()});
 }
 
@@ -221,21 +223,40 @@ int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSetting
 void Suppliers::saveExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today)
 {
     Transaction tx(db);
-    insertOrUpdate(db,
-                   QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, "
-                                  "TELEPHONE, USERID, TIMETRANS) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-                   {s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed},
-                   QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
-                                  "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
-                   {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
-    // One balance row, whether the supplier is new or an earlier reading of
-    // the same file stopped after adding it.
-    insertOrUpdate(db,
-                   QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE, FIRST_DAY) "
-                                  "VALUES (?, 0, 0, ?, ?)"),
-                   {s.code, today, today}, QStringLiteral("UPDATE CREDITOR_BALS SET SUPPLIERCODE = SUPPLIERCODE WHERE SUPPLIERCODE = ?"),
-                   {s.code});
+    if (!addExchanged(db, s, userId, today)) overwriteExchanged(db, s, userId);
     tx.commit();
+}
+
+bool Suppliers::addExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today)
+{
+    Transaction tx(db);
+    if (!insertUnlessTaken(db,
+                           QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
+                                          "SUPPLIERTOWN, TELEPHONE, USERID, TIMETRANS) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
+                           {s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed}, QStringLiteral("SUPPLIERCODE"))) {
+        tx.commit();  // nothing was written: the caller's transaction goes on
+        return false;
+    }
+    // One balance row: a deleted supplier's row left behind stays as it is.
+    insertUnlessTaken(db,
+                      QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE, FIRST_DAY) "
+                                     "VALUES (?, 0, 0, ?, ?)"),
+                      {s.code, today, today}, QStringLiteral("SUPPLIERCODE"));
+    tx.commit();
+    return true;
+}
+
+void Suppliers::overwriteExchanged(DbConnection& db, const Exchanged& s, int userId)
+{
+    db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
+                              "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
+               {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
+}
+
+void Suppliers::renumber(DbConnection& db, qint32 from, qint32 to)
+{
+    db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {to, from});
+    renumberCreditorBalance(db, from, to);
 }
 
 }  // namespace qm::catalogue

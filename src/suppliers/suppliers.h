@@ -101,6 +101,17 @@ public:
         QDate changed;
     };
     static void saveExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today);
+    // The two halves: added unless a supplier holds the code (false, nothing
+    // written; a supplier another workstation adds meanwhile is waited for);
+    // the supplier of the code overwritten.
+    static bool addExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today);
+    static void overwriteExchanged(DbConnection& db, const Exchanged& s, int userId);
+
+    // Moves the supplier's row and its balance row to the free code `to`
+    // (its ledger account, link number and balances go with it). The rows of
+    // other tables that name it are re-keyed by the caller. Inside the
+    // caller's transaction.
+    static void renumber(DbConnection& db, qint32 from, qint32 to);
 };
 
 

@@ -24,11 +24,21 @@ void createV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_SUPPLIERS_GLACCOUNT ON SUPPLIERS (GLACCOUNTID)"));
 }
 
+// Which suppliers this branch made itself (the supplier window's new ones):
+// a branch exchange file that brings another supplier under such a code
+// moves this branch's supplier to a new code first. A supplier received or
+// held before this step counts as not made here.
+void suppliersMadeHere(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("SUPPLIERS"), QStringLiteral("MADEHERE")))
+        db.ddl(QStringLiteral("ALTER TABLE SUPPLIERS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}, {2, suppliersMadeHere}}};
 }
 
 }  // namespace qm::catalogue::suppliers

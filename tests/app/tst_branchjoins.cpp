@@ -11,6 +11,7 @@
 #include "core/branchsettings.h"
 #include "core/schema.h"
 #include "core/workstation.h"
+#include "creditors/creditorjournals.h"
 #include "demoseed.h"
 #include "exchange/branchexchange.h"
 #include "exchange/queryconsole.h"
@@ -18,6 +19,7 @@
 #include "pos/productlists.h"
 #include "sale/itementry.h"
 #include "sale/productfinder.h"
+#include "suppliers/suppliers.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -163,7 +165,8 @@ private Q_SLOTS:
         catalogue::Departments::Fields dispensary{
             db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Prescription Meds'")).toString(),
             QStringLiteral("Prescription Meds"), QStringLiteral("1"), QString()};
-        QVERIFY(catalogue::Departments::save(db, dispensary));
+        dispensary.loadedId = dispensary.deptId;  // the window loaded it
+        QCOMPARE(catalogue::Departments::save(db, dispensary), catalogue::Departments::SaveResult::Saved);
 
         const std::map<int, Sold> here = soldProducts(db);
         QList<int> centralCodes, branchCodes;
@@ -195,6 +198,153 @@ private Q_SLOTS:
         // the codes a file brings, Add passes over every code in use.
         db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTPRODUCTNO = 12"));
         QCOMPARE(*catalogue::Products::takeNumber(db), qint64(own.productCode) + 1);
+    }
+
+    // The IT person's branch with its own supplier and department, through
+    // two exchanges. The central branch's next new supplier and department
+    // take the very codes the branch gave its own (each numbers from the
+    // lists they share); its second file brings them, with a product naming
+    // them. The branch's supplier and department move to new codes, whole
+    // (the supplier's address, what it is owed, its ledger account; the
+    // branch's product naming both, itself moved from the code the central
+    // branch gave its own new product), the central branch's come in under
+    // the codes sent, and Process File names each move.
+    void aBranchsOwnSupplierAndDepartmentThroughTwoExchanges()
+    {
+        const QDate today = Clock::today();
+        QByteArray first, second;
+        int centralSupplier = 0, centralDepartment = 0, centralProduct = 0;
+        {
+            test::TestEnv shop({}, test::demoShopSeed());
+            DbConnection& db = shop.db();
+            const QString comms = QDir(shop.folder()).filePath(QStringLiteral("Comms"));
+            QDir().mkpath(comms);
+            db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 0)"), {kNewBranch});
+            exchange::resetUploadDate(db, QDate(2000, 1, 1));
+            const auto written = [&](const exchange::ExportResult& r) {
+                QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('R'), kCentral, kNewBranch, r.fileNo)));
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            first = written(exchange::createExportFile(db, {comms, kCentral, exchange::loadExportFlags(db), today}));
+            QVERIFY(!first.isEmpty());
+            // Later the same day: a new supplier, a new department and a
+            // product of both, as their windows save them.
+            catalogue::SupplierFields harbour{QString(), QStringLiteral("Harbour Paper Mills"), QStringLiteral("2 Mill Lane"),
+                                              QStringLiteral("Riverside"), QStringLiteral("Port Town"), QStringLiteral("555 0007"), QString()};
+            QCOMPARE(catalogue::Suppliers::save(db, harbour, *catalogue::Suppliers::creditorSettings(db)), catalogue::Suppliers::SaveResult::Created);
+            centralSupplier = harbour.code.toInt();
+            centralDepartment = int(*catalogue::Departments::takeNumber(db));
+            catalogue::Departments::Fields vitamins{QString::number(centralDepartment), QStringLiteral("Vitamins"),
+                                                    db.scalar(QStringLiteral("SELECT MAX(SECTIONID) FROM SHOPSECTIONS")).toString(), QString()};
+            QCOMPARE(catalogue::Departments::save(db, vitamins), catalogue::Departments::SaveResult::Saved);
+            catalogue::ProductInput paper = newProduct(db, QStringLiteral("Copy Paper A4"), QStringLiteral("6009990003338"), "40.00", "52.00", "59.80");
+            paper.supplierCode = centralSupplier;
+            paper.departmentId = centralDepartment;
+            QVERIFY(catalogue::Products::write(db, paper, 1));
+            centralProduct = paper.productCode;
+            second = written(exchange::createExportFile(db, {comms, kCentral, exchange::loadExportFlags(db), today}));
+            QVERIFY(second.contains("Harbour Paper Mills"));
+        }
+
+        test::TestEnv branch({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
+                                                SchemaRegistry schema;
+                                                registerSchemas(schema);
+                                                schema.upgrade(db);
+                                            }});
+        DbConnection& db = branch.db();
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
+        exchange::runConsoleStatement(db, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
+        const QString comms = QDir(branch.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(comms);
+        const auto receive = [&](const QByteArray& bytes, int fileNo) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('A'), kCentral, kNewBranch, fileNo)));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            f.close();
+            return exchange::runImport(db, {comms, kNewBranch, 1, today}, {});
+        };
+        const QList<exchange::ImportedFile> one = receive(first, 0);
+        QCOMPARE(one.size(), 1);
+        QVERIFY2(!one[0].error, qPrintable(one[0].error ? one[0].error->text() : QString()));
+        QVERIFY(one[0].moved.isEmpty());
+
+        // The branch's own supplier, owed 120.00 by a credit journal, and
+        // its own department, each under the code its window gives; a
+        // product of both.
+        catalogue::SupplierFields dune{QString(), QStringLiteral("Dune Wholesale"), QStringLiteral("9 Dune Road"), QStringLiteral("Sandy Bay"),
+                                       QStringLiteral("Port Town"), QStringLiteral("555 0700"), QString()};
+        const auto creditors = catalogue::Suppliers::creditorSettings(db).value_or(catalogue::CreditorAccountSettings{});
+        QCOMPARE(catalogue::Suppliers::save(db, dune, creditors), catalogue::Suppliers::SaveResult::Created);
+        const int ownSupplier = dune.code.toInt();
+        QCOMPARE(ownSupplier, centralSupplier);
+        const auto journal = creditors::CreditorJournals::store(db, {Money(120), ownSupplier, QStringLiteral("CREDITOR CREDIT JOURNAL")},
+                                                                {1, 1, QStringLiteral("3")}, QDateTime(today, QTime(11, 0)));
+        QVERIFY(std::holds_alternative<creditors::JournalStored>(journal));
+        const int ownDepartment = int(*catalogue::Departments::takeNumber(db));
+        QCOMPARE(ownDepartment, centralDepartment);
+        // Its section first: sections do not travel.
+        QVERIFY(catalogue::ShopSections::save(db, QString::number(*catalogue::ShopSections::takeNumber(db)), QStringLiteral("Front Shop"), 1));
+        catalogue::Departments::Fields garden{QString::number(ownDepartment), QStringLiteral("Garden"),
+                                              db.scalar(QStringLiteral("SELECT MIN(SECTIONID) FROM SHOPSECTIONS WHERE SECTIONID > 0")).toString(),
+                                              QString()};
+        QCOMPARE(catalogue::Departments::save(db, garden), catalogue::Departments::SaveResult::Saved);
+        catalogue::ProductInput hose = newProduct(db, QStringLiteral("Garden Hose 15m"), QStringLiteral("6009990004441"), "80.00", "104.00", "119.60");
+        hose.supplierCode = ownSupplier;
+        hose.departmentId = ownDepartment;
+        QVERIFY(catalogue::Products::write(db, hose, 1));
+        const QVariant ledgerAccount = db.scalar(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {ownSupplier});
+        QVERIFY(ledgerAccount.toInt() > 0);
+
+        const QList<exchange::ImportedFile> two = receive(second, 1);
+        QCOMPARE(two.size(), 1);
+        QVERIFY2(!two[0].error, qPrintable(two[0].error ? two[0].error->text() : QString()));
+        const int supplierNow = db.scalar(QStringLiteral("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = 'Dune Wholesale'")).toInt();
+        const int departmentNow = db.scalar(QStringLiteral("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = 'Garden'")).toInt();
+        const int hoseNow = db.scalar(QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Garden Hose 15m'")).toInt();
+        // The product the branch added, under the code the central branch
+        // gave its own next product, moves too.
+        QCOMPARE(hose.productCode, centralProduct);
+        QCOMPARE(two[0].moved,
+                 (QStringList{QStringLiteral("Supplier %1 \"Dune Wholesale\", made here, is now supplier %2: %1 is the central branch's "
+                                             "\"Harbour Paper Mills\"")
+                                  .arg(ownSupplier)
+                                  .arg(supplierNow),
+                              QStringLiteral("Department %1 \"Garden\", made here, is now department %2: %1 is the central branch's \"Vitamins\"")
+                                  .arg(ownDepartment)
+                                  .arg(departmentNow),
+                              QStringLiteral("Product %1 \"Garden Hose 15m\", made here, is now product %2: %1 is the central branch's "
+                                             "\"Copy Paper A4\"")
+                                  .arg(centralProduct)
+                                  .arg(hoseNow)}));
+        // The branch's supplier whole under its new code.
+        const auto dunes = db.firstRow(QStringLiteral("SELECT S.SUPPLIERSTREET, S.SUPPLIERAREA, S.TELEPHONE, S.GLACCOUNTID, B.CURRENT_BALANCE "
+                                                      "FROM SUPPLIERS S INNER JOIN CREDITOR_BALS B ON B.SUPPLIERCODE = S.SUPPLIERCODE "
+                                                      "WHERE S.SUPPLIERCODE = ?"),
+                                       {supplierNow});
+        QVERIFY(dunes);
+        QCOMPARE(dunes->value(0).toString(), QStringLiteral("9 Dune Road"));
+        QCOMPARE(dunes->value(1).toString(), QStringLiteral("Sandy Bay"));
+        QCOMPARE(dunes->value(2).toString(), QStringLiteral("555 0700"));
+        QCOMPARE(dunes->value(3).toInt(), ledgerAccount.toInt());
+        QCOMPARE(Money::fromVariant(dunes->value(4)), Money(120));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = ?"), {supplierNow}).toInt(), 1);
+        // The central branch's under the codes sent, owing nothing here.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {centralSupplier}).toString(),
+                 QStringLiteral("Harbour Paper Mills"));
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {centralSupplier})),
+                 Money(0));
+        QVERIFY(db.scalar(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {centralSupplier}).toInt() != ledgerAccount.toInt());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = ?"), {centralDepartment}).toString(),
+                 QStringLiteral("Vitamins"));
+        // Each product names its own branch's records.
+        const auto named = [&db](int product) {
+            const auto r = db.firstRow(QStringLiteral("SELECT SUPPLIERCODE, DEPTID FROM PRODUCTS WHERE PRODUCTCODE = ?"), {product});
+            return r ? QStringLiteral("%1/%2").arg(r->value(0).toInt()).arg(r->value(1).toInt()) : QString();
+        };
+        QCOMPARE(named(hoseNow), QStringLiteral("%1/%2").arg(supplierNow).arg(departmentNow));
+        QCOMPARE(named(centralProduct), QStringLiteral("%1/%2").arg(centralSupplier).arg(centralDepartment));
+        // Add proposes neither department's number.
+        const qint64 next = *catalogue::Departments::takeNumber(db);
+        QVERIFY(next != centralDepartment && next != departmentNow);
     }
 };
 

@@ -1,13 +1,17 @@
-// The tables that name a stock line or a supplier, as the merges find them
-// in a database with every subsystem's tables: the product merge and the
-// supplier merge re-key every registered table through its owner's writer,
-// and the table check sees each of those writes in the table's owner.
+// The tables that name a stock line, a supplier, a department, a stock
+// location or a product, as the merges and the moves of a branch's own
+// records find them in a database with every subsystem's tables: every
+// column that names one is registered; the product merge, the supplier merge
+// and a record made here that a received one moves aside re-key every
+// registered table through its owner's writer, and the table check sees each
+// of those writes in the table's owner.
 #include "app/modules.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "suppliers/codereferences.h"
+#include "suppliers/ownrecords.h"
 #include "suppliers/productmerge.h"
 #include "suppliers/suppliermerge.h"
 #include "testsupport.h"
@@ -16,6 +20,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QtTest>
 #include <memory>
 
@@ -48,6 +55,17 @@ QList<QPair<QString, QVariant>> keysOf(const QString& table, int n)
 {
     if (table == QLatin1String("PRODUCTS")) return {{QStringLiteral("PRODUCTCODE"), 950 + n}};
     if (table == QLatin1String("SCRIPT")) return {{QStringLiteral("SCRIPTNO"), 1}, {QStringLiteral("SCRIPTLINENO"), n}};
+    if (table == QLatin1String("COMPOUNDS")) return {{QStringLiteral("COMPOUNDID"), n}, {QStringLiteral("COMPOUNDLINENO"), 1}};
+    if (table == QLatin1String("MNU_ORDERS")) return {{QStringLiteral("ORDERNO"), n}, {QStringLiteral("ORDERLINENO"), 1}};
+    if (table == QLatin1String("MNU_ORDERSISSUED"))
+        return {{QStringLiteral("ORDERISSUEID"), n}, {QStringLiteral("ORDERNO"), n}, {QStringLiteral("ORDERLINENO"), 1}};
+    if (table == QLatin1String("QUOTATIONS")) return {{QStringLiteral("QUOTATIONID"), n}, {QStringLiteral("QUOTLINENO"), 1}};
+    if (table == QLatin1String("EXPENSEJOURNALS"))
+        return {{QStringLiteral("EXPENSEJOURNALID"), n}, {QStringLiteral("EXPENSEJOURNALLINENO"), 1}};
+    if (table == QLatin1String("ACC_JOURNALS")) return {{QStringLiteral("JOURNALID"), n}, {QStringLiteral("JOURNAL_LINENO"), 1}};
+    if (table == QLatin1String("PRODUCTNMMASCODES")) return {{QStringLiteral("MEDICALAIDCODE"), QString::number(n)}};
+    // One open bin of a warehouse at a time.
+    if (table == QLatin1String("STOCKTAKELOGS")) return {{QStringLiteral("WAREHOUSEID"), n}, {QStringLiteral("CLOSEDBY"), 0}};
     return {};
 }
 
@@ -99,6 +117,50 @@ private Q_SLOTS:
         // by every merge.
         QCOMPARE(CodeReferences::stockLines(e.db()).size(), CodeReferences::stockLines().size());
         QCOMPARE(CodeReferences::suppliers(e.db()).size(), CodeReferences::suppliers().size());
+        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product})
+            QCOMPARE(CodeReferences::codes(e.db(), kind).size(), CodeReferences::codes(kind).size());
+    }
+
+    // Every column of every subsystem's tables that names a product, a
+    // supplier, a department or a stock location by its code is registered
+    // (so a merge or a move leaves no row naming a code that is gone), but
+    // for the records' own rows and the reports' work tables, which each run
+    // fills afresh.
+    void everyColumnNamingACodeIsRegistered()
+    {
+        Env e;
+        QSet<QString> registered;
+        for (const StockLineColumns& c : CodeReferences::stockLines()) registered << c.table + QLatin1Char('.') + c.codeColumn;
+        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product})
+            for (const CodeColumn& c : CodeReferences::codes(kind)) registered << c.table + QLatin1Char('.') + c.codeColumn;
+        const QSet<QString> own{QStringLiteral("PRODUCTS.PRODUCTCODE"), QStringLiteral("STOCKMAST.PRODUCTCODE"),
+                                QStringLiteral("SUPPLIERS.SUPPLIERCODE"), QStringLiteral("CREDITOR_BALS.SUPPLIERCODE"),
+                                QStringLiteral("DEPARTMENTS.DEPTID"), QStringLiteral("STOCKLOCATIONS.LOCATIONID"),
+                                // Every ledger posting writes 0 here; a journal line's supplier is ACC_JOURNALS'.
+                                QStringLiteral("ACC_GLTRANSACTIONS.CREDITORID")};
+        const QSet<QString> workTables{QStringLiteral("TEMP_STOCKMOVEMENTS"), QStringLiteral("TEMP_ACCAGEING")};
+        const QSet<QString> naming{QStringLiteral("PRODUCTCODE"), QStringLiteral("MAINPRODUCTCODE"), QStringLiteral("COMPOUNDPRODUCTCODE"),
+                                   QStringLiteral("DISPPRODCODE"), QStringLiteral("OTCPOSCODE"), QStringLiteral("SUPPLIERCODE"),
+                                   QStringLiteral("CREDITORID"), QStringLiteral("DEPTID"), QStringLiteral("LOCATIONID")};
+        QStringList missing;
+        int seen = 0;
+        const QSqlDatabase database = e.db().database();
+        for (const QString& t : database.tables()) {
+            const QString table = t.toUpper();
+            // The test run's own copies in a schema of their own (on PostgreSQL) are no tables of the program.
+            if (workTables.contains(table) || table.contains(QLatin1Char('.'))) continue;
+            const QSqlRecord columns = database.record(t);
+            for (int i = 0; i < columns.count(); ++i) {
+                const QString column = columns.fieldName(i).toUpper();
+                if (!naming.contains(column)) continue;
+                ++seen;
+                const QString name = table + QLatin1Char('.') + column;
+                if (!own.contains(name) && !registered.contains(name)) missing << name;
+            }
+        }
+        QVERIFY(seen > 20);
+        missing.sort();
+        QCOMPARE(missing.join(QLatin1Char(' ')), QString());
     }
 
     // Two rows of each table name the source line, one another line: after
@@ -156,6 +218,73 @@ private Q_SLOTS:
         }
     }
 
+    // A record this branch made that a received record of the same code
+    // moves aside takes every row that names it along, in every registered
+    // table, whatever its pack size; rows naming another code stay.
+    void aMovedRecordTakesEveryRowNamingItAlong_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("product") << int(OwnRecordKind::Product);
+        QTest::newRow("supplier") << int(OwnRecordKind::Supplier);
+        QTest::newRow("department") << int(OwnRecordKind::Department);
+        QTest::newRow("stock location") << int(OwnRecordKind::Location);
+    }
+    void aMovedRecordTakesEveryRowNamingItAlong()
+    {
+        QFETCH(int, kind);
+        const auto own = OwnRecordKind(kind);
+        Env e;
+        auto& db = e.db();
+        const QVariant one = Quantity::fromWhole(1).toVariant(), six = Quantity::fromWhole(6).toVariant();
+        db.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, MADEHERE) VALUES (901, 'Soap bar', 1), (902, 'Towel', 0)"));
+        db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (31, 'Dune Wholesale', 1), (32, 'Other', 0)"));
+        db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, MADEHERE) VALUES (31, 'Garden', 1), (32, 'Other', 0)"));
+        db.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, MADEHERE) VALUES (31, 'Yard', 1), (32, 'Other', 0)"));
+        const qint32 from = own == OwnRecordKind::Product ? 901 : 31, other = own == OwnRecordKind::Product ? 902 : 32;
+        int n = 0;
+        if (own == OwnRecordKind::Product) {
+            for (const StockLineColumns& c : CodeReferences::stockLines(db)) {
+                addRow(db, c.table, {{c.codeColumn, from}, {c.packColumn, one}}, ++n);
+                addRow(db, c.table, {{c.codeColumn, from}, {c.packColumn, six}}, ++n);
+                addRow(db, c.table, {{c.codeColumn, other}, {c.packColumn, six}}, ++n);
+            }
+        }
+        const CodeKind codeKind = own == OwnRecordKind::Product      ? CodeKind::Product
+                                  : own == OwnRecordKind::Supplier   ? CodeKind::Supplier
+                                  : own == OwnRecordKind::Department ? CodeKind::Department
+                                                                     : CodeKind::Location;
+        const QList<CodeColumn> columns = CodeReferences::codes(db, codeKind);
+        QVERIFY(own == OwnRecordKind::Product || !columns.isEmpty());
+        for (const CodeColumn& c : columns) {
+            addRow(db, c.table, {{c.codeColumn, from}}, ++n);
+            addRow(db, c.table, {{c.codeColumn, from}}, ++n);
+            addRow(db, c.table, {{c.codeColumn, other}}, ++n);
+        }
+
+        const auto moved = OwnRecords::moveAside(db, own, from, from + 20);
+        QVERIFY(moved);
+        const qint32 to = moved->newCode;
+        QVERIFY(to > from + 20);
+        // A received record's code is not moved.
+        QVERIFY(!OwnRecords::moveAside(db, own, other, other));
+
+        if (own == OwnRecordKind::Product) {
+            for (const StockLineColumns& c : CodeReferences::stockLines(db)) {
+                const QString where = QStringLiteral("%1 = ? AND %2 = ?").arg(c.codeColumn, c.packColumn);
+                QVERIFY2(rowsNaming(db, c.table, c.codeColumn + QStringLiteral(" = ?"), {from}) == 0, qPrintable(c.table));
+                QVERIFY2(rowsNaming(db, c.table, where, {to, one}) == 1, qPrintable(c.table));
+                QVERIFY2(rowsNaming(db, c.table, where, {to, six}) == 1, qPrintable(c.table));
+                QVERIFY2(rowsNaming(db, c.table, where, {other, six}) == 1, qPrintable(c.table));
+            }
+        }
+        for (const CodeColumn& c : columns) {
+            const QString where = c.codeColumn + QStringLiteral(" = ?");
+            QVERIFY2(rowsNaming(db, c.table, where, {from}) == 0, qPrintable(c.table + QLatin1Char('.') + c.codeColumn));
+            QVERIFY2(rowsNaming(db, c.table, where, {to}) == 2, qPrintable(c.table + QLatin1Char('.') + c.codeColumn));
+            QVERIFY2(rowsNaming(db, c.table, where, {other}) == 1, qPrintable(c.table + QLatin1Char('.') + c.codeColumn));
+        }
+    }
+
     // Each registered table's re-key is an UPDATE of that table setting its
     // code column, in SQL text the table check reads and finds in the
     // table's owner (the check passes, so no write is outside its owner).
@@ -186,7 +315,8 @@ private Q_SLOTS:
 
         QStringList registered;
         for (const StockLineColumns& c : CodeReferences::stockLines()) registered << c.table + QLatin1Char(' ') + c.codeColumn;
-        for (const SupplierColumn& c : CodeReferences::suppliers()) registered << c.table + QLatin1Char(' ') + c.codeColumn;
+        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product})
+            for (const CodeColumn& c : CodeReferences::codes(kind)) registered << c.table + QLatin1Char(' ') + c.codeColumn;
         for (const QString& r : registered) {
             const QString table = r.section(QLatin1Char(' '), 0, 0), column = r.section(QLatin1Char(' '), 1, 1);
             const QRegularExpression rekey(QStringLiteral("\\bUPDATE\\s+%1\\s+SET\\s+%2\\s*=").arg(table, column));

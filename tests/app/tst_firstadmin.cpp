@@ -474,7 +474,7 @@ private Q_SLOTS:
         const auto dept = catalogue::Departments::takeNumber(db);
         QVERIFY(dept);
         catalogue::Departments::Fields department{QString::number(*dept), "Soaps", section->value("SECTIONID").toString(), "25"};
-        QVERIFY(catalogue::Departments::save(db, department));
+        QCOMPARE(catalogue::Departments::save(db, department), catalogue::Departments::SaveResult::Saved);
         catalogue::SupplierFields supplier{QString(), "Wholesale Ltd", "2 Depot Road", "Industrial", "Harare", "0242 111", QString()};
         QVERIFY(catalogue::Suppliers::save(db, supplier, catalogue::Suppliers::creditorSettings(db).value_or(catalogue::CreditorAccountSettings{}))
                 != catalogue::Suppliers::SaveResult::Refused);

@@ -515,31 +515,31 @@ private Q_SLOTS:
         fixture::product(db, 302, "C", 7);
         db.execute("UPDATE PRODUCTS SET DISCONTINUEDON = ? WHERE PRODUCTCODE = 301", {QDateTime::currentDateTime()});
 
-        Departments::Fields f{"5", "Toiletries", "", "12", true};
-        QVERIFY(!Departments::save(db, f));
+        Departments::Fields f{"5", "Toiletries", "", "12", true, "5"};
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Refused);
         QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
         env.messages().clear();
         f.sectionId = "0";
-        QVERIFY(!Departments::save(db, f));
-        f = {"5", "", "1", "abc", true};
-        QVERIFY(!Departments::save(db, f));
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Refused);
+        f = {"5", "", "1", "abc", true, "5"};
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Refused);
         f.name = "Toiletries";
-        QVERIFY(!Departments::save(db, f));
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Refused);
         QCOMPARE(env.messages().texts(), (QStringList{"Select the section", "Enter Department Name", "Invalid Markup"}));
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Departments Error"));
         env.messages().clear();
-        f = {"5", QString("Toilet") + QChar(0) + "ries", "1", "", false};
-        QVERIFY(!Departments::save(db, f));
+        f = {"5", QString("Toilet") + QChar(0) + "ries", "1", "", false, "5"};
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Refused);
         QCOMPARE(env.messages().texts(), QStringList{"Department Name holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it"});
 
-        f = {"5", "Toiletries and Cosmetics", "1", "12.5", true};
-        QVERIFY(Departments::save(db, f));
+        f = {"5", "Toiletries and Cosmetics", "1", "12.5", true, "5"};
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Saved);
         QCOMPARE(db.scalar("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = 5").toString(), QStringLiteral("Toiletries and Cosme"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE MARKUP = 12.5").toInt(), 2);  // discontinued too
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUP FROM PRODUCTS WHERE PRODUCTCODE = 302")), Money(25));
 
-        f = {"5", "Toiletries", "1", "-5", true};
-        QVERIFY(Departments::save(db, f));
+        f = {"5", "Toiletries", "1", "-5", true, "5"};
+        QCOMPARE(Departments::save(db, f), Departments::SaveResult::Saved);
         QCOMPARE(f.markup, QString());
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = 5")), *Money::parse("12.5"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE MARKUP = 12.5").toInt(), 2);

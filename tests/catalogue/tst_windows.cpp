@@ -419,6 +419,87 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
     }
 
+    // A branch that took in the central branch's departments 1 to 10 while
+    // its counter stayed at 1: Add proposes 11, the first number no
+    // department holds. A file brings the central branch's department 11
+    // before the save: Save is refused naming it and writes nothing (the
+    // central branch's "Prescription Meds" and "Vitamins" and their products
+    // stay as they were), the name typed stays, and Add (on again) takes 12,
+    // which Save adds as a department made here.
+    void departmentsAtABranchThatTookTheCentralBranchsIn()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        {
+            Transaction tx(db);
+            Departments::saveExchanged(db, 1, "Prescription Meds", QDate(2026, 12, 1), 1);
+            for (int id = 2; id <= 4; ++id) Departments::saveExchanged(db, id, QStringLiteral("Department %1").arg(id), QDate(2026, 12, 1), 1);
+            for (int id = 8; id <= 10; ++id) Departments::saveExchanged(db, id, QStringLiteral("Department %1").arg(id), QDate(2026, 12, 1), 1);
+            tx.commit();
+        }
+        for (int code = 100; code < 124; ++code) fixture::product(db, code, QStringLiteral("Medicine %1").arg(code), 1);
+        db.execute("UPDATE CONTROLS SET NEXTDEPTNO = 1");
+        const auto departments = [&db] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT D.DEPTID, D.DEPTNAME, D.SECTIONID, D.MADEHERE, (SELECT COUNT(*) FROM PRODUCTS P WHERE P.DEPTID = D.DEPTID) "
+                                  "FROM DEPARTMENTS D ORDER BY 1");
+            while (q.next())
+                out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).isNull() ? "-" : q.value(2).toString(),
+                                   q.value(3).toString(), q.value(4).toString()}
+                           .join('|');
+            return out;
+        };
+
+        frmDepartments w;
+        activate(w);
+        auto* number = child(w, "txtDeptID");
+        auto* add = child<QPushButton>(w, "cmdAdd");
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(number->text(), QStringLiteral("11"));
+        QVERIFY(number->isReadOnly());
+        QVERIFY(!add->isEnabled());
+        typeInto(child<QComboBox>(w, "cboDeptName"), "Garden");
+        typeInto(child<QComboBox>(w, "cboSectName"), "Front Shop");
+        QTest::keyClick(child<QComboBox>(w, "cboSectName"), Qt::Key_Tab);
+        {
+            Transaction tx(db);
+            Departments::saveExchanged(db, 11, "Vitamins", QDate(2026, 12, 5), 1);
+            tx.commit();
+        }
+        const QStringList before = departments();
+        QVERIFY2(before.contains("1|Prescription Meds|-|0|24"), qPrintable(before.join(' ')));
+
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(),
+                 QStringList{"Department 11 is already used by \"Vitamins\": nothing was saved. Press Add for a new number"});
+        QCOMPARE(env.messages().titles(), QStringList{"Departments Error"});
+        QCOMPARE(departments(), before);
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Garden"));
+        QVERIFY(add->isEnabled());
+        QVERIFY(!number->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), add);
+        env.messages().clear();
+
+        QTest::keyClick(add, Qt::Key_Space);
+        QCOMPARE(number->text(), QStringLiteral("12"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(departments(), before + QStringList{"12|Garden|1|1|0"});
+        QCOMPARE(number->text(), QString());
+        QCOMPARE(db.scalar("SELECT NEXTDEPTNO FROM CONTROLS").toInt(), 13);
+
+        // A department loaded by its number is changed as before.
+        typeInto(number, "1");
+        QTest::keyClick(number, Qt::Key_Tab);
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Prescription Meds"));
+        typeInto(child<QComboBox>(w, "cboSectName"), "Dispensary");
+        QTest::keyClick(child<QComboBox>(w, "cboSectName"), Qt::Key_Tab);
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(departments().value(0), QStringLiteral("1|Prescription Meds|2|0|24"));
+    }
+
     // A department the central branch's exchange brought has no section: it
     // loads by number like any other and shows an empty section, whatever
     // the box showed before (the first section's name when the window

@@ -19,6 +19,7 @@
 #include "stock/stockschema.h"
 #include "transactions/transactionsschema.h"
 #include "suppliers/suppliersschema.h"
+#include "branchfixture.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -34,94 +35,10 @@ namespace tst_exchangerecords {
 using namespace qm;
 using namespace qm::exchange;
 
-const QDate kToday(2026, 12, 14);
-const int kOperator = 9;
-
-// One value of a row as the tests compare it, whichever engine gave it:
-// t text, i whole number, n amount (as "0.5"), d day, h time of day; Null "-".
-QString cell(const QVariant& v, char kind)
-{
-    if (v.isNull()) return QStringLiteral("-");
-    switch (kind) {
-    case 'i': return QString::number(v.toLongLong());
-    case 'n': return regionalNumber(Money::fromVariant(v).toString());
-    case 'd': {
-        const QDateTime dt = v.toDateTime();
-        return (dt.isValid() ? dt.date() : v.toDate()).toString(Qt::ISODate);
-    }
-    case 'h': return regionalTime(v);
-    default: return v.toString();
-    }
-}
-
-struct Branch {
-    std::unique_ptr<test::TestEnv> env;
-    std::shared_ptr<DbConnection> connection;  // this branch's own, beside the other branch's
-    int number = 0;
-    QString comms;
-    Branch(int no, int central, const QList<int>& others) : number(no)
-    {
-        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), catalogue::schemaModule(),
-                                                                  catalogue::suppliers::schemaModule(), ledger::schemaModule(),
-                                                                  debtors::schemaModule(), stock::schemaModule(),
-                                                                  pos::transactionsSchemaModule(), exchange::schemaModule()});
-        connection = env->openSecond();
-        DbConnection& d = db();
-        d.execute(QStringLiteral("DELETE FROM BRANCHES"));
-        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 1)"), {no, QStringLiteral("Branch %1").arg(no)});
-        for (const int other : others)
-            d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 0)"),
-                      {other, QStringLiteral("Branch %1").arg(other)});
-        d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
-        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 4, LASTTRANSNOSENT = 0, INFOSUPPLIER = 0, INFODEPT = 0, "
-                                 "INFOPRODUCT = 1, INFOSTOCKS = 0, INFODEBTORS = 1, INFOSALES = 0, FIRSTDAY = ?, LASTDAY = ?"),
-                  {QDate(2026, 12, 1), QDate(2026, 11, 1), QDate(2026, 11, 30)});
-        // The system account, changed long ago: it does not travel here.
-        d.execute(QStringLiteral("UPDATE DEBTORS SET TIMETRANS = ?"), {QDate(2000, 1, 1)});
-        comms = QDir(env->folder()).filePath(QStringLiteral("Comms"));
-        QDir().mkpath(comms);
-    }
-    DbConnection& db() const { return *connection; }
-    QStringList rows(const QString& sql, const char* kinds, const QVariantList& binds = {}) const
-    {
-        QStringList out;
-        QSqlQuery q = db().exec(sql, binds);
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; kinds[c]; ++c) cells << cell(q.value(c), kinds[c]);
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    QByteArray exportRun() const
-    {
-        const ExportResult r = createExportFile(db(), {comms, number, loadExportFlags(db()), kToday});
-        if (r.files.size() != 1) return QByteArrayLiteral("files: ") + QByteArray::number(r.files.size());
-        QFile f(r.files.first());
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        const QByteArray bytes = f.readAll();
-        f.remove();
-        return bytes;
-    }
-    // A received file, as the carrying step names it (file number 7).
-    void put(int source, const QByteArray& bytes) const
-    {
-        QFile f(QDir(comms).filePath(exchangeFileName(QLatin1Char('A'), source, number, 7)));
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-    }
-    // A received file applied as the import run reads it.
-    ImportedFile receive(int source, const QByteArray& bytes) const
-    {
-        put(source, bytes);
-        return importBranchFile(db(), {comms, number, kOperator, kToday}, source, 7);
-    }
-    QStringList files() const { return QDir(comms).entryList(QDir::Files | QDir::Hidden); }
-    QStringList quantities() const
-    {
-        return rows(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY FROM STOCKMAST ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID"),
-                    "inin");
-    }
-};
+using branchfixture::Branch;
+using branchfixture::cell;
+using branchfixture::kOperator;
+using branchfixture::kToday;
 
 // The lines of the given types, in file order.
 QByteArray linesOf(const QByteArray& file, const QList<QByteArray>& heads)
@@ -303,11 +220,13 @@ private slots:
 
     // A product the branch made itself, under the code its Add gave, and
     // then a file from the central branch bringing another product under
-    // that code: the file replaces it and the run names it in a warning; a
-    // product received before and changed at the central branch is named by
-    // no file, nor the replaced one when it comes again. The counter moves
-    // past every code a file brings, and never back, so Add proposes none.
-    void aFileNamesTheBranchsOwnProductsItReplaces()
+    // that code: the branch's product moves to a code above every code the
+    // file brings, and the run names it in a warning; a product received
+    // before and changed at the central branch is named by no file, nor the
+    // moved one's code when it comes again. The counter moves past every
+    // code a file brings and every new code, and never back, so Add proposes
+    // none of them.
+    void aFileMovesTheBranchsOwnProductsAside()
     {
         Branch branch(2, 1, {1});
         DbConnection& b = branch.db();
@@ -334,28 +253,34 @@ private slots:
         const QList<ImportedFile> done = runImport(b, {branch.comms, 2, kOperator, kToday}, {});
         QCOMPARE(done.size(), 1);
         QVERIFY2(!done[0].error, qPrintable(done[0].error ? done[0].error->text() : QString()));
-        QCOMPARE(done[0].replacedProducts, QStringList{QStringLiteral("Product 12 \"Seaview Test Soap\" is now \"Vitamin C 500mg\"")});
+        const QString moved = QStringLiteral("Product 12 \"Seaview Test Soap\", made here, is now product 41: 12 is the central branch's \"Vitamin C 500mg\"");
+        QCOMPARE(done[0].moved, QStringList{moved});
         QCOMPARE(branch.env->messages().texts(),
-                 QStringList{QStringLiteral("A001002.007 replaced products this branch had made: the central branch uses their codes for "
-                                            "other products, which take over their stock lines.\n"
-                                            "Product 12 \"Seaview Test Soap\" is now \"Vitamin C 500mg\"")});
+                 QStringList{QStringLiteral("A001002.007 brought records under codes this branch had given its own records: each of these keeps "
+                                            "its name, balance, ledger account, stock and history under a new code.\n") + moved});
         QCOMPARE(branch.env->messages().boxes[0].title, QStringLiteral("File Processing"));
         QCOMPARE(branch.env->messages().boxes[0].icon, MsgIcon::Warning);
-        QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, MADEHERE FROM PRODUCTS WHERE PRODUCTCODE > 10 ORDER BY 1"), "iti"),
-                 (QStringList{QStringLiteral("11|Aspirin 300mg Tablets|0"), QStringLiteral("12|Vitamin C 500mg|0"),
-                              QStringLiteral("40|Zinc 10mg|0")}));
-        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 41);
+        QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, BARCODE, MADEHERE FROM PRODUCTS WHERE PRODUCTCODE > 10 ORDER BY 1"), "itti"),
+                 (QStringList{QStringLiteral("11|Aspirin 300mg Tablets|6001|0"), QStringLiteral("12|Vitamin C 500mg|6009|0"),
+                              QStringLiteral("40|Zinc 10mg|6040|0"), QStringLiteral("41|Seaview Test Soap|6009990001112|1")}));
+        // Its stock line went with it.
+        QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, SELLINGPRICE FROM STOCKMAST WHERE PRODUCTCODE > 10"), "in"),
+                 QStringList{QStringLiteral("41|3.45")});
+        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 42);
 
         // The same products again, and a file of lower codes alone: nothing
         // named, the counter where it was.
-        QVERIFY(branch.receive(1, file).replacedProducts.isEmpty());
-        QVERIFY(branch.receive(1, file.left(file.indexOf('\n') + 1)).replacedProducts.isEmpty());
-        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 41);
-        QCOMPARE(*catalogue::Products::takeNumber(b), 41);
-        // A file that fails moves nothing: neither the counter nor a name.
-        const ImportedFile failed = branch.receive(1, "6: 90,6090,Iron,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\nno colon\r\n");
-        QVERIFY(failed.error);
+        QVERIFY(branch.receive(1, file).moved.isEmpty());
+        QVERIFY(branch.receive(1, file.left(file.indexOf('\n') + 1)).moved.isEmpty());
         QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 42);
+        QCOMPARE(*catalogue::Products::takeNumber(b), 42);
+        // A file that fails moves nothing: neither the counter nor a record.
+        const ImportedFile failed = branch.receive(1, "6: 41,6090,Iron,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\n"
+                                                      "6: 90,6090,Iron,,,,,7,3,4,5,,,,1,25,,,,,05-Dec-2026\r\nno colon\r\n");
+        QVERIFY(failed.error);
+        QVERIFY(failed.moved.isEmpty());
+        QCOMPARE(Counters::peek(b, QStringLiteral("NEXTPRODUCTNO")), 43);
+        QCOMPARE(b.scalar(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = 41")).toString(), QStringLiteral("Seaview Test Soap"));
     }
 
     void aStockLineIsApplied_data()

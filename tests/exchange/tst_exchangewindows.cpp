@@ -170,6 +170,55 @@ private slots:
         QCOMPARE(list->count(), 0);
     }
 
+    // A file that brings the central branch's supplier under the code of a
+    // supplier this branch made: the run's warning names the move, and once
+    // it is closed (OK) the window lists it below the buttons, where it stays
+    // until the next run, which lists what that run did.
+    void fileProcessingListsTheRecordsItMovedAfterItsWarning()
+    {
+        Env f(5, 1);
+        DbConnection& db = f.env.db();
+        db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID, MADEHERE) VALUES (7, 'Dune Wholesale', 31, 1)"));
+        db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (7, 0, 120)"));
+        QFile file(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 0)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1: 7,Harbour Paper Mills,2 Mill Lane,Riverside,Port Town,555 0007,05-Dec-2026\r\n");
+        file.close();
+        test::WorkArea area;
+        QVERIFY(area.active);
+        QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
+        QVERIFY(w);
+        auto* list = test::control<QListWidget>(*w, "lstMoved");
+        auto* label = test::control<QLabel>(*w, "lblMoved");
+        QVERIFY(list->isHidden());
+        // The list is still hidden while the warning is up.
+        bool hiddenDuringTheWarning = false;
+        f.env.messages().onShow = [&](const Message&) { hiddenDuringTheWarning = list->isHidden(); };
+        click(*w, "cmdProcess");
+        const QString moved = QStringLiteral("Supplier 7 \"Dune Wholesale\", made here, is now supplier 8: 7 is the central branch's "
+                                             "\"Harbour Paper Mills\"");
+        QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("File Processing")});
+        QVERIFY(f.env.messages().texts().first().endsWith(moved));
+        QVERIFY(hiddenDuringTheWarning);
+        QApplication::processEvents();
+        QVERIFY(list->isVisible() && label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Records of this branch moved to new codes:"));
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("A001005.000: ") + moved);
+        QVERIFY(test::control<QListWidget>(*w, "lstNotImported")->isHidden());
+        // Read whole, inside the window.
+        const QRect r = list->visualItemRect(list->item(0));
+        QVERIFY(r.left() >= 0 && r.right() <= list->viewport()->width());
+        QVERIFY(w->rect().contains(QRect(list->mapTo(w, QPoint()), list->size())));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = 8")).toString(), QStringLiteral("Dune Wholesale"));
+
+        // The next run finds nothing to do: nothing more to list.
+        f.env.messages().clear();
+        click(*w, "cmdProcess");
+        QVERIFY(f.env.messages().boxes.isEmpty());
+        QVERIFY(list->isHidden() && label->isHidden());
+    }
+
     // The import holds the window's thread while it runs: the counter is
     // drawn as it goes, the caption "Rec No:" beside the count, the two side
     // by side in the middle of the window, on the first run (the counter

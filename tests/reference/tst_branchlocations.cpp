@@ -245,38 +245,73 @@ private Q_SLOTS:
         auto* no = w.findChild<QLineEdit*>("txtLocationNo");
         auto* add = w.findChild<QPushButton*>("cmdAdd");
         auto* name = w.findChild<QComboBox*>("cboLocationName");
-        // Add hands out a number that already has a location: the name is not
-        // filled, and Save renames that location.
+        // Add passes over the numbers locations hold (1, which the counter
+        // still names): 2, and Save adds the location under it, made here;
+        // location 1 stays as it was.
         QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(no->text(), QStringLiteral("1"));
+        QCOMPARE(no->text(), QStringLiteral("2"));
         QVERIFY(no->isReadOnly());
         QVERIFY(!add->isEnabled());
         QVERIFY(name->currentText().isEmpty());
         name->setEditText("Counter");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 1").toString(), QStringLiteral("Counter"));
+        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 1").toString(), QStringLiteral("Front"));
+        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 2").toString(), QStringLiteral("Counter"));
+        QCOMPARE(db.scalar("SELECT MADEHERE FROM STOCKLOCATIONS WHERE LOCATIONID = 2").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT NEXTLOCATIONNO FROM CONTROLS").toInt(), 3);
         QVERIFY(no->text().isEmpty());
         QVERIFY(!no->isReadOnly());
         QVERIFY(add->isEnabled());
         QVERIFY(env.messages().boxes.isEmpty());
 
-        // Typing a name brings up its number, fixed.
+        // A number typed that loads nothing stands for a new location; one
+        // another workstation adds under it meanwhile is not changed: Save
+        // is refused naming it, the name typed stays, and Add (on again)
+        // takes a free number for it.
+        no->setFocus();
+        QTest::keyClicks(no, "7");
+        name->setFocus();
+        name->setEditText("Yard");
+        db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (7, 'Back Store')");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(),
+                 QStringList{"Location 7 is already used by \"Back Store\": nothing was saved. Press Add for a new number"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Location Error"));
+        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 7").toString(), QStringLiteral("Back Store"));
+        QCOMPARE(name->currentText(), QStringLiteral("Yard"));
+        QVERIFY(add->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), add);
+        env.messages().clear();
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(no->text(), QStringLiteral("3"));
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 3").toString(), QStringLiteral("Yard"));
+
+        // Typing a name brings up its number, fixed; Save then renames it.
         name->setFocus();
         name->setEditText("counter");
         QTest::keyClick(name, Qt::Key_Return);
-        QCOMPARE(no->text(), QStringLiteral("1"));
+        QCOMPARE(no->text(), QStringLiteral("2"));
         QVERIFY(no->isReadOnly());
+        name->setEditText("Till Counter");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 2").toString(), QStringLiteral("Till Counter"));
+        name->setFocus();
+        name->setEditText("till counter");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(no->text(), QStringLiteral("2"));
         // Opening the list reads the names again.
-        db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (2, 'Aisle')");
+        db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (9, 'Aisle')");
         name->showPopup();
-        QCOMPARE(name->count(), 2);
+        QCOMPARE(name->count(), 5);
         QCOMPARE(name->itemText(0), QStringLiteral("Aisle"));
         name->hidePopup();
 
         env.messages().answer(MsgAnswer::Yes);
         QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Are you sure you want to delete this Location"});
-        QVERIFY(!db.exists("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = 1"));
+        QVERIFY(!db.exists("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = 2"));
         QVERIFY(no->text().isEmpty());
         QCOMPARE(name->count(), 0);
 

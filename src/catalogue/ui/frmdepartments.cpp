@@ -107,6 +107,7 @@ void frmDepartments::lookupByNumber()
     } else {
         txtMarkup->clear();
     }
+    m_loaded = txtDeptID->text();
     txtDeptID->setReadOnly(true);
     cmdAdd->setEnabled(false);
 }
@@ -121,6 +122,7 @@ void frmDepartments::lookupByName()
     const Money markup = Money::fromVariant(row->value(3));
     if (!markup.isZero()) txtMarkup->setText(fmt::plain(markup));
     else txtMarkup->clear();
+    m_loaded = txtDeptID->text();
     txtDeptID->setReadOnly(true);
     cmdAdd->setEnabled(false);
 }
@@ -137,6 +139,7 @@ void frmDepartments::add()
     const auto n = Departments::takeNumber(db());
     if (!n) return;
     txtDeptID->setText(QString::number(*n));
+    m_loaded.clear();
     txtDeptID->setReadOnly(true);
     cmdAdd->setEnabled(false);
 }
@@ -144,10 +147,18 @@ void frmDepartments::add()
 void frmDepartments::save()
 {
     Departments::Fields f{txtDeptID->text(), cboDeptName->currentText(), txtSectionID->text(), txtMarkup->text(),
-                          chkAppyMarkup->isChecked()};
-    const bool saved = Departments::save(db(), f);
+                          chkAppyMarkup->isChecked(), m_loaded};
+    const Departments::SaveResult saved = Departments::save(db(), f);
     txtMarkup->setText(f.markup);
-    if (saved) cancel();
+    if (saved == Departments::SaveResult::Saved) {
+        cancel();
+    } else if (saved == Departments::SaveResult::NumberInUse) {
+        // Nothing was written: what was typed stays, and Add takes a free
+        // number for it.
+        txtDeptID->setReadOnly(false);
+        cmdAdd->setEnabled(true);
+        cmdAdd->setFocus();
+    }
 }
 
 void frmDepartments::remove()
@@ -163,6 +174,7 @@ void frmDepartments::remove()
 
 void frmDepartments::cancel()
 {
+    m_loaded.clear();
     cmdAdd->setEnabled(true);
     txtDeptID->setReadOnly(false);
     txtDeptID->clear();

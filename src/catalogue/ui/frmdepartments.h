@@ -34,6 +34,9 @@ private:
     QPushButton* cmdAdd;
     std::unique_ptr<ui::CommandRow> m_add;
     std::unique_ptr<ui::CommandRow> m_commands;
+    // The number of the department loaded (by number or by name); empty
+    // while the window holds a new one.
+    QString m_loaded;
 };
 
 // "Section": find, add and save shop sections.

@@ -3,7 +3,9 @@
 #include "core/ui/windowregistry.h"
 #include "core/schema.h"
 #include "creditors/demodata.h"
+#include "creditors/expensejournal.h"
 #include "creditors/expensesschema.h"
+#include "suppliers/codereferences.h"
 #include "creditors/ui/frmcreditormanagement.h"
 #include "creditors/ui/frmcreditorpay.h"
 #include "creditors/ui/frmexpenses.h"
@@ -14,7 +16,10 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("creditors");
-    m.schema = [](SchemaRegistry& s) { s.add(expensesSchemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(expensesSchemaModule());
+        catalogue::CodeReferences::addSupplier(QStringLiteral("EXPENSEJOURNALS"), QStringLiteral("SUPPLIERCODE"), &rekeyExpenseSupplier);
+    };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmCreditorPay"), [] { return new frmCreditorPay; });

@@ -148,14 +148,20 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     m_notImportedLabel = ui::namedLabel(this, QStringLiteral("Files not imported:"), QStringLiteral("lblNotImported"), false);
     m_notImported = new QListWidget(this);
     m_notImported->setObjectName(QStringLiteral("lstNotImported"));
-    // A reason longer than the list is wide goes on to the next line: read
-    // whole, never cut at the list's edge.
-    m_notImported->setWordWrap(true);
-    m_notImported->setTextElideMode(Qt::ElideNone);
-    m_notImported->setResizeMode(QListView::Adjust);
-    m_notImported->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_movedLabel = ui::namedLabel(this, QStringLiteral("Records of this branch moved to new codes:"), QStringLiteral("lblMoved"), false);
+    m_moved = new QListWidget(this);
+    m_moved->setObjectName(QStringLiteral("lstMoved"));
+    for (QListWidget* list : {m_notImported, m_moved}) {
+        // A line longer than the list is wide goes on to the next line: read
+        // whole, never cut at the list's edge.
+        list->setWordWrap(true);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setResizeMode(QListView::Adjust);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->hide();
+    }
     m_notImportedLabel->hide();
-    m_notImported->hide();
+    m_movedLabel->hide();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 12);
@@ -166,6 +172,8 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     column->addLayout(keys);
     column->addWidget(m_notImportedLabel);
     column->addWidget(m_notImported, 1);
+    column->addWidget(m_movedLabel);
+    column->addWidget(m_moved, 1);
     column->addStretch(0);
     resize(kProcessingSize);
     setMinimumSize(kProcessingSize);
@@ -173,18 +181,24 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
 
 QSize frmFileDownLoad::sizeForList() const
 {
-    // Each reason on one line where the work area lets the window be that
-    // wide, a few lines of them high.
-    const QFontMetrics metrics(m_notImported->font());
-    int widest = 0;
-    for (int i = 0; i < m_notImported->count(); ++i) widest = qMax(widest, metrics.horizontalAdvance(m_notImported->item(i)->text()));
-    const int chrome = 2 * m_notImported->frameWidth() + m_notImported->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    // Each line on one line where the work area lets the window be that
+    // wide, a few lines of each list high.
     const QMargins margins = layout()->contentsMargins();
-    const int rows = qBound(4, m_notImported->count() * 2, 10);
-    const int listHeight = rows * metrics.lineSpacing() + 2 * m_notImported->frameWidth() + 8;
-    const int above = m_counter->height() + m_commands->button(QStringLiteral("cmdProcess"))->minimumHeight() + m_notImportedLabel->sizeHint().height()
-                      + 3 * layout()->spacing();
-    return QSize(qMax(500, widest + chrome + margins.left() + margins.right()), above + listHeight + margins.top() + margins.bottom());
+    int width = 500;
+    int height = m_counter->height() + m_commands->button(QStringLiteral("cmdProcess"))->minimumHeight() + layout()->spacing()
+                 + margins.top() + margins.bottom();
+    const QList<QPair<QLabel*, QListWidget*>> lists{{m_notImportedLabel, m_notImported}, {m_movedLabel, m_moved}};
+    for (const auto& [label, list] : lists) {
+        if (list->count() == 0) continue;
+        const QFontMetrics metrics(list->font());
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) widest = qMax(widest, metrics.horizontalAdvance(list->item(i)->text()));
+        const int chrome = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+        width = qMax(width, widest + chrome + margins.left() + margins.right());
+        const int rows = qBound(4, list->count() * 2, 10);
+        height += label->sizeHint().height() + rows * metrics.lineSpacing() + 2 * list->frameWidth() + 8 + 2 * layout()->spacing();
+    }
+    return QSize(width, height);
 }
 
 void frmFileDownLoad::process()
@@ -192,14 +206,14 @@ void frmFileDownLoad::process()
     QPushButton* button = m_commands->button(QStringLiteral("cmdProcess"));
     button->setEnabled(false);
     m_recNoLabel->show();
-    QStringList failed;
+    QList<ImportedFile> files;
     {
         ui::BusyPointer busy;
         // The run holds the window's thread: the counter, its caption beside
         // the count, is laid out and drawn as the first record is counted,
         // and the count again with each record, not once the run is over.
         bool drawn = false;
-        failed = notImported(runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this, &drawn](int records) {
+        files = runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this, &drawn](int records) {
             m_recNo->setText(QString::number(records));
             if (drawn) {
                 m_recNo->repaint();
@@ -207,17 +221,24 @@ void frmFileDownLoad::process()
             }
             ui::showPainted(m_counter);
             drawn = true;
-        }));
+        });
     }
     // The caption goes after the run; the last count stays on view.
     m_recNoLabel->hide();
-    // The files left in the folder, each with what stopped it; the window
-    // grows to show them and goes back to its size when there are none.
+    // The files left in the folder, each with what stopped it, and the
+    // records of this branch the run moved to new codes; the window grows
+    // to show them and goes back to its size when there are none.
+    const QStringList failed = notImported(files);
+    const QStringList moved = movedRecords(files);
     m_notImported->clear();
     m_notImported->addItems(failed);
     m_notImportedLabel->setVisible(!failed.isEmpty());
     m_notImported->setVisible(!failed.isEmpty());
-    ui::resizeShown(this, failed.isEmpty() ? kProcessingSize : sizeForList());
+    m_moved->clear();
+    m_moved->addItems(moved);
+    m_movedLabel->setVisible(!moved.isEmpty());
+    m_moved->setVisible(!moved.isEmpty());
+    ui::resizeShown(this, failed.isEmpty() && moved.isEmpty() ? kProcessingSize : sizeForList());
     button->setEnabled(true);
 }
 

@@ -42,7 +42,7 @@ public:
 
 private:
     void process();
-    // The size that shows the files not imported, each reason whole.
+    // The size that shows the lists on view, each line whole.
     QSize sizeForList() const;
     QFrame* m_counter = nullptr;     // picProgress
     QLabel* m_recNoLabel = nullptr;  // lblRecNo
@@ -51,6 +51,11 @@ private:
     // when there are any.
     QLabel* m_notImportedLabel = nullptr;  // lblNotImported
     QListWidget* m_notImported = nullptr;  // lstNotImported
+    // The records this branch had made that the last run's files moved to
+    // new codes, below them when there are any (what the run's warning said,
+    // still to be read once it is closed).
+    QLabel* m_movedLabel = nullptr;  // lblMoved
+    QListWidget* m_moved = nullptr;  // lstMoved
     std::unique_ptr<ui::CommandRow> m_commands;
 };
 

@@ -59,6 +59,7 @@ void frmLocations::lookUpNumber()
     if (m_no->text().isEmpty()) return;
     if (const auto name = Locations::nameOf(db(), m_no->text())) {
         nameBox()->setEditText(*name);
+        m_loaded = m_no->text();
         fix();
     }
 }
@@ -68,6 +69,7 @@ void frmLocations::lookUpName()
     if (nameBox()->currentText().isEmpty()) return;
     if (const auto id = Locations::numberOf(db(), nameBox()->currentText())) {
         m_no->setText(QString::number(*id));
+        m_loaded = m_no->text();
         fix();
     }
 }
@@ -76,13 +78,23 @@ void frmLocations::add()
 {
     if (const auto n = Locations::takeNextNumber(db())) {
         m_no->setText(QString::number(*n));
+        m_loaded.clear();
         fix();
     }
 }
 
 void frmLocations::save()
 {
-    if (Locations::save(db(), m_no->text(), nameBox()->currentText(), session().user.id) == Locations::SaveResult::Saved) cancel();
+    const auto saved = Locations::save(db(), m_no->text(), nameBox()->currentText(), session().user.id, m_loaded);
+    if (saved == Locations::SaveResult::Saved) {
+        cancel();
+    } else if (saved == Locations::SaveResult::NumberInUse) {
+        // Nothing was written: the name typed stays, and Add takes a free
+        // number for it.
+        m_no->setReadOnly(false);
+        m_add->setEnabled(true);
+        m_add->setFocus();
+    }
 }
 
 void frmLocations::remove()
@@ -93,6 +105,7 @@ void frmLocations::remove()
 
 void frmLocations::cancel()
 {
+    m_loaded.clear();
     m_no->clear();
     nameBox()->clear();
     nameBox()->setEditText(QString());

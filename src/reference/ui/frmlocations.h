@@ -24,6 +24,9 @@ private:
     void fix();
     QLineEdit* m_no = nullptr;
     QPushButton* m_add = nullptr;
+    // The number of the location loaded (by number or by name); empty while
+    // the window holds a new one.
+    QString m_loaded;
 };
 
 }  // namespace qm::reference

@@ -13,6 +13,7 @@
 #include "reports/ui/frmcharts.h"
 #include "reports/ui/frmreportsall.h"
 #include "reports/ui/frmexportlinkedaccounttrans.h"
+#include "suppliers/codereferences.h"
 
 namespace qm::reports {
 
@@ -21,7 +22,13 @@ ModuleDescription module()
     ModuleDescription m;
     m.folder = QStringLiteral("reports");
     // The stock movements work table, the label printings and their views.
-    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(schemaModule());
+        catalogue::CodeReferences::addStockLine(QStringLiteral("DISPENSINGLABELS"), QStringLiteral("DISPPRODCODE"), QStringLiteral("DISPPACKSIZE"),
+                                                &rekeyDispensedLabels);
+        catalogue::CodeReferences::addStockLine(QStringLiteral("DISPENSINGLABELS"), QStringLiteral("OTCPOSCODE"), QStringLiteral("OTCPACKSIZE"),
+                                                &rekeyTillLabels);
+    };
     // The demo shop's past trading, after the till's folders and the
     // debtors have their rows.
     m.demoRows = addDemoTrading;

@@ -1,0 +1,61 @@
+#pragma once
+// The records a branch both makes itself and takes in from the central
+// branch's exchange files under codes it also hands out: products,
+// suppliers, departments and stock locations. One rule holds for all four:
+//
+// - Add never proposes a code in use (each kind's number taking passes over
+//   the codes held, Counters::takeFree), and the save of a new record only
+//   adds it, refused naming the record that holds its code.
+// - A record made here is marked (MADEHERE). When a file brings another
+//   record under its code, the record made here moves to a new code first,
+//   whole: its row, its balance row and ledger account (a supplier), its stock
+//   lines (a product) and every row of other tables that names it, through
+//   each table's owner (suppliers/codereferences.h). The received record then
+//   takes the code as the central branch sent it, since its later records
+//   (products naming a supplier, a department, a location) mean the central
+//   branch's codes.
+// - The kind's counter moves past every code a file brought, and past the
+//   new codes, at the end of the import (the counter's row is then held only
+//   to the commit).
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::catalogue {
+
+enum class OwnRecordKind { Product, Supplier, Department, Location };
+
+// A record made here that a received one of the same code moved aside.
+struct MovedRecord {
+    OwnRecordKind kind = OwnRecordKind::Product;
+    qint32 code = 0;     // the code it had, the received record's now
+    qint32 newCode = 0;  // the code it has now
+    QString name;        // its name
+};
+
+class OwnRecords {
+public:
+    // "Product", "Supplier", "Department", "Stock location".
+    static QString noun(OwnRecordKind kind);
+
+    // When a record this branch made holds `code`, moves it with everything
+    // that names it to a free code above `above` (the highest code of its
+    // kind that the file brings) and above the kind's counter (for suppliers,
+    // above the highest code held), and says so; nothing when no record
+    // holds the code, or a received one does (it is the sender's to
+    // overwrite). The record's row is locked first. Inside the caller's
+    // transaction.
+    static std::optional<MovedRecord> moveAside(DbConnection& db, OwnRecordKind kind, qint32 code, qint32 above);
+
+    // Moves the kind's counter (NEXTPRODUCTNO, NEXTDEPTNO, NEXTLOCATIONNO;
+    // suppliers have none) past `highest` in one update; a counter already
+    // past it stays.
+    static void codesArrived(DbConnection& db, OwnRecordKind kind, qint32 highest);
+};
+
+}  // namespace qm::catalogue
