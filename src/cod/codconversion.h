@@ -64,8 +64,6 @@ struct ConversionLine {
     Money priceB4Tax;
     Money lineTotal;
     Money discount;
-    Money cost;                          // the goods' cost: cost price x quantity / pack size
-    Money vatPercent;                    // of the line's VAT code; 0 without one
     std::optional<QString> productName;  // nullopt: no such product
     bool codOut = false;                 // its type is described "COD OUT"
 };
@@ -74,8 +72,6 @@ struct ConversionTotals {
     Money saleTotal;  // the lines' totals
     Money vat;        // quantity x (selling price - price before tax)
     Money discount;
-    Money cost;       // the lines' cost
-    Money vatWithin;  // the VAT within the line totals at their codes, as a sale's journal takes it
     Money net() const { return saleTotal - discount; }
 };
 ConversionTotals conversionTotals(const QVector<ConversionLine>& lines);

@@ -6,6 +6,7 @@
 #include "platform/rawprint.h"
 #include "transactions/cashondelivery.h"
 #include "cod/codconversion.h"
+#include "sale/discountrules.h"
 #include "sale/salesave.h"
 #include "codfixture.h"
 #include "testmain.h"
@@ -94,6 +95,8 @@ private slots:
     void convertsOnRows();
     void theLedgerFollowsTheLines_data();
     void theLedgerFollowsTheLines();
+    void postsWhatTheSaleOnAccountPosts_data();
+    void postsWhatTheSaleOnAccountPosts();
     void refusals_data();
     void refusals();
     void slipBytes();
@@ -254,6 +257,68 @@ void tst_CodConversion::theLedgerFollowsTheLines()
         QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE DETAILS = 'COD To Account' AND REF = ?"),
                                {QStringLiteral("SLS-%1").arg(sale)}).toInt(),
                  sold.size());
+}
+
+// A delivery put on an account posts what the same sale made on the
+// account posts, to the fraction of a cent: the VAT the sale takes within
+// each line's value before it is rounded to the cent (a third of a pack
+// at 10.00 is 3.3333, its VAT 0.4333, not the 0.43 within the 3.33 the
+// line keeps), the goods' cost to the cent and the discount its lines
+// carry; so a return of it takes back exactly what it posted.
+void tst_CodConversion::postsWhatTheSaleOnAccountPosts_data()
+{
+    QTest::addColumn<QString>("percent");
+    QTest::newRow("no discount") << "0";
+    QTest::newRow("10 %") << "10";
+}
+
+void tst_CodConversion::postsWhatTheSaleOnAccountPosts()
+{
+    QFETCH(QString, percent);
+    Env e;
+    SaleLine third = shop::line(201, "10.00", "1", "3");
+    third.cost = m("6.1725");
+    QList<SaleLine> lines{shop::line(101, "5.59", "3"), third, shop::line(103, "20.58", "2")};
+    lines[2].cost = m("12.345");
+    const auto saleOf = [&](bool delivery) {
+        SaleState s = shop::cashSale(lines);
+        Money sum;
+        for (const SaleLine& l : lines) sum += l.shownTotal();
+        const Money rate = *Money::parse(percent);
+        s.totals.sum = sum;
+        s.totals.discountPercent = rate;
+        s.totals.discountPercentText = percent;
+        s.totals.discount = discountAmount(sum, rate);
+        s.totals.netTotal = sum - s.totals.discount;
+        if (delivery) {
+            s.tenderIndex = 2;
+            s.tenderTranType = shop::CodOut;
+            s.tendered = QStringLiteral("0");
+            s.delivery = DeliveryAddress{QStringLiteral("Moyo"), {}, QStringLiteral("0772")};
+        } else {
+            shop::makeAccountSale(s);
+        }
+        return writeSale(e.db(), s, lines).transNo;
+    };
+    const qint64 delivered = saleOf(true);
+    const auto out = ProcessCodConversion(e.db(), e.form("a100", delivered), {});
+    QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 onAccount = saleOf(false);
+    // What each sale left on each account, the delivery's journal taken back.
+    const auto left = [&](qint64 transNo) {
+        QStringList out;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
+                                                 "GROUP BY ACCOUNTID ORDER BY ACCOUNTID"),
+                                  {transNo});
+        while (q.next())
+            if (const Money b = Money::fromVariant(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
+        return out.join(QLatin1Char(' '));
+    };
+    QCOMPARE(left(delivered), left(onAccount));
+    QVERIFY(left(delivered).contains(QStringLiteral("%1:-").arg(int(shop::GlVat))));
+    QCOMPARE(Money::fromVariant(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"),
+                                              {delivered})),
+             Money());
 }
 
 // Every refusal leaves the delivery, the lines and the balance as they were.
