@@ -63,6 +63,10 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
     if (lines.isEmpty()) return noLines();
     for (const ConversionLine& l : lines)
         if (!l.codOut) return cannotConvert(QStringLiteral("its sale is no longer a cash-on-delivery sale."));
+    // Goods that came back would be charged to the account, and the sale
+    // they were taken back from posted again.
+    for (const ConversionLine& l : lines)
+        if (l.returned) return cannotConvert(QStringLiteral("goods of its sale have been returned."));
     return std::nullopt;
 }
 
@@ -141,7 +145,7 @@ int accountSaleType(DbConnection& db)
 QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.PRODUCTCODE, T.QUANTITY, T.SELLINGPRICE, T.PRICEB4TAX, T.LINETOTAL, T.DISCOUNTAMOUNT, "
-                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION FROM TRANSACTIONS T "
+                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION, T.RETURNID FROM TRANSACTIONS T "
                                          "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                                          "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
@@ -157,6 +161,7 @@ QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
         l.discount = Money::fromVariant(q.value(5));
         if (!q.value(6).isNull()) l.productName = q.value(7).toString();
         l.codOut = isCodOutDescription(q.value(8).toString());
+        l.returned = q.value(9).toLongLong() != 0;
         out << l;
     }
     return out;

@@ -336,6 +336,10 @@ void tst_CodConversion::refusals_data()
     QTest::newRow("written off") << "unpaid" << "A100" << "This delivery cannot be converted: it has been marked unpaid.";
     QTest::newRow("a line no longer COD OUT") << "cash line" << "A100"
                                               << "This delivery cannot be converted: its sale is no longer a cash-on-delivery sale.";
+    // The goods of a line came back: the account would be charged for them
+    // and the sale they were taken back from posted again.
+    QTest::newRow("a line returned") << "returned line" << "A100"
+                                     << "This delivery cannot be converted: goods of its sale have been returned.";
     QTest::newRow("on hold") << "" << "H200" << "Account is suspended. Sales cannot be processed";
     QTest::newRow("over the limit, not carried on") << "limit 50" << "A100" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
     QTest::newRow("no delivery record") << "no delivery" << "A100" << "Invalid COD Transaction";
@@ -355,6 +359,7 @@ void tst_CodConversion::refusals()
     if (setup == QLatin1String("paid 40")) db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = 40"));
     if (setup == QLatin1String("unpaid")) db.execute(QStringLiteral("UPDATE CODTRANS SET UNPAIDBY = 3"));
     if (setup == QLatin1String("cash line")) db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ? WHERE TRANSLINENO = 2"), {int(shop::Cash)});
+    if (setup == QLatin1String("returned line")) db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = 999 WHERE TRANSLINENO = 2"));
     if (setup == QLatin1String("limit 50")) {
         db.execute(QStringLiteral("UPDATE DEBTORS SET CREDITLIMIT = 50"));
         e.messages().answer(MsgAnswer::No);
