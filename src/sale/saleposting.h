@@ -68,10 +68,8 @@ struct ReturnedShare {
     Money refund;  // what the line gives back: its share of what was paid
     Money vat;     // the VAT the sale posted on that money
     Money cost;    // the goods' cost as they left
-    Money total;   // the same share of the line's total before the discount
-    // The share of the sale's discount that goes with it: what the refund
-    // is short of the total.
-    Money discount() const { return total - refund; }
+    Money total;   // the same share of the line's total before the discount;
+                   // what the refund is short of it is the discount's share
 };
 
 // `returned` of the `sold` units, refunded at `returnPrice` a pack where
