@@ -32,6 +32,7 @@
 #include "returns/returns.h"
 #include "security/securityschema.h"
 #include "sale/salesave.h"
+#include "transactions/cashondeliveryschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
@@ -61,7 +62,7 @@ void seedShop(DbConnection& c)
 {
     bench::upgradeSchema(c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                              catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
-                             documents::schemaModule(), security::schemaModule()});
+                             documents::schemaModule(), security::schemaModule(), pos::cashOnDeliverySchemaModule()});
     shop::seed(c);
 }
 

@@ -99,6 +99,11 @@ struct CreditNote {
     Money discountInPrices;           // the sale's discount the return prices carry, base currency
     Money refundRecorded;             // the refund as recorded for the tender, tender currency
     Money highestTaxRate;
+    // A cash-on-delivery sale's return: what came off the delivery (base
+    // currency; the refund then shown in it) and what was paid back (tender
+    // currency).
+    Money offDelivery;
+    Money paidBack;
 
     SaleKind kind() const
     {

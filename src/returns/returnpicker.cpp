@@ -11,6 +11,7 @@
 #include "returns/soldlines.h"
 #include "sale/salesscreen.h"
 #include "security/users.h"
+#include "transactions/cashondelivery.h"
 
 namespace qm::pos {
 
@@ -145,9 +146,17 @@ void ReturnPicker::fillTenders(qint64 transNo, int accountId)
     const QString head = QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE"))
                          + QStringLiteral(" AND TRANTYPE IN ");
     const QString order = QStringLiteral(" ORDER BY ") + tenderListOrder(m_db.dialect());
+    // A cash-on-delivery sale was paid, if at all, at COD IN: what was paid
+    // for the goods goes back in the till's own tender too.
+    const bool delivery = accountId == 0 && CashOnDelivery::find(m_db, transNo).has_value();
     QSqlQuery q = accountId != 0
                       ? m_db.exec(head + QStringLiteral("(SELECT DEFAULTTENDERTYPE FROM DEBTORS WHERE ACCOUNTID = ?)") + order,
                                   {QStringLiteral("POS"), accountId})
+                  : delivery
+                      ? m_db.exec(head + QStringLiteral("(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? UNION "
+                                                        "SELECT TRANTYPE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0)")
+                                      + order,
+                                  {QStringLiteral("POS"), transNo})
                       : m_db.exec(head + QStringLiteral("(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?)") + order,
                                   {QStringLiteral("POS"), transNo});
     tenders.clear();

@@ -9,6 +9,7 @@
 #include "customers/loyaltypoints.h"
 #include "debtors/balances.h"
 #include "debtors/ledgerlink.h"
+#include "transactions/cashondelivery.h"
 #include "transactions/documentrows.h"
 #include "core/apperror.h"
 #include "core/ownerfiles.h"
@@ -152,6 +153,28 @@ struct StockLineKey {
     }
 };
 
+// One tender record of the refund: its tender and rate, what it refunds in
+// the base currency and in the tender's.
+struct RefundPart {
+    int tender = 0;
+    Rate rate = Rate(1);
+    Money total;
+    Money amount;
+};
+
+// The tender a delivery's sale was saved in (its first tender record's),
+// with that tender's rate; nothing for a sale without a tender record.
+std::optional<std::pair<int, Rate>> saleTender(DbConnection& db, qint64 saleTransNo)
+{
+    const auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT T.TENDERTYPE, Y.TENDEREXCHANGE FROM TRANSACTIONTOTALS T "
+                                                                 "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TENDERTYPE WHERE T.TRANSNO = ? "
+                                                                 "ORDER BY T.TENDERLINE, T.TENDERTYPE"),
+                                                  1),
+                               {saleTransNo});
+    if (!r) return std::nullopt;
+    return std::pair{r->value(0).toInt(), r->value(1).isNull() ? Rate(1) : Rate::fromVariant(r->value(1))};
+}
+
 // Units going back onto a stock line: a returned line's own (`line` its
 // basket row), or a dispensed line of a whole script (`line` -1).
 struct Restock {
@@ -180,8 +203,23 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     else if (job.kind == ReturnKind::Layby) rowType = rowTender = job.laybyReturnType;
     const Rate rowRate = job.accountId == 0 ? job.refundTenderRate : job.accountForexRate;
     Rate baseRate(1);
-    if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+    int tillCash = 0;  // the till's own tender: the first default tender
+    if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 "
+                                                               "ORDER BY TRANTYPE"),
+                                                1))) {
         baseRate = Rate::fromVariant(r->value(0));
+        tillCash = r->value(1).toInt();
+    }
+    // A cash return of a cash-on-delivery sale settles the delivery for the
+    // goods first: for what it still owed of them off the delivery, in the
+    // sale's own tender, where no money moves; only what was paid for them
+    // goes back as money, in the tender chosen, or the till's own tender
+    // when the one chosen is the sale's (CashOnDelivery takeBackShare).
+    std::optional<std::pair<int, Rate>> deliveryTender;
+    if (job.kind == ReturnKind::Cash && CashOnDelivery::find(db, job.saleTransNo)) {
+        deliveryTender = saleTender(db, job.saleTransNo);
+        if (!deliveryTender) deliveryTender = std::pair{job.refundTender, job.tenderExchange};
+    }
     const QDateTime now = Clock::now();
     QHash<int, TaxInfo> taxes;
     const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
@@ -281,8 +319,25 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         if (r.line >= 0) beforeAfter[r.line] = {before, before + r.quantity};
     }
 
-    // 2. The sale's lines taken back, held until they are marked with the
-    // return's number (in line order).
+    // 2. The delivery of a cash-on-delivery sale, held and settled for the
+    // goods that are back; a sale that was put on an account meanwhile is
+    // refused, as its goods go back to the account. Then the sale's lines
+    // taken back, held until they are marked with the return's number (in
+    // line order).
+    DeliveryTakeBack share;
+    share.money = out.refundTotal;
+    if (deliveryTender) {
+        const auto delivery = CashOnDelivery::findForUpdate(db, job.saleTransNo);
+        if (db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID <> 0"), {job.saleTransNo}))
+            throw refused(QStringLiteral("Sale %1 has been put on a debtor's account: its goods are returned to the account. "
+                                         "The return has not been saved.")
+                              .arg(job.saleTransNo));
+        if (delivery) {
+            share = takeBackShare(*delivery, out.refundTotal);
+            if (!CashOnDelivery::takeBack(db, job.saleTransNo, share))
+                throw refused(QStringLiteral("The delivery of sale %1 has changed. The return has not been saved.").arg(job.saleTransNo));
+        }
+    }
     for (auto it = saleLines.cbegin(); it != saleLines.cend(); ++it)
         if (!db.exists(db.dialect().selectForUpdate(QStringLiteral("TRANSLINENO"), QStringLiteral("TRANSACTIONS"), saleLine),
                        {job.saleTransNo, it.key(), codes.at(it.value())}))
@@ -313,6 +368,47 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESRETURNNO")});
     out.transNo = numbers.at(0);
     out.returnNo = numbers.at(1);
+
+    // The refund's tender and rate: of a delivery's sale, what came off the
+    // delivery in the sale's tender, then what is paid back.
+    switch (job.kind) {
+    case ReturnKind::Cash:
+        out.refundTender = job.refundTender;
+        out.refundRate = job.tenderExchange;
+        if (deliveryTender && job.refundTender == deliveryTender->first) {
+            out.refundTender = tillCash;
+            out.refundRate = baseRate;
+        }
+        break;
+    case ReturnKind::Account:
+        out.refundTender = job.accountReturnType;
+        out.refundRate = job.accountForexRate;
+        break;
+    case ReturnKind::Layby: {
+        out.refundTender = job.laybyReturnType;
+        const auto r = db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {job.laybyReturnType});
+        out.refundRate = r ? Rate::fromVariant(r->value(0)) : Rate(1);
+        break;
+    }
+    }
+    QList<RefundPart> parts;
+    out.offDelivery = share.offDelivery();
+    if (!out.offDelivery.isZero()) {
+        out.deliveryTender = deliveryTender->first;
+        parts << RefundPart{deliveryTender->first, deliveryTender->second, out.offDelivery, Money()};
+    }
+    if (parts.isEmpty() || !share.money.isZero()) {
+        if (deliveryTender && out.refundTender == 0)
+            throw refused(QStringLiteral("%1 of the refund was paid for the goods and goes back as money, but the till has no cash "
+                                         "tender to pay it in. The return has not been saved.")
+                              .arg(fmt::money(share.money)));
+        parts << RefundPart{out.refundTender, out.refundRate, share.money, Money()};
+    }
+    for (RefundPart& part : parts) part.amount = documents::slip::round2Even(part.total.mul(part.rate));
+    out.refundTender = parts.last().tender;
+    out.refundRate = parts.last().rate;
+    out.refundAmount = parts.last().amount;
+    if (job.kind == ReturnKind::Cash) rowTender = out.refundTender;
 
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
@@ -355,43 +451,30 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         out.lineTaxRates << tax.rate;
     }
 
-    // The refund's tender and rate.
-    switch (job.kind) {
-    case ReturnKind::Cash:
-        out.refundTender = job.refundTender;
-        out.refundRate = job.tenderExchange;
-        break;
-    case ReturnKind::Account:
-        out.refundTender = job.accountReturnType;
-        out.refundRate = job.accountForexRate;
-        break;
-    case ReturnKind::Layby: {
-        out.refundTender = job.laybyReturnType;
-        const auto r = db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {job.laybyReturnType});
-        out.refundRate = r ? Rate::fromVariant(r->value(0)) : Rate(1);
-        break;
-    }
-    }
-    out.refundAmount = documents::slip::round2Even(out.refundTotal.mul(out.refundRate));
-
-    // The tender record.
+    // The tender records: one per tender, each with its amount in the
+    // tender's currency. The return's lines name the last.
     documents::TenderTotal total;
     total.salesPersonId = job.salesRepId;
     total.transNo = out.transNo;
-    total.transTotal = out.refundTotal;
     total.authorisedBy = job.authoriserId;
-    total.amountTendered = out.refundAmount;
-    total.tenderExchange = out.refundRate;
-    total.tenderType = out.refundTender;
     total.returnReason = job.reason;
     if (!job.lines.isEmpty()) total.head = documents::DocumentHead{here.branch.branchNo, rowType, job.accountId};
-    documents::WriteTransactionTotal(db, total);
+    for (int i = 0; i < parts.size(); ++i) {
+        const RefundPart& part = parts.at(i);
+        total.tenderLine = parts.size() > 1 ? i + 1 : 0;
+        total.transTotal = part.total;
+        total.amountTendered = part.amount;
+        total.tenderExchange = part.rate;
+        total.tenderType = part.tender;
+        documents::WriteTransactionTotal(db, total);
+    }
 
     const QDate today = Clock::today();
-    // The refund leaves the tender's cash book.
+    // The refund leaves each tender's cash book.
     if (job.kind == ReturnKind::Cash)
-        ledger::postTenderJournal(db, out.refundTender, out.refundAmount, out.refundRate, today,
-                                  {QStringLiteral("CR Note"), out.transNo, QStringLiteral("Credit Note")}, ledger::Side::Credit);
+        for (const RefundPart& part : parts)
+            ledger::postTenderJournal(db, part.tender, part.amount, part.rate, today,
+                                      {QStringLiteral("CR Note"), out.transNo, QStringLiteral("Credit Note")}, ledger::Side::Credit);
 
     // A cash customer's points go back.
     if (job.customerId != 0 && job.kind != ReturnKind::Account) {
@@ -534,6 +617,12 @@ QByteArray refundSlip(const RefundSlip& in, int width)
     out.dashLine(w);
     if (in.kind == ReturnKind::Cash) {
         out.line(QStringLiteral("REFUND :") + right(money(net), wide ? 32 : 24));
+        // A delivery's sale: what came off the delivery, and the money
+        // handed back.
+        if (!in.offDelivery.isZero()) {
+            out.line(QStringLiteral("Off COD delivery:") + right(money(in.offDelivery), wide ? 23 : 15));
+            out.line(QStringLiteral("Paid back:") + right(money(net - in.offDelivery), wide ? 30 : 22));
+        }
         out.dashLine(w);
         out.line();
     }
@@ -603,6 +692,7 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.discountPercent = s.totals.discountPercent;
     r.discount = s.totals.discount;
     r.highestTaxRate = Money::fromVariant(db.scalar(QStringLiteral("SELECT MAX(TAXAMOUNT) FROM TAXCODES")));
+    r.offDelivery = w.offDelivery;
     return r;
 }
 
@@ -651,6 +741,11 @@ documents::CreditNote creditNoteOf(const RefundSlip& slip, const SalesScreen& sc
     n.discountPercent = slip.discountPercent;
     n.discountInPrices = slip.discount;
     n.refundRecorded = w.refundAmount;
+    if (!w.offDelivery.isZero()) {
+        n.offDelivery = w.offDelivery;
+        n.paidBack = w.offDelivery < w.refundTotal ? w.refundAmount : Money();
+        n.refundRecorded = w.refundTotal;
+    }
     n.highestTaxRate = slip.highestTaxRate;
     return n;
 }
@@ -845,7 +940,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
                     ui.printFiscalRefund(slip, screen);
                 } else {
-                    if (kindOf(s) == ReturnKind::Cash) {
+                    // Money goes back: not when a delivery took the whole refund.
+                    if (kindOf(s) == ReturnKind::Cash && w.offDelivery < w.refundTotal) {
                         ui.openCashDrawer();
                     }
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);

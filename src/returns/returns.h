@@ -197,6 +197,13 @@ struct WrittenReturn {
     Rate refundRate = Rate(1);
     Money refundTotal;     // what the lines refund: each its share of what was paid for its sale line
     Money refundAmount;    // in the refund tender's currency
+    // A cash return of a cash-on-delivery sale: what it took off the
+    // delivery (in the sale's own tender, deliveryTender; no money moves).
+    // refundTender, refundRate and refundAmount are then the rest, paid
+    // back, or the delivery's tender when it took the whole refund.
+    Money offDelivery;
+    int deliveryTender = 0;
+    Money paidBack() const { return refundTotal - offDelivery; }
     Money costTotal;       // the goods' cost as they left (their share of what the sale posted)
     Money priceSum;        // the lines' values: what they refund
     Money saleTotalTaken;  // the same share of the sale lines' totals before the sale's discount
@@ -207,8 +214,9 @@ struct WrittenReturn {
 
 // The writing phase: one transaction (joining the caller's, if any). Throws
 // ReturnRefused (a line already returned, an account or lay-by account
-// that is gone, a line without a stock line) or AppError; nothing is then
-// written. An account without a balance row yet gets one.
+// that is gone, a line without a stock line, a cash-on-delivery sale put on
+// an account meanwhile) or AppError; nothing is then written. An account
+// without a balance row yet gets one.
 WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job);
 
 // ---- The refund slip ----
@@ -242,6 +250,7 @@ struct RefundSlip {
     Money discountPercent;
     Money discount;                // the discount the return prices already carry
     Money highestTaxRate;
+    Money offDelivery;             // of the refund, what came off a delivery (no money)
 };
 
 // The slip's bytes for a 32- or 40-column receipt printer.

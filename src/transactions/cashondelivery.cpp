@@ -12,7 +12,7 @@ namespace {
 
 const char* kDeliveryColumns =
     "TRANSNO, TRANSLINENO, SURNAME, FIRSTNAME, CELLPHONENO, STREET, AREA, CITY, TRANSTOTAL, AMOUNTPAID, TIMETRANS, "
-    "UNPAIDBY, UNPAIDDATE, AUTHORIZEDBY, ZYMPAYREQUESTID, RETURNEDBY, RETURNAUTHORIZEDBY, RETURNDATE";
+    "UNPAIDBY, UNPAIDDATE, AUTHORIZEDBY, ZYMPAYREQUESTID, RETURNEDBY, RETURNAUTHORIZEDBY, RETURNDATE, RETURNCREDIT";
 
 // The amount paid with a payment added to it.
 QString paidWith(const DbConnection& db) { return db.dialect().exactDecimal(QStringLiteral("AMOUNTPAID + CAST(? AS NUMERIC(19,4))")); }
@@ -40,6 +40,7 @@ CodDelivery deliveryOf(const QSqlRecord& r)
     d.returnedBy = r.value(15).toInt();
     d.returnAuthorizedBy = r.value(16).toInt();
     d.returnDate = r.value(17).toDate();
+    d.returnCredit = Money::fromVariant(r.value(18));
     return d;
 }
 
@@ -49,6 +50,15 @@ CodState codStateOf(Money transTotal, Money amountPaid, int unpaidBy)
 {
     if (unpaidBy != 0) return CodState::WrittenOff;
     return amountPaid < transTotal ? CodState::Open : CodState::Settled;
+}
+
+DeliveryTakeBack takeBackShare(const CodDelivery& d, Money refund)
+{
+    DeliveryTakeBack t;
+    t.matched = qMin(refund, qMax(d.returnCredit, Money()));
+    t.owed = qMin(refund - t.matched, qMax(d.outstanding(), Money()));
+    t.money = refund - t.matched - t.owed;
+    return t;
 }
 
 void CashOnDelivery::create(DbConnection& db, qint64 transNo, int transLineNo, const DeliveryAddress& to, Money transTotal,
@@ -108,9 +118,23 @@ bool CashOnDelivery::addPayment(DbConnection& db, qint64 transNo, Money amount)
 
 bool CashOnDelivery::addReturn(DbConnection& db, qint64 transNo, Money amount, const CodActor& by)
 {
-    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = ") + paidWith(db)
+    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = ") + paidWith(db) + QStringLiteral(", RETURNCREDIT = ")
+                          + db.dialect().exactDecimal(QStringLiteral("RETURNCREDIT + CAST(? AS NUMERIC(19,4))"))
                           + QStringLiteral(", RETURNEDBY = ?, RETURNAUTHORIZEDBY = ?, RETURNDATE = ?") + payableGuard(db),
-                      {amount.toVariant(), by.userId, by.authoriserId, by.date, transNo, amount.toVariant()})
+                      {amount.toVariant(), amount.toVariant(), by.userId, by.authoriserId, by.date, transNo, amount.toVariant()})
+           == 1;
+}
+
+bool CashOnDelivery::takeBack(DbConnection& db, qint64 transNo, const DeliveryTakeBack& share)
+{
+    if (share.offDelivery().isZero()) return db.exists(QStringLiteral("SELECT 1 FROM CODTRANS WHERE TRANSNO = ?"), {transNo});
+    // Written off or not: a delivery written off owes nothing either for
+    // goods that are back, and the loss written off is the smaller.
+    const QString creditLeft = db.dialect().exactDecimal(QStringLiteral("RETURNCREDIT - CAST(? AS NUMERIC(19,4))"));
+    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = ") + paidWith(db) + QStringLiteral(", RETURNCREDIT = ") + creditLeft
+                          + QStringLiteral(" WHERE TRANSNO = ? AND ") + creditLeft + QStringLiteral(" >= 0 AND ") + paidWith(db)
+                          + QStringLiteral(" <= TRANSTOTAL"),
+                      {share.owed.toVariant(), share.matched.toVariant(), transNo, share.matched.toVariant(), share.owed.toVariant()})
            == 1;
 }
 

@@ -7,6 +7,12 @@
 // Every change goes through this class and is guarded in its statement, so
 // two tills working on one delivery can neither pay it beyond its total nor
 // write off a row that is no longer open.
+//
+// Goods of a delivery's sale that come back settle the delivery for what
+// they are worth: closed at COD IN with "COD RETURN" (no goods go back on
+// the shelf; RETURNCREDIT keeps what that settled), or taken back by a
+// return at the till, which settles the delivery for what it still owed of
+// the goods and pays back in money what was paid for them (takeBack).
 
 #include "core/money.h"
 
@@ -48,9 +54,24 @@ struct CodDelivery {
     int returnedBy = 0;
     int returnAuthorizedBy = 0;
     QDate returnDate;
+    Money returnCredit;  // what a "COD RETURN" settled for goods no return has taken back yet
     Money outstanding() const { return transTotal - amountPaid; }
     CodState state() const { return codStateOf(transTotal, amountPaid, unpaidBy); }
 };
+
+// What a return at the till of goods of a delivery's sale, refunding
+// `refund` for them, does to the delivery. The goods first meet the credit a
+// "COD RETURN" gave for goods said to have come back (they are taken to be
+// those goods), then what the delivery still owes, written off or not (the
+// customer no longer owes for goods that are back); what is left of the
+// refund the customer paid for the goods, and is paid back as money.
+struct DeliveryTakeBack {
+    Money matched;  // off the credit of a "COD RETURN"
+    Money owed;     // off what the delivery still owed
+    Money money;    // paid back
+    Money offDelivery() const { return matched + owed; }
+};
+DeliveryTakeBack takeBackShare(const CodDelivery& d, Money refund);
 
 // One line of the COD IN list.
 struct CodListRow {
@@ -84,8 +105,13 @@ public:
     // no row changed (no such row, written off, or the amount is more than
     // is outstanding now).
     static bool addPayment(DbConnection& db, qint64 transNo, Money amount);
-    // The same for a "COD RETURN": also records who closed it and when.
+    // The same for a "COD RETURN": also records who closed it and when, and
+    // keeps the amount as credit for goods still to be taken back.
     static bool addReturn(DbConnection& db, qint64 transNo, Money amount, const CodActor& by);
+    // Settles the delivery for goods a return at the till took back, as
+    // takeBackShare worked it out on the row locked by findForUpdate. False
+    // when the row is missing or no longer holds what the share takes off.
+    static bool takeBack(DbConnection& db, qint64 transNo, const DeliveryTakeBack& share);
     // Writes an open delivery off. False when the row is missing or no
     // longer open.
     static bool markUnpaid(DbConnection& db, qint64 transNo, const CodActor& by);

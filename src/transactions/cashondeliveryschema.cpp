@@ -43,13 +43,25 @@ void addCodReturnV2(DbConnection& db)
         db.ddl(QStringLiteral("CREATE STATISTICS ST_CODTRANS_OUTSTANDING ON (TRANSTOTAL - AMOUNTPAID) FROM CODTRANS"));
 }
 
+// What a "COD RETURN" settled of a delivery for goods said to have come
+// back that no return at the till has taken back yet: a later return of the
+// sale's goods is taken to bring those goods, and gives no credit twice. A
+// delivery closed so before this column was kept is taken to have been
+// settled that way whole, so that no return pays back money that cannot be
+// shown to have been paid.
+void addReturnCreditV3(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNCREDIT {MONEY} DEFAULT 0 NOT NULL"));
+    db.execute(QStringLiteral("UPDATE CODTRANS SET RETURNCREDIT = AMOUNTPAID WHERE RETURNEDBY <> 0"));
+}
+
 }  // namespace
 
 QString codOpenCondition() { return QStringLiteral("TRANSTOTAL - AMOUNTPAID > 0 AND UNPAIDBY = 0"); }
 
 SchemaModule cashOnDeliverySchemaModule()
 {
-    return SchemaModule{QStringLiteral("cashondelivery"), {{1, createCodV1}, {2, addCodReturnV2}}};
+    return SchemaModule{QStringLiteral("cashondelivery"), {{1, createCodV1}, {2, addCodReturnV2}, {3, addReturnCreditV3}}};
 }
 
 }  // namespace qm::pos

@@ -15,6 +15,7 @@
 // ledger account of its own it opens the party's sub-account and posts there.
 #include "cod/codconversion.h"
 #include "cod/codpayment.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "creditors/creditorforms.h"
@@ -47,6 +48,7 @@
 #include "testsupport.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/cashup.h"
+#include "tillcash/tilltakings.h"
 #include "tillcash/tillfloat.h"
 #include "tillcash/zread.h"
 #include "transactions/cashondelivery.h"
@@ -872,26 +874,40 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
     }
 
-    // A document whose transaction type has no journal setup (a shop that
-    // never set it up) posts nothing on the ledger's accounts: no journal
-    // of its type, and not the row on its party's own ledger account, which
-    // would stand alone. What leaves or enters a cash book is the cash
-    // book's own row, left aside as the trial balance leaves it.
-    // A sale at a 10 % discount returned whole, on the demo's own setups:
-    // the refund is what was paid, and every ledger account (the cash
-    // books' too), the stock lines' quantities and costs and the account's
-    // balance are as they were before the sale. The same of a delivery put
-    // on the account before it comes back: the conversion posts what the
-    // sale on account would, which the return takes back.
+    // A sale at a 10 % discount returned whole, at once or a line first and
+    // then the rest, on the demo's own setups: the refund is what was paid,
+    // and every ledger account (the cash books' too), the stock lines'
+    // quantities and costs and the account's balance are as they were
+    // before the sale. The same of a delivery put on the account before it
+    // comes back: the conversion posts what the sale on account would, which
+    // the return takes back.
+    // A delivery whose goods come back (returned at the till, refunded in
+    // its own tender "COD OUT" or in cash) as it stands when they do: open
+    // with nothing paid, part paid (a little, or all but 1.00), paid,
+    // written off, or closed at COD IN with "COD RETURN". After each return
+    // the customer has paid exactly for what he keeps: the delivery owes
+    // what is kept less what was paid, and COD IN lists it while it owes
+    // (unless it was written off, when what it owes is what is lost); what
+    // was paid for the goods that came back has gone back as cash, the rest
+    // of the refund in "COD OUT", where no money moves; the till's cash book
+    // has moved as the drawer's cash has; the trial balance stays at zero.
+    // A delivery closed with "COD RETURN" had its goods settled already:
+    // their return pays nothing back.
     void aDiscountedSaleReturnedWholeLeavesEveryAccountAsBefore_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"cash", "account", "lay-by", "delivery put on an account"}) QTest::newRow(kind) << QString::fromLatin1(kind);
+        QTest::addColumn<bool>("inPart");
+        for (const char* kind : {"cash", "account", "lay-by", "delivery put on an account", "delivery open", "delivery part paid",
+                                 "delivery paid but 1.00", "delivery paid", "delivery written off", "delivery closed with COD RETURN"})
+            for (const bool inPart : {false, true})
+                QTest::addRow("%s, %s", kind, inPart ? "a line, then the rest" : "whole") << QString::fromLatin1(kind) << inPart;
     }
     void aDiscountedSaleReturnedWholeLeavesEveryAccountAsBefore()
     {
         QFETCH(QString, kind);
-        const bool delivery = kind == QLatin1String("delivery put on an account");
+        QFETCH(bool, inPart);
+        const bool delivery = kind.startsWith(QLatin1String("delivery"));
+        const bool converted = kind == QLatin1String("delivery put on an account");
         QVERIFY(stocked.size() >= 3);
         db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, "
                                     "CURRENTBALANCE) VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harbour City', '0772000111', 1, 0)"));
@@ -921,6 +937,25 @@ private Q_SLOTS:
                        Money::fromVariant(db().scalar(QStringLiteral("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1"))).toString(2);
             return out;
         };
+        // The till's cash book, and the cash the drawer should hold by the
+        // till's takings, from the sale on.
+        const int cash = type("CASH");
+        const QVector<ledger::SetupLine> cashBook = ledger::loadTenderSetup(db(), cash);
+        QCOMPARE(cashBook.size(), 1);
+        const auto book = [&] {
+            return Money::fromVariant(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
+                                                                 "WHERE ACCOUNTID = ?"),
+                                                  {cashBook.first().accountId}));
+        };
+        const Money bookBefore = book();
+        const qint64 firstDocument = Counters::peek(db(), QStringLiteral("NEXTTRANSACTIONNO"));
+        const auto drawer = [&] {
+            Money in;
+            for (const auto& t : tillcash::tillTakings(db(), {branch, firstDocument, firstDocument + 1000, std::nullopt}, false))
+                if (t.tenderId == cash) in += t.total;
+            return in;
+        };
+
         const QStringList before = snapshot();
         pos::SaleState sale = delivery ? deliveryOf(basket) : saleOf(basket, "Cash");
         // The total as the screen adds it up, to the cent line by line.
@@ -938,26 +973,105 @@ private Q_SLOTS:
         }
         const pos::WrittenSale w = pos::writeSale(db(), sale, basket);
         check(QStringLiteral("a discounted sale"));
-        if (delivery) {
+        const Money total = sale.totals.netTotal;
+
+        // The delivery as it stands when its goods come back: what was paid
+        // for it in cash at COD IN, and what "COD RETURN" settled.
+        Money paid, settledByCodReturn;
+        const bool writtenOff = kind == QLatin1String("delivery written off");
+        const auto takeIn = [&](Money amount, const char* tender) {
+            pos::CodPayment p;
+            p.deliveryNo = w.transNo;
+            p.tender = QString::fromLatin1(tender);
+            p.codReturn = pos::isCodReturn(p.tender);
+            p.tenderType = p.codReturn ? 0 : type("CASH");
+            p.codType = pos::codPaymentType(db());
+            p.paying = amount;
+            p.tendered = amount;
+            pos::postCodPayment(db(), p, {2, 3, Clock::today()});
+            check(QStringLiteral("COD IN in ") + p.tender);
+        };
+        if (converted) {
             const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC001"));
             QVERIFY(account);
             pos::convertCodToAccount(db(), w.transNo, *account, pos::accountSaleType(db()), 2, Clock::today());
             check(QStringLiteral("the delivery put on an account"));
-            { QSqlQuery q = db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, DETAILS FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {w.transNo}); while (q.next()) qDebug() << "DBG" << q.value(0) << q.value(1) << q.value(2) << q.value(3); }
-            { QSqlQuery q = db().exec(QStringLiteral("SELECT PRODUCTCODE, QUANTITY, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, TAXCODE FROM TRANSACTIONS WHERE TRANSNO = ?"), {w.transNo}); while (q.next()) qDebug() << "DBGL" << q.value(0) << q.value(1) << q.value(2) << q.value(3) << q.value(4) << q.value(5); }
             onAccount(sale, "ACC001");
+        } else if (kind == QLatin1String("delivery part paid")) {
+            takeIn(paid = Money(5), "Cash");
+        } else if (kind == QLatin1String("delivery paid but 1.00")) {
+            takeIn(paid = total - Money(1), "Cash");
+        } else if (kind == QLatin1String("delivery paid")) {
+            takeIn(paid = total, "Cash");
+        } else if (kind == QLatin1String("delivery closed with COD RETURN")) {
+            takeIn(settledByCodReturn = total, "COD RETURN");
+        } else if (writtenOff) {
+            QCOMPARE(pos::markCodUnpaid(db(), QString::number(w.transNo), true, {2, 3, Clock::today()}), pos::MarkUnpaid::Marked);
         }
-        const bool onAnAccount = kind == QLatin1String("account") || delivery;
-        pos::ReturnJob j = onAnAccount ? accountReturnOf(w.transNo, basket, sale)
-                                       : returnOf(w.transNo, basket, kind == QLatin1String("cash") ? pos::ReturnKind::Cash : pos::ReturnKind::Layby);
-        j.laybyAccountId = kind == QLatin1String("lay-by") ? 1 : 0;
-        const pos::WrittenReturn r = pos::writeReturn(db(), j);
-        check(QStringLiteral("its return"));
+
+        // The returns: the whole sale at once, or its first line and then the rest.
+        const bool onAnAccount = kind == QLatin1String("account") || converted;
+        const pos::ReturnKind returnKind = onAnAccount                     ? pos::ReturnKind::Account
+                                           : kind == QLatin1String("lay-by") ? pos::ReturnKind::Layby
+                                                                             : pos::ReturnKind::Cash;
+        pos::ReturnJob all = onAnAccount ? accountReturnOf(w.transNo, basket, sale) : returnOf(w.transNo, basket, returnKind);
+        all.laybyAccountId = kind == QLatin1String("lay-by") ? 1 : 0;
+        QList<pos::ReturnJob> returns{all};
+        if (inPart) {
+            returns = {all, all};
+            returns[0].lines = all.lines.mid(0, 1);
+            returns[1].lines = all.lines.mid(1);
+            // A delivery's first line refunded in cash, the rest in its own tender.
+            if (delivery) returns[1].refundTender = type("COD OUT");
+        } else if (delivery) {
+            returns[0].refundTender = type("COD OUT");
+        }
+        Money refunded, paidBack;
+        for (const pos::ReturnJob& j : returns) {
+            const pos::WrittenReturn r = pos::writeReturn(db(), j);
+            check(QStringLiteral("a return"));
+            refunded += r.refundTotal;
+            if (!delivery || converted) continue;
+            const QString at = QStringLiteral("after %1 of %2 refunded").arg(refunded.toString(2), total.toString(2));
+            // The refund's tender records: the cash paid back, the rest in "COD OUT".
+            QMap<int, Money> records;
+            QSqlQuery q = db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {r.transNo});
+            while (q.next()) records[q.value(0).toInt()] += Money::fromVariant(q.value(1));
+            q.finish();
+            const Money kept = total - refunded;
+            const Money backByNow = qMax(Money(), paid - kept);
+            const QMap<int, Money> expected = [&] {
+                QMap<int, Money> e;
+                if (backByNow > paidBack) e[cash] = backByNow - paidBack;
+                if (r.refundTotal > backByNow - paidBack) e[type("COD OUT")] = r.refundTotal - (backByNow - paidBack);
+                return e;
+            }();
+            QVERIFY2(records == expected, qPrintable(at));
+            paidBack = backByNow;
+            // What the delivery still owes, and whether COD IN lists it.
+            const auto d = pos::CashOnDelivery::find(db(), w.transNo);
+            QVERIFY(d);
+            const Money owes = qMax(Money(), kept - paid - settledByCodReturn);
+            QVERIFY2(d->outstanding() == owes, qPrintable(at + QStringLiteral(": owes ") + d->outstanding().toString(2)));
+            bool listed = false;
+            for (const pos::CodListRow& row : pos::CashOnDelivery::openDeliveries(db())) listed = listed || row.transNo == w.transNo;
+            QVERIFY2(listed == (owes > Money() && !writtenOff), qPrintable(at));
+            // The till's cash book has moved as the drawer's cash.
+            QVERIFY2(book() - bookBefore == drawer(), qPrintable(at + QStringLiteral(": book ") + (book() - bookBefore).toString(2) +
+                                                                  QStringLiteral(", drawer ") + drawer().toString(2)));
+            QCOMPARE(drawer(), paid - paidBack);
+        }
         QCOMPARE(wrong, QStringList());
-        QCOMPARE(r.refundTotal, sale.totals.netTotal);
+        QCOMPARE(refunded, total);
+        QCOMPARE(paidBack, paid);
         QCOMPARE(snapshot(), before);
     }
 
+    // A document whose transaction type has no journal setup (a shop that
+    // never set it up) posts nothing on the ledger's accounts: no journal
+    // of its type, and not the row on its party's own ledger account, which
+    // would stand alone. What leaves or enters a cash book is the cash
+    // book's own row, left aside as the trial balance leaves it.
     void aDocumentWithoutItsTypesSetupPostsNothingOneSided_data()
     {
         QTest::addColumn<QString>("document");

@@ -17,6 +17,7 @@
 #include "customers/customersschema.h"
 #include "returns/returns.h"
 #include "sale/salesave.h"
+#include "transactions/cashondeliveryschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
@@ -39,7 +40,7 @@ inline QList<SchemaModule> modules()
 {
     return {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             debtors::schemaModule(),   ledger::schemaModule(), documents::schemaModule(), security::schemaModule(),
-            pos::customersSchemaModule(), pharmacy::schemaModule()};
+            pos::customersSchemaModule(), pharmacy::schemaModule(), pos::cashOnDeliverySchemaModule()};
 }
 
 inline void seed(DbConnection& db)
