@@ -99,6 +99,8 @@ private slots:
     void typedNumberIsCapped();
     void codReturn_data();
     void codReturn();
+    void goodsBackSettleTheDelivery_data();
+    void goodsBackSettleTheDelivery();
     void markUnpaid_data();
     void markUnpaid();
     void textSlip();
@@ -420,6 +422,86 @@ void tst_Cod::codReturn()
     QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
     QVERIFY(e.printed().isEmpty());
     QVERIFY(e.messages().texts().isEmpty());
+}
+
+// Goods of a delivery of 100.00 returned at the till, as the delivery
+// stands when they come back: what is paid in money at COD IN, what a "COD
+// RETURN" settled (goods said to be back, none on the shelf), written off
+// or not. The goods first meet that credit, then what the delivery still
+// owes; the rest was paid for them and goes back as money, never more than
+// was paid and never twice for goods a "COD RETURN" settled.
+// history: "pay:x", "codreturn:x", "writeoff" in turn; refunds: what each
+// return refunds; share: "matched owed money" of the last; after:
+// AMOUNTPAID, RETURNCREDIT, listed in COD IN.
+void tst_Cod::goodsBackSettleTheDelivery_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QStringList>("refunds");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("open: 30.00 of goods owed no more") << "" << QStringList{"30"} << "0.00 30.00 0.00" << "30.00 0.00 listed";
+    QTest::newRow("open, returned whole: settled") << "" << QStringList{"100"} << "0.00 100.00 0.00" << "100.00 0.00 settled";
+    QTest::newRow("40.00 paid, 70.00 back: 10.00 of them paid") << "pay:40" << QStringList{"70"} << "0.00 60.00 10.00" << "100.00 0.00 settled";
+    QTest::newRow("40.00 paid, 30.00 back, then 70.00: the 40.00 back in all") << "pay:40" << QStringList{"30", "70"} << "0.00 30.00 40.00"
+                                                                                 << "100.00 0.00 settled";
+    QTest::newRow("paid: all of it back") << "pay:100" << QStringList{"100"} << "0.00 0.00 100.00" << "100.00 0.00 settled";
+    QTest::newRow("30.00 closed with COD RETURN, 70.00 paid: those goods pay nothing") << "codreturn:30 pay:70" << QStringList{"30"}
+                                                                                        << "30.00 0.00 0.00" << "100.00 0.00 settled";
+    QTest::newRow("30.00 closed with COD RETURN, 10.00 back: 20.00 of those goods still to come") << "codreturn:30" << QStringList{"10"}
+                                                                                                  << "10.00 0.00 0.00" << "30.00 20.00 listed";
+    QTest::newRow("30.00 closed with COD RETURN, 50.00 back: 20.00 more owed no more") << "codreturn:30" << QStringList{"50"}
+                                                                                         << "30.00 20.00 0.00" << "50.00 0.00 listed";
+    QTest::newRow("closed with COD RETURN whole: nothing back") << "codreturn:100" << QStringList{"100"} << "100.00 0.00 0.00"
+                                                                << "100.00 0.00 settled";
+    QTest::newRow("40.00 paid, written off, 70.00 back: 10.00 paid for them") << "pay:40 writeoff" << QStringList{"70"}
+                                                                                 << "0.00 60.00 10.00" << "100.00 0.00 written off";
+    QTest::newRow("written off, 30.00 back: the loss the smaller") << "writeoff" << QStringList{"30"} << "0.00 30.00 0.00"
+                                                                   << "30.00 0.00 written off";
+}
+
+void tst_Cod::goodsBackSettleTheDelivery()
+{
+    QFETCH(QString, history);
+    QFETCH(QStringList, refunds);
+    QFETCH(QString, share);
+    QFETCH(QString, after);
+    Env e;
+    e.delivery(50, "Moyo", "100");
+    for (const QString& step : history.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const Money amount = Money::parse(step.section(QLatin1Char(':'), 1)).value_or(Money());
+        if (step.startsWith(QLatin1String("pay"))) QVERIFY(CashOnDelivery::addPayment(e.db(), 50, amount));
+        if (step.startsWith(QLatin1String("codreturn"))) QVERIFY(CashOnDelivery::addReturn(e.db(), 50, amount, {2, 9, kToday}));
+        if (step == QLatin1String("writeoff")) QVERIFY(CashOnDelivery::markUnpaid(e.db(), 50, {2, 9, kToday}));
+    }
+    DeliveryTakeBack last;
+    Money paidBack;
+    for (const QString& refund : refunds) {
+        const auto d = CashOnDelivery::findForUpdate(e.db(), 50);
+        QVERIFY(d);
+        last = takeBackShare(*d, *Money::parse(refund));
+        QCOMPARE(last.offDelivery() + last.money, *Money::parse(refund));
+        QVERIFY(CashOnDelivery::takeBack(e.db(), 50, last));
+        paidBack += last.money;
+    }
+    QCOMPARE(QStringList({last.matched.toString(2), last.owed.toString(2), last.money.toString(2)}).join(QLatin1Char(' ')), share);
+    const auto d = CashOnDelivery::find(e.db(), 50);
+    bool listed = false;
+    for (const CodListRow& r : CashOnDelivery::openDeliveries(e.db())) listed = listed || r.transNo == 50;
+    const QString state = d->unpaidBy != 0 ? QStringLiteral("written off") : listed ? QStringLiteral("listed") : QStringLiteral("settled");
+    QCOMPARE(QStringList({d->amountPaid.toString(2), d->returnCredit.toString(2), state}).join(QLatin1Char(' ')), after);
+    // Never more back than was paid in money.
+    Money money;
+    for (const QString& step : history.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (step.startsWith(QLatin1String("pay"))) money += *Money::parse(step.section(QLatin1Char(':'), 1));
+    QVERIFY(paidBack <= money);
+    // A share the row no longer holds is refused, and changes nothing.
+    DeliveryTakeBack tooMuch;
+    tooMuch.matched = d->returnCredit + Money(1);
+    QVERIFY(!CashOnDelivery::takeBack(e.db(), 50, tooMuch));
+    tooMuch = DeliveryTakeBack{};
+    tooMuch.owed = d->outstanding() + Money(1);
+    QVERIFY(!CashOnDelivery::takeBack(e.db(), 50, tooMuch));
+    QCOMPARE(CashOnDelivery::find(e.db(), 50)->amountPaid, d->amountPaid);
 }
 
 void tst_Cod::markUnpaid_data()

@@ -22,6 +22,7 @@
 #include "sale/salesscreen.h"
 #include "jobs.h"
 #include "returnfixture.h"
+#include "transactions/cashondelivery.h"
 #include "stock/stocktake.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -211,6 +212,9 @@ private slots:
     void cashReturnWritesTheWholeDocument();
     void accountReturn();
     void laybyReturn();
+    void aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid_data();
+    void aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid();
+    void aDeliveryPutOnAnAccountMeanwhileIsNotRefundedInCash();
     void creditNoteByTheReturnsOwnType_data();
     void creditNoteByTheReturnsOwnType();
     void aSaleAndItsReturnsLeaveEverythingAsBefore_data();
@@ -402,6 +406,138 @@ void tst_Returns::laybyReturn()
 // ledger account, a lay-by's by the lay-by return type. A type without
 // setup rows posts nothing, and then the debtor's credit neither (it would
 // stand alone); a cash refund still leaves its tender's cash book.
+// A cash-on-delivery sale of 25.00 (two at 10.00, one at 5.00), its
+// delivery open, its goods back through the picker: the picker offers the
+// sale's tender "COD OUT" and the till's cash. What the delivery still owed
+// of the goods comes off it, a tender record in "COD OUT" where no money
+// moves; what was paid for them at COD IN goes back as cash, in the tender
+// chosen, or in the till's cash when "COD OUT" is chosen, each with its own
+// tender record and the cash book's row, the drawer opened only then. The
+// slip says what came off the delivery and what is paid back.
+// paid: what COD IN took; picks: the picker's "row:quantity" chosen;
+// records: the return's tender records "tender:total" in their order;
+// owes: what the delivery owes after it.
+void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid_data()
+{
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<QString>("picks");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("owes");
+    QTest::newRow("nothing paid, whole, in COD OUT") << "0" << "COD OUT" << "0:2 1:1" << "COD OUT:25.00" << "0.00";
+    QTest::newRow("nothing paid, one line, in cash: still nothing back") << "0" << "CASH" << "1:1" << "COD OUT:5.00" << "20.00";
+    QTest::newRow("10.00 paid, whole, in COD OUT: the 10.00 back in cash") << "10" << "COD OUT" << "0:2 1:1" << "COD OUT:15.00 CASH:10.00"
+                                                                              << "0.00";
+    QTest::newRow("10.00 paid, 20.00 of goods back: 5.00 of them were paid") << "10" << "CASH" << "0:2" << "COD OUT:15.00 CASH:5.00" << "0.00";
+    QTest::newRow("10.00 paid, 5.00 of goods back: the delivery owes less") << "10" << "CASH" << "1:1" << "COD OUT:5.00" << "10.00";
+    QTest::newRow("paid, whole, in cash: a cash return") << "25" << "CASH" << "0:2 1:1" << "CASH:25.00" << "0.00";
+    QTest::newRow("paid, one line, in COD OUT: back in cash") << "25" << "COD OUT" << "1:1" << "CASH:5.00" << "0.00";
+}
+
+void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
+{
+    QFETCH(QString, paid);
+    QFETCH(QString, tender);
+    QFETCH(QString, picks);
+    QFETCH(QString, records);
+    QFETCH(QString, owes);
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")}, [](SaleState& s) {
+        s.tenderIndex = 2;
+        s.tenderTranType = shop::CodOut;
+        s.tendered = QStringLiteral("0");
+        s.delivery = DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("0772 111")};
+    });
+    QCOMPARE(CashOnDelivery::find(e.db(), sale)->transTotal, m("25"));
+    if (m(paid.toLatin1().constData()) > Money()) QVERIFY(CashOnDelivery::addPayment(e.db(), sale, m(paid.toLatin1().constData())));
+
+    ReturnPicker p(e.db());
+    QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
+    QCOMPARE(p.tenders, (QStringList{QStringLiteral("CASH"), QStringLiteral("COD OUT")}));
+    QList<QByteArray> texts;
+    for (const QString& pick : picks.split(QLatin1Char(' '))) texts << pick.section(QLatin1Char(':'), 1, 1).toLatin1();
+    QList<Env::Pick> chosen;
+    int i = 0;
+    for (const QString& pick : picks.split(QLatin1Char(' ')))
+        chosen << Env::Pick{pick.section(QLatin1Char(':'), 0, 0).toInt(), texts.at(i++).constData(), pick.section(QLatin1Char(':'), 0, 0) == "0" ? "10.00" : "5.00"};
+    QCOMPARE(e.pick(sale, chosen, tender), ReturnPicker::Build::Built);
+    const Money refund = e.screen.state().totals.sum;
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+
+    // The tender records, in their order, and the lines' tender: the last.
+    QStringList written;
+    Money money;
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT Y.TENDERTYPE, T.TRANSTOTAL, T.AMOUNTTENDERED, T.TENDERLINE FROM TRANSACTIONTOTALS T "
+                                             "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TENDERTYPE WHERE T.TRANSNO = ? ORDER BY T.TENDERLINE"),
+                              {t});
+    QStringList lines;
+    while (q.next()) {
+        written << q.value(0).toString() + QLatin1Char(':') + mv(q.value(1)).toString(2);
+        lines << q.value(3).toString();
+        QCOMPARE(mv(q.value(2)), mv(q.value(1)));
+        if (q.value(0).toString() == QLatin1String("CASH")) money = mv(q.value(1));
+    }
+    q.finish();
+    QCOMPARE(written.join(QLatin1Char(' ')), records);
+    QCOMPARE(lines.join(QLatin1Char(' ')), QLatin1String(written.size() > 1 ? "1 2" : "0"));
+    QCOMPARE(e.count(QStringLiteral("SELECT MIN(TENDER_TYPE) FROM TRANSACTIONS WHERE TRANSNO = ?"), {t}),
+             money.isZero() ? int(shop::CodOut) : int(shop::Cash));
+    QCOMPARE(r.written->refundTotal, refund);
+    if (!money.isZero()) QCOMPARE(r.written->refundAmount, money);
+
+    // The delivery, the cash book and the drawer.
+    const auto d = CashOnDelivery::find(e.db(), sale);
+    QCOMPARE(d->outstanding(), m(owes.toLatin1().constData()));
+    bool listed = false;
+    for (const CodListRow& row : CashOnDelivery::openDeliveries(e.db())) listed = listed || row.transNo == sale;
+    QCOMPARE(listed, d->outstanding() > Money());
+    QCOMPARE(e.gl(t, shop::GlCash), -money);
+    QCOMPARE(e.drawerKicks, money.isZero() ? 0 : 1);
+
+    // The slip: what came off the delivery and the money handed back.
+    const QStringList slip = slipLines(r.slip);
+    const Money off = refund - money;
+    QVERIFY(slip.contains(QStringLiteral("REFUND :") + documents::slip::right(fmt::money(refund), 32)));
+    QCOMPARE(slip.contains(QStringLiteral("Off COD delivery:") + documents::slip::right(fmt::money(off), 23)), !off.isZero());
+    QCOMPARE(slip.contains(QStringLiteral("Paid back:") + documents::slip::right(fmt::money(money), 30)), !off.isZero());
+}
+
+// A delivery put on a debtor's account while its return waited: the sale's
+// goods now go back to the account, and a return in cash would pay the
+// customer for goods the account is charged for. Nothing is written.
+void tst_Returns::aDeliveryPutOnAnAccountMeanwhileIsNotRefundedInCash()
+{
+    Env e;
+    const QList<SaleLine> lines{shop::line(101, "10.00", "2")};
+    const qint64 sale = rt::sell(e.db(), lines, [](SaleState& s) {
+        s.tenderIndex = 2;
+        s.tenderTranType = shop::CodOut;
+        s.tendered = QStringLiteral("0");
+        s.delivery = DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("0772 111")};
+    });
+    QList<SaleLine> back = lines;
+    back[0].returnOfLine = 1;
+    ReturnJob job = rt::cashJob(sale, back);
+    // The conversion's mark on the sale: its lines on the debtor's account,
+    // the delivery settled.
+    e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ?, TRANTYPE = ? WHERE TRANSNO = ?"),
+                   {shop::kDebtorId, int(shop::AccountSale), sale});
+    e.db().execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = TRANSTOTAL WHERE TRANSNO = ?"), {sale});
+    const QList<qint64> before = e.footprint();
+    try {
+        writeReturn(e.db(), job);
+        QFAIL("the return was written");
+    } catch (const ReturnRefused& r) {
+        QCOMPARE(r.text, QStringLiteral("Sale %1 has been put on a debtor's account: its goods are returned to the account. "
+                                        "The return has not been saved.")
+                             .arg(sale));
+    }
+    QCOMPARE(e.footprint(), before);
+    QCOMPARE(CashOnDelivery::find(e.db(), sale)->amountPaid, m("20"));
+}
+
 void tst_Returns::creditNoteByTheReturnsOwnType_data()
 {
     QTest::addColumn<QString>("kind");
