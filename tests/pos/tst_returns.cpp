@@ -242,6 +242,7 @@ private slots:
     void documentRoute_data();
     void documentRoute();
     void printingFailsAfterTheSave();
+    void graphicCreditNote_data();
     void graphicCreditNote();
     void refundSlipBytes_data();
     void refundSlipBytes();
@@ -1639,8 +1640,23 @@ void tst_Returns::printingFailsAfterTheSave()
 
 // On a graphic receipt printer the return is drawn as its credit note; the
 // refund shown is the one recorded.
+// The drawn credit note: a cash sale's, and a delivery's of 25.00 with
+// 10.00 paid at COD IN, returned whole: what came off the delivery and
+// what was paid back.
+void tst_Returns::graphicCreditNote_data()
+{
+    QTest::addColumn<bool>("delivery");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a cash sale") << false << QStringList{"TOTAL INCL: -10.00", "REFUND : 10.00"};
+    QTest::newRow("a delivery, 10.00 of it paid") << true
+                                                  << QStringList{"TOTAL INCL: -25.00", "REFUND : 25.00", "Off COD delivery: 15.00",
+                                                                 "Paid back: 10.00"};
+}
+
 void tst_Returns::graphicCreditNote()
 {
+    QFETCH(bool, delivery);
+    QFETCH(QStringList, shown);
     Env e;
     test::editSession([&](Session& edited) {
         edited.printers.graphicTill = true;
@@ -1650,16 +1666,28 @@ void tst_Returns::graphicCreditNote()
     const QString printed = e.env->file(QStringLiteral("printed"));
     QDir().mkpath(printed);
     platform::setRawPrintFolder(printed);
-    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
-    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    const qint64 sale = delivery ? rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")},
+                                            [](SaleState& s) {
+                                                s.tenderIndex = 2;
+                                                s.tenderTranType = shop::CodOut;
+                                                s.tendered = QStringLiteral("0");
+                                                s.delivery = DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("0772 111")};
+                                            })
+                                 : rt::sell(e.db(), {shop::line(101, "10.00")});
+    if (delivery) {
+        QVERIFY(CashOnDelivery::addPayment(e.db(), sale, m("10")));
+        QCOMPARE(e.pick(sale, {{0, "2", "10.00"}, {1, "1", "5.00"}}, QStringLiteral("COD OUT")), ReturnPicker::Build::Built);
+    } else {
+        QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    }
     const ReturnResult r = e.process();
     platform::setRawPrintFolder(QString());
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
     const QStringList page = test::pdfTextLines(printed + QStringLiteral("/Receipt-1.pdf"));
     QVERIFY2(page.contains(QStringLiteral("Sales Return / Credit Note")), qPrintable(page.join(QLatin1Char('\n'))));
     QVERIFY(page.contains(QStringLiteral("Trans No: ") + QString::number(r.written->transNo)));
-    QVERIFY(page.contains(QStringLiteral("TOTAL INCL: -10.00")));
-    QVERIFY(page.contains(QStringLiteral("REFUND : 10.00")));
+    for (const QString& line : shown) QVERIFY2(page.contains(line), qPrintable(line + QLatin1Char('\n') + page.join(QLatin1Char('\n'))));
+    QCOMPARE(page.contains(QStringLiteral("Paid back: 10.00")), delivery);
 }
 
 void tst_Returns::refundSlipBytes_data()
