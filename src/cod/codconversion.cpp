@@ -11,7 +11,6 @@
 #include "core/lookups.h"
 #include "core/session.h"
 #include "core/workstation.h"
-#include "catalogue/lookups.h"
 #include "debtors/accountsearch.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
@@ -20,6 +19,7 @@
 #include "transactions/cashondelivery.h"
 #include "cod/codpayment.h"
 #include "sale/salesave.h"
+#include "sale/saleposting.h"
 
 #include <QSqlQuery>
 
@@ -64,6 +64,10 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
     if (lines.isEmpty()) return noLines();
     for (const ConversionLine& l : lines)
         if (!l.codOut) return cannotConvert(QStringLiteral("its sale is no longer a cash-on-delivery sale."));
+    // Goods that came back would be charged to the account, and the sale
+    // they were taken back from posted again.
+    for (const ConversionLine& l : lines)
+        if (l.returned) return cannotConvert(QStringLiteral("goods of its sale have been returned."));
     return std::nullopt;
 }
 
@@ -91,17 +95,15 @@ void postOnAccount(DbConnection& db, const Conversion& c, qint64 glAccount, cons
             r.details = QStringLiteral("COD To Account");
         }
     }
-    const ConversionTotals& t = c.totals;
-    ledger::CostAmounts amounts;
-    amounts.goodsCost = t.cost.rounded(2, Rounding::HalfAwayFromZero);
-    amounts.vat = t.vatWithin;
-    amounts.grossTotal = t.saleTotal;
-    amounts.netOfVat = t.saleTotal - amounts.vat;
-    amounts.discount = t.discount;
-    rows += ledger::tranTypeJournalRows(setup, ledger::NextJournalID(db), amounts, ref);
-    if (!t.net().isZero())
+    // What the sale posts for these lines, as the sale itself works it out
+    // and a return takes it back (sale/saleposting.h).
+    QVector<StoredSaleLine> stored;
+    for (const StoredSaleRow& r : readStoredSaleLines(db, c.transNo)) stored << r.stored;
+    const PostedLine sale = postedTotal(postedLines(stored));
+    rows += ledger::tranTypeJournalRows(setup, ledger::NextJournalID(db), saleAmounts(sale), ref);
+    if (!sale.paid().isZero())
         rows << ledger::debtorRow(ledger::NextJournalID(db), glAccount, c.transNo, today, setup.period, QStringLiteral("Acc-Sale"), ref.ref(),
-                                  t.net(), Money());
+                                  sale.paid(), Money());
     ledger::WriteGLTransactions(db, rows);
 }
 
@@ -145,10 +147,9 @@ int accountSaleType(DbConnection& db)
 QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.PRODUCTCODE, T.QUANTITY, T.SELLINGPRICE, T.PRICEB4TAX, T.LINETOTAL, T.DISCOUNTAMOUNT, "
-                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION, T.COSTPRICE, T.PACKSIZE, X.TAXAMOUNT FROM TRANSACTIONS T "
+                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION, T.RETURNID FROM TRANSACTIONS T "
                                          "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                                         "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE "
                                          "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
                           {transNo});
     QVector<ConversionLine> out;
@@ -162,9 +163,7 @@ QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
         l.discount = Money::fromVariant(q.value(5));
         if (!q.value(6).isNull()) l.productName = q.value(7).toString();
         l.codOut = isCodOutDescription(q.value(8).toString());
-        const Quantity pack = Quantity::fromVariant(q.value(10));
-        if (!pack.isZero()) l.cost = Money::fromVariant(q.value(9)).mul(l.quantity.div(pack));
-        l.vatPercent = Money::fromVariant(q.value(11));
+        l.returned = q.value(9).toLongLong() != 0;
         out << l;
     }
     return out;
@@ -177,8 +176,6 @@ ConversionTotals conversionTotals(const QVector<ConversionLine>& lines)
         t.saleTotal += l.lineTotal;
         t.vat += (l.sellingPrice - l.priceB4Tax).mul(l.quantity);
         t.discount += l.discount;
-        t.cost += l.cost;
-        t.vatWithin += GetVatPortion(l.lineTotal, l.vatPercent);
     }
     return t;
 }

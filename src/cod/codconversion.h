@@ -14,10 +14,11 @@
 //
 // The conversion is one transaction: the delivery is locked and read again,
 // and must still be open with nothing paid and every line of the sale still
-// a "COD OUT" sale; otherwise nothing is written ("This delivery cannot be
-// converted", with the reason and, for a partly paid delivery, the rest to
-// take in COD IN), so a second conversion, a converted sale paid meanwhile
-// or a partly paid delivery is refused. The account is found by its exact
+// a "COD OUT" sale that no return has taken back; otherwise nothing is
+// written ("This delivery cannot be converted", with the reason and, for a
+// partly paid delivery, the rest to take in COD IN), so a second
+// conversion, a converted sale paid meanwhile, a partly paid delivery or
+// one whose goods came back is refused. The account is found by its exact
 // number and found again at Process; a suspended account is refused and the
 // credit limit is checked as the sale save checks it. An account without a
 // balance row yet is converted onto like any other: the balance writer makes
@@ -64,18 +65,15 @@ struct ConversionLine {
     Money priceB4Tax;
     Money lineTotal;
     Money discount;
-    Money cost;                          // the goods' cost: cost price x quantity / pack size
-    Money vatPercent;                    // of the line's VAT code; 0 without one
     std::optional<QString> productName;  // nullopt: no such product
     bool codOut = false;                 // its type is described "COD OUT"
+    bool returned = false;               // a return has taken it back
 };
 
 struct ConversionTotals {
     Money saleTotal;  // the lines' totals
     Money vat;        // quantity x (selling price - price before tax)
     Money discount;
-    Money cost;       // the lines' cost
-    Money vatWithin;  // the VAT within the line totals at their codes, as a sale's journal takes it
     Money net() const { return saleTotal - discount; }
 };
 ConversionTotals conversionTotals(const QVector<ConversionLine>& lines);

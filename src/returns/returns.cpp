@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <algorithm>
 #include <tuple>
 
 namespace qm::pos {
@@ -249,6 +250,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         out.costTotal += share.cost;
         out.taxTotal += share.vat;
         out.refundTotal += share.refund;
+        out.saleTotalTaken += share.total;
     }
     out.priceSum = out.refundTotal;
 
@@ -405,13 +407,32 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // refund's side), an account return's by the account return type,
     // beside the credit on the debtor's own ledger account, a lay-by
     // return's by the lay-by return type (the lay-by's side in its setup).
+    // Each cost type the sale passed comes back as the returned lines' share
+    // of what the sale passed under it: the goods' cost (1), the sales less
+    // their VAT (2), the VAT (3), the discount (4) and the total (6), each as
+    // the sale took it, before its discount; the refund is cost type 5. So a
+    // return type whose setup is its sale type's with each side swapped
+    // puts every account back as it was. The total (6) is the total before
+    // the discount where the setup takes the discount back on a row of its
+    // own (cost type 4), as the sale passed it; a setup without one takes
+    // the discount off with the refund, and its total is the refund, so that
+    // the discount is not taken back twice.
+    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, rowType, today);
+    const bool discountOnItsOwn =
+        std::any_of(setup.rows.cbegin(), setup.rows.cend(), [](const ledger::JournalSetupRow& r) { return r.costType == 4; });
     ledger::CostAmounts amounts;
     amounts.goodsCost = out.costTotal;
+    amounts.netOfVat = out.saleTotalTaken - out.taxTotal;
     amounts.vat = out.taxTotal;
+    amounts.discount = out.saleTotalTaken - out.refundTotal;
     amounts.tendered = out.refundTotal;
-    amounts.grossTotal = out.priceSum;
-    const qint64 journal =
-        ledger::postTranTypeJournal(db, rowType, amounts, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")});
+    amounts.grossTotal = discountOnItsOwn ? out.saleTotalTaken : out.priceSum;
+    const ledger::JournalRef noteRef{QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")};
+    qint64 journal = 0;
+    if (setup.posts()) {
+        journal = ledger::NextJournalID(db);
+        ledger::WriteGLTransactions(db, ledger::tranTypeJournalRows(setup, journal, amounts, noteRef));
+    }
 
     // The debtor's own ledger account is credited with the refund; without
     // the journal beside it that credit would stand alone, and is left out.

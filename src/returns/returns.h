@@ -199,6 +199,7 @@ struct WrittenReturn {
     Money refundAmount;    // in the refund tender's currency
     Money costTotal;       // the goods' cost as they left (their share of what the sale posted)
     Money priceSum;        // the lines' values: what they refund
+    Money saleTotalTaken;  // the same share of the sale lines' totals before the sale's discount
     Money taxTotal;        // the VAT the sale posted on the money refunded
     QList<Money> lineRefunds;   // what each line refunds
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device

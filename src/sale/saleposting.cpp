@@ -2,6 +2,9 @@
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
+#include "core/dbconnection.h"
+
+#include <QSqlQuery>
 
 namespace qm::pos {
 
@@ -22,6 +25,56 @@ QVector<PostedLine> postedLines(const QVector<StoredSaleLine>& lines)
         costSoFar = upTo;
         out << p;
     }
+    return out;
+}
+
+PostedLine postedTotal(const QVector<PostedLine>& lines)
+{
+    PostedLine sum;
+    for (const PostedLine& p : lines) {
+        sum.total += p.total;
+        sum.discount += p.discount;
+        sum.vat += p.vat;
+        sum.cost += p.cost;
+    }
+    return sum;
+}
+
+ledger::CostAmounts saleAmounts(const PostedLine& sale)
+{
+    ledger::CostAmounts a;
+    a.goodsCost = sale.cost;
+    a.netOfVat = sale.total - sale.vat;
+    a.vat = sale.vat;
+    a.discount = sale.discount;
+    a.grossTotal = sale.total;
+    return a;
+}
+
+QVector<StoredSaleRow> readStoredSaleLines(DbConnection& db, qint64 transNo)
+{
+    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
+    QSqlQuery q = db.exec(QStringLiteral("SELECT T.TRANSLINENO, T.SELLINGPRICE, T.QUANTITY, T.PACKSIZE, T.COSTPRICE, T.LINETOTAL, "
+                                         "T.DISCOUNTAMOUNT, X.TAXAMOUNT FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE "
+                                         "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
+                          {transNo});
+    QVector<StoredSaleRow> out;
+    while (q.next()) {
+        StoredSaleRow r;
+        r.lineNo = q.value(0).toInt();
+        StoredSaleLine& s = r.stored;
+        s.line.price = money(q.value(1));
+        s.line.quantity = Quantity::fromVariant(q.value(2));
+        s.line.packSize = Quantity::fromVariant(q.value(3));
+        s.line.cost = money(q.value(4));
+        s.storedTotal = money(q.value(5));
+        s.storedDiscount = money(q.value(6));
+        s.vatRate = money(q.value(7));
+        // A row without a pack size (no sale writes one) counts by the unit.
+        if (s.line.packSize.isZero()) s.line.packSize = Quantity(1);
+        out << r;
+    }
+    q.finish();
     return out;
 }
 
@@ -51,6 +104,7 @@ ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity re
     ReturnedShare s;
     s.refund = wholeUnits && atSoldPrice ? posted.paid() : part(posted.paid(), returned, sold, priceNum, priceDen);
     s.vat = wholeUnits && atSoldPrice ? posted.vat : part(posted.vat, returned, sold, priceNum, priceDen);
+    s.total = wholeUnits && atSoldPrice ? posted.total : part(posted.total, returned, sold, priceNum, priceDen);
     s.cost = wholeUnits ? posted.cost : part(posted.cost, returned, sold, Money(1), Money(1));
     return s;
 }

@@ -9,9 +9,14 @@
 // returns of a sale's lines add up to the whole to the cent.
 
 #include "core/money.h"
+#include "ledger/postingengine.h"
 #include "sale/saleline.h"
 
 #include <QVector>
+
+namespace qm {
+class DbConnection;
+}
 
 namespace qm::pos {
 
@@ -41,21 +46,40 @@ struct PostedLine {
 // to), so that they add up to the sale's cost to the cent.
 QVector<PostedLine> postedLines(const QVector<StoredSaleLine>& lines);
 
+// The figures of a whole sale: its lines' added up.
+PostedLine postedTotal(const QVector<PostedLine>& lines);
+
+// What a sale's journal passes by cost type for these figures: 1 the cost,
+// 2 the total less its VAT, 3 the VAT, 4 the discount, 6 the total; 5 is 0.
+ledger::CostAmounts saleAmounts(const PostedLine& sale);
+
+// A sale's lines as its rows keep them, in line order, each with its
+// TRANSLINENO; the VAT rate is its tax code's. Whatever takes a sale back
+// or posts it again (a return, a delivery put on an account) works the
+// sale's figures out from these, as the sale did.
+struct StoredSaleRow {
+    int lineNo = 0;
+    StoredSaleLine stored;
+};
+QVector<StoredSaleRow> readStoredSaleLines(DbConnection& db, qint64 transNo);
+
 // The share of a line that a return takes back.
 struct ReturnedShare {
     Money refund;  // what the line gives back: its share of what was paid
     Money vat;     // the VAT the sale posted on that money
     Money cost;    // the goods' cost as they left
+    Money total;   // the same share of the line's total before the discount;
+                   // what the refund is short of it is the discount's share
 };
 
 // `returned` of the `sold` units, refunded at `returnPrice` a pack where
 // the line was sold at `soldPrice` (both after the sale's discount, as the
-// refund basket prices them). The money (refund and VAT) is the part of the
-// units returned, and of that the part the price returned is of the price
-// sold (a price above the price sold counts as the price sold); the cost is
-// the part of the units. Each is rounded to the cent,
-// halves to the even digit; a line returned whole at its price takes back
-// exactly what it posted.
+// refund basket prices them). The money (refund, VAT and total) is the part
+// of the units returned, and of that the part the price returned is of the
+// price sold (a price above the price sold counts as the price sold); the
+// cost is the part of the units. Each is rounded to the cent, halves to the
+// even digit; a line returned whole at its price takes back exactly what it
+// posted.
 ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice);
 
 }  // namespace qm::pos

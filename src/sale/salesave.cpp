@@ -751,23 +751,16 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     // The sale's journal by its type, the sum of what it posts for each
     // line (a return takes back its lines' shares of the same figures): the
     // sale's total as its lines keep it, the VAT contained in the
-    // VAT-inclusive line totals, the goods' cost to the cent.
-    Money vat, salesTotal, cost;
-    for (const PostedLine& p : postedLines(stored)) {
-        salesTotal += p.total;
-        vat += p.vat;
-        cost += p.cost;
-    }
-    out.salesTotal = salesTotal.rounded(2, Rounding::HalfAwayFromZero);
-    out.cost = cost;
-    out.vat = vat;
-    out.discount = (percent.mul(out.salesTotal) / 100).rounded(2, Rounding::HalfAwayFromZero);
-    ledger::CostAmounts amounts;
-    amounts.goodsCost = out.cost;
-    amounts.netOfVat = out.salesTotal - out.vat;
-    amounts.grossTotal = out.salesTotal;
-    amounts.vat = out.vat;
-    amounts.discount = out.discount;
+    // VAT-inclusive line totals, the goods' cost to the cent, the discount
+    // at the sale's percent of its total.
+    PostedLine whole = postedTotal(postedLines(stored));
+    whole.total = whole.total.rounded(2, Rounding::HalfAwayFromZero);
+    whole.discount = (percent.mul(whole.total) / 100).rounded(2, Rounding::HalfAwayFromZero);
+    out.salesTotal = whole.total;
+    out.cost = whole.cost;
+    out.vat = whole.vat;
+    out.discount = whole.discount;
+    const ledger::CostAmounts amounts = saleAmounts(whole);
     qint64 saleJournal = 0;
     if (journals.sale.posts()) {
         saleJournal = journals.next++;

@@ -880,22 +880,26 @@ private Q_SLOTS:
     // A sale at a 10 % discount returned whole, on the demo's own setups:
     // the refund is what was paid, and every ledger account (the cash
     // books' too), the stock lines' quantities and costs and the account's
-    // balance are as they were before the sale.
+    // balance are as they were before the sale. The same of a delivery put
+    // on the account before it comes back: the conversion posts what the
+    // sale on account would, which the return takes back.
     void aDiscountedSaleReturnedWholeLeavesEveryAccountAsBefore_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("cash") << int(pos::ReturnKind::Cash);
-        QTest::newRow("account") << int(pos::ReturnKind::Account);
-        QTest::newRow("lay-by") << int(pos::ReturnKind::Layby);
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"cash", "account", "lay-by", "delivery put on an account"}) QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void aDiscountedSaleReturnedWholeLeavesEveryAccountAsBefore()
     {
-        QFETCH(int, kind);
+        QFETCH(QString, kind);
+        const bool delivery = kind == QLatin1String("delivery put on an account");
         QVERIFY(stocked.size() >= 3);
         db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, "
                                     "CURRENTBALANCE) VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harbour City', '0772000111', 1, 0)"));
         QList<pos::SaleLine> basket{saleLine(stocked[0], "3"), saleLine(stocked[1]), saleLine(stocked[2], "2")};
         if (stocked.size() > 3) basket << saleLine(stocked[3]);
+        // A delivery's line of part of a pack: its value has four decimals,
+        // kept to the cent, and the VAT within it is taken before that.
+        if (delivery) basket << saleLine(stocked[0], "1.3333");
         const auto snapshot = [&] {
             QStringList out;
             QSqlQuery q = db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID "
@@ -918,22 +922,35 @@ private Q_SLOTS:
             return out;
         };
         const QStringList before = snapshot();
-        pos::SaleState sale = saleOf(basket, "Cash");
+        pos::SaleState sale = delivery ? deliveryOf(basket) : saleOf(basket, "Cash");
+        // The total as the screen adds it up, to the cent line by line.
+        sale.totals.sum = Money();
+        for (const pos::SaleLine& l : basket) sale.totals.sum = (sale.totals.sum + l.exactTotal()).rounded(2, Rounding::HalfAwayFromZero);
         sale.totals.discountPercent = Money(10);
         sale.totals.discountPercentText = QStringLiteral("10");
         sale.totals.discount = pos::discountAmount(sale.totals.sum, sale.totals.discountPercent);
         sale.totals.netTotal = sale.totals.sum - sale.totals.discount;
-        sale.tendered = sale.totals.netTotal.toString(2);
-        if (kind == int(pos::ReturnKind::Account)) onAccount(sale, "ACC001");
-        if (kind == int(pos::ReturnKind::Layby)) {
+        sale.tendered = delivery ? QStringLiteral("0") : sale.totals.netTotal.toString(2);
+        if (kind == QLatin1String("account")) onAccount(sale, "ACC001");
+        if (kind == QLatin1String("lay-by")) {
             sale.party.laybyAccountId = QStringLiteral("1");
             sale.tendered = QStringLiteral("0");
         }
         const pos::WrittenSale w = pos::writeSale(db(), sale, basket);
         check(QStringLiteral("a discounted sale"));
-        pos::ReturnJob j = kind == int(pos::ReturnKind::Account) ? accountReturnOf(w.transNo, basket, sale)
-                                                                 : returnOf(w.transNo, basket, pos::ReturnKind(kind));
-        j.laybyAccountId = kind == int(pos::ReturnKind::Layby) ? 1 : 0;
+        if (delivery) {
+            const auto account = pos::findConversionAccount(db(), QStringLiteral("ACC001"));
+            QVERIFY(account);
+            pos::convertCodToAccount(db(), w.transNo, *account, pos::accountSaleType(db()), 2, Clock::today());
+            check(QStringLiteral("the delivery put on an account"));
+            { QSqlQuery q = db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, DETAILS FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {w.transNo}); while (q.next()) qDebug() << "DBG" << q.value(0) << q.value(1) << q.value(2) << q.value(3); }
+            { QSqlQuery q = db().exec(QStringLiteral("SELECT PRODUCTCODE, QUANTITY, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, TAXCODE FROM TRANSACTIONS WHERE TRANSNO = ?"), {w.transNo}); while (q.next()) qDebug() << "DBGL" << q.value(0) << q.value(1) << q.value(2) << q.value(3) << q.value(4) << q.value(5); }
+            onAccount(sale, "ACC001");
+        }
+        const bool onAnAccount = kind == QLatin1String("account") || delivery;
+        pos::ReturnJob j = onAnAccount ? accountReturnOf(w.transNo, basket, sale)
+                                       : returnOf(w.transNo, basket, kind == QLatin1String("cash") ? pos::ReturnKind::Cash : pos::ReturnKind::Layby);
+        j.laybyAccountId = kind == QLatin1String("lay-by") ? 1 : 0;
         const pos::WrittenReturn r = pos::writeReturn(db(), j);
         check(QStringLiteral("its return"));
         QCOMPARE(wrong, QStringList());

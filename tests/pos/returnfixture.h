@@ -55,9 +55,10 @@ inline void seed(DbConnection& db)
     type(AccountReturn, "ACCOUNT RETURN", "POS", "ACCOUNT RETURN", "1", 2);
     type(LaybyReturn, "LAYBY RETURN", "POS", "LAYBY RETURN", "1", 2);
     type(Rand, "RAND SALE", "POS", "RAND", "0.5", 1);
-    // The credit note: the goods back into stock at cost, the sale and its
-    // VAT taken back, the same for each kind of return (each posts by its
-    // own type).
+    // The credit note: the goods back into stock at cost, the refund (its
+    // total, the discount already off) on a returns account and its VAT
+    // taken back, the same for each kind of return (each posts by its own
+    // type).
     db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, USERID) "
                               "VALUES (?, '1030', '000', 1, 'Returns', 1)"),
                {int(GlReturns)});
@@ -65,7 +66,7 @@ inline void seed(DbConnection& db)
                               "VALUES (?, '1031', '000', 1, 'Rand cash', 1)"),
                {int(GlRand)});
     const QList<std::tuple<int, int, const char*>> rows{{shop::GlStock, 1, "DR"}, {shop::GlCogs, 1, "CR"}, {GlReturns, 6, "DR"},
-                                                         {shop::GlVat, 3, "DR"},  {GlReturns, 3, "CR"},    {shop::GlSales, 2, "DR"}};
+                                                         {shop::GlVat, 3, "DR"},  {GlReturns, 3, "CR"}};
     for (int t : {int(PosReturn), int(AccountReturn), int(LaybyReturn)})
         for (const auto& [acc, costType, side] : rows)
             db.execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)"),

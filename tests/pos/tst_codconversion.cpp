@@ -6,6 +6,7 @@
 #include "platform/rawprint.h"
 #include "transactions/cashondelivery.h"
 #include "cod/codconversion.h"
+#include "sale/discountrules.h"
 #include "sale/salesave.h"
 #include "codfixture.h"
 #include "testmain.h"
@@ -94,6 +95,8 @@ private slots:
     void convertsOnRows();
     void theLedgerFollowsTheLines_data();
     void theLedgerFollowsTheLines();
+    void postsWhatTheSaleOnAccountPosts_data();
+    void postsWhatTheSaleOnAccountPosts();
     void refusals_data();
     void refusals();
     void slipBytes();
@@ -256,6 +259,68 @@ void tst_CodConversion::theLedgerFollowsTheLines()
                  sold.size());
 }
 
+// A delivery put on an account posts what the same sale made on the
+// account posts, to the fraction of a cent: the VAT the sale takes within
+// each line's value before it is rounded to the cent (a third of a pack
+// at 10.00 is 3.3333, its VAT 0.4333, not the 0.43 within the 3.33 the
+// line keeps), the goods' cost to the cent and the discount its lines
+// carry; so a return of it takes back exactly what it posted.
+void tst_CodConversion::postsWhatTheSaleOnAccountPosts_data()
+{
+    QTest::addColumn<QString>("percent");
+    QTest::newRow("no discount") << "0";
+    QTest::newRow("10 %") << "10";
+}
+
+void tst_CodConversion::postsWhatTheSaleOnAccountPosts()
+{
+    QFETCH(QString, percent);
+    Env e;
+    SaleLine third = shop::line(201, "10.00", "1", "3");
+    third.cost = m("6.1725");
+    QList<SaleLine> lines{shop::line(101, "5.59", "3"), third, shop::line(103, "20.58", "2")};
+    lines[2].cost = m("12.345");
+    const auto saleOf = [&](bool delivery) {
+        SaleState s = shop::cashSale(lines);
+        Money sum;
+        for (const SaleLine& l : lines) sum += l.shownTotal();
+        const Money rate = *Money::parse(percent);
+        s.totals.sum = sum;
+        s.totals.discountPercent = rate;
+        s.totals.discountPercentText = percent;
+        s.totals.discount = discountAmount(sum, rate);
+        s.totals.netTotal = sum - s.totals.discount;
+        if (delivery) {
+            s.tenderIndex = 2;
+            s.tenderTranType = shop::CodOut;
+            s.tendered = QStringLiteral("0");
+            s.delivery = DeliveryAddress{QStringLiteral("Moyo"), {}, QStringLiteral("0772")};
+        } else {
+            shop::makeAccountSale(s);
+        }
+        return writeSale(e.db(), s, lines).transNo;
+    };
+    const qint64 delivered = saleOf(true);
+    const auto out = ProcessCodConversion(e.db(), e.form("a100", delivered), {});
+    QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 onAccount = saleOf(false);
+    // What each sale left on each account, the delivery's journal taken back.
+    const auto left = [&](qint64 transNo) {
+        QStringList out;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
+                                                 "GROUP BY ACCOUNTID ORDER BY ACCOUNTID"),
+                                  {transNo});
+        while (q.next())
+            if (const Money b = Money::fromVariant(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
+        return out.join(QLatin1Char(' '));
+    };
+    QCOMPARE(left(delivered), left(onAccount));
+    QVERIFY(left(delivered).contains(QStringLiteral("%1:-").arg(int(shop::GlVat))));
+    QCOMPARE(Money::fromVariant(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"),
+                                              {delivered})),
+             Money());
+}
+
 // Every refusal leaves the delivery, the lines and the balance as they were.
 void tst_CodConversion::refusals_data()
 {
@@ -271,6 +336,10 @@ void tst_CodConversion::refusals_data()
     QTest::newRow("written off") << "unpaid" << "A100" << "This delivery cannot be converted: it has been marked unpaid.";
     QTest::newRow("a line no longer COD OUT") << "cash line" << "A100"
                                               << "This delivery cannot be converted: its sale is no longer a cash-on-delivery sale.";
+    // The goods of a line came back: the account would be charged for them
+    // and the sale they were taken back from posted again.
+    QTest::newRow("a line returned") << "returned line" << "A100"
+                                     << "This delivery cannot be converted: goods of its sale have been returned.";
     QTest::newRow("on hold") << "" << "H200" << "Account is suspended. Sales cannot be processed";
     QTest::newRow("over the limit, not carried on") << "limit 50" << "A100" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
     QTest::newRow("no delivery record") << "no delivery" << "A100" << "Invalid COD Transaction";
@@ -290,6 +359,7 @@ void tst_CodConversion::refusals()
     if (setup == QLatin1String("paid 40")) db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = 40"));
     if (setup == QLatin1String("unpaid")) db.execute(QStringLiteral("UPDATE CODTRANS SET UNPAIDBY = 3"));
     if (setup == QLatin1String("cash line")) db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ? WHERE TRANSLINENO = 2"), {int(shop::Cash)});
+    if (setup == QLatin1String("returned line")) db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = 999 WHERE TRANSLINENO = 2"));
     if (setup == QLatin1String("limit 50")) {
         db.execute(QStringLiteral("UPDATE DEBTORS SET CREDITLIMIT = 50"));
         e.messages().answer(MsgAnswer::No);

@@ -13,9 +13,12 @@
 #include "platform/rawprint.h"
 #include "fiscal/fiscaldevice.h"
 #include "customers/loyaltyfunding.h"
+#include "quotations/quotation.h"
+#include "quotations/quotationsschema.h"
 #include "returns/returns.h"
 #include "sale/basketmodel.h"
 #include "sale/discountrules.h"
+#include "sale/itemdetail.h"
 #include "sale/salesscreen.h"
 #include "jobs.h"
 #include "returnfixture.h"
@@ -68,10 +71,10 @@ struct Env {
     int rawJobs = 0;
     int fiscalRefunds = 0;
     int graphicRefunds = 0;
-    Env()
+    explicit Env(const QList<SchemaModule>& extra = {})
     {
         test::resetTestSession();
-        env = std::make_unique<test::TestEnv>(rt::modules(), rt::seeded());
+        env = std::make_unique<test::TestEnv>(rt::modules() + extra, rt::seeded());
         Clock::setFixed(QDateTime(rt::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
         test::editSession([&](Session& edited) {
@@ -443,91 +446,172 @@ void tst_Returns::creditNoteByTheReturnsOwnType()
 // lines returned one return at a time add up to the whole to the cent. The
 // credit note takes back what the sale posted for each line: the VAT as the
 // sale took it (before its discount), the goods at the cost they left at,
-// the money paid for the line (its total less its share of the discount).
-// The shop posts as the demo does: the sale's discount taken off the sales,
-// the return's refund off the sales with its VAT put back on the sales and
-// off the VAT account, the goods' cost back into stock; a lay-by's sale and
-// return on a lay-by control account.
+// the money paid for the line (its total less its share of the discount),
+// and by cost type the share of what the sale passed under it.
+//
+// The shop's setups (setupsNamed): the demo's (the sale's discount taken
+// off the sales, the return's refund off the sales with its VAT put back on
+// the sales and off the VAT account, the goods' cost back into stock); the
+// discount on an account of its own, which the return credits back; each
+// return type its sale type's setup with every side swapped, over every
+// cost type the sale passes; and a return that takes its total (cost type
+// 6) off the sales, with no discount row, as the refund less nothing. A
+// lay-by's sale and return post on a lay-by control account beside.
 //
 // Lines are "quantity@price" with "/ex" for an exempt line, "/k=pack" for a
-// pack size and "/c=cost" for the cost a pack (else 60 % of the price), of
-// products 101, 102, ... in turn (201, sold from 101's stock, for a pack
-// size). The main sale: 3 at 5.59 (cost 3.354), 20.00 exempt, 2 at 12.35 and
-// 559.00, at 10 %: 620.47 less 62.05 (the lines' shares 1.68, 2.00, 2.47 and
-// 55.90), 558.42 paid; VAT 2.19 + 3.22 + 72.91 = 78.32 before the discount;
-// cost 10.06 + 12.00 + 14.82 + 335.40 = 372.28.
+// pack size, "/c=cost" for the cost a pack (else 60 % of the price), "/s"
+// for a script's line (dispensed before the sale) and "/o=price" for a
+// price typed over the stock line's price, of products 101, 102, ... in
+// turn (201, sold from 101's stock, for a pack size). The sale is made at
+// the till, in US dollars at 2 to the base currency ("usd"), or from a
+// quotation of its lines ("quotation"). The main sale: 3 at 5.59 (cost
+// 3.354), 20.00 exempt, 2 at 12.35 and 559.00, at 10 %: 620.47 less 62.05
+// (the lines' shares 1.68, 2.00, 2.47 and 55.90), 558.42 paid; VAT 2.19 +
+// 3.22 + 72.91 = 78.32 before the discount; cost 10.06 + 12.00 + 14.82 +
+// 335.40 = 372.28.
+struct SetupRow {
+    int account = 0;
+    int costType = 0;
+    const char* side = "DR";
+};
+using Setups = QMap<int, QList<SetupRow>>;  // by transaction type
+
+Setups setupsNamed(const QString& name)
+{
+    const int layby = rt::GlReturns;  // the lay-by accounts control
+    const SetupRow netSales{shop::GlSales, 2, "CR"}, vatOwed{shop::GlVat, 3, "CR"}, costOfSales{shop::GlCogs, 1, "DR"},
+        stockOut{shop::GlStock, 1, "CR"};
+    const auto swapped = [](QList<SetupRow> rows) {
+        for (SetupRow& r : rows) r.side = qstrcmp(r.side, "DR") == 0 ? "CR" : "DR";
+        return rows;
+    };
+    Setups s;
+    if (name == QLatin1String("mirrored")) {
+        const QList<SetupRow> cash{{shop::GlSales, 6, "CR"}, {shop::GlSales, 3, "DR"}, vatOwed, {shop::GlDiscount, 4, "DR"}, costOfSales,
+                                   stockOut};
+        const QList<SetupRow> account{netSales, vatOwed, {shop::GlDiscount, 4, "DR"}, costOfSales, stockOut};
+        s[shop::Cash] = s[shop::Usd] = cash;
+        s[shop::AccountSale] = account;
+        s[shop::LaybySale] = QList<SetupRow>{{layby, 6, "DR"}, {layby, 4, "CR"}} + account;
+        s[rt::PosReturn] = swapped(cash);
+        s[rt::AccountReturn] = swapped(account);
+        s[rt::LaybyReturn] = swapped(s[shop::LaybySale]);
+        return s;
+    }
+    const bool ownAccount = name == QLatin1String("discount account");
+    const QList<SetupRow> sale{netSales, vatOwed, {ownAccount ? shop::GlDiscount : shop::GlSales, 4, "DR"}, costOfSales, stockOut};
+    s[shop::Cash] = s[shop::Usd] = s[shop::AccountSale] = sale;
+    s[shop::LaybySale] = sale + QList<SetupRow>{{layby, 6, "DR"}, {layby, 4, "CR"}};
+    const SetupRow stockBack{shop::GlStock, 1, "DR"}, costBack{shop::GlCogs, 1, "CR"};
+    QList<SetupRow> back;
+    int laybyCostType = 5;
+    if (ownAccount) {
+        back = {{shop::GlSales, 2, "DR"}, {shop::GlVat, 3, "DR"}, {shop::GlDiscount, 4, "CR"}, stockBack, costBack};
+    } else if (name == QLatin1String("refund total")) {
+        back = {{shop::GlSales, 6, "DR"}, {shop::GlSales, 3, "CR"}, {shop::GlVat, 3, "DR"}, stockBack, costBack};
+        laybyCostType = 6;
+    } else {  // the demo's
+        back = {{shop::GlSales, 5, "DR"}, {shop::GlSales, 3, "CR"}, {shop::GlVat, 3, "DR"}, stockBack, costBack};
+    }
+    s[rt::PosReturn] = s[rt::AccountReturn] = back;
+    s[rt::LaybyReturn] = back + QList<SetupRow>{{layby, laybyCostType, "CR"}};
+    return s;
+}
+
 void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore_data()
 {
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sold");   // "till", "usd" or "quotation"
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QString>("percent");
     QTest::addColumn<QStringList>("returns");  // each return's picks, "row:quantity:price" with the picker's row at the time
     QTest::addColumn<bool>("whole");
-    QTest::addColumn<QString>("moved");  // "refund vat cost" the returns took back in all
+    QTest::addColumn<QString>("moved");  // "refund vat cost total" the returns took back in all
 
+    const auto row = [](const QString& setup, const QString& kind, const QString& sold, const QString& what, const QString& lines,
+                        const char* percent, const QStringList& returns, bool whole, const char* moved) {
+        QTest::newRow(qPrintable(setup + QStringLiteral(", ") + kind + (sold == QLatin1String("till") ? QString() : QStringLiteral(", ") + sold) +
+                                 QStringLiteral(", ") + what))
+            << setup << kind << sold << lines << QString::fromLatin1(percent) << returns << whole << QString::fromLatin1(moved);
+    };
     const QString four = QStringLiteral("3@5.59 1@20.00/ex 2@12.35 1@559.00");
-    const QString all4 = QStringLiteral("0:3:5.59 1:1:20.00 2:2:12.35 3:1:559.00");
+    const QStringList all4{QStringLiteral("0:3:5.59 1:1:20.00 2:2:12.35 3:1:559.00")};
+    const QStringList byLine{"3:1:559.00", "0:3:5.59", "1:2:12.35", "0:1:20.00"};
+    const char* wholeFour = "558.42 78.32 372.28 620.47";
+    const QString demo = QStringLiteral("demo"), mirrored = QStringLiteral("mirrored"), till = QStringLiteral("till");
     for (const char* kind : {"cash", "account", "layby"}) {
         const QString k = QString::fromLatin1(kind);
-        QTest::newRow(qPrintable(k + ", 10 %, whole")) << k << four << "10" << QStringList{all4} << true << "558.42 78.32 372.28";
-        QTest::newRow(qPrintable(k + ", 10 %, line by line"))
-            << k << four << "10" << QStringList{"3:1:559.00", "0:3:5.59", "1:2:12.35", "0:1:20.00"} << true << "558.42 78.32 372.28";
-        QTest::newRow(qPrintable(k + ", 10 %, one of the three at 5.59"))
-            << k << four << "10" << QStringList{"0:1:5.59"} << false << "5.03 0.73 3.35";
-        QTest::newRow(qPrintable(k + ", no discount, whole")) << k << four << "0" << QStringList{all4} << true << "620.47 78.32 372.28";
+        row(demo, k, till, "10 %, whole", four, "10", all4, true, wholeFour);
+        row(demo, k, till, "10 %, line by line", four, "10", byLine, true, wholeFour);
+        row(demo, k, till, "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.73 3.35 5.59");
+        row(demo, k, till, "no discount, whole", four, "0", all4, true, "620.47 78.32 372.28 620.47");
+        // The discount on an account of its own, each return type its sale
+        // type's setup swapped, and a return's total with no discount row.
+        for (const char* setup : {"discount account", "mirrored", "refund total"}) {
+            const QString s = QString::fromLatin1(setup);
+            row(s, k, till, "10 %, whole", four, "10", all4, true, wholeFour);
+            row(s, k, till, "10 %, line by line", four, "10", byLine, true, wholeFour);
+            row(s, k, till, "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.73 3.35 5.59");
+        }
     }
-    QTest::newRow("cash, 10 %, the exempt line") << "cash" << four << "10" << QStringList{"1:1:20.00"} << false << "18.00 0.00 12.00";
-    QTest::newRow("cash, 10 %, three of three") << "cash" << QStringLiteral("3@5.59") << "10" << QStringList{"0:3:5.59"} << true
-                                                << "15.09 2.19 10.06";
-    QTest::newRow("cash, 10 %, two of three: their share") << "cash" << QStringLiteral("3@5.59") << "10" << QStringList{"0:2:5.59"} << false
-                                                          << "10.06 1.46 6.71";
-    QTest::newRow("cash, 10 %, one back at a lower price: its part of the money")
-        << "cash" << four << "10" << QStringList{"0:1:4.00"} << false << "3.60 0.52 3.35";
+    row(demo, "cash", till, "10 %, the exempt line", four, "10", {"1:1:20.00"}, false, "18.00 0.00 12.00 20.00");
+    row(demo, "cash", till, "10 %, three of three", "3@5.59", "10", {"0:3:5.59"}, true, "15.09 2.19 10.06 16.77");
+    row(demo, "cash", till, "10 %, two of three: their share", "3@5.59", "10", {"0:2:5.59"}, false, "10.06 1.46 6.71 11.18");
+    row(demo, "cash", till, "10 %, one back at a lower price: its part of the money", four, "10", {"0:1:4.00"}, false, "3.60 0.52 3.35 4.00");
+    row(mirrored, "cash", till, "10 %, one back at a lower price: its part of the money", four, "10", {"0:1:4.00"}, false,
+        "3.60 0.52 3.35 4.00");
     // 5.59 less 10 % is 5.031: ten lines of one each pay 5.03 and the last
     // 5.04 (55.90 less 5.59), 50.31 in all, not ten times 5.03.
-    QTest::newRow("cash, 10 %, ten lines at 5.59")
-        << "cash" << QStringLiteral("1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59") << "10"
-        << QStringList{"0:1:5.59 1:1:5.59 2:1:5.59 3:1:5.59 4:1:5.59 5:1:5.59 6:1:5.59 7:1:5.59 8:1:5.59 9:1:5.59"} << true
-        << "50.31 7.30 33.54";
+    row(demo, "cash", till, "10 %, ten lines at 5.59", "1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59 1@5.59", "10",
+        {"0:1:5.59 1:1:5.59 2:1:5.59 3:1:5.59 4:1:5.59 5:1:5.59 6:1:5.59 7:1:5.59 8:1:5.59 9:1:5.59"}, true, "50.31 7.30 33.54 55.90");
     // A tender's automatic discount is a percent of the sale like any other.
-    QTest::newRow("cash, a tender's 7.5 %, whole") << "cash" << four << "7.5" << QStringList{all4} << true << "573.93 78.32 372.28";
+    row(demo, "cash", till, "a tender's 7.5 %, whole", four, "7.5", all4, true, "573.93 78.32 372.28 620.47");
     // Costs of a fraction of a cent and a split pack whose line value has
     // four decimals: the VAT the sale took on 3.3333 (0.4333) comes back.
-    QTest::newRow("cash, 10 %, a cost of 12.345 and a third of a pack")
-        << "cash" << QStringLiteral("3@20.58/c=12.345 1@10.00/k=3") << "10" << QStringList{"0:3:20.58 1:1:10.00"} << true
-        << "58.56 8.4833 39.03";
-    QTest::newRow("account, 10 %, a cost of 12.345, two of three")
-        << "account" << QStringLiteral("3@20.58/c=12.345 1@10.00/k=3") << "10" << QStringList{"0:2:20.58"} << false << "37.05 5.37 24.69";
+    for (const QString& setup : {demo, mirrored})
+        row(setup, "cash", till, "10 %, a cost of 12.345 and a third of a pack", "3@20.58/c=12.345 1@10.00/k=3", "10",
+            {"0:3:20.58 1:1:10.00"}, true, "58.56 8.4833 39.03 65.07");
+    row(demo, "account", till, "10 %, a cost of 12.345, two of three", "3@20.58/c=12.345 1@10.00/k=3", "10", {"0:2:20.58"}, false,
+        "37.05 5.37 24.69 41.16");
+    // The other ways a sale comes to be returned: paid in a foreign tender
+    // and refunded in it; a script's line, whose goods left at the
+    // dispensing and come back with the script; a price typed over the
+    // stock line's; a quotation sold.
+    row(mirrored, "cash", "usd", "10 %, whole", four, "10", all4, true, wholeFour);
+    row(mirrored, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.73 3.35 5.59");
+    for (const char* kind : {"cash", "account"}) {
+        row(mirrored, QString::fromLatin1(kind), till, "10 %, a script's line, whole", "3@5.59 1@40.00/s", "10", {"0:3:5.59 1:1:40.00"}, true,
+            "51.09 7.41 34.06 56.77");
+        row(mirrored, QString::fromLatin1(kind), till, "10 %, prices typed over, whole", "3@5.59/o=6.10 1@20.00/ex 2@12.35/o=11.99 1@559.00",
+            "10", all4, true, wholeFour);
+    }
+    row(mirrored, "cash", "quotation", "10 %, whole", four, "10", all4, true, wholeFour);
+    row(mirrored, "account", "quotation", "10 %, line by line", four, "10", byLine, true, wholeFour);
 }
 
 void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
 {
+    QFETCH(QString, setup);
     QFETCH(QString, kind);
+    QFETCH(QString, sold);
     QFETCH(QString, lines);
     QFETCH(QString, percent);
     QFETCH(QStringList, returns);
     QFETCH(bool, whole);
     QFETCH(QString, moved);
-    Env e;
-    const int laybyControl = rt::GlReturns;
-    // The sale types post their discount off the sales, the return types
-    // take the refund off the sales, as the demo's setups do.
-    e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ? WHERE COSTTYPEID = 4"), {int(shop::GlSales)});
-    e.clearReturnSetups();
-    for (const int type : {int(rt::PosReturn), int(rt::AccountReturn), int(rt::LaybyReturn)}) {
-        e.setupRow(type, shop::GlSales, 5, "DR");
-        e.setupRow(type, shop::GlSales, 3, "CR");
-        e.setupRow(type, shop::GlVat, 3, "DR");
-        e.setupRow(type, shop::GlStock, 1, "DR");
-        e.setupRow(type, shop::GlCogs, 1, "CR");
+    Env e({pos::quotationsSchemaModule()});
+    const bool usd = sold == QLatin1String("usd");
+    const Setups setups = setupsNamed(setup);
+    for (auto it = setups.cbegin(); it != setups.cend(); ++it) {
+        e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {it.key()});
+        for (const SetupRow& r : it.value()) e.setupRow(it.key(), r.account, r.costType, r.side);
     }
-    e.setupRow(rt::LaybyReturn, laybyControl, 5, "CR");
-    e.setupRow(shop::LaybySale, laybyControl, 6, "DR");
-    e.setupRow(shop::LaybySale, laybyControl, 4, "CR");
     e.db().execute(QStringLiteral("UPDATE PRODUCTS SET TAXCODE = 2 WHERE PRODUCTCODE = 102"));
 
-    // The sale's lines, each stock line at its cost.
-    QList<SaleLine> sold;
+    // The sale's lines, each stock line at its cost; the scripts dispensed.
+    QList<SaleLine> basket;
+    QList<SaleLine> dispensed;
     int code = 101;
     for (const QString& token : lines.split(QLatin1Char(' '))) {
         const QStringList parts = token.split(QLatin1Char('/'));
@@ -543,19 +627,29 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
                 l.productCode = 201;
                 l.packSize = *Quantity::parse(flag.mid(2));
             }
+            if (flag == QLatin1String("s")) {
+                l.scriptNo = 900 + code;
+                dispensed << l;
+            }
+            if (flag.startsWith(QLatin1String("o="))) {
+                // The stock line's price, typed over at the till.
+                e.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = ? WHERE PRODUCTCODE = ?"),
+                               {Money::parse(flag.mid(2))->toVariant(), l.productCode});
+                l.priceExVat = linePriceBeforeVat(l.price, l.vatCode == 2 ? Money() : Money(15));
+            }
         }
         e.db().execute(QStringLiteral("UPDATE STOCKMAST SET COSTPRICE = ? WHERE PRODUCTCODE = ?"), {l.cost.toVariant(), l.productCode});
-        sold << l;
+        basket << l;
         ++code;
     }
 
     // Every ledger account's balance (debits less credits) as
     // "account:balance", those at 0 left out; every stock line's quantity and
     // value at its cost; the account's balance.
-    const auto balances = [&] {
+    const auto balances = [&](const QString& where = QString()) {
         QStringList out;
-        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID "
-                                                 "ORDER BY ACCOUNTID"));
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS ") + where +
+                                  QStringLiteral(" GROUP BY ACCOUNTID ORDER BY ACCOUNTID"));
         while (q.next())
             if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
         return out.join(QLatin1Char(' '));
@@ -583,17 +677,49 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     const QString stockBefore = stock();
     const Money accountBefore = accountBalance();
 
+    // A script's goods leave the shelf when it is dispensed, before its sale.
+    for (const SaleLine& l : dispensed) {
+        e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, SELLINGPRICE, "
+                                      "DISP_FLAG) VALUES (?, 1, ?, ?, 1, 1, ?, 'D')"),
+                       {l.scriptNo, l.productCode, l.quantity.toVariant(), l.price.toVariant()});
+        e.db().execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE PRODUCTCODE = ?"), {l.quantity.toVariant(), l.productCode});
+    }
+    // A quotation of the lines, sold: its lines as the sale takes them over.
+    int quoteId = 0;
+    if (sold == QLatin1String("quotation")) {
+        quoteId = 41;
+        for (int i = 0; i < basket.size(); ++i) {
+            const SaleLine& l = basket.at(i);
+            e.db().execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, SELLINGPRICE, "
+                                          "COSTPRICE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {quoteId, i + 1, l.productCode, l.packSize.toVariant(), l.quantity.toVariant(), l.price.toVariant(), l.cost.toVariant()});
+        }
+        SalesScreen quoted;
+        QCOMPARE(transferQuotationToSale(e.db(), QString::number(quoteId), false, quoted), TransferResult::Transferred);
+        QCOMPARE(quoted.lineCount(), basket.size());
+        QCOMPARE(quoted.state().quoteId, quoteId);
+        basket.clear();
+        for (int i = 0; i < quoted.lineCount(); ++i) basket << quoted.basket().line(i);
+    }
+
     Money sum;
-    for (const SaleLine& l : sold) sum += l.shownTotal();
+    for (const SaleLine& l : basket) sum += l.shownTotal();
     const Money rate = *Money::parse(percent);
     const Money discount = discountAmount(sum, rate);
-    const qint64 sale = rt::sell(e.db(), sold, [&](SaleState& s) {
+    const qint64 sale = rt::sell(e.db(), basket, [&](SaleState& s) {
         s.totals.sum = sum;
         s.totals.discountPercent = rate;
         s.totals.discountPercentText = percent;
         s.totals.discount = discount;
         s.totals.netTotal = sum - discount;
         s.tendered = (sum - discount).toString(2);
+        s.quoteId = quoteId;
+        if (usd) {
+            s.tenderIndex = 1;
+            s.tenderTranType = shop::Usd;
+            s.tenderExchange = QStringLiteral("2");
+            s.tendered = (sum - discount).mul(Money(2)).toString(2);
+        }
         if (kind == QLatin1String("account")) shop::makeAccountSale(s);
         if (kind == QLatin1String("layby")) {
             s.party.laybyAccountId = QString::number(rt::kLayby);
@@ -602,10 +728,13 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     });
     const Money paid = sum - discount;
     QCOMPARE(accountBalance() - accountBefore, kind == QLatin1String("cash") ? Money() : paid);
+    if (quoteId != 0)
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT MIN(SALESTRANSNO) FROM QUOTATIONS WHERE QUOTATIONID = ?"), {quoteId}).toLongLong(), sale);
 
     const Money vatSold = accountOf(shop::GlVat);
     const Money stockSold = accountOf(shop::GlStock);
-    Money refunded;
+    Money refunded, totalTaken, refundedInTender;
+    QStringList notes;  // the returns' transaction numbers
     for (const QString& one : returns) {
         const QStringList picked = one.split(QLatin1Char(' '));
         QList<QByteArray> texts;  // each pick's quantity and price, held while they are picked
@@ -613,7 +742,7 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         QList<Env::Pick> picks;
         for (int i = 0; i < picked.size(); ++i)
             picks << Env::Pick{picked[i].section(QLatin1Char(':'), 0, 0).toInt(), texts[2 * i].constData(), texts[2 * i + 1].constData()};
-        QCOMPARE(e.pick(sale, picks), ReturnPicker::Build::Built);
+        QCOMPARE(e.pick(sale, picks, usd ? QStringLiteral("USD") : QString()), ReturnPicker::Build::Built);
         if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
         // What the screen shows is what the return refunds, line by line.
         Money shownLines;
@@ -629,19 +758,44 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), shown);
         // Each credit note balances on its own.
         QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {t})),
-                 Money());
+                 usd ? -shown : Money());  // but a dollar refund, which leaves its cash book in dollars
         // The returned goods come back at the cost they left at.
         QSqlQuery c = e.db().exec(QStringLiteral("SELECT R.COSTPRICE, S.COSTPRICE FROM TRANSACTIONS R INNER JOIN TRANSACTIONS S "
                                                  "ON S.TRANSNO = ? AND S.RETURNID = R.TRANSNO AND S.PRODUCTCODE = R.PRODUCTCODE WHERE R.TRANSNO = ?"),
                                   {sale, t});
         while (c.next()) QCOMPARE(mv(c.value(0)), mv(c.value(1)));
         refunded += shown;
+        totalTaken += r.written->saleTotalTaken;
+        refundedInTender += r.written->refundAmount;
+        notes << QString::number(t);
     }
     const Money vatBack = accountOf(shop::GlVat) - vatSold;
     const QString took = QStringList{refunded.toString(2), vatBack.toString(vatBack.units() % 100 ? 4 : 2),
-                                     (accountOf(shop::GlStock) - stockSold).toString(2)}
+                                     (accountOf(shop::GlStock) - stockSold).toString(2), totalTaken.toString(2)}
                              .join(QLatin1Char(' '));
     QCOMPARE(took, moved);
+
+    // Every account the returns moved, each by what the return type's setup
+    // posts for the shares taken back (the refund, the VAT, the cost and
+    // the total before the discount; the discount is what the refund is
+    // short of the total, the total of a setup without a discount row the
+    // refund), beside the refund leaving the tender's cash book or the
+    // debtor's ledger account.
+    const QStringList share = moved.split(QLatin1Char(' '));
+    const Money refund = *Money::parse(share[0]), vat = *Money::parse(share[1]), cost = *Money::parse(share[2]), total = *Money::parse(share[3]);
+    const int returnType = kind == QLatin1String("cash") ? rt::PosReturn : kind == QLatin1String("account") ? rt::AccountReturn : rt::LaybyReturn;
+    const QList<SetupRow> noteRows = setups.value(returnType);
+    const bool discountRow = std::any_of(noteRows.cbegin(), noteRows.cend(), [](const SetupRow& r) { return r.costType == 4; });
+    const QHash<int, Money> byCostType{{1, cost}, {2, total - vat}, {3, vat}, {4, total - refund}, {5, refund}, {6, discountRow ? total : refund}};
+    QMap<int, Money> expected;
+    for (const SetupRow& r : noteRows) expected[r.account] += qstrcmp(r.side, "DR") == 0 ? byCostType.value(r.costType) : -byCostType.value(r.costType);
+    if (kind == QLatin1String("cash")) expected[usd ? shop::GlUsd : shop::GlCash] -= refundedInTender;
+    if (kind == QLatin1String("account")) expected[shop::GlDebtors] -= refund;
+    QStringList expectedText;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!it.value().isZero()) expectedText << QString::number(it.key()) + QLatin1Char(':') + it.value().toString(4);
+    QCOMPARE(balances(QStringLiteral("WHERE TRANSNO IN (") + notes.join(QLatin1Char(',')) + QLatin1Char(')')), expectedText.join(QLatin1Char(' ')));
+
     // The account gave back what the returns refunded.
     if (kind != QLatin1String("cash")) QCOMPARE(accountBefore + paid - accountBalance(), refunded);
     if (whole) {
