@@ -560,14 +560,15 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
             return Claimed::Applied;
         });
         result.readByAnother = claimed == Claimed::ByAnother;
+        result.appliedBefore = claimed == Claimed::AppliedBefore;
         if (claimed == Claimed::ByAnother || claimed == Claimed::Gone) return result;
         if (claimed == Claimed::Applied) result.moved = notes.moved;
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))
             throw AppError(AppError::PathFileAccess,
                            QStringLiteral("Path/File access error (%1 was read but cannot be deleted)").arg(QDir::toNativeSeparators(path)));
-        // Deleted: a later file of the same name is a new one.
-        db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = NULL WHERE FILENAME = ? AND DIGEST = ?"), {name, digest});
+        // The fingerprint stays: the same file received again is passed over,
+        // a later file of the same name (file numbers wrap) is a new one.
     } catch (const AppError& e) {
         result.error = AppError(e.number(), (lineNo > 0 ? QStringLiteral("%1, line %2: %3").arg(name).arg(lineNo)
                                                         : QStringLiteral("%1: %2").arg(name))

@@ -155,6 +155,10 @@ struct ImportedFile {
     // Another workstation holds the file's claim: it reads the file, and
     // nothing of it was read here.
     bool readByAnother = false;
+    // The very file applied last under this name (the medium keeps what was
+    // carried, so Receive brings it again): deleted, not applied again, so a
+    // stale file never undoes what changed here since.
+    bool appliedBefore = false;
     // The records this branch had made that the file, applied, moved to new
     // codes for the sender's records of the same codes, each named with its
     // old and new code and what took its place.
@@ -168,8 +172,9 @@ struct ImportedFile {
 // file's row of EXCHANGEIMPORTS, locked in that transaction: a second
 // workstation passes the file over while it is held, and a crash before the
 // commit lets it go with the transaction, the file still in its place. The transaction also records the file's fingerprint,
-// so a file found again after a crash between the commit and its deletion
-// is deleted without being applied twice. `counted` gets the record count
+// so a file found again (after a crash between the commit and its deletion,
+// or received again from the medium, which keeps what was carried) is
+// deleted without being applied twice. `counted` gets the record count
 // as it grows; `reached` is told each step as it is reached (the tests stop
 // there).
 ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int source, int fileNo,

@@ -70,6 +70,7 @@ QStringList notImported(const QList<ImportedFile>& files)
     for (const ImportedFile& f : files) {
         if (f.error) out << f.error->text();
         else if (f.readByAnother) out << QFileInfo(f.file).fileName() + QStringLiteral(": another workstation is reading it");
+        else if (f.appliedBefore) out << QFileInfo(f.file).fileName() + QStringLiteral(": imported before; not applied again");
     }
     return out;
 }

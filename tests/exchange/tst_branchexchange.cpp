@@ -693,11 +693,24 @@ private slots:
         QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, USERID FROM SUPPLIERS ORDER BY SUPPLIERCODE")), suppliers);
         QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});
 
-        // A new file under the same name a thousand runs on is read again.
+        // The same file received again (the medium keeps it) is deleted and
+        // named, not applied again: a change made here since stays.
+        east.db().execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = 'Changed since' WHERE SUPPLIERCODE = 40"));
         east.receive(1, 3, kTwoSuppliers);
+        const QList<ImportedFile> again = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(again.size(), 1);
+        QVERIFY(again.first().appliedBefore);
+        QCOMPARE(again.first().records, 0);
+        QVERIFY(east.files().isEmpty());
+        QCOMPARE(notImported(again), QStringList{QStringLiteral("A001005.003: imported before; not applied again")});
+        QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("Changed since")});
+
+        // A new file under the same name a thousand runs on is read.
+        east.receive(1, 3, kTwoSuppliers + QByteArray("1: 41,Third Supplier,a,b,c,d,01-Dec-2026\r\n"));
         const QList<ImportedFile> later = findImportFiles(east.db(), east.importInput());
         QCOMPARE(later.size(), 1);
-        QCOMPARE(later.first().records, 2);
+        QVERIFY(!later.first().appliedBefore);
+        QCOMPARE(later.first().records, 3);
         QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("New Supplier")});
     }
 
