@@ -148,12 +148,25 @@ SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
         journal << r;
     }
     q.finish();
+    int matched = 0, unmatched = 0;
     for (const Row& r : journal) {
         const int at = r.line - 2;
-        if (at < 0 || at >= setup.rows.size()) continue;
-        const ledger::JournalSetupRow& s = setup.rows.at(at);
-        if (s.account == r.account && s.side == r.side && !out.costTypes.contains(s.costType)) out.costTypes << s.costType;
+        const ledger::JournalSetupRow* s = at >= 0 && at < setup.rows.size() ? &setup.rows.at(at) : nullptr;
+        if (!s || s->account != r.account || s->side != r.side) {
+            ++unmatched;
+            continue;
+        }
+        ++matched;
+        if (!out.costTypes.contains(s->costType)) out.costTypes << s->costType;
     }
+    // A journal of which the setup gives some rows and not others is the
+    // sale's, its setup changed to other accounts or rows since: what it
+    // passed under each cost type is not known. Half a journal taken back
+    // would not balance, so the return then takes back every cost type, as
+    // returns did before a sale's own rows were read. (A journal of which
+    // the setup gives no row is a tender's, the sale's type having posted
+    // none.)
+    if (matched > 0 && unmatched > 0) out.costTypes = {1, 2, 3, 4, 5, 6};
     return out;
 }
 

@@ -92,7 +92,10 @@ ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity re
 // without a setup posts nothing, a setup without a cost type nothing under
 // it, and a row the setup gained after the sale was not posted for it (the
 // sale's journal has no such row). A sale made before any of this is read
-// the same, from its rows. Whether the sale debited the debtor's own ledger
+// the same, from its rows. A journal holding rows its type's setup gives
+// beside rows it no longer gives (the setup changed to other accounts since)
+// counts as having posted every cost type, so that its return's journal
+// stays whole. Whether the sale debited the debtor's own ledger
 // account beside its journal ("Acc-Sale") is read from its rows too.
 struct SaleLedger {
     QVector<int> costTypes;  // the cost types posted, from 1 to 6

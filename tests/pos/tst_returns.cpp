@@ -219,6 +219,7 @@ private slots:
     void creditNoteByTheReturnsOwnType();
     void aSaleAndItsReturnsLeaveEverythingAsBefore_data();
     void aSaleAndItsReturnsLeaveEverythingAsBefore();
+    void aSetupChangedSinceTheSaleKeepsTheReturnBalanced();
     void foreignRefundRate();
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
@@ -1048,6 +1049,36 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         QCOMPARE(stock(), stockBefore);
         QCOMPARE(accountBalance(), accountBefore);
     }
+}
+
+// The sale type's setup changed to other accounts after the sale: what the
+// sale passed under each cost type cannot be told from its rows, and its
+// return takes back every cost type through the return type's setup, as
+// before; taking back only some of them would leave it unbalanced.
+void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced()
+{
+    Env e;
+    const Setups setups = setupsNamed(QStringLiteral("demo"));
+    for (auto it = setups.cbegin(); it != setups.cend(); ++it) {
+        e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {it.key()});
+        for (const SetupRow& r : it.value()) e.setupRow(it.key(), r.account, r.costType, r.side);
+    }
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")});
+    e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ? WHERE TRANTYPE = ? AND COSTTYPEID = 2"),
+                   {int(shop::GlDiscount), int(shop::Cash)});
+    QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    // The return's rows, its refund's cash book and its credit note,
+    // balance.
+    const auto sum = [&](const char* column) {
+        return mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?").arg(QLatin1String(column)),
+                                {r.written->transNo}));
+    };
+    QVERIFY(!sum("DR_AMOUNT").isZero());
+    QCOMPARE(sum("DR_AMOUNT"), sum("CR_AMOUNT"));
+    // The goods' cost came back into stock.
+    QVERIFY(e.gl(r.written->transNo, shop::GlStock) > Money());
 }
 
 void tst_Returns::foreignRefundRate()
