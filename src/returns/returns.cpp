@@ -490,26 +490,23 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // refund's side), an account return's by the account return type,
     // beside the credit on the debtor's own ledger account, a lay-by
     // return's by the lay-by return type (the lay-by's side in its setup).
-    // Each cost type the sale passed comes back as the returned lines' share
-    // of what the sale passed under it: the goods' cost (1), the sales less
-    // their VAT (2), the VAT (3), the discount (4) and the total (6), each as
-    // the sale took it, before its discount; the refund is cost type 5. So a
-    // return type whose setup is its sale type's with each side swapped
-    // puts every account back as it was. The total (6) is the total before
-    // the discount where the setup takes the discount back on a row of its
-    // own (cost type 4), as the sale passed it; a setup without one takes
-    // the discount off with the refund, and its total is the refund, so that
-    // the discount is not taken back twice.
+    // It takes back what the sale posted and no more: for each cost type
+    // the sale's journal posted under (as its ledger rows show), the
+    // returned lines' share of it, and nothing under a cost type the sale
+    // posted nothing under, as a sale in a tender whose type has no setup
+    // (sale/saleposting.h returnAmounts). So a return type whose setup is
+    // its sale type's with each side swapped puts every account back as it
+    // was. The total (6) is the total before the discount where the setup
+    // takes the discount back on a row of its own (cost type 4), as the sale
+    // passed it; a setup without one takes the discount off with the
+    // refund, and its total is the refund, so that the discount is not taken
+    // back twice.
     const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, rowType, today);
     const bool discountOnItsOwn =
         std::any_of(setup.rows.cbegin(), setup.rows.cend(), [](const ledger::JournalSetupRow& r) { return r.costType == 4; });
-    ledger::CostAmounts amounts;
-    amounts.goodsCost = out.costTotal;
-    amounts.netOfVat = out.saleTotalTaken - out.taxTotal;
-    amounts.vat = out.taxTotal;
-    amounts.discount = out.saleTotalTaken - out.refundTotal;
-    amounts.tendered = out.refundTotal;
-    amounts.grossTotal = discountOnItsOwn ? out.saleTotalTaken : out.priceSum;
+    const SaleLedger salePosted = readSaleLedger(db, job.saleTransNo);
+    const ledger::CostAmounts amounts =
+        returnAmounts(salePosted, ReturnedShare{out.refundTotal, out.taxTotal, out.costTotal, out.saleTotalTaken}, discountOnItsOwn);
     const ledger::JournalRef noteRef{QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")};
     qint64 journal = 0;
     if (setup.posts()) {
@@ -517,9 +514,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         ledger::WriteGLTransactions(db, ledger::tranTypeJournalRows(setup, journal, amounts, noteRef));
     }
 
-    // The debtor's own ledger account is credited with the refund; without
-    // the journal beside it that credit would stand alone, and is left out.
-    if (job.kind == ReturnKind::Account)
+    // The debtor's own ledger account is credited with the refund, where the
+    // sale debited it; without the journal beside it that credit would stand
+    // alone, and is left out.
+    if (job.kind == ReturnKind::Account && salePosted.debtorDebited)
         ledger::postOwnAccountRow(db, journal, debtorLedger, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Credit-Note")},
                                   Money(), out.refundTotal);
     tx.commit();

@@ -3,6 +3,7 @@
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/workstation.h"
 
 #include <QSqlQuery>
 
@@ -107,6 +108,82 @@ ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity re
     s.total = wholeUnits && atSoldPrice ? posted.total : part(posted.total, returned, sold, priceNum, priceDen);
     s.cost = wholeUnits ? posted.cost : part(posted.cost, returned, sold, Money(1), Money(1));
     return s;
+}
+
+SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
+{
+    SaleLedger out;
+    const QVariant type =
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
+    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, type.isNull() ? 0 : type.toInt(), Clock::today());
+    // The sale's rows on the ledger's accounts (its tenders' cash books left
+    // aside). Its journal is the last it took: the tenders' come before it,
+    // and a delivery put on an account posts its journal as an account sale
+    // after the one it takes back.
+    struct Row {
+        qint64 journal = 0;
+        int line = 0;
+        qint64 account = 0;
+        ledger::Side side = ledger::Side::None;
+    };
+    QVector<Row> journal;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT G.JOURNALID, G.JOURNAL_LINENO, G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT, G.DETAILS "
+                                         "FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
+                                         "WHERE G.TRANSNO = ? AND G.REF = ? AND COALESCE(A.ISCASHACC, 0) = 0 "
+                                         "ORDER BY G.JOURNALID, G.JOURNAL_LINENO"),
+                          {transNo, QStringLiteral("SLS-") + QString::number(transNo)});
+    while (q.next()) {
+        const Money debit = q.value(3).isNull() ? Money() : Money::fromVariant(q.value(3));
+        const Money credit = q.value(4).isNull() ? Money() : Money::fromVariant(q.value(4));
+        if (debit.isZero() && credit.isZero()) continue;
+        const QString details = q.value(5).toString().trimmed();
+        if (details == QLatin1String("Acc-Sale")) {
+            out.debtorDebited = true;
+            continue;
+        }
+        if (details != QLatin1String("Sale")) continue;
+        const Row r{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toLongLong(),
+                    debit.isZero() ? ledger::Side::Credit : ledger::Side::Debit};
+        if (!journal.isEmpty() && journal.last().journal != r.journal) journal.clear();
+        journal << r;
+    }
+    q.finish();
+    int matched = 0, unmatched = 0;
+    for (const Row& r : journal) {
+        const int at = r.line - 2;
+        const ledger::JournalSetupRow* s = at >= 0 && at < setup.rows.size() ? &setup.rows.at(at) : nullptr;
+        if (!s || s->account != r.account || s->side != r.side) {
+            ++unmatched;
+            continue;
+        }
+        ++matched;
+        if (!out.costTypes.contains(s->costType)) out.costTypes << s->costType;
+    }
+    // A journal of which the setup gives some rows and not others is the
+    // sale's, its setup changed to other accounts or rows since: what it
+    // passed under each cost type is not known. Half a journal taken back
+    // would not balance, so the return then takes back every cost type, as
+    // returns did before a sale's own rows were read. (A journal of which
+    // the setup gives no row is a tender's, the sale's type having posted
+    // none.)
+    if (matched > 0 && unmatched > 0) out.costTypes = {1, 2, 3, 4, 5, 6};
+    return out;
+}
+
+ledger::CostAmounts returnAmounts(const SaleLedger& sale, const ReturnedShare& taken, bool discountOnItsOwn)
+{
+    const auto ifPosted = [&](int costType, Money amount) { return sale.posted(costType) ? amount : Money(); };
+    const Money discount = taken.total - taken.refund;
+    ledger::CostAmounts a;
+    a.goodsCost = ifPosted(1, taken.cost);
+    a.netOfVat = ifPosted(2, taken.total - taken.vat);
+    a.vat = ifPosted(3, taken.vat);
+    a.discount = ifPosted(4, discount);
+    const Money takenIn =
+        (sale.posted(6) ? taken.total : ifPosted(2, taken.total - taken.vat) + ifPosted(3, taken.vat)) - ifPosted(4, discount);
+    a.tendered = takenIn;
+    a.grossTotal = discountOnItsOwn ? ifPosted(6, taken.total) : takenIn;
+    return a;
 }
 
 }  // namespace qm::pos

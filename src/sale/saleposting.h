@@ -82,4 +82,40 @@ struct ReturnedShare {
 // posted.
 ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice);
 
+// What a sale's journal posted, as its ledger rows show it. The sale posts
+// its journal through the setup of its type (the type its lines carry: its
+// tender's for a cash sale, the type of the tender chosen for a split one,
+// the account or lay-by sale type), one row per setup row at the setup
+// row's line (the first at line 2), and only rows of an amount. A cost type
+// counts as posted when the sale's journal holds the row its type's setup
+// gives it: at that row's line, on its account and side. A tender or type
+// without a setup posts nothing, a setup without a cost type nothing under
+// it, and a row the setup gained after the sale was not posted for it (the
+// sale's journal has no such row). A sale made before any of this is read
+// the same, from its rows. A journal holding rows its type's setup gives
+// beside rows it no longer gives (the setup changed to other accounts since)
+// counts as having posted every cost type, so that its return's journal
+// stays whole. Whether the sale debited the debtor's own ledger
+// account beside its journal ("Acc-Sale") is read from its rows too.
+struct SaleLedger {
+    QVector<int> costTypes;  // the cost types posted, from 1 to 6
+    bool debtorDebited = false;
+    bool posted(int costType) const { return costTypes.contains(costType); }
+};
+SaleLedger readSaleLedger(DbConnection& db, qint64 transNo);
+
+// What a return passes by cost type for the shares it takes back (the sum
+// of its lines' shares): each of the sale's own figures where the sale
+// posted it, and nothing where it did not: 1 the cost, 2 the total less its
+// VAT, 3 the VAT, 4 the discount (what the refund is short of the total),
+// 6 the total. 5 is the money the sale's journal took in, taken back: its
+// total (6), or its sales and their VAT (2 and 3) where it passed no total,
+// less its discount (4) where it passed one; for a sale that posted all of
+// them it is the refund. A return type without a discount row of its own
+// takes the discount off with the refund, and passes that same money as its
+// total (6). So a return type whose setup is its sale's swapped, or takes
+// the refund off the sales, leaves every account as it was before the sale
+// once the sale is returned whole, whatever its sale posted.
+ledger::CostAmounts returnAmounts(const SaleLedger& sale, const ReturnedShare& taken, bool discountOnItsOwn);
+
 }  // namespace qm::pos

@@ -1067,6 +1067,71 @@ private Q_SLOTS:
         QCOMPARE(snapshot(), before);
     }
 
+    // The bookkeeper's setups on the demo: the cash tender's type given the
+    // account sale's rows beside the total on the cash control account,
+    // "POS RETURN" the same with every side swapped. A sale in a tender
+    // whose type has no setup of its own ("US Dollar", a delivery in "COD
+    // OUT") posts only its cash book; returned whole it leaves every
+    // account as before, the cash books too, and its return posts no sales,
+    // VAT, stock or cost of sales the sale never posted. A cash sale, whose
+    // type posted its journal, returned whole the same.
+    void aReturnTakesBackOnlyWhatItsSalePosted_data()
+    {
+        QTest::addColumn<QString>("tender");
+        for (const char* tender : {"US Dollar", "COD OUT", "Cash"}) QTest::newRow(tender) << QString::fromLatin1(tender);
+    }
+    void aReturnTakesBackOnlyWhatItsSalePosted()
+    {
+        QFETCH(QString, tender);
+        QVERIFY(stocked.size() >= 2);
+        const int cash = type("CASH"), posReturn = type("POS RETURN");
+        QVector<ledger::SetupLine> rows = ledger::loadTranTypeSetup(db(), type("ACCOUNT SALE"));
+        QVERIFY(!rows.isEmpty());
+        ledger::SetupLine control;
+        control.accountId = tillcash::CashPickUp::controlAccountId(db()).toInt();
+        QVERIFY(control.accountId != 0);
+        control.costTypeId = 6;
+        control.side = QStringLiteral("DR");
+        rows << control;
+        db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE IN (?, ?)"), {cash, posReturn});
+        ledger::saveTranTypeSetup(db(), cash, rows);
+        for (ledger::SetupLine& r : rows) r.side = r.side == QLatin1String("DR") ? QStringLiteral("CR") : QStringLiteral("DR");
+        ledger::saveTranTypeSetup(db(), posReturn, rows);
+        QVERIFY(!db().exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP S INNER JOIN TRANTYPE Y ON Y.TRANTYPE = S.TRANTYPE "
+                                            "WHERE Y.DESCRIPTION IN ('US DOLLAR', 'COD OUT')")));
+
+        // Every account's balance by its name, the cash books too.
+        const auto accounts = [&] {
+            QStringList out;
+            QSqlQuery q = db().exec(QStringLiteral("SELECT A.ACCOUNTNAME, SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G "
+                                                   "INNER JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID GROUP BY A.ACCOUNTNAME "
+                                                   "ORDER BY A.ACCOUNTNAME"));
+            while (q.next())
+                if (const Money b = Money::fromVariant(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(' ') + b.toString(2);
+            return out;
+        };
+        const QList<pos::SaleLine> basket{saleLine(stocked[0], "2"), saleLine(stocked[1])};
+        const QStringList before = accounts();
+        pos::SaleState sale = tender == QLatin1String("COD OUT") ? deliveryOf(basket) : saleOf(basket, tender.toLatin1().constData());
+        Rate rate(1);
+        if (tender == QLatin1String("US Dollar")) {
+            rate = Rate::fromVariant(db().scalar(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {sale.tenderTranType}));
+            sale.tenderExchange = rate.toString();
+            sale.tendered = totalOf(basket).mul(rate).rounded(2).toString(2);
+        }
+        const pos::WrittenSale w = pos::writeSale(db(), sale, basket);
+        check(QStringLiteral("a sale in ") + tender);
+        pos::ReturnJob back = returnOf(w.transNo, basket, pos::ReturnKind::Cash);
+        back.refundTender = sale.tenderTranType;
+        back.refundTenderRate = rate;
+        back.tenderExchange = rate;
+        const pos::WrittenReturn r = pos::writeReturn(db(), back);
+        check(QStringLiteral("its return"));
+        QCOMPARE(r.refundTotal, totalOf(basket));
+        QCOMPARE(wrong, QStringList());
+        QCOMPARE(accounts(), before);
+    }
+
     // A document whose transaction type has no journal setup (a shop that
     // never set it up) posts nothing on the ledger's accounts: no journal
     // of its type, and not the row on its party's own ledger account, which

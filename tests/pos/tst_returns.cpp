@@ -219,6 +219,7 @@ private slots:
     void creditNoteByTheReturnsOwnType();
     void aSaleAndItsReturnsLeaveEverythingAsBefore_data();
     void aSaleAndItsReturnsLeaveEverythingAsBefore();
+    void aSetupChangedSinceTheSaleKeepsTheReturnBalanced();
     void foreignRefundRate();
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
@@ -612,9 +613,26 @@ struct SetupRow {
     const char* side = "DR";
 };
 using Setups = QMap<int, QList<SetupRow>>;  // by transaction type
+constexpr const char* kDollarSetUpAfter = ", the dollar's set up after the sale";
 
 Setups setupsNamed(const QString& name)
 {
+    // A shop that set up only some of its sale types: every type but CASH's
+    // without a setup (the dollar's, "COD OUT", the account and lay-by
+    // sales), the dollar's passing the goods' cost alone, or the dollar's
+    // without a setup when the sale is made (the test sets it up after);
+    // the return types as the shop's.
+    for (const char* only : {", no setup but CASH's", ", the dollar's setup the cost alone", kDollarSetUpAfter}) {
+        if (!name.endsWith(QLatin1String(only))) continue;
+        Setups s = setupsNamed(name.left(name.size() - int(qstrlen(only))));
+        if (qstrcmp(only, ", no setup but CASH's") == 0)
+            for (const int type : {int(shop::Usd), int(shop::CodOut), int(shop::AccountSale), int(shop::LaybySale)}) s[type] = {};
+        else if (qstrcmp(only, kDollarSetUpAfter) == 0)
+            s[shop::Usd] = {};
+        else
+            s[shop::Usd] = QList<SetupRow>{{shop::GlCogs, 1, "DR"}, {shop::GlStock, 1, "CR"}};
+        return s;
+    }
     const int layby = rt::GlReturns;  // the lay-by accounts control
     const SetupRow netSales{shop::GlSales, 2, "CR"}, vatOwed{shop::GlVat, 3, "CR"}, costOfSales{shop::GlCogs, 1, "DR"},
         stockOut{shop::GlStock, 1, "CR"};
@@ -725,6 +743,38 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore_data()
     }
     row(mirrored, "cash", "quotation", "10 %, whole", four, "10", all4, true, wholeFour);
     row(mirrored, "account", "quotation", "10 %, line by line", four, "10", byLine, true, wholeFour);
+    // A sale whose type posted nothing, or not every cost type: its returns
+    // take back what it posted and no more, under the return types' own
+    // setups. In a tender whose type has no setup (dollars, a delivery,
+    // dollars with cash beside them: the tender chosen decides the type) its
+    // cash book alone moved, and its returns post nothing but the refund;
+    // the same split with cash chosen posted the whole sale; on an account
+    // or a lay-by whose sale type has no setup nothing, not even the
+    // debtor's own row, moved; in dollars passing the cost alone, the cost
+    // comes back and nothing else.
+    for (const QString& base : {demo, mirrored}) {
+        const QString none = base + QStringLiteral(", no setup but CASH's");
+        for (const char* sold : {"usd", "cod", "split, USD chosen"}) {
+            row(none, "cash", QString::fromLatin1(sold), "10 %, whole", four, "10", all4, true, "558.42 0.00 0.00 620.47");
+            row(none, "cash", QString::fromLatin1(sold), "10 %, line by line", four, "10", byLine, true, "558.42 0.00 0.00 620.47");
+            row(none, "cash", QString::fromLatin1(sold), "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.00 0.00 5.59");
+        }
+        row(none, "cash", "split, CASH chosen", "10 %, whole", four, "10", all4, true, wholeFour);
+        row(none, "cash", "split, CASH chosen", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.73 3.35 5.59");
+        for (const char* kind : {"account", "layby"}) {
+            row(none, QString::fromLatin1(kind), till, "10 %, whole", four, "10", all4, true, "558.42 0.00 0.00 620.47");
+            row(none, QString::fromLatin1(kind), till, "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.00 0.00 5.59");
+        }
+        // The dollar's type set up after the sale: the sale's journal was
+        // posted without it, and its returns take nothing back through it.
+        const QString setUpAfter = base + QLatin1String(kDollarSetUpAfter);
+        row(setUpAfter, "cash", "usd", "10 %, whole", four, "10", all4, true, "558.42 0.00 0.00 620.47");
+        row(setUpAfter, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.00 0.00 5.59");
+        const QString costAlone = base + QStringLiteral(", the dollar's setup the cost alone");
+        row(costAlone, "cash", "usd", "10 %, whole", four, "10", all4, true, "558.42 0.00 372.28 620.47");
+        row(costAlone, "cash", "usd", "10 %, line by line", four, "10", byLine, true, "558.42 0.00 372.28 620.47");
+        row(costAlone, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.00 3.35 5.59");
+    }
 }
 
 void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
@@ -739,6 +789,8 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     QFETCH(QString, moved);
     Env e({pos::quotationsSchemaModule()});
     const bool usd = sold == QLatin1String("usd");
+    const bool cod = sold == QLatin1String("cod");
+    const bool split = sold.startsWith(QLatin1String("split"));
     const Setups setups = setupsNamed(setup);
     for (auto it = setups.cbegin(); it != setups.cend(); ++it) {
         e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {it.key()});
@@ -811,6 +863,9 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
                                 {id}));
     };
     const QString ledgerBefore = balances();
+    const QString outsideBooks = QStringLiteral("WHERE ACCOUNTID NOT IN (%1, %2)").arg(int(shop::GlCash)).arg(int(shop::GlUsd));
+    const QString ledgerBeforeOutsideBooks = balances(outsideBooks);
+    const Money cashBookBefore = accountOf(shop::GlCash), dollarBookBefore = accountOf(shop::GlUsd);
     const QString stockBefore = stock();
     const Money accountBefore = accountBalance();
 
@@ -843,6 +898,8 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     for (const SaleLine& l : basket) sum += l.shownTotal();
     const Money rate = *Money::parse(percent);
     const Money discount = discountAmount(sum, rate);
+    // A split sale: 100.00 in cash, the rest in dollars at 2.
+    const Money cashPart(100), dollarPart = (sum - discount - Money(100)).mul(Money(2));
     const qint64 sale = rt::sell(e.db(), basket, [&](SaleState& s) {
         s.totals.sum = sum;
         s.totals.discountPercent = rate;
@@ -851,11 +908,22 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         s.totals.netTotal = sum - discount;
         s.tendered = (sum - discount).toString(2);
         s.quoteId = quoteId;
-        if (usd) {
+        if (usd || sold == QLatin1String("split, USD chosen")) {
             s.tenderIndex = 1;
             s.tenderTranType = shop::Usd;
             s.tenderExchange = QStringLiteral("2");
             s.tendered = (sum - discount).mul(Money(2)).toString(2);
+        }
+        if (split) {
+            SplitTender inCash{QStringLiteral("CASH"), Rate(1), cashPart, shop::Cash};
+            SplitTender inDollars{QStringLiteral("USD"), Rate(2), dollarPart, shop::Usd};
+            s.splitTenders = {inCash, inDollars};
+        }
+        if (cod) {
+            s.tenderIndex = 2;
+            s.tenderTranType = shop::CodOut;
+            s.tendered = QStringLiteral("0");
+            s.delivery = DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("0772 111")};
         }
         if (kind == QLatin1String("account")) shop::makeAccountSale(s);
         if (kind == QLatin1String("layby")) {
@@ -865,12 +933,32 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     });
     const Money paid = sum - discount;
     QCOMPARE(accountBalance() - accountBefore, kind == QLatin1String("cash") ? Money() : paid);
+    if (setup.endsWith(QLatin1String(kDollarSetUpAfter))) {
+        const Setups later = setupsNamed(setup.left(setup.size() - int(qstrlen(kDollarSetUpAfter))));
+        for (const SetupRow& r : later.value(shop::Usd)) e.setupRow(shop::Usd, r.account, r.costType, r.side);
+    }
     if (quoteId != 0)
         QCOMPARE(e.db().scalar(QStringLiteral("SELECT MIN(SALESTRANSNO) FROM QUOTATIONS WHERE QUOTATIONID = ?"), {quoteId}).toLongLong(), sale);
 
+    // The type the sale posted its journal under (the tender chosen's, or
+    // the account or lay-by sale type) and the cost types its setup passes.
+    const int saleType = kind == QLatin1String("account") ? int(shop::AccountSale)
+                         : kind == QLatin1String("layby") ? int(shop::LaybySale)
+                         : cod                            ? int(shop::CodOut)
+                         : usd || sold == QLatin1String("split, USD chosen") ? int(shop::Usd)
+                                                                              : int(shop::Cash);
+    const QList<SetupRow> saleRows = setups.contains(saleType)
+                                         ? setups.value(saleType)
+                                         : QList<SetupRow>{{shop::GlCogs, 1, "DR"}, {shop::GlStock, 1, "CR"}, {shop::GlSales, 2, "CR"},
+                                                           {shop::GlVat, 3, "CR"}, {shop::GlDiscount, 4, "DR"}};
+    const auto passed = [&](int costType) {
+        return std::any_of(saleRows.cbegin(), saleRows.cend(), [&](const SetupRow& r) { return r.costType == costType; });
+    };
+    const bool wholeJournal = passed(1) && passed(3) && (passed(2) || passed(6));
+
     const Money vatSold = accountOf(shop::GlVat);
     const Money stockSold = accountOf(shop::GlStock);
-    Money refunded, totalTaken, refundedInTender;
+    Money refunded, totalTaken, moneyBack;
     QStringList notes;  // the returns' transaction numbers
     for (const QString& one : returns) {
         const QStringList picked = one.split(QLatin1Char(' '));
@@ -879,7 +967,8 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         QList<Env::Pick> picks;
         for (int i = 0; i < picked.size(); ++i)
             picks << Env::Pick{picked[i].section(QLatin1Char(':'), 0, 0).toInt(), texts[2 * i].constData(), texts[2 * i + 1].constData()};
-        QCOMPARE(e.pick(sale, picks, usd ? QStringLiteral("USD") : QString()), ReturnPicker::Build::Built);
+        const QString tender = usd ? QStringLiteral("USD") : cod ? QStringLiteral("COD OUT") : split ? QStringLiteral("CASH") : QString();
+        QCOMPARE(e.pick(sale, picks, tender), ReturnPicker::Build::Built);
         if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
         // What the screen shows is what the return refunds, line by line.
         Money shownLines;
@@ -893,9 +982,11 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         QCOMPARE(r.written->refundTotal, shown);
         QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})), shown);
         QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), shown);
-        // Each credit note balances on its own.
-        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {t})),
-                 usd ? -shown : Money());  // but a dollar refund, which leaves its cash book in dollars
+        // Each credit note of a sale that posted its whole journal balances
+        // on its own.
+        if (wholeJournal)
+            QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {t})),
+                     usd ? -shown : Money());  // but a dollar refund, which leaves its cash book in dollars
         // The returned goods come back at the cost they left at.
         QSqlQuery c = e.db().exec(QStringLiteral("SELECT R.COSTPRICE, S.COSTPRICE FROM TRANSACTIONS R INNER JOIN TRANSACTIONS S "
                                                  "ON S.TRANSNO = ? AND S.RETURNID = R.TRANSNO AND S.PRODUCTCODE = R.PRODUCTCODE WHERE R.TRANSNO = ?"),
@@ -903,7 +994,9 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         while (c.next()) QCOMPARE(mv(c.value(0)), mv(c.value(1)));
         refunded += shown;
         totalTaken += r.written->saleTotalTaken;
-        refundedInTender += r.written->refundAmount;
+        // The money handed back, in the refund's tender; a delivery with
+        // nothing paid for it gives none.
+        moneyBack += cod ? r.written->paidBack() : r.written->refundAmount;
         notes << QString::number(t);
     }
     const Money vatBack = accountOf(shop::GlVat) - vatSold;
@@ -916,18 +1009,24 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     // posts for the shares taken back (the refund, the VAT, the cost and
     // the total before the discount; the discount is what the refund is
     // short of the total, the total of a setup without a discount row the
-    // refund), beside the refund leaving the tender's cash book or the
-    // debtor's ledger account.
+    // refund), of each cost type the sale passed and nothing of the others
+    // (the refund, 5, the money the sale's journal took in: its total or
+    // its sales and VAT, less its discount), beside the refund leaving the
+    // tender's cash book or the debtor's ledger account, where the sale
+    // debited it.
     const QStringList share = moved.split(QLatin1Char(' '));
     const Money refund = *Money::parse(share[0]), vat = *Money::parse(share[1]), cost = *Money::parse(share[2]), total = *Money::parse(share[3]);
     const int returnType = kind == QLatin1String("cash") ? rt::PosReturn : kind == QLatin1String("account") ? rt::AccountReturn : rt::LaybyReturn;
     const QList<SetupRow> noteRows = setups.value(returnType);
     const bool discountRow = std::any_of(noteRows.cbegin(), noteRows.cend(), [](const SetupRow& r) { return r.costType == 4; });
-    const QHash<int, Money> byCostType{{1, cost}, {2, total - vat}, {3, vat}, {4, total - refund}, {5, refund}, {6, discountRow ? total : refund}};
+    const auto ifPassed = [&](int costType, Money amount) { return passed(costType) ? amount : Money(); };
+    const Money takenIn = (passed(6) ? total : ifPassed(2, total - vat) + ifPassed(3, vat)) - ifPassed(4, total - refund);
+    const QHash<int, Money> byCostType{{1, ifPassed(1, cost)}, {2, ifPassed(2, total - vat)},          {3, ifPassed(3, vat)},
+                                       {4, ifPassed(4, total - refund)}, {5, takenIn}, {6, discountRow ? ifPassed(6, total) : takenIn}};
     QMap<int, Money> expected;
     for (const SetupRow& r : noteRows) expected[r.account] += qstrcmp(r.side, "DR") == 0 ? byCostType.value(r.costType) : -byCostType.value(r.costType);
-    if (kind == QLatin1String("cash")) expected[usd ? shop::GlUsd : shop::GlCash] -= refundedInTender;
-    if (kind == QLatin1String("account")) expected[shop::GlDebtors] -= refund;
+    if (kind == QLatin1String("cash")) expected[usd ? shop::GlUsd : shop::GlCash] -= moneyBack;
+    if (kind == QLatin1String("account") && !saleRows.isEmpty()) expected[shop::GlDebtors] -= refund;
     QStringList expectedText;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (!it.value().isZero()) expectedText << QString::number(it.key()) + QLatin1Char(':') + it.value().toString(4);
@@ -937,10 +1036,49 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     if (kind != QLatin1String("cash")) QCOMPARE(accountBefore + paid - accountBalance(), refunded);
     if (whole) {
         QCOMPARE(refunded, paid);
-        QCOMPARE(balances(), ledgerBefore);
+        // A split sale refunded in cash: the cash book paid out what both
+        // tenders took in, the dollars stay in theirs; every other account
+        // as before.
+        if (split) {
+            QCOMPARE(accountOf(shop::GlCash) - cashBookBefore, cashPart - refunded);
+            QCOMPARE(accountOf(shop::GlUsd) - dollarBookBefore, dollarPart);
+            QCOMPARE(balances(outsideBooks), ledgerBeforeOutsideBooks);
+        } else {
+            QCOMPARE(balances(), ledgerBefore);
+        }
         QCOMPARE(stock(), stockBefore);
         QCOMPARE(accountBalance(), accountBefore);
     }
+}
+
+// The sale type's setup changed to other accounts after the sale: what the
+// sale passed under each cost type cannot be told from its rows, and its
+// return takes back every cost type through the return type's setup, as
+// before; taking back only some of them would leave it unbalanced.
+void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced()
+{
+    Env e;
+    const Setups setups = setupsNamed(QStringLiteral("demo"));
+    for (auto it = setups.cbegin(); it != setups.cend(); ++it) {
+        e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {it.key()});
+        for (const SetupRow& r : it.value()) e.setupRow(it.key(), r.account, r.costType, r.side);
+    }
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")});
+    e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ? WHERE TRANTYPE = ? AND COSTTYPEID = 2"),
+                   {int(shop::GlDiscount), int(shop::Cash)});
+    QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    // The return's rows, its refund's cash book and its credit note,
+    // balance.
+    const auto sum = [&](const char* column) {
+        return mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?").arg(QLatin1String(column)),
+                                {r.written->transNo}));
+    };
+    QVERIFY(!sum("DR_AMOUNT").isZero());
+    QCOMPARE(sum("DR_AMOUNT"), sum("CR_AMOUNT"));
+    // The goods' cost came back into stock.
+    QVERIFY(e.gl(r.written->transNo, shop::GlStock) > Money());
 }
 
 void tst_Returns::foreignRefundRate()
