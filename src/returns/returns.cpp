@@ -713,6 +713,7 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
         f.lines << fiscal::FiscalReturnLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus, l.amount};
     f.isForex = screen.isForexTender();
     f.highestTaxRate = slip.highestTaxRate;
+    f.offDelivery = slip.offDelivery;
     return f;
 }
 
@@ -922,6 +923,14 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
             }
         }
         result.outcome = ReturnOutcome::Saved;
+        // The money handed back of a delivery's goods, as the return settled
+        // the delivery (a payment at COD IN meanwhile changes it): on the
+        // screen and the pole display while the drawer is open.
+        if (!w.offDelivery.isZero() && s.totals.sum != w.paidBack()) {
+            s.totals.sum = w.paidBack();
+            s.totals.netTotal = s.totals.sum;
+            screen.pole().message(PoleDisplay::totalText(s.totals.sum), false);
+        }
 
         // After the commit: the fiscal device, then the document. The return
         // is saved: a failure from here on is a printing problem of the saved
