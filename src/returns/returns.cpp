@@ -923,9 +923,10 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
             }
         }
         result.outcome = ReturnOutcome::Saved;
-        // The money handed back of a delivery's goods, as the return settled
-        // the delivery (a payment at COD IN meanwhile changes it): on the
-        // screen and the pole display while the drawer is open.
+        // The money handed back of a delivery's goods as the return settled
+        // the delivery, should a payment at COD IN have changed it since the
+        // picker: the screen's figure and the pole display as the drawer
+        // opens.
         if (!w.offDelivery.isZero() && s.totals.sum != w.paidBack()) {
             s.totals.sum = w.paidBack();
             s.totals.netTotal = s.totals.sum;
