@@ -50,11 +50,15 @@ bool isCodOutDescription(const QString& description) { return description.trimme
 std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d, const QVector<ConversionLine>& lines)
 {
     if (!d) return invalidDelivery();
-    switch (d->state()) {
-    case CodState::WrittenOff: return cannotConvert(QStringLiteral("it has been marked unpaid."));
-    case CodState::Settled: return cannotConvert(QStringLiteral("it has been paid or put on an account already."));
-    case CodState::Open: break;
-    }
+    if (d->state() == CodState::WrittenOff) return cannotConvert(QStringLiteral("it has been marked unpaid."));
+    // Goods that came back would be charged to the account, and the sale
+    // they were taken back from posted again. Goods back settle the
+    // delivery for what it owed of them (AMOUNTPAID grows by it, as by a
+    // "COD RETURN" at COD IN): that is no payment, and the refusal says why.
+    bool returned = d->returnCredit > Money();
+    for (const ConversionLine& l : lines) returned = returned || (l.returned && l.codOut);
+    if (returned) return cannotConvert(QStringLiteral("goods of its sale have been returned."));
+    if (d->state() == CodState::Settled) return cannotConvert(QStringLiteral("it has been paid or put on an account already."));
     // The conversion puts the whole sale on the account; what was paid
     // would be charged again.
     if (!d->amountPaid.isZero())
@@ -64,10 +68,6 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
     if (lines.isEmpty()) return noLines();
     for (const ConversionLine& l : lines)
         if (!l.codOut) return cannotConvert(QStringLiteral("its sale is no longer a cash-on-delivery sale."));
-    // Goods that came back would be charged to the account, and the sale
-    // they were taken back from posted again.
-    for (const ConversionLine& l : lines)
-        if (l.returned) return cannotConvert(QStringLiteral("goods of its sale have been returned."));
     return std::nullopt;
 }
 

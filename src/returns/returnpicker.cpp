@@ -78,6 +78,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
 
     m_header.accountNo.clear();
     m_header.accountId = 0;
+    m_header.laybyAccountId = 0;
     m_header.debtorName.clear();
     m_header.address.clear();
     m_header.vatRegNo.clear();
@@ -85,6 +86,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     m_header.customerPhoneNo.clear();
     m_lines.clear();
     m_sold.clear();
+    m_delivery.reset();
     m_editor.reset();
 
     // The sale's lines that a return may still take back: a sale's, not yet
@@ -128,6 +130,9 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     }
     if (m_lines.isEmpty()) m_header.customerId = 0;
     else fillTenders(n, accountOfSale);
+    // A cash-on-delivery sale, not put on an account: its goods back settle
+    // the delivery first.
+    if (!m_lines.isEmpty() && accountOfSale == 0) m_delivery = CashOnDelivery::find(m_db, n);
     m_total = Money();
     m_grossTotal = Money();
 
@@ -169,8 +174,8 @@ void ReturnPicker::loadHeader(qint64 transNo)
 {
     m_header.accountId = 0;
     const auto first = m_db.firstRow(
-        m_db.dialect().limit(QStringLiteral("SELECT TIMETRANS, USERID, ACCOUNTID, CUSTOMERID FROM TRANSACTIONS WHERE TRANSNO = ? "
-                                            "ORDER BY TRANSLINENO"),
+        m_db.dialect().limit(QStringLiteral("SELECT TIMETRANS, USERID, ACCOUNTID, CUSTOMERID, LAYBYACCOUNTID FROM TRANSACTIONS "
+                                            "WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
                              1),
         {transNo});
     if (first) {
@@ -178,12 +183,22 @@ void ReturnPicker::loadHeader(qint64 transNo)
         m_header.tillOperator = security::GetUserFullName(first->value(1).toInt());
         m_header.accountId = first->value(2).toInt();
         const int customer = first->value(3).toInt();
+        const int layby = first->value(4).toInt();
         if (m_header.accountId != 0) {
             if (auto d = m_db.firstRow(QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME, SURNAME, STREET, AREA, CITY FROM DEBTORS WHERE ACCOUNTID = ?"),
                                        {m_header.accountId})) {
                 m_header.accountNo = d->value(0).toString();
                 m_header.debtorName = joinName(d->value(1).toString(), d->value(2).toString());
                 m_header.address = joinAddress(d->value(3).toString(), d->value(4).toString(), d->value(5).toString());
+            }
+        } else if (layby != 0) {
+            // A lay-by sale goes back to its lay-by, as a debtor's to the
+            // debtor's account.
+            m_header.laybyAccountId = layby;
+            if (auto l = m_db.firstRow(QStringLiteral("SELECT FIRSTNAME, SURNAME, STREET, AREA, CITY FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"),
+                                       {layby})) {
+                m_header.debtorName = joinName(l->value(0).toString(), l->value(1).toString());
+                m_header.address = joinAddress(l->value(2).toString(), l->value(3).toString(), l->value(4).toString());
             }
         } else if (customer != 0) {
             if (auto c = m_db.firstRow(QStringLiteral("SELECT FIRSTNAME, SURNAME, STREET, AREA, CITY, VATREGNO, TINNO, CELLPHONENO "
@@ -202,6 +217,12 @@ void ReturnPicker::loadHeader(qint64 transNo)
     }
     m_header.discountPercent = saleDiscountPercent(m_db, transNo);
     m_header.discountText = fmt::plain(m_header.discountPercent);
+}
+
+Money ReturnPicker::paidBack() const
+{
+    if (!m_delivery) return m_total;
+    return takeBackShare(*m_delivery, m_total).money;
 }
 
 void ReturnPicker::resolveTender()
@@ -314,6 +335,7 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     s.returnTransId = transNoText;
     p.accountId = m_header.accountId;
     p.accountNo = m_header.accountNo;
+    p.laybyAccountId = m_header.accountNo.isEmpty() && m_header.laybyAccountId != 0 ? QString::number(m_header.laybyAccountId) : QString();
     p.debtorName = m_header.debtorName;
     p.debtorAddress = m_header.address;
     p.vatRegNo = m_header.vatRegNo;
@@ -328,12 +350,16 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     // The return prices lose the sale's discount. The screen shows what is
     // refunded: what was paid for the lines (or the part coming back); the
     // discount they carried is kept for the slip, and the total before it
-    // for the loyalty points given back.
-    s.totals.sum = m_total;
+    // for the loyalty points given back. Money is handed back only on a cash
+    // return, and of a delivery's goods only what was paid for them: the
+    // "Refund" is that money. A return to a debtor's account or a lay-by
+    // hands nothing back: its figure is the credit.
+    const bool toAccount = !p.accountNo.isEmpty() || !p.laybyAccountId.isEmpty();
+    s.totals.sum = toAccount ? m_total : paidBack();
     s.totals.discount = d.isZero() ? Money() : m_grossTotal - m_total;
-    s.totals.netTotal = m_total;
+    s.totals.netTotal = s.totals.sum;
     s.totals.discountShown = false;
-    s.totals.sumCaption = QStringLiteral(" Refund");
+    s.totals.sumCaption = toAccount ? QStringLiteral(" Credit") : QStringLiteral(" Refund");
     s.returnSumBeforeDiscount = m_grossTotal;
     if (!tenderName().isEmpty()) {
         const int i = s.tenders.indexOf(tenderName());

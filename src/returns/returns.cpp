@@ -711,6 +711,7 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
         f.lines << fiscal::FiscalReturnLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus, l.amount};
     f.isForex = screen.isForexTender();
     f.highestTaxRate = slip.highestTaxRate;
+    f.offDelivery = slip.offDelivery;
     return f;
 }
 
@@ -920,6 +921,15 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
             }
         }
         result.outcome = ReturnOutcome::Saved;
+        // The money handed back of a delivery's goods as the return settled
+        // the delivery, should a payment at COD IN have changed it since the
+        // picker: the screen's figure and the pole display as the drawer
+        // opens.
+        if (!w.offDelivery.isZero() && s.totals.sum != w.paidBack()) {
+            s.totals.sum = w.paidBack();
+            s.totals.netTotal = s.totals.sum;
+            screen.pole().message(PoleDisplay::totalText(s.totals.sum), false);
+        }
 
         // After the commit: the fiscal device, then the document. The return
         // is saved: a failure from here on is a printing problem of the saved

@@ -20,6 +20,7 @@
 #include "sale/saleline.h"
 #include "sale/salestate.h"
 #include "sale/salewindow.h"
+#include "transactions/cashondelivery.h"
 
 #include <QByteArray>
 #include <QList>
@@ -62,7 +63,11 @@ struct ReturnSaleHeader {
     QString tillOperator;
     int accountId = 0;
     QString accountNo;
-    QString debtorName;        // lblDebtor
+    // The sale's lay-by account (LAYBYACCOUNTID of a sale on no debtor's
+    // account); 0 for none. Kept also when the account is gone: the return
+    // then refuses it rather than pay it out.
+    int laybyAccountId = 0;
+    QString debtorName;        // lblDebtor: the debtor's, the lay-by's or the cash customer's name
     QString address;           // lblAddress
     int customerId = 0;
     QString vatRegNo, tinNo, customerPhoneNo;
@@ -144,6 +149,10 @@ private:
     void clearHeader();
     void loadHeader(qint64 transNo);
     void fillTenders(qint64 transNo, int accountId);
+    // What the chosen lines refund that goes back as money: of a
+    // cash-on-delivery sale, what was paid for them (the rest comes off the
+    // delivery); of any other cash sale, the whole refund.
+    Money paidBack() const;
 
     DbConnection& m_db;
     QList<ReturnableLine> m_lines;
@@ -153,6 +162,7 @@ private:
     Rate m_saleForexRate = Rate(1);
     std::optional<LineEditor> m_editor;
     QHash<int, SoldLineFigures> m_sold;  // what the sale posted for each line, by TRANSLINENO
+    std::optional<CodDelivery> m_delivery;  // the delivery of a cash-on-delivery sale
 };
 
 // ---- Writing the return ----

@@ -27,6 +27,7 @@
 #include "debtors/demodata.h"
 #include "debtorwindows.h"
 #include "documents/receiptprint.h"
+#include "documents/sliptext.h"
 #include "core/formats.h"
 #include "debtors/periodruns.h"
 #include "demoseed.h"
@@ -308,6 +309,73 @@ void chooseLaybyByKeys(QWidget* sales, const char* surname)
     QVERIFY(QTest::qWaitForWindowActive(sales->window()));
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLaybyContinue"));
     press(Qt::Key_Return);
+}
+
+
+// What the sale screen shows while the supervisor authorises a return: the
+// caption of its total and the figure.
+struct ShownAtReturn {
+    QString caption;
+    QString figure;
+    bool picked = false;
+    bool authorised = false;
+};
+
+// A return at the till by the keys alone, from the code box: F10, the
+// sale's number and Tab, the reason and Tab (the first line selected); for
+// each line of the picker in turn the units typed, Enter and Enter on the
+// price (an empty text leaves the line out: Down); F2, and the supervisor
+// authorises.
+ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& units)
+{
+    ShownAtReturn shown;
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    ModalStep picker("frmSalesReturn", [&](QWidget* w) {
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtTransno"));
+        QTest::keyClicks(QApplication::focusWidget(), QString::number(sale));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtReturnReason"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Not wanted"));
+        press(Qt::Key_Tab);
+        auto* grid = child<QTableView>(w, "dgReturns");
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->model()->rowCount(), int(units.size()));
+        for (const QString& u : units) {
+            if (u.isEmpty()) {
+                press(Qt::Key_Down);
+                continue;
+            }
+            press(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(w, "txtReturnQty"));
+            QTest::keyClicks(QApplication::focusWidget(), u);
+            press(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(w, "txtReturnPrice"));
+            press(Qt::Key_Return);
+        }
+        shown.picked = true;
+        press(Qt::Key_F2);
+    });
+    ModalStep authorise("frmAuthorise", [&](QWidget* w) {
+        shown.caption = child<QLabel>(sales, "lblTotal")->text();
+        shown.figure = child(sales, "txtSum")->text();
+        typeInto(child(w, "txtUserName"), "super");
+        typeInto(child(w, "txtPassword"), "super");
+        shown.authorised = true;
+        click(w, "cmdOK");
+    });
+    press(Qt::Key_F10);
+    (void)QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 30000);
+    QApplication::setActiveWindow(sales->window());
+    (void)QTest::qWaitForWindowActive(sales->window());
+    return shown;
+}
+
+// The drawer kicks the till's receipt printer (the demo's slips file) has had.
+int drawerKicks()
+{
+    QFile f(demoSlipFile());
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return int(f.readAll().count(documents::codes::drawerKick()));
 }
 
 class TstDemoShop : public QObject {
@@ -1403,6 +1471,386 @@ private Q_SLOTS:
                                        QByteArray("\r\nNet Total:                         15.09\r\n"),
                                        "\r\nClosing Bal: " + fmt::money(balance()).rightJustified(27).toLatin1() + "\r\n"})
             QVERIFY2(text.contains(line), text.constData());
+    }
+
+    // A lay-by sale returned at the till, all by the keys, as the cashier's
+    // guide has it: F5, Layby, Phiri (a new lay-by, opened again by a
+    // supervisor), Paracetamol twice and product 198, a discount of 10 % by
+    // hand where the row says ("Net Total 12.93"), F2; then F10, the sale's
+    // number, a reason, the lines, F2, a supervisor. The picker hands the
+    // lay-by over and the return is the lay-by's: its rows and tender record
+    // of the "LAYBY RETURN" type on the lay-by, the screen showing the
+    // figure as the lay-by's credit, no drawer opened and no refund on the
+    // slip, which names the lay-by. Returned whole, at once or line by line,
+    // the lay-by, every ledger account and the stock are as before the sale.
+    // Paid into since, what was paid stays on the lay-by as its credit: the
+    // balance ends below 0 by the payment, and no money goes out.
+    // returns: the returns in turn, each the units typed on the picker's
+    // lines ("" leaves a line out); paid: paid into the lay-by by the keys
+    // between the sale and the returns.
+    void aLaybyReturnedAtTheTillGoesBackToTheLayby_data()
+    {
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<QStringList>("returns");
+        QTest::addColumn<QString>("paid");
+        QTest::newRow("whole") << false << QStringList{"1,1,1"} << "0";
+        QTest::newRow("whole, 10 % by hand") << true << QStringList{"1,1,1"} << "0";
+        QTest::newRow("line by line, 10 % by hand") << true << QStringList{",1,", "1,", "1"} << "0";
+        QTest::newRow("whole, 10 % by hand, 5.00 paid in since") << true << QStringList{"1,1,1"} << "5";
+        QTest::newRow("line by line, paid off since") << false << QStringList{",,1", "1,1"} << "14.37";
+    }
+    void aLaybyReturnedAtTheTillGoesBackToTheLayby()
+    {
+        QFETCH(bool, discount);
+        QFETCH(QStringList, returns);
+        QFETCH(QString, paid);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                   "VALUES (1, 'Phiri', 'Grace', '7 Jacaranda Ave', 'Avondale', 'Harare', '0772000222', 1, 0)");
+        const auto balance = [&] { return Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1")); };
+        // Every ledger account's balance, those at 0 left out, but for the
+        // documents named; the trial balance of the ledger's own accounts.
+        const auto ledger = [&](const QList<qint64>& leftOut) {
+            QString sql = "SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS";
+            QStringList numbers;
+            for (qint64 n : leftOut) numbers << QString::number(n);
+            if (!numbers.isEmpty()) sql += " WHERE TRANSNO NOT IN (" + numbers.join(',') + ")";
+            QSqlQuery q = db.exec(sql + " GROUP BY ACCOUNTID ORDER BY ACCOUNTID");
+            QStringList out;
+            while (q.next())
+                if (const Money b = Money::fromVariant(q.value(1)); !b.isZero()) out << q.value(0).toString() + ':' + b.toString(4);
+            return out.join(' ');
+        };
+        const auto trialBalance = [&] {
+            return Money::fromVariant(db.scalar("SELECT COALESCE(SUM(G.DR_AMOUNT), 0) - COALESCE(SUM(G.CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS G "
+                                                "LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID WHERE COALESCE(A.ISCASHACC, 0) = 0"));
+        };
+        const auto stock = [&] {
+            return db.scalar("SELECT SUM(QUANTITY) FROM STOCKMAST WHERE PRODUCTCODE = 37").toString() + '/' +
+                   db.scalar("SELECT SUM(QUANTITY) FROM STOCKMAST WHERE PRODUCTCODE = 198").toString();
+        };
+        const QString ledgerBefore = ledger({});
+        const Money trialBefore = trialBalance();
+        const QString stockBefore = stock();
+        const int laybyReturn = db.scalar("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = 'LAYBY RETURN'").toInt();
+        QVERIFY(laybyReturn != 0);
+
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        const auto boxes = [&] { return shop.env.messages().texts().join(" | "); };
+        // The lay-by: its balance of 0 asks a supervisor to open it again.
+        {
+            ModalStep authorise("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            chooseLaybyByKeys(sales, "Phiri");
+            if (QTest::currentTestFailed()) return;
+            QVERIFY(authorise.ran());
+            QVERIFY(activateAgain(sales));
+        }
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Layby account has a balance of zero.\r\nAuthorize in order to re-open it"});
+        shop.env.messages().clear();
+        for (const char* code : {"37", "37", "198"}) QVERIFY2(test::scanIntoBasket(sales, code), code);
+        QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("14.37"));
+        if (discount) {
+            ModalStep authorise("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            ModalStep percent("frmDiscount", [](QWidget* w) {
+                typeInto(child(w, "txtDiscount"), "10");
+                QTest::keyClick(child(w, "txtDiscount"), Qt::Key_Return);
+            });
+            pressKey(Qt::Key_F12);
+            QVERIFY(authorise.ran());
+            QVERIFY(percent.ran());
+            QVERIFY(activateAgain(sales));
+            QCOMPARE(child(sales, "txtNetTotal")->text(), QStringLiteral("12.93"));
+        }
+        const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(boxes(), QString());
+        const Money owed = *Money::parse(discount ? "12.93" : "14.37");
+        QCOMPARE(balance(), owed);
+
+        // Paid into since, by the keys: the lay-by, Enter on the empty
+        // basket, the amount, the tender and what is handed over, F2.
+        QList<qint64> payments;
+        const Money paidIn = *Money::parse(paid);
+        if (paidIn > Money()) {
+            chooseLaybyByKeys(sales, "Phiri");
+            if (QTest::currentTestFailed()) return;
+            pressKey(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtAccAmountPaid"));
+            typeKeys(paid.toLatin1().constData());
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
+            pressKey(Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            pressKey(Qt::Key_Tab);
+            typeKeys("20");
+            payments << Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+            pressKey(Qt::Key_F2);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(activateAgain(sales));
+            QCOMPARE(boxes(), QString());
+            QCOMPARE(balance(), owed - paidIn);
+        }
+
+        Money credited;
+        for (const QString& one : returns) {
+            const int kicks = drawerKicks();
+            const qint64 t = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+            const ShownAtReturn shown = returnByTheKeys(sales, sale, one.split(','));
+            QVERIFY(shown.picked && shown.authorised);
+            QCOMPARE(boxes(), QString());
+            // The lay-by's return: its rows and tender record, on the lay-by.
+            QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1 AND (TRANTYPE <> %2 "
+                                                   "OR LAYBYACCOUNTID <> 1 OR ACCOUNTID <> 0)")
+                                               .arg(t)
+                                               .arg(laybyReturn))),
+                     0);
+            QVERIFY(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1").arg(t))) > 0);
+            const auto record = db.firstRow("SELECT TENDERTYPE, TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {t});
+            QVERIFY(record);
+            QCOMPARE(record->value(0).toInt(), laybyReturn);
+            const Money credit = Money::fromVariant(record->value(1));
+            // What the screen showed: the lay-by's credit, not a refund.
+            QCOMPARE(shown.caption, QStringLiteral(" Credit"));
+            QCOMPARE(shown.figure, fmt::money(credit));
+            // No money: the drawer shut, no refund on the slip, the lay-by named.
+            QCOMPARE(drawerKicks(), kicks);
+            QFile slip(documents::receiptFilePath());
+            QVERIFY(slip.open(QIODevice::ReadOnly));
+            const QByteArray text = slip.readAll();
+            QVERIFY2(text.contains("Layby Sale Return") && text.contains("Layby Account: 1") && text.contains(" Grace Phiri"), text.constData());
+            QVERIFY2(!text.contains("REFUND"), text.constData());
+            credited += credit;
+            QCOMPARE(trialBalance(), trialBefore);
+        }
+        QCOMPARE(credited, owed);
+        QCOMPARE(balance(), -paidIn);
+        QCOMPARE(stock(), stockBefore);
+        QCOMPARE(ledger(payments), ledgerBefore);
+        QCOMPARE(trialBalance(), trialBefore);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = " + QByteArray::number(sale) + " AND RETURNID = 0"), 0);
+    }
+
+    // Each kind of sale returned through the same picker, by the keys, is
+    // returned as its own kind: White Rice twice (5.28) sold in cash, on
+    // ACC001's account, as a delivery (COD OUT) with nothing or 1.00 paid at
+    // COD IN, and on a lay-by, then both lines returned. The return's type,
+    // the party its rows name, the caption and figure the screen shows while
+    // the supervisor authorises (money handed back is the "Refund"; an
+    // account's or a lay-by's credit is the "Credit"), the drawer, and the
+    // balance the sale moved, back where it was.
+    void eachKindOfSaleReturnsAsItsOwnKindAtTheTill_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("type");     // the return's TRANTYPE, by description
+        QTest::addColumn<QString>("caption");  // shown while the supervisor authorises
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<bool>("drawer");
+        QTest::newRow("cash") << "cash" << "POS RETURN" << " Refund" << "5.28" << true;
+        QTest::newRow("account") << "account" << "ACCOUNT RETURN" << " Credit" << "5.28" << false;
+        QTest::newRow("delivery, nothing paid") << "delivery" << "POS RETURN" << " Refund" << "0.00" << false;
+        QTest::newRow("delivery, 1.00 paid") << "delivery 1" << "POS RETURN" << " Refund" << "1.00" << true;
+        QTest::newRow("lay-by") << "layby" << "LAYBY RETURN" << " Credit" << "5.28" << false;
+    }
+    void eachKindOfSaleReturnsAsItsOwnKindAtTheTill()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, type);
+        QFETCH(QString, caption);
+        QFETCH(QString, figure);
+        QFETCH(bool, drawer);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                   "VALUES (1, 'Phiri', 'Grace', '7 Jacaranda Ave', 'Avondale', 'Harare', '0772000222', 1, 8.23)");
+        const auto balances = [&] {
+            return Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1")).toString(2) + '/' +
+                   Money::fromVariant(db.scalar("SELECT COALESCE(SUM(B.CURRENT_BALANCE), 0) FROM DEBTOR_BALS B INNER JOIN DEBTORS D "
+                                                "ON D.ACCOUNTID = B.ACCOUNTID WHERE D.ACCOUNTNO = 'ACC001'"))
+                       .toString(2);
+        };
+        const QString balancesBefore = balances();
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        const auto tender = [&](const QString& name) {
+            pressKey(Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), tenders);
+            while (tenders->currentText() != name && tenders->currentIndex() < tenders->count() - 1) pressKey(Qt::Key_Down);
+            QCOMPARE(tenders->currentText(), name);
+            pressKey(Qt::Key_Tab);
+        };
+        if (kind == "layby") {
+            chooseLaybyByKeys(sales, "Phiri");
+            if (QTest::currentTestFailed()) return;
+        } else if (kind == "account") {
+            pressKey(Qt::Key_F5);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdDebtorAcc"));
+            ModalStep chooser("frmAccountSearch", [](QWidget* w) {
+                typeInto(child(w, "txtAccountNo"), "ACC001");
+                QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            });
+            pressKey(Qt::Key_Return);
+            QVERIFY(chooser.ran());
+            QVERIFY(activateAgain(sales));
+        }
+        for (int i = 0; i < 2; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
+        if (kind == "cash") {
+            tender("Cash");
+            typeKeys("10");
+        }
+        std::optional<ModalStep> address;
+        if (kind.startsWith("delivery")) {
+            tender("COD OUT");
+            address.emplace("frmDeliveryAddress", [](QWidget* w) {
+                for (const char* box : {"txtFirstName", "txtSurname", "txtCellPhoneNo", "txtStreet", "txtArea", "txtCity"})
+                    QTest::keyClicks(child(w, box), QStringLiteral("Moyo"));
+                QTest::keyClick(child(w, "txtCity"), Qt::Key_Return);
+            });
+        }
+        const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        {
+            // A debtor class that asks for a supervisor at the save is answered.
+            ModalStep classAuthorisation("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            pressKey(Qt::Key_F2);
+        }
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1").arg(sale))), 2);
+        if (kind == "delivery 1") {
+            pos::CodPaymentForm cod;
+            cod.tender = "Cash";
+            cod.tenderType = 8;
+            cod.codType = pos::codPaymentType(db);
+            cod.transNo = QString::number(sale);
+            cod.paying = "1.00";
+            cod.tendered = "1.00";
+            QVERIFY(pos::ProcessCodPayment(db, cod, *Money::parse("5.28")));
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        }
+
+        const int kicks = drawerKicks();
+        const qint64 t = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        const ShownAtReturn shown = returnByTheKeys(sales, sale, {"1", "1"});
+        QVERIFY(shown.picked && shown.authorised);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(db.scalar("SELECT MIN(Y.DESCRIPTION) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE T.TRANSNO = ?",
+                           {t})
+                     .toString(),
+                 type);
+        QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1 AND LAYBYACCOUNTID %2 0")
+                                           .arg(t)
+                                           .arg(kind == "layby" ? "<>" : "="))),
+                 2);
+        QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1 AND ACCOUNTID %2 0")
+                                           .arg(t)
+                                           .arg(kind == "account" ? "<>" : "="))),
+                 2);
+        QCOMPARE(shown.caption, caption);
+        QCOMPARE(shown.figure, figure);
+        QCOMPARE(drawerKicks() > kicks, drawer);
+        QCOMPARE(balances(), balancesBefore);
+    }
+
+    // A delivery of White Rice twice (5.28), nothing paid, one bag back at
+    // the till by the keys: the screen's "Refund" while the supervisor
+    // authorises is 0.00 (the 2.64 comes off the delivery, no money moves),
+    // and the delivery, put on ACC001's account from COD IN by the keys (F8,
+    // the delivery, F4, the account, F2), is refused for what happened: its
+    // goods came back. Nothing paid shows as paid nowhere.
+    void aDeliveryWithGoodsBackIsNotPutOnAnAccount()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        for (int i = 0; i < 2; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        pressKey(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), tenders);
+        while (tenders->currentText() != QLatin1String("COD OUT") && tenders->currentIndex() < tenders->count() - 1) pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Tab);
+        ModalStep address("frmDeliveryAddress", [](QWidget* w) {
+            for (const char* box : {"txtFirstName", "txtSurname", "txtCellPhoneNo", "txtStreet", "txtArea", "txtCity"})
+                QTest::keyClicks(child(w, box), QStringLiteral("Zulu"));
+            QTest::keyClick(child(w, "txtCity"), Qt::Key_Return);
+        });
+        const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        pressKey(Qt::Key_F2);
+        QVERIFY(address.ran());
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT TRANSTOTAL FROM CODTRANS WHERE TRANSNO = ?", {sale})), *Money::parse("5.28"));
+
+        const ShownAtReturn shown = returnByTheKeys(sales, sale, {"1", ""});
+        QVERIFY(shown.picked && shown.authorised);
+        QCOMPARE(shown.caption, QStringLiteral(" Refund"));
+        QCOMPARE(shown.figure, QStringLiteral("0.00"));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT TRANSTOTAL - AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ?", {sale})), *Money::parse("2.64"));
+
+        // COD IN: the delivery, Enter, F4, the account, Tab, F2; F7 closes
+        // each window.
+        QString left;
+        ModalStep conversion("frmCOD_TO_Acc", [&](QWidget* m) {
+            QCOMPARE(child(m, "txtTransNo")->text(), QString::number(sale));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACC001"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            left = child(m, "txtTransNo")->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        });
+        ModalStep codIn("frmCOD", [&](QWidget* w) {
+            auto* grid = child<QTableView>(w, "dgCOD");
+            grid->setFocus();
+            int row = 0;
+            while (row < grid->model()->rowCount() && grid->model()->index(row, 1).data().toString() != QString::number(sale)) ++row;
+            QVERIFY(row < grid->model()->rowCount());
+            for (int i = 0; i < row; ++i) QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            QApplication::setActiveWindow(w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        });
+        pressKey(Qt::Key_F8);
+        QVERIFY(codIn.ran());
+        QVERIFY(conversion.ran());
+        QCOMPARE(shop.env.messages().texts(), QStringList{"This delivery cannot be converted: goods of its sale have been returned."});
+        QCOMPARE(left, QString::number(sale));
+        QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1 AND ACCOUNTID <> 0").arg(sale))), 0);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT TRANSTOTAL - AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ?", {sale})), *Money::parse("2.64"));
     }
 
     // A COD OUT sale after a cash sale that gave change: nothing is

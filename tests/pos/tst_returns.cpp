@@ -23,6 +23,9 @@
 #include "jobs.h"
 #include "returnfixture.h"
 #include "transactions/cashondelivery.h"
+#include "cod/codconversion.h"
+#include "ptypeer.h"
+#include "sale/poledisplay.h"
 #include "stock/stocktake.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -212,6 +215,9 @@ private slots:
     void cashReturnWritesTheWholeDocument();
     void accountReturn();
     void laybyReturn();
+    void aLaybySaleGoesBackToItsLaybyThroughThePicker_data();
+    void aLaybySaleGoesBackToItsLaybyThroughThePicker();
+    void aLaybyThatIsGoneTakesNothingBack();
     void aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid_data();
     void aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid();
     void aDeliveryPutOnAnAccountMeanwhileIsNotRefundedInCash();
@@ -402,6 +408,163 @@ void tst_Returns::laybyReturn()
     QCOMPARE(r2.written->refundRate, Rate(1));
 }
 
+// A lay-by sale (two at 10.00, one at 5.00) taken back through the picker:
+// the picker finds the sale's lay-by as it finds a debtor's account, and the
+// return is the lay-by's own: its type on the rows and the tender record,
+// the lay-by's balance lowered, no money (no cash book row, no drawer, no
+// "REFUND :" line), the slip naming the lay-by; the screen shows the figure
+// as the lay-by's credit, not as a refund. Returned whole, at once or line
+// by line, with or without a discount, the lay-by, every ledger account and
+// the stock are as before the sale (the lay-by types posting as the demo's
+// do, on a lay-by control account). Paid into since, the money paid stays on
+// the lay-by as its credit: its balance ends below where it was by the
+// payment, and nothing is paid out.
+// returns: the returns in turn, each "row:quantity:price" picked (the rows
+// of the picker, which lists the lines not yet returned); paid: paid into
+// the lay-by between the sale and the returns.
+void tst_Returns::aLaybySaleGoesBackToItsLaybyThroughThePicker_data()
+{
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QStringList>("returns");
+    QTest::addColumn<QString>("paid");
+    QTest::newRow("whole") << "0" << QStringList{"0:2:10.00 1:1:5.00"} << "0";
+    QTest::newRow("whole, 10 % off") << "10" << QStringList{"0:2:10.00 1:1:5.00"} << "0";
+    QTest::newRow("line by line, 10 % off") << "10" << QStringList{"0:2:10.00", "0:1:5.00"} << "0";
+    QTest::newRow("8.00 paid since, whole, 10 % off") << "10" << QStringList{"0:2:10.00 1:1:5.00"} << "8";
+    QTest::newRow("paid off since, line by line") << "0" << QStringList{"1:1:5.00", "0:2:10.00"} << "25";
+}
+
+void tst_Returns::aLaybySaleGoesBackToItsLaybyThroughThePicker()
+{
+    QFETCH(QString, percent);
+    QFETCH(QStringList, returns);
+    QFETCH(QString, paid);
+    Env e;
+    // The lay-by's side on a control account of its own: the sale charges
+    // it with what the lay-by owes, a payment takes the money off it, the
+    // return gives the credit back.
+    const int control = shop::GlDebtors;
+    e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {int(shop::LaybySale)});
+    for (const auto& [account, costType, side] : QList<std::tuple<int, int, const char*>>{
+             {control, 6, "DR"}, {control, 4, "CR"}, {shop::GlSales, 2, "CR"}, {shop::GlVat, 3, "CR"}, {shop::GlSales, 4, "DR"},
+             {shop::GlCogs, 1, "DR"}, {shop::GlStock, 1, "CR"}})
+        e.setupRow(shop::LaybySale, account, costType, side);
+    e.clearReturnSetups();
+    for (const auto& [account, costType, side] : QList<std::tuple<int, int, const char*>>{
+             {shop::GlSales, 5, "DR"}, {shop::GlSales, 3, "CR"}, {shop::GlVat, 3, "DR"}, {shop::GlStock, 1, "DR"}, {shop::GlCogs, 1, "CR"},
+             {control, 5, "CR"}})
+        e.setupRow(rt::LaybyReturn, account, costType, side);
+    const auto ledger = [&](const QString& where) {
+        QStringList out;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS ") + where +
+                                  QStringLiteral(" GROUP BY ACCOUNTID ORDER BY ACCOUNTID"));
+        while (q.next())
+            if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
+        return out.join(QLatin1Char(' '));
+    };
+    const QList<SaleLine> basket{shop::line(101, "10.00", "2"), shop::line(102, "5.00")};
+    const Money before = e.laybyBalance();
+    const QString ledgerBefore = ledger(QString());
+    const Money stock101 = e.stock(101), stock102 = e.stock(102);
+    const Money rate = m(percent.toLatin1().constData());
+    const Money discount = discountAmount(m("25"), rate);
+    const qint64 sale = rt::sell(e.db(), basket, [&](SaleState& s) {
+        s.party.laybyAccountId = QString::number(rt::kLayby);
+        s.tendered = QStringLiteral("0");
+        s.totals.discountPercent = rate;
+        s.totals.discountPercentText = percent;
+        s.totals.discount = discount;
+        s.totals.netTotal = m("25") - discount;
+    });
+    QCOMPARE(e.laybyBalance() - before, m("25") - discount);
+    qint64 payment = 0;
+    if (const Money p = m(paid.toLatin1().constData()); p > Money()) {
+        SaleState pay = shop::cashSale({});
+        pay.party.laybyAccountId = QString::number(rt::kLayby);
+        e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                      "ISDEFAULTTENDER, ISLOYALTY) VALUES (24, 'LAYBY PAYMENT', 'System', 6, 'LAYBY PAYMENT', 1, 0, 0)"));
+        pay.tranTypes.laybyPayment = QStringLiteral("24");
+        pay.accAmountPaid = p.toString(2);
+        pay.tendered = p.toString(2);
+        payment = writeAccountPayment(e.db(), pay).transNo;
+    }
+
+    Money credited;
+    QStringList notes;
+    for (const QString& one : returns) {
+        QList<QByteArray> texts;  // each pick's quantity and price, held while they are picked
+        for (const QString& pick : one.split(QLatin1Char(' ')))
+            texts << pick.section(QLatin1Char(':'), 1, 1).toLatin1() << pick.section(QLatin1Char(':'), 2, 2).toLatin1();
+        QList<Env::Pick> picks;
+        int i = 0;
+        for (const QString& pick : one.split(QLatin1Char(' '))) {
+            picks << Env::Pick{pick.section(QLatin1Char(':'), 0, 0).toInt(), texts.at(i).constData(), texts.at(i + 1).constData()};
+            i += 2;
+        }
+        e.drawerKicks = 0;
+        QCOMPARE(e.pick(sale, picks), ReturnPicker::Build::Built);
+        // The lay-by, handed over by the picker; the figure is its credit.
+        const SaleState& s = e.screen.state();
+        QCOMPARE(s.party.laybyAccountId, QString::number(rt::kLayby));
+        QVERIFY(s.party.accountNo.isEmpty());
+        QCOMPARE(s.party.debtorName, QStringLiteral("Tom Dube"));
+        QCOMPARE(s.totals.sumCaption, QStringLiteral(" Credit"));
+        QCOMPARE(s.totals.sum, e.pickerTotal);
+        QVERIFY(!s.tenderedEnabled);
+        const ReturnResult r = e.process();
+        QCOMPARE(r.outcome, ReturnOutcome::Saved);
+        QVERIFY2(e.messages().boxes.isEmpty(), qPrintable(e.messages().texts().join('|')));
+        const qint64 t = r.written->transNo;
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND TRANTYPE = ? AND TENDER_TYPE = ? "
+                                        "AND LAYBYACCOUNTID = ? AND ACCOUNTID = 0"),
+                         {t, int(rt::LaybyReturn), int(rt::LaybyReturn), rt::kLayby}),
+                 int(picks.size()));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t}), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t}), int(rt::LaybyReturn));
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), e.pickerTotal);
+        // No money: no cash book row, the drawer shut, no refund line.
+        QCOMPARE(e.gl(t, shop::GlCash), Money());
+        QCOMPARE(e.drawerKicks, 0);
+        const QStringList slip = slipLines(r.slip);
+        QCOMPARE(slip.first(), QStringLiteral("           Layby Sale Return"));
+        QVERIFY(slip.contains(QStringLiteral("Layby Account: 7")));
+        QVERIFY(slip.contains(QStringLiteral(" Tom Dube")));
+        QVERIFY(slip.filter(QStringLiteral("REFUND")).isEmpty());
+        credited += r.written->refundTotal;
+        notes << QString::number(t);
+    }
+    // The lay-by gave back what the sale charged; what was paid in stays on it.
+    QCOMPARE(credited, m("25") - discount);
+    QCOMPARE(e.laybyBalance(), before - m(paid.toLatin1().constData()));
+    QCOMPARE(e.stock(101), stock101);
+    QCOMPARE(e.stock(102), stock102);
+    const QString paymentOut = payment ? QStringLiteral(" WHERE TRANSNO <> %1").arg(payment) : QString();
+    QCOMPARE(ledger(paymentOut), ledgerBefore);
+}
+
+// A lay-by sale whose lay-by account is gone: the return has nowhere to put
+// the credit, and the lay-by is not turned into money. It is refused with
+// nothing written, the drawer shut; the basket stays on the screen.
+void tst_Returns::aLaybyThatIsGoneTakesNothingBack()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [&](SaleState& s) {
+        s.party.laybyAccountId = QString::number(rt::kLayby);
+        s.tendered = QStringLiteral("0");
+    });
+    e.db().execute(QStringLiteral("DELETE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {rt::kLayby});
+    QCOMPARE(e.pick(sale, {{0, "2", "10.00"}}), ReturnPicker::Build::Built);
+    QCOMPARE(e.screen.state().party.laybyAccountId, QString::number(rt::kLayby));
+    QCOMPARE(e.screen.state().totals.sumCaption, QStringLiteral(" Credit"));
+    const QList<qint64> before = e.footprint();
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Stopped);
+    QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("This is not a valid layby account")});
+    QCOMPARE(e.footprint(), before);
+    QCOMPARE(e.drawerKicks, 0);
+    QCOMPARE(e.screen.lineCount(), 1);
+}
+
 // The credit note's journal goes by the type the return's rows carry, as a
 // sale's goes by its kind: a cash return's by the return type, a return on
 // account's by the account return type beside the credit on the debtor's
@@ -416,9 +579,14 @@ void tst_Returns::laybyReturn()
 // chosen, or in the till's cash when "COD OUT" is chosen, each with its own
 // tender record and the cash book's row, the drawer opened only then. The
 // slip says what came off the delivery and what is paid back.
-// paid: what COD IN took; picks: the picker's "row:quantity" chosen;
-// records: the return's tender records "tender:total" in their order;
-// owes: what the delivery owes after it.
+// The sale screen's "Refund" and the pole display show the money handed
+// back, not the goods' value. The delivery cannot be put on an account
+// afterwards, and the conversion says why: its goods came back (or it was
+// written off), not that what came off it was paid.
+// paid: what COD IN took, "off" when the delivery was then written off;
+// picks: the picker's "row:quantity" chosen; records: the return's tender
+// records "tender:total" in their order; owes: what the delivery owes after
+// it.
 void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid_data()
 {
     QTest::addColumn<QString>("paid");
@@ -434,6 +602,10 @@ void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid_data()
     QTest::newRow("10.00 paid, 5.00 of goods back: the delivery owes less") << "10" << "CASH" << "1:1" << "COD OUT:5.00" << "10.00";
     QTest::newRow("paid, whole, in cash: a cash return") << "25" << "CASH" << "0:2 1:1" << "CASH:25.00" << "0.00";
     QTest::newRow("paid, one line, in COD OUT: back in cash") << "25" << "COD OUT" << "1:1" << "CASH:5.00" << "0.00";
+    QTest::newRow("written off, nothing paid, whole") << "0 off" << "COD OUT" << "0:2 1:1" << "COD OUT:25.00" << "0.00";
+    QTest::newRow("written off, nothing paid, one line") << "0 off" << "CASH" << "1:1" << "COD OUT:5.00" << "20.00";
+    QTest::newRow("written off, 10.00 paid, whole") << "10 off" << "CASH" << "0:2 1:1" << "COD OUT:15.00 CASH:10.00" << "0.00";
+    QTest::newRow("written off, 10.00 paid, one line") << "10 off" << "COD OUT" << "1:1" << "COD OUT:5.00" << "10.00";
 }
 
 void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
@@ -444,6 +616,8 @@ void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
     QFETCH(QString, records);
     QFETCH(QString, owes);
     Env e;
+    // The delivery's type described as the till's own is.
+    e.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")}, [](SaleState& s) {
         s.tenderIndex = 2;
         s.tenderTranType = shop::CodOut;
@@ -451,7 +625,14 @@ void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
         s.delivery = DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("0772 111")};
     });
     QCOMPARE(CashOnDelivery::find(e.db(), sale)->transTotal, m("25"));
-    if (m(paid.toLatin1().constData()) > Money()) QVERIFY(CashOnDelivery::addPayment(e.db(), sale, m(paid.toLatin1().constData())));
+    const Money paidIn = m(paid.section(QLatin1Char(' '), 0, 0).toLatin1().constData());
+    const bool writtenOff = paid.endsWith(QLatin1String(" off"));
+    if (paidIn > Money()) QVERIFY(CashOnDelivery::addPayment(e.db(), sale, paidIn));
+    if (writtenOff) QVERIFY(CashOnDelivery::markUnpaid(e.db(), sale, {rt::kOperator, rt::kSupervisor, rt::kShopDay}));
+    PtyPeer pty;
+    QVERIFY(pty.isValid());
+    e.screen.pole().setEnabled(true);
+    e.screen.pole().setPortName(pty.slaveName());
 
     ReturnPicker p(e.db());
     QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
@@ -463,7 +644,12 @@ void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
     for (const QString& pick : picks.split(QLatin1Char(' ')))
         chosen << Env::Pick{pick.section(QLatin1Char(':'), 0, 0).toInt(), texts.at(i++).constData(), pick.section(QLatin1Char(':'), 0, 0) == "0" ? "10.00" : "5.00"};
     QCOMPARE(e.pick(sale, chosen, tender), ReturnPicker::Build::Built);
-    const Money refund = e.screen.state().totals.sum;
+    const Money refund = e.pickerTotal;
+    // What the screen and the pole display show as the refund.
+    const Money shown = e.screen.state().totals.sum;
+    QCOMPARE(e.screen.state().totals.sumCaption, QStringLiteral(" Refund"));
+    const QByteArray pole = pty.readAll();
+    QVERIFY2(pole.endsWith(QByteArray(1, 0x0C) + PoleDisplay::totalText(shown).toLatin1()), pole.constData());
     const ReturnResult r = e.process();
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
     const qint64 t = r.written->transNo;
@@ -488,13 +674,14 @@ void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
              money.isZero() ? int(shop::CodOut) : int(shop::Cash));
     QCOMPARE(r.written->refundTotal, refund);
     if (!money.isZero()) QCOMPARE(r.written->refundAmount, money);
+    QCOMPARE(shown, money);
 
     // The delivery, the cash book and the drawer.
     const auto d = CashOnDelivery::find(e.db(), sale);
     QCOMPARE(d->outstanding(), m(owes.toLatin1().constData()));
     bool listed = false;
     for (const CodListRow& row : CashOnDelivery::openDeliveries(e.db())) listed = listed || row.transNo == sale;
-    QCOMPARE(listed, d->outstanding() > Money());
+    QCOMPARE(listed, d->outstanding() > Money() && !writtenOff);
     QCOMPARE(e.gl(t, shop::GlCash), -money);
     QCOMPARE(e.drawerKicks, money.isZero() ? 0 : 1);
 
@@ -504,6 +691,20 @@ void tst_Returns::aDeliverysGoodsBackSettleItAndPayBackWhatWasPaid()
     QVERIFY(slip.contains(QStringLiteral("REFUND :") + documents::slip::right(fmt::money(refund), 32)));
     QCOMPARE(slip.contains(QStringLiteral("Off COD delivery:") + documents::slip::right(fmt::money(off), 23)), !off.isZero());
     QCOMPARE(slip.contains(QStringLiteral("Paid back:") + documents::slip::right(fmt::money(money), 30)), !off.isZero());
+
+    // Put on an account now, the delivery is refused for what happened to it.
+    const QList<qint64> before = e.footprint();
+    try {
+        debtors::ChooserAccount account;
+        account.accountId = shop::kDebtorId;
+        account.accountNo = QStringLiteral("A100");
+        convertCodToAccount(e.db(), sale, account, shop::AccountSale, rt::kOperator, rt::kShopDay);
+        QFAIL("the delivery was put on the account");
+    } catch (const ConversionRefused& c) {
+        QCOMPARE(c.refusal.text, writtenOff ? QStringLiteral("This delivery cannot be converted: it has been marked unpaid.")
+                                            : QStringLiteral("This delivery cannot be converted: goods of its sale have been returned."));
+    }
+    QCOMPARE(e.footprint(), before);
 }
 
 // A delivery put on a debtor's account while its return waited: the sale's
