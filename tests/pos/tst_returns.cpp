@@ -1171,15 +1171,19 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         const QString tender = usd ? QStringLiteral("USD") : cod ? QStringLiteral("COD OUT") : split ? QStringLiteral("CASH") : QString();
         QCOMPARE(e.pick(sale, picks, tender), ReturnPicker::Build::Built);
         if (kind == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
-        // What the screen shows is what the return refunds, line by line.
+        // What the screen's lines show is what the return refunds, line by
+        // line; its "Refund" the money handed back (of a delivery's goods,
+        // what was paid for them).
         Money shownLines;
         for (int i = 0; i < e.screen.lineCount(); ++i)
             shownLines += *Money::parse(BasketModel::cellText(e.screen.basket().line(i), ColLineTotal).remove(QLatin1Char(',')));
-        QCOMPARE(shownLines, e.screen.state().totals.sum);
-        const Money shown = e.screen.state().totals.sum;
+        if (!cod) QCOMPARE(shownLines, e.screen.state().totals.sum);
+        const Money shown = shownLines;
+        const Money shownBack = e.screen.state().totals.sum;
         const ReturnResult r = e.process();
         QCOMPARE(r.outcome, ReturnOutcome::Saved);
         const qint64 t = r.written->transNo;
+        QCOMPARE(shownBack, cod ? r.written->paidBack() : r.written->refundTotal);
         QCOMPARE(r.written->refundTotal, shown);
         QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})), shown);
         QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), shown);
