@@ -1,0 +1,363 @@
+#include "exchange/branchrecords.h"
+
+#include "catalogue/departments.h"
+#include "catalogue/exchangedrows.h"
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/rowreader.h"
+#include "core/upsert.h"
+#include "core/workstation.h"
+#include "exchange/recordlines.h"
+#include "reference/locations.h"
+#include "suppliers/ownrecords.h"
+#include "suppliers/suppliers.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace qm::exchange {
+
+namespace {
+
+using catalogue::OwnRecordKind;
+using catalogue::OwnRecords;
+
+constexpr int kKeyLength = 60;    // OWNKEY, RECORDKEY
+constexpr int kCodeAttempts = 20;
+
+// The line type of a kind's records (types 1, 2, 3 and 6).
+RecordType typeOf(OwnRecordKind kind)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: return RecordType::Supplier;
+    case OwnRecordKind::Department: return RecordType::Department;
+    case OwnRecordKind::Location: return RecordType::Location;
+    case OwnRecordKind::Product: return RecordType::Product;
+    }
+    throw AppError::invalidArgument();
+}
+
+// The kind a carried record's type names (a stock line: its product's).
+OwnRecordKind kindOf(int type, int field)
+{
+    switch (static_cast<RecordType>(type)) {
+    case RecordType::Supplier: return OwnRecordKind::Supplier;
+    case RecordType::Department: return OwnRecordKind::Department;
+    case RecordType::Location: return OwnRecordKind::Location;
+    case RecordType::Product:
+    case RecordType::StockLine: return OwnRecordKind::Product;
+    default: break;
+    }
+    throw AppError(AppError::InvalidArgument,
+                   QStringLiteral("Invalid procedure call or argument (field %1, \"%2\", is not a kind of record a branch makes)").arg(field).arg(type));
+}
+
+// The table, key column and name column of a kind, for the reads here.
+struct Table {
+    QString table, key, name;
+};
+Table tableOf(OwnRecordKind kind)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: return {QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERNAME")};
+    case OwnRecordKind::Department: return {QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID"), QStringLiteral("DEPTNAME")};
+    case OwnRecordKind::Location: return {QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID"), QStringLiteral("LOCATIONNAME")};
+    case OwnRecordKind::Product: return {QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PRODUCTNAME")};
+    }
+    throw AppError::invalidArgument();
+}
+
+QString checkedKey(const QString& key, int field)
+{
+    if (key.isEmpty() || key.size() > kKeyLength)
+        throw AppError(AppError::InvalidArgument,
+                       QStringLiteral("Invalid procedure call or argument (field %1, \"%2\", is not a record's key)").arg(field).arg(key));
+    return key;
+}
+
+// A carried record: its type, its key and the line of its type.
+struct Carried {
+    int number = 0;
+    int type = 0;
+    QString key;
+    QString line;
+};
+
+Carried readCarried(const NumberedLine& numbered)
+{
+    FieldReader r(numbered.text);
+    Carried c;
+    c.number = numbered.number;
+    c.type = r.wholeNumber();
+    kindOf(c.type, 1);
+    c.key = checkedKey(r.text(), 2);
+    c.line = QStringLiteral("%1: ").arg(c.type) + r.rest();
+    return c;
+}
+
+// The code of `kind` a carried record names, as the central branch knows it:
+// the code here of the branch's record the file carries under it, else the
+// code as sent (one of the central branch's own records).
+qint32 codeHere(const ImportNotes& notes, OwnRecordKind kind, qint32 code)
+{
+    return notes.branchCodes.value(kind).value(code, code);
+}
+
+// Adds the branch's record under `code`, dated `today` (so that the next
+// file to every branch carries it); false when a record holds the code.
+bool addRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: {
+        catalogue::Suppliers::Exchanged s = readSupplier(c.line);
+        s.code = code;
+        s.changed = today;
+        return catalogue::Suppliers::addExchanged(db, s, userId, today);
+    }
+    case OwnRecordKind::Department: {
+        const NamedRecord d = readNamed(c.line);
+        return catalogue::Departments::addExchanged(db, code, d.name, today, userId);
+    }
+    case OwnRecordKind::Location: {
+        const NamedRecord l = readNamed(c.line);
+        return reference::Locations::addExchanged(db, code, l.name, today, userId);
+    }
+    case OwnRecordKind::Product: {
+        catalogue::ExchangedProduct p = readProduct(c.line);
+        p.code = code;
+        p.supplierCode = codeHere(notes, OwnRecordKind::Supplier, p.supplierCode);
+        p.deptId = codeHere(notes, OwnRecordKind::Department, p.deptId);
+        p.locationId = codeHere(notes, OwnRecordKind::Location, p.locationId);
+        p.changed = today;
+        return catalogue::addExchangedProduct(db, p, userId);
+    }
+    }
+    return false;
+}
+
+// The branch's code and name of a carried record.
+std::pair<qint32, QString> codeAndName(OwnRecordKind kind, const QString& line)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: {
+        const auto s = readSupplier(line);
+        return {s.code, s.name};
+    }
+    case OwnRecordKind::Department:
+    case OwnRecordKind::Location: {
+        const auto n = readNamed(line);
+        return {n.id, n.name};
+    }
+    case OwnRecordKind::Product: {
+        const auto p = readProduct(line);
+        return {p.code, p.name};
+    }
+    }
+    return {};
+}
+
+bool held(DbConnection& db, OwnRecordKind kind, qint32 code)
+{
+    const Table t = tableOf(kind);
+    return db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(t.table, t.key), {code});
+}
+
+// The code the central branch gave the branch's record of `key` before,
+// while that record is still here.
+std::optional<qint32> codeGiven(DbConnection& db, int source, OwnRecordKind kind, const QString& key)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT CODE FROM BRANCHRECORDS WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"),
+                                 {source, int(typeOf(kind)), key});
+    if (!row) return std::nullopt;
+    const qint32 code = row->value(0).toInt();
+    return held(db, kind, code) ? std::optional<qint32>(code) : std::nullopt;
+}
+
+}  // namespace
+
+void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    // Only the records this branch made: a copy of another branch's
+    // database set up as this one carries that branch's keys.
+    const QString mine = Counters::recordKeyPrefix(f.localBranch) + QLatin1Char('%');
+    const auto carried = [&out](RecordType type, const QString& key, const QStringList& fields) {
+        out.write(RecordType::OwnRecord, QStringList{QString::number(int(type)), textField(key)} + fields);
+    };
+    // (A database without a kind's keys has made none of that kind.)
+    const auto keyed = [&db](const char* table) { return db.columnExists(QString::fromLatin1(table), QStringLiteral("OWNKEY")); };
+    if (keyed("DEPARTMENTS")) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, OWNKEY FROM DEPARTMENTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                             "ORDER BY DEPTID"),
+                              {mine});
+        while (q.next()) carried(RecordType::Department, q.value(3).toString(), namedFields(q));
+    }
+    if (keyed("STOCKLOCATIONS")) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, OWNKEY FROM STOCKLOCATIONS WHERE MADEHERE <> 0 "
+                                             "AND OWNKEY LIKE ? ORDER BY LOCATIONID"),
+                              {mine});
+        while (q.next()) carried(RecordType::Location, q.value(3).toString(), namedFields(q));
+    }
+    if (keyed("SUPPLIERS")) {
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT %1, OWNKEY FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY SUPPLIERCODE").arg(kSupplierColumns),
+            {mine});
+        while (q.next()) carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+    }
+    if (!keyed("PRODUCTS")) return;
+    {
+        RowReader r(db,
+                    QStringLiteral("SELECT %1, OWNKEY FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? AND PRODUCTCODE > 10 "
+                                   "ORDER BY PRODUCTCODE")
+                        .arg(productColumns()),
+                    {mine});
+        while (r.next()) carried(RecordType::Product, r.text(20), productFields(r));
+    }
+    {
+        RowReader r(db,
+                    QStringLiteral("SELECT %1, P.OWNKEY FROM STOCKMAST S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                                   "WHERE P.MADEHERE <> 0 AND P.OWNKEY LIKE ? AND P.PRODUCTCODE > 10 "
+                                   "ORDER BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
+                        .arg(stockLineColumns(QStringLiteral("S"))),
+                    {mine});
+        while (r.next()) carried(RecordType::StockLine, r.text(9), stockLineFields(r));
+    }
+}
+
+void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RECORDTYPE, RECORDKEY, CODE FROM BRANCHRECORDS WHERE BRANCHNO = ? AND SENDCODE <> 0 "
+                                         "ORDER BY RECORDTYPE, CODE"),
+                          {f.destination});
+    while (q.next()) out.write(RecordType::CodeGiven, {plainNumber(q.value(0)), textField(q.value(1)), plainNumber(q.value(2))});
+}
+
+void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,
+                         int& failing)
+{
+    QList<Carried> carried;
+    for (const NumberedLine& l : lines) {
+        failing = l.number;
+        carried << readCarried(l);
+    }
+    // What a product names before the product, the products before their
+    // stock lines.
+    QMap<QString, qint32> productsNew;  // the products new here, by key
+    QSet<QPair<int, QString>> declared;
+    for (const OwnRecordKind kind : {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product}) {
+        const int type = int(typeOf(kind));
+        for (const Carried& c : carried) {
+            if (c.type != type) continue;
+            failing = c.number;
+            const auto [branchCode, name] = codeAndName(kind, c.line);
+            declared.insert({type, c.key});
+            std::optional<qint32> code = codeGiven(db, source, kind, c.key);
+            if (code) {
+                db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ? "
+                                          "AND SENDCODE = 0"),
+                           {source, type, c.key});
+            } else {
+                // A code as Add gives one, claimed for the key, then the record
+                // under it. Another workstation that takes the same record in
+                // meanwhile is waited for, and its code kept; a record typed
+                // under the code meanwhile sends this one to the next code.
+                for (int attempt = 1; !code; ++attempt) {
+                    const qint32 next = OwnRecords::takeCode(db, kind);
+                    const bool known = db.exists(
+                        QStringLiteral("SELECT 1 FROM BRANCHRECORDS WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"), {source, type, c.key});
+                    if (known) {
+                        db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET CODE = ?, SENDCODE = 1, USERID = ?, TIMETRANS = ? "
+                                                  "WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"),
+                                   {next, userId, Clock::now(), source, type, c.key});
+                    } else if (!insertUnlessTaken(db,
+                                                  QStringLiteral("INSERT INTO BRANCHRECORDS (BRANCHNO, RECORDTYPE, RECORDKEY, CODE, SENDCODE, USERID, "
+                                                                 "TIMETRANS) VALUES (?, ?, ?, ?, 1, ?, ?)"),
+                                                  {source, type, c.key, next, userId, Clock::now()},
+                                                  QStringLiteral("BRANCHNO, RECORDTYPE, RECORDKEY"))) {
+                        code = codeGiven(db, source, kind, c.key);
+                        if (code) break;
+                        continue;
+                    }
+                    if (addRecord(db, kind, c, next, notes, userId, today)) {
+                        code = next;
+                        const QString noun = OwnRecords::noun(kind).toLower();
+                        notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
+                                           .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
+                        if (kind == OwnRecordKind::Product) productsNew.insert(c.key, next);
+                    } else if (attempt >= kCodeAttempts) {
+                        throw AppError(AppError::InvalidArgument,
+                                       QStringLiteral("%1 %2 of branch %3 could not be given a code").arg(OwnRecords::noun(kind)).arg(branchCode).arg(source));
+                    }
+                }
+            }
+            notes.branchCodes[kind].insert(branchCode, *code);
+        }
+    }
+    // A new product's stock lines (with their prices; no quantity moves).
+    for (const Carried& c : carried) {
+        if (c.type != int(RecordType::StockLine)) continue;
+        failing = c.number;
+        catalogue::ExchangedStockLine s = readStockLine(c.line);
+        const auto product = productsNew.constFind(c.key);
+        if (product == productsNew.constEnd()) continue;
+        s.productCode = *product;
+        s.changed = today;
+        catalogue::saveExchangedStockLine(db, s, userId);
+    }
+    failing = 0;
+    // The records the branch no longer carries have taken their codes there.
+    QList<QPair<int, QString>> open;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT RECORDTYPE, RECORDKEY FROM BRANCHRECORDS WHERE BRANCHNO = ? AND SENDCODE <> 0"), {source});
+        while (q.next()) open.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    for (const auto& k : open)
+        if (!declared.contains(k))
+            db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 0 WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"),
+                       {source, k.first, k.second});
+}
+
+std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
+{
+    FieldReader r(line);
+    const int type = r.wholeNumber();
+    const OwnRecordKind kind = kindOf(type, 1);
+    r.text();  // the key
+    if (lineType(line) == int(RecordType::CodeGiven)) {
+        const QString code = r.rest();
+        const auto n = FieldReader::roundedWhole(code);
+        if (!n || *n < 1 || *n > std::numeric_limits<qint32>::max())
+            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 3, \"%1\", is not a code)").arg(code));
+        return {kind, qint32(*n)};
+    }
+    FieldReader inner(QStringLiteral("%1: ").arg(type) + r.rest());
+    return {kind, inner.wholeNumber()};
+}
+
+void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNotes& notes, int& failing)
+{
+    for (const NumberedLine& l : lines) {
+        failing = l.number;
+        FieldReader r(l.text);
+        r.wholeNumber();
+        const QString key = checkedKey(r.text(), 2);
+        const auto [kind, code] = recordOfCodeGiven(l.text);
+        const qint32 above = notes.highest.value(kind, code);
+        const auto taken = OwnRecords::takeCentralCode(db, kind, key, code, above);
+        if (!taken) continue;
+        const QString noun = OwnRecords::noun(kind);
+        if (taken->holder) {
+            notes.highest[kind] = std::max(notes.highest.value(kind), taken->holder->newCode);
+            notes.moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
+                               .arg(noun, QString::number(code), taken->holder->name, noun.toLower(), QString::number(taken->holder->newCode),
+                                    taken->name);
+        }
+        if (taken->movedFrom)
+            notes.moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5, the code the central branch gave it")
+                               .arg(noun, QString::number(*taken->movedFrom), taken->name, noun.toLower(), QString::number(code));
+    }
+    failing = 0;
+}
+
+}  // namespace qm::exchange
