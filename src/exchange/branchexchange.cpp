@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QCoreApplication>
+#include <limits>
 
 namespace qm::exchange {
 
@@ -487,8 +488,11 @@ ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std
         // ours for a moment; then every file is read in one snapshot where
         // the engine has one, so that the records a branch carries are those
         // its document lines name, whatever an import changes meanwhile.
-        if (!isCentral && in.flags.sales && !destinations.isEmpty())
+        if (!isCentral && in.flags.sales && !destinations.isEmpty()) {
             file.ceiling = Counters::settled(db, QStringLiteral("NEXTTRANSACTIONNO"));
+            // A counter that holds nothing yet bounds nothing.
+            if (file.ceiling <= 0) file.ceiling = std::numeric_limits<qint32>::max();
+        }
         LocalSettings snapshot(db, {db.dialect().oneSnapshot()});
         int done = 0;
         for (const int destination : destinations) {
