@@ -9,9 +9,13 @@
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
 #include "core/branchsettings.h"
+#include "core/counters.h"
+#include "core/globals.h"
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "creditors/creditorjournals.h"
+#include "creditors/creditorledger.h"
+#include "debtors/periodend.h"
 #include "demoseed.h"
 #include "exchange/branchexchange.h"
 #include "exchange/queryconsole.h"
@@ -345,6 +349,137 @@ private Q_SLOTS:
         // Add proposes neither department's number.
         const qint64 next = *catalogue::Departments::takeNumber(db);
         QVERIFY(next != centralDepartment && next != departmentNow);
+    }
+
+    // The issue's new branch 3 with the demo shop as the central branch: its
+    // own supplier "Hilltop Fresh Farms" (code 7, a delivery of 120.00) and
+    // product (276, sold twice) reach the central branch with its file; the
+    // central branch then adds "Coastline Packaging" and "Central Notebook
+    // A5", which take the next codes. Creditor transactions management there
+    // shows Hilltop owing the branch's 120.00 and Coastline nothing, and so
+    // do the year-end's balance rows; the branch's lines name its honey.
+    void aBranchsOwnSupplierAndProductAtTheCentralBranch()
+    {
+        const QDate today = Clock::today();
+        test::TestEnv shop({}, test::demoShopSeed());
+        const std::shared_ptr<DbConnection> centralDb = shop.openSecond();
+        DbConnection& central = *centralDb;
+        const QString centralComms = QDir(shop.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(centralComms);
+        central.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 0)"), {kNewBranch});
+        exchange::resetUploadDate(central, QDate(2000, 1, 1));
+        const auto written = [](const QString& comms, int from, int to, const exchange::ExportResult& r) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('R'), from, to, r.fileNo)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray first = written(centralComms, kCentral, kNewBranch,
+                                         exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today}));
+        QVERIFY(!first.isEmpty());
+
+        test::TestEnv branchEnv({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
+                                                   SchemaRegistry schema;
+                                                   registerSchemas(schema);
+                                                   schema.upgrade(db);
+                                               }});
+        const std::shared_ptr<DbConnection> branchDb = branchEnv.openSecond();
+        DbConnection& branch = *branchDb;
+        branch.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
+        exchange::runConsoleStatement(branch, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
+        const QString branchComms = QDir(branchEnv.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(branchComms);
+        const auto receive = [](DbConnection& db, const QString& comms, int from, int to, const QByteArray& bytes, int fileNo) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('A'), from, to, fileNo)));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            f.close();
+            return exchange::findImportFiles(db, {comms, to, 1, Clock::today()});
+        };
+        QList<exchange::ImportedFile> done = receive(branch, branchComms, kCentral, kNewBranch, first, 0);
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+
+        // The branch's supplier, as its window saves a new one, and its honey
+        // under the code Add gives; 10 jars received at 12.00 (120.00), two sold.
+        const int centralHighest = central.scalar(QStringLiteral("SELECT MAX(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
+        catalogue::SupplierFields hilltop{QString(), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("3 Ridge Road"), QStringLiteral("Hill Road"),
+                                          QStringLiteral("Upton"), QStringLiteral("555 0303"), QString()};
+        const auto creditors = catalogue::Suppliers::creditorSettings(branch).value_or(catalogue::CreditorAccountSettings{});
+        QCOMPARE(catalogue::Suppliers::save(branch, hilltop, creditors), catalogue::Suppliers::SaveResult::Created);
+        QCOMPARE(hilltop.code.toInt(), centralHighest + 1);
+        catalogue::ProductInput honey = newProduct(branch, QStringLiteral("Mountain Honey 500g"), QStringLiteral("6009990005556"), "12.00", "15.00", "17.25");
+        honey.supplierCode = hilltop.code.toInt();
+        QVERIFY(catalogue::Products::write(branch, honey, 1));
+        const auto document = [&branch](int transNo, int type, int quantity, const char* total, int supplierCode, int product) {
+            branch.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE, "
+                                          "LINETOTAL, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS, DOCNO) "
+                                          "VALUES ('3', ?, 1, ?, 1, ?, 12, ?, ?, ?, ?, 1, 1, ?, ?)"),
+                           {transNo, product, quantity, QString::fromLatin1(total), supplierCode, type, type, Clock::today(), transNo});
+            Counters::raiseTo(branch, QStringLiteral("NEXTTRANSACTIONNO"), transNo + 1);
+        };
+        document(1, 9, 10, "120", hilltop.code.toInt(), honey.productCode);
+        document(2, 8, -1, "17.25", 0, honey.productCode);
+        document(3, 8, -1, "17.25", 0, honey.productCode);
+        exchange::saveUploadSettings(branch, {false, false, false, false, true, true});
+        const QByteArray sent = written(branchComms, kNewBranch, kCentral,
+                                        exchange::createExportFile(branch, {branchComms, kNewBranch, exchange::loadExportFlags(branch), today}));
+        QVERIFY(sent.contains("11:1,3-") && sent.contains("11:6,3-"));
+
+        // The central branch: Process File, then its own supplier and product.
+        done = receive(central, centralComms, kNewBranch, kCentral, sent, 0);
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+        QCOMPARE(done[0].taken.size(), 2);
+        catalogue::SupplierFields coastline{QString(), QStringLiteral("Coastline Packaging"), QStringLiteral("8 Wharf St"), QStringLiteral("Docks"),
+                                            QStringLiteral("Port Town"), QStringLiteral("555 0808"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(central, coastline, *catalogue::Suppliers::creditorSettings(central)), catalogue::Suppliers::SaveResult::Created);
+        const catalogue::ProductInput notebook =
+            newProduct(central, QStringLiteral("Central Notebook A5"), QStringLiteral("6009990006663"), "5.00", "6.50", "7.48");
+        QVERIFY(catalogue::Products::write(central, notebook, 1));
+        const int hilltopHere = central.scalar(QStringLiteral("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = 'Hilltop Fresh Farms'")).toInt();
+        const int honeyHere = central.scalar(QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Mountain Honey 500g'")).toInt();
+        QCOMPARE(hilltopHere, hilltop.code.toInt());
+        QCOMPARE(honeyHere, honey.productCode);
+        QCOMPARE(coastline.code.toInt(), hilltopHere + 1);
+        QCOMPARE(notebook.productCode, honeyHere + 1);
+
+        // Creditor transactions management: the branch's delivery is
+        // Hilltop's, Coastline owes nothing.
+        g().DbConnection = centralDb;
+        const creditors::CreditorListing ofHilltop = creditors::CreditorLedger::totals(central, hilltopHere, today);
+        const creditors::CreditorListing ofCoastline = creditors::CreditorLedger::totals(central, coastline.code.toInt(), today);
+        QCOMPARE(ofHilltop.owing, Money(120));
+        QCOMPARE(ofCoastline.owing, Money(0));
+        QCOMPARE(central.scalar(QStringLiteral("SELECT SUM(QUANTITY) FROM TRANSACTIONS WHERE BRANCHNO = '3' AND PRODUCTCODE = ?"), {honeyHere})
+                     .toDouble(),
+                 8.0);
+        QCOMPARE(central.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ? OR SUPPLIERCODE = ?"),
+                                {notebook.productCode, coastline.code.toInt()})
+                     .toInt(),
+                 0);
+        // The year-end's balance rows.
+        const debtors::YearEndSetup year = debtors::loadYearEnd(central, today);
+        QVERIFY(year.runnable);
+        QVERIFY(debtors::runYearEnd(central, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today},
+                                    [](const debtors::RunMessage&) { return true; }, {})
+                    .completed);
+        const auto balance = [&central](int code) {
+            const auto r = central.firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {code});
+            return r ? QStringLiteral("%1/%2").arg(Money::fromVariant(r->value(0)).toString(), Money::fromVariant(r->value(1)).toString()) : QString();
+        };
+        QCOMPARE(balance(hilltopHere), QStringLiteral("120.0000/120.0000"));
+        QCOMPARE(balance(coastline.code.toInt()), QStringLiteral("0.0000/0.0000"));
+
+        // The central branch's next file: the branch's records are the
+        // central branch's there, each code names one record at both.
+        const QByteArray back = written(centralComms, kCentral, kNewBranch,
+                                        exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today}));
+        QVERIFY(back.contains("12:1,3-") && back.contains("Coastline Packaging"));
+        done = receive(branch, branchComms, kCentral, kNewBranch, back, 1);
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+        for (const auto& [sql, code] : std::vector<std::pair<QString, int>>{
+                 {QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), hilltopHere},
+                 {QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), coastline.code.toInt()},
+                 {QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), honeyHere},
+                 {QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), notebook.productCode}})
+            QCOMPARE(branch.scalar(sql, {code}).toString().trimmed(), central.scalar(sql, {code}).toString().trimmed());
+        QCOMPARE(branch.scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY IS NOT NULL")).toInt(), 0);
     }
 };
 
