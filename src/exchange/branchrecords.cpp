@@ -13,6 +13,7 @@
 #include "suppliers/ownrecords.h"
 #include "suppliers/suppliers.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
@@ -105,24 +106,32 @@ qint32 codeHere(const ImportNotes& notes, OwnRecordKind kind, qint32 code)
     return notes.branchCodes.value(kind).value(code, code);
 }
 
-// Adds the branch's record under `code`, dated `today` (so that the next
-// file to every branch carries it); false when a record holds the code.
-bool addRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today)
+// Adds the branch's record under `code` (false when a record holds the
+// code), or with `overwrite` writes it over the record of `code`, dated
+// `today` either way (so that the next file to every branch carries it).
+bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
+                 bool overwrite)
 {
     switch (kind) {
     case OwnRecordKind::Supplier: {
         catalogue::Suppliers::Exchanged s = readSupplier(c.line);
         s.code = code;
         s.changed = today;
-        return catalogue::Suppliers::addExchanged(db, s, userId, today);
+        if (!overwrite) return catalogue::Suppliers::addExchanged(db, s, userId, today);
+        catalogue::Suppliers::overwriteExchanged(db, s, userId);
+        return true;
     }
     case OwnRecordKind::Department: {
         const NamedRecord d = readNamed(c.line);
-        return catalogue::Departments::addExchanged(db, code, d.name, today, userId);
+        if (!overwrite) return catalogue::Departments::addExchanged(db, code, d.name, today, userId);
+        catalogue::Departments::overwriteExchanged(db, code, d.name, today, userId);
+        return true;
     }
     case OwnRecordKind::Location: {
         const NamedRecord l = readNamed(c.line);
-        return reference::Locations::addExchanged(db, code, l.name, today, userId);
+        if (!overwrite) return reference::Locations::addExchanged(db, code, l.name, today, userId);
+        reference::Locations::overwriteExchanged(db, code, l.name, today, userId);
+        return true;
     }
     case OwnRecordKind::Product: {
         catalogue::ExchangedProduct p = readProduct(c.line);
@@ -131,10 +140,31 @@ bool addRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 co
         p.deptId = codeHere(notes, OwnRecordKind::Department, p.deptId);
         p.locationId = codeHere(notes, OwnRecordKind::Location, p.locationId);
         p.changed = today;
-        return catalogue::addExchangedProduct(db, p, userId);
+        if (!overwrite) return catalogue::addExchangedProduct(db, p, userId);
+        catalogue::overwriteExchangedProduct(db, p, userId);
+        return true;
     }
     }
     return false;
+}
+
+// The fingerprint of what a file says of the record of `key` and `type`:
+// its line and, for a product, its stock lines (in the order sent).
+QString digestOf(const QList<Carried>& carried, int type, const QString& key)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Carried& c : carried) {
+        if (c.key != key) continue;
+        if (c.type != type && !(type == int(RecordType::Product) && c.type == int(RecordType::StockLine))) continue;
+        // Without the record's own code there, which a move of the
+        // branch's record changes and the record keeps here.
+        const qsizetype colon = c.line.indexOf(QLatin1Char(':'));
+        const qsizetype comma = c.line.indexOf(QLatin1Char(','), colon);
+        hash.addData(QStringView(c.line).left(colon + 1).toUtf8());
+        if (comma >= 0) hash.addData(QStringView(c.line).mid(comma).toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 // The branch's code and name of a carried record.
@@ -165,14 +195,22 @@ bool held(DbConnection& db, OwnRecordKind kind, qint32 code)
 }
 
 // The code the central branch gave the branch's record of `key` before,
-// while that record is still here.
-std::optional<qint32> codeGiven(DbConnection& db, int source, OwnRecordKind kind, const QString& key)
+// while that record is still here, with the fingerprint of the record as it
+// was last taken in. The key's row is held to the commit: a workstation that
+// takes the same record in meanwhile waits, then reads the code given.
+struct Given {
+    qint32 code = 0;
+    QString digest;
+};
+std::optional<Given> codeGiven(DbConnection& db, int source, OwnRecordKind kind, const QString& key)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT CODE FROM BRANCHRECORDS WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"),
+    const auto row = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("CODE, RECORDDIGEST"), QStringLiteral("BRANCHRECORDS"),
+                                                              QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?")),
                                  {source, int(typeOf(kind)), key});
     if (!row) return std::nullopt;
     const qint32 code = row->value(0).toInt();
-    return held(db, kind, code) ? std::optional<qint32>(code) : std::nullopt;
+    if (!held(db, kind, code)) return std::nullopt;
+    return Given{code, row->value(1).toString()};
 }
 
 }  // namespace
@@ -243,64 +281,80 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
     }
     // What a product names before the product, the products before their
     // stock lines.
-    QMap<QString, qint32> productsNew;  // the products new here, by key
+    QMap<QString, qint32> productsWritten;  // the products new or changed here, by key
     QSet<QPair<int, QString>> declared;
+    const auto keyWhere = QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?");
     for (const OwnRecordKind kind : {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product}) {
         const int type = int(typeOf(kind));
+        const QString noun = OwnRecords::noun(kind).toLower();
         for (const Carried& c : carried) {
             if (c.type != type) continue;
             failing = c.number;
             const auto [branchCode, name] = codeAndName(kind, c.line);
             declared.insert({type, c.key});
-            std::optional<qint32> code = codeGiven(db, source, kind, c.key);
-            if (code) {
-                db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ? "
-                                          "AND SENDCODE = 0"),
-                           {source, type, c.key});
-            } else {
-                // A code as Add gives one, claimed for the key, then the record
-                // under it. Another workstation that takes the same record in
-                // meanwhile is waited for, and its code kept; a record typed
+            const QVariantList key{source, type, c.key};
+            const QString digest = digestOf(carried, type, c.key);
+            std::optional<qint32> code;
+            for (int attempt = 1; !code; ++attempt) {
+                if (attempt > kCodeAttempts)
+                    throw AppError(AppError::InvalidArgument,
+                                   QStringLiteral("%1 %2 of branch %3 could not be given a code").arg(OwnRecords::noun(kind)).arg(branchCode).arg(source));
+                if (const auto given = codeGiven(db, source, kind, c.key)) {
+                    // Taken in before (by this workstation or another, which
+                    // was waited for). Changed at the branch since: the
+                    // branch's record is still its own, so its change is
+                    // taken (the central branch's files overwrite the
+                    // branch's record from the moment it has its code).
+                    code = given->code;
+                    if (given->digest == digest) {
+                        db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE %1 AND SENDCODE = 0").arg(keyWhere), key);
+                        break;
+                    }
+                    writeRecord(db, kind, c, *code, notes, userId, today, true);
+                    db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1").arg(keyWhere),
+                               QVariantList{digest, userId, Clock::now()} + key);
+                    notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
+                                       .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
+                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, *code);
+                    break;
+                }
+                // A code as Add gives one, claimed for the key, then the
+                // record under it. Taking the code may wait for another
+                // workstation that holds the counter while it takes the same
+                // record in: its code is read again first. A record typed
                 // under the code meanwhile sends this one to the next code.
-                for (int attempt = 1; !code; ++attempt) {
-                    const qint32 next = OwnRecords::takeCode(db, kind);
-                    const bool known = db.exists(
-                        QStringLiteral("SELECT 1 FROM BRANCHRECORDS WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"), {source, type, c.key});
-                    if (known) {
-                        db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET CODE = ?, SENDCODE = 1, USERID = ?, TIMETRANS = ? "
-                                                  "WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"),
-                                   {next, userId, Clock::now(), source, type, c.key});
-                    } else if (!insertUnlessTaken(db,
-                                                  QStringLiteral("INSERT INTO BRANCHRECORDS (BRANCHNO, RECORDTYPE, RECORDKEY, CODE, SENDCODE, USERID, "
-                                                                 "TIMETRANS) VALUES (?, ?, ?, ?, 1, ?, ?)"),
-                                                  {source, type, c.key, next, userId, Clock::now()},
-                                                  QStringLiteral("BRANCHNO, RECORDTYPE, RECORDKEY"))) {
-                        code = codeGiven(db, source, kind, c.key);
-                        if (code) break;
-                        continue;
-                    }
-                    if (addRecord(db, kind, c, next, notes, userId, today)) {
-                        code = next;
-                        const QString noun = OwnRecords::noun(kind).toLower();
-                        notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
-                                           .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
-                        if (kind == OwnRecordKind::Product) productsNew.insert(c.key, next);
-                    } else if (attempt >= kCodeAttempts) {
-                        throw AppError(AppError::InvalidArgument,
-                                       QStringLiteral("%1 %2 of branch %3 could not be given a code").arg(OwnRecords::noun(kind)).arg(branchCode).arg(source));
-                    }
+                const qint32 next = OwnRecords::takeCode(db, kind);
+                if (codeGiven(db, source, kind, c.key)) continue;
+                if (db.exists(QStringLiteral("SELECT 1 FROM BRANCHRECORDS WHERE %1").arg(keyWhere), key)) {
+                    // Taken in before, and its record since deleted here.
+                    db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET CODE = ?, SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1")
+                                   .arg(keyWhere),
+                               QVariantList{next, digest, userId, Clock::now()} + key);
+                } else if (!insertUnlessTaken(db,
+                                              QStringLiteral("INSERT INTO BRANCHRECORDS (BRANCHNO, RECORDTYPE, RECORDKEY, CODE, SENDCODE, RECORDDIGEST, "
+                                                             "USERID, TIMETRANS) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"),
+                                              key + QVariantList{next, digest, userId, Clock::now()},
+                                              QStringLiteral("BRANCHNO, RECORDTYPE, RECORDKEY"))) {
+                    continue;  // another workstation took it in meanwhile
+                }
+                if (writeRecord(db, kind, c, next, notes, userId, today, false)) {
+                    code = next;
+                    notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
+                                       .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
+                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, next);
                 }
             }
             notes.branchCodes[kind].insert(branchCode, *code);
         }
     }
-    // A new product's stock lines (with their prices; no quantity moves).
+    // The stock lines of a product new or changed here (with their prices;
+    // no quantity moves).
     for (const Carried& c : carried) {
         if (c.type != int(RecordType::StockLine)) continue;
         failing = c.number;
         catalogue::ExchangedStockLine s = readStockLine(c.line);
-        const auto product = productsNew.constFind(c.key);
-        if (product == productsNew.constEnd()) continue;
+        const auto product = productsWritten.constFind(c.key);
+        if (product == productsWritten.constEnd()) continue;
         s.productCode = *product;
         s.changed = today;
         catalogue::saveExchangedStockLine(db, s, userId);

@@ -42,9 +42,13 @@ void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out);
 // is found among those taken in before, or taken in now under a new code
 // (its references to the branch's other records the file carries turned
 // into their codes here, dated `today` so that the next file to every branch
-// carries it); `notes.branchCodes` then says what each of the branch's codes
-// is here, and `notes.taken` names the records new here. A record the
-// branch no longer carries has taken its code: the code is not sent again.
+// carries it); one found that the branch changed since it was last taken in
+// (it is still the branch's own there) is written over the record here the
+// same way. Two workstations taking the same record in at once take it in
+// once. `notes.branchCodes` then says what each of the branch's codes is
+// here, and `notes.taken` names the records new or changed here. A record
+// the branch no longer carries has taken its code: the code is not sent
+// again.
 // `failing` is set to the number of the line in hand. Inside the import's
 // transaction.
 void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,

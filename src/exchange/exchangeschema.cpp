@@ -59,12 +59,15 @@ void receivedFiles(DbConnection& db)
 // At the central branch: the records each branch made that its files
 // carried (by the branch, the record's line type and the key the branch gave
 // it), each with the code it has here; SENDCODE while the branch's files
-// still carry the record, so that the files to that branch say its code.
+// still carry the record, so that the files to that branch say its code;
+// RECORDDIGEST the fingerprint of the record as last taken in (its line and
+// a product's stock lines), so that a change the branch makes before it has
+// the code is taken and the same record carried again is not.
 void branchRecords(DbConnection& db)
 {
     if (db.tableExists(QStringLiteral("BRANCHRECORDS"))) return;
     db.ddl(QStringLiteral("CREATE TABLE BRANCHRECORDS (BRANCHNO INTEGER NOT NULL, RECORDTYPE INTEGER NOT NULL, RECORDKEY VARCHAR(60) NOT NULL, "
-                          "CODE INTEGER NOT NULL, SENDCODE {BOOL} DEFAULT 1, USERID INTEGER, TIMETRANS {DATETIME}, "
+                          "CODE INTEGER NOT NULL, SENDCODE {BOOL} DEFAULT 1, RECORDDIGEST VARCHAR(64), USERID INTEGER, TIMETRANS {DATETIME}, "
                           "PRIMARY KEY (BRANCHNO, RECORDTYPE, RECORDKEY))"));
 }
 

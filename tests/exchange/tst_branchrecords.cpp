@@ -21,6 +21,8 @@
 #include "testsupport.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace tst_branchrecords {
 
@@ -49,32 +51,35 @@ void setUp(Branch& b)
     db.execute(QStringLiteral("UPDATE CONTROLS SET INFOSALES = 1, INFOSUPPLIER = 1, INFODEPT = 1, INFOPRODUCT = 1, NEXTPRODUCTNO = 274"));
 }
 
-int supplier(Branch& b, const QString& name)
+int supplier(DbConnection& db, const QString& name)
 {
     catalogue::SupplierFields f{QString(), name, QStringLiteral("1 Farm Road"), QStringLiteral("Hills"), QStringLiteral("Upton"),
                                 QStringLiteral("555 0101"), QString()};
-    if (catalogue::Suppliers::save(b.db(), f, {QStringLiteral("200"), QStringLiteral("5")}) != catalogue::Suppliers::SaveResult::Created)
+    if (catalogue::Suppliers::save(db, f, {QStringLiteral("200"), QStringLiteral("5")}) != catalogue::Suppliers::SaveResult::Created)
         return 0;
     return f.code.toInt();
 }
+int supplier(Branch& b, const QString& name) { return supplier(b.db(), name); }
 
-int department(Branch& b, const QString& name)
+int department(DbConnection& db, const QString& name)
 {
-    const int code = int(*catalogue::Departments::takeNumber(b.db()));
+    const int code = int(*catalogue::Departments::takeNumber(db));
     catalogue::Departments::Fields f{QString::number(code), name, QStringLiteral("1"), QString(), false};
-    return catalogue::Departments::save(b.db(), f) == catalogue::Departments::SaveResult::Saved ? code : 0;
+    return catalogue::Departments::save(db, f) == catalogue::Departments::SaveResult::Saved ? code : 0;
 }
+int department(Branch& b, const QString& name) { return department(b.db(), name); }
 
-int location(Branch& b, const QString& name)
+int location(DbConnection& db, const QString& name)
 {
-    const int code = *reference::Locations::takeNextNumber(b.db());
-    return reference::Locations::save(b.db(), QString::number(code), name, 4) == reference::Locations::SaveResult::Saved ? code : 0;
+    const int code = *reference::Locations::takeNextNumber(db);
+    return reference::Locations::save(db, QString::number(code), name, 4) == reference::Locations::SaveResult::Saved ? code : 0;
 }
+int location(Branch& b, const QString& name) { return location(b.db(), name); }
 
-int product(Branch& b, const QString& name, int supplierCode, int departmentId, int bin)
+int product(DbConnection& db, const QString& name, int supplierCode, int departmentId, int bin)
 {
     catalogue::ProductInput p;
-    p.productCode = qint32(*catalogue::Products::takeNumber(b.db()));
+    p.productCode = qint32(*catalogue::Products::takeNumber(db));
     p.productName = name;
     p.barCode = QStringLiteral("6001") + QString::number(p.productCode);
     p.departmentId = departmentId;
@@ -84,8 +89,9 @@ int product(Branch& b, const QString& name, int supplierCode, int departmentId, 
     p.cost = Money(12);
     p.priceB4Tax = Money(15);
     p.selling = *Money::parse("17.25");
-    return catalogue::Products::write(b.db(), p, 4) ? p.productCode : 0;
+    return catalogue::Products::write(db, p, 4) ? p.productCode : 0;
 }
+int product(Branch& b, const QString& name, int supplierCode, int departmentId, int bin) { return product(b.db(), name, supplierCode, departmentId, bin); }
 
 // One line of a document of this branch.
 void line(Branch& b, int transNo, int type, int productCode, int quantity, const char* total, int supplierCode = 0)
@@ -407,6 +413,273 @@ private slots:
                  QStringList{QStringLiteral("%1|%2").arg(honey).arg(hilltop)});
         QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERCODE, SUM(LINETOTAL) FROM TRANSACTIONS GROUP BY SUPPLIERCODE ORDER BY 1"), "in"),
                  (QStringList{QStringLiteral("7|168"), QStringLiteral("8|30")}));
+    }
+
+    // The branch changes its supplier and product after its file went and
+    // before the central branch's code for them came: its next file carries
+    // them changed, and the central branch takes the change, so that its
+    // files, which from then on overwrite the branch's record, bring the
+    // change back rather than what the branch had first. Whether the central
+    // branch's file with the codes is written before or after it reads the
+    // change, the branch ends with its change, and so does the central
+    // branch.
+    void aBranchsChangeBeforeItHasTheCodeReachesTheCentralBranch_data()
+    {
+        QTest::addColumn<bool>("crossing");
+        QTest::newRow("the central branch's file after the change") << false;
+        // Written before the branch's second file arrived: it brings the
+        // record as first taken in, and the next file the change.
+        QTest::newRow("the central branch's file crossing the change") << true;
+    }
+    void aBranchsChangeBeforeItHasTheCodeReachesTheCentralBranch()
+    {
+        QFETCH(bool, crossing);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, 1);
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        QCOMPARE(hilltopHere, 7);
+        QVERIFY(honeyHere > 0);
+
+        // The branch's changes: the supplier's address and telephone through
+        // its window's save, the product's name and selling price.
+        Clock::setFixed(QDateTime(kToday.addDays(1), QTime(9, 0)));
+        catalogue::SupplierFields moved{QString::number(hilltop), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("9 Valley Road"),
+                                        QStringLiteral("Hills"), QStringLiteral("Upton"), QStringLiteral("555 0199"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(branch.db(), moved, {QStringLiteral("200"), QStringLiteral("5")}),
+                 catalogue::Suppliers::SaveResult::Updated);
+        branch.db().execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTNAME = 'Mountain Honey 450g' WHERE PRODUCTCODE = ?"), {honey});
+        branch.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 19.5 WHERE PRODUCTCODE = ?"), {honey});
+
+        const QByteArray early = crossing ? central.exportRun() : QByteArray();
+        const QByteArray second = branch.exportRun();
+        QCOMPARE(linesOf(second, "11:").size(), 4);
+        const ImportedFile atCentral = received(central, 3, second);
+        QVERIFY(!atCentral.error);
+        QCOMPARE(atCentral.taken,
+                 (QStringList{QStringLiteral("Branch 3 changed its supplier %1 \"Hilltop Fresh Farms\" (supplier 7 here): changed here too").arg(hilltop),
+                              QStringLiteral("Branch 3 changed its product %1 \"Mountain Honey 450g\" (product %2 here): changed here too")
+                                  .arg(honey)
+                                  .arg(honeyHere)}));
+        if (crossing) QVERIFY(!received(branch, 1, early).error);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+
+        // Both branches: the branch's change, under the central branch's codes.
+        for (const Branch* b : {&central, &branch}) {
+            QCOMPARE(b->rows(QStringLiteral("SELECT SUPPLIERSTREET, TELEPHONE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), "tt", {hilltopHere}),
+                     QStringList{QStringLiteral("9 Valley Road|555 0199")});
+            QCOMPARE(b->rows(QStringLiteral("SELECT P.PRODUCTNAME, S.SELLINGPRICE FROM PRODUCTS P INNER JOIN STOCKMAST S "
+                                            "ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ?"),
+                             "tn", {honeyHere}),
+                     QStringList{QStringLiteral("Mountain Honey 450g|19.5")});
+        }
+        // The same record carried again unchanged changes nothing here.
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS WHERE SUPPLIERNAME = 'Hilltop Fresh Farms'")).toInt(), 1);
+        QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
+    }
+
+    // Two central workstations read two files of one branch at once, both
+    // carrying the branch's department, bin, supplier and product (the
+    // branch wrote its second file before the central branch's codes came).
+    // The first holds its import open at its end while the second reads; on
+    // PostgreSQL the second then waits for the counters' row the first
+    // holds, on SQLite for its turn. Each record is taken in once and both
+    // files' lines name it.
+    void twoFilesCarryingOneRecordAtOnceTakeItInOnce()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        const QByteArray first = branch.exportRun();
+        line(branch, 2, kSold, honey, 1, "17.25");
+        const QByteArray second = branch.exportRun();
+        QCOMPARE(linesOf(second, "11:").size(), 5);
+        for (const auto& [fileNo, bytes] : {std::pair{1, first}, std::pair{2, second}}) {
+            QFile f(QDir(central.comms).filePath(exchangeFileName(QLatin1Char('A'), 3, 1, fileNo)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        const DbSettings settings = central.env->settings();
+        const ImportInput in{central.comms, 1, branchfixture::kOperator, kToday};
+        std::atomic<bool> holding{false}, firstDone{false}, release{false};
+        ImportedFile read[2];
+        std::thread firstReader([&] {
+            auto c = DbConnection::open(settings);
+            read[0] = importBranchFile(*c, in, 3, 1, {}, [&](ImportStep s) {
+                if (s != ImportStep::Applied) return;
+                holding = true;
+                while (!release) QThread::msleep(10);
+            });
+            c->close();
+            firstDone = true;
+        });
+        for (int i = 0; i < 1200 && !holding && !firstDone; ++i) QThread::msleep(50);
+        const bool held = holding;
+        std::thread secondReader([&] {
+            auto c = DbConnection::open(settings);
+            read[1] = importBranchFile(*c, in, 3, 2);
+            c->close();
+        });
+        const bool waited = held && test::waitForLockWaiters(central.db(), 1);
+        release = true;
+        firstReader.join();
+        secondReader.join();
+        QVERIFY(held);
+        QVERIFY(waited);
+        for (const ImportedFile& r : read) QVERIFY2(!r.error, qPrintable(r.error ? r.error->text() : QString()));
+
+        // Once each, under the code the first workstation gave it.
+        const QList<std::pair<const char*, QString>> named{{"SUPPLIERS/SUPPLIERCODE/SUPPLIERNAME", QStringLiteral("Hilltop Fresh Farms")},
+                                                           {"PRODUCTS/PRODUCTCODE/PRODUCTNAME", QStringLiteral("Mountain Honey 500g")},
+                                                           {"DEPARTMENTS/DEPTID/DEPTNAME", QStringLiteral("Farm Produce")},
+                                                           {"STOCKLOCATIONS/LOCATIONID/LOCATIONNAME", QStringLiteral("Cold Room")}};
+        QMap<QString, int> here;
+        for (const auto& [where, name] : named) {
+            const QStringList t = QString::fromLatin1(where).split(QLatin1Char('/'));
+            QCOMPARE(central.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(t[1], t[0], t[2]), "i", {name}).size(), 1);
+            here[t[0]] = codeOf(central, qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]), name);
+        }
+        QCOMPARE(central.rows(QStringLiteral("SELECT RECORDTYPE, CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3 ORDER BY RECORDTYPE"), "ii"),
+                 (QStringList{QStringLiteral("1|%1").arg(here["SUPPLIERS"]), QStringLiteral("2|%1").arg(here["DEPARTMENTS"]),
+                              QStringLiteral("3|%1").arg(here["STOCKLOCATIONS"]), QStringLiteral("6|%1").arg(here["PRODUCTS"])}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, PRODUCTCODE, SUPPLIERCODE FROM TRANSACTIONS ORDER BY TRANSNO"), "iii"),
+                 (QStringList{QStringLiteral("1|%1|%2").arg(here["PRODUCTS"]).arg(here["SUPPLIERS"]), QStringLiteral("2|%1|0").arg(here["PRODUCTS"])}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT PRODUCTCODE, DEPTID, LOCATIONID, SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = ?"), "iiii",
+                              {here["PRODUCTS"]}),
+                 QStringList{QStringLiteral("%1|%2|%3|%4").arg(here["PRODUCTS"]).arg(here["DEPARTMENTS"]).arg(here["STOCKLOCATIONS"]).arg(here["SUPPLIERS"])});
+        // The central branch's files give the branch each code once.
+        QCOMPARE(linesOf(central.exportRun(), "12:").size(), 4);
+    }
+
+    // The central branch adds a record of its own while another workstation
+    // takes the branch's file in, holding its import open at its end: the
+    // Add waits for it (PostgreSQL: the counters' row, or the supplier's
+    // code, the import holds; SQLite: its turn) and takes the next code. No
+    // code names two records, and the central branch's new record holds
+    // nothing of the branch's.
+    void theCentralBranchsAddDuringProcessFileTakesAnotherCode_data()
+    {
+        QTest::addColumn<int>("kind");
+        // The highest code plus 1, which the branch's supplier took meanwhile.
+        QTest::newRow("supplier") << int(catalogue::OwnRecordKind::Supplier);
+        // The counter, which the import holds to its end.
+        QTest::newRow("product") << int(catalogue::OwnRecordKind::Product);
+        QTest::newRow("department") << int(catalogue::OwnRecordKind::Department);
+        QTest::newRow("stock location") << int(catalogue::OwnRecordKind::Location);
+    }
+    void theCentralBranchsAddDuringProcessFileTakesAnotherCode()
+    {
+        QFETCH(int, kind);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        // The central branch's own supplier and department (the ones its new
+        // product names).
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
+        const int general = department(central, QStringLiteral("General"));
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        central.put(3, branch.exportRun());
+
+        const DbSettings settings = central.env->settings();
+        std::atomic<bool> holding{false}, importDone{false}, release{false};
+        ImportedFile read;
+        std::thread importer([&] {
+            auto c = DbConnection::open(settings);
+            read = importBranchFile(*c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7, {}, [&](ImportStep s) {
+                if (s != ImportStep::Applied) return;
+                holding = true;
+                while (!release) QThread::msleep(10);
+            });
+            c->close();
+            importDone = true;
+        });
+        for (int i = 0; i < 1200 && !holding && !importDone; ++i) QThread::msleep(50);
+        const bool held = holding;
+        int added = 0;
+        std::thread adder([&] {
+            auto c = DbConnection::open(settings);
+            try {
+                switch (static_cast<catalogue::OwnRecordKind>(kind)) {
+                case catalogue::OwnRecordKind::Supplier: {
+                    catalogue::SupplierFields f{QString(), QStringLiteral("Coastline Packaging"), QString(), QString(), QString(), QString(), QString()};
+                    catalogue::Suppliers::add(*c, f, {QStringLiteral("200"), QStringLiteral("5")}, 4);
+                    added = f.code.toInt();
+                    break;
+                }
+                case catalogue::OwnRecordKind::Product: added = product(*c, QStringLiteral("Central Notebook A5"), 1, general, 1); break;
+                case catalogue::OwnRecordKind::Department: added = department(*c, QStringLiteral("Stationery")); break;
+                case catalogue::OwnRecordKind::Location: added = location(*c, QStringLiteral("Back Store")); break;
+                }
+            } catch (const AppError& e) {
+                qWarning("%s", qPrintable(e.text()));
+            }
+            c->close();
+        });
+        const bool waited = held && test::waitForLockWaiters(central.db(), 1);
+        release = true;
+        importer.join();
+        adder.join();
+        QVERIFY(held);
+        QVERIFY(waited);
+        QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+        QVERIFY(added > 0);
+
+        const auto k = static_cast<catalogue::OwnRecordKind>(kind);
+        const char* table = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERS"
+                            : k == catalogue::OwnRecordKind::Product ? "PRODUCTS"
+                            : k == catalogue::OwnRecordKind::Department ? "DEPARTMENTS" : "STOCKLOCATIONS";
+        const char* key = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERCODE"
+                          : k == catalogue::OwnRecordKind::Product ? "PRODUCTCODE"
+                          : k == catalogue::OwnRecordKind::Department ? "DEPTID" : "LOCATIONID";
+        const char* name = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERNAME"
+                           : k == catalogue::OwnRecordKind::Product ? "PRODUCTNAME"
+                           : k == catalogue::OwnRecordKind::Department ? "DEPTNAME" : "LOCATIONNAME";
+        const QString branchs = k == catalogue::OwnRecordKind::Supplier ? QStringLiteral("Hilltop Fresh Farms")
+                                : k == catalogue::OwnRecordKind::Product ? QStringLiteral("Mountain Honey 500g")
+                                : k == catalogue::OwnRecordKind::Department ? QStringLiteral("Farm Produce") : QStringLiteral("Cold Room");
+        const int taken = codeOf(central, table, key, name, branchs);
+        QVERIFY(taken > 0);
+        QVERIFY(added != taken);
+        QCOMPARE(nameOf(central, table, key, name, taken), branchs);
+        QVERIFY(nameOf(central, table, key, name, added) != branchs);
+        QCOMPARE(central.rows(QStringLiteral("SELECT CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3 AND RECORDTYPE = ?"), "i",
+                              {k == catalogue::OwnRecordKind::Supplier ? 1 : k == catalogue::OwnRecordKind::Product ? 6
+                                                                          : k == catalogue::OwnRecordKind::Department ? 2 : 3}),
+                 QStringList{QString::number(taken)});
+        // The central branch's new record owns nothing of the branch's.
+        const char* column = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERCODE" : "PRODUCTCODE";
+        if (k == catalogue::OwnRecordKind::Supplier || k == catalogue::OwnRecordKind::Product)
+            QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE %1 = ?").arg(QString::fromLatin1(column)), {added}).toInt(), 0);
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE SUPPLIERCODE = ? OR DEPTID = ? OR LOCATIONID = ?"),
+                                     {k == catalogue::OwnRecordKind::Supplier ? added : -1, k == catalogue::OwnRecordKind::Department ? added : -1,
+                                      k == catalogue::OwnRecordKind::Location ? added : -1})
+                     .toInt(),
+                 0);
     }
 };
 
