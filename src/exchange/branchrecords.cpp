@@ -195,11 +195,12 @@ bool held(DbConnection& db, OwnRecordKind kind, qint32 code)
 }
 
 // The code the central branch gave the branch's record of `key` before,
-// while that record is still here, with the fingerprint of the record as it
+// whether a record holds it here, and the fingerprint of the record as it
 // was last taken in. The key's row is held to the commit: a workstation that
 // takes the same record in meanwhile waits, then reads the code given.
 struct Given {
     qint32 code = 0;
+    bool held = false;
     QString digest;
 };
 std::optional<Given> codeGiven(DbConnection& db, int source, OwnRecordKind kind, const QString& key)
@@ -209,8 +210,7 @@ std::optional<Given> codeGiven(DbConnection& db, int source, OwnRecordKind kind,
                                  {source, int(typeOf(kind)), key});
     if (!row) return std::nullopt;
     const qint32 code = row->value(0).toInt();
-    if (!held(db, kind, code)) return std::nullopt;
-    return Given{code, row->value(1).toString()};
+    return Given{code, held(db, kind, code), row->value(1).toString()};
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                 if (attempt > kCodeAttempts)
                     throw AppError(AppError::InvalidArgument,
                                    QStringLiteral("%1 %2 of branch %3 could not be given a code").arg(OwnRecords::noun(kind)).arg(branchCode).arg(source));
-                if (const auto given = codeGiven(db, source, kind, c.key)) {
+                if (const auto given = codeGiven(db, source, kind, c.key); given && given->held) {
                     // Taken in before (by this workstation or another, which
                     // was waited for). Changed at the branch since: the
                     // branch's record is still its own, so its change is
@@ -318,14 +318,17 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                     if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, *code);
                     break;
                 }
-                // A code as Add gives one, claimed for the key, then the
-                // record under it. Taking the code may wait for another
-                // workstation that holds the counter while it takes the same
-                // record in: its code is read again first. A record typed
-                // under the code meanwhile sends this one to the next code.
-                const qint32 next = OwnRecords::takeCode(db, kind);
-                if (codeGiven(db, source, kind, c.key)) continue;
-                if (db.exists(QStringLiteral("SELECT 1 FROM BRANCHRECORDS WHERE %1").arg(keyWhere), key)) {
+                // A code as Add would give one, claimed for the key, then
+                // the record under it; the counter moves past it at the end
+                // of the import. Another workstation that takes the same
+                // record in meanwhile is waited for (the key's row), and its
+                // code kept; a record added under the code meanwhile sends
+                // this one to the next code (the claim undone first).
+                const qint32 next = OwnRecords::freeCode(db, kind);
+                Savepoint claim(db);
+                if (const auto given = codeGiven(db, source, kind, c.key)) {
+                    // Taken in by another workstation meanwhile: its code.
+                    if (given->held) continue;
                     // Taken in before, and its record since deleted here.
                     db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET CODE = ?, SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1")
                                    .arg(keyWhere),
@@ -338,7 +341,9 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                     continue;  // another workstation took it in meanwhile
                 }
                 if (writeRecord(db, kind, c, next, notes, userId, today, false)) {
+                    claim.release();
                     code = next;
+                    notes.highest[kind] = std::max(notes.highest.value(kind), next);
                     notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
                                        .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
                     if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, next);

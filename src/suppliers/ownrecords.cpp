@@ -144,11 +144,11 @@ std::optional<MovedRecord> OwnRecords::moveAside(DbConnection& db, OwnRecordKind
     return moved;
 }
 
-qint32 OwnRecords::takeCode(DbConnection& db, OwnRecordKind kind)
+qint32 OwnRecords::freeCode(DbConnection& db, OwnRecordKind kind)
 {
     const Kind k = kindOf(kind);
     if (kind == OwnRecordKind::Supplier) return Suppliers::nextFreeCode(db);
-    const qint64 code = Counters::takeFree(db, k.counter, k.held);
+    const qint64 code = Counters::firstFree(db, std::max<qint64>(Counters::peek(db, k.counter), 1), k.held);
     if (code > k.highest) throw AppError::overflow();
     return qint32(code);
 }

@@ -20,7 +20,7 @@
 // - A record made here by this version carries a key (OWNKEY,
 //   Counters::newRecordKey) that names it wherever its code moves. The
 //   branch's file carries its records under their keys to the central
-//   branch, which takes each in under a code of its own (takeCode) and says
+//   branch, which takes each in under a code of its own (freeCode) and says
 //   which in its next file; the branch's record then moves to that code,
 //   whole, and is the central branch's from then on (takeCentralCode).
 //   Records made before have no key and keep their codes.
@@ -64,11 +64,15 @@ public:
     // past it stays.
     static void codesArrived(DbConnection& db, OwnRecordKind kind, qint32 highest);
 
-    // A new code of the kind as Add takes it: the counter's next code that
-    // no record holds (the counter's row held to the commit), or for a
-    // supplier the highest code plus 1 passing over the balance rows of
-    // deleted suppliers. Inside the caller's transaction.
-    static qint32 takeCode(DbConnection& db, OwnRecordKind kind);
+    // A new code of the kind as Add would give it, read without taking it:
+    // the first code from the kind's counter on that no record holds, or for
+    // a supplier the highest code plus 1 passing over the balance rows of
+    // deleted suppliers. The counters' row every till needs is not held: a
+    // record another workstation adds under the code meanwhile refuses the
+    // caller's (whose key waits for it), and the caller moves the counter
+    // past the codes it gave with codesArrived at the end of its
+    // transaction.
+    static qint32 freeCode(DbConnection& db, OwnRecordKind kind);
 
     // The central branch gave the record this branch made under `key` the
     // code `code`: the record moves there, whole, and is the central

@@ -570,28 +570,41 @@ private slots:
     }
 
     // The central branch adds a record of its own while another workstation
-    // takes the branch's file in, holding its import open at its end: the
-    // Add waits for it (PostgreSQL: the counters' row, or the supplier's
-    // code, the import holds; SQLite: its turn) and takes the next code. No
-    // code names two records, and the central branch's new record holds
-    // nothing of the branch's.
-    void theCentralBranchsAddDuringProcessFileTakesAnotherCode_data()
+    // takes the branch's file in: no code names two records, and the
+    // central branch's new record holds nothing of the branch's. The import
+    // is held open at its end (the counters moved past the codes it gave,
+    // on PostgreSQL that row held) or midway (its records added, the
+    // counters not yet moved). On SQLite the Add waits for its turn either
+    // way and takes the next code.
+    void theCentralBranchsAddDuringProcessFile_data()
     {
         QTest::addColumn<int>("kind");
-        // The highest code plus 1, which the branch's supplier took meanwhile.
-        QTest::newRow("supplier") << int(catalogue::OwnRecordKind::Supplier);
-        // The counter, which the import holds to its end.
-        QTest::newRow("product") << int(catalogue::OwnRecordKind::Product);
-        QTest::newRow("department") << int(catalogue::OwnRecordKind::Department);
-        QTest::newRow("stock location") << int(catalogue::OwnRecordKind::Location);
+        QTest::addColumn<bool>("midway");
+        QTest::addColumn<bool>("refused");  // on PostgreSQL
+        // The highest code plus 1, read again once the import's is there.
+        QTest::newRow("supplier, at the import's end") << int(catalogue::OwnRecordKind::Supplier) << false << false;
+        QTest::newRow("supplier, midway") << int(catalogue::OwnRecordKind::Supplier) << true << false;
+        // Add waits for the counters' row and takes the next code.
+        QTest::newRow("product, at the import's end") << int(catalogue::OwnRecordKind::Product) << false << false;
+        QTest::newRow("department, at the import's end") << int(catalogue::OwnRecordKind::Department) << false << false;
+        QTest::newRow("stock location, at the import's end") << int(catalogue::OwnRecordKind::Location) << false << false;
+        // Add proposes the code the import's record takes: the save waits
+        // for it and is refused, nothing written ("Press Add for a new
+        // number").
+        QTest::newRow("product, midway") << int(catalogue::OwnRecordKind::Product) << true << true;
+        QTest::newRow("department, midway") << int(catalogue::OwnRecordKind::Department) << true << true;
+        QTest::newRow("stock location, midway") << int(catalogue::OwnRecordKind::Location) << true << true;
     }
-    void theCentralBranchsAddDuringProcessFileTakesAnotherCode()
+    void theCentralBranchsAddDuringProcessFile()
     {
         QFETCH(int, kind);
+        QFETCH(bool, midway);
+        QFETCH(bool, refused);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
         setUp(central);
         setUp(branch);
+        if (central.db().engine() != Engine::PostgreSQL) refused = false;
         Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
         test::editSession([](Session& s) { s.user.id = 4; });
         // The central branch's own supplier and department (the ones its new
@@ -605,16 +618,36 @@ private slots:
         line(branch, 1, kReceived, honey, 10, "120", hilltop);
         central.put(3, branch.exportRun());
 
+        struct Of {
+            const char *table, *key, *name;
+            int type;
+            QString branchs;
+        };
+        const auto k = static_cast<catalogue::OwnRecordKind>(kind);
+        const Of of = k == catalogue::OwnRecordKind::Supplier  ? Of{"SUPPLIERS", "SUPPLIERCODE", "SUPPLIERNAME", 1, QStringLiteral("Hilltop Fresh Farms")}
+                      : k == catalogue::OwnRecordKind::Product ? Of{"PRODUCTS", "PRODUCTCODE", "PRODUCTNAME", 6, QStringLiteral("Mountain Honey 500g")}
+                      : k == catalogue::OwnRecordKind::Department ? Of{"DEPARTMENTS", "DEPTID", "DEPTNAME", 2, QStringLiteral("Farm Produce")}
+                                                                  : Of{"STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", 3, QStringLiteral("Cold Room")};
+
+        central.env->messages().clear();
+        branch.env->messages().clear();
         const DbSettings settings = central.env->settings();
         std::atomic<bool> holding{false}, importDone{false}, release{false};
+        const auto hold = [&] {
+            holding = true;
+            while (!release) QThread::msleep(10);
+        };
         ImportedFile read;
         std::thread importer([&] {
             auto c = DbConnection::open(settings);
-            read = importBranchFile(*c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7, {}, [&](ImportStep s) {
-                if (s != ImportStep::Applied) return;
-                holding = true;
-                while (!release) QThread::msleep(10);
-            });
+            read = importBranchFile(
+                *c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7,
+                [&](int counted) {
+                    if (midway && counted == 1) hold();
+                },
+                [&](ImportStep s) {
+                    if (!midway && s == ImportStep::Applied) hold();
+                });
             c->close();
             importDone = true;
         });
@@ -624,7 +657,7 @@ private slots:
         std::thread adder([&] {
             auto c = DbConnection::open(settings);
             try {
-                switch (static_cast<catalogue::OwnRecordKind>(kind)) {
+                switch (k) {
                 case catalogue::OwnRecordKind::Supplier: {
                     catalogue::SupplierFields f{QString(), QStringLiteral("Coastline Packaging"), QString(), QString(), QString(), QString(), QString()};
                     catalogue::Suppliers::add(*c, f, {QStringLiteral("200"), QStringLiteral("5")}, 4);
@@ -647,39 +680,101 @@ private slots:
         QVERIFY(held);
         QVERIFY(waited);
         QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
-        QVERIFY(added > 0);
 
-        const auto k = static_cast<catalogue::OwnRecordKind>(kind);
-        const char* table = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERS"
-                            : k == catalogue::OwnRecordKind::Product ? "PRODUCTS"
-                            : k == catalogue::OwnRecordKind::Department ? "DEPARTMENTS" : "STOCKLOCATIONS";
-        const char* key = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERCODE"
-                          : k == catalogue::OwnRecordKind::Product ? "PRODUCTCODE"
-                          : k == catalogue::OwnRecordKind::Department ? "DEPTID" : "LOCATIONID";
-        const char* name = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERNAME"
-                           : k == catalogue::OwnRecordKind::Product ? "PRODUCTNAME"
-                           : k == catalogue::OwnRecordKind::Department ? "DEPTNAME" : "LOCATIONNAME";
-        const QString branchs = k == catalogue::OwnRecordKind::Supplier ? QStringLiteral("Hilltop Fresh Farms")
-                                : k == catalogue::OwnRecordKind::Product ? QStringLiteral("Mountain Honey 500g")
-                                : k == catalogue::OwnRecordKind::Department ? QStringLiteral("Farm Produce") : QStringLiteral("Cold Room");
-        const int taken = codeOf(central, table, key, name, branchs);
+        const int taken = codeOf(central, of.table, of.key, of.name, of.branchs);
         QVERIFY(taken > 0);
-        QVERIFY(added != taken);
-        QCOMPARE(nameOf(central, table, key, name, taken), branchs);
-        QVERIFY(nameOf(central, table, key, name, added) != branchs);
-        QCOMPARE(central.rows(QStringLiteral("SELECT CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3 AND RECORDTYPE = ?"), "i",
-                              {k == catalogue::OwnRecordKind::Supplier ? 1 : k == catalogue::OwnRecordKind::Product ? 6
-                                                                          : k == catalogue::OwnRecordKind::Department ? 2 : 3}),
+        QCOMPARE(central.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QString::fromLatin1(of.table), QString::fromLatin1(of.name)), "i",
+                              {of.branchs}),
+                 QStringList{QStringLiteral("1")});
+        QCOMPARE(central.rows(QStringLiteral("SELECT CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3 AND RECORDTYPE = ?"), "i", {of.type}),
                  QStringList{QString::number(taken)});
+        if (refused) {
+            // (Products::write leaves the message to its window.)
+            QCOMPARE(added, 0);
+            const QStringList texts = central.env->messages().texts() + branch.env->messages().texts();
+            QCOMPARE(texts.size(), k == catalogue::OwnRecordKind::Product ? 0 : 1);
+            for (const QString& text : texts)
+                QVERIFY2(text.contains(QStringLiteral("is already used by ")) && text.endsWith(QStringLiteral("Press Add for a new number")),
+                         qPrintable(text));
+            return;
+        }
+        QVERIFY(added > 0);
+        QVERIFY(added != taken);
+        QVERIFY(nameOf(central, of.table, of.key, of.name, added) != of.branchs);
         // The central branch's new record owns nothing of the branch's.
-        const char* column = k == catalogue::OwnRecordKind::Supplier ? "SUPPLIERCODE" : "PRODUCTCODE";
-        if (k == catalogue::OwnRecordKind::Supplier || k == catalogue::OwnRecordKind::Product)
-            QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE %1 = ?").arg(QString::fromLatin1(column)), {added}).toInt(), 0);
-        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE SUPPLIERCODE = ? OR DEPTID = ? OR LOCATIONID = ?"),
-                                     {k == catalogue::OwnRecordKind::Supplier ? added : -1, k == catalogue::OwnRecordKind::Department ? added : -1,
-                                      k == catalogue::OwnRecordKind::Location ? added : -1})
+        QCOMPARE(central.db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE (PRODUCTCODE = ? AND ? = 6) OR (SUPPLIERCODE = ? AND ? = 1)"),
+                             {added, of.type, added, of.type})
                      .toInt(),
                  0);
+        QCOMPARE(central.db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE (SUPPLIERCODE = ? AND ? = 1) OR (DEPTID = ? AND ? = 2) "
+                                            "OR (LOCATIONID = ? AND ? = 3)"),
+                             {added, of.type, added, of.type, added, of.type})
+                     .toInt(),
+                 0);
+    }
+
+    // A till at the central branch takes its document's number (the one
+    // counters' row every till needs) while Process File, past the branch's
+    // records it took in, reads the file's document lines: the import holds
+    // that row only to its commit, so the till goes on at once. (SQLite's
+    // writers take turns whatever rows they write.)
+    void aTillSellsWhileTheCentralBranchTakesTheBranchsRecordsIn()
+    {
+        Branch central(1, 1, {3});
+        if (central.db().engine() != Engine::PostgreSQL) QSKIP("SQLite's writers take turns");
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        central.put(3, branch.exportRun());
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 40"));
+
+        const DbSettings settings = central.env->settings();
+        std::atomic<bool> midway{false}, importDone{false}, release{false};
+        ImportedFile read;
+        std::thread importer([&] {
+            auto c = DbConnection::open(settings);
+            read = importBranchFile(*c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7, [&](int counted) {
+                if (counted != 1) return;
+                midway = true;
+                while (!release) QThread::msleep(10);
+            });
+            c->close();
+            importDone = true;
+        });
+        for (int i = 0; i < 1200 && !midway && !importDone; ++i) QThread::msleep(50);
+        const bool held = midway;
+        std::optional<qint64> number;
+        QString waited;
+        try {
+            DbConnection& till = central.db();
+            Transaction tx(till, {till.dialect().lockWaitLimit(3000)});
+            number = Counters::take(till, QStringLiteral("NEXTTRANSACTIONNO"));
+            tx.commit();
+        } catch (const AppError& e) {
+            waited = e.text();
+        }
+        release = true;
+        importer.join();
+        QVERIFY(held);
+        QVERIFY2(number, qPrintable(waited));
+        QCOMPARE(*number, qint64(40));
+        QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+        // The import moved the counters past the codes it gave.
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTPRODUCTNO")) > honeyHere);
+        QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTDEPTNO")) > codeOf(central, "DEPARTMENTS", "DEPTID", "DEPTNAME", QStringLiteral("Farm Produce")));
+        QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTLOCATIONNO")) >
+                codeOf(central, "STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", QStringLiteral("Cold Room")));
+        QCOMPARE(Counters::peek(central.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(41));
     }
 };
 
