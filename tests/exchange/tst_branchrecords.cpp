@@ -459,10 +459,13 @@ private slots:
                  catalogue::Suppliers::SaveResult::Updated);
         branch.db().execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTNAME = 'Mountain Honey 450g' WHERE PRODUCTCODE = ?"), {honey});
         branch.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 19.5 WHERE PRODUCTCODE = ?"), {honey});
+        branch.db().execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
+                                           "COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS) VALUES (?, 6, 1, 0, 0, 0, 66, 80, 99, ?)"),
+                            {honey, kToday.addDays(1)});
 
         const QByteArray early = crossing ? central.exportRun() : QByteArray();
         const QByteArray second = branch.exportRun();
-        QCOMPARE(linesOf(second, "11:").size(), 4);
+        QCOMPARE(linesOf(second, "11:").size(), 5);
         const ImportedFile atCentral = received(central, 3, second);
         QVERIFY(!atCentral.error);
         QCOMPARE(atCentral.taken,
@@ -470,6 +473,10 @@ private slots:
                               QStringLiteral("Branch 3 changed its product %1 \"Mountain Honey 450g\" (product %2 here): changed here too")
                                   .arg(honey)
                                   .arg(honeyHere)}));
+        // Carried again unchanged: nothing more is written.
+        const ImportedFile again = received(central, 3, branch.exportRun());
+        QVERIFY(!again.error);
+        QVERIFY(again.taken.isEmpty());
         if (crossing) QVERIFY(!received(branch, 1, early).error);
         QVERIFY(!received(branch, 1, central.exportRun()).error);
 
@@ -477,13 +484,12 @@ private slots:
         for (const Branch* b : {&central, &branch}) {
             QCOMPARE(b->rows(QStringLiteral("SELECT SUPPLIERSTREET, TELEPHONE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), "tt", {hilltopHere}),
                      QStringList{QStringLiteral("9 Valley Road|555 0199")});
-            QCOMPARE(b->rows(QStringLiteral("SELECT P.PRODUCTNAME, S.SELLINGPRICE FROM PRODUCTS P INNER JOIN STOCKMAST S "
-                                            "ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ?"),
-                             "tn", {honeyHere}),
-                     QStringList{QStringLiteral("Mountain Honey 450g|19.5")});
+            QCOMPARE(b->rows(QStringLiteral("SELECT P.PRODUCTNAME, P.BARCODE, S.PACKSIZE, S.COSTPRICE, S.SELLINGPRICE FROM PRODUCTS P "
+                                            "INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ? ORDER BY S.PACKSIZE"),
+                             "ttnnn", {honeyHere}),
+                     (QStringList{QStringLiteral("Mountain Honey 450g|6001%1|1|12|19.5").arg(honey),
+                                  QStringLiteral("Mountain Honey 450g|6001%1|6|66|99").arg(honey)}));
         }
-        // The same record carried again unchanged changes nothing here.
-        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS WHERE SUPPLIERNAME = 'Hilltop Fresh Farms'")).toInt(), 1);
         QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
     }
 
