@@ -174,13 +174,27 @@ void departmentsMadeHere(DbConnection& db)
         db.ddl(QStringLiteral("ALTER TABLE DEPARTMENTS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
 }
 
+// The key of each product and department made here (Counters::newRecordKey):
+// a branch's file carries its own records to the central branch under it,
+// and the central branch's file answers with the code it gave each one.
+// Records made before this step have none and keep their codes.
+void recordKeys(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("PRODUCTS"), QStringLiteral("OWNKEY"))) {
+        db.ddl(QStringLiteral("ALTER TABLE PRODUCTS ADD COLUMN OWNKEY VARCHAR(60)"));
+        db.ddl(QStringLiteral("CREATE INDEX IX_PRODUCTS_OWNKEY ON PRODUCTS (OWNKEY)"));
+    }
+    if (!db.columnExists(QStringLiteral("DEPARTMENTS"), QStringLiteral("OWNKEY")))
+        db.ddl(QStringLiteral("ALTER TABLE DEPARTMENTS ADD COLUMN OWNKEY VARCHAR(60)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
                         {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince},
-                         {8, systemProducts}, {9, productsMadeHere}, {10, departmentsMadeHere}}};
+                         {8, systemProducts}, {9, productsMadeHere}, {10, departmentsMadeHere}, {11, recordKeys}}};
 }
 
 }  // namespace qm::catalogue

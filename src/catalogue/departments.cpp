@@ -110,9 +110,10 @@ Departments::SaveResult Departments::save(DbConnection& db, Fields& f)
     const bool loaded = isNumeric(f.loadedId) && toInt32(f.loadedId) == id;
 
     Transaction tx(db);
-    const QString insert = QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS, MADEHERE) "
-                                          "VALUES (?, ?, ?, ?, ?, 1)");
-    const QVariantList insertBinds{id, section, name, markup ? markup->toVariant() : QVariant(QMetaType(QMetaType::QString)), today};
+    const QString insert = QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS, MADEHERE, OWNKEY) "
+                                          "VALUES (?, ?, ?, ?, ?, 1, ?)");
+    const QVariantList insertBinds{id, section, name, markup ? markup->toVariant() : QVariant(QMetaType(QMetaType::QString)), today,
+                                   Counters::newRecordKey(db)};
     if (!loaded) {
         // A new department never changes one that holds its number, one that
         // another workstation adds meanwhile included.
@@ -209,6 +210,11 @@ void Departments::overwriteExchanged(DbConnection& db, qint32 deptId, const QStr
 void Departments::renumber(DbConnection& db, qint32 from, qint32 to)
 {
     db.execute(QStringLiteral("UPDATE DEPARTMENTS SET DEPTID = ? WHERE DEPTID = ?"), {to, from});
+}
+
+void Departments::markReceived(DbConnection& db, qint32 deptId)
+{
+    db.execute(QStringLiteral("UPDATE DEPARTMENTS SET MADEHERE = 0 WHERE DEPTID = ?"), {deptId});
 }
 
 }  // namespace qm::catalogue

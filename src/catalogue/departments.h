@@ -92,6 +92,9 @@ public:
     // Moves the department's row to the free number `to` (the products that
     // name it are re-keyed by the caller). Inside the caller's transaction.
     static void renumber(DbConnection& db, qint32 from, qint32 to);
+    // The department of the number is the central branch's from now on (see
+    // Products::markReceived). Inside the caller's transaction.
+    static void markReceived(DbConnection& db, qint32 deptId);
 };
 
 class ShopSections {

@@ -170,10 +170,10 @@ bool Products::write(DbConnection& db, const ProductInput& in, int userId)
     const QString insert = QStringLiteral(
         "INSERT INTO PRODUCTS (BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, DRUGSCHEDULE, SUPPLIERCODE, "
         "UNITOFMEASURE, TAXCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, ITEMLINKCODE, MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, "
-        "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE, MADEHERE) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0, 1)");
+        "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE, MADEHERE, OWNKEY) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0, 1, ?)");
     QVariantList insertBinds = common;
-    insertBinds << userId << today << code;
+    insertBinds << userId << today << code << Counters::newRecordKey(db);
     if (!in.existing) {
         // A new product never changes one that holds its code, one that
         // another workstation adds meanwhile included.
@@ -331,6 +331,11 @@ void Products::rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSup
 void Products::renumber(DbConnection& db, qint32 from, qint32 to)
 {
     db.execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTCODE = ? WHERE PRODUCTCODE = ?"), {to, from});
+}
+
+void Products::markReceived(DbConnection& db, qint32 code)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET MADEHERE = 0 WHERE PRODUCTCODE = ?"), {code});
 }
 
 void Products::rekeyDepartment(DbConnection& db, qint32 fromDepartment, qint32 toDepartment)

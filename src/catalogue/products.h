@@ -149,6 +149,11 @@ public:
     // through renumberStockLines, the rows naming it through the code
     // references). Inside the caller's transaction.
     static void renumber(DbConnection& db, qint32 from, qint32 to);
+    // The product of the code is the central branch's from now on (the code
+    // is the one the central branch gave the product this branch made): a
+    // later file's product of the code overwrites it. Inside the caller's
+    // transaction.
+    static void markReceived(DbConnection& db, qint32 code);
     // The merges' writers (registered with suppliers/codereferences.h),
     // inside the merge's transaction: products whose main product is the
     // stock line (fromCode, fromPack) name (toCode, toPack) instead; products

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace qm {
 
@@ -153,6 +154,16 @@ void Counters::liftPast(DbConnection& db, const QString& column, const QString& 
     const QString c = checkedColumn(column);
     const QString highest = QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(checkedColumn(idColumn), checkedColumn(table));
     db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = %2 + 1 WHERE %1 IS NULL OR %1 <= %2").arg(c, highest));
+}
+
+QString Counters::recordKeyPrefix(int branch) { return QString::number(branch) + QLatin1Char('-'); }
+
+QString Counters::newRecordKey(DbConnection& db)
+{
+    const QVariant branch = db.tableExists(QStringLiteral("BRANCHES"))
+                                ? db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"), 1))
+                                : QVariant();
+    return recordKeyPrefix(branch.isValid() && !branch.isNull() ? branch.toInt() : 0) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 }  // namespace qm

@@ -57,6 +57,15 @@ public:
     // (rows added without taking their number, as an upgrade adds them), in
     // one update; a counter already past them stays.
     static void liftPast(DbConnection& db, const QString& column, const QString& table, const QString& idColumn);
+
+    // The key of a record made here (a product, supplier, department or
+    // stock location), which names it wherever its code moves: this branch's
+    // number (BRANCHES.LOCAL; 0 without one), a dash and a random part, so
+    // that no other branch, and no copy of this database set up as another
+    // branch, makes the same key.
+    static QString newRecordKey(DbConnection& db);
+    // The keys' beginning for the records this branch made ("3-").
+    static QString recordKeyPrefix(int branch);
 };
 
 }  // namespace qm

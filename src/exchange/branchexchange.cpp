@@ -8,6 +8,8 @@
 #include "core/valueconv.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/productrecords.h"
+#include "exchange/recordlines.h"
+#include "exchange/branchrecords.h"
 #include "catalogue/departments.h"
 #include "catalogue/exchangedrows.h"
 #include "core/upsert.h"
@@ -26,6 +28,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QCoreApplication>
+#include <limits>
 
 namespace qm::exchange {
 
@@ -47,6 +50,41 @@ void saveDrugForm(DbConnection& db, const DrugFormRow& form, int userId)
                                   "WHERE %1")
                        .arg(db.dialect().textEquals(QStringLiteral("FORMCODE"))),
                    {form.name, form.measureSingular, form.measurePlural, usage, userId, form.changed, form.code});
+}
+
+const QString kSupplierColumns =
+    QStringLiteral("SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, TIMETRANS");
+
+QStringList supplierFields(const QSqlQuery& q)
+{
+    return {plainNumber(q.value(0)), textField(q.value(1)), textField(q.value(2)), textField(q.value(3)),
+            textField(q.value(4)),   textField(q.value(5)), dayText(q.value(6))};
+}
+
+catalogue::Suppliers::Exchanged readSupplier(const QString& line)
+{
+    FieldReader r(line);
+    catalogue::Suppliers::Exchanged s;
+    s.code = r.wholeNumber();
+    s.name = r.text();
+    s.street = r.text();
+    s.area = r.text();
+    s.town = r.text();
+    s.telephone = r.text();
+    s.changed = r.dayDate();
+    return s;
+}
+
+QStringList namedFields(const QSqlQuery& q) { return {plainNumber(q.value(0)), textField(q.value(1)), dayText(q.value(2))}; }
+
+NamedRecord readNamed(const QString& line)
+{
+    FieldReader r(line);
+    NamedRecord n;
+    n.id = r.wholeNumber();
+    n.name = r.text();
+    n.changed = r.dayDate();
+    return n;
 }
 
 namespace {
@@ -86,26 +124,16 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
 
 void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, TIMETRANS "
-                                         "FROM SUPPLIERS WHERE SUPPLIERCODE IN (SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) "
-                                         "ORDER BY SUPPLIERCODE"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM SUPPLIERS WHERE SUPPLIERCODE IN (SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) "
+                                         "ORDER BY SUPPLIERCODE")
+                              .arg(kSupplierColumns),
                           {f.since});
-    while (q.next())
-        out.write(RecordType::Supplier, {plainNumber(q.value(0)), textField(q.value(1)), textField(q.value(2)), textField(q.value(3)),
-                                         textField(q.value(4)), textField(q.value(5)), dayText(q.value(6))});
+    while (q.next()) out.write(RecordType::Supplier, supplierFields(q));
 }
 
 void importSupplierLine(DbConnection& db, const ImportLine& line)
 {
-    FieldReader r(line.text);
-    catalogue::Suppliers::Exchanged s;
-    s.code = r.wholeNumber();
-    s.name = r.text();
-    s.street = r.text();
-    s.area = r.text();
-    s.town = r.text();
-    s.telephone = r.text();
-    s.changed = r.dayDate();
+    const catalogue::Suppliers::Exchanged s = readSupplier(line.text);
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Supplier, s.code, s.name,
         [&] { return catalogue::Suppliers::addExchanged(db, s, line.userId, line.today); },
@@ -118,7 +146,7 @@ void importSupplierLine(DbConnection& db, const ImportLine& line)
 void exportNamedLines(DbConnection& db, const ExportFile& f, LineSink& out, RecordType type, const QString& select)
 {
     QSqlQuery q = db.exec(select, {f.since});
-    while (q.next()) out.write(type, {plainNumber(q.value(0)), textField(q.value(1)), dayText(q.value(2))});
+    while (q.next()) out.write(type, namedFields(q));
 }
 
 void exportDepartmentLines(DbConnection& db, const ExportFile& f, LineSink& out)
@@ -137,26 +165,20 @@ void exportLocationLines(DbConnection& db, const ExportFile& f, LineSink& out)
 
 void importDepartmentLine(DbConnection& db, const ImportLine& line)
 {
-    FieldReader r(line.text);
-    const qint32 id = r.wholeNumber();
-    const QString name = r.text();
-    const QDate changed = r.dayDate();
+    const NamedRecord d = readNamed(line.text);
     takeInRecord(
-        db, line, catalogue::OwnRecordKind::Department, id, name,
-        [&] { return catalogue::Departments::addExchanged(db, id, name, changed, line.userId); },
-        [&] { catalogue::Departments::overwriteExchanged(db, id, name, changed, line.userId); });
+        db, line, catalogue::OwnRecordKind::Department, d.id, d.name,
+        [&] { return catalogue::Departments::addExchanged(db, d.id, d.name, d.changed, line.userId); },
+        [&] { catalogue::Departments::overwriteExchanged(db, d.id, d.name, d.changed, line.userId); });
 }
 
 void importLocationLine(DbConnection& db, const ImportLine& line)
 {
-    FieldReader r(line.text);
-    const qint32 id = r.wholeNumber();
-    const QString name = r.text();
-    const QDate changed = r.dayDate();
+    const NamedRecord l = readNamed(line.text);
     takeInRecord(
-        db, line, catalogue::OwnRecordKind::Location, id, name,
-        [&] { return reference::Locations::addExchanged(db, id, name, changed, line.userId); },
-        [&] { reference::Locations::overwriteExchanged(db, id, name, changed, line.userId); });
+        db, line, catalogue::OwnRecordKind::Location, l.id, l.name,
+        [&] { return reference::Locations::addExchanged(db, l.id, l.name, l.changed, line.userId); },
+        [&] { reference::Locations::overwriteExchanged(db, l.id, l.name, l.changed, line.userId); });
 }
 
 // Every manufacturer on every run; a manufacturer without a name stops the
@@ -219,10 +241,15 @@ void checkSender(const ImportLine& line)
 {
     const int type = line.type;
     const bool fromCentral = line.source == line.central;
-    if ((type >= 0 && type <= 7) || type == 10) {
+    if ((type >= 0 && type <= 7) || type == 10 || type == int(RecordType::CodeGiven)) {
         if (!fromCentral)
             throw AppError(AppError::InvalidArgument,
                            QStringLiteral("A line of type %1 from branch %2, which is not the central branch, was refused").arg(type).arg(line.source));
+    } else if (type == int(RecordType::OwnRecord)) {
+        if (line.localBranch != line.central || fromCentral)
+            throw AppError(AppError::InvalidArgument,
+                           QStringLiteral("A line of type 11 from branch %1 was refused: only the central branch takes them, from the other branches")
+                               .arg(line.source));
     } else if (type == 9) {
         if (line.localBranch != line.central)
             throw AppError(AppError::InvalidArgument,
@@ -316,6 +343,7 @@ std::optional<std::pair<catalogue::OwnRecordKind, qint32>> codeBrought(const QSt
         case RecordType::Department: kind = catalogue::OwnRecordKind::Department; break;
         case RecordType::Location: kind = catalogue::OwnRecordKind::Location; break;
         case RecordType::Product: kind = catalogue::OwnRecordKind::Product; break;
+        case RecordType::CodeGiven: return recordOfCodeGiven(text);
         default: return std::nullopt;
         }
         FieldReader r(text);
@@ -376,6 +404,13 @@ const QList<RecordKind>& recordKinds()
          importTransactionLine},
         {RecordType::PriceChange, [](const ExportFlags& f, bool central) { return central && f.product; }, exportPriceChangeLines,
          importPriceChangeLine},
+        // Whatever the upload settings say: they are what makes a branch's
+        // document lines read right at the central branch (branchrecords.h).
+        // Both are taken before the other lines of their file.
+        {RecordType::OwnRecord, [](const ExportFlags&, bool central) { return !central; }, exportOwnRecordLines,
+         [](DbConnection&, const ImportLine&) {}},
+        {RecordType::CodeGiven, [](const ExportFlags&, bool central) { return central; }, exportCodeGivenLines,
+         [](DbConnection&, const ImportLine&) {}},
     };
     return kinds;
 }
@@ -449,6 +484,16 @@ ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std
         file.localBranch = in.localBranch;
         file.central = isCentral;
         file.lastSent = lastSent;
+        // Every document numbered below the counter has ended once its row is
+        // ours for a moment; then every file is read in one snapshot where
+        // the engine has one, so that the records a branch carries are those
+        // its document lines name, whatever an import changes meanwhile.
+        if (!isCentral && in.flags.sales && !destinations.isEmpty()) {
+            file.ceiling = Counters::settled(db, QStringLiteral("NEXTTRANSACTIONNO"));
+            // A counter that holds nothing yet bounds nothing.
+            if (file.ceiling <= 0) file.ceiling = std::numeric_limits<qint32>::max();
+        }
+        LocalSettings snapshot(db, {db.dialect().oneSnapshot()});
         int done = 0;
         for (const int destination : destinations) {
             file.destination = destination;
@@ -465,6 +510,7 @@ ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std
             ++done;
             if (progress) progress(percentHalfEven(done, int(destinations.size())));
         }
+        snapshot.end();
 
         Transaction tx(db);
         const qint64 taken = Counters::take(db, QStringLiteral("FILENO"));
@@ -528,10 +574,28 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
             // The highest code of each kind the file brings, before any line
             // is applied: a record made here that a line moves aside goes
             // above all of them, once.
+            QList<NumberedLine> carried, given;
             applyLines(all, codePage, [&](const QString& text) {
+                ++lineNo;
                 if (const auto brought = codeBrought(text))
                     notes.highest[brought->first] = std::max(notes.highest.value(brought->first), brought->second);
+                int type = -1;
+                try {
+                    type = lineType(text);
+                } catch (const AppError&) {
+                    return;  // the line fails, with its number, as it is applied
+                }
+                if (type == int(RecordType::OwnRecord)) carried.append({lineNo, text});
+                else if (type == int(RecordType::CodeGiven)) given.append({lineNo, text});
             });
+            // The records a branch made and the codes given them, before the
+            // lines that name them (a sender that may not send them fails at
+            // its first such line below).
+            if (in.localBranch == central && source != central)
+                takeInBranchRecords(db, carried, source, in.userId, in.today, notes, lineNo);
+            else if (source == central && in.localBranch != central)
+                takeCodesGiven(db, given, notes, lineNo);
+            lineNo = 0;
             applyLines(all, codePage, [&](const QString& text) {
                 ++lineNo;
                 ImportLine line;
@@ -543,7 +607,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 line.userId = in.userId;
                 line.today = in.today;
                 line.notes = &notes;
-                if (line.type >= 0 && line.type <= 10) {
+                if (line.type >= 0 && line.type <= int(RecordType::CodeGiven)) {
                     checkSender(line);
                     for (const RecordKind& kind : recordKinds())
                         if (static_cast<int>(kind.type) == line.type) kind.importLine(db, line);
@@ -562,7 +626,10 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
         result.readByAnother = claimed == Claimed::ByAnother;
         result.appliedBefore = claimed == Claimed::AppliedBefore;
         if (claimed == Claimed::ByAnother || claimed == Claimed::Gone) return result;
-        if (claimed == Claimed::Applied) result.moved = notes.moved;
+        if (claimed == Claimed::Applied) {
+            result.moved = notes.moved;
+            result.taken = notes.taken;
+        }
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))
             throw AppError(AppError::PathFileAccess,

@@ -14,6 +14,7 @@
 #include "suppliers/ownrecords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -46,6 +47,9 @@ struct ExportFile {
     int localBranch = 0;
     bool central = false;
     qint64 lastSent = 0;    // document lines above this number go (type 9)
+    // ...and below this one: every document numbered below it has ended
+    // (0: the number counter is read for it).
+    qint64 ceiling = 0;
 };
 
 // Collects one file's lines.
@@ -73,6 +77,13 @@ struct ImportNotes {
     QMap<catalogue::OwnRecordKind, qint32> highest;
     // Each record made here that a received one moved to a new code, named.
     QStringList moved;
+    // At the central branch: the codes the sending branch gave the records
+    // it made that the file carries (type 11), each with the code the record
+    // has here; the file's document lines name those records by them.
+    QMap<catalogue::OwnRecordKind, QHash<qint32, qint32>> branchCodes;
+    // Each record of the sending branch the file brought here first, named
+    // with its code there and here.
+    QStringList taken;
 };
 
 // What an import step is given with its line.
@@ -160,9 +171,14 @@ struct ImportedFile {
     // stale file never undoes what changed here since.
     bool appliedBefore = false;
     // The records this branch had made that the file, applied, moved to new
-    // codes for the sender's records of the same codes, each named with its
-    // old and new code and what took its place.
+    // codes (for the sender's records of the same codes, or to the codes the
+    // central branch gave them), each named with its old and new code and
+    // what took its place.
     QStringList moved;
+    // At the central branch: the records the sending branch made that the
+    // file brought here first, each with the code the branch gave it and the
+    // code it has here.
+    QStringList taken;
 };
 
 // Reads one received file ("A" + source + this branch + "." + number) in one

@@ -35,6 +35,9 @@ enum class RecordType {
     Debtor = 8,
     Transaction = 9,
     PriceChange = 10,
+    // Passed over by versions that know types 0 to 10 only.
+    OwnRecord = 11,  // a record a branch made, to the central branch
+    CodeGiven = 12,  // the central branch's code for it, back to that branch
 };
 
 // "R001005.017": kind 'R' (written here) or 'A' (received), sender, receiver

@@ -56,12 +56,27 @@ void receivedFiles(DbConnection& db)
                           "RECORDS INTEGER, USERID INTEGER, TIMETRANS {DATETIME})"));
 }
 
+// At the central branch: the records each branch made that its files
+// carried (by the branch, the record's line type and the key the branch gave
+// it), each with the code it has here; SENDCODE while the branch's files
+// still carry the record, so that the files to that branch say its code;
+// RECORDDIGEST the fingerprint of the record as last taken in (its line and
+// a product's stock lines), so that a change the branch makes before it has
+// the code is taken and the same record carried again is not.
+void branchRecords(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("BRANCHRECORDS"))) return;
+    db.ddl(QStringLiteral("CREATE TABLE BRANCHRECORDS (BRANCHNO INTEGER NOT NULL, RECORDTYPE INTEGER NOT NULL, RECORDKEY VARCHAR(60) NOT NULL, "
+                          "CODE INTEGER NOT NULL, SENDCODE {BOOL} DEFAULT 1, RECORDDIGEST VARCHAR(64), USERID INTEGER, TIMETRANS {DATETIME}, "
+                          "PRIMARY KEY (BRANCHNO, RECORDTYPE, RECORDKEY))"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return {QStringLiteral("exchange"),
-            {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}, {5, &receivedFiles}}};
+            {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}, {5, &receivedFiles}, {6, &branchRecords}}};
 }
 
 }  // namespace qm::exchange

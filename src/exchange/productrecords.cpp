@@ -1,4 +1,5 @@
 #include "exchange/productrecords.h"
+#include "exchange/recordlines.h"
 
 #include "catalogue/exchangedrows.h"
 #include "core/apperror.h"
@@ -47,29 +48,44 @@ void checkProductCode(qint32 code)
 
 }  // namespace
 
-void exportProductLines(DbConnection& db, const ExportFile& f, LineSink& out)
+namespace {
+
+const QStringList kProductColumnNames{
+    QStringLiteral("PRODUCTCODE"),  QStringLiteral("BARCODE"),     QStringLiteral("PRODUCTNAME"),     QStringLiteral("ALT_PRODUCTNAME"),
+    QStringLiteral("FORMCODE"),     QStringLiteral("STRENGTH"),    QStringLiteral("NAMASCODE"),       QStringLiteral("SUPPLIERCODE"),
+    QStringLiteral("MANUCODE"),     QStringLiteral("DEPTID"),      QStringLiteral("LOCATIONID"),      QStringLiteral("DRUGSCHEDULE"),
+    QStringLiteral("THERACODE"),    QStringLiteral("COUNSELLINGCODE"), QStringLiteral("TAXCODE"),     QStringLiteral("MARKUP"),
+    QStringLiteral("REORDERLEVEL"), QStringLiteral("REORDERQUANTITY"), QStringLiteral("DISCONTINUEDON"), QStringLiteral("TIMETRANS")};
+const QStringList kStockLineColumnNames{QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"),   QStringLiteral("SUPPLIERCOST"),
+                                        QStringLiteral("COSTINFOREX"), QStringLiteral("COSTPRICE"),  QStringLiteral("PRICEB4TAX"),
+                                        QStringLiteral("SELLINGPRICE"), QStringLiteral("TIMETRANS"), QStringLiteral("TTIME")};
+
+QString columnList(const QStringList& names, const QString& alias)
 {
-    RowReader r(db,
-                QStringLiteral("SELECT PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, SUPPLIERCODE, "
-                               "MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, REORDERLEVEL, "
-                               "REORDERQUANTITY, DISCONTINUEDON, TIMETRANS FROM PRODUCTS WHERE %1 AND PRODUCTCODE > 10 "
-                               "ORDER BY PRODUCTCODE")
-                    .arg(changedSince(db)),
-                {f.since});
-    while (r.next()) {
-        out.write(RecordType::Product,
-                  {columnWhole(r, 0), columnText(r, 1),
-                   // The name's first 40 characters, then trimmed.
-                   r.isNull(2) ? QString() : textField(r.text(2).left(40)), columnText(r, 3), columnText(r, 4), columnText(r, 5), columnText(r, 6),
-                   columnWhole(r, 7), columnWhole(r, 8), columnWhole(r, 9), columnWhole(r, 10), columnText(r, 11), columnText(r, 12), columnText(r, 13), columnWhole(r, 14),
-                   plain(r, 15), plain(r, 16), plain(r, 17), QString(),
-                   r.isNull(18) ? QString() : regionalDate(r.dateTime(18)), day(r, 19)});
-    }
+    if (alias.isEmpty()) return names.join(QStringLiteral(", "));
+    QStringList out;
+    for (const QString& n : names) out << alias + QLatin1Char('.') + n;
+    return out.join(QStringLiteral(", "));
 }
 
-void importProductLine(DbConnection& db, const ImportLine& line)
+}  // namespace
+
+QString productColumns(const QString& alias) { return columnList(kProductColumnNames, alias); }
+QString stockLineColumns(const QString& alias) { return columnList(kStockLineColumnNames, alias); }
+
+QStringList productFields(const RowReader& r)
 {
-    FieldReader r(line.text);
+    return {columnWhole(r, 0), columnText(r, 1),
+            // The name's first 40 characters, then trimmed.
+            r.isNull(2) ? QString() : textField(r.text(2).left(40)), columnText(r, 3), columnText(r, 4), columnText(r, 5), columnText(r, 6),
+            columnWhole(r, 7), columnWhole(r, 8), columnWhole(r, 9), columnWhole(r, 10), columnText(r, 11), columnText(r, 12), columnText(r, 13),
+            columnWhole(r, 14), plain(r, 15), plain(r, 16), plain(r, 17), QString(),
+            r.isNull(18) ? QString() : regionalDate(r.dateTime(18)), day(r, 19)};
+}
+
+catalogue::ExchangedProduct readProduct(const QString& line)
+{
+    FieldReader r(line);
     catalogue::ExchangedProduct p;
     p.code = r.wholeNumber();
     checkProductCode(p.code);
@@ -102,27 +118,18 @@ void importProductLine(DbConnection& db, const ImportLine& line)
     if (const auto d = FieldReader::parseDate(discontinued.section(QLatin1Char(' '), 0, 0)); d && !discontinued.isEmpty())
         p.discontinuedOn = *d;
     p.changed = r.dayDate();
-    takeInRecord(
-        db, line, catalogue::OwnRecordKind::Product, p.code, p.name, [&] { return catalogue::addExchangedProduct(db, p, line.userId); },
-        [&] { catalogue::overwriteExchangedProduct(db, p, line.userId); });
+    return p;
 }
 
-void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
+QStringList stockLineFields(const RowReader& r)
 {
-    RowReader r(db,
-                QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, SUPPLIERCOST, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS, TTIME "
-                               "FROM STOCKMAST WHERE %1 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID")
-                    .arg(changedSince(db)),
-                {f.since});
-    while (r.next()) {
-        out.write(RecordType::StockLine, {columnWhole(r, 0), regional(r, 1), regional(r, 2), regional(r, 3), regional(r, 4), regional(r, 5),
-                                          plain(r, 6), day(r, 7), r.isNull(8) ? QString() : regionalTime(r.time(8))});
-    }
+    return {columnWhole(r, 0), regional(r, 1), regional(r, 2), regional(r, 3), regional(r, 4), regional(r, 5),
+            plain(r, 6),       day(r, 7),      r.isNull(8) ? QString() : regionalTime(r.time(8))};
 }
 
-void importStockLine(DbConnection& db, const ImportLine& line)
+catalogue::ExchangedStockLine readStockLine(const QString& line)
 {
-    FieldReader r(line.text);
+    FieldReader r(line);
     catalogue::ExchangedStockLine s;
     s.productCode = r.wholeNumber();
     checkProductCode(s.productCode);
@@ -149,7 +156,37 @@ void importStockLine(DbConnection& db, const ImportLine& line)
         if (!s.time.isValid())
             throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 9, \"%1\", is not a time of day)").arg(time));
     }
-    catalogue::saveExchangedStockLine(db, s, line.userId);
+    return s;
+}
+
+void exportProductLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    RowReader r(db,
+                QStringLiteral("SELECT %1 FROM PRODUCTS WHERE %2 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE").arg(productColumns(), changedSince(db)),
+                {f.since});
+    while (r.next()) out.write(RecordType::Product, productFields(r));
+}
+
+void importProductLine(DbConnection& db, const ImportLine& line)
+{
+    const catalogue::ExchangedProduct p = readProduct(line.text);
+    takeInRecord(
+        db, line, catalogue::OwnRecordKind::Product, p.code, p.name, [&] { return catalogue::addExchangedProduct(db, p, line.userId); },
+        [&] { catalogue::overwriteExchangedProduct(db, p, line.userId); });
+}
+
+void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    RowReader r(db,
+                QStringLiteral("SELECT %1 FROM STOCKMAST WHERE %2 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID")
+                    .arg(stockLineColumns(), changedSince(db)),
+                {f.since});
+    while (r.next()) out.write(RecordType::StockLine, stockLineFields(r));
+}
+
+void importStockLine(DbConnection& db, const ImportLine& line)
+{
+    catalogue::saveExchangedStockLine(db, readStockLine(line.text), line.userId);
 }
 
 }  // namespace qm::exchange

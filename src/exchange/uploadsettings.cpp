@@ -56,8 +56,8 @@ QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std
     for (const ImportedFile& f : files) {
         if (f.error) showStandardError(*f.error);
         if (!f.moved.isEmpty())
-            msgBox(QStringLiteral("%1 brought records under codes this branch had given its own records: each of these keeps its "
-                                  "name, balance, ledger account, stock and history under a new code.\n%2")
+            msgBox(QStringLiteral("%1 moved records this branch made to new codes: each of these keeps its "
+                                  "name, balance, ledger account, stock and history under its new code.\n%2")
                        .arg(QFileInfo(f.file).fileName(), f.moved.join(QLatin1Char('\n'))),
                    QStringLiteral("File Processing"), MsgIcon::Warning);
     }
@@ -80,6 +80,14 @@ QStringList movedRecords(const QList<ImportedFile>& files)
     QStringList out;
     for (const ImportedFile& f : files)
         for (const QString& moved : f.moved) out << QFileInfo(f.file).fileName() + QStringLiteral(": ") + moved;
+    return out;
+}
+
+QStringList takenRecords(const QList<ImportedFile>& files)
+{
+    QStringList out;
+    for (const ImportedFile& f : files)
+        for (const QString& taken : f.taken) out << QFileInfo(f.file).fileName() + QStringLiteral(": ") + taken;
     return out;
 }
 

@@ -36,6 +36,9 @@ QStringList notImported(const QList<ImportedFile>& files);
 // The records this branch had made that a run's files moved to new codes,
 // each naming its file, in the order read.
 QStringList movedRecords(const QList<ImportedFile>& files);
+// At the central branch: the records other branches made that a run's files
+// brought here, each naming its file, in the order read.
+QStringList takenRecords(const QList<ImportedFile>& files);
 
 // "Upload Data Settings": the six flags; with no controls row all clear.
 // Saving writes all six and says "Settings Saved"; with no row it writes

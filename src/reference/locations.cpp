@@ -62,9 +62,11 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
     Transaction tx(db);
     // A location made here is marked so: a branch exchange file that brings
     // another location under its number moves it to a new number first.
-    const QString insert = QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS, MADEHERE) VALUES (?, ?, ?, ?, 1)");
+    const QString insert =
+        QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS, MADEHERE, OWNKEY) VALUES (?, ?, ?, ?, 1, ?)");
+    const QString key = Counters::newRecordKey(db);
     if (!loaded) {
-        if (!insertUnlessTaken(db, insert, {number, stored, userId, today}, QStringLiteral("LOCATIONID"))) {
+        if (!insertUnlessTaken(db, insert, {number, stored, userId, today, key}, QStringLiteral("LOCATIONID"))) {
             tx.commit();
             const QString holder = nameOf(db, QString::number(number)).value_or(QString()).trimmed();
             msgBox(QStringLiteral("Location %1 is already used by %2: nothing was saved. Press Add for a new number")
@@ -77,7 +79,7 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
         db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
                    {stored, userId, today, number});
     } else {
-        db.execute(insert, {number, stored, userId, today});  // deleted meanwhile: it comes back
+        db.execute(insert, {number, stored, userId, today, key});  // deleted meanwhile: it comes back
     }
     tx.commit();
     return SaveResult::Saved;
@@ -118,6 +120,11 @@ void Locations::overwriteExchanged(DbConnection& db, qint32 locationId, const QS
 void Locations::renumber(DbConnection& db, qint32 from, qint32 to)
 {
     db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONID = ? WHERE LOCATIONID = ?"), {to, from});
+}
+
+void Locations::markReceived(DbConnection& db, qint32 locationId)
+{
+    db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET MADEHERE = 0 WHERE LOCATIONID = ?"), {locationId});
 }
 
 }  // namespace qm::reference

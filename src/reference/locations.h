@@ -53,6 +53,11 @@ public:
     // Moves the location's row to the free number `to` (the rows naming it
     // are re-keyed by the caller). Inside the caller's transaction.
     static void renumber(DbConnection& db, qint32 from, qint32 to);
+    // The location of the number is the central branch's from now on (the
+    // number is the one the central branch gave the location this branch
+    // made): a later file's location of the number overwrites it. Inside the
+    // caller's transaction.
+    static void markReceived(DbConnection& db, qint32 locationId);
 
     enum class DeleteResult { NoName, Cancelled, NotFound, Deleted };
     // Asks first, then deletes the location's row.

@@ -381,6 +381,13 @@ SchemaModule schemaModule()
                          {12, [](DbConnection& db) {
                               if (!db.columnExists(QStringLiteral("STOCKLOCATIONS"), QStringLiteral("MADEHERE")))
                                   db.ddl(QStringLiteral("ALTER TABLE STOCKLOCATIONS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
+                          }},
+                         // The key of each location made here (Counters::newRecordKey): a
+                         // branch's file carries its own locations to the central branch
+                         // under it. Locations made before this step have none.
+                         {13, [](DbConnection& db) {
+                              if (!db.columnExists(QStringLiteral("STOCKLOCATIONS"), QStringLiteral("OWNKEY")))
+                                  db.ddl(QStringLiteral("ALTER TABLE STOCKLOCATIONS ADD COLUMN OWNKEY VARCHAR(60)"));
                           }}}};
 }
 

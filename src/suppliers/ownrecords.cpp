@@ -30,6 +30,7 @@ struct Kind {
     QList<HeldNumbers> held;
     qint64 highest = std::numeric_limits<qint32>::max();
     std::function<void(DbConnection&, qint32 from, qint32 to)> renumber;
+    std::function<void(DbConnection&, qint32 code)> markReceived;
 };
 
 Kind kindOf(OwnRecordKind kind)
@@ -40,19 +41,20 @@ Kind kindOf(OwnRecordKind kind)
                 Products::heldCodes(), std::numeric_limits<qint32>::max(), [](DbConnection& db, qint32 from, qint32 to) {
                     Products::renumber(db, from, to);
                     renumberStockLines(db, from, to);
-                }};
+                }, &Products::markReceived};
     case OwnRecordKind::Supplier:
         // A balance row left by a deleted supplier holds its code too.
         return {QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERNAME"), QString(),
                 {{QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE")}, {QStringLiteral("CREDITOR_BALS"), QStringLiteral("SUPPLIERCODE")}},
-                32767, &Suppliers::renumber};
+                32767, &Suppliers::renumber, &Suppliers::markReceived};
     case OwnRecordKind::Department:
         return {QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID"), QStringLiteral("DEPTNAME"), QStringLiteral("NEXTDEPTNO"),
-                {{QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID")}}, std::numeric_limits<qint32>::max(), &Departments::renumber};
+                {{QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID")}}, std::numeric_limits<qint32>::max(), &Departments::renumber,
+                &Departments::markReceived};
     case OwnRecordKind::Location:
         return {QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID"), QStringLiteral("LOCATIONNAME"), QStringLiteral("NEXTLOCATIONNO"),
                 {{QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID")}}, std::numeric_limits<qint32>::max(),
-                &reference::Locations::renumber};
+                &reference::Locations::renumber, &reference::Locations::markReceived};
     }
     throw AppError::invalidArgument();
 }
@@ -94,6 +96,25 @@ void rekeyProductReferences(DbConnection& db, qint32 from, qint32 to)
     }
 }
 
+// Moves the record of `from` to the free code `to` with every row that
+// names it.
+void relocate(DbConnection& db, OwnRecordKind kind, const Kind& k, qint32 from, qint32 to)
+{
+    k.renumber(db, from, to);  // its own rows first: the key that may refuse the code
+    if (kind == OwnRecordKind::Product) rekeyProductReferences(db, from, to);
+    for (const CodeColumn& c : CodeReferences::codes(db, referencesOf(kind))) c.rekey(db, from, to);
+}
+
+// Moves the record of `code` (locked by the caller) to a free code above
+// `above` and the counter, with everything that names it.
+qint32 moveToFreeCode(DbConnection& db, OwnRecordKind kind, const Kind& k, qint32 code, qint32 above)
+{
+    // Another workstation may add a record under the new code between the
+    // search and the move: the key refuses it and a code is searched again.
+    return insertUnderNextNumber(
+        db, [&] { return int(newCode(db, k, code, above)); }, [&](int to) { relocate(db, kind, k, code, to); }, kNewCodeAttempts);
+}
+
 }  // namespace
 
 QString OwnRecords::noun(OwnRecordKind kind)
@@ -118,18 +139,50 @@ std::optional<MovedRecord> OwnRecords::moveAside(DbConnection& db, OwnRecordKind
         return std::nullopt;
     }
     MovedRecord moved{kind, code, 0, held->value(0).toString().trimmed()};
-    // Another workstation may add a record under the new code between the
-    // search and the move: the key refuses it and a code is searched again.
-    moved.newCode = insertUnderNextNumber(
-        db, [&] { return int(newCode(db, k, code, above)); },
-        [&](int to) {
-            k.renumber(db, code, to);  // its own rows first: the key that may refuse the code
-            if (kind == OwnRecordKind::Product) rekeyProductReferences(db, code, to);
-            for (const CodeColumn& c : CodeReferences::codes(db, referencesOf(kind))) c.rekey(db, code, to);
-        },
-        kNewCodeAttempts);
+    moved.newCode = moveToFreeCode(db, kind, k, code, above);
     tx.commit();
     return moved;
+}
+
+qint32 OwnRecords::freeCode(DbConnection& db, OwnRecordKind kind)
+{
+    const Kind k = kindOf(kind);
+    if (kind == OwnRecordKind::Supplier) return Suppliers::nextFreeCode(db);
+    const qint64 code = Counters::firstFree(db, std::max<qint64>(Counters::peek(db, k.counter), 1), k.held);
+    if (code > k.highest) throw AppError::overflow();
+    return qint32(code);
+}
+
+std::optional<OwnRecords::CodeTaken> OwnRecords::takeCentralCode(DbConnection& db, OwnRecordKind kind, const QString& key, qint32 code,
+                                                                 qint32 above)
+{
+    const Kind k = kindOf(kind);
+    Transaction tx(db);
+    const auto own = db.firstRow(
+        db.dialect().selectForUpdate(k.key + QStringLiteral(", ") + k.name, k.table, QStringLiteral("OWNKEY = ?")), {key});
+    if (!own) {
+        tx.commit();
+        return std::nullopt;
+    }
+    CodeTaken taken;
+    taken.name = own->value(1).toString().trimmed();
+    const qint32 from = own->value(0).toInt();
+    if (from != code) {
+        // Whatever holds the code moves aside first, whole: a record made
+        // here, or one the central branch sent under the code before it gave
+        // the code to this one.
+        const auto holder = db.firstRow(db.dialect().selectForUpdate(k.name, k.table, k.key + QStringLiteral(" = ?")), {code});
+        if (holder) {
+            MovedRecord moved{kind, code, 0, holder->value(0).toString().trimmed()};
+            moved.newCode = moveToFreeCode(db, kind, k, code, std::max(above, from));
+            taken.holder = moved;
+        }
+        relocate(db, kind, k, from, code);
+        taken.movedFrom = from;
+    }
+    k.markReceived(db, code);
+    tx.commit();
+    return taken;
 }
 
 void OwnRecords::codesArrived(DbConnection& db, OwnRecordKind kind, qint32 highest)

@@ -17,6 +17,13 @@
 // - The kind's counter moves past every code a file brought, and past the
 //   new codes, at the end of the import (the counter's row is then held only
 //   to the commit).
+// - A record made here by this version carries a key (OWNKEY,
+//   Counters::newRecordKey) that names it wherever its code moves. The
+//   branch's file carries its records under their keys to the central
+//   branch, which takes each in under a code of its own (freeCode) and says
+//   which in its next file; the branch's record then moves to that code,
+//   whole, and is the central branch's from then on (takeCentralCode).
+//   Records made before have no key and keep their codes.
 
 #include <QString>
 #include <QtGlobal>
@@ -56,6 +63,32 @@ public:
     // suppliers have none) past `highest` in one update; a counter already
     // past it stays.
     static void codesArrived(DbConnection& db, OwnRecordKind kind, qint32 highest);
+
+    // A new code of the kind as Add would give it, read without taking it:
+    // the first code from the kind's counter on that no record holds, or for
+    // a supplier the highest code plus 1 passing over the balance rows of
+    // deleted suppliers. The counters' row every till needs is not held: a
+    // record another workstation adds under the code meanwhile refuses the
+    // caller's (whose key waits for it), and the caller moves the counter
+    // past the codes it gave with codesArrived at the end of its
+    // transaction.
+    static qint32 freeCode(DbConnection& db, OwnRecordKind kind);
+
+    // The central branch gave the record this branch made under `key` the
+    // code `code`: the record moves there, whole, and is the central
+    // branch's from then on (a later file's record of the code overwrites
+    // it). A record that holds the code first moves to a free code above
+    // `above` and the kind's counter, whole (it is named in `moved` with the
+    // code it had). Nothing moves when the record has the code already, and
+    // nothing at all happens when no record has the key. The record moved,
+    // if it moved, comes back with its old code. Inside the caller's
+    // transaction.
+    struct CodeTaken {
+        QString name;                       // the record's name
+        std::optional<qint32> movedFrom;    // the code it had, when it moved
+        std::optional<MovedRecord> holder;  // the record that held the code, moved aside
+    };
+    static std::optional<CodeTaken> takeCentralCode(DbConnection& db, OwnRecordKind kind, const QString& key, qint32 code, qint32 above);
 };
 
 }  // namespace qm::catalogue

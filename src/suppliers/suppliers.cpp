@@ -3,6 +3,7 @@
 #include "suppliers/codereferences.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/supplierledger.h"
+#include "core/counters.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
@@ -46,8 +47,8 @@ int nextCode(DbConnection& db)
 void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierFields& f, int userId)
 {
     db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
-                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS, MADEHERE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, userId, Clock::today()});
+                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS, MADEHERE, OWNKEY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, userId, Clock::today(), Counters::newRecordKey(db)});
 }
 
 }  // namespace
@@ -251,6 +252,20 @@ void Suppliers::overwriteExchanged(DbConnection& db, const Exchanged& s, int use
     db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
                               "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
                {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
+}
+
+void Suppliers::markReceived(DbConnection& db, qint32 code)
+{
+    db.execute(QStringLiteral("UPDATE SUPPLIERS SET MADEHERE = 0 WHERE SUPPLIERCODE = ?"), {code});
+}
+
+qint32 Suppliers::nextFreeCode(DbConnection& db)
+{
+    const qint64 free = Counters::firstFree(db, nextCode(db),
+                                            {{QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE")},
+                                             {QStringLiteral("CREDITOR_BALS"), QStringLiteral("SUPPLIERCODE")}});
+    if (free > kHighestCode) throw AppError::overflow();
+    return qint32(free);
 }
 
 void Suppliers::renumber(DbConnection& db, qint32 from, qint32 to)

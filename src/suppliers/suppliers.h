@@ -112,6 +112,15 @@ public:
     // other tables that name it are re-keyed by the caller. Inside the
     // caller's transaction.
     static void renumber(DbConnection& db, qint32 from, qint32 to);
+    // The supplier of the code is the central branch's from now on (the code
+    // is the one the central branch gave the supplier this branch made): a
+    // later file's supplier of the code overwrites its name and address; its
+    // balance and ledger account stay. Inside the caller's transaction.
+    static void markReceived(DbConnection& db, qint32 code);
+    // A new supplier's code: the highest code plus 1 (1 for the first), the
+    // code of a balance row a deleted supplier left passed over. Throws
+    // Overflow past the highest code a supplier may have.
+    static qint32 nextFreeCode(DbConnection& db);
 };
 
 

@@ -34,11 +34,20 @@ void suppliersMadeHere(DbConnection& db)
         db.ddl(QStringLiteral("ALTER TABLE SUPPLIERS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
 }
 
+// The key of each supplier made here (Counters::newRecordKey): a branch's
+// file carries its own suppliers to the central branch under it. Suppliers
+// made before this step have none and keep their codes.
+void supplierKeys(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("SUPPLIERS"), QStringLiteral("OWNKEY")))
+        db.ddl(QStringLiteral("ALTER TABLE SUPPLIERS ADD COLUMN OWNKEY VARCHAR(60)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}, {2, suppliersMadeHere}}};
+    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}, {2, suppliersMadeHere}, {3, supplierKeys}}};
 }
 
 }  // namespace qm::catalogue::suppliers

@@ -9,9 +9,15 @@
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
 #include "core/branchsettings.h"
+#include "core/counters.h"
+#include "core/globals.h"
 #include "core/schema.h"
 #include "core/workstation.h"
+#include "core/ui/frmmenu.h"
+#include "core/ui/windowregistry.h"
 #include "creditors/creditorjournals.h"
+#include "creditors/creditorledger.h"
+#include "debtors/periodend.h"
 #include "demoseed.h"
 #include "exchange/branchexchange.h"
 #include "exchange/queryconsole.h"
@@ -23,12 +29,20 @@
 #include "testmain.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QtTest>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace tst_branchjoins {
 
@@ -99,6 +113,99 @@ catalogue::ProductInput newProduct(DbConnection& db, const QString& name, const 
     p.selling = *Money::parse(QString::fromLatin1(selling));
     return p;
 }
+
+// The window kit's way in for a user: a control by name, text typed over a
+// box, a button clicked.
+template <class T = QLineEdit>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->clear();
+    if (auto* c = qobject_cast<QComboBox*>(field); c && c->isEditable()) c->lineEdit()->clear();
+    QTest::keyClicks(field, text);
+}
+void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+
+// Runs `act` on the modal window of that name once it is up, watched while
+// the object lives.
+class ModalStep {
+public:
+    ModalStep(const char* name, std::function<void(QWidget*)> act) : m_name(QLatin1String(name)), m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != m_name) return;
+            m_timer.stop();
+            ++m_ran;
+            QApplication::setActiveWindow(w);
+            m_act(w);
+        });
+        m_timer.start();
+    }
+    int ran() const { return m_ran; }
+
+private:
+    QString m_name;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+    int m_ran = 0;
+};
+
+// The demo shop's workstation as its people use it: logged in through the
+// login window, windows opened from the menu, authorisations answered.
+struct CentralWorkstation {
+    CentralWorkstation()
+    {
+        writeDemoWorkstationFiles();
+        registerWindows();
+        WindowRegistry::instance().installAsOpener();
+    }
+    ~CentralWorkstation()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frmMenu* login(const QString& user, const QString& password)
+    {
+        showWindow(QStringLiteral("frmLogin"));
+        QWidget* w = WindowRegistry::instance().loaded(QStringLiteral("frmLogin"));
+        typeInto(child(w, "txtUserName"), user);
+        typeInto(child(w, "txtPassword"), password);
+        click(w, "cmdOK");
+        auto* menu = qobject_cast<frmMenu*>(WindowRegistry::instance().loaded(QStringLiteral("frmMenu")));
+        if (menu) {
+            QApplication::setActiveWindow(menu);
+            if (!QTest::qWaitForWindowActive(menu)) return nullptr;
+        }
+        return menu;
+    }
+    // The next authorisation dialog is answered with these credentials.
+    std::unique_ptr<ModalStep> authoriseWith(const QString& user, const QString& password)
+    {
+        return std::make_unique<ModalStep>("frmAuthorise", [user, password](QWidget* w) {
+            typeInto(child(w, "txtUserName"), user);
+            typeInto(child(w, "txtPassword"), password);
+            click(w, "cmdOK");
+        });
+    }
+    // The window the menu item opened, made active so that its boxes take
+    // the focus.
+    QWidget* open(frmMenu* menu, const char* item, const char* window)
+    {
+        menu->action(QLatin1String(item))->trigger();
+        QWidget* w = WindowRegistry::instance().loaded(QLatin1String(window));
+        if (!w || !w->isVisible()) return nullptr;
+        QApplication::setActiveWindow(w->window());
+        return QTest::qWaitForWindowActive(w->window()) ? w : nullptr;
+    }
+};
 
 class TstBranchJoins : public QObject {
     Q_OBJECT
@@ -345,6 +452,349 @@ private Q_SLOTS:
         // Add proposes neither department's number.
         const qint64 next = *catalogue::Departments::takeNumber(db);
         QVERIFY(next != centralDepartment && next != departmentNow);
+    }
+
+    // The issue's new branch 3 with the demo shop as the central branch: its
+    // own supplier "Hilltop Fresh Farms" (code 7, a delivery of 120.00) and
+    // product (276, sold twice) reach the central branch with its file; the
+    // central branch then adds "Coastline Packaging" and "Central Notebook
+    // A5", which take the next codes. Creditor transactions management there
+    // shows Hilltop owing the branch's 120.00 and Coastline nothing, and so
+    // do the year-end's balance rows; the branch's lines name its honey.
+    void aBranchsOwnSupplierAndProductAtTheCentralBranch()
+    {
+        const QDate today = Clock::today();
+        test::TestEnv shop({}, test::demoShopSeed());
+        const std::shared_ptr<DbConnection> centralDb = shop.openSecond();
+        DbConnection& central = *centralDb;
+        const QString centralComms = QDir(shop.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(centralComms);
+        central.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 0)"), {kNewBranch});
+        exchange::resetUploadDate(central, QDate(2000, 1, 1));
+        const auto written = [](const QString& comms, int from, int to, const exchange::ExportResult& r) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('R'), from, to, r.fileNo)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray first = written(centralComms, kCentral, kNewBranch,
+                                         exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today}));
+        QVERIFY(!first.isEmpty());
+
+        test::TestEnv branchEnv({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
+                                                   SchemaRegistry schema;
+                                                   registerSchemas(schema);
+                                                   schema.upgrade(db);
+                                               }});
+        const std::shared_ptr<DbConnection> branchDb = branchEnv.openSecond();
+        DbConnection& branch = *branchDb;
+        branch.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
+        exchange::runConsoleStatement(branch, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
+        const QString branchComms = QDir(branchEnv.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(branchComms);
+        const auto receive = [](DbConnection& db, const QString& comms, int from, int to, const QByteArray& bytes, int fileNo) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('A'), from, to, fileNo)));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            f.close();
+            return exchange::findImportFiles(db, {comms, to, 1, Clock::today()});
+        };
+        QList<exchange::ImportedFile> done = receive(branch, branchComms, kCentral, kNewBranch, first, 0);
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+
+        // The branch's supplier, as its window saves a new one, and its honey
+        // under the code Add gives; 10 jars received at 12.00 (120.00), two sold.
+        const int centralHighest = central.scalar(QStringLiteral("SELECT MAX(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
+        catalogue::SupplierFields hilltop{QString(), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("3 Ridge Road"), QStringLiteral("Hill Road"),
+                                          QStringLiteral("Upton"), QStringLiteral("555 0303"), QString()};
+        const auto creditors = catalogue::Suppliers::creditorSettings(branch).value_or(catalogue::CreditorAccountSettings{});
+        QCOMPARE(catalogue::Suppliers::save(branch, hilltop, creditors), catalogue::Suppliers::SaveResult::Created);
+        QCOMPARE(hilltop.code.toInt(), centralHighest + 1);
+        catalogue::ProductInput honey = newProduct(branch, QStringLiteral("Mountain Honey 500g"), QStringLiteral("6009990005556"), "12.00", "15.00", "17.25");
+        honey.supplierCode = hilltop.code.toInt();
+        QVERIFY(catalogue::Products::write(branch, honey, 1));
+        const auto document = [&branch](int transNo, int type, int quantity, const char* total, int supplierCode, int product) {
+            branch.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE, "
+                                          "LINETOTAL, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS, DOCNO) "
+                                          "VALUES ('3', ?, 1, ?, 1, ?, 12, ?, ?, ?, ?, 1, 1, ?, ?)"),
+                           {transNo, product, quantity, QString::fromLatin1(total), supplierCode, type, type, Clock::today(), transNo});
+            Counters::raiseTo(branch, QStringLiteral("NEXTTRANSACTIONNO"), transNo + 1);
+        };
+        document(1, 9, 10, "120", hilltop.code.toInt(), honey.productCode);
+        document(2, 8, -1, "17.25", 0, honey.productCode);
+        document(3, 8, -1, "17.25", 0, honey.productCode);
+        exchange::saveUploadSettings(branch, {false, false, false, false, true, true});
+        const QByteArray sent = written(branchComms, kNewBranch, kCentral,
+                                        exchange::createExportFile(branch, {branchComms, kNewBranch, exchange::loadExportFlags(branch), today}));
+        QVERIFY(sent.contains("11:1,3-") && sent.contains("11:6,3-"));
+
+        // The central branch: Process File, then its own supplier and product.
+        done = receive(central, centralComms, kNewBranch, kCentral, sent, 0);
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+        QCOMPARE(done[0].taken.size(), 2);
+        catalogue::SupplierFields coastline{QString(), QStringLiteral("Coastline Packaging"), QStringLiteral("8 Wharf St"), QStringLiteral("Docks"),
+                                            QStringLiteral("Port Town"), QStringLiteral("555 0808"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(central, coastline, *catalogue::Suppliers::creditorSettings(central)), catalogue::Suppliers::SaveResult::Created);
+        const catalogue::ProductInput notebook =
+            newProduct(central, QStringLiteral("Central Notebook A5"), QStringLiteral("6009990006663"), "5.00", "6.50", "7.48");
+        QVERIFY(catalogue::Products::write(central, notebook, 1));
+        const int hilltopHere = central.scalar(QStringLiteral("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = 'Hilltop Fresh Farms'")).toInt();
+        const int honeyHere = central.scalar(QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Mountain Honey 500g'")).toInt();
+        QCOMPARE(hilltopHere, hilltop.code.toInt());
+        QCOMPARE(honeyHere, honey.productCode);
+        QCOMPARE(coastline.code.toInt(), hilltopHere + 1);
+        QCOMPARE(notebook.productCode, honeyHere + 1);
+
+        // Creditor transactions management: the branch's delivery is
+        // Hilltop's, Coastline owes nothing.
+        g().DbConnection = centralDb;
+        const creditors::CreditorListing ofHilltop = creditors::CreditorLedger::totals(central, hilltopHere, today);
+        const creditors::CreditorListing ofCoastline = creditors::CreditorLedger::totals(central, coastline.code.toInt(), today);
+        QCOMPARE(ofHilltop.owing, Money(120));
+        QCOMPARE(ofCoastline.owing, Money(0));
+        QCOMPARE(central.scalar(QStringLiteral("SELECT SUM(QUANTITY) FROM TRANSACTIONS WHERE BRANCHNO = '3' AND PRODUCTCODE = ?"), {honeyHere})
+                     .toDouble(),
+                 8.0);
+        QCOMPARE(central.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ? OR SUPPLIERCODE = ?"),
+                                {notebook.productCode, coastline.code.toInt()})
+                     .toInt(),
+                 0);
+        // The year-end's balance rows.
+        const debtors::YearEndSetup year = debtors::loadYearEnd(central, today);
+        QVERIFY(year.runnable);
+        QVERIFY(debtors::runYearEnd(central, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today},
+                                    [](const debtors::RunMessage&) { return true; }, {})
+                    .completed);
+        const auto balance = [&central](int code) {
+            const auto r = central.firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {code});
+            return r ? QStringLiteral("%1/%2").arg(Money::fromVariant(r->value(0)).toString(), Money::fromVariant(r->value(1)).toString()) : QString();
+        };
+        QCOMPARE(balance(hilltopHere), QStringLiteral("120.0000/120.0000"));
+        QCOMPARE(balance(coastline.code.toInt()), QStringLiteral("0.0000/0.0000"));
+
+        // The central branch's next file: the branch's records are the
+        // central branch's there, each code names one record at both.
+        const QByteArray back = written(centralComms, kCentral, kNewBranch,
+                                        exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today}));
+        QVERIFY(back.contains("12:1,3-") && back.contains("Coastline Packaging"));
+        done = receive(branch, branchComms, kCentral, kNewBranch, back, 1);
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+        for (const auto& [sql, code] : std::vector<std::pair<QString, int>>{
+                 {QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), hilltopHere},
+                 {QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), coastline.code.toInt()},
+                 {QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), honeyHere},
+                 {QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), notebook.productCode}})
+            QCOMPARE(branch.scalar(sql, {code}).toString().trimmed(), central.scalar(sql, {code}).toString().trimmed());
+        QCOMPARE(branch.scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY IS NOT NULL")).toInt(), 0);
+    }
+
+    // The central branch's own new records through its windows once Process
+    // File took the branch's file in through its window: the new branch 3
+    // made a department, a supplier (a delivery of 120.00) and a product
+    // (sold twice) under the codes the central branch's Add gives next. The
+    // central branch then saves a new supplier in the Supplier window, adds
+    // a product in the Products window (its supplier from the pick list) and
+    // a department in the Departments window: each takes a code that names
+    // nothing of the branch's, owes and holds nothing of it, and the
+    // central branch's next file gives the branch its records' codes.
+    // (No menu item opens the stock locations window.)
+    void theCentralBranchsWindowsAddBesideTheBranchsRecords()
+    {
+        const QDate today = Clock::today();
+        // The branch first: the session then is the central branch's.
+        test::TestEnv branchEnv({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
+                                                   SchemaRegistry schema;
+                                                   registerSchemas(schema);
+                                                   schema.upgrade(db);
+                                               }});
+        const std::shared_ptr<DbConnection> branchDb = branchEnv.openSecond();
+        DbConnection& branch = *branchDb;
+        test::TestEnv shop({}, test::demoShopSeed());
+        DbConnection& central = shop.db();
+        const QString centralComms = QDir(shop.folder()).filePath(QStringLiteral("Comms"));
+        const QString branchComms = QDir(branchEnv.folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(centralComms);
+        QDir().mkpath(branchComms);
+        const auto written = [](const QString& comms, int from, int to, const exchange::ExportResult& r) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('R'), from, to, r.fileNo)));
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            f.remove();
+            return bytes;
+        };
+        const auto put = [](const QString& comms, int from, int to, const QByteArray& bytes, int fileNo) {
+            QFile f(QDir(comms).filePath(exchange::exchangeFileName(QLatin1Char('A'), from, to, fileNo)));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        };
+
+        // The central branch's catalogue to the new branch.
+        central.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 0)"), {kNewBranch});
+        exchange::resetUploadDate(central, QDate(2000, 1, 1));
+        const QByteArray catalogue = written(centralComms, kCentral, kNewBranch,
+                                             exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today}));
+        branch.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
+        exchange::runConsoleStatement(branch, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
+        put(branchComms, kCentral, kNewBranch, catalogue, 0);
+        QList<exchange::ImportedFile> done = exchange::findImportFiles(branch, {branchComms, kNewBranch, 1, today});
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+
+        // The branch's own department (in a section of its own), supplier and
+        // product, under the codes the central branch's own Add gives next.
+        const int nextDepartment = int(Counters::peek(central, QStringLiteral("NEXTDEPTNO")));
+        const int nextProduct = int(Counters::peek(central, QStringLiteral("NEXTPRODUCTNO")));
+        const int nextSupplier = central.scalar(QStringLiteral("SELECT MAX(SUPPLIERCODE) FROM SUPPLIERS")).toInt() + 1;
+        const QString section = QString::number(*catalogue::ShopSections::takeNumber(branch));
+        QVERIFY(catalogue::ShopSections::save(branch, section, QStringLiteral("Front Shop"), 1));
+        const int farm = int(*catalogue::Departments::takeNumber(branch));
+        catalogue::Departments::Fields farmFields{QString::number(farm), QStringLiteral("Farm Produce"), section, QString(), false};
+        QCOMPARE(catalogue::Departments::save(branch, farmFields), catalogue::Departments::SaveResult::Saved);
+        catalogue::SupplierFields hilltop{QString(), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("3 Ridge Road"), QStringLiteral("Hill Road"),
+                                          QStringLiteral("Upton"), QStringLiteral("555 0303"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(branch, hilltop, catalogue::Suppliers::creditorSettings(branch).value_or(catalogue::CreditorAccountSettings{})),
+                 catalogue::Suppliers::SaveResult::Created);
+        catalogue::ProductInput honey = newProduct(branch, QStringLiteral("Mountain Honey 500g"), QStringLiteral("6009990005556"), "12.00", "15.00", "17.25");
+        honey.supplierCode = hilltop.code.toInt();
+        honey.departmentId = farm;
+        QVERIFY(catalogue::Products::write(branch, honey, 1));
+        QCOMPARE(QList<int>({farm, hilltop.code.toInt(), honey.productCode}), QList<int>({nextDepartment, nextSupplier, nextProduct}));
+        const auto document = [&branch](int transNo, int type, int quantity, const char* total, int supplierCode, int product) {
+            branch.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE, "
+                                          "LINETOTAL, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS, DOCNO) "
+                                          "VALUES ('3', ?, 1, ?, 1, ?, 12, ?, ?, ?, ?, 1, 1, ?, ?)"),
+                           {transNo, product, quantity, QString::fromLatin1(total), supplierCode, type, type, Clock::today(), transNo});
+            Counters::raiseTo(branch, QStringLiteral("NEXTTRANSACTIONNO"), transNo + 1);
+        };
+        document(1, 9, 10, "120", hilltop.code.toInt(), honey.productCode);
+        document(2, 8, -1, "17.25", 0, honey.productCode);
+        document(3, 8, -1, "17.25", 0, honey.productCode);
+        exchange::saveUploadSettings(branch, {false, false, false, false, true, true});
+        put(centralComms, kNewBranch, kCentral,
+            written(branchComms, kNewBranch, kCentral, exchange::createExportFile(branch, {branchComms, kNewBranch, exchange::loadExportFlags(branch), today})), 0);
+
+        // The central branch's workstation: the administrator processes the file.
+        CentralWorkstation station;
+        frmMenu* menu = station.login(QStringLiteral("admin"), QStringLiteral("admin"));
+        QVERIFY2(menu, qPrintable(shop.messages().texts().join(QStringLiteral(" | "))));
+        QWidget* processing = station.open(menu, "menuProcessFile", "frmFileDownLoad");
+        QVERIFY(processing);
+        shop.messages().clear();
+        click(processing, "cmdProcess");
+        QVERIFY2(shop.messages().boxes.isEmpty(), qPrintable(shop.messages().texts().join(QStringLiteral(" | "))));
+        const auto codeOf = [&central](const char* sql, const QString& name) { return central.scalar(QString::fromLatin1(sql), {name}).toInt(); };
+        const int farmHere = codeOf("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = ?", QStringLiteral("Farm Produce"));
+        const int hilltopHere = codeOf("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = ?", QStringLiteral("Hilltop Fresh Farms"));
+        const int honeyHere = codeOf("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = ?", QStringLiteral("Mountain Honey 500g"));
+        auto* taken = child<QListWidget>(processing, "lstTaken");
+        QVERIFY(taken->isVisible());
+        QStringList listed;
+        for (int i = 0; i < taken->count(); ++i) listed << taken->item(i)->text();
+        QCOMPARE(listed, (QStringList{QStringLiteral("A003001.000: Branch 3's department %1 \"Farm Produce\" is department %2 here").arg(farm).arg(farmHere),
+                                      QStringLiteral("A003001.000: Branch 3's supplier %1 \"Hilltop Fresh Farms\" is supplier %2 here")
+                                          .arg(hilltop.code)
+                                          .arg(hilltopHere),
+                                      QStringLiteral("A003001.000: Branch 3's product %1 \"Mountain Honey 500g\" is product %2 here")
+                                          .arg(honey.productCode)
+                                          .arg(honeyHere)}));
+        QCOMPARE(QList<int>({farmHere, hilltopHere, honeyHere}), QList<int>({nextDepartment, nextSupplier, nextProduct}));
+
+        // The Supplier window: a new name (the pick list finds nobody, Esc
+        // keeps a new supplier), its address, Save.
+        QWidget* suppliers = station.open(menu, "menuSuppliers", "frmSupplier");
+        QVERIFY(suppliers);
+        {
+            ModalStep none("frmSupplierNames", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+            typeInto(child(suppliers, "TxtSupName"), QStringLiteral("Coastline Packaging"));
+            QTest::keyClick(child(suppliers, "TxtSupName"), Qt::Key_Tab);
+            QTRY_COMPARE(none.ran(), 1);
+        }
+        QApplication::setActiveWindow(suppliers->window());
+        typeInto(child(suppliers, "TxtStreet"), QStringLiteral("8 Wharf St"));
+        typeInto(child(suppliers, "TxtCity"), QStringLiteral("Port Town"));
+        shop.messages().clear();
+        click(suppliers, "CmdSave");
+        QCOMPARE(shop.messages().texts(), QStringList{QStringLiteral("New Supplier Created")});
+        const int coastline = codeOf("SELECT SUPPLIERCODE FROM SUPPLIERS WHERE SUPPLIERNAME = ?", QStringLiteral("Coastline Packaging"));
+
+        // The Products window (a supervisor authorises): Add, the product,
+        // its supplier from the pick list, Save (authorised again).
+        QWidget* products = nullptr;
+        {
+            const auto authorised = station.authoriseWith(QStringLiteral("super"), QStringLiteral("super"));
+            products = station.open(menu, "menuProducts", "frmProducts");
+            QCOMPARE(authorised->ran(), 1);
+        }
+        QVERIFY(products);
+        click(products, "cmdAdd");
+        const int proposed = child(products, "TxtProductCode")->text().toInt();
+        typeInto(child(products, "txtProduct"), QStringLiteral("Central Notebook A5"));
+        typeInto(child(products, "txtBarCode"), QStringLiteral("6009990006663"));
+        {
+            ModalStep pick("frmSupplierNames", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+            typeInto(child(products, "txtSupplier"), QStringLiteral("Coastline"));
+            auto* department = child<QComboBox>(products, "cboDeptName");
+            department->setFocus(Qt::TabFocusReason);  // leaving the supplier opens the pick list
+            QTRY_COMPARE(pick.ran(), 1);
+            QApplication::setActiveWindow(products->window());
+            QVERIFY(QTest::qWaitForWindowActive(products->window()));
+            department->setCurrentIndex(department->findText(QStringLiteral("Beverages")));
+        }
+        QCOMPARE(child(products, "txtSuppCode")->text(), QString::number(coastline));
+        typeInto(child<QComboBox>(products, "cboBinLocation"), QStringLiteral("Front Shelves"));
+        typeInto(child(products, "txtReorderLevel"), QStringLiteral("4"));
+        typeInto(child(products, "txtReorderQty"), QStringLiteral("12"));
+        typeInto(child(products, "txtCost"), QStringLiteral("5"));
+        typeInto(child(products, "txtSelling"), QStringLiteral("7.48"));
+        child(products, "txtBatchNo")->setFocus(Qt::TabFocusReason);
+        shop.messages().clear();
+        {
+            const auto authorised = station.authoriseWith(QStringLiteral("super"), QStringLiteral("super"));
+            click(products, "cmdUpdate");
+            QCOMPARE(authorised->ran(), 1);
+        }
+        QVERIFY2(shop.messages().boxes.isEmpty(), qPrintable(shop.messages().texts().join(QStringLiteral(" | "))));
+        const int notebook = codeOf("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = ?", QStringLiteral("Central Notebook A5"));
+        QCOMPARE(notebook, proposed);
+
+        // The Departments window: Add, the name, the section it shows, Save.
+        QWidget* departments = station.open(menu, "cmdDepartment", "frmDepartments");
+        QVERIFY(departments);
+        click(departments, "cmdAdd");
+        const int proposedDepartment = child(departments, "txtDeptID")->text().toInt();
+        typeInto(child<QComboBox>(departments, "cboDeptName"), QStringLiteral("Central Stationery"));
+        child<QComboBox>(departments, "cboSectName")->setFocus(Qt::TabFocusReason);
+        child(departments, "txtMarkup")->setFocus(Qt::TabFocusReason);
+        shop.messages().clear();
+        click(departments, "cmdSave");
+        QVERIFY2(shop.messages().boxes.isEmpty(), qPrintable(shop.messages().texts().join(QStringLiteral(" | "))));
+        const int stationery = codeOf("SELECT DEPTID FROM DEPARTMENTS WHERE DEPTNAME = ?", QStringLiteral("Central Stationery"));
+        QCOMPARE(stationery, proposedDepartment);
+
+        // Each new code names nothing of the branch's; the branch's lines
+        // name its records; Coastline owes nothing, Hilltop the delivery.
+        QVERIFY(coastline != hilltopHere && notebook != honeyHere && stationery != farmHere);
+        QCOMPARE(central.scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {hilltopHere}).toString(),
+                 QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(central.scalar(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), {honeyHere}).toString().trimmed(),
+                 QStringLiteral("Mountain Honey 500g"));
+        QCOMPARE(central.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ? OR SUPPLIERCODE = ?"), {notebook, coastline}).toInt(), 0);
+        QCOMPARE(central.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '3' AND PRODUCTCODE = ?"), {honeyHere}).toInt(), 3);
+        QCOMPARE(central.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE DEPTID = ?"), {stationery}).toInt(), 0);
+        QCOMPARE(central.scalar(QStringLiteral("SELECT DEPTID FROM PRODUCTS WHERE PRODUCTCODE = ?"), {honeyHere}).toInt(), farmHere);
+        QCOMPARE(creditors::CreditorLedger::totals(central, hilltopHere, today).owing, Money(120));
+        QCOMPARE(creditors::CreditorLedger::totals(central, coastline, today).owing, Money(0));
+
+        // The central branch's next file: the branch's records keep their
+        // codes there, and every code names one record at both.
+        put(branchComms, kCentral, kNewBranch,
+            written(centralComms, kCentral, kNewBranch, exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today})),
+            1);
+        done = exchange::findImportFiles(branch, {branchComms, kNewBranch, 1, today});
+        QVERIFY2(done.size() == 1 && !done[0].error, qPrintable(done.value(0).error ? done[0].error->text() : QString()));
+        for (const auto& [sql, code] : std::vector<std::pair<QString, int>>{
+                 {QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), hilltopHere},
+                 {QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), coastline},
+                 {QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), honeyHere},
+                 {QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), notebook},
+                 {QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = ?"), farmHere},
+                 {QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = ?"), stationery}})
+            QCOMPARE(branch.scalar(sql, {code}).toString().trimmed(), central.scalar(sql, {code}).toString().trimmed());
+        QCOMPARE(branch.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ? AND SUPPLIERCODE = ?"), {honeyHere, hilltopHere}).toInt(), 1);
     }
 };
 

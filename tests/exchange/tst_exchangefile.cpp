@@ -71,7 +71,7 @@ private slots:
         QTest::newRow("branch") << "0: 1,Main" << 0;
         QTest::newRow("price change, no blank") << "10:5,x" << 10;
         QTest::newRow("rounded down") << "2.7: x" << 2;
-        QTest::newRow("unknown, passed over") << "11: x" << 11;
+        QTest::newRow("unknown, passed over") << "13: x" << 13;
         QTest::newRow("negative") << "-1: x" << -1;
         QTest::newRow("no colon") << "abc" << -99;
         QTest::newRow("empty line") << "" << -99;

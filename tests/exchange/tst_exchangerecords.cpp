@@ -256,8 +256,8 @@ private slots:
         const QString moved = QStringLiteral("Product 12 \"Seaview Test Soap\", made here, is now product 41: 12 is the central branch's \"Vitamin C 500mg\"");
         QCOMPARE(done[0].moved, QStringList{moved});
         QCOMPARE(branch.env->messages().texts(),
-                 QStringList{QStringLiteral("A001002.007 brought records under codes this branch had given its own records: each of these keeps "
-                                            "its name, balance, ledger account, stock and history under a new code.\n") + moved});
+                 QStringList{QStringLiteral("A001002.007 moved records this branch made to new codes: each of these keeps "
+                                            "its name, balance, ledger account, stock and history under its new code.\n") + moved});
         QCOMPARE(branch.env->messages().boxes[0].title, QStringLiteral("File Processing"));
         QCOMPARE(branch.env->messages().boxes[0].icon, MsgIcon::Warning);
         QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, BARCODE, MADEHERE FROM PRODUCTS WHERE PRODUCTCODE > 10 ORDER BY 1"), "itti"),

@@ -151,7 +151,10 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     m_movedLabel = ui::namedLabel(this, QStringLiteral("Records of this branch moved to new codes:"), QStringLiteral("lblMoved"), false);
     m_moved = new QListWidget(this);
     m_moved->setObjectName(QStringLiteral("lstMoved"));
-    for (QListWidget* list : {m_notImported, m_moved}) {
+    m_takenLabel = ui::namedLabel(this, QStringLiteral("Records other branches made, taken in:"), QStringLiteral("lblTaken"), false);
+    m_taken = new QListWidget(this);
+    m_taken->setObjectName(QStringLiteral("lstTaken"));
+    for (QListWidget* list : {m_notImported, m_moved, m_taken}) {
         // A line longer than the list is wide goes on to the next line: read
         // whole, never cut at the list's edge.
         list->setWordWrap(true);
@@ -162,6 +165,7 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     }
     m_notImportedLabel->hide();
     m_movedLabel->hide();
+    m_takenLabel->hide();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 12);
@@ -174,6 +178,8 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     column->addWidget(m_notImported, 1);
     column->addWidget(m_movedLabel);
     column->addWidget(m_moved, 1);
+    column->addWidget(m_takenLabel);
+    column->addWidget(m_taken, 1);
     column->addStretch(0);
     resize(kProcessingSize);
     setMinimumSize(kProcessingSize);
@@ -187,7 +193,7 @@ QSize frmFileDownLoad::sizeForList() const
     int width = 500;
     int height = m_counter->height() + m_commands->button(QStringLiteral("cmdProcess"))->minimumHeight() + layout()->spacing()
                  + margins.top() + margins.bottom();
-    const QList<QPair<QLabel*, QListWidget*>> lists{{m_notImportedLabel, m_notImported}, {m_movedLabel, m_moved}};
+    const QList<QPair<QLabel*, QListWidget*>> lists{{m_notImportedLabel, m_notImported}, {m_movedLabel, m_moved}, {m_takenLabel, m_taken}};
     for (const auto& [label, list] : lists) {
         if (list->count() == 0) continue;
         const QFontMetrics metrics(list->font());
@@ -225,11 +231,13 @@ void frmFileDownLoad::process()
     }
     // The caption goes after the run; the last count stays on view.
     m_recNoLabel->hide();
-    // The files left in the folder, each with what stopped it, and the
-    // records of this branch the run moved to new codes; the window grows
-    // to show them and goes back to its size when there are none.
+    // The files left in the folder, each with what stopped it, the records
+    // of this branch the run moved to new codes and, at the central branch,
+    // the records of other branches it took in; the window grows to show
+    // them and goes back to its size when there are none.
     const QStringList failed = notImported(files);
     const QStringList moved = movedRecords(files);
+    const QStringList taken = takenRecords(files);
     m_notImported->clear();
     m_notImported->addItems(failed);
     m_notImportedLabel->setVisible(!failed.isEmpty());
@@ -238,7 +246,11 @@ void frmFileDownLoad::process()
     m_moved->addItems(moved);
     m_movedLabel->setVisible(!moved.isEmpty());
     m_moved->setVisible(!moved.isEmpty());
-    ui::resizeShown(this, failed.isEmpty() && moved.isEmpty() ? kProcessingSize : sizeForList());
+    m_taken->clear();
+    m_taken->addItems(taken);
+    m_takenLabel->setVisible(!taken.isEmpty());
+    m_taken->setVisible(!taken.isEmpty());
+    ui::resizeShown(this, failed.isEmpty() && moved.isEmpty() && taken.isEmpty() ? kProcessingSize : sizeForList());
     button->setEnabled(true);
 }
 

@@ -56,6 +56,8 @@ private:
     // still to be read once it is closed).
     QLabel* m_movedLabel = nullptr;  // lblMoved
     QListWidget* m_moved = nullptr;  // lstMoved
+    QLabel* m_takenLabel = nullptr;  // lblTaken
+    QListWidget* m_taken = nullptr;  // lstTaken
     std::unique_ptr<ui::CommandRow> m_commands;
 };
 

@@ -1,0 +1,422 @@
+#include "exchange/branchrecords.h"
+
+#include "catalogue/departments.h"
+#include "catalogue/exchangedrows.h"
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/rowreader.h"
+#include "core/upsert.h"
+#include "core/workstation.h"
+#include "exchange/recordlines.h"
+#include "reference/locations.h"
+#include "suppliers/ownrecords.h"
+#include "suppliers/suppliers.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace qm::exchange {
+
+namespace {
+
+using catalogue::OwnRecordKind;
+using catalogue::OwnRecords;
+
+constexpr int kKeyLength = 60;    // OWNKEY, RECORDKEY
+constexpr int kCodeAttempts = 20;
+
+// The line type of a kind's records (types 1, 2, 3 and 6).
+RecordType typeOf(OwnRecordKind kind)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: return RecordType::Supplier;
+    case OwnRecordKind::Department: return RecordType::Department;
+    case OwnRecordKind::Location: return RecordType::Location;
+    case OwnRecordKind::Product: return RecordType::Product;
+    }
+    throw AppError::invalidArgument();
+}
+
+// The kind a carried record's type names (a stock line: its product's).
+OwnRecordKind kindOf(int type, int field)
+{
+    switch (static_cast<RecordType>(type)) {
+    case RecordType::Supplier: return OwnRecordKind::Supplier;
+    case RecordType::Department: return OwnRecordKind::Department;
+    case RecordType::Location: return OwnRecordKind::Location;
+    case RecordType::Product:
+    case RecordType::StockLine: return OwnRecordKind::Product;
+    default: break;
+    }
+    throw AppError(AppError::InvalidArgument,
+                   QStringLiteral("Invalid procedure call or argument (field %1, \"%2\", is not a kind of record a branch makes)").arg(field).arg(type));
+}
+
+// The table, key column and name column of a kind, for the reads here.
+struct Table {
+    QString table, key, name;
+};
+Table tableOf(OwnRecordKind kind)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: return {QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERNAME")};
+    case OwnRecordKind::Department: return {QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID"), QStringLiteral("DEPTNAME")};
+    case OwnRecordKind::Location: return {QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID"), QStringLiteral("LOCATIONNAME")};
+    case OwnRecordKind::Product: return {QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PRODUCTNAME")};
+    }
+    throw AppError::invalidArgument();
+}
+
+QString checkedKey(const QString& key, int field)
+{
+    if (key.isEmpty() || key.size() > kKeyLength)
+        throw AppError(AppError::InvalidArgument,
+                       QStringLiteral("Invalid procedure call or argument (field %1, \"%2\", is not a record's key)").arg(field).arg(key));
+    return key;
+}
+
+// A carried record: its type, its key and the line of its type.
+struct Carried {
+    int number = 0;
+    int type = 0;
+    QString key;
+    QString line;
+};
+
+Carried readCarried(const NumberedLine& numbered)
+{
+    FieldReader r(numbered.text);
+    Carried c;
+    c.number = numbered.number;
+    c.type = r.wholeNumber();
+    kindOf(c.type, 1);
+    c.key = checkedKey(r.text(), 2);
+    c.line = QStringLiteral("%1: ").arg(c.type) + r.rest();
+    return c;
+}
+
+// The code of `kind` a carried record names, as the central branch knows it:
+// the code here of the branch's record the file carries under it, else the
+// code as sent (one of the central branch's own records).
+qint32 codeHere(const ImportNotes& notes, OwnRecordKind kind, qint32 code)
+{
+    return notes.branchCodes.value(kind).value(code, code);
+}
+
+// Adds the branch's record under `code` (false when a record holds the
+// code), or with `overwrite` writes it over the record of `code`, dated
+// `today` either way (so that the next file to every branch carries it).
+bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
+                 bool overwrite)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: {
+        catalogue::Suppliers::Exchanged s = readSupplier(c.line);
+        s.code = code;
+        s.changed = today;
+        if (!overwrite) return catalogue::Suppliers::addExchanged(db, s, userId, today);
+        catalogue::Suppliers::overwriteExchanged(db, s, userId);
+        return true;
+    }
+    case OwnRecordKind::Department: {
+        const NamedRecord d = readNamed(c.line);
+        if (!overwrite) return catalogue::Departments::addExchanged(db, code, d.name, today, userId);
+        catalogue::Departments::overwriteExchanged(db, code, d.name, today, userId);
+        return true;
+    }
+    case OwnRecordKind::Location: {
+        const NamedRecord l = readNamed(c.line);
+        if (!overwrite) return reference::Locations::addExchanged(db, code, l.name, today, userId);
+        reference::Locations::overwriteExchanged(db, code, l.name, today, userId);
+        return true;
+    }
+    case OwnRecordKind::Product: {
+        catalogue::ExchangedProduct p = readProduct(c.line);
+        p.code = code;
+        p.supplierCode = codeHere(notes, OwnRecordKind::Supplier, p.supplierCode);
+        p.deptId = codeHere(notes, OwnRecordKind::Department, p.deptId);
+        p.locationId = codeHere(notes, OwnRecordKind::Location, p.locationId);
+        p.changed = today;
+        if (!overwrite) return catalogue::addExchangedProduct(db, p, userId);
+        catalogue::overwriteExchangedProduct(db, p, userId);
+        return true;
+    }
+    }
+    return false;
+}
+
+// The fingerprint of what a file says of the record of `key` and `type`:
+// its line and, for a product, its stock lines (in the order sent).
+QString digestOf(const QList<Carried>& carried, int type, const QString& key)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Carried& c : carried) {
+        if (c.key != key) continue;
+        if (c.type != type && !(type == int(RecordType::Product) && c.type == int(RecordType::StockLine))) continue;
+        // Without the record's own code there, which a move of the
+        // branch's record changes and the record keeps here.
+        const qsizetype colon = c.line.indexOf(QLatin1Char(':'));
+        const qsizetype comma = c.line.indexOf(QLatin1Char(','), colon);
+        hash.addData(QStringView(c.line).left(colon + 1).toUtf8());
+        if (comma >= 0) hash.addData(QStringView(c.line).mid(comma).toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The branch's code and name of a carried record.
+std::pair<qint32, QString> codeAndName(OwnRecordKind kind, const QString& line)
+{
+    switch (kind) {
+    case OwnRecordKind::Supplier: {
+        const auto s = readSupplier(line);
+        return {s.code, s.name};
+    }
+    case OwnRecordKind::Department:
+    case OwnRecordKind::Location: {
+        const auto n = readNamed(line);
+        return {n.id, n.name};
+    }
+    case OwnRecordKind::Product: {
+        const auto p = readProduct(line);
+        return {p.code, p.name};
+    }
+    }
+    return {};
+}
+
+bool held(DbConnection& db, OwnRecordKind kind, qint32 code)
+{
+    const Table t = tableOf(kind);
+    return db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(t.table, t.key), {code});
+}
+
+// The code the central branch gave the branch's record of `key` before,
+// whether a record holds it here, and the fingerprint of the record as it
+// was last taken in. The key's row is held to the commit: a workstation that
+// takes the same record in meanwhile waits, then reads the code given.
+struct Given {
+    qint32 code = 0;
+    bool held = false;
+    QString digest;
+};
+std::optional<Given> codeGiven(DbConnection& db, int source, OwnRecordKind kind, const QString& key)
+{
+    const auto row = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("CODE, RECORDDIGEST"), QStringLiteral("BRANCHRECORDS"),
+                                                              QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?")),
+                                 {source, int(typeOf(kind)), key});
+    if (!row) return std::nullopt;
+    const qint32 code = row->value(0).toInt();
+    return Given{code, held(db, kind, code), row->value(1).toString()};
+}
+
+}  // namespace
+
+void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    // Only the records this branch made: a copy of another branch's
+    // database set up as this one carries that branch's keys.
+    const QString mine = Counters::recordKeyPrefix(f.localBranch) + QLatin1Char('%');
+    const auto carried = [&out](RecordType type, const QString& key, const QStringList& fields) {
+        out.write(RecordType::OwnRecord, QStringList{QString::number(int(type)), textField(key)} + fields);
+    };
+    // (A database without a kind's keys has made none of that kind.)
+    const auto keyed = [&db](const char* table) { return db.columnExists(QString::fromLatin1(table), QStringLiteral("OWNKEY")); };
+    if (keyed("DEPARTMENTS")) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, OWNKEY FROM DEPARTMENTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                             "ORDER BY DEPTID"),
+                              {mine});
+        while (q.next()) carried(RecordType::Department, q.value(3).toString(), namedFields(q));
+    }
+    if (keyed("STOCKLOCATIONS")) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, OWNKEY FROM STOCKLOCATIONS WHERE MADEHERE <> 0 "
+                                             "AND OWNKEY LIKE ? ORDER BY LOCATIONID"),
+                              {mine});
+        while (q.next()) carried(RecordType::Location, q.value(3).toString(), namedFields(q));
+    }
+    if (keyed("SUPPLIERS")) {
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT %1, OWNKEY FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY SUPPLIERCODE").arg(kSupplierColumns),
+            {mine});
+        while (q.next()) carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+    }
+    if (!keyed("PRODUCTS")) return;
+    {
+        RowReader r(db,
+                    QStringLiteral("SELECT %1, OWNKEY FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? AND PRODUCTCODE > 10 "
+                                   "ORDER BY PRODUCTCODE")
+                        .arg(productColumns()),
+                    {mine});
+        while (r.next()) carried(RecordType::Product, r.text(20), productFields(r));
+    }
+    {
+        RowReader r(db,
+                    QStringLiteral("SELECT %1, P.OWNKEY FROM STOCKMAST S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                                   "WHERE P.MADEHERE <> 0 AND P.OWNKEY LIKE ? AND P.PRODUCTCODE > 10 "
+                                   "ORDER BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
+                        .arg(stockLineColumns(QStringLiteral("S"))),
+                    {mine});
+        while (r.next()) carried(RecordType::StockLine, r.text(9), stockLineFields(r));
+    }
+}
+
+void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RECORDTYPE, RECORDKEY, CODE FROM BRANCHRECORDS WHERE BRANCHNO = ? AND SENDCODE <> 0 "
+                                         "ORDER BY RECORDTYPE, CODE"),
+                          {f.destination});
+    while (q.next()) out.write(RecordType::CodeGiven, {plainNumber(q.value(0)), textField(q.value(1)), plainNumber(q.value(2))});
+}
+
+void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,
+                         int& failing)
+{
+    QList<Carried> carried;
+    for (const NumberedLine& l : lines) {
+        failing = l.number;
+        carried << readCarried(l);
+    }
+    // What a product names before the product, the products before their
+    // stock lines.
+    QMap<QString, qint32> productsWritten;  // the products new or changed here, by key
+    QSet<QPair<int, QString>> declared;
+    const auto keyWhere = QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?");
+    for (const OwnRecordKind kind : {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product}) {
+        const int type = int(typeOf(kind));
+        const QString noun = OwnRecords::noun(kind).toLower();
+        for (const Carried& c : carried) {
+            if (c.type != type) continue;
+            failing = c.number;
+            const auto [branchCode, name] = codeAndName(kind, c.line);
+            declared.insert({type, c.key});
+            const QVariantList key{source, type, c.key};
+            const QString digest = digestOf(carried, type, c.key);
+            std::optional<qint32> code;
+            for (int attempt = 1; !code; ++attempt) {
+                if (attempt > kCodeAttempts)
+                    throw AppError(AppError::InvalidArgument,
+                                   QStringLiteral("%1 %2 of branch %3 could not be given a code").arg(OwnRecords::noun(kind)).arg(branchCode).arg(source));
+                if (const auto given = codeGiven(db, source, kind, c.key); given && given->held) {
+                    // Taken in before (by this workstation or another, which
+                    // was waited for). Changed at the branch since: the
+                    // branch's record is still its own, so its change is
+                    // taken (the central branch's files overwrite the
+                    // branch's record from the moment it has its code).
+                    code = given->code;
+                    if (given->digest == digest) {
+                        db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE %1 AND SENDCODE = 0").arg(keyWhere), key);
+                        break;
+                    }
+                    writeRecord(db, kind, c, *code, notes, userId, today, true);
+                    db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1").arg(keyWhere),
+                               QVariantList{digest, userId, Clock::now()} + key);
+                    notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
+                                       .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
+                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, *code);
+                    break;
+                }
+                // A code as Add would give one, claimed for the key, then
+                // the record under it; the counter moves past it at the end
+                // of the import. Another workstation that takes the same
+                // record in meanwhile is waited for (the key's row), and its
+                // code kept; a record added under the code meanwhile sends
+                // this one to the next code (the claim undone first).
+                const qint32 next = OwnRecords::freeCode(db, kind);
+                Savepoint claim(db);
+                if (const auto given = codeGiven(db, source, kind, c.key)) {
+                    // Taken in by another workstation meanwhile: its code.
+                    if (given->held) continue;
+                    // Taken in before, and its record since deleted here.
+                    db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET CODE = ?, SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1")
+                                   .arg(keyWhere),
+                               QVariantList{next, digest, userId, Clock::now()} + key);
+                } else if (!insertUnlessTaken(db,
+                                              QStringLiteral("INSERT INTO BRANCHRECORDS (BRANCHNO, RECORDTYPE, RECORDKEY, CODE, SENDCODE, RECORDDIGEST, "
+                                                             "USERID, TIMETRANS) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"),
+                                              key + QVariantList{next, digest, userId, Clock::now()},
+                                              QStringLiteral("BRANCHNO, RECORDTYPE, RECORDKEY"))) {
+                    continue;  // another workstation took it in meanwhile
+                }
+                if (writeRecord(db, kind, c, next, notes, userId, today, false)) {
+                    claim.release();
+                    code = next;
+                    notes.highest[kind] = std::max(notes.highest.value(kind), next);
+                    notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
+                                       .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
+                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, next);
+                }
+            }
+            notes.branchCodes[kind].insert(branchCode, *code);
+        }
+    }
+    // The stock lines of a product new or changed here (with their prices;
+    // no quantity moves).
+    for (const Carried& c : carried) {
+        if (c.type != int(RecordType::StockLine)) continue;
+        failing = c.number;
+        catalogue::ExchangedStockLine s = readStockLine(c.line);
+        const auto product = productsWritten.constFind(c.key);
+        if (product == productsWritten.constEnd()) continue;
+        s.productCode = *product;
+        s.changed = today;
+        catalogue::saveExchangedStockLine(db, s, userId);
+    }
+    failing = 0;
+    // The records the branch no longer carries have taken their codes there.
+    QList<QPair<int, QString>> open;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT RECORDTYPE, RECORDKEY FROM BRANCHRECORDS WHERE BRANCHNO = ? AND SENDCODE <> 0"), {source});
+        while (q.next()) open.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    for (const auto& k : open)
+        if (!declared.contains(k))
+            db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 0 WHERE BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?"),
+                       {source, k.first, k.second});
+}
+
+std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
+{
+    FieldReader r(line);
+    const int type = r.wholeNumber();
+    const OwnRecordKind kind = kindOf(type, 1);
+    r.text();  // the key
+    if (lineType(line) == int(RecordType::CodeGiven)) {
+        const QString code = r.rest();
+        const auto n = FieldReader::roundedWhole(code);
+        if (!n || *n < 1 || *n > std::numeric_limits<qint32>::max())
+            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 3, \"%1\", is not a code)").arg(code));
+        return {kind, qint32(*n)};
+    }
+    FieldReader inner(QStringLiteral("%1: ").arg(type) + r.rest());
+    return {kind, inner.wholeNumber()};
+}
+
+void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNotes& notes, int& failing)
+{
+    for (const NumberedLine& l : lines) {
+        failing = l.number;
+        FieldReader r(l.text);
+        r.wholeNumber();
+        const QString key = checkedKey(r.text(), 2);
+        const auto [kind, code] = recordOfCodeGiven(l.text);
+        const qint32 above = notes.highest.value(kind, code);
+        const auto taken = OwnRecords::takeCentralCode(db, kind, key, code, above);
+        if (!taken) continue;
+        const QString noun = OwnRecords::noun(kind);
+        if (taken->holder) {
+            notes.highest[kind] = std::max(notes.highest.value(kind), taken->holder->newCode);
+            notes.moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
+                               .arg(noun, QString::number(code), taken->holder->name, noun.toLower(), QString::number(taken->holder->newCode),
+                                    taken->name);
+        }
+        if (taken->movedFrom)
+            notes.moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5, the code the central branch gave it")
+                               .arg(noun, QString::number(*taken->movedFrom), taken->name, noun.toLower(), QString::number(code));
+    }
+    failing = 0;
+}
+
+}  // namespace qm::exchange

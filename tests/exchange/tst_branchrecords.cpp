@@ -1,0 +1,790 @@
+// A branch's own records at the central branch. The branch's document lines
+// name the supplier, product, department and stock location it made by the
+// codes it gave them, which the central branch hands to records of its own:
+// the branch's file carries those records, the central branch takes each in
+// once under a code of its own and reads the branch's lines with the
+// branch's codes turned into its own, and its next file gives the branch
+// each code, to which the branch moves its record whole. Whichever comes
+// first, the central branch's own new records or the branch's file, no code
+// names two records anywhere, the central branch's new records own nothing
+// of the branch's, and a branch's record reaches the other branches under
+// the central branch's code.
+#include "branchfixture.h"
+#include "catalogue/departments.h"
+#include "catalogue/products.h"
+#include "core/counters.h"
+#include "core/workstation.h"
+#include "reference/locations.h"
+#include "suppliers/creditorbalances.h"
+#include "suppliers/suppliers.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace tst_branchrecords {
+
+using namespace qm;
+using namespace qm::exchange;
+using branchfixture::Branch;
+using branchfixture::kToday;
+
+constexpr int kReceived = 901;  // goods received (category 3)
+constexpr int kSold = 902;      // sale (category 1)
+
+// A branch set up for the tests: its creditors' settings, the two document
+// types every branch numbers alike, a shop section and a tax code; its
+// document lines travel.
+void setUp(Branch& b)
+{
+    DbConnection& db = b.db();
+    db.execute(QStringLiteral("UPDATE SETUP SET CREDITORSMAINACCOUNT = '200', CREDITORSACCOUNTTYPEID = 5, AUTHORIZEDSTELSEWHERE = 0"));
+    db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, "
+                              "USERID) VALUES (1, '200', '000', 5, 'CREDITORS', 0, 1)"));
+    db.execute(QStringLiteral("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop')"));
+    db.execute(QStringLiteral("DELETE FROM TAXCODES"));
+    db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
+    db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'GOODS RECEIVED', 'Stock', 3)"), {kReceived});
+    db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'SALE', 'POS', 1)"), {kSold});
+    db.execute(QStringLiteral("UPDATE CONTROLS SET INFOSALES = 1, INFOSUPPLIER = 1, INFODEPT = 1, INFOPRODUCT = 1, NEXTPRODUCTNO = 274"));
+}
+
+int supplier(DbConnection& db, const QString& name)
+{
+    catalogue::SupplierFields f{QString(), name, QStringLiteral("1 Farm Road"), QStringLiteral("Hills"), QStringLiteral("Upton"),
+                                QStringLiteral("555 0101"), QString()};
+    if (catalogue::Suppliers::save(db, f, {QStringLiteral("200"), QStringLiteral("5")}) != catalogue::Suppliers::SaveResult::Created)
+        return 0;
+    return f.code.toInt();
+}
+int supplier(Branch& b, const QString& name) { return supplier(b.db(), name); }
+
+int department(DbConnection& db, const QString& name)
+{
+    const int code = int(*catalogue::Departments::takeNumber(db));
+    catalogue::Departments::Fields f{QString::number(code), name, QStringLiteral("1"), QString(), false};
+    return catalogue::Departments::save(db, f) == catalogue::Departments::SaveResult::Saved ? code : 0;
+}
+int department(Branch& b, const QString& name) { return department(b.db(), name); }
+
+int location(DbConnection& db, const QString& name)
+{
+    const int code = *reference::Locations::takeNextNumber(db);
+    return reference::Locations::save(db, QString::number(code), name, 4) == reference::Locations::SaveResult::Saved ? code : 0;
+}
+int location(Branch& b, const QString& name) { return location(b.db(), name); }
+
+int product(DbConnection& db, const QString& name, int supplierCode, int departmentId, int bin)
+{
+    catalogue::ProductInput p;
+    p.productCode = qint32(*catalogue::Products::takeNumber(db));
+    p.productName = name;
+    p.barCode = QStringLiteral("6001") + QString::number(p.productCode);
+    p.departmentId = departmentId;
+    p.supplierCode = supplierCode;
+    p.binLocationId = bin;
+    p.taxCode = 1;
+    p.cost = Money(12);
+    p.priceB4Tax = Money(15);
+    p.selling = *Money::parse("17.25");
+    return catalogue::Products::write(db, p, 4) ? p.productCode : 0;
+}
+int product(Branch& b, const QString& name, int supplierCode, int departmentId, int bin) { return product(b.db(), name, supplierCode, departmentId, bin); }
+
+// One line of a document of this branch.
+void line(Branch& b, int transNo, int type, int productCode, int quantity, const char* total, int supplierCode = 0)
+{
+    b.db().execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, LINETOTAL, "
+                                  "ACC_PAYMENT, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS) "
+                                  "VALUES (?, ?, 1, ?, 1, ?, ?, ?, ?, ?, 1, 1, 1, ?)"),
+                   {QString::number(b.number), transNo, productCode, quantity, QString::fromLatin1(total),
+                    type == kReceived ? QString::fromLatin1(total) : QStringLiteral("0"), supplierCode, type, kToday});
+    b.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?"), {transNo + 1});
+}
+
+QString nameOf(const Branch& b, const char* table, const char* key, const char* name, int code)
+{
+    return b.db()
+        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(key)),
+                {code})
+        .toString()
+        .trimmed();
+}
+QString supplierOf(const Branch& b, int code) { return nameOf(b, "SUPPLIERS", "SUPPLIERCODE", "SUPPLIERNAME", code); }
+QString productOf(const Branch& b, int code) { return nameOf(b, "PRODUCTS", "PRODUCTCODE", "PRODUCTNAME", code); }
+
+int codeOf(const Branch& b, const char* table, const char* key, const char* name, const QString& value)
+{
+    return b.db()
+        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(QString::fromLatin1(key), QString::fromLatin1(table), QString::fromLatin1(name)),
+                {value})
+        .toInt();
+}
+int supplierCode(const Branch& b, const QString& name) { return codeOf(b, "SUPPLIERS", "SUPPLIERCODE", "SUPPLIERNAME", name); }
+int productCode(const Branch& b, const QString& name) { return codeOf(b, "PRODUCTS", "PRODUCTCODE", "PRODUCTNAME", name); }
+
+// Every code each branch holds of the four kinds, with its record's name.
+QMap<QString, QString> records(const Branch& b)
+{
+    QMap<QString, QString> out;
+    QSqlQuery q = b.db().exec(QStringLiteral("SELECT 'S', SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS UNION ALL "
+                                             "SELECT 'D', DEPTID, DEPTNAME FROM DEPARTMENTS UNION ALL "
+                                             "SELECT 'L', LOCATIONID, LOCATIONNAME FROM STOCKLOCATIONS UNION ALL "
+                                             "SELECT 'P', PRODUCTCODE, PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE > 10"));
+    while (q.next()) out.insert(q.value(0).toString() + q.value(1).toString(), q.value(2).toString().trimmed());
+    return out;
+}
+
+// No code names one record at one branch and another at the other.
+QStringList codesNamingTwoRecords(const QList<const Branch*>& branches)
+{
+    QMap<QString, QString> seen;
+    QStringList out;
+    for (const Branch* b : branches) {
+        const QMap<QString, QString> r = records(*b);
+        for (auto it = r.cbegin(); it != r.cend(); ++it) {
+            const auto known = seen.constFind(it.key());
+            if (known == seen.cend()) seen.insert(it.key(), it.value());
+            else if (*known != it.value()) out << QStringLiteral("%1: %2 / %3").arg(it.key(), *known, it.value());
+        }
+    }
+    return out;
+}
+
+// The lines of a file of one type.
+QList<QByteArray> linesOf(const QByteArray& file, const char* head)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& l : file.split('\n'))
+        if (l.startsWith(head)) out << l.trimmed();
+    return out;
+}
+
+ImportedFile received(Branch& b, int source, const QByteArray& bytes)
+{
+    const ImportedFile done = b.receive(source, bytes);
+    if (done.error) qWarning("%s", qPrintable(done.error->text()));
+    return done;
+}
+
+class TstBranchRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setFixed({}); }
+
+    void aBranchsOwnRecordsTakeTheCentralBranchsCodes_data()
+    {
+        QTest::addColumn<bool>("centralFirst");
+        // The issue's order: the branch's file arrives, then the central
+        // branch adds records of its own, which once took the same codes.
+        QTest::newRow("the branch's file first") << false;
+        // The central branch's records take the codes first: the branch's
+        // are taken in under the next ones, its lines read under them.
+        QTest::newRow("the central branch's records first") << true;
+    }
+    void aBranchsOwnRecordsTakeTheCentralBranchsCodes()
+    {
+        QFETCH(bool, centralFirst);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+
+        // The central branch's catalogue: six suppliers, a department, two
+        // products; the branch takes it in.
+        for (int i = 1; i <= 6; ++i) QCOMPARE(supplier(central, QStringLiteral("Supplier %1").arg(i)), i);
+        const int stationery = department(central, QStringLiteral("Stationery"));
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 2, stationery, 1), 274);
+        QCOMPARE(product(central, QStringLiteral("Biro Red"), 2, stationery, 1), 275);
+        const QByteArray catalogue = central.exportRun();
+        QVERIFY(!received(branch, 1, catalogue).error);
+
+        // The branch's own department, bin, supplier and product (of all
+        // three), under the codes Add gives there; a delivery of 10 jars at
+        // 120.00 and two sales; a delivery of a supplier both share; and a
+        // supplier made before this version, whose code it keeps.
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(hilltop, 7);
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        QCOMPARE(honey, 276);
+        QVERIFY(catalogue::changeCreditorBalance(branch.db(), hilltop, Money(120)));
+        const QVariant ledger = branch.db().scalar(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {hilltop});
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        line(branch, 2, kSold, honey, 1, "17.25");
+        line(branch, 3, kSold, honey, 1, "17.25");
+        line(branch, 4, kReceived, 274, 5, "40", 2);
+        branch.db().execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = 8 WHERE PRODUCTCODE = ?"), {honey});
+        branch.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (40, 'Old Mill', 1)"));
+
+        int coastline = 0, notebook = 0;
+        const auto centralAdds = [&] {
+            coastline = supplier(central, QStringLiteral("Coastline Packaging"));
+            notebook = product(central, QStringLiteral("Central Notebook A5"), coastline, stationery, 1);
+        };
+        if (centralFirst) {
+            centralAdds();
+            QCOMPARE(coastline, 7);
+            QCOMPARE(notebook, 276);
+        }
+
+        // The branch's file carries its four records (and the product's
+        // stock line) under their keys, and its document lines.
+        const QByteArray sent = branch.exportRun();
+        const QList<QByteArray> carried = linesOf(sent, "11:");
+        QCOMPARE(carried.size(), 5);
+        const QString key = QStringLiteral("3-");
+        QVERIFY(carried[0].startsWith("11:2,3-") && carried[0].contains(",Farm Produce,"));
+        QVERIFY(carried[1].startsWith("11:3,3-") && carried[1].contains(",Cold Room,"));
+        QVERIFY2(carried[2].startsWith("11:1,3-") && carried[2].contains(",7,Hilltop Fresh Farms,1 Farm Road,Hills,Upton,555 0101,14-Dec-2026"),
+                 carried[2].constData());
+        QVERIFY(carried[3].startsWith("11:6,3-") && carried[3].contains(",276,6001276,Mountain Honey 500g,"));
+        QVERIFY(carried[4].startsWith("11:7,3-") && carried[4].contains(",276,1,"));
+        QVERIFY(!sent.contains("Old Mill"));
+        QCOMPARE(linesOf(sent, "9: ").size(), 4);
+
+        const ImportedFile atCentral = received(central, 3, sent);
+        QVERIFY(!atCentral.error);
+        if (!centralFirst) centralAdds();
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        const int farmHere = codeOf(central, "DEPARTMENTS", "DEPTID", "DEPTNAME", QStringLiteral("Farm Produce"));
+        const int coldHere = codeOf(central, "STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", QStringLiteral("Cold Room"));
+        QCOMPARE(hilltopHere, centralFirst ? 8 : 7);
+        QCOMPARE(honeyHere, centralFirst ? 277 : 276);
+        QCOMPARE(coastline, centralFirst ? 7 : 8);
+        QCOMPARE(notebook, centralFirst ? 276 : 277);
+        QCOMPARE(atCentral.taken,
+                 (QStringList{QStringLiteral("Branch 3's department %1 \"Farm Produce\" is department %2 here").arg(farm).arg(farmHere),
+                              QStringLiteral("Branch 3's stock location %1 \"Cold Room\" is stock location %2 here").arg(cold).arg(coldHere),
+                              QStringLiteral("Branch 3's supplier 7 \"Hilltop Fresh Farms\" is supplier %1 here").arg(hilltopHere),
+                              QStringLiteral("Branch 3's product 276 \"Mountain Honey 500g\" is product %1 here").arg(honeyHere)}));
+
+        // At the central branch each of the branch's lines names the record
+        // the branch meant; its own new records own and hold nothing of the
+        // branch's. A supplier both share keeps its purchases.
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, PRODUCTCODE, QUANTITY, SUPPLIERCODE, LINETOTAL FROM TRANSACTIONS "
+                                             "WHERE BRANCHNO = '3' ORDER BY TRANSNO"),
+                              "iinin"),
+                 (QStringList{QStringLiteral("1|%1|10|%2|120").arg(honeyHere).arg(hilltopHere), QStringLiteral("2|%1|1|0|17.25").arg(honeyHere),
+                              QStringLiteral("3|%1|1|0|17.25").arg(honeyHere), QStringLiteral("4|274|5|2|40")}));
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = ? OR PRODUCTCODE = ?"),
+                                     {coastline, notebook})
+                     .toInt(),
+                 0);
+        QCOMPARE(supplierOf(central, coastline), QStringLiteral("Coastline Packaging"));
+        QCOMPARE(productOf(central, notebook), QStringLiteral("Central Notebook A5"));
+        // The branch's product names the branch's records by their codes here.
+        QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERCODE, DEPTID, LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE = ?"), "iii", {honeyHere}),
+                 QStringList{QStringLiteral("%1|%2|%3").arg(hilltopHere).arg(farmHere).arg(coldHere)});
+        QCOMPARE(central.rows(QStringLiteral("SELECT QUANTITY, SELLINGPRICE FROM STOCKMAST WHERE PRODUCTCODE = ?"), "nn", {honeyHere}),
+                 QStringList{QStringLiteral("0|17.25")});
+        QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERCODE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE IN (7, 8) ORDER BY 1"), "in"),
+                 (QStringList{QStringLiteral("7|0"), QStringLiteral("8|0")}));
+        // The same file again changes nothing.
+        QVERIFY(received(central, 3, sent).appliedBefore);
+
+        // The central branch's file gives the branch each code; the branch's
+        // record moves there whole and is the central branch's from then on.
+        const QByteArray back = central.exportRun();
+        QCOMPARE(linesOf(back, "12:").size(), 4);
+        QVERIFY(back.contains(QStringLiteral("12:1,%1").arg(key).toLatin1()));
+        const ImportedFile atBranch = received(branch, 1, back);
+        QVERIFY(!atBranch.error);
+        if (centralFirst)
+            QCOMPARE(atBranch.moved,
+                     (QStringList{QStringLiteral("Supplier 7 \"Hilltop Fresh Farms\", made here, is now supplier 8, the code the central branch gave it"),
+                                  QStringLiteral("Product 276 \"Mountain Honey 500g\", made here, is now product 277, the code the central branch gave it")}));
+        else
+            QVERIFY(atBranch.moved.isEmpty());
+        QCOMPARE(supplierCode(branch, QStringLiteral("Hilltop Fresh Farms")), hilltopHere);
+        QCOMPARE(productCode(branch, QStringLiteral("Mountain Honey 500g")), honeyHere);
+        QCOMPARE(supplierOf(branch, coastline), QStringLiteral("Coastline Packaging"));
+        QCOMPARE(productOf(branch, notebook), QStringLiteral("Central Notebook A5"));
+        // Whole: balance, ledger account, stock, lines; the central branch's
+        // records from now on.
+        QCOMPARE(branch.rows(QStringLiteral("SELECT S.GLACCOUNTID, B.CURRENT_BALANCE, S.MADEHERE FROM SUPPLIERS S "
+                                            "INNER JOIN CREDITOR_BALS B ON B.SUPPLIERCODE = S.SUPPLIERCODE WHERE S.SUPPLIERCODE = ?"),
+                             "ini", {hilltopHere}),
+                 QStringList{QStringLiteral("%1|120|0").arg(ledger.toInt())});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ?"), "n", {honeyHere}), QStringList{QStringLiteral("8")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT TRANSNO, PRODUCTCODE, SUPPLIERCODE FROM TRANSACTIONS ORDER BY TRANSNO"), "iii"),
+                 (QStringList{QStringLiteral("1|%1|%2").arg(honeyHere).arg(hilltopHere), QStringLiteral("2|%1|0").arg(honeyHere),
+                              QStringLiteral("3|%1|0").arg(honeyHere), QStringLiteral("4|274|2")}));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY IS NOT NULL"), "i"), QStringList{"0"});
+        QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
+
+        // The branch's next file carries none of them; its next sale names
+        // the honey by the central branch's code; the central branch gives
+        // no code again.
+        line(branch, 5, kSold, honeyHere, 1, "17.25");
+        const QByteArray next = branch.exportRun();
+        QVERIFY(linesOf(next, "11:").isEmpty());
+        QVERIFY(!received(central, 3, next).error);
+        QCOMPARE(central.rows(QStringLiteral("SELECT PRODUCTCODE FROM TRANSACTIONS WHERE BRANCHNO = '3' AND TRANSNO = 5"), "i"),
+                 QStringList{QString::number(honeyHere)});
+        QVERIFY(linesOf(central.exportRun(), "12:").isEmpty());
+        QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
+    }
+
+    // Branch A's record reaches branch B through the central branch's file
+    // under the central branch's code, while branch B gave the same codes to
+    // records of its own: branch B's records move to the codes the central
+    // branch gave them, branch A's come in, and the lines of both branches
+    // name, at the central branch, the records each meant.
+    void aBranchsRecordReachesAnotherBranchThroughTheCentralBranch()
+    {
+        Branch central(1, 1, {3, 5});
+        Branch a(3, 1, {1});
+        Branch b(5, 1, {1});
+        for (Branch* x : {&central, &a, &b}) setUp(*x);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
+        const int stationery = department(central, QStringLiteral("Stationery"));
+        product(central, QStringLiteral("Biro Blue"), 2, stationery, 1);
+        product(central, QStringLiteral("Biro Red"), 2, stationery, 1);
+        const auto centralFiles = [&central](QByteArray& toA, QByteArray& toB) {
+            const ExportResult r = createExportFile(central.db(), {central.comms, 1, loadExportFlags(central.db()), kToday});
+            QCOMPARE(r.files.size(), 2);
+            for (const QString& file : r.files) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                (file.contains(QStringLiteral("R001003")) ? toA : toB) = f.readAll();
+                f.remove();
+            }
+        };
+        QByteArray toA, toB;
+        centralFiles(toA, toB);
+        QVERIFY(!received(a, 1, toA).error);
+        QVERIFY(!received(b, 1, toB).error);
+
+        // Both branches give their own supplier and product the same codes.
+        QCOMPARE(supplier(a, QStringLiteral("Hilltop Fresh Farms")), 7);
+        QCOMPARE(product(a, QStringLiteral("Mountain Honey 500g"), 7, stationery, 1), 276);
+        QCOMPARE(supplier(b, QStringLiteral("Dune Wholesale")), 7);
+        QCOMPARE(product(b, QStringLiteral("Seaview Soap"), 7, stationery, 1), 276);
+        line(a, 1, kReceived, 276, 10, "120", 7);
+        line(b, 1, kReceived, 276, 6, "30", 7);
+        QVERIFY(!received(central, 3, a.exportRun()).error);
+        QVERIFY(!received(central, 5, b.exportRun()).error);
+        const int hilltop = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        const int dune = supplierCode(central, QStringLiteral("Dune Wholesale"));
+        const int honey = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        const int soap = productCode(central, QStringLiteral("Seaview Soap"));
+        QCOMPARE(QList<int>({hilltop, dune, honey, soap}), QList<int>({7, 8, 276, 277}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT BRANCHNO, PRODUCTCODE, SUPPLIERCODE, LINETOTAL FROM TRANSACTIONS ORDER BY BRANCHNO"), "tiin"),
+                 (QStringList{QStringLiteral("3|276|7|120"), QStringLiteral("5|277|8|30")}));
+
+        // The central branch's files: to each branch the codes of its own
+        // records, and to both every record.
+        centralFiles(toA, toB);
+        QCOMPARE(linesOf(toA, "12:").size(), 2);
+        QCOMPARE(linesOf(toB, "12:").size(), 2);
+        QVERIFY(toA.contains("Dune Wholesale") && toB.contains("Hilltop Fresh Farms"));
+        const ImportedFile atB = received(b, 1, toB);
+        QVERIFY(!atB.error);
+        QCOMPARE(atB.moved,
+                 (QStringList{QStringLiteral("Supplier 7 \"Dune Wholesale\", made here, is now supplier 8, the code the central branch gave it"),
+                              QStringLiteral("Product 276 \"Seaview Soap\", made here, is now product 277, the code the central branch gave it")}));
+        QVERIFY(!received(a, 1, toA).error);
+        QCOMPARE(codesNamingTwoRecords({&central, &a, &b}), QStringList());
+        // Branch A's supplier and product at branch B: received, owing and
+        // holding nothing of branch B's; branch B's own kept what it had.
+        QCOMPARE(b.rows(QStringLiteral("SELECT S.SUPPLIERCODE, S.MADEHERE, B.CURRENT_BALANCE FROM SUPPLIERS S INNER JOIN CREDITOR_BALS B "
+                                       "ON B.SUPPLIERCODE = S.SUPPLIERCODE WHERE S.SUPPLIERCODE IN (7, 8) ORDER BY 1"),
+                        "iin"),
+                 (QStringList{QStringLiteral("7|0|0"), QStringLiteral("8|0|0")}));
+        QCOMPARE(b.rows(QStringLiteral("SELECT PRODUCTCODE, SUPPLIERCODE FROM TRANSACTIONS"), "ii"), QStringList{QStringLiteral("277|8")});
+
+        // Branch B buys branch A's honey from branch A's supplier: at the
+        // central branch the line names them, as a purchase from a supplier
+        // both share.
+        line(b, 2, kReceived, honey, 4, "48", hilltop);
+        const QByteArray fromB = b.exportRun();
+        QVERIFY(linesOf(fromB, "11:").isEmpty());
+        QVERIFY(!received(central, 5, fromB).error);
+        QCOMPARE(central.rows(QStringLiteral("SELECT PRODUCTCODE, SUPPLIERCODE FROM TRANSACTIONS WHERE BRANCHNO = '5' AND TRANSNO = 2"), "ii"),
+                 QStringList{QStringLiteral("%1|%2").arg(honey).arg(hilltop)});
+        QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERCODE, SUM(LINETOTAL) FROM TRANSACTIONS GROUP BY SUPPLIERCODE ORDER BY 1"), "in"),
+                 (QStringList{QStringLiteral("7|168"), QStringLiteral("8|30")}));
+    }
+
+    // The branch changes its supplier and product after its file went and
+    // before the central branch's code for them came: its next file carries
+    // them changed, and the central branch takes the change, so that its
+    // files, which from then on overwrite the branch's record, bring the
+    // change back rather than what the branch had first. Whether the central
+    // branch's file with the codes is written before or after it reads the
+    // change, the branch ends with its change, and so does the central
+    // branch.
+    void aBranchsChangeBeforeItHasTheCodeReachesTheCentralBranch_data()
+    {
+        QTest::addColumn<bool>("crossing");
+        QTest::newRow("the central branch's file after the change") << false;
+        // Written before the branch's second file arrived: it brings the
+        // record as first taken in, and the next file the change.
+        QTest::newRow("the central branch's file crossing the change") << true;
+    }
+    void aBranchsChangeBeforeItHasTheCodeReachesTheCentralBranch()
+    {
+        QFETCH(bool, crossing);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, 1);
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        QCOMPARE(hilltopHere, 7);
+        QVERIFY(honeyHere > 0);
+
+        // The branch's changes: the supplier's address and telephone through
+        // its window's save, the product's name and selling price.
+        Clock::setFixed(QDateTime(kToday.addDays(1), QTime(9, 0)));
+        catalogue::SupplierFields moved{QString::number(hilltop), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("9 Valley Road"),
+                                        QStringLiteral("Hills"), QStringLiteral("Upton"), QStringLiteral("555 0199"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(branch.db(), moved, {QStringLiteral("200"), QStringLiteral("5")}),
+                 catalogue::Suppliers::SaveResult::Updated);
+        branch.db().execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTNAME = 'Mountain Honey 450g' WHERE PRODUCTCODE = ?"), {honey});
+        branch.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 19.5 WHERE PRODUCTCODE = ?"), {honey});
+        branch.db().execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
+                                           "COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS) VALUES (?, 6, 1, 0, 0, 0, 66, 80, 99, ?)"),
+                            {honey, kToday.addDays(1)});
+
+        const QByteArray early = crossing ? central.exportRun() : QByteArray();
+        const QByteArray second = branch.exportRun();
+        QCOMPARE(linesOf(second, "11:").size(), 5);
+        const ImportedFile atCentral = received(central, 3, second);
+        QVERIFY(!atCentral.error);
+        QCOMPARE(atCentral.taken,
+                 (QStringList{QStringLiteral("Branch 3 changed its supplier %1 \"Hilltop Fresh Farms\" (supplier 7 here): changed here too").arg(hilltop),
+                              QStringLiteral("Branch 3 changed its product %1 \"Mountain Honey 450g\" (product %2 here): changed here too")
+                                  .arg(honey)
+                                  .arg(honeyHere)}));
+        // Carried again unchanged: nothing more is written.
+        const ImportedFile again = received(central, 3, branch.exportRun());
+        QVERIFY(!again.error);
+        QVERIFY(again.taken.isEmpty());
+        if (crossing) QVERIFY(!received(branch, 1, early).error);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+
+        // Both branches: the branch's change, under the central branch's codes.
+        for (const Branch* b : {&central, &branch}) {
+            QCOMPARE(b->rows(QStringLiteral("SELECT SUPPLIERSTREET, TELEPHONE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), "tt", {hilltopHere}),
+                     QStringList{QStringLiteral("9 Valley Road|555 0199")});
+            QCOMPARE(b->rows(QStringLiteral("SELECT P.PRODUCTNAME, P.BARCODE, S.PACKSIZE, S.COSTPRICE, S.SELLINGPRICE FROM PRODUCTS P "
+                                            "INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ? ORDER BY S.PACKSIZE"),
+                             "ttnnn", {honeyHere}),
+                     (QStringList{QStringLiteral("Mountain Honey 450g|6001%1|1|12|19.5").arg(honey),
+                                  QStringLiteral("Mountain Honey 450g|6001%1|6|66|99").arg(honey)}));
+        }
+        QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
+    }
+
+    // Two central workstations read two files of one branch at once, both
+    // carrying the branch's department, bin, supplier and product (the
+    // branch wrote its second file before the central branch's codes came).
+    // The first holds its import open at its end while the second reads; on
+    // PostgreSQL the second then waits for the counters' row the first
+    // holds, on SQLite for its turn. Each record is taken in once and both
+    // files' lines name it.
+    void twoFilesCarryingOneRecordAtOnceTakeItInOnce()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        const QByteArray first = branch.exportRun();
+        line(branch, 2, kSold, honey, 1, "17.25");
+        const QByteArray second = branch.exportRun();
+        QCOMPARE(linesOf(second, "11:").size(), 5);
+        for (const auto& [fileNo, bytes] : {std::pair{1, first}, std::pair{2, second}}) {
+            QFile f(QDir(central.comms).filePath(exchangeFileName(QLatin1Char('A'), 3, 1, fileNo)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        const DbSettings settings = central.env->settings();
+        const ImportInput in{central.comms, 1, branchfixture::kOperator, kToday};
+        std::atomic<bool> holding{false}, firstDone{false}, release{false};
+        ImportedFile read[2];
+        std::thread firstReader([&] {
+            auto c = DbConnection::open(settings);
+            read[0] = importBranchFile(*c, in, 3, 1, {}, [&](ImportStep s) {
+                if (s != ImportStep::Applied) return;
+                holding = true;
+                while (!release) QThread::msleep(10);
+            });
+            c->close();
+            firstDone = true;
+        });
+        for (int i = 0; i < 1200 && !holding && !firstDone; ++i) QThread::msleep(50);
+        const bool held = holding;
+        std::thread secondReader([&] {
+            auto c = DbConnection::open(settings);
+            read[1] = importBranchFile(*c, in, 3, 2);
+            c->close();
+        });
+        const bool waited = held && test::waitForLockWaiters(central.db(), 1);
+        release = true;
+        firstReader.join();
+        secondReader.join();
+        QVERIFY(held);
+        QVERIFY(waited);
+        for (const ImportedFile& r : read) QVERIFY2(!r.error, qPrintable(r.error ? r.error->text() : QString()));
+
+        // Once each, under the code the first workstation gave it.
+        const QList<std::pair<const char*, QString>> named{{"SUPPLIERS/SUPPLIERCODE/SUPPLIERNAME", QStringLiteral("Hilltop Fresh Farms")},
+                                                           {"PRODUCTS/PRODUCTCODE/PRODUCTNAME", QStringLiteral("Mountain Honey 500g")},
+                                                           {"DEPARTMENTS/DEPTID/DEPTNAME", QStringLiteral("Farm Produce")},
+                                                           {"STOCKLOCATIONS/LOCATIONID/LOCATIONNAME", QStringLiteral("Cold Room")}};
+        QMap<QString, int> here;
+        for (const auto& [where, name] : named) {
+            const QStringList t = QString::fromLatin1(where).split(QLatin1Char('/'));
+            QCOMPARE(central.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(t[1], t[0], t[2]), "i", {name}).size(), 1);
+            here[t[0]] = codeOf(central, qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]), name);
+        }
+        QCOMPARE(central.rows(QStringLiteral("SELECT RECORDTYPE, CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3 ORDER BY RECORDTYPE"), "ii"),
+                 (QStringList{QStringLiteral("1|%1").arg(here["SUPPLIERS"]), QStringLiteral("2|%1").arg(here["DEPARTMENTS"]),
+                              QStringLiteral("3|%1").arg(here["STOCKLOCATIONS"]), QStringLiteral("6|%1").arg(here["PRODUCTS"])}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, PRODUCTCODE, SUPPLIERCODE FROM TRANSACTIONS ORDER BY TRANSNO"), "iii"),
+                 (QStringList{QStringLiteral("1|%1|%2").arg(here["PRODUCTS"]).arg(here["SUPPLIERS"]), QStringLiteral("2|%1|0").arg(here["PRODUCTS"])}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT PRODUCTCODE, DEPTID, LOCATIONID, SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = ?"), "iiii",
+                              {here["PRODUCTS"]}),
+                 QStringList{QStringLiteral("%1|%2|%3|%4").arg(here["PRODUCTS"]).arg(here["DEPARTMENTS"]).arg(here["STOCKLOCATIONS"]).arg(here["SUPPLIERS"])});
+        // The central branch's files give the branch each code once.
+        QCOMPARE(linesOf(central.exportRun(), "12:").size(), 4);
+    }
+
+    // The central branch adds a record of its own while another workstation
+    // takes the branch's file in: no code names two records, and the
+    // central branch's new record holds nothing of the branch's. The import
+    // is held open at its end (the counters moved past the codes it gave,
+    // on PostgreSQL that row held) or midway (its records added, the
+    // counters not yet moved). On SQLite the Add waits for its turn either
+    // way and takes the next code.
+    void theCentralBranchsAddDuringProcessFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("midway");
+        QTest::addColumn<bool>("refused");  // on PostgreSQL
+        // The highest code plus 1, read again once the import's is there.
+        QTest::newRow("supplier, at the import's end") << int(catalogue::OwnRecordKind::Supplier) << false << false;
+        QTest::newRow("supplier, midway") << int(catalogue::OwnRecordKind::Supplier) << true << false;
+        // Add waits for the counters' row and takes the next code.
+        QTest::newRow("product, at the import's end") << int(catalogue::OwnRecordKind::Product) << false << false;
+        QTest::newRow("department, at the import's end") << int(catalogue::OwnRecordKind::Department) << false << false;
+        QTest::newRow("stock location, at the import's end") << int(catalogue::OwnRecordKind::Location) << false << false;
+        // Add proposes the code the import's record takes: the save waits
+        // for it and is refused, nothing written ("Press Add for a new
+        // number").
+        QTest::newRow("product, midway") << int(catalogue::OwnRecordKind::Product) << true << true;
+        QTest::newRow("department, midway") << int(catalogue::OwnRecordKind::Department) << true << true;
+        QTest::newRow("stock location, midway") << int(catalogue::OwnRecordKind::Location) << true << true;
+    }
+    void theCentralBranchsAddDuringProcessFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, midway);
+        QFETCH(bool, refused);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        if (central.db().engine() != Engine::PostgreSQL) refused = false;
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        // The central branch's own supplier and department (the ones its new
+        // product names).
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
+        const int general = department(central, QStringLiteral("General"));
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        central.put(3, branch.exportRun());
+
+        struct Of {
+            const char *table, *key, *name;
+            int type;
+            QString branchs;
+        };
+        const auto k = static_cast<catalogue::OwnRecordKind>(kind);
+        const Of of = k == catalogue::OwnRecordKind::Supplier  ? Of{"SUPPLIERS", "SUPPLIERCODE", "SUPPLIERNAME", 1, QStringLiteral("Hilltop Fresh Farms")}
+                      : k == catalogue::OwnRecordKind::Product ? Of{"PRODUCTS", "PRODUCTCODE", "PRODUCTNAME", 6, QStringLiteral("Mountain Honey 500g")}
+                      : k == catalogue::OwnRecordKind::Department ? Of{"DEPARTMENTS", "DEPTID", "DEPTNAME", 2, QStringLiteral("Farm Produce")}
+                                                                  : Of{"STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", 3, QStringLiteral("Cold Room")};
+
+        central.env->messages().clear();
+        branch.env->messages().clear();
+        const DbSettings settings = central.env->settings();
+        std::atomic<bool> holding{false}, importDone{false}, release{false};
+        const auto hold = [&] {
+            holding = true;
+            while (!release) QThread::msleep(10);
+        };
+        ImportedFile read;
+        std::thread importer([&] {
+            auto c = DbConnection::open(settings);
+            read = importBranchFile(
+                *c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7,
+                [&](int counted) {
+                    if (midway && counted == 1) hold();
+                },
+                [&](ImportStep s) {
+                    if (!midway && s == ImportStep::Applied) hold();
+                });
+            c->close();
+            importDone = true;
+        });
+        for (int i = 0; i < 1200 && !holding && !importDone; ++i) QThread::msleep(50);
+        const bool held = holding;
+        int added = 0;
+        std::thread adder([&] {
+            auto c = DbConnection::open(settings);
+            try {
+                switch (k) {
+                case catalogue::OwnRecordKind::Supplier: {
+                    catalogue::SupplierFields f{QString(), QStringLiteral("Coastline Packaging"), QString(), QString(), QString(), QString(), QString()};
+                    catalogue::Suppliers::add(*c, f, {QStringLiteral("200"), QStringLiteral("5")}, 4);
+                    added = f.code.toInt();
+                    break;
+                }
+                case catalogue::OwnRecordKind::Product: added = product(*c, QStringLiteral("Central Notebook A5"), 1, general, 1); break;
+                case catalogue::OwnRecordKind::Department: added = department(*c, QStringLiteral("Stationery")); break;
+                case catalogue::OwnRecordKind::Location: added = location(*c, QStringLiteral("Back Store")); break;
+                }
+            } catch (const AppError& e) {
+                qWarning("%s", qPrintable(e.text()));
+            }
+            c->close();
+        });
+        const bool waited = held && test::waitForLockWaiters(central.db(), 1);
+        release = true;
+        importer.join();
+        adder.join();
+        QVERIFY(held);
+        QVERIFY(waited);
+        QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+
+        const int taken = codeOf(central, of.table, of.key, of.name, of.branchs);
+        QVERIFY(taken > 0);
+        QCOMPARE(central.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QString::fromLatin1(of.table), QString::fromLatin1(of.name)), "i",
+                              {of.branchs}),
+                 QStringList{QStringLiteral("1")});
+        QCOMPARE(central.rows(QStringLiteral("SELECT CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3 AND RECORDTYPE = ?"), "i", {of.type}),
+                 QStringList{QString::number(taken)});
+        if (refused) {
+            // (Products::write leaves the message to its window.)
+            QCOMPARE(added, 0);
+            const QStringList texts = central.env->messages().texts() + branch.env->messages().texts();
+            QCOMPARE(texts.size(), k == catalogue::OwnRecordKind::Product ? 0 : 1);
+            for (const QString& text : texts)
+                QVERIFY2(text.contains(QStringLiteral("is already used by ")) && text.endsWith(QStringLiteral("Press Add for a new number")),
+                         qPrintable(text));
+            return;
+        }
+        QVERIFY(added > 0);
+        QVERIFY(added != taken);
+        QVERIFY(nameOf(central, of.table, of.key, of.name, added) != of.branchs);
+        // The central branch's new record owns nothing of the branch's.
+        QCOMPARE(central.db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE (PRODUCTCODE = ? AND ? = 6) OR (SUPPLIERCODE = ? AND ? = 1)"),
+                             {added, of.type, added, of.type})
+                     .toInt(),
+                 0);
+        QCOMPARE(central.db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE (SUPPLIERCODE = ? AND ? = 1) OR (DEPTID = ? AND ? = 2) "
+                                            "OR (LOCATIONID = ? AND ? = 3)"),
+                             {added, of.type, added, of.type, added, of.type})
+                     .toInt(),
+                 0);
+    }
+
+    // A till at the central branch takes its document's number (the one
+    // counters' row every till needs) while Process File, past the branch's
+    // records it took in, reads the file's document lines: the import holds
+    // that row only to its commit, so the till goes on at once. (SQLite's
+    // writers take turns whatever rows they write.)
+    void aTillSellsWhileTheCentralBranchTakesTheBranchsRecordsIn()
+    {
+        Branch central(1, 1, {3});
+        if (central.db().engine() != Engine::PostgreSQL) QSKIP("SQLite's writers take turns");
+        Branch branch(3, 1, {1});
+        setUp(central);
+        setUp(branch);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        test::editSession([](Session& s) { s.user.id = 4; });
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int cold = location(branch, QStringLiteral("Cold Room"));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        central.put(3, branch.exportRun());
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 40"));
+
+        const DbSettings settings = central.env->settings();
+        std::atomic<bool> midway{false}, importDone{false}, release{false};
+        ImportedFile read;
+        std::thread importer([&] {
+            auto c = DbConnection::open(settings);
+            read = importBranchFile(*c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7, [&](int counted) {
+                if (counted != 1) return;
+                midway = true;
+                while (!release) QThread::msleep(10);
+            });
+            c->close();
+            importDone = true;
+        });
+        for (int i = 0; i < 1200 && !midway && !importDone; ++i) QThread::msleep(50);
+        const bool held = midway;
+        std::optional<qint64> number;
+        QString waited;
+        try {
+            DbConnection& till = central.db();
+            Transaction tx(till, {till.dialect().lockWaitLimit(3000)});
+            number = Counters::take(till, QStringLiteral("NEXTTRANSACTIONNO"));
+            tx.commit();
+        } catch (const AppError& e) {
+            waited = e.text();
+        }
+        release = true;
+        importer.join();
+        QVERIFY(held);
+        QVERIFY2(number, qPrintable(waited));
+        QCOMPARE(*number, qint64(40));
+        QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+        // The import moved the counters past the codes it gave.
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTPRODUCTNO")) > honeyHere);
+        QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTDEPTNO")) > codeOf(central, "DEPARTMENTS", "DEPTID", "DEPTNAME", QStringLiteral("Farm Produce")));
+        QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTLOCATIONNO")) >
+                codeOf(central, "STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", QStringLiteral("Cold Room")));
+        QCOMPARE(Counters::peek(central.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(41));
+    }
+};
+
+}  // namespace tst_branchrecords
+
+QM_TEST_MAIN(tst_branchrecords::TstBranchRecords)
+#include "tst_branchrecords.moc"
