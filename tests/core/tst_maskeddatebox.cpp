@@ -283,7 +283,8 @@ private Q_SLOTS:
             QCoreApplication::sendEvent(box, &move);
             QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(box, &drop);
-            QVERIFY(drop.isAccepted());
+            // A text refused is a drop not taken: nothing leaves where it came from.
+            QCOMPARE(drop.isAccepted(), shown != QLatin1String("15/12/2026"));
         } else {
             QGuiApplication::clipboard()->setText(text);
             if (how == QLatin1String("pasted")) {

@@ -40,7 +40,7 @@ inline const DatePart kDateParts[] = {{"day", 0, 2}, {"month", 3, 2}, {"year", 6
 // Gives `pasted` to `box` (whose text is `text`) the way asked, on `part`:
 // its characters selected for the keys and the menu, its middle under the
 // pointer for a drop. False, with `why`, when the box gave the way no hold
-// (no menu with a Paste, a drag not let in, a drop not taken).
+// (no menu with a Paste, a drag not let in).
 inline bool pasteOnPart(QWidget* box, QLineEdit* text, PasteWay way, const DatePart& part, const QString& pasted, QString* why = nullptr)
 {
     const auto fail = [why](const QString& w) {
@@ -64,9 +64,9 @@ inline bool pasteOnPart(QWidget* box, QLineEdit* text, PasteWay way, const DateP
         if (!enter.isAccepted()) return fail(QStringLiteral("the drag was not let in"));
         QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(text, &move);
+        // Taken when it is a date; a text refused is a drop not taken.
         QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(text, &drop);
-        if (!drop.isAccepted()) return fail(QStringLiteral("the drop was not taken"));
         return true;
     }
     text->setSelection(part.start, part.length);

@@ -110,17 +110,18 @@ void MaskedDateBox::keyPressEvent(QKeyEvent* event)
     m_run->leftCursor = cursorPosition();
 }
 
-void MaskedDateBox::takePasted(const QString& pasted, bool later)
+bool MaskedDateBox::takePasted(const QString& pasted, bool later)
 {
     m_run.reset();
-    if (pasted.trimmed().isEmpty()) return;
+    if (pasted.trimmed().isEmpty()) return false;
     if (const std::optional<QDate> d = fmt::readPastedDate(pasted)) {
         retype(fmt::date(*d));
-        return;
+        return true;
     }
     // Refused: the box keeps what it showed.
     if (later) QTimer::singleShot(0, this, [pasted] { sayNotADate(pasted); });
     else sayNotADate(pasted);
+    return false;
 }
 
 void MaskedDateBox::mouseReleaseEvent(QMouseEvent* event)
@@ -139,9 +140,10 @@ void MaskedDateBox::dropEvent(QDropEvent* event)
     // A text dragged from elsewhere and let go over the box is taken as a
     // paste is, wherever it lands: a whole date, never written over the part
     // under the pointer; any other text refused once the drop is over.
+    // A drop refused takes nothing from where it was dragged.
     if (!isReadOnly() && event->mimeData()->hasText()) {
-        takePasted(event->mimeData()->text(), true);
-        event->acceptProposedAction();
+        if (takePasted(event->mimeData()->text(), true)) event->acceptProposedAction();
+        else event->ignore();
         // The pointer's place marked while it was dragged over goes.
         QDragLeaveEvent gone;
         QLineEdit::dragLeaveEvent(&gone);

@@ -41,8 +41,8 @@ private:
     // Text pasted or dropped on the box: a date (day first, or year first
     // with dashes) replaces the box's text whole; anything else is refused
     // with the date boxes' word, the box keeping what it showed (`later`:
-    // the word once the drop is over).
-    void takePasted(const QString& pasted, bool later = false);
+    // the word once the drop is over). True: taken.
+    bool takePasted(const QString& pasted, bool later = false);
     // The box's text as the keys give it typed into the empty mask.
     void retype(const QString& keys);
     // The keys typed one after the other from where the operator put the
