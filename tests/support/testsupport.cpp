@@ -1084,6 +1084,17 @@ QList<PdfPage> pdfPages(const QString& pdfFile)
     return pages;
 }
 
+QStringList pdfWordsOffPaper(const QList<PdfPage>& pages)
+{
+    QStringList faults;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QRectF paper = QRectF(QPointF(0, 0), pages.at(i).size).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const PdfWord& w : pages.at(i).words)
+            if (!paper.contains(w.box)) faults << QStringLiteral("page %1: \"%2\" off the paper at %3, %4").arg(i + 1).arg(w.text).arg(w.box.right()).arg(w.box.bottom());
+    }
+    return faults;
+}
+
 QStringList pdfPageFaults(const QList<PdfPage>& pages, int pageCount, bool landscape, const QStringList& words)
 {
     QStringList faults;

@@ -85,6 +85,9 @@ QList<PdfPage> pdfPages(const QString& pdfFile);
 // orientation, a word off the paper, one of `words` on no page, a page
 // without its number at its foot.
 QStringList pdfPageFaults(const QList<PdfPage>& pages, int pageCount, bool landscape, const QStringList& words);
+// The words of a PDF file drawn past its paper's edges (for pages with no
+// number of their own: a label, a slip).
+QStringList pdfWordsOffPaper(const QList<PdfPage>& pages);
 
 // The module as a database of an earlier version knows it: its steps below
 // `version` (all of them with 0).
