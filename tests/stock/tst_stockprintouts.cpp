@@ -168,7 +168,8 @@ private Q_SLOTS:
     }
 
     // A document too wide for the page upright (a product whose name breaks
-    // nowhere), written straight to a PDF file where the workstation prints
+    // nowhere, figures in the hundreds of millions), written straight to a
+    // PDF file where the workstation prints
     // to a folder, as a save or a Reprint writes it: its page is turned as
     // its layout is, and every figure of it is on the paper (the costs and
     // values right of the quantity, the totals, the page's number).
@@ -183,8 +184,11 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         Env e;
-        e.db().execute("UPDATE PRODUCTS SET PRODUCTNAME = ? WHERE PRODUCTCODE = 10",
-                       {QStringLiteral("ParacetamolTablets500mgBlisterPackOfTwelveForTheDispensaryShelfOfTheMainBranchPharmacyFrontCounter")});
+        const QString name = QStringLiteral("ParacetamolTablets500mgBlisterPackOfTwe");
+        e.db().execute("UPDATE PRODUCTS SET PRODUCTNAME = ? WHERE PRODUCTCODE = 10", {name});
+        e.db().execute("UPDATE TRANSACTIONS SET QUANTITY = 123456789, PACKSIZE = 1000000, COSTPRICE = 987654321.1234, "
+                       "ACC_PAYMENT = 98765432109.87, LINETOTAL = 98765432109.87 WHERE TRANSNO = ?",
+                       {e.transNo});
         const QString folder = e.env.folder() + "/Printouts";
         e.env.writeFile("Printers.ini", QStringLiteral("REPORTPRINTER=pdf:%1\r\n").arg(folder).toUtf8());
         StockPrintRequest r = request(StockDocumentKind(kind), e.transNo, QStringLiteral("1"));
@@ -203,7 +207,7 @@ private Q_SLOTS:
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         QStringList words = doc.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')).split(blanks, Qt::SkipEmptyParts);
         words.removeDuplicates();
-        QVERIFY(words.contains(QStringLiteral("ParacetamolTablets500mgBlisterPackOfTwelveForTheDispensaryShelfOfTheMainBranchPharmacyFrontCounter")));
+        QVERIFY(words.contains(name));
         const QStringList faults = test::pdfPageFaults(test::pdfPages(file), count, true, words);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

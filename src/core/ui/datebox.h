@@ -9,6 +9,11 @@
 
 namespace qm::ui {
 
+// The date boxes' word for a text that is no date, typed, pasted or
+// dropped ("\"31/11/2026\" is not a date." and how to type one, titled
+// "Date"); for a date outside a box's range (from and to given), the range.
+void sayNotADate(const QString& text, const QDate& from = {}, const QDate& to = {});
+
 // A date box shown as fmt::dateFormat(). What the operator types is read as
 // a whole, day first, with or without separators (fmt::readDate), never part
 // by part: the box does not jump from the day to the month as a part fills,
@@ -36,11 +41,6 @@ namespace qm::ui {
 // text is refused with the box's word, the date it held kept. Pasted text
 // is never written into the day, the month or the year. Nothing dragged
 // is let in.
-// The date boxes' word for a text that is no date, typed, pasted or
-// dropped ("\"31/11/2026\" is not a date." and how to type one, titled
-// "Date"); for a date outside a box's range (from and to given), the range.
-void sayNotADate(const QString& text, const QDate& from = {}, const QDate& to = {});
-
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:
