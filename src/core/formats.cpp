@@ -84,6 +84,16 @@ std::optional<QDate> readMaskedDate(const QString& text)
     typed.remove(QLatin1Char(' '));
     return readDate(typed);
 }
+std::optional<QDate> readPastedDate(const QString& text)
+{
+    static const QRegularExpression yearFirst(QStringLiteral("^\\s*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\\s*$"));
+    if (const auto m = yearFirst.match(text); m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!d.isValid()) return std::nullopt;
+        return d;
+    }
+    return readDate(text);
+}
 std::optional<Money> parseMoney(const QString& text) { return Money::parseExact(text); }
 
 QString plainText(const QString& number)

@@ -43,6 +43,10 @@ std::optional<QDate> readDate(const QString& text);
 // left out ("15/12/26__", "1_/2_/27__"), read as readDate reads a date;
 // nothing for the empty mask or a text that is no date.
 std::optional<QDate> readMaskedDate(const QString& text);
+// A text pasted or dropped on a date box as a whole date: day first, as
+// readDate reads it, or year first with dashes ("2027-01-20", as many
+// programs write a date). Nothing for any other text.
+std::optional<QDate> readPastedDate(const QString& text);
 // A number written plainly, without trailing zeros after the point and
 // without a point when nothing follows it: "12.5", "3", "-0.25" ("-0" reads
 // "0"). Text that is not a plain decimal (no point, an exponent) stays as is.

@@ -298,10 +298,26 @@ bool ReportPages::tableOverflows(QTextDocument& doc) const
     if (m_page.width() >= m_page.height()) return false;
     const QList<QTextTable*> tables = tablesOf(doc);
     if (m_rowTable < 0 || m_rowTable >= tables.size()) return false;
-    // A table as wide as the page stands out by its border on each side.
-    const QTextTable* t = tables.at(m_rowTable);
+    // The right margin, or where the same table ends with nothing in it
+    // when it asks to be that wide, borders and all (a table of the page's
+    // width stands out by its border on each side). Its columns, rounded
+    // each to whole pixels, may end a pixel or two either side of that with
+    // the rows in; a table whose columns do not fit ends well past it.
+    QTextTable* t = tables.at(m_rowTable);
+    QTextDocument empty;
+    empty.setUndoRedoEnabled(false);
+    QTextFrameFormat root = empty.rootFrame()->frameFormat();
+    root.setMargin(m_margin);
+    empty.rootFrame()->setFrameFormat(root);
+    empty.setPageSize(m_page);
+    QTextCursor(&empty).insertTable(1, t->columns(), t->format());
+    empty.documentLayout()->setPaintDevice(layoutDevice());
+    empty.pageCount();
+    const QList<QTextTable*> asked = tablesOf(empty);
+    const qreal margin = m_page.width() - m_margin;
+    const qreal end = asked.isEmpty() ? margin : std::max(margin, empty.documentLayout()->frameBoundingRect(asked.first()).right());
     const qreal slack = 2 * t->format().border() + 2;
-    return doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(t)).right() > m_page.width() - m_margin + slack;
+    return doc.documentLayout()->frameBoundingRect(t).right() > end + slack;
 }
 
 // The rows' table keeps the column widths the first page gave it.
@@ -586,6 +602,9 @@ void ReportPages::drawPage(int index, QPainter& painter, qreal scale)
 
 void ReportPages::print(QPagedPaintDevice& device)
 {
+    // The first page laid out before the device's page is set: that layout
+    // decides whether the pages are turned.
+    ensure(0);
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
     device.setPageLayout(QPageLayout(QPageSize(m_paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
                                      m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/ui/formwindow.h"
 #include "testmain.h"
+#include "pastedates.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -117,6 +118,90 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QDate, date);
         QCOMPARE(fmt::readDate(text).value_or(QDate()), date);
+    }
+
+    // The reading of a text pasted or dropped on a date box: day first, or
+    // year first with dashes; nothing else.
+    void readsAPastedDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");  // invalid: no date
+        QTest::newRow("day first") << "20/01/2027" << QDate(2027, 1, 20);
+        QTest::newRow("day first, digits") << "20012027" << QDate(2027, 1, 20);
+        QTest::newRow("year first with dashes") << "2027-01-20" << QDate(2027, 1, 20);
+        QTest::newRow("year first, one-digit parts") << "2027-1-5" << QDate(2027, 1, 5);
+        QTest::newRow("year first, a line's end after it") << "2027-01-20\n" << QDate(2027, 1, 20);
+        QTest::newRow("year first with slashes") << "2027/01/20" << QDate();
+        QTest::newRow("year first, no such day") << "2026-11-31" << QDate();
+        QTest::newRow("year first, month 13") << "2027-13-01" << QDate();
+        QTest::newRow("with a time") << "2027-01-20 10:30" << QDate();
+        QTest::newRow("words") << "20 January 2027" << QDate();
+        QTest::newRow("a day alone") << "12" << QDate();
+    }
+    void readsAPastedDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(fmt::readPastedDate(text).value_or(QDate()), date);
+    }
+
+    // Text pasted (Ctrl+V, Shift+Insert, the box's menu) with a part of the
+    // date selected: a date, day first or year first, is the date kept
+    // whole; any other text is refused with the box's word and the date it
+    // held stays, never written into a part. Nothing dragged is let in.
+    void pastedOrDroppedWholeOrRefused_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");  // invalid: refused, the date kept
+        const QDate jan20(2027, 1, 20);
+        for (const test::PasteWay way : {test::PasteWay::CtrlV, test::PasteWay::ShiftInsert, test::PasteWay::Menu, test::PasteWay::Drop})
+            for (int part = 0; part < 3; ++part) {
+                const QString where = test::pasteWayName(way) + QStringLiteral(" on the ") + QLatin1String(test::kDateParts[part].name);
+                QTest::newRow(qPrintable(where + QStringLiteral(", year first"))) << int(way) << part << "2027-01-20" << jan20;
+                QTest::newRow(qPrintable(where + QStringLiteral(", day first"))) << int(way) << part << "20/01/2027" << jan20;
+                QTest::newRow(qPrintable(where + QStringLiteral(", year first with slashes"))) << int(way) << part << "2027/01/20" << QDate();
+                QTest::newRow(qPrintable(where + QStringLiteral(", a part's digits"))) << int(way) << part << "12" << QDate();
+                QTest::newRow(qPrintable(where + QStringLiteral(", words"))) << int(way) << part << "next Tuesday" << QDate();
+            }
+    }
+    void pastedOrDroppedWholeOrRefused()
+    {
+        QFETCH(int, way);
+        QFETCH(int, part);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const QDate held(2026, 12, 15);
+        frmDateSample* w = open(held);
+        QVERIFY(w);
+        QString why;
+        const bool taken = test::pasteOnPart(w->dtpDate, textOf(w->dtpDate), test::PasteWay(way), test::kDateParts[part], text, &why);
+        if (test::PasteWay(way) == test::PasteWay::Drop) {
+            // The date box lets nothing dragged in: the date stays, no word.
+            QVERIFY2(!taken && why == QStringLiteral("the drag was not let in"), qPrintable(why));
+            QCOMPARE(w->dtpDate->date(), held);
+            QCOMPARE(textOf(w->dtpDate)->text(), fmt::date(held));
+            QVERIFY(m_boxes->boxes.isEmpty());
+            return;
+        }
+        QVERIFY2(taken, qPrintable(why));
+        if (date.isValid()) {
+            QCOMPARE(w->dtpDate->date(), date);
+            QCOMPARE(textOf(w->dtpDate)->text(), fmt::date(date));
+            QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(" | ")));
+        } else {
+            QTRY_COMPARE(m_boxes->boxes.size(), 1);
+            QVERIFY2(m_boxes->texts().first().startsWith(QStringLiteral("\"%1\" is not a date").arg(text)), qPrintable(m_boxes->texts().first()));
+            QCOMPARE(m_boxes->titles().first(), QStringLiteral("Date"));
+            QCOMPARE(w->dtpDate->date(), held);
+            QCOMPARE(textOf(w->dtpDate)->text(), fmt::date(held));
+        }
+        // Left by Tab: the date shown is the date kept, and no more words.
+        QTest::keyClick(w->dtpDate, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->txtSupplier);
+        QCOMPARE(w->dtpDate->date(), date.isValid() ? date : held);
+        QCOMPARE(m_boxes->boxes.size(), date.isValid() ? 0 : 1);
     }
 
     // Typed by keys into the box over the date it held, then Tab or Enter;

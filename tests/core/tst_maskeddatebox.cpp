@@ -5,9 +5,12 @@
 // reads as no date; a part typed over changes that part, a whole date typed
 // or pasted over a part is the date kept.
 #include "core/formats.h"
+#include "core/messages.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/maskeddatebox.h"
+#include "pastedates.h"
 #include "testmain.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,8 +48,14 @@ public:
 class TstMaskedDateBox : public QObject {
     Q_OBJECT
     std::unique_ptr<frmExpirySample> m_w;
+    std::shared_ptr<test::ScriptedMessages> m_boxes;
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_boxes = std::make_shared<test::ScriptedMessages>();
+        setMessageService(m_boxes);
+    }
     void cleanup() { m_w.reset(); }
 
     // The reading behind the box's text, its blanks shown or left out.
@@ -70,6 +79,75 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QDate, date);
         QCOMPARE(fmt::readMaskedDate(text).value_or(QDate()), date);
+    }
+
+    // Text pasted (Ctrl+V, Shift+Insert, the box's menu) with a part of the
+    // date selected, or dropped on that part, over a date typed in or over
+    // the empty mask: a date, day first or year first with dashes, is the
+    // date kept whole; any other text is refused with the date boxes' word
+    // and the box keeps what it showed, never written into a part
+    // (2027-01-20 on the year of 15/12/2026 was 15/12/2022).
+    void pastedOrDroppedWholeOrRefused_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("held");  // typed into the box before
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");  // after leaving
+        QTest::addColumn<bool>("refused");
+        for (const test::PasteWay way : {test::PasteWay::CtrlV, test::PasteWay::ShiftInsert, test::PasteWay::Menu, test::PasteWay::Drop})
+            for (int part = 0; part < 3; ++part) {
+                const QString where = test::pasteWayName(way) + QStringLiteral(" on the ") + QLatin1String(test::kDateParts[part].name);
+                const auto row = [&](const char* what, const char* held, const char* text, const char* shown, bool refused) {
+                    QTest::newRow(qPrintable(where + QStringLiteral(", ") + QLatin1String(what))) << int(way) << part << held << text << shown << refused;
+                };
+                row("year first", "15122026", "2027-01-20", "20/01/2027", false);
+                row("year first, one-digit parts", "15122026", "2027-1-5", "05/01/2027", false);
+                row("day first", "15122026", "20/01/2027", "20/01/2027", false);
+                row("day first, six digits", "15122026", "200127", "20/01/2027", false);
+                row("year first with slashes", "15122026", "2027/01/20", "15/12/2026", true);
+                row("a part's digits", "15122026", "12", "15/12/2026", true);
+                row("words", "15122026", "next Tuesday", "15/12/2026", true);
+                row("31 November", "15122026", "31/11/2026", "15/12/2026", true);
+                row("year first over the empty mask", "", "2027-01-20", "20/01/2027", false);
+                row("words over the empty mask", "", "next Tuesday", "__/__/____", true);
+            }
+    }
+    void pastedOrDroppedWholeOrRefused()
+    {
+        QFETCH(int, way);
+        QFETCH(int, part);
+        QFETCH(QString, held);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        test::ScriptedMessages* boxes = m_boxes.get();
+        boxes->clear();
+        m_w = std::make_unique<frmExpirySample>();
+        ui::MaskedDateBox* box = m_w->mskExpiryDate;
+        m_w->show();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_w->txtBatchNo->setFocus();
+        QTest::keyClick(m_w->txtBatchNo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, held);
+        const QString before = box->displayText();
+        QString why;
+        QVERIFY2(test::pasteOnPart(box, box, test::PasteWay(way), test::kDateParts[part], text, &why), qPrintable(why));
+        if (refused) {
+            QTRY_COMPARE(boxes->boxes.size(), 1);
+            QCOMPARE(boxes->texts().first(),
+                     QStringLiteral("\"%1\" is not a date.\nType the day, the month and the year: 15/01/2027 or 15012027.").arg(text));
+            QCOMPARE(boxes->titles().first(), QStringLiteral("Date"));
+            QCOMPARE(box->displayText(), before);
+        } else {
+            QVERIFY2(boxes->boxes.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_w->txtQty);
+        QCOMPARE(box->displayText(), shown);
+        QCOMPARE(boxes->boxes.size(), refused ? 1 : 0);
     }
 
     // Typed by keys after Tab (or a click) into the box, empty or showing a
@@ -129,7 +207,7 @@ private Q_SLOTS:
     // Ctrl+V or the box's menu) or dragged from elsewhere and dropped on that
     // part: a part typed alone changes that part; a whole date, however
     // typed, is the date kept, the old one gone; a whole date that is none
-    // stays as typed.
+    // stays as typed, and one pasted or dropped is refused (the date kept).
     void typedOrPastedOverAPart_data()
     {
         QTest::addColumn<QString>("over");  // "day", "month", "year": a double click on it; "start": Home
@@ -155,12 +233,12 @@ private Q_SLOTS:
         QTest::newRow("the year typed alone") << "year" << "typed" << "2027" << "15/12/2027" << QDate(2027, 12, 15);
         QTest::newRow("the day and month typed from the start") << "start" << "typed" << "2001" << "20/01/2026" << QDate(2026, 1, 20);
         QTest::newRow("31 November typed over the day stays as typed") << "day" << "typed" << "311126" << "31/11/26__" << QDate();
-        QTest::newRow("31 November pasted over the month stays as typed") << "month" << "pasted" << "31/11/2026" << "31/11/2026" << QDate();
+        QTest::newRow("31 November pasted over the month is refused") << "month" << "pasted" << "31/11/2026" << "15/12/2026" << QDate(2026, 12, 15);
         QTest::newRow("dropped on the month") << "month" << "dropped" << "20/01/2027" << "20/01/2027" << jan20;
         QTest::newRow("dropped on the day") << "day" << "dropped" << "20/01/2027" << "20/01/2027" << jan20;
         QTest::newRow("eight digits dropped on the year") << "year" << "dropped" << "20012027" << "20/01/2027" << jan20;
         QTest::newRow("two-digit year dropped on the day") << "day" << "dropped" << "20/01/27" << "20/01/2027" << jan20;
-        QTest::newRow("31 November dropped on the month stays as typed") << "month" << "dropped" << "31/11/2026" << "31/11/2026" << QDate();
+        QTest::newRow("31 November dropped on the month is refused") << "month" << "dropped" << "31/11/2026" << "15/12/2026" << QDate(2026, 12, 15);
     }
     void typedOrPastedOverAPart()
     {
@@ -205,7 +283,8 @@ private Q_SLOTS:
             QCoreApplication::sendEvent(box, &move);
             QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(box, &drop);
-            QVERIFY(drop.isAccepted());
+            // A text refused is a drop not taken: nothing leaves where it came from.
+            QCOMPARE(drop.isAccepted(), shown != QLatin1String("15/12/2026"));
         } else {
             QGuiApplication::clipboard()->setText(text);
             if (how == QLatin1String("pasted")) {

@@ -1046,6 +1046,12 @@ void tst_SaleSave::graphicInvoiceOfTheSavedSale()
     QVERIFY(page.contains(QStringLiteral("Trans No: 1000")));
     QVERIFY(page.contains(QStringLiteral("Invoice Total: 100.00")));
     QVERIFY(!QFile::exists(printed + QStringLiteral("/Receipt-2.pdf")));
+    // The slip's page is upright, every word of it on the paper.
+    const QList<test::PdfPage> drawn = test::pdfPages(printed + QStringLiteral("/Receipt-1.pdf"));
+    QVERIFY(!drawn.isEmpty());
+    for (const test::PdfPage& p : drawn) QVERIFY2(p.size.height() > p.size.width(), qPrintable(QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height())));
+    const QStringList off = test::pdfWordsOffPaper(drawn);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(QLatin1String("; "))));
 }
 
 // On a fiscal printer the save registers the sale as a fiscal receipt and

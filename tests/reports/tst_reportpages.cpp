@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QLabel>
 #include <QScrollArea>
@@ -312,6 +313,109 @@ private Q_SLOTS:
         const QString all = texts.join(QLatin1Char('\n'));
         for (const QString& w : whole)
             QVERIFY2(all.count(w) >= rows, qPrintable(QStringLiteral("%1 whole %2 times of %3").arg(w).arg(all.count(w)).arg(rows)));
+    }
+
+    // A voucher too wide for the page upright (a return whose lines have
+    // long codes and names that break nowhere), drawn with nothing laid
+    // out before: straight to a PDF file (a document printed where the
+    // workstation prints to a folder), on a printer (a PDF printer stands in
+    // for paper) and from the preview's pages. Each page of it is turned as
+    // its layout is, every figure on the paper: the costs and values right
+    // of the quantity, the totals, the heading's right-hand side, the page's
+    // number.
+    void aTurnedDocumentPrintedWhole_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("straight to a file") << "file";
+        QTest::newRow("on a printer") << "printer";
+        QTest::newRow("after the preview") << "preview";
+    }
+    void aTurnedDocumentPrintedWhole()
+    {
+        QFETCH(QString, how);
+        const QString head = R"(<h2 align="center">Goods Returned Voucher</h2>
+<table width="100%">
+<tr><td>Transaction No: 31</td><td align="right">Return No: 6</td></tr>
+<tr><td>Supplier: Coastline Packaging (7)</td><td align="right">Date: 16/12/2026</td></tr>
+</table>
+<table width="100%" border="1" cellspacing="0" cellpadding="2">
+<tr><th align="left">Code</th><th align="left">Description</th><th align="right">Pack</th><th align="right">Qty</th><th align="right">Unit Cost</th><th align="right">Value</th></tr>
+)";
+        const QString row = R"(<tr><td>%MPARACETAMOL500MGBLISTER</td><td>ParacetamolTablets500mgBlisterPackOfTwelve</td><td align="right">12</td><td align="right">1</td><td align="right">0.8333</td><td align="right">0.83</td></tr>
+)";
+        const QString tail = R"(</table>
+<table width="100%">
+<tr><td align="right">Total: 2.50</td></tr>
+<tr><td align="right">VAT: 0.33</td></tr>
+</table>)";
+        const ReportParts report = parts(head, row, 3, tail);
+        const QStringList figures{"Return No: 6", "Date: 16/12/2026", "Unit Cost", "Value", "0.8333", "0.83", "Total: 2.50", "VAT: 0.33"};
+        const QString pdf = m_dir.filePath(QStringLiteral("voucher %1.pdf").arg(how));
+        int count = 0;
+        bool landscape = false;
+        if (how == QLatin1String("file")) {
+            ReportPages pages(report);
+            QPdfWriter writer(pdf);
+            pages.print(writer);
+            count = pages.pageCount();
+            landscape = pages.landscape();
+        } else if (how == QLatin1String("printer")) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            ReportPages pages(report, printer.pageLayout().pageSize().size(QPageSize::Point));
+            pages.print(printer);
+            count = pages.pageCount();
+            landscape = pages.landscape();
+        } else {
+            auto pages = std::make_shared<ReportPages>(report);
+            ReportPreview preview(pages, QStringLiteral("Goods Returned Voucher"));
+            QVERIFY(preview.shownImage().width() > preview.shownImage().height());
+            QPdfWriter writer(pdf);
+            pages->print(writer);
+            count = pages->pageCount();
+            landscape = pages->landscape();
+        }
+        QVERIFY(landscape);
+        QCOMPARE(count, 1);
+        const QList<test::PdfPage> read = test::pdfPages(pdf);
+        QStringList words;
+        for (const QString& f : figures) words << f.split(QLatin1Char(' '));
+        const QStringList faults = test::pdfPageFaults(read, count, landscape, words);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // The figures read as the page shows them, each whole on its line.
+        const QString lines = pdfPages(pdf).join(QLatin1Char('\n')).simplified();
+        for (const QString& f : figures) QVERIFY2(lines.contains(f), qPrintable(f + QStringLiteral(" in ") + lines));
+    }
+
+    // A table as wide as the page whose columns fit stays upright, however
+    // its columns round to whole pixels (three short columns, as a Z
+    // reading's, turned the page once); one whose cells do not fit is turned.
+    void turnedOnlyWhenTheColumnsDoNotFit_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("landscape");
+        const QString table = R"(<h2 align="center">Main Branch</h2><h3 align="center">Z-Read 1 - 31</h3>
+<table width="100%" border="1" cellspacing="0" cellpadding="2">
+<tr><th align="left">Operator</th><th align="left">Tender</th><th align="right">Amount</th></tr>
+)";
+        QTest::newRow("three columns") << table << R"(<tr><td>Till Operator</td><td>Cash</td><td align="right">3,143.41</td></tr>
+)" << false;
+        QTest::newRow("three columns, other figures") << table << R"(<tr><td>Till Operator %M</td><td>Credit Card</td><td align="right">1,227.40</td></tr>
+)" << false;
+        QTest::newRow("cells that break nowhere") << table << R"(<tr><td>TillOperatorOfTheMainBranchAtTheFrontDesk%M</td><td>CreditCardOfTheMainBranchBankAccountNumberOne</td><td align="right">1,227.40</td></tr>
+)" << true;
+    }
+    void turnedOnlyWhenTheColumnsDoNotFit()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, row);
+        QFETCH(bool, landscape);
+        ReportPages pages(parts(head, row, 3, "</table>"));
+        pages.pageCount();
+        QCOMPARE(pages.landscape(), landscape);
     }
 
     // Another page opens at its top, whichever way it is turned to (the

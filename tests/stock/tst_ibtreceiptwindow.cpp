@@ -436,7 +436,7 @@ private Q_SLOTS:
         w.LookUpProduct();
         QFETCH(QString, held);
         QFETCH(QString, over);
-        QFETCH(bool, pasted);
+        QFETCH(QString, how);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QDate, stored);
@@ -446,7 +446,10 @@ private Q_SLOTS:
         QTest::keyClicks(box(w, "txtBatchNo"), "B7");
         QTest::keyClick(box(w, "txtBatchNo"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expiry);
-        test::enterExpiry(expiry, over, pasted, typed);
+        test::enterExpiry(expiry, over, how, typed);
+        // A text pasted or dropped that is no date is refused with a word.
+        if (how != QLatin1String("typed") && !fmt::readPastedDate(typed))
+            QTRY_COMPARE(e.env.messages().texts().filter(QStringLiteral("is not a date")).size(), 1);
         QTest::keyClick(expiry, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyFull"));
         QCOMPARE(expiry->displayText(), shown);

@@ -107,6 +107,14 @@ private slots:
         else stickers ? PrintDocumentStickers(e.db(), labelState(), doc) : PrintDocumentTalkers(e.db(), labelState(), doc);
         QCOMPARE(e.files(), files);
         QCOMPARE(e.env.messages().texts(), batch ? QStringList{"Do you want to clear the batch"} : QStringList{});
+        // Every word of every drawn label on its paper.
+        for (const QString& f : files) {
+            if (!f.endsWith(QLatin1String(".pdf"))) continue;
+            const QList<test::PdfPage> pages = test::pdfPages(QDir(e.dir).filePath(f));
+            QVERIFY2(!pages.isEmpty(), qPrintable(f));
+            const QStringList off = test::pdfWordsOffPaper(pages);
+            QVERIFY2(off.isEmpty(), qPrintable(f + QStringLiteral(": ") + off.join(QLatin1String("; "))));
+        }
     }
 
     // The drawn labels' pages: a talker card, a sticker, a batch label sized

@@ -3,11 +3,14 @@
 // document printed through the report engine and read back from the
 // printer for its number; a program-folder copy of a template wins; the
 // print timer ticks once, for the document it was armed for.
+#include "platform/reportpages.h"
 #include "platform/reporttemplate.h"
 #include "receivefixture.h"
 #include "stock/stockprintouts.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace tst_stockprintouts {
@@ -162,6 +165,51 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QVERIFY(files[0].fileName().startsWith("Goods Received Note "));
         QVERIFY(files[0].size() > 0);
+    }
+
+    // A document too wide for the page upright (a product whose name breaks
+    // nowhere, figures in the hundreds of millions), written straight to a
+    // PDF file where the workstation prints
+    // to a folder, as a save or a Reprint writes it: its page is turned as
+    // its layout is, and every figure of it is on the paper (the costs and
+    // values right of the quantity, the totals, the page's number).
+    void aWideDocumentWrittenWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("goods received note") << int(StockDocumentKind::GoodsReceived);
+        QTest::newRow("purchase return voucher") << int(StockDocumentKind::PurchaseReturn);
+        QTest::newRow("transfer receipt") << int(StockDocumentKind::TransferReceipt);
+    }
+    void aWideDocumentWrittenWhole()
+    {
+        QFETCH(int, kind);
+        Env e;
+        const QString name = QStringLiteral("ParacetamolTablets500mgBlisterPackOfTwe");
+        e.db().execute("UPDATE PRODUCTS SET PRODUCTNAME = ? WHERE PRODUCTCODE = 10", {name});
+        e.db().execute("UPDATE TRANSACTIONS SET QUANTITY = 123456789, PACKSIZE = 1000000, COSTPRICE = 987654321.1234, "
+                       "ACC_PAYMENT = 98765432109.87, LINETOTAL = 98765432109.87 WHERE TRANSNO = ?",
+                       {e.transNo});
+        const QString folder = e.env.folder() + "/Printouts";
+        e.env.writeFile("Printers.ini", QStringLiteral("REPORTPRINTER=pdf:%1\r\n").arg(folder).toUtf8());
+        StockPrintRequest r = request(StockDocumentKind(kind), e.transNo, QStringLiteral("1"));
+        r.fromBranchName = QStringLiteral("Harbour Branch");
+        r.fromBranchNo = QStringLiteral("4");
+        const QString file = printStockDocument(e.db(), r);
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        // What the document shows, as its own layout turned it.
+        const StockPrintout p = stockPrintout(e.db(), r);
+        const ReportParts parts = ReportTemplate::fromFile(ReportTemplate::locate(p.templateFile)).renderParts(e.db(), p.named());
+        ReportPages pages(parts);
+        const int count = pages.pageCount();
+        QVERIFY(pages.landscape());
+        QTextDocument doc;
+        doc.setHtml(parts.html());
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QStringList words = doc.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')).split(blanks, Qt::SkipEmptyParts);
+        words.removeDuplicates();
+        QVERIFY(words.contains(name));
+        const QStringList faults = test::pdfPageFaults(test::pdfPages(file), count, true, words);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // One tick per arming, two seconds on, for the document it was last

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -1038,6 +1039,90 @@ QStringList pdfTextLines(const QString& pdfFile)
         if (!simple.isEmpty()) out << simple;
     }
     return out;
+}
+
+namespace {
+
+QString unescapedXml(QString t)
+{
+    t.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    t.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    t.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    t.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    t.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    t.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return t;
+}
+
+}  // namespace
+
+QString PdfPage::text() const
+{
+    QString out;
+    for (const PdfWord& w : words) out += w.text + QLatin1Char(' ');
+    return out;
+}
+
+QList<PdfPage> pdfPages(const QString& pdfFile)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
+    if (!p.waitForFinished(120000)) return {};
+    static const QRegularExpression item(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([-0-9.]+)\" "
+                                                        "yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QList<PdfPage> pages;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = item.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            pages << PdfPage{QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}};
+        } else if (!pages.isEmpty()) {
+            const QRectF box(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()), QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+            pages.last().words << PdfWord{box, unescapedXml(m.captured(7)).normalized(QString::NormalizationForm_KC)};
+        }
+    }
+    return pages;
+}
+
+QStringList pdfWordsOffPaper(const QList<PdfPage>& pages)
+{
+    QStringList faults;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QRectF paper = QRectF(QPointF(0, 0), pages.at(i).size).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const PdfWord& w : pages.at(i).words)
+            if (!paper.contains(w.box)) faults << QStringLiteral("page %1: \"%2\" off the paper at %3, %4").arg(i + 1).arg(w.text).arg(w.box.right()).arg(w.box.bottom());
+    }
+    return faults;
+}
+
+QStringList pdfPageFaults(const QList<PdfPage>& pages, int pageCount, bool landscape, const QStringList& words)
+{
+    QStringList faults;
+    if (pages.size() != pageCount) faults << QStringLiteral("%1 pages of %2 laid out").arg(pages.size()).arg(pageCount);
+    QString onPaper;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const PdfPage& page = pages.at(i);
+        if ((page.size.width() > page.size.height()) != landscape)
+            faults << QStringLiteral("page %1 is %2 x %3 points, the layout %4")
+                          .arg(i + 1)
+                          .arg(page.size.width())
+                          .arg(page.size.height())
+                          .arg(landscape ? QStringLiteral("turned") : QStringLiteral("upright"));
+        const QRectF paper = QRectF(QPointF(0, 0), page.size).adjusted(-0.5, -0.5, 0.5, 0.5);
+        bool numbered = false;
+        for (const PdfWord& w : page.words) {
+            if (!paper.contains(w.box)) {
+                faults << QStringLiteral("page %1: \"%2\" off the paper at %3, %4").arg(i + 1).arg(w.text).arg(w.box.right()).arg(w.box.bottom());
+                continue;
+            }
+            onPaper += w.text + QLatin1Char(' ');
+            if (w.text == QString::number(i + 1) && w.box.top() > page.size.height() * 0.85) numbered = true;
+        }
+        if (!numbered) faults << QStringLiteral("page %1 has no number at its foot").arg(i + 1);
+    }
+    for (const QString& w : words)
+        if (!onPaper.contains(w.normalized(QString::NormalizationForm_KC))) faults << QStringLiteral("\"%1\" not on the paper").arg(w);
+    return faults;
 }
 
 }  // namespace qm::test

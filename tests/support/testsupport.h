@@ -36,6 +36,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQueue>
+#include <QRectF>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -62,6 +64,30 @@ private:
 // non-empty line with its runs of blanks made single (columns made of blanks
 // keep their order, not their exact widths).
 QStringList pdfTextLines(const QString& pdfFile);
+
+// The pages of a PDF file as pdftotext -bbox reads them back: each page's
+// size in points and every word on it with its box (from the page's top
+// left corner, in points). A word drawn off the paper is left out or cut
+// where the paper ends.
+struct PdfWord {
+    QRectF box;
+    QString text;
+};
+struct PdfPage {
+    QSizeF size;
+    QList<PdfWord> words;
+    // The page's words, in the order they were read, each once.
+    QString text() const;
+};
+QList<PdfPage> pdfPages(const QString& pdfFile);
+// What is wrong with the pages of a PDF file drawn from a layout of
+// `pageCount` pages turned (landscape) or not: a page of the other
+// orientation, a word off the paper, one of `words` on no page, a page
+// without its number at its foot.
+QStringList pdfPageFaults(const QList<PdfPage>& pages, int pageCount, bool landscape, const QStringList& words);
+// The words of a PDF file drawn past its paper's edges (for pages with no
+// number of their own: a label, a slip).
+QStringList pdfWordsOffPaper(const QList<PdfPage>& pages);
 
 // The module as a database of an earlier version knows it: its steps below
 // `version` (all of them with 0).

@@ -5,8 +5,14 @@
 #include "core/ui/kit.h"
 #include "core/ui/leaving.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -34,11 +40,75 @@ bool yearWhole(const QString& text)
 
 }  // namespace
 
+void sayNotADate(const QString& text, const QDate& from, const QDate& to)
+{
+    // A long text (a paragraph dropped by mistake) is named by its start.
+    QString shown = text.simplified();
+    if (shown.size() > 40) shown = shown.left(37) + QStringLiteral("...");
+    QString word = QStringLiteral("\"%1\" is not a date").arg(shown);
+    if (from.isValid() && to.isValid()) word += QStringLiteral(" between %1 and %2").arg(fmt::date(from), fmt::date(to));
+    word += QStringLiteral(".\nType the day, the month and the year: 15/01/2027 or 15012027.");
+    msgBox(word, QStringLiteral("Date"), MsgIcon::Warning);
+}
+
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
 {
     setDisplayFormat(fmt::dateFormat());
     // Left through the kit's leave hooks: its own check first.
     detail::watchLeaving(this);
+    // Text pasted on its text by the middle button.
+    lineEdit()->installEventFilter(this);
+}
+
+void DateBox::takePasted(const QString& pasted)
+{
+    m_over.reset();
+    if (pasted.trimmed().isEmpty()) return;
+    if (const std::optional<QDate> d = fmt::readPastedDate(pasted); d && *d >= minimumDate() && *d <= maximumDate()) {
+        take(*d);
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->end(false);
+        return;
+    }
+    // Refused: the box keeps what it showed.
+    if (fmt::readPastedDate(pasted)) sayNotADate(pasted, minimumDate(), maximumDate());
+    else sayNotADate(pasted);
+}
+
+void DateBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The box's menu: its text's, with the steps, as a date box's; its
+    // Paste pastes as the keys do.
+    QMenu* menu = lineEdit()->createStandardContextMenu();
+    if (!menu) return;
+    for (QAction* pasting : menu->actions()) {
+        if (pasting->text().section(QLatin1Char('\t'), 0, 0) != QCoreApplication::translate("QLineEdit", "&Paste")) continue;
+        disconnect(pasting, &QAction::triggered, nullptr, nullptr);
+        connect(pasting, &QAction::triggered, this, [this] { takePasted(QGuiApplication::clipboard()->text()); });
+    }
+    menu->addSeparator();
+    const StepEnabled steps = stepEnabled();
+    QAction* up = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"), this, [this] { stepBy(1); });
+    up->setEnabled(!isReadOnly() && steps.testFlag(StepUpEnabled));
+    QAction* down = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"), this, [this] { stepBy(-1); });
+    down->setEnabled(!isReadOnly() && steps.testFlag(StepDownEnabled));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(rect().center()));
+    event->accept();
+}
+
+bool DateBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The selection pasted by the middle button, where the desktop has one.
+    // (Nothing dragged is let in: the box takes no drop.)
+    if (watched == lineEdit() && !isReadOnly() && event->type() == QEvent::MouseButtonRelease) {
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            takePasted(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            return true;
+        }
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 bool DateBox::typing() const { return lineEdit()->text() != textFromDateTime(dateTime()); }
@@ -75,11 +145,8 @@ void DateBox::refuse(bool byMouse, bool quietly)
     m_refusing = true;
     const QString typed = lineEdit()->text();
     if (!quietly) {
-        QString text = QStringLiteral("\"%1\" is not a date").arg(typed);
-        const std::optional<QDate> d = fmt::readDate(typed);
-        if (d) text += QStringLiteral(" between %1 and %2").arg(fmt::date(minimumDate()), fmt::date(maximumDate()));
-        text += QStringLiteral(".\nType the day, the month and the year: 15/01/2027 or 15012027.");
-        msgBox(text, QStringLiteral("Date"), MsgIcon::Warning);
+        if (fmt::readDate(typed)) sayNotADate(typed, minimumDate(), maximumDate());
+        else sayNotADate(typed);
     }
     if (byMouse) detail::dropPressOnItsWay();
     setFocus(Qt::OtherFocusReason);
@@ -169,6 +236,11 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         QDateEdit::keyPressEvent(event);
         return;
     default: break;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        if (!isReadOnly()) takePasted(QGuiApplication::clipboard()->text());
+        return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (mods == Qt::NoModifier && typeOverPart(event->text())) return;

@@ -9,6 +9,11 @@
 
 namespace qm::ui {
 
+// The date boxes' word for a text that is no date, typed, pasted or
+// dropped ("\"31/11/2026\" is not a date." and how to type one, titled
+// "Date"); for a date outside a box's range (from and to given), the range.
+void sayNotADate(const QString& text, const QDate& from = {}, const QDate& to = {});
+
 // A date box shown as fmt::dateFormat(). What the operator types is read as
 // a whole, day first, with or without separators (fmt::readDate), never part
 // by part: the box does not jump from the day to the month as a part fills,
@@ -30,6 +35,12 @@ namespace qm::ui {
 // Esc in it closes it alone. A part selected alone (a double click
 // on the day, or the day just stepped) and typed over changes that part; a
 // whole date typed over it is the date typed, the rest of the old text gone.
+// Text pasted on it (Ctrl+V, Shift+Insert, its menu's Paste, the middle
+// button) is taken whole, wherever the cursor stands: a date (day first,
+// or year first with dashes: "2027-01-20") is the box's date; any other
+// text is refused with the box's word, the date it held kept. Pasted text
+// is never written into the day, the month or the year. Nothing dragged
+// is let in.
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:
@@ -55,6 +66,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +92,9 @@ private:
     // The text typed put back in the box and selected (the box has the keys).
     void keepTyped(const QString& typed);
     void takeForStep();
+    // Text pasted on the box: a date taken whole, anything else refused
+    // with the box's word.
+    void takePasted(const QString& pasted);
     // A key typed over a part selected alone, or typed on after one: the
     // part typed so far stands between what was before and after it while
     // the three still read as a date being typed; once they cannot, what was

@@ -1,6 +1,7 @@
 #include "core/ui/maskeddatebox.h"
 
 #include "core/formats.h"
+#include "core/ui/datebox.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -82,12 +83,8 @@ void MaskedDateBox::retype(const QString& keys)
 void MaskedDateBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Paste)) {
-        m_run.reset();
-        if (!isReadOnly() && pasteDate(QGuiApplication::clipboard()->text())) {
-            event->accept();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
+        event->accept();
+        if (!isReadOnly()) takePasted(QGuiApplication::clipboard()->text());
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
@@ -113,40 +110,44 @@ void MaskedDateBox::keyPressEvent(QKeyEvent* event)
     m_run->leftCursor = cursorPosition();
 }
 
-bool MaskedDateBox::pasteDate(const QString& pasted)
+bool MaskedDateBox::takePasted(const QString& pasted, bool later)
 {
-    if (!wholeDate(pasted)) return false;
-    retype(pasted.trimmed());
-    return true;
+    m_run.reset();
+    if (pasted.trimmed().isEmpty()) return false;
+    if (const std::optional<QDate> d = fmt::readPastedDate(pasted)) {
+        retype(fmt::date(*d));
+        return true;
+    }
+    // Refused: the box keeps what it showed.
+    if (later) QTimer::singleShot(0, this, [pasted] { sayNotADate(pasted); });
+    else sayNotADate(pasted);
+    return false;
 }
 
 void MaskedDateBox::mouseReleaseEvent(QMouseEvent* event)
 {
     // The selection pasted by the middle button, where the desktop has one.
     if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
-        m_run.reset();
-        if (pasteDate(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
-            event->accept();
-            return;
-        }
+        event->accept();
+        takePasted(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return;
     }
     QLineEdit::mouseReleaseEvent(event);
 }
 
 void MaskedDateBox::dropEvent(QDropEvent* event)
 {
-    // A date dragged from elsewhere and let go over the box is taken as a
-    // paste is, wherever it lands: the whole date, never written over the
-    // part under the pointer.
+    // A text dragged from elsewhere and let go over the box is taken as a
+    // paste is, wherever it lands: a whole date, never written over the part
+    // under the pointer; any other text refused once the drop is over.
+    // A drop refused takes nothing from where it was dragged.
     if (!isReadOnly() && event->mimeData()->hasText()) {
-        m_run.reset();
-        if (pasteDate(event->mimeData()->text())) {
-            event->acceptProposedAction();
-            // The pointer's place marked while it was dragged over goes.
-            QDragLeaveEvent gone;
-            QLineEdit::dragLeaveEvent(&gone);
-            return;
-        }
+        if (takePasted(event->mimeData()->text(), true)) event->acceptProposedAction();
+        else event->ignore();
+        // The pointer's place marked while it was dragged over goes.
+        QDragLeaveEvent gone;
+        QLineEdit::dragLeaveEvent(&gone);
+        return;
     }
     QLineEdit::dropEvent(event);
 }
@@ -159,10 +160,7 @@ void MaskedDateBox::contextMenuEvent(QContextMenuEvent* event)
     for (QAction* pasting : menu->actions()) {
         if (pasting->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption()) continue;
         disconnect(pasting, &QAction::triggered, nullptr, nullptr);
-        connect(pasting, &QAction::triggered, this, [this] {
-            m_run.reset();
-            if (!pasteDate(QGuiApplication::clipboard()->text())) paste();
-        });
+        connect(pasting, &QAction::triggered, this, [this] { takePasted(QGuiApplication::clipboard()->text()); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -17,7 +17,11 @@ namespace qm::ui {
 // digit by digit, as the mask does; a whole date typed or pasted over it is
 // the date kept, the rest of the old text gone ("200127" typed over the day
 // of 15/12/2026 is 20/01/2027, not 20/01/2726); so is a whole date dragged
-// from elsewhere and dropped on it, wherever it lands. Leaving it, a text that reads
+// from elsewhere and dropped on it, wherever it lands. Text pasted or
+// dropped is taken whole or not at all: a date, day first or year first
+// with dashes ("2027-01-20"), is the box's date; any other text is refused
+// with the date boxes' word ("... is not a date"), the box keeping what it
+// showed, never written into the day, the month or the year. Leaving it, a text that reads
 // as a date shows as "dd/MM/yyyy"; any other text stays as typed for the
 // window to judge (fmt::readMaskedDate reads it as no date).
 class MaskedDateBox : public QLineEdit {
@@ -34,9 +38,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Pasted text: a whole date replaces the box's text, as typed into it
-    // empty; anything else goes in as the mask takes it. True: taken here.
-    bool pasteDate(const QString& pasted);
+    // Text pasted or dropped on the box: a date (day first, or year first
+    // with dashes) replaces the box's text whole; anything else is refused
+    // with the date boxes' word, the box keeping what it showed (`later`:
+    // the word once the drop is over). True: taken.
+    bool takePasted(const QString& pasted, bool later = false);
     // The box's text as the keys give it typed into the empty mask.
     void retype(const QString& keys);
     // The keys typed one after the other from where the operator put the

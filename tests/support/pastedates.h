@@ -1,0 +1,100 @@
+#pragma once
+// Text given to a date box the ways an operator pastes or drops it: Ctrl+V,
+// Shift+Insert or the box's menu with the cursor in one part of the date
+// (the day, the month or the year), or dragged from elsewhere and let go
+// over that part. For the kit's date box (a QDateEdit) and its masked date
+// box alike: the keys and the menu go to the box, the pointer to its text.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QtTest>
+
+namespace qm::test {
+
+enum class PasteWay { CtrlV, ShiftInsert, Menu, Drop };
+
+inline QString pasteWayName(PasteWay way)
+{
+    switch (way) {
+    case PasteWay::CtrlV: return QStringLiteral("Ctrl+V");
+    case PasteWay::ShiftInsert: return QStringLiteral("Shift+Insert");
+    case PasteWay::Menu: return QStringLiteral("the menu's Paste");
+    case PasteWay::Drop: return QStringLiteral("a drop");
+    }
+    return {};
+}
+
+// The parts of a date shown "dd/MM/yyyy": where each begins and how long.
+struct DatePart {
+    const char* name;
+    int start;
+    int length;
+};
+inline const DatePart kDateParts[] = {{"day", 0, 2}, {"month", 3, 2}, {"year", 6, 4}};
+
+// Gives `pasted` to `box` (whose text is `text`) the way asked, on `part`:
+// its characters selected for the keys and the menu, its middle under the
+// pointer for a drop. False, with `why`, when the box gave the way no hold
+// (no menu with a Paste, a drag not let in).
+inline bool pasteOnPart(QWidget* box, QLineEdit* text, PasteWay way, const DatePart& part, const QString& pasted, QString* why = nullptr)
+{
+    const auto fail = [why](const QString& w) {
+        if (why) *why = w;
+        return false;
+    };
+    if (way == PasteWay::Drop) {
+        text->setCursorPosition(part.start + 1);
+        const QPoint at = text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QMimeData dragged;
+        dragged.setText(pasted);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        // Over the text, or the box it stands in when the text lets nothing in.
+        QDragEnterEvent enter(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &enter);
+        if (!enter.isAccepted() && box != text) {
+            QDragEnterEvent overBox(text->mapTo(box, at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &overBox);
+            if (overBox.isAccepted()) return fail(QStringLiteral("the drag was let in by the box, not its text"));
+        }
+        if (!enter.isAccepted()) return fail(QStringLiteral("the drag was not let in"));
+        QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &move);
+        // Taken when it is a date; a text refused is a drop not taken.
+        QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &drop);
+        return true;
+    }
+    text->setSelection(part.start, part.length);
+    QGuiApplication::clipboard()->setText(pasted);
+    if (way == PasteWay::CtrlV) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == PasteWay::ShiftInsert) {
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else {
+        // A click of the right button over the part: the menu event goes to
+        // the text under the pointer and on to the box.
+        const QPoint at = text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
+        QCoreApplication::sendEvent(text, &asked);
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
+            return fail(QStringLiteral("no menu"));
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLatin1String("&Paste"))) paste = a;
+        if (!paste) {
+            menu->close();
+            return fail(QStringLiteral("no Paste in its menu"));
+        }
+        paste->trigger();
+        menu->close();
+    }
+    return true;
+}
+
+}  // namespace qm::test
