@@ -66,6 +66,8 @@ struct PostingEnv {
         resetTestSession();
         env = std::make_unique<TestEnv>(postingModules());
         Clock::setFixed(QDateTime(kPostingDay, QTime(10, 30, 0)));
+        // The debtors' period open from the posting day's month on.
+        env->db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(kPostingDay.year(), kPostingDay.month(), 1).addDays(-1)});
         editSession([&](Session& edited) {
             edited.user.id = kPostingOperator;
             edited.branch.branchNo = QStringLiteral("3");

@@ -411,6 +411,7 @@ private Q_SLOTS:
         db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500");
         db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 100)");
         scripts(db, {"5:1:1:100:30:0", "6:1:1:100:30:0"});
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, GLACCOUNTID) VALUES (46, 'PSM001', 'PSMAS', 0)");
         QList<pharmacy::MedAidScriptLine> lines;
         for (const QString& item : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QStringList c = item.split(QLatin1Char(':'));
