@@ -1,5 +1,6 @@
 #include "debtors/debtorperiod.h"
 
+#include "core/dbconnection.h"
 #include "debtors/balancewalk.h"
 
 namespace qm::debtors {
@@ -14,5 +15,20 @@ QString closedPeriodTitle() { return QStringLiteral("Debtors Error"); }
 QDate openPeriodFirstDay(DbConnection& db) { return lastAgeingDay(db).addDays(1); }
 
 bool inClosedPeriod(DbConnection& db, const QDate& day) { return !day.isValid() || day < openPeriodFirstDay(db); }
+
+void holdAccountingPeriods(DbConnection& db)
+{
+    db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCPERIODID"), QStringLiteral("ACC_ACCOUNTINGPERIODS"),
+                                         QStringLiteral("1 = 1 ORDER BY ACCPERIODID")))
+        .finish();
+}
+
+void shareAccountingPeriods(DbConnection& db)
+{
+    // The first in period order: the one a run takes first.
+    db.exec(db.dialect().selectForShare(QStringLiteral("ACCPERIODID"), QStringLiteral("ACC_ACCOUNTINGPERIODS"),
+                                        QStringLiteral("ACCPERIODID = (SELECT MIN(ACCPERIODID) FROM ACC_ACCOUNTINGPERIODS)")))
+        .finish();
+}
 
 }  // namespace qm::debtors

@@ -11,6 +11,18 @@
 // A writer asks before it starts and again inside its transaction once it
 // holds the account's balance row (or the CONTROLS row): a year-end that
 // committed meanwhile is seen there, and the document rolls back.
+//
+// The period moves only under a hold on the accounting periods: the
+// year-end and the reversal of the opening balances take every
+// ACC_ACCOUNTINGPERIODS row for update before anything else
+// (holdAccountingPeriods), and every document that moves a debtor's balance
+// takes the first of them shared just before its balance rows
+// (shareAccountingPeriods; changeBalance and holdBalances do it whenever
+// they may add the row, as every document asks them to). Documents share
+// it and never wait on each other there; a run waits for the documents in
+// flight, so its reads count them, and a document that comes while a run
+// holds it waits and then finds the period the run closed, its balance row
+// a new one or not.
 
 #include <QDate>
 #include <QString>
@@ -32,5 +44,11 @@ QDate openPeriodFirstDay(DbConnection& db);
 
 // Whether a debtor document dated `day` lies in a closed period.
 bool inClosedPeriod(DbConnection& db, const QDate& day);
+
+// The hold above: every accounting period for update, in period order (a
+// run's), or the first one shared (a document's), to the end of the
+// caller's transaction. Without accounting periods nothing is held.
+void holdAccountingPeriods(DbConnection& db);
+void shareAccountingPeriods(DbConnection& db);
 
 }  // namespace qm::debtors

@@ -334,6 +334,11 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
     try {
         writeDocument(db, [&] {
             Transaction tx(db);
+            // The accounting periods first, as the year-end takes them: the
+            // documents in flight are waited for and counted, and those
+            // that come meanwhile wait and then find the period as this
+            // run leaves it.
+            holdAccountingPeriods(db);
             const QDate cutOff = reversedCutOff();
             const QList<HeldBalance> held = lockBalancesClosedAt(db, cutOff);
             // Holding them: a year-end committed meanwhile is seen.

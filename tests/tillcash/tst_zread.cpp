@@ -829,6 +829,69 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY INGREDIENTID", {0}), (QStringList{"71.00", "70.00"}));
     }
 
+    // Account Info's Delete of the society and the day end that charges its
+    // script, at two workstations at once, the society owing nothing and
+    // script 5 (70.00) still due to it. A third session holds the society's
+    // balance row while the two queue behind it, in either order. Never
+    // both: the delete waits for the charge and is then refused for the
+    // balance the charge left, or goes first and is refused for the script
+    // still due; the day end charges the society, which is still there.
+    void aSocietysDeleteAndTheDayEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the delete first") << true
+                                          << "3 Medical-aid scripts are still to be charged to this account at the day end: | Script No 5 | "
+                                             "The Account cannot be deleted";
+        QTest::newRow("the day end first") << false << "2 The Account has a balance of  | 70.00";
+    }
+    void aSocietysDeleteAndTheDayEndAtOnce()
+    {
+        QFETCH(bool, deleteFirst);
+        QFETCH(QString, refusal);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        test::TillFixture f({reports::schemaModule()});
+        chargingDay(f, true);
+        auto& db = f.db();
+        db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");
+        db.execute("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 0, CURRENT_BALANCE = 0 WHERE ACCOUNTID = 45");
+        scripts(db, {"5:1:1:100:30:0"});
+        test::LockHolder other(f.env);
+        other.db->exec(other.db->dialect().selectForUpdate("ACCOUNTID", "DEBTOR_BALS", "ACCOUNTID = 45")).finish();
+        QObject parent;
+        QProcess* remove = nullptr;
+        QProcess* z = nullptr;
+        const auto startDelete = [&] { remove = test::startTill(f.env, "deleteSocietyWorker", {{"QM_DELETE_WORKER", "1"}}, &parent); };
+        const auto startDayEnd = [&] { z = test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent); };
+        if (deleteFirst) startDelete();
+        else startDayEnd();
+        QVERIFY(test::waitForLockWaiters(db, 1));
+        if (deleteFirst) startDayEnd();
+        else startDelete();
+        QVERIFY(test::waitForLockWaiters(db, 2));
+        other.release();
+        QVERIFY(remove->waitForFinished(60000));
+        QVERIFY(z->waitForFinished(60000));
+        QCOMPARE(test::tillResult(*remove), refusal);
+        QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
+        // The society is there and owes the script's part, charged once.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 45").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TENDERTYPE = ?", {kMedAid}).toInt(), 1);
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT", {0}), QStringList{"70.00"});
+        QCOMPARE(test::balanceWindows(db, "CIM001"), test::everyWindowShowing("70.00"));
+    }
+
+    void deleteSocietyWorker()
+    {
+        // Runs only as a helper process of the test above: Account Info's
+        // Delete of CIM001, in its own transaction.
+        if (qEnvironmentVariableIsEmpty("QM_DELETE_WORKER")) QSKIP("helper only");
+        auto db = DbConnection::open(DbSettings::load());
+        const debtors::DebtorDeletion d = debtors::deleteDebtorAccount(*db, QStringLiteral("CIM001"));
+        printf("RESULT %d %s\n", int(d.outcome), qPrintable(debtors::deletionRefusal(d).replace(QLatin1Char('\r'), QStringLiteral(" | "))));
+        fflush(stdout);
+    }
+
     void payAsAnotherTill()
     {
         // Runs only as a helper process of the test above: a till's sale
@@ -852,8 +915,9 @@ private Q_SLOTS:
 
     void saveWorker()
     {
-        // Runs only as a helper process of twoSavesAtOnce and
-        // dayEndWaitsForASaleOnTheSocietysAccount: one workstation's save.
+        // Runs only as a helper process of twoSavesAtOnce,
+        // dayEndWaitsForASaleOnTheSocietysAccount and
+        // aSocietysDeleteAndTheDayEndAtOnce: one workstation's save.
         if (qEnvironmentVariableIsEmpty("QM_ZREAD_WORKER")) QSKIP("helper only");
         auto messages = std::make_shared<test::ScriptedMessages>();
         messages->answer(MsgAnswer::Yes);
