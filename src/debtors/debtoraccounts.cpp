@@ -10,6 +10,7 @@
 #include "core/workstation.h"
 #include "debtors/balances.h"
 #include "debtors/ledgerlink.h"
+#include "ledger/journalstore.h"
 #include "pharmacy/scriptdue.h"
 
 #include <QSqlQuery>
@@ -254,7 +255,14 @@ DebtorDeletion deletionChecks(DbConnection& db, int accountId)
         return d;
     }
     d.scripts = scriptsDueOn(db, accountId);
-    d.outcome = d.scripts.isEmpty() ? DebtorDeletion::Outcome::Deleted : DebtorDeletion::Outcome::ScriptsDue;
+    if (!d.scripts.isEmpty()) {
+        d.outcome = DebtorDeletion::Outcome::ScriptsDue;
+        return d;
+    }
+    // A journal saved with a line on the account and not yet posted would
+    // charge it once posted (its posting refuses an account that is gone).
+    d.journals = ledger::unpostedJournalsOnDebtor(db, accountId);
+    d.outcome = d.journals.isEmpty() ? DebtorDeletion::Outcome::Deleted : DebtorDeletion::Outcome::JournalsUnposted;
     return d;
 }
 
@@ -294,6 +302,12 @@ QString deletionRefusal(const DebtorDeletion& d)
         for (const int n : d.scripts) numbers << QString::number(n);
         return QStringLiteral("Medical-aid scripts are still to be charged to this account at the day end:\rScript No ")
                + numbers.join(QStringLiteral(", ")) + QStringLiteral("\rThe Account cannot be deleted");
+    }
+    case DebtorDeletion::Outcome::JournalsUnposted: {
+        QStringList numbers;
+        for (const qint64 n : d.journals) numbers << QString::number(n);
+        return QStringLiteral("Journals saved with a line on this account are not yet posted:\rJournal No ") + numbers.join(QStringLiteral(", "))
+               + QStringLiteral("\rThe Account cannot be deleted");
     }
     case DebtorDeletion::Outcome::Deleted:
     case DebtorDeletion::Outcome::NotFound: break;

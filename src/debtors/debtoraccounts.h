@@ -85,14 +85,16 @@ QList<int> scriptsDueOn(DbConnection& db, int accountId);
 // holds too: a charge saved meanwhile is seen in the balance, and one that
 // waited finds the account gone.
 struct DebtorDeletion {
-    enum class Outcome { Deleted, NotFound, HasBalance, ScriptsDue };
+    enum class Outcome { Deleted, NotFound, HasBalance, ScriptsDue, JournalsUnposted };
     Outcome outcome = Outcome::NotFound;
     Money balance;         // HasBalance: the balance
     QList<int> scripts;    // ScriptsDue: the scripts still to be charged to it
+    QList<qint64> journals;  // JournalsUnposted: the saved journals (general or
+                             // cash book) whose "AR" lines name it, not yet posted
 };
 // What stops the account from being deleted, as the window asks before its
-// question: HasBalance or ScriptsDue; Deleted when nothing does (nothing is
-// deleted here), NotFound without such an account.
+// question: HasBalance, ScriptsDue or JournalsUnposted; Deleted when nothing
+// does (nothing is deleted here), NotFound without such an account.
 DebtorDeletion deletionCheck(DbConnection& db, const QString& accountNo);
 // The checks again, then the delete, in one transaction.
 DebtorDeletion deleteDebtorAccount(DbConnection& db, const QString& accountNo);

@@ -269,6 +269,7 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
     case JournalStore::PostResult::Posted: return PostResult::Posted;
     case JournalStore::PostResult::NotSaved: return PostResult::NotSaved;
     case JournalStore::PostResult::InvalidJournal: return PostResult::InvalidJournal;
+    case JournalStore::PostResult::DebtorGone: return PostResult::DebtorGone;
     }
     return PostResult::NotSaved;
 }
