@@ -10,6 +10,7 @@
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
 #include "ledger/postingengine.h"
+#include "reference/debtorperiod.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -364,6 +365,13 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
                 return Result::NotSaved;
         }
 
+        // A journal with debtor lines is a debtor document: each line's row
+        // is dated today, which must lie in the open debtors period (held
+        // against a year-end as every debtor document holds it).
+        if (std::any_of(stored.cbegin(), stored.cend(), [](const StoredJournalRow& r) { return r.line.type == JournalLineType::AR; })) {
+            reference::shareAccountingPeriods(db);
+            if (reference::inClosedPeriod(db, Clock::today())) return Result::DebtorPeriodClosed;
+        }
         // The debtors its "AR" lines charge, before the counter: none may be gone.
         if (const std::optional<int> line = lineOfGoneDebtor(db, stored)) {
             goneLine = *line;
@@ -382,6 +390,7 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
     if (result == Result::NotSaved) refuseUnsaved();
     if (result == Result::InvalidJournal) refuseInvalidJournal();
     if (result == Result::DebtorGone) refuseGoneDebtor(goneLine);
+    if (result == Result::DebtorPeriodClosed) msgBox(reference::closedPeriodText(), reference::closedPeriodTitle(), MsgIcon::Stop);
     return result;
 }
 

@@ -570,6 +570,59 @@ private Q_SLOTS:
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 5"), 1);
         QCOMPARE(debtors::deleteDebtorAccount(db, QStringLiteral("SMI001")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
     }
+
+    // A journal's debtor line is posted as a row on the debtor's account
+    // dated the day it is posted. After a year-end closed the debtors'
+    // period through today (its lines dated in the next fiscal year, as the
+    // accounting periods then ask), such a row would be counted by no
+    // ageing, statement or later year-end: the posting is refused with the
+    // till's words and writes nothing. A journal of ledger lines alone
+    // posts; so does the debtor's once the period is open.
+    void aJournalDebtorLineInAClosedDebtorsPeriod_data()
+    {
+        QTest::addColumn<bool>("cashBook");
+        QTest::newRow("the general journal") << false;
+        QTest::newRow("the cash book") << true;
+    }
+    void aJournalDebtorLineInAClosedDebtorsPeriod()
+    {
+        QFETCH(bool, cashBook);
+        Env e;
+        DbConnection& db = e.db();
+        const auto journal = [&](bool debtorLine) {
+            const QVector<JournalLine> lines =
+                cashBook ? test::numbered({cashLine(T::GL, 14, "600-002", "0", "20"),
+                                           debtorLine ? cashLine(T::AR, 12, "1100-001", "80", "0", "D2", 5) : cashLine(T::GL, 10, "100-001", "80", "0")})
+                         : test::numbered({test::line(T::GL, 10, "100-001", "80", "0"),
+                                           debtorLine ? test::line(T::AR, 12, "1100-001", "0", "80", "D2", 5) : test::line(T::GL, 14, "600-002", "0", "80")});
+            const qint64 id = cashBook ? CashBook::save(db, std::nullopt, Env::kCashBook, lines, e.writer()).journalId
+                                       : JournalStore::save(db, std::nullopt, lines, e.writer()).journalId;
+            return std::pair{id, lines};
+        };
+        const auto post = [&](const std::pair<qint64, QVector<JournalLine>>& j) {
+            return cashBook ? CashBook::post(db, j.first, Env::kCashBook, Rate(1), j.second, e.writer()) == CashBook::PostResult::Posted
+                            : JournalStore::post(db, j.first, j.second, e.writer()) == JournalStore::PostResult::Posted;
+        };
+        const auto withDebtor = journal(true);
+        const auto ledgerOnly = journal(false);
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {Clock::today()});
+
+        QVERIFY(!post(withDebtor));
+        QCOMPARE(e.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"});
+        QCOMPARE(e.messages().titles(), QStringList{"Debtors Error"});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = ? AND POSTEDBY = 0", {withDebtor.first}), 2);
+
+        e.messages().clear();
+        QVERIFY(post(ledgerOnly));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {Clock::today().addDays(-1)});
+        QVERIFY(post(withDebtor));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 5 AND TIMETRANS >= ?", {Clock::today()}), 1);
+    }
 };
 
 }  // namespace tst_cashbook

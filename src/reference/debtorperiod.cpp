@@ -1,9 +1,9 @@
-#include "debtors/debtorperiod.h"
+#include "reference/debtorperiod.h"
 
 #include "core/dbconnection.h"
-#include "debtors/balancewalk.h"
+#include "core/settingsrow.h"
 
-namespace qm::debtors {
+namespace qm::reference {
 
 QString closedPeriodText()
 {
@@ -12,7 +12,7 @@ QString closedPeriodText()
 
 QString closedPeriodTitle() { return QStringLiteral("Debtors Error"); }
 
-QDate openPeriodFirstDay(DbConnection& db) { return lastAgeingDay(db).addDays(1); }
+QDate openPeriodFirstDay(DbConnection& db) { return SettingsRow::lastAgeingDay(db).addDays(1); }
 
 bool inClosedPeriod(DbConnection& db, const QDate& day) { return !day.isValid() || day < openPeriodFirstDay(db); }
 
@@ -31,4 +31,4 @@ void shareAccountingPeriods(DbConnection& db)
         .finish();
 }
 
-}  // namespace qm::debtors
+}  // namespace qm::reference
