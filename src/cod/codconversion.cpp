@@ -2,6 +2,7 @@
 
 #include "core/aftersave.h"
 #include "debtors/balances.h"
+#include "debtors/debtorperiod.h"
 #include "debtors/ledgerlink.h"
 #include "transactions/documentrows.h"
 
@@ -39,6 +40,11 @@ ConversionRefusal cannotConvert(const QString& why = QString())
 {
     const QString text = QStringLiteral("This delivery cannot be converted");
     return refusal(why.isEmpty() ? text : text + QStringLiteral(": ") + why);
+}
+// A sale put on an account in a closed debtors period, in the till's words.
+ConversionRefusal closedDebtorPeriod()
+{
+    return ConversionRefusal{debtors::closedPeriodText(), debtors::closedPeriodTitle(), MsgIcon::Stop, false};
 }
 ConversionRefusal invalidDelivery() { return refusal(QStringLiteral("Invalid COD Transaction"), QStringLiteral("COD Error")); }
 ConversionRefusal noLines() { return refusal(QStringLiteral("Transaction not found"), kConversionError, true); }
@@ -196,14 +202,19 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
     c.totals = conversionTotals(c.lines);
     if (!CashOnDelivery::settleOnAccount(db, transNo))
         throw ConversionRefused{cannotConvert()};
-    // A line of this month keeps its day; one of another month (or year) is
-    // dated today.
-    putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
+    // A line of this month keeps its day, unless that day lies in a closed
+    // debtors period; one of another month (or year), or of a closed
+    // period, is dated today.
+    const QDate openFrom = debtors::openPeriodFirstDay(db);
+    putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today, openFrom);
     // The account's own ledger account (opened now for an account without
     // one), then its balance (made with this sale for an account without a
-    // balance row yet).
+    // balance row yet). Holding it, today lies in the open debtors period
+    // and the period is the one the lines were dated by (a year-end
+    // committed meanwhile is seen).
     const qint64 glAccount = debtors::debtorLedgerAccount(db, account.accountId);
     debtors::changeBalance(db, account.accountId, c.totals.net(), debtors::MissingBalance::Create);
+    if (today < openFrom || debtors::openPeriodFirstDay(db) != openFrom) throw ConversionRefused{closedDebtorPeriod()};
     postOnAccount(db, c, glAccount, today);
     tx.commit();
     return c;
@@ -219,6 +230,7 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
     const TradingDay day = IsTradingDayOpen();
     if (day == TradingDay::Unread) return ConversionRefusal{};
     if (day == TradingDay::Closed) return refusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    if (debtors::inClosedPeriod(db, Clock::today())) return closedDebtorPeriod();
     const int saleType = accountSaleType(db);
     if (saleType == 0) return refusal(QStringLiteral("Tender Type Not Found"));
     // The account as it stands now, not as it was looked up.

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 #include "debtors/balancewalk.h"
+#include "debtors/debtorperiod.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -67,6 +68,10 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     const QVariantList binds{change.toVariant(), accountId};
     if (ifMissing == MissingBalance::Refuse) return db.execute(update, binds) > 0;
     Transaction tx(db);  // the caller's, or one of its own for the savepoint
+    // A document's: the accounting periods shared first, so that a year-end
+    // never runs between its period check and its commit, whether the row
+    // is there or made now (debtorperiod.h).
+    shareAccountingPeriods(db);
     insertOrUpdate(db, QString::fromLatin1(kNewBalance), {accountId, change.toVariant(), lastAgeingDay(db)}, update, binds);
     tx.commit();
     return true;
@@ -80,7 +85,11 @@ void holdBalances(DbConnection& db, const QList<int>& accountIds, MissingBalance
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QVariantList binds;
     for (int id : ids) binds << id;
-    if (ifMissing == MissingBalance::Create) addMissingBalances(db, ids, binds);
+    if (ifMissing == MissingBalance::Create) {
+        // As changeBalance does for a document.
+        shareAccountingPeriods(db);
+        addMissingBalances(db, ids, binds);
+    }
     db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"),
                                          QStringLiteral("ACCOUNTID IN (%1) ORDER BY ACCOUNTID")
                                              .arg(DbConnection::placeholders(ids.size()))),

@@ -20,7 +20,8 @@ enum class MissingBalance {
     Refuse,  // nothing written; changeBalance answers false
     Create,  // a row with an opening balance of 0 at the last ageing day (its
              // cut-off) and this change (another workstation adding it
-             // meanwhile: its row takes the change)
+             // meanwhile: its row takes the change); a document's, so the
+             // accounting periods are first shared (debtorperiod.h)
 };
 
 // Adds `change` to the account's current balance (an empty balance counts as

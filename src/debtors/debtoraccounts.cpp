@@ -10,8 +10,13 @@
 #include "core/workstation.h"
 #include "debtors/balances.h"
 #include "debtors/ledgerlink.h"
+#include "ledger/journalstore.h"
+#include "pharmacy/scriptdue.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace qm::debtors {
 
@@ -206,11 +211,113 @@ std::optional<Money> currentBalanceOf(DbConnection& db, int accountId)
     return Money::fromVariant(v);
 }
 
+QList<int> existingAccounts(DbConnection& db, const QList<int>& accountIds)
+{
+    QList<int> ids = accountIds;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.isEmpty()) return ids;
+    QVariantList binds;
+    for (const int id : ids) binds << id;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTID IN (%1) ORDER BY ACCOUNTID")
+                              .arg(DbConnection::placeholders(ids.size())),
+                          binds);
+    QList<int> found;
+    while (q.next()) found << q.value(0).toInt();
+    return found;
+}
+
+QList<int> scriptsDueOn(DbConnection& db, int accountId)
+{
+    // A branch without the pharmacy's tables has no scripts.
+    if (!db.tableExists(QStringLiteral("SCRIPT")) || !db.tableExists(QStringLiteral("MEDICALAIDSOCIETIES"))) return {};
+    // The lines the day end still charges to the society (the conditions of
+    // its work list), with a medical-aid part.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S INNER JOIN MEDICALAIDSOCIETIES M "
+                                         "ON M.MEDICALAIDCODE = S.MEDICALAIDCODE WHERE M.ACCOUNTID = ? AND ")
+                              + pharmacy::due::medicalAidToCharge(QStringLiteral("S.")) + QStringLiteral(" AND ")
+                              + pharmacy::due::withParts(QStringLiteral("S."))
+                              + QStringLiteral(" AND S.SELLINGPRICE - S.SHORTFALL <> 0 ORDER BY S.SCRIPTNO"),
+                          {accountId});
+    QList<int> scripts;
+    while (q.next()) scripts << q.value(0).toInt();
+    return scripts;
+}
+
+namespace {
+
+DebtorDeletion deletionChecks(DbConnection& db, int accountId)
+{
+    DebtorDeletion d;
+    if (const Money balance = currentBalanceOf(db, accountId).value_or(Money()); !balance.isZero()) {
+        d.outcome = DebtorDeletion::Outcome::HasBalance;
+        d.balance = balance;
+        return d;
+    }
+    d.scripts = scriptsDueOn(db, accountId);
+    if (!d.scripts.isEmpty()) {
+        d.outcome = DebtorDeletion::Outcome::ScriptsDue;
+        return d;
+    }
+    // A journal saved with a line on the account and not yet posted would
+    // charge it once posted (its posting refuses an account that is gone).
+    d.journals = ledger::unpostedJournalsOnDebtor(db, accountId);
+    d.outcome = d.journals.isEmpty() ? DebtorDeletion::Outcome::Deleted : DebtorDeletion::Outcome::JournalsUnposted;
+    return d;
+}
+
+}  // namespace
+
+DebtorDeletion deletionCheck(DbConnection& db, const QString& accountNo)
+{
+    const auto d = findDebtorByNumber(db, accountNo);
+    if (!d) return {};
+    return deletionChecks(db, d->accountId);
+}
+
+DebtorDeletion deleteDebtorAccount(DbConnection& db, const QString& accountNo)
+{
+    Transaction tx(db);
+    const auto d = findDebtorByNumber(db, accountNo);
+    if (!d) return {};
+    // The account's row, then its balance row, as a document that opens the
+    // account's ledger account and then moves its balance takes them.
+    db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID = ?")),
+            {d->accountId})
+        .finish();
+    holdBalances(db, {d->accountId});
+    const DebtorDeletion checked = deletionChecks(db, d->accountId);
+    if (checked.outcome != DebtorDeletion::Outcome::Deleted) return checked;
+    db.execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = ?"), {d->accountId});
+    tx.commit();
+    return checked;
+}
+
+QString deletionRefusal(const DebtorDeletion& d)
+{
+    switch (d.outcome) {
+    case DebtorDeletion::Outcome::HasBalance: return QStringLiteral("The Account has a balance of \r") + fmt::money(d.balance) + QLatin1Char(' ');
+    case DebtorDeletion::Outcome::ScriptsDue: {
+        QStringList numbers;
+        for (const int n : d.scripts) numbers << QString::number(n);
+        return QStringLiteral("Medical-aid scripts are still to be charged to this account at the day end:\rScript No ")
+               + numbers.join(QStringLiteral(", ")) + QStringLiteral("\rThe Account cannot be deleted");
+    }
+    case DebtorDeletion::Outcome::JournalsUnposted: {
+        QStringList numbers;
+        for (const qint64 n : d.journals) numbers << QString::number(n);
+        return QStringLiteral("Journals saved with a line on this account are not yet posted:\rJournal No ") + numbers.join(QStringLiteral(", "))
+               + QStringLiteral("\rThe Account cannot be deleted");
+    }
+    case DebtorDeletion::Outcome::Deleted:
+    case DebtorDeletion::Outcome::NotFound: break;
+    }
+    return {};
+}
+
 bool deleteDebtor(DbConnection& db, const QString& accountNo)
 {
-    auto d = findDebtorByNumber(db, accountNo);
-    if (!d) return false;
-    return db.execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = ?"), {d->accountId}) > 0;
+    return deleteDebtorAccount(db, accountNo).outcome == DebtorDeletion::Outcome::Deleted;
 }
 
 int backfillLedgerAccounts(DbConnection& db, const DebtorLedgerSetup& setup)

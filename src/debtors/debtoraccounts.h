@@ -67,8 +67,43 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
 // such account (or it has no balance row, which counts as 0).
 std::optional<Money> currentBalanceOf(DbConnection& db, int accountId);
 
+// Of these account ids, those whose DEBTORS row is there, in order, each
+// once. A deleted account leaves its balance row and its rows behind: a
+// writer that charges or credits accounts it did not look up itself (the day
+// end's medical-aid charge, the period runs) charges none that is gone.
+QList<int> existingAccounts(DbConnection& db, const QList<int>& accountIds);
+
+// The scripts whose medical aid's part is still to be charged to the account
+// (the account is the society's, MEDICALAIDSOCIETIES.ACCOUNTID), by number:
+// the day end charges them to it, so the account may not be deleted.
+QList<int> scriptsDueOn(DbConnection& db, int accountId);
+
+// Deleting an account (only its DEBTORS row: its balance row, ledger
+// sub-account and rows stay, and its id is never handed out again). The
+// checks are made again in the delete's transaction, holding the account's
+// row and then its balance row, which every document that moves the balance
+// holds too: a charge saved meanwhile is seen in the balance, and one that
+// waited finds the account gone.
+struct DebtorDeletion {
+    enum class Outcome { Deleted, NotFound, HasBalance, ScriptsDue, JournalsUnposted };
+    Outcome outcome = Outcome::NotFound;
+    Money balance;         // HasBalance: the balance
+    QList<int> scripts;    // ScriptsDue: the scripts still to be charged to it
+    QList<qint64> journals;  // JournalsUnposted: the saved journals (general or
+                             // cash book) whose "AR" lines name it, not yet posted
+};
+// What stops the account from being deleted, as the window asks before its
+// question: HasBalance, ScriptsDue or JournalsUnposted; Deleted when nothing
+// does (nothing is deleted here), NotFound without such an account.
+DebtorDeletion deletionCheck(DbConnection& db, const QString& accountNo);
+// The checks again, then the delete, in one transaction.
+DebtorDeletion deleteDebtorAccount(DbConnection& db, const QString& accountNo);
+// The refusal the window shows for a check that stopped the delete; empty
+// for Deleted and NotFound.
+QString deletionRefusal(const DebtorDeletion& d);
+
 // Deletes only the DEBTORS row of the account with exactly that number;
-// false when there is none.
+// false when there is none or a check stops it (deleteDebtorAccount).
 bool deleteDebtor(DbConnection& db, const QString& accountNo);
 
 // Gives a ledger sub-account to every account still holding GLACCOUNTID 0,

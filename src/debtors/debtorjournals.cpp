@@ -88,8 +88,10 @@ std::variant<JournalStored, PostingRefusal> DebtorJournals::store(DbConnection& 
             stored.debit = isDebitCategory(*category);
             if (!postingAccountExists(db, journal.accountId)) throw PostingRefused{accountMissing()};
             // Lock order: the balance (made here for an account without
-            // one yet), then the counters.
+            // one yet), then the counters. Holding the balance row, the
+            // account is still there and the day lies in the open period.
             changeBalance(db, journal.accountId, stored.debit ? journal.amount : Money() - journal.amount, MissingBalance::Create);
+            checkHeldAccount(db, journal.accountId, at.date(), accountMissing());
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
             stored.docNo = numbers.at(0);
             stored.transNo = numbers.at(1);

@@ -64,8 +64,10 @@ std::variant<PaymentStored, PostingRefusal> DebtorPayments::store(DbConnection& 
             stored.tranType = *type;
             if (!postingAccountExists(db, payment.accountId)) throw PostingRefused{accountMissing()};
             // Lock order: the balance (made here for an account without
-            // one yet), then the counters.
+            // one yet), then the counters. Holding the balance row, the
+            // account is still there and the day lies in the open period.
             changeBalance(db, payment.accountId, Money() - payment.amount, MissingBalance::Create);
+            checkHeldAccount(db, payment.accountId, at.date(), accountMissing());
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
             stored.paymentNo = numbers.at(0);
             stored.transNo = numbers.at(1);

@@ -5,6 +5,7 @@
 #include "core/gates.h"
 #include "core/session.h"
 #include "debtors/debtoraccounts.h"
+#include "debtors/debtorperiod.h"
 
 namespace qm::debtors {
 
@@ -108,6 +109,14 @@ bool hasControlsRow(DbConnection& db) { return db.exists(QStringLiteral("SELECT 
 bool postingAccountExists(DbConnection& db, int accountId)
 {
     return db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {accountId});
+}
+
+PostingRefusal closedPeriodRefusal() { return {closedPeriodText(), closedPeriodTitle(), MsgIcon::Stop, PostingField::None}; }
+
+void checkHeldAccount(DbConnection& db, int accountId, const QDate& day, const PostingRefusal& accountGone)
+{
+    if (!postingAccountExists(db, accountId)) throw PostingRefused{accountGone};
+    if (inClosedPeriod(db, day)) throw PostingRefused{closedPeriodRefusal()};
 }
 
 PostingRefusal recordNotFound(const QString& title)

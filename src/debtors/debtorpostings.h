@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -94,6 +95,12 @@ bool hasControlsRow(DbConnection& db);
 PostingRefusal recordNotFound(const QString& title);
 // whether the account is still there (one deleted since it was looked up is not);
 bool postingAccountExists(DbConnection& db, int accountId);
+// the refusal of a document dated in a closed debtors period (debtorperiod.h),
+// and the check a save makes once it holds the account's balance row: the
+// account still there (a delete waits for that row) and the day open (a
+// year-end waits for it, or has committed and is seen).
+PostingRefusal closedPeriodRefusal();
+void checkHeldAccount(DbConnection& db, int accountId, const QDate& day, const PostingRefusal& accountGone);
 // the VAT percent of a product's tax code (its code rounded to a whole
 // number; 0 without the product or the code);
 Money productTaxRate(DbConnection& db, int productCode);

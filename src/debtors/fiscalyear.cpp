@@ -1,6 +1,7 @@
 #include "debtors/fiscalyear.h"
 
 #include "core/dbconnection.h"
+#include "debtors/debtorperiod.h"
 
 #include <QSqlQuery>
 
@@ -47,9 +48,9 @@ QList<AccountingPeriod> accountingPeriods(DbConnection& db)
 
 bool holdPeriodsAndFindOverlap(DbConnection& db, const FiscalYear& next)
 {
-    db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCPERIODID"), QStringLiteral("ACC_ACCOUNTINGPERIODS"),
-                                         QStringLiteral("1 = 1 ORDER BY ACCPERIODID")))
-        .finish();
+    // (also the hold that orders the run against every debtor document:
+    // debtorperiod.h)
+    holdAccountingPeriods(db);
     // Days compared as days: a year that starts on or before the new one's
     // last day and ends on or after its first.
     return db.exists(db.dialect().limit(QStringLiteral("SELECT FISCALID FROM ACC_FISCALPERIODS WHERE FISCALSTART < ? AND FISCALEND >= ?"), 1),

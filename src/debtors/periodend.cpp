@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "debtors/balances.h"
+#include "debtors/debtorperiod.h"
 #include "reference/controlswriter.h"
 #include "suppliers/creditorbalances.h"
 
@@ -317,41 +318,61 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
         result.message = RunMessage{QStringLiteral("Enter a valid dates"), kOpeningError, MsgIcon::Warning};
         return result;
     }
+    // The reworked period begins in the open one: a From on or before the
+    // last ageing day would take the balances back into a period the
+    // year-end has closed, and the last ageing day back with them.
+    const RunMessage closedPeriod{closedPeriodText(), closedPeriodTitle(), MsgIcon::Stop};
+    if (inClosedPeriod(db, from)) {
+        result.message = closedPeriod;
+        return result;
+    }
     warnWhenOthersWait(db, QStringLiteral("Debtors Opening Balances"));
     if (!confirm || !confirm(RunMessage{QStringLiteral("Are you Sure you want to\nReverse Debtors Opening Balances"),
                                         QStringLiteral("Debtors Opening Balances"), MsgIcon::Question}))
         return result;
     if (started) started();
-    writeDocument(db, [&] {
-        Transaction tx(db);
-        const QDate cutOff = reversedCutOff();
-        const QList<HeldBalance> held = lockBalancesClosedAt(db, cutOff);
-        // The movements after To taken back out: those up to To from the
-        // opening balance, all from From on from the current one. The few
-        // accounts closed at the day lead (SQLite keeps a CROSS JOIN's
-        // order), each read through its account and date index.
-        QHash<int, Sums> moved;
-        if (!held.isEmpty())
-            moved = groupedSums(db,
-                                QStringLiteral("SELECT T.ACCOUNTID, SUM(CASE WHEN T.TIMETRANS >= ? AND T.TIMETRANS < ? THEN ") + kMovement
-                                    + QStringLiteral(" ELSE 0 END), SUM(CASE WHEN T.TIMETRANS >= ? THEN ") + kMovement
-                                    + QStringLiteral(" ELSE 0 END) FROM DEBTOR_BALS B CROSS JOIN TRANSACTIONS T "
-                                                     "WHERE T.ACCOUNTID = B.ACCOUNTID AND B.CUTOFF_DATE >= ? AND B.CUTOFF_DATE < ? "
-                                                     "AND T.TIMETRANS >= ? GROUP BY T.ACCOUNTID"),
-                                {from, to.addDays(1), from, cutOff, cutOff.addDays(1), to.addDays(1)});
-        Bar bar(progress, QStringLiteral("Debtors Month-end Run"), 0, 100);
-        QList<BalanceRoll> rolls;
-        int done = 0;
-        for (const HeldBalance& b : held) {
-            bar.at(++done, int(held.size()));
-            const Sums m = moved.value(b.accountId);
-            rolls.append(BalanceRoll{b.accountId, b.opening, b.opening - m.first, b.opening - m.second});
-        }
-        reopenBalances(db, rolls, from, to);
-        reference::setDebtorPeriod(db, from, to);
-        reference::setLastAgeingDay(db, to);
-        tx.commit();
-    });
+    try {
+        writeDocument(db, [&] {
+            Transaction tx(db);
+            // The accounting periods first, as the year-end takes them: the
+            // documents in flight are waited for and counted, and those
+            // that come meanwhile wait and then find the period as this
+            // run leaves it.
+            holdAccountingPeriods(db);
+            const QDate cutOff = reversedCutOff();
+            const QList<HeldBalance> held = lockBalancesClosedAt(db, cutOff);
+            // Holding them: a year-end committed meanwhile is seen.
+            if (inClosedPeriod(db, from)) throw Refused{closedPeriod};
+            // The movements after To taken back out: those up to To from the
+            // opening balance, all from From on from the current one. The few
+            // accounts closed at the day lead (SQLite keeps a CROSS JOIN's
+            // order), each read through its account and date index.
+            QHash<int, Sums> moved;
+            if (!held.isEmpty())
+                moved = groupedSums(db,
+                                    QStringLiteral("SELECT T.ACCOUNTID, SUM(CASE WHEN T.TIMETRANS >= ? AND T.TIMETRANS < ? THEN ") + kMovement
+                                        + QStringLiteral(" ELSE 0 END), SUM(CASE WHEN T.TIMETRANS >= ? THEN ") + kMovement
+                                        + QStringLiteral(" ELSE 0 END) FROM DEBTOR_BALS B CROSS JOIN TRANSACTIONS T "
+                                                         "WHERE T.ACCOUNTID = B.ACCOUNTID AND B.CUTOFF_DATE >= ? AND B.CUTOFF_DATE < ? "
+                                                         "AND T.TIMETRANS >= ? GROUP BY T.ACCOUNTID"),
+                                    {from, to.addDays(1), from, cutOff, cutOff.addDays(1), to.addDays(1)});
+            Bar bar(progress, QStringLiteral("Debtors Month-end Run"), 0, 100);
+            QList<BalanceRoll> rolls;
+            int done = 0;
+            for (const HeldBalance& b : held) {
+                bar.at(++done, int(held.size()));
+                const Sums m = moved.value(b.accountId);
+                rolls.append(BalanceRoll{b.accountId, b.opening, b.opening - m.first, b.opening - m.second});
+            }
+            reopenBalances(db, rolls, from, to);
+            reference::setDebtorPeriod(db, from, to);
+            reference::setLastAgeingDay(db, to);
+            tx.commit();
+        });
+    } catch (const Refused& refused) {
+        result.message = refused.message;
+        return result;
+    }
     result.message = RunMessage{QStringLiteral("Opening Balances Created"), QStringLiteral("Month-End Run"), MsgIcon::Information};
     result.completed = true;
     return result;

@@ -9,6 +9,7 @@
 #include "debtors/balances.h"
 #include "debtors/balancewalk.h"
 #include "debtors/debtoraccounts.h"
+#include "debtors/debtorperiod.h"
 #include "debtors/debtorpostings.h"
 #include "transactions/documentrows.h"
 
@@ -57,6 +58,20 @@ QSet<int> systemAccounts(DbConnection& db)
     QSet<int> ids;
     QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ") + db.dialect().folded(QStringLiteral("ACCOUNTNO"))
                               + QStringLiteral(" LIKE 'sys%'"));
+    while (q.next()) ids.insert(q.value(0).toInt());
+    return ids;
+}
+
+// The refusal of rows dated in a closed debtors period, in the till's words.
+RunMessage closedPeriod() { return RunMessage{closedPeriodText(), closedPeriodTitle(), MsgIcon::Stop}; }
+
+// Of these accounts, those whose record is still there: a run charges or
+// credits no account that has been deleted (its balance row stays behind).
+// Read once the balance rows are held, so a delete made meanwhile is seen.
+QSet<int> liveAccounts(DbConnection& db, const QString& where, const QVariantList& binds)
+{
+    QSet<int> ids;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ") + where, binds);
     while (q.next()) ids.insert(q.value(0).toInt());
     return ids;
 }
@@ -157,6 +172,11 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
         result.message = RunMessage{QStringLiteral("Accounting Period Already Closed"), kInterestError, MsgIcon::Warning};
         return result;
     }
+    // The rows are dated on the cut-off, which must lie in the open period.
+    if (inClosedPeriod(db, to)) {
+        result.message = closedPeriod();
+        return result;
+    }
     if (!in.tranType) {
         result.message = RunMessage{QStringLiteral("Transaction Type Not Found"), kInterestError, MsgIcon::Stop};
         return result;
@@ -168,62 +188,71 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
         && !(askAgain && askAgain(QStringLiteral("Interest was already charged for this period. Charge again?"))))
         return result;
 
-    return writeDocument(db, [&] {
-        RunResult r;
-        Transaction tx(db);
-        // The accounts owing at the period's end, held until the rows are in.
-        QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
-                                                           QStringLiteral("OPENING_BALANCE > 0 ORDER BY ACCOUNTID")));
-        QList<std::pair<int, Money>> owing;
-        while (q.next()) owing.append({q.value(0).toInt(), Money::fromVariant(q.value(1))});
-        q.finish();
-        const QSet<int> system = systemAccounts(db);
-        owing.removeIf([&](const std::pair<int, Money>& a) { return system.contains(a.first); });
-        if (owing.isEmpty()) {
-            r.message = RunMessage{QStringLiteral("No Debtor Accounts found"), kInterestTitle, MsgIcon::Information};
+    try {
+        return writeDocument(db, [&] {
+            RunResult r;
+            Transaction tx(db);
+            // The accounts owing at the period's end, held until the rows are in.
+            QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
+                                                               QStringLiteral("OPENING_BALANCE > 0 ORDER BY ACCOUNTID")));
+            QList<std::pair<int, Money>> owing;
+            while (q.next()) owing.append({q.value(0).toInt(), Money::fromVariant(q.value(1))});
+            q.finish();
+            // Holding them: a year-end committed meanwhile has closed the day.
+            if (inClosedPeriod(db, to)) throw RunRefused{closedPeriod()};
+            const QSet<int> system = systemAccounts(db);
+            const QSet<int> live =
+                liveAccounts(db, QStringLiteral("ACCOUNTID IN (SELECT ACCOUNTID FROM DEBTOR_BALS WHERE OPENING_BALANCE > 0)"), {});
+            owing.removeIf([&](const std::pair<int, Money>& a) { return system.contains(a.first) || !live.contains(a.first); });
+            if (owing.isEmpty()) {
+                r.message = RunMessage{QStringLiteral("No Debtor Accounts found"), kInterestTitle, MsgIcon::Information};
+                r.completed = true;
+                return r;
+            }
+            // The payments of the period, by account, in one read of its days.
+            QHash<int, Money> paid;
+            QSqlQuery p = db.exec(QStringLiteral("SELECT ACCOUNTID, SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TIMETRANS >= ? AND TIMETRANS < ? "
+                                                 "AND COALESCE(DISCOUNTAMOUNT, 0) = 0 AND ACCOUNTID IS NOT NULL GROUP BY ACCOUNTID"),
+                                  {from, to.addDays(1)});
+            while (p.next())
+                if (!p.value(1).isNull()) paid.insert(p.value(0).toInt(), Money::fromVariant(p.value(1)));
+            p.finish();
+            if (progress) progress(QStringLiteral("Charging Interest"), 0);
+            int done = 0;
+            for (const auto& [account, opening] : owing) {
+                const Money base = opening - paid.value(account);
+                const Money interest = base > Money() ? percentOf(base, *percent) : Money();
+                if (interest > Money()) r.rows.append(RunRow{account, base, interest});
+                if (progress) progress(QStringLiteral("Charging Interest"), runProgress(++done, int(owing.size())));
+            }
+            if (!r.rows.isEmpty()) {
+                numberRows(db, r.rows);
+                const Rate baseRate = defaultTenderRate(db);
+                const QTime now = Clock::now().time();
+                QList<pos::DocumentRow> rows;
+                for (const RunRow& c : r.rows) {
+                    pos::DocumentRow row = moneyRow(clerk, c, *in.tranType, kInterestProduct, to, now);
+                    row.quantity = Quantity::fromWhole(1);
+                    row.priceB4Tax = c.amount;
+                    row.sellingPrice = c.amount;
+                    row.lineTotal = c.amount;
+                    row.accPayment = Money();
+                    row.forexExchangeRate = in.exchangeRate;
+                    row.baseCurrencyRate = baseRate;
+                    rows.append(row);
+                }
+                pos::writeDocumentRows(db, rows);
+                for (const RunRow& c : r.rows) changeBalance(db, c.accountId, c.amount);
+            }
+            tx.commit();
+            r.message = RunMessage{QStringLiteral("Interest Run Complete"), kInterestTitle, MsgIcon::Information};
             r.completed = true;
             return r;
-        }
-        // The payments of the period, by account, in one read of its days.
-        QHash<int, Money> paid;
-        QSqlQuery p = db.exec(QStringLiteral("SELECT ACCOUNTID, SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TIMETRANS >= ? AND TIMETRANS < ? "
-                                             "AND COALESCE(DISCOUNTAMOUNT, 0) = 0 AND ACCOUNTID IS NOT NULL GROUP BY ACCOUNTID"),
-                              {from, to.addDays(1)});
-        while (p.next())
-            if (!p.value(1).isNull()) paid.insert(p.value(0).toInt(), Money::fromVariant(p.value(1)));
-        p.finish();
-        if (progress) progress(QStringLiteral("Charging Interest"), 0);
-        int done = 0;
-        for (const auto& [account, opening] : owing) {
-            const Money base = opening - paid.value(account);
-            const Money interest = base > Money() ? percentOf(base, *percent) : Money();
-            if (interest > Money()) r.rows.append(RunRow{account, base, interest});
-            if (progress) progress(QStringLiteral("Charging Interest"), runProgress(++done, int(owing.size())));
-        }
-        if (!r.rows.isEmpty()) {
-            numberRows(db, r.rows);
-            const Rate baseRate = defaultTenderRate(db);
-            const QTime now = Clock::now().time();
-            QList<pos::DocumentRow> rows;
-            for (const RunRow& c : r.rows) {
-                pos::DocumentRow row = moneyRow(clerk, c, *in.tranType, kInterestProduct, to, now);
-                row.quantity = Quantity::fromWhole(1);
-                row.priceB4Tax = c.amount;
-                row.sellingPrice = c.amount;
-                row.lineTotal = c.amount;
-                row.accPayment = Money();
-                row.forexExchangeRate = in.exchangeRate;
-                row.baseCurrencyRate = baseRate;
-                rows.append(row);
-            }
-            pos::writeDocumentRows(db, rows);
-            for (const RunRow& c : r.rows) changeBalance(db, c.accountId, c.amount);
-        }
-        tx.commit();
-        r.message = RunMessage{QStringLiteral("Interest Run Complete"), kInterestTitle, MsgIcon::Information};
-        r.completed = true;
-        return r;
-    });
+        });
+    } catch (const RunRefused& refused) {
+        result.message = refused.message;
+        return result;
+    }
 }
 
 DiscountSetup loadDiscountSetup(DbConnection& db, const QDate& today)
@@ -274,6 +303,11 @@ RunResult runDiscount(DbConnection& db, const DiscountInput& in, const PostingCl
         result.message = noAccounts;
         return result;
     }
+    // The rows are dated on the last day, which must lie in the open period.
+    if (in.to.isValid() && inClosedPeriod(db, in.to)) {
+        result.message = closedPeriod();
+        return result;
+    }
     const QSet<int> system = systemAccounts(db);
     QList<int> accounts;
     {
@@ -301,6 +335,11 @@ RunResult runDiscount(DbConnection& db, const DiscountInput& in, const PostingCl
             db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"), inClass + QStringLiteral(" ORDER BY ACCOUNTID")),
                     {*in.classCode})
                 .finish();
+            // Holding them: a year-end committed meanwhile has closed the
+            // day, and an account deleted meanwhile is credited nothing.
+            if (in.to.isValid() && inClosedPeriod(db, in.to)) throw RunRefused{closedPeriod()};
+            const QSet<int> live = liveAccounts(db, QStringLiteral("CLASSCODE = ?"), {*in.classCode});
+            accounts.removeIf([&](int a) { return !live.contains(a); });
             // Net sales of the window after each account's own cut-off, by
             // account; a row without one is as at the last ageing day.
             QHash<int, Money> net;

@@ -269,6 +269,8 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
     case JournalStore::PostResult::Posted: return PostResult::Posted;
     case JournalStore::PostResult::NotSaved: return PostResult::NotSaved;
     case JournalStore::PostResult::InvalidJournal: return PostResult::InvalidJournal;
+    case JournalStore::PostResult::DebtorGone: return PostResult::DebtorGone;
+    case JournalStore::PostResult::DebtorPeriodClosed: return PostResult::DebtorPeriodClosed;
     }
     return PostResult::NotSaved;
 }

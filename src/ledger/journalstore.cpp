@@ -10,8 +10,12 @@
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
 #include "ledger/postingengine.h"
+#include "reference/debtorperiod.h"
 
+#include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace qm::ledger {
 
@@ -27,6 +31,37 @@ void refuseInvalidJournal()
 void refuseUnsaved()
 {
     msgBox(QStringLiteral("First save the journal before you post"), QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
+}
+
+void refuseGoneDebtor(int lineNo)
+{
+    msgBox(QStringLiteral("The debtor account of line %1 no longer exists\rChoose another account for the line and save the journal "
+                          "before you post")
+               .arg(lineNo),
+           QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
+}
+
+// Holds the DEBTORS rows of the journal's "AR" lines (shared, in account
+// order) and gives the first line whose debtor's record is gone.
+std::optional<int> lineOfGoneDebtor(DbConnection& db, const QVector<StoredJournalRow>& stored)
+{
+    QList<qint64> ids;
+    for (const StoredJournalRow& s : stored)
+        if (s.line.type == JournalLineType::AR && !ids.contains(s.line.debtorAccountId)) ids << s.line.debtorAccountId;
+    if (ids.isEmpty()) return std::nullopt;
+    std::sort(ids.begin(), ids.end());
+    QVariantList binds;
+    for (const qint64 id : ids) binds << id;
+    QSqlQuery q = db.exec(db.dialect().selectForShare(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTORS"),
+                                                      QStringLiteral("ACCOUNTID IN (%1) ORDER BY ACCOUNTID")
+                                                          .arg(DbConnection::placeholders(ids.size()))),
+                          binds);
+    QSet<qint64> there;
+    while (q.next()) there.insert(q.value(0).toLongLong());
+    q.finish();
+    for (const StoredJournalRow& s : stored)
+        if (s.line.type == JournalLineType::AR && !there.contains(s.line.debtorAccountId)) return s.line.lineNo;
+    return std::nullopt;
 }
 
 // The line as the window shows it agrees with the store in every stored
@@ -313,6 +348,7 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
                                      const std::function<void(const QVector<StoredJournalRow>&, qint64 transNo)>& write)
 {
     using Result = JournalStore::PostResult;
+    int goneLine = 0;
     const Result result = writeDocument(db, [&]() -> Result {
         Transaction tx(db);
         // The journal's rows first (two posters of one journal queue here),
@@ -329,6 +365,18 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
                 return Result::NotSaved;
         }
 
+        // A journal with debtor lines is a debtor document: each line's row
+        // is dated today, which must lie in the open debtors period (held
+        // against a year-end as every debtor document holds it).
+        if (std::any_of(stored.cbegin(), stored.cend(), [](const StoredJournalRow& r) { return r.line.type == JournalLineType::AR; })) {
+            reference::shareAccountingPeriods(db);
+            if (reference::inClosedPeriod(db, Clock::today())) return Result::DebtorPeriodClosed;
+        }
+        // The debtors its "AR" lines charge, before the counter: none may be gone.
+        if (const std::optional<int> line = lineOfGoneDebtor(db, stored)) {
+            goneLine = *line;
+            return Result::DebtorGone;
+        }
         write(stored, Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO")));
 
         // A journal posts once: the stamp must find every row still unposted.
@@ -341,7 +389,21 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
     });
     if (result == Result::NotSaved) refuseUnsaved();
     if (result == Result::InvalidJournal) refuseInvalidJournal();
+    if (result == Result::DebtorGone) refuseGoneDebtor(goneLine);
+    if (result == Result::DebtorPeriodClosed) msgBox(reference::closedPeriodText(), reference::closedPeriodTitle(), MsgIcon::Stop);
     return result;
+}
+
+QList<qint64> unpostedJournalsOnDebtor(DbConnection& db, qint64 debtorAccountId)
+{
+    // (a database without the ledger's tables has none)
+    if (!db.tableExists(QStringLiteral("ACC_JOURNALS"))) return {};
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT JOURNALID FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND DEBTORACCOUNTID = ? "
+                                         "AND UPPER(JNLACCTYPE) = 'AR' ORDER BY JOURNALID"),
+                          {debtorAccountId});
+    QList<qint64> journals;
+    while (q.next()) journals << q.value(0).toLongLong();
+    return journals;
 }
 
 QVector<StoredJournalRow> readStoredJournal(DbConnection& db, qint64 journalId, bool lock, JournalLineType unknownKind)

@@ -113,7 +113,7 @@ public:
     // one journal (the unposted list's preview).
     static void openPreview(qint64 journalId);
 
-    enum class PostResult { Posted, NotSaved, InvalidJournal };
+    enum class PostResult { Posted, NotSaved, InvalidJournal, DebtorGone, DebtorPeriodClosed };
     // Posts a saved journal under one new transaction number
     // (NEXTTRANSACTIONNO): per "GL" line one ledger row; per "AR" or "AP" line
     // its debtor or creditor row (TRANSACTIONS) and a ledger row on the
@@ -122,8 +122,13 @@ public:
     // line in `shown`; lines that differ from the store in a stored column are
     // refused ("First save the journal before you post"), and so is a journal
     // without a number or without stored rows. A posted or cash-book journal
-    // is refused with "Invalid journal selected". Any failure rolls the whole
-    // posting back and throws.
+    // is refused with "Invalid journal selected", and one whose "AR" line
+    // names a debtor account whose record is gone with "The debtor account
+    // of line N no longer exists" (DebtorGone), or whose debtor row would be
+    // dated today in a closed debtors period with the till's "Invalid
+    // Transaction Date. Your Date Does Not Fall Into The Current Debtors
+    // Period" (DebtorPeriodClosed). Any failure rolls the whole posting back
+    // and throws.
     static PostResult post(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& shown,
                            const JournalWriter& who);
 };
@@ -203,10 +208,22 @@ GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transN
 // general journal a cash book's) is refused with "Invalid journal selected";
 // no rows, or rows that differ from the lines shown in a stored column (the
 // reference too in a cash book, and the cash-book account) are refused as
-// not saved; then the transaction number (NEXTTRANSACTIONNO) is taken,
-// `write` writes the ledger rows, and every row of the journal is stamped
-// posted. Any failure rolls it all back and throws.
+// not saved; then, for a journal with "AR" lines, the accounting periods
+// are shared (reference/debtorperiod.h) and a debtor row dated today in a
+// closed debtors period refuses it (DebtorPeriodClosed: no balance window,
+// statement or year-end would count it), and the debtors of its "AR" lines
+// are held (their DEBTORS rows shared, in account order: a delete of one
+// waits for the posting, or goes first and the posting finds it gone), and
+// a line whose debtor's record is gone refuses the journal (DebtorGone:
+// nothing is charged to an account that does not exist); then the
+// transaction number
+// (NEXTTRANSACTIONNO) is taken, `write` writes the ledger rows, and every
+// row of the journal is stamped posted. Any failure rolls it all back and
+// throws.
 bool postableJournal(std::optional<qint64> journalId, const JournalWriter& who);
+// The journals not yet posted (general or cash book) with an "AR" line on
+// this debtor account, by number: posted, they would charge it.
+QList<qint64> unpostedJournalsOnDebtor(DbConnection& db, qint64 debtorAccountId);
 JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const QVector<JournalLine>& shown, const JournalWriter& who,
                                      const JournalBook& book,
                                      const std::function<void(const QVector<StoredJournalRow>&, qint64 transNo)>& write);

@@ -21,6 +21,7 @@
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
 #include "debtors/balances.h"
+#include "debtors/debtorperiod.h"
 #include "debtors/ledgerlink.h"
 #include "transactions/documentrows.h"
 
@@ -107,6 +108,9 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         msgBox(QStringLiteral("This is not a valid account"), QStringLiteral("Detailed Account Payments"), MsgIcon::Warning);
         return {RemittanceSaveStatus::InvalidAccount, std::nullopt};
     }
+    // A payment dated in a closed debtors period would be counted nowhere.
+    if (debtors::inClosedPeriod(db, Clock::today()))
+        return refused(debtors::closedPeriodText(), MsgIcon::Stop, debtors::closedPeriodTitle());
     if (!form.accountPaymentType) return refused(QStringLiteral("System failed to get Transaction Type"), MsgIcon::Stop);
     if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return refused(QStringLiteral("System failed to get Transaction Number"), MsgIcon::Stop);
     QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONS"), {{QStringLiteral("COMMENT"), QStringLiteral("Reference"), reference}});
@@ -127,7 +131,12 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     // the server gives the transaction up. An award beyond what its script
     // still claims (another remittance paid it meanwhile) refuses the whole
     // remittance.
-    std::optional<QString> beyondClaim;
+    struct WriteRefusal {
+        QString text;
+        MsgIcon icon = MsgIcon::Warning;
+        QString title = kSaveError;
+    };
+    std::optional<WriteRefusal> beyondClaim;
     const auto write = [&]() -> std::optional<SavedRemittance> {
         SavedRemittance saved = out;
         Transaction tx(db);
@@ -136,6 +145,17 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         // without one), then its balance, which falls by the base total;
         const qint64 societyLedger = debtors::debtorLedgerAccount(db, accountId);
         debtors::changeBalance(db, accountId, -baseTotal, debtors::MissingBalance::Create);
+        // Holding it: the account is still there (a delete waits for that
+        // row) and today lies in the open debtors period (a year-end
+        // committed meanwhile is seen).
+        if (!db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {accountId})) {
+            beyondClaim = WriteRefusal{QStringLiteral("This is not a valid account"), MsgIcon::Warning, QStringLiteral("Detailed Account Payments")};
+            return std::nullopt;
+        }
+        if (debtors::inClosedPeriod(db, today)) {
+            beyondClaim = WriteRefusal{debtors::closedPeriodText(), MsgIcon::Stop, debtors::closedPeriodTitle()};
+            return std::nullopt;
+        }
         // 4. the scripts' lines, held (in script order) while their awards
         // are read again and moved, then the patients' unpaid amounts;
         QList<int> scripts;
@@ -152,10 +172,10 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
             const std::optional<ScriptClaim> claim = lookUpScriptClaim(db, l.scriptNo);
             const Money open = claim ? claim->claimed : Money();
             if (l.awarded > open) {
-                beyondClaim = QStringLiteral("Script No %1: the award of %2 is more than what the script still claims (%3). "
-                                             "The remittance has not been saved.")
-                                  .arg(l.scriptNo)
-                                  .arg(fmt::money(l.awarded), fmt::money(open));
+                beyondClaim = WriteRefusal{QStringLiteral("Script No %1: the award of %2 is more than what the script still claims (%3). "
+                                                          "The remittance has not been saved.")
+                                               .arg(l.scriptNo)
+                                               .arg(fmt::money(l.awarded), fmt::money(open))};
                 return std::nullopt;
             }
             const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
@@ -238,7 +258,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         return saved;
     };
     const std::optional<SavedRemittance> saved = writeDocument(db, write);
-    if (!saved) return refused(*beyondClaim);
+    if (!saved) return refused(beyondClaim->text, beyondClaim->icon, beyondClaim->title);
     out = *saved;
 
     // The payment is saved: a receipt that fails is a printing problem and

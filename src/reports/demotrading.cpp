@@ -221,9 +221,9 @@ QSet<int> addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders&
     reference::ControlVariables::save(db, {{reference::ControlField::PeriodStart, QDate(lastDay.year(), lastDay.month(), 1)},
                                            {reference::ControlField::PeriodEnd, lastDay},
                                            {reference::ControlField::Interest, QStringLiteral("2")}});
-    // The last ageing day too: the sales below fall on both sides of it, so
-    // a year-end run or the ageing has movements before and after its day.
-    reference::setLastAgeingDay(db, lastDay);
+    // The last ageing day is moved to that day once the documents are in
+    // (addDemoTrading): the sales below fall on both sides of it, so a
+    // year-end run or the ageing has movements before and after its day.
 
     QList<DemoAccount> accounts;
     {
@@ -362,6 +362,10 @@ void addDemoTrading(DbConnection& db)
     const QDate today = Clock::today();  // before the clock is set back to the past days
     Transaction tx(db);
     QSet<int> carried;  // the debtors' rows closed at the last ageing day
+    // Each past document is written as at its day, when the debtors' period
+    // was still open; the period is closed to last month's end once they
+    // are all in.
+    reference::setLastAgeingDay(db, QDate(1900, 1, 1));
     {
         ScopedDocumentStamp stamp({kDemoTillOperator, kDemoTradingTill, branch.isValid() ? branch.toString() : QString(), Rate(1)});
         ScopedClock clock;
@@ -370,6 +374,7 @@ void addDemoTrading(DbConnection& db)
         addAgedAccount(db, clock, tenders, lines, today);
         addYearOfSales(db, clock, tenders, lines, today);
     }
+    reference::setLastAgeingDay(db, QDate(today.year(), today.month(), 1).addDays(-1));
     closeBalancesAtAgeingDay(db, carried);
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();

@@ -8,6 +8,7 @@
 #include "customers/layby.h"
 #include "customers/loyaltypoints.h"
 #include "debtors/balances.h"
+#include "debtors/debtorperiod.h"
 #include "debtors/ledgerlink.h"
 #include "transactions/cashondelivery.h"
 #include "transactions/documentrows.h"
@@ -351,6 +352,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         debtorLedger = debtors::debtorLedgerAccount(db, job.accountId);
         if (debtorLedger == 0) throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
         debtors::changeBalance(db, job.accountId, -out.refundTotal, debtors::MissingBalance::Create);
+        // Holding the balance row: a return on an account dated in a closed
+        // debtors period (a year-end committed meanwhile included) is refused.
+        if (debtors::inClosedPeriod(db, Clock::today()))
+            throw refused(debtors::closedPeriodText(), debtors::closedPeriodTitle(), MsgIcon::Stop);
     } else if (job.kind == ReturnKind::Layby) {
         if (!changeLaybyBalance(db, job.laybyAccountId, -out.refundTotal))
             throw refused(QStringLiteral("Layby Account not found"), QStringLiteral("Layby sales return"));

@@ -17,6 +17,7 @@
 #include "core/textcheck.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/debtorperiod.h"
 #include "debtors/ledgerlink.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
@@ -58,6 +59,12 @@ SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, Sal
                     bool hideProgress = false)
 {
     return SaveRefused{SaveRefusal{text, title, int(icon), focus, hideProgress}};
+}
+
+// A document on a debtor's account dated in a closed debtors period.
+SaveRefused closedDebtorPeriod()
+{
+    return refused(debtors::closedPeriodText(), debtors::closedPeriodTitle(), MsgIcon::Stop, SaleField::None, true);
 }
 
 QString tenderName(const SaleState& s)
@@ -616,6 +623,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         debtorLedger = debtors::debtorLedgerAccount(db, account.accountId);
         // A second till adding the missing row meanwhile: its row takes the amount.
         debtors::changeBalance(db, account.accountId, net, debtors::MissingBalance::Create);
+        // Holding the balance row: a year-end committed meanwhile is seen.
+        if (debtors::inClosedPeriod(db, today)) throw closedDebtorPeriod();
     } else if (!lines.isEmpty() && laybySale) {
         changeLaybyBalance(db, account.laybyId, net);
     }
@@ -841,6 +850,8 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     if (debtor) {
         debtorLedger = debtors::debtorLedgerAccount(db, account.accountId);
         debtors::changeBalance(db, account.accountId, -m, debtors::MissingBalance::Create);
+        // Holding the balance row: a year-end committed meanwhile is seen.
+        if (debtors::inClosedPeriod(db, Clock::today())) throw closedDebtorPeriod();
     } else if (account.laybyId != 0) {
         changeLaybyBalance(db, account.laybyId, -m);
     }
@@ -1102,9 +1113,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         if (s.priceChanged)
             return stop(QStringLiteral("You may not process sales once you have changed the price of one of the items"), kSalesError,
                         MsgIcon::Warning);
-        if (!s.party.accountNo.isEmpty() && s.periodStart.isValid() && Clock::today() < s.periodStart)
-            return stop(QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"),
-                        QStringLiteral("Debtors Error"), MsgIcon::Stop);
+        if (!s.party.accountNo.isEmpty() && debtors::inClosedPeriod(db, Clock::today()))
+            return stop(debtors::closedPeriodText(), debtors::closedPeriodTitle(), MsgIcon::Stop);
         const TradingDay day = IsTradingDayOpen();
         // A day that could not be read has said so in its own box.
         if (day == TradingDay::Unread) return result;

@@ -11,7 +11,9 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/balancewalk.h"
+#include "debtors/debtorperiod.h"
 #include "debtors/ledgerlink.h"
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
@@ -53,7 +55,30 @@ struct Outcome {
     QString refusal;  // who has not cashed up
     int totalsStored = 0;
     bool silent = false;  // the CONTROLS row vanished meanwhile
+    PostingResult medicalAids;  // what the medical-aid charge did and left
 };
+
+QString scriptNumbers(const QList<int>& scripts)
+{
+    QStringList numbers;
+    for (const int n : scripts) numbers << QString::number(n);
+    return QStringLiteral("Script No ") + numbers.join(QStringLiteral(", "));
+}
+
+// What the day end's medical-aid charge left due, told once it has saved.
+void tellScriptsLeft(const PostingResult& r)
+{
+    if (!r.closedPeriodScripts.isEmpty())
+        msgBox(debtors::closedPeriodText()
+                   + QStringLiteral("\r\n\r\nThese medical-aid scripts were not charged and stay due for a day end in the open period:\r\n")
+                   + scriptNumbers(r.closedPeriodScripts),
+               QStringLiteral("Z-Read"), MsgIcon::Warning);
+    if (!r.goneAccountScripts.isEmpty())
+        msgBox(QStringLiteral("These medical-aid scripts were not charged: the debtor account of their medical aid no longer exists.\r\n")
+                   + scriptNumbers(r.goneAccountScripts)
+                   + QStringLiteral("\r\nThey stay due until their medical aid is given an account."),
+               QStringLiteral("Z-Read"), MsgIcon::Warning);
+}
 
 // What the day end's medical-aid charge may write, taken before its CONTROLS
 // row: the balance rows of the societies it charges and the lines of the
@@ -80,8 +105,10 @@ HeldForCharge holdWhatTheChargeWrites(DbConnection& db)
     // Each society's own ledger account first (opened for one without it),
     // as a till's sale of a part on the society's account takes it before
     // the balance.
-    QList<int> accounts = held.accounts.values();
-    std::sort(accounts.begin(), accounts.end());
+    // An account whose record is gone (its balance row stays behind) is
+    // charged nothing: neither its ledger account nor a balance row is made
+    // for it, and the charge leaves its scripts due (postMedAidWorkList).
+    QList<int> accounts = debtors::existingAccounts(db, held.accounts.values());
     for (const int account : accounts) debtors::debtorLedgerAccount(db, account);
     debtors::holdBalances(db, accounts, debtors::MissingBalance::Create);
     const QList<int> scripts = held.scripts.values();
@@ -154,7 +181,8 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
     if (in.totalsComputed) in.totalsComputed();
     CloseZRead(db, in.mode, from, to, in.stamp);
     if (chargeMedicalAids)
-        postMedAidWorkList(db, heldLines(pharmacy::MedicalAidAccountScripts(db), held), MedAidPosting{in.medAidTranType, in.stamp, in.progress});
+        out.medicalAids =
+            postMedAidWorkList(db, heldLines(pharmacy::MedicalAidAccountScripts(db), held), MedAidPosting{in.medAidTranType, in.stamp, in.progress});
     out.result = ZRead::SaveResult::Saved;
     return out;
 }
@@ -377,11 +405,10 @@ PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posti
     return postMedAidWorkList(db, pharmacy::MedicalAidAccountScripts(db), posting);
 }
 
-PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidScriptLine>& list, const MedAidPosting& posting)
+PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidScriptLine>& due, const MedAidPosting& posting)
 {
     PostingResult result;
-    const int count = int(list.size());
-    if (count == 0) return result;
+    if (due.isEmpty()) return result;
     if (posting.progress) posting.progress(0);
     const Rate baseRate = GetDefaultTenderRate();
     const int type = posting.medAidTranType;
@@ -395,6 +422,30 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     const auto chargedOn = [&](const QDateTime& scriptTime) {
         return scriptTime.date().isValid() && scriptTime.date() > ageingDay ? scriptTime : now;
     };
+
+    // Left due, whole scripts at a time: one with a line on an account whose
+    // record is gone (nothing is charged to an account that does not exist),
+    // and one that would be charged in a closed debtors period (the day end
+    // falls in a period a year-end has closed: a row dated there is counted
+    // nowhere). Both are named once the day end has saved.
+    QList<int> named;
+    for (const pharmacy::MedAidScriptLine& l : due)
+        if (l.accountId && *l.accountId >= 1) named << int(*l.accountId);
+    const QList<int> live = debtors::existingAccounts(db, named);
+    QSet<int> gone, closed;
+    for (const pharmacy::MedAidScriptLine& l : due) {
+        if (!l.accountId || *l.accountId < 1) continue;
+        if (!live.contains(int(*l.accountId))) gone.insert(l.scriptNo);
+        else if (debtors::inClosedPeriod(db, chargedOn(l.timeTrans).date())) closed.insert(l.scriptNo);
+    }
+    QList<pharmacy::MedAidScriptLine> list;
+    for (const pharmacy::MedAidScriptLine& l : due)
+        if (!gone.contains(l.scriptNo) && !closed.contains(l.scriptNo)) list << l;
+    result.goneAccountScripts = gone.values();
+    std::sort(result.goneAccountScripts.begin(), result.goneAccountScripts.end());
+    result.closedPeriodScripts = closed.values();
+    std::sort(result.closedPeriodScripts.begin(), result.closedPeriodScripts.end());
+    const int count = int(list.size());
 
     // The documents first, worked out from the list: a script's run of lines
     // is one document when at least one of its lines has an account; its
@@ -472,8 +523,8 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     // What the documents charge, on each account's balance, in account
     // order, each after the account's own ledger account, the one its debit
     // goes on (opened now for one without it, unless the day end did so
-    // before it held the counters); the balances before the counters. An
-    // account whose record is gone has none, and its debit is left out.
+    // before it held the counters); the balances before the counters. Only
+    // accounts whose record is there come this far.
     QMap<int, qint64> ownAccounts;
     for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
         ownAccounts.insert(it.key(), debtors::debtorLedgerAccount(db, it.key()));
@@ -641,6 +692,7 @@ ZRead::SaveResult ZRead::save(DbConnection& db, const SaveInput& in)
         msgBox(out.refusal, QStringLiteral("Z-Read Error"), MsgIcon::Warning);
         break;
     case SaveResult::Saved:
+        tellScriptsLeft(out.medicalAids);
         if (out.totalsStored == 0)
             msgBox(QStringLiteral("No Transactions were found"),
                    dayEnd ? QStringLiteral("Z-Read (Day-End) Error") : QStringLiteral("Shift Error"), MsgIcon::Warning);

@@ -90,6 +90,11 @@ struct MedAidPosting {
 struct PostingResult {
     int documents = 0;
     int lines = 0;
+    // Scripts left due, by number: those with a line on a debtor account
+    // whose record is gone, and those the charge would date in a closed
+    // debtors period.
+    QList<int> goneAccountScripts;
+    QList<int> closedPeriodScripts;
 };
 // Whether the day end charges the medical aids' parts: SETUP.AUTOPROCESSMEDAIDSALES
 // on and a medical-aid sales type known.
@@ -100,6 +105,9 @@ bool medAidPostingRuns(DbConnection& db, int medAidTranType);
 // script's lines are marked charged. Each line carries its medicine's VAT
 // code and its price without that VAT. Lines without an account are skipped;
 // a script none of whose lines is posted takes no numbers and stays due.
+// Nothing is charged to an account whose record is gone, nor dated in a
+// closed debtors period: a script with such a line stays due, whole, and is
+// listed in the result (the day end names it once it has saved).
 // What a document charges is a sale on the account, as the till's sale of
 // the medical aid's part is: each line's part to the cent, each account's
 // kept balance rising by its lines (a missing balance row made), and when

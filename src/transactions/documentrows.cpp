@@ -261,12 +261,14 @@ RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId)
     return out;
 }
 
-int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today)
+int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today,
+                         const QDate& keepFrom)
 {
-    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate month(today.year(), today.month(), 1);
+    const QDate monthStart = keepFrom.isValid() && keepFrom > month ? keepFrom : month;
     return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ?, TENDER_TYPE = ?, ACCOUNTID = ?, USERID = ?, "
                                      "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE TRANSNO = ?"),
-                      {tranType, tranType, accountId, userId, monthStart, monthStart.addMonths(1), today, transNo});
+                      {tranType, tranType, accountId, userId, monthStart, month.addMonths(1), today, transNo});
 }
 
 void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)

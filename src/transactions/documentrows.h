@@ -133,9 +133,11 @@ bool markLineReturned(DbConnection& db, const SoldLine& line, qint64 returnTrans
 int markStockExitDecided(DbConnection& db, qint64 transNo, int userId, bool confirmed);
 
 // A document put on a debtor's account as a sale of `tranType` (its tender
-// type too): rows of this month keep their day, older ones are dated `today`.
+// type too): rows of this month keep their day, older ones (and, with
+// `keepFrom`, those before it: a closed debtors period's) are dated `today`.
 // Returns the rows changed.
-int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today);
+int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today,
+                         const QDate& keepFrom = {});
 
 // A document's rows charged to one account moved to another; the rows moved.
 int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, int toAccountId);

@@ -21,6 +21,7 @@
 #include "customers/loyaltyfunding.h"
 #include "ledger/journalsetup.h"
 #include "creditors/expensejournal.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtorpostings.h"
 #include "debtors/ageing.h"
 #include "debtors/periods.h"
@@ -3013,6 +3014,128 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G INNER JOIN ACC_ACCOUNTNAMES A "
                                               "ON A.ACCOUNTID = G.ACCOUNTID WHERE COALESCE(A.ISCASHACC, 0) = 0")),
                  Money());
+    }
+
+    // The demo's medical aid, Coastline Medical Aid on MED001, owes nothing
+    // while scripts 2 (Tendai, 9.00) and 3 (Rudo, 25.25) are still to be
+    // charged to it at the day end. Account Info's Delete (F8) of MED001,
+    // by the keys, is refused and names them: the account stays. Then the
+    // till sells, cashes up and the supervisor saves the Z reading through
+    // its window. With the society's record there, the day end charges it
+    // the 34.25 and posts both sides of the charge; with its record gone
+    // (deleted by an older version, its balance row left at 0.00) the day
+    // end charges nothing to it, leaves both scripts due and names them.
+    // Either way the trial balance stays exactly as it was (zero).
+    void aSocietyGoneIsChargedNothingAtTheDayEnd_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("the society's record there") << false;
+        QTest::newRow("the society's record gone by an older version") << true;
+    }
+    void aSocietyGoneIsChargedNothingAtTheDayEnd()
+    {
+        QFETCH(bool, gone);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        const int society = shop.count("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'MED001'");
+        QVERIFY(society > 0);
+        const qint64 societyLedger = db.scalar("SELECT GLACCOUNTID FROM DEBTORS WHERE ACCOUNTID = ?", {society}).toLongLong();
+        const auto balance = [&] {
+            return Money::fromVariant(db.scalar("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {society})).toString(2);
+        };
+        const auto trialBalance = [&] {
+            return Money::fromVariant(db.scalar("SELECT COALESCE(SUM(G.DR_AMOUNT), 0) - COALESCE(SUM(G.CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS G "
+                                                "LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID WHERE COALESCE(A.ISCASHACC, 0) = 0"))
+                .toString(2);
+        };
+        const auto onSocietyLedger = [&] {
+            return Money::fromVariant(db.scalar("SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
+                                                "WHERE ACCOUNTID = ?",
+                                                {societyLedger}))
+                .toString(2);
+        };
+        const auto scriptsDue = [&] {
+            QStringList due;
+            for (const int n : debtors::scriptsDueOn(db, society)) due << QString::number(n);
+            return due.join(QLatin1Char(' '));
+        };
+        QCOMPARE(balance(), QStringLiteral("0.00"));
+        QCOMPARE(scriptsDue(), QStringLiteral("2 3"));
+        QCOMPARE(trialBalance(), QStringLiteral("0.00"));
+
+        // Ledgers, Debtors, Account Info: MED001, Tab, Delete (F8).
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
+        shop.env.messages().clear();
+        menu->action("menuAccounts")->trigger();
+        QWidget* accounts = shop.active("frmDebtorAccount");
+        QVERIFY2(accounts, qPrintable(shop.env.messages().texts().join(" | ")));
+        typeInto(child(accounts, "txtAccountNo"), "MED001");
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(child(accounts, "txtSurname")->text(), QStringLiteral("Coastline Medical"));
+        pressKey(Qt::Key_F8);
+        QCOMPARE(shop.env.messages().texts(),
+                 QStringList{"Medical-aid scripts are still to be charged to this account at the day end:\rScript No 2, 3\r"
+                             "The Account cannot be deleted"});
+        QCOMPARE(shop.env.messages().titles(), QStringList{"Delete debtor"});
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTNO = 'MED001'"), 1);
+        click(accounts, "cmdClose");
+        if (gone) db.execute("DELETE FROM DEBTORS WHERE ACCOUNTID = ?", {society});
+
+        // A sale of the rice in cash at the till, its cash-up.
+        QWidget* sales = shop.tillSaleScreen();
+        QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
+        QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        pressKey(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        pressKey(Qt::Key_Tab);
+        typeKeys("5");
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const auto first = tillcash::CashUp::firstOfDay(db);
+        QVERIFY(first);
+        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db, 2, *first, tillcash::CashUpMode::DayEnd);
+        for (auto& t : banked) t.banked = t.tenderId == 8 ? *Money::parse("2.64") : Money();
+        QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}},
+                                        tillcash::CashUp::Stamp{session().branch.branchNo, 3, 3}),
+                 tillcash::CashUp::SaveResult::Saved);
+        const QString trialBefore = trialBalance();
+        QCOMPARE(trialBefore, QStringLiteral("0.00"));
+
+        // The supervisor's Z reading (End Of Day), Save (F2), Yes.
+        menu = shop.login("super", "super");
+        QVERIFY(menu);
+        shop.env.messages().clear();
+        shop.env.messages().answer(MsgAnswer::Yes);
+        shop.authoriseWith("super", "super");
+        menu->action("mnuZread")->trigger();
+        QWidget* zread = shop.active("frmZRead");
+        QVERIFY2(zread, qPrintable(shop.env.messages().texts().join(" | ")));
+        click(zread, "cmdSave");
+        QStringList told{"Do you want to save the Z-Read"};
+        if (gone)
+            told << "These medical-aid scripts were not charged: the debtor account of their medical aid no longer exists.\r\n"
+                    "Script No 2, 3\r\nThey stay due until their medical aid is given an account.";
+        told << "Z-Read Till balances saved successfully";
+        QCOMPARE(trialBalance(), trialBefore);
+        QCOMPARE(shop.env.messages().texts(), told);
+        click(zread, "cmdClose");
+        if (gone) {
+            // Nothing charged to the gone account: its balance row, ledger
+            // account and rows as they were; both scripts still due.
+            QCOMPARE(balance(), QStringLiteral("0.00"));
+            QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE SCRIPTNO IN (2, 3) AND ACCOUNTID IS NOT NULL AND ACCOUNTID <> 0"), 0);
+            QCOMPARE(onSocietyLedger(), QStringLiteral("0.00"));
+            QCOMPARE(scriptsDue(), QStringLiteral("2 3"));
+        } else {
+            // Both scripts charged to the society, on its balance and on its
+            // ledger account alike.
+            QCOMPARE(balance(), QStringLiteral("34.25"));
+            QCOMPARE(test::balanceWindows(db, "MED001"), test::everyWindowShowing("34.25"));
+            QCOMPARE(onSocietyLedger(), QStringLiteral("34.25"));
+            QCOMPARE(scriptsDue(), QString());
+        }
     }
 
     // Making the demo database leaves the clock and the till's stamp as

@@ -9,6 +9,7 @@
 //     supplier <code> <amount> <day>         a supplier's goods-received line; prints the transaction number
 //     yearend <S> <E> <next from> <next to>  the year-end run (3: refused)
 //     prepare <cut-off>                      the month-end preparation
+//     clock <date and time>                  fixes this workstation's clock (ISO); prints nothing
 // Answers 0 when written, 3 when refused, 1 on an error.
 #include "core/globals.h"
 #include "core/workstation.h"
@@ -42,6 +43,12 @@ int main(int argc, char** argv)
         [](DbConnection& db, const QStringList& a) {
             const PostingClerk clerk{8, 5, QStringLiteral("3")};
             qint64 transNo = 0;
+            if (a.size() == 2 && a[0] == QLatin1String("clock")) {
+                const QDateTime at = QDateTime::fromString(a[1], Qt::ISODate);
+                if (!at.isValid()) return 2;
+                Clock::setFixed(at);
+                return 0;
+            }
             if (a.size() == 4 && a[0] == QLatin1String("journal")) {
                 const auto r = DebtorJournals::store(db, JournalInput{*Money::parse(a[2]), a[1].toInt(), a[3].toInt(), 0}, clerk, Clock::now());
                 if (std::holds_alternative<PostingRefusal>(r)) return 3;

@@ -61,11 +61,15 @@ struct PostingEnv {
     std::unique_ptr<TestEnv> env;
     int dialogs = 0;
     Answer answer = Answer::Cancel;
-    PostingEnv()
+    // `more`: the tables of further modules (the balance history's, for a
+    // year-end).
+    explicit PostingEnv(const QList<SchemaModule>& more = {})
     {
         resetTestSession();
-        env = std::make_unique<TestEnv>(postingModules());
+        env = std::make_unique<TestEnv>(postingModules() + more);
         Clock::setFixed(QDateTime(kPostingDay, QTime(10, 30, 0)));
+        // The debtors' period open from the posting day's month on.
+        env->db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(kPostingDay.year(), kPostingDay.month(), 1).addDays(-1)});
         editSession([&](Session& edited) {
             edited.user.id = kPostingOperator;
             edited.branch.branchNo = QStringLiteral("3");

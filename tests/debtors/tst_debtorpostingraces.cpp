@@ -3,10 +3,17 @@
 // two payments and a journal start, so all three wait on it and go on in
 // turn; then free rounds. Afterwards the balance is the opening one with
 // every movement stored, no document or journal number was given twice, and
-// every ledger journal balances.
+// every ledger journal balances. Then the year-end against a debtor
+// document, on an account with its balance row and on one whose first
+// document it is, in both orders.
+#include "debtors/balances.h"
+#include "debtors/debtormessagingschema.h"
+#include "suppliers/suppliersschema.h"
+#include "debtors/periodend.h"
 #include "jobs.h"
 #include "postingfixture.h"
 #include "testmain.h"
+#include "transactions/documentrows.h"
 
 #include <QtTest>
 
@@ -21,6 +28,52 @@ void lockBalance(test::LockHolder& h, int account)
 {
     h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"), QStringLiteral("ACCOUNTID = ?")),
                {account});
+}
+
+// The year 2026 open, with its thirteen accounting periods; the debtors'
+// period closed at 31 May (the fixture's).
+void openYear2026(PostingEnv& e)
+{
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));
+    db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
+    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
+               {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
+    for (int p = 1; p <= 13; ++p) {
+        const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
+                   {p, start, start.addMonths(1).addDays(-1)});
+    }
+    db.execute(QStringLiteral("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?"), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
+}
+
+// The year-end that closes 2026 from the day after the last ageing day, as
+// its window proposes it.
+debtors::YearEndInput closing2026(PostingEnv& e)
+{
+    const debtors::YearEndSetup s = debtors::loadYearEnd(e.db(), Clock::today());
+    return debtors::YearEndInput{s.from, QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 12, 31), s.nextPeriods, test::kPostingOperator, 0,
+                                 Clock::today()};
+}
+
+// A document on the account as every debtor document moves its balance
+// (its balance row added when it has none), its line dated today, inside
+// the caller's transaction.
+void chargeAccount(DbConnection& db, int account, const Money& amount, qint64 transNo)
+{
+    QVERIFY(debtors::changeBalance(db, account, amount, debtors::MissingBalance::Create));
+    pos::DocumentRow row;
+    row.accountId = account;
+    row.tranType = test::DeliveredDebitJournalType;
+    row.productCode = 5;
+    row.lineTotal = amount;
+    row.accPayment = Money();
+    row.discountAmount = Money();
+    row.docNo = transNo;
+    row.transNo = transNo;
+    row.transLineNo = 1;
+    row.timeTrans = Clock::today();
+    pos::writeDocumentRow(db, row);
 }
 
 class TstDebtorPostingRaces : public QObject {
@@ -122,6 +175,89 @@ private Q_SLOTS:
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12")), 1);
         QCOMPARE(e.balance(12).toString(2), balance);
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 12")), 2);
+    }
+
+    // The year-end closing the debtors' period through today, at the moment
+    // another workstation saves a debtor journal dated today, on ACC1 (a
+    // balance row of 100.00) or on ACC2 (no balance row: the journal is its
+    // first document and makes the row). Whichever holds the accounting
+    // periods first, the other waits for it: a journal that comes once the
+    // run holds them is refused with the till's words and writes nothing;
+    // a document saved before the run is counted in the year it closes (its
+    // opening balance and history), never left in a closed period that no
+    // balance counts. The first document of an account holds the run as an
+    // account's every document does, though no balance row of its was
+    // there for the run to hold.
+    void aYearEndAndADebtorDocumentAtOnce_data()
+    {
+        QTest::addColumn<bool>("runFirst");
+        QTest::addColumn<int>("account");
+        QTest::newRow("the run first, an account with its balance row") << true << 11;
+        QTest::newRow("the run first, an account's first document") << true << 12;
+        QTest::newRow("the document first, an account with its balance row") << false << 11;
+        QTest::newRow("the document first, an account's first document") << false << 12;
+    }
+    void aYearEndAndADebtorDocumentAtOnce()
+    {
+        QFETCH(bool, runFirst);
+        QFETCH(int, account);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
+        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), nullptr);
+        e.journalSetups();
+        e.vatOnDebitJournals("15");
+        openYear2026(e);
+        e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100, CUTOFF_DATE = ? WHERE ACCOUNTID = 11"), {QDate(2026, 5, 31)});
+        const Money before = account == 11 ? Money(100) : Money();
+        auto other = worker(e);
+        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        QCOMPARE(other->finish().code, 0);
+        const auto watcher = e.env->openSecond();
+
+        if (runFirst) {
+            bool sent = false;
+            bool waited = false;
+            const debtors::PeriodEndResult r = debtors::runYearEnd(
+                e.db(), closing2026(e), [](const debtors::RunMessage&) { return true; }, [&](const QString&, int) {
+                    // The run holds the periods and the balance rows, and has
+                    // read the year's movements: the journal must wait.
+                    if (sent) return;
+                    sent = true;
+                    other->send({QStringLiteral("journal"), QString::number(account), QStringLiteral("30"),
+                                 QString::number(test::DeliveredDebitJournalType)});
+                    waited = test::waitForLockWaiters(*watcher, 1);
+                });
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the journal did not wait for the year-end");
+            const auto done = other->finish();
+            QCOMPARE(done.code, 3);
+            // Nothing of it: no row, no number, its balance as the run left it.
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = ?"), {account}), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
+            QCOMPARE(e.balance(account), before);
+        } else {
+            const auto till = e.env->openSecond();
+            {
+                Transaction tx(*till);
+                chargeAccount(*till, account, Money(30), 9001);
+                other->send({QStringLiteral("yearend"), QStringLiteral("2026-06-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
+                             QStringLiteral("2027-12-31")});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the year-end did not wait for the document");
+                tx.commit();
+            }
+            const auto done = other->finish();
+            QVERIFY2(done.code == 0, qPrintable(done.output));
+            // Counted in the year closed: in the opening balance the run
+            // carried into 2027, in its history row, and in the balance.
+            QCOMPARE(e.sum(QStringLiteral("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}), before + Money(30));
+            QCOMPARE(e.balance(account), before + Money(30));
+            QCOMPARE(e.sum(QStringLiteral("SELECT CLOSING_BALANCE FROM DEBTOR_BALSHISTORY WHERE ACCOUNTID = ? AND PERIODEND = ?"),
+                           {account, QDate(2026, 12, 31)}),
+                     before + Money(30));
+        }
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")).toDate(), QDate(2026, 12, 31));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}), runFirst && account == 12 ? 0 : 1);
     }
 };
 

@@ -445,6 +445,67 @@ private Q_SLOTS:
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 13")), 1);
     }
 
+    // After a year-end has closed the debtors' period through today (as one
+    // run in December closes the year to 31 December), a journal and a
+    // payment dated today are refused by the operator's keys with the
+    // till's words, and nothing is written: no row, no totals, no ledger
+    // row, no number taken, the balance as it was. The day after the close
+    // they save as before.
+    void aDocumentDatedInAClosedPeriodIsRefused_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("debit journal, F2") << "frmDebtorJournals" << "F2" << "Account Journalised Successfully" << "120.00";
+        QTest::newRow("payment, Alt+S") << "frmDebtorPayments" << "Alt+S" << "Debtor Account Payment Saved" << "80.00";
+    }
+    void aDocumentDatedInAClosedPeriodIsRefused()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        QFETCH(QString, saved);
+        QFETCH(QString, balance);
+        WindowEnv e;
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {Clock::today()});
+        auto& r = WindowRegistry::instance();
+        r.show(window);
+        QWidget* w = r.loaded(window);
+        QVERIFY(w && QTest::qWaitForWindowActive(w));
+        if (auto* types = window == QLatin1String("frmDebtorJournals") ? w->findChild<QComboBox*>() : nullptr)
+            types->setCurrentIndex(types->findText(QStringLiteral("DEBTOR DEBIT JOURNAL")));
+        const auto enter = [&] {
+            QLineEdit* no = edit(w, "txtAccountNo");
+            focusOn(no);
+            no->clear();
+            QTest::keyClicks(no, QStringLiteral("acc1"));
+            QTest::keyClick(no, Qt::Key_Tab);
+            QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Moyo"));
+            QLineEdit* amount = edit(w, "txtAmount");
+            focusOn(amount);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(no->text(), QStringLiteral("ACC1"));
+            focusOn(amount);
+            amount->selectAll();
+            QTest::keyClicks(amount, QStringLiteral("20"));
+            test::giveFrom(amount, w->findChild<QPushButton*>(QStringLiteral("cmdSave")), how);
+        };
+        const QString before = e.state();
+        enter();
+        QCOMPARE(e.messages().texts(),
+                 QStringList{QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period")});
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Debtors Error")});
+        QCOMPARE(e.state(), before);
+        QCOMPARE(e.balance(11).toString(2), QStringLiteral("100.00"));
+
+        // The period closed the day before: the same keys save.
+        e.messages().clear();
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {Clock::today().addDays(-1)});
+        enter();
+        QCOMPARE(e.messages().texts(), QStringList{saved});
+        QCOMPARE(e.balance(11).toString(2), balance);
+    }
+
     // The payment window's account chooser (the real one here), opened by
     // leaving the surname: an account without a balance row yet, typed in
     // the chooser and taken with OK, comes back like any other and is paid

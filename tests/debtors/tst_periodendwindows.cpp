@@ -180,6 +180,17 @@ private Q_SLOTS:
         QCOMPARE(picker(w, "dtpSdate")->date(), QDate(2009, 11, 1));
         QCOMPARE(picker(w, "dtpEdate")->date(), QDate(2009, 11, 30));
         auto* run = button(w, "cmdRun");
+        // With the debtors' period closed to 31 December 2025, From lies in
+        // a closed period: refused in the till's words before the question,
+        // nothing changed (the last ageing day is not taken back to 2009).
+        e.messages().clear();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period")});
+        QVERIFY(run->isEnabled());
+        QCOMPARE(e.debtorCurrent(12), Money());
+        QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2025, 12, 31));
+        // The period closed at 31 October 2009, as the reversal expects.
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2009, 10, 31)});
         e.messages().answer(MsgAnswer::No);
         QTest::mouseClick(run, Qt::LeftButton);
         QVERIFY(run->isEnabled());

@@ -22,7 +22,10 @@ constexpr int kInterestType = 37;
 constexpr int kDiscountType = 38;
 
 struct RunEnv : PostingEnv {
-    RunEnv() { db().execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?, INTERESTPERCENT = 2, EXCHANGERATE = 1"), {kLastDay}); }
+    RunEnv()
+    {
+        db().execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?, LASTAGEINGDAY = ?, INTERESTPERCENT = 2, EXCHANGERATE = 1"), {kLastDay, kLastDay});
+    }
     // An account of a class with its opening balance at the last period's end.
     void account(int id, const QString& no, int classCode, const char* opening, const QDate& cutOff = kLastDay)
     {

@@ -49,7 +49,8 @@ struct JournalEnv {
         db().execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, FIRSTNAME, SURNAME, GLACCOUNTID) VALUES (5, 'SMI001', 'John', 'Smith', 12)"));
         db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID) VALUES (7, 'Acme', 13)"));
         db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID) VALUES (8, 'No Ledger', 0)"));
-        db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = 500, NEXTTRANSACTIONNO = 9000"));
+        // The debtors' period open from June on: a debtor line's row is dated the posting's day.
+        db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = 500, NEXTTRANSACTIONNO = 9000, LASTAGEINGDAY = ?"), {QDate(2026, 5, 31)});
     }
     ~JournalEnv() { Clock::setFixed(QDateTime()); }
     DbConnection& db() const { return env->db(); }

@@ -6,6 +6,7 @@
 #include "cashbookfixture.h"
 #include "core/apperror.h"
 #include "core/counters.h"
+#include "debtors/debtoraccounts.h"
 #include "ledger/cashbook.h"
 #include "ledger/postingengine.h"
 #include "testmain.h"
@@ -512,6 +513,115 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, CashBook::post(e.db(), id, Env::kCashBook, Rate(0), lines, e.writer()));
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 1);
+    }
+
+    // A journal saved with an "AR" line on SMI001 (80.00 received from it),
+    // in the general journal or in the cash book. While it is not posted,
+    // Account Info's Delete of SMI001 is refused and names the journal.
+    // Should the account's record be gone all the same (deleted by an older
+    // version), posting the journal is refused and writes nothing: no
+    // payment row on an account that no longer exists, no ledger row, no
+    // number, the journal still unposted. With the record back it posts,
+    // and once it is posted the account may be deleted (the line moved no
+    // balance of it).
+    void aJournalLineOnAGoneDebtor_data()
+    {
+        QTest::addColumn<bool>("cashBook");
+        QTest::newRow("the general journal") << false;
+        QTest::newRow("the cash book") << true;
+    }
+    void aJournalLineOnAGoneDebtor()
+    {
+        QFETCH(bool, cashBook);
+        Env e;
+        DbConnection& db = e.db();
+        const QVector<JournalLine> lines =
+            cashBook ? test::numbered({cashLine(T::GL, 14, "600-002", "0", "20"), cashLine(T::AR, 12, "1100-001", "80", "0", "D2", 5)})
+                     : test::numbered({test::line(T::GL, 10, "100-001", "80", "0"), test::line(T::AR, 12, "1100-001", "0", "80", "D2", 5)});
+        const qint64 id = cashBook ? CashBook::save(db, std::nullopt, Env::kCashBook, lines, e.writer()).journalId
+                                   : JournalStore::save(db, std::nullopt, lines, e.writer()).journalId;
+        QCOMPARE(id, 500);
+        const auto post = [&] {
+            return cashBook ? CashBook::post(db, id, Env::kCashBook, Rate(1), lines, e.writer()) == CashBook::PostResult::Posted
+                            : JournalStore::post(db, id, lines, e.writer()) == JournalStore::PostResult::Posted;
+        };
+
+        const debtors::DebtorDeletion refused = debtors::deleteDebtorAccount(db, QStringLiteral("SMI001"));
+        QCOMPARE(refused.outcome, debtors::DebtorDeletion::Outcome::JournalsUnposted);
+        QCOMPARE(debtors::deletionRefusal(refused),
+                 QStringLiteral("Journals saved with a line on this account are not yet posted:\rJournal No 500\rThe Account cannot be deleted"));
+        QCOMPARE(debtors::deletionRefusal(debtors::deletionCheck(db, QStringLiteral("smi001"))), debtors::deletionRefusal(refused));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 5"), 1);
+
+        db.execute("DELETE FROM DEBTORS WHERE ACCOUNTID = 5");
+        QVERIFY(!post());
+        QCOMPARE(e.messages().texts(), QStringList{"The debtor account of line 2 no longer exists\rChoose another account for the line and "
+                                                   "save the journal before you post"});
+        QCOMPARE(e.messages().titles(), QStringList{"Journal Posting Error"});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5"), 0);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 2);
+
+        e.messages().clear();
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, FIRSTNAME, SURNAME, GLACCOUNTID) VALUES (5, 'SMI001', 'John', 'Smith', 12)");
+        QVERIFY(post());
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 5"), 1);
+        QCOMPARE(debtors::deleteDebtorAccount(db, QStringLiteral("SMI001")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
+    }
+
+    // A journal's debtor line is posted as a row on the debtor's account
+    // dated the day it is posted. After a year-end closed the debtors'
+    // period through today (its lines dated in the next fiscal year, as the
+    // accounting periods then ask), such a row would be counted by no
+    // ageing, statement or later year-end: the posting is refused with the
+    // till's words and writes nothing. A journal of ledger lines alone
+    // posts; so does the debtor's once the period is open.
+    void aJournalDebtorLineInAClosedDebtorsPeriod_data()
+    {
+        QTest::addColumn<bool>("cashBook");
+        QTest::newRow("the general journal") << false;
+        QTest::newRow("the cash book") << true;
+    }
+    void aJournalDebtorLineInAClosedDebtorsPeriod()
+    {
+        QFETCH(bool, cashBook);
+        Env e;
+        DbConnection& db = e.db();
+        const auto journal = [&](bool debtorLine) {
+            const QVector<JournalLine> lines =
+                cashBook ? test::numbered({cashLine(T::GL, 14, "600-002", "0", "20"),
+                                           debtorLine ? cashLine(T::AR, 12, "1100-001", "80", "0", "D2", 5) : cashLine(T::GL, 10, "100-001", "80", "0")})
+                         : test::numbered({test::line(T::GL, 10, "100-001", "80", "0"),
+                                           debtorLine ? test::line(T::AR, 12, "1100-001", "0", "80", "D2", 5) : test::line(T::GL, 14, "600-002", "0", "80")});
+            const qint64 id = cashBook ? CashBook::save(db, std::nullopt, Env::kCashBook, lines, e.writer()).journalId
+                                       : JournalStore::save(db, std::nullopt, lines, e.writer()).journalId;
+            return std::pair{id, lines};
+        };
+        const auto post = [&](const std::pair<qint64, QVector<JournalLine>>& j) {
+            return cashBook ? CashBook::post(db, j.first, Env::kCashBook, Rate(1), j.second, e.writer()) == CashBook::PostResult::Posted
+                            : JournalStore::post(db, j.first, j.second, e.writer()) == JournalStore::PostResult::Posted;
+        };
+        const auto withDebtor = journal(true);
+        const auto ledgerOnly = journal(false);
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {Clock::today()});
+
+        QVERIFY(!post(withDebtor));
+        QCOMPARE(e.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"});
+        QCOMPARE(e.messages().titles(), QStringList{"Debtors Error"});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = ? AND POSTEDBY = 0", {withDebtor.first}), 2);
+
+        e.messages().clear();
+        QVERIFY(post(ledgerOnly));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {Clock::today().addDays(-1)});
+        QVERIFY(post(withDebtor));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 5 AND TIMETRANS >= ?", {Clock::today()}), 1);
     }
 };
 

@@ -65,7 +65,7 @@ struct RemitFixture {
         d.execute("DELETE FROM ACC_ACCOUNTINGPERIODS");
         d.execute("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (3, ?, ?, 1)",
                   {QDate(2026, 3, 1), QDate(2026, 3, 31)});
-        d.execute("UPDATE CONTROLS SET NEXTPAYMENTNO = 500, NEXTTRANSACTIONNO = 9000, NEXTJOURNALID = 70");
+        d.execute("UPDATE CONTROLS SET NEXTPAYMENTNO = 500, NEXTTRANSACTIONNO = 9000, NEXTJOURNALID = 70, LASTAGEINGDAY = ?", {QDate(2026, 2, 28)});
     }
     ~RemitFixture() { Clock::setFixed(QDateTime()); }
     DbConnection& db() { return env.db(); }

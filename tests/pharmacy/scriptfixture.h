@@ -44,6 +44,7 @@ struct ScriptFixture {
         editSession([&](Session& edited) { edited.user.id = 1; });
         DbConnection& d = db();
         d.execute("UPDATE SETUP SET MIXTUREPRODCODE = 900");
+        d.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2026, 2, 28)});  // the debtors' period open
         forgetBranchSettings();
         d.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (1, 'ANNA', 'Anna Banda'), (2, 'BEN', 'Ben Phiri')");
         d.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, ITEMSFOREXRATED) VALUES (1, 'Dispensary', 0), (2, 'Imported', 1)");

@@ -75,6 +75,8 @@ struct Shop {
         env = std::make_unique<TestEnv>(modules(), seeded());
         Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
         tillValues();
+        // The debtors' period open from the month before the day.
+        env->db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(kToday.year(), kToday.month(), 1).addMonths(-1).addDays(-1)});
         platform::setRawPrintFolder(env->folder());
     }
     ~Shop()

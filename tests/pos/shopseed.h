@@ -81,7 +81,9 @@ inline void seed(DbConnection& db)
                               "VALUES (?, 'A100', 'Mrs', 'Ann', 'Moyo', '4 Hill Rd', 'Northend', 'Port Elwin', 0, ?)"),
                {kDebtorId, int(GlDebtors)});
     db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, ONHOLD) VALUES (6, 'H200', 'Held', 1)"));
-    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 1000, NEXTSALESINVNO = 500, NEXTJOURNALID = 1"));
+    // The debtors' period open from the month before the shop's day.
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 1000, NEXTSALESINVNO = 500, NEXTJOURNALID = 1, LASTAGEINGDAY = ?"),
+               {QDate(today.year(), today.month(), 1).addMonths(-1).addDays(-1)});
     db.execute(QStringLiteral("DELETE FROM WORKPLANLOGS"));
     db.execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)"),
                {today.addDays(-1), today.addDays(1)});

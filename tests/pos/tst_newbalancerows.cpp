@@ -13,6 +13,9 @@
 #include "debtors/debtormanagement.h"
 #include "debtors/debtormessagingschema.h"
 #include "debtors/debtorpayments.h"
+#include "debtors/debtorperiod.h"
+#include "debtors/periodend.h"
+#include "debtors/periodruns.h"
 #include "platform/rawprint.h"
 #include "reports/reportsschema.h"
 #include "returnfixture.h"
@@ -21,6 +24,7 @@
 #include "testsupport.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace tst_newbalancerows {
@@ -165,12 +169,136 @@ void writeDocument(Env& e, const QString& path)
     }
 }
 
+// Everything a debtor document writes, as text.
+QStringList everything(DbConnection& db)
+{
+    QStringList out;
+    for (const char* sql : {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS",
+                            "SELECT NEXTTRANSACTIONNO, NEXTSALESINVNO, NEXTPAYMENTNO, NEXTSALESRETURNNO, NEXTJOURNALID, LASTAGEINGDAY FROM CONTROLS",
+                            "SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID",
+                            "SELECT * FROM CODTRANS ORDER BY TRANSNO"}) {
+        QSqlQuery q = db.exec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// The document of the path, on A100 (the runs on every account), dated on
+// the shop's day: the refusal it gave, or "saved".
+QString refusalOf(Env& e, const QString& path, const std::function<void()>& close)
+{
+    DbConnection& db = e.db();
+    const debtors::PostingClerk clerk{2, 1, QStringLiteral("3")};
+    const QDate today = Clock::today();
+    try {
+        if (path == QLatin1String("return")) {
+            const qint64 sale = rt::sell(db, {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+            close();
+            SaleLine back = shop::line(101, "10.00");
+            back.returnOfLine = 1;
+            ReturnJob job = rt::cashJob(sale, {back});
+            job.kind = ReturnKind::Account;
+            job.accountId = shop::kDebtorId;
+            job.accountNo = QStringLiteral("A100");
+            writeReturn(db, job);
+            return QStringLiteral("saved");
+        }
+        // What the document needs before the period closes.
+        if (path == QLatin1String("cod conversion")) {
+            db.execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
+            db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDERTYPE = 'Account Sale' WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
+            cod::addCodOutSale(db, 50);
+        } else if (path == QLatin1String("interest")) {
+            db.execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?"), {today.addMonths(-1)});
+            db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100 WHERE ACCOUNTID = ?"), {kOtherDebtor});
+        }
+        close();
+        if (path == QLatin1String("sale")) {
+            const QList<SaleLine> lines{shop::line(101, "60.00")};
+            SaleState s = shop::cashSale(lines);
+            shop::makeAccountSale(s);
+            writeSale(db, s, lines);
+        } else if (path == QLatin1String("till payment")) {
+            SaleState s = shop::cashSale({});
+            shop::makeAccountSale(s);
+            s.tranTypes.accountPayment = QString::number(AccountPayment);
+            s.accAmountPaid = QStringLiteral("80.00");
+            s.tendered = QStringLiteral("80.00");
+            writeAccountPayment(db, s);
+        } else if (path == QLatin1String("cod conversion")) {
+            const auto out = ProcessCodConversion(db, ConversionForm{QStringLiteral("50"), QStringLiteral("A100"), QStringLiteral("Moyo")}, {});
+            if (const auto* r = std::get_if<ConversionRefusal>(&out)) return r->title + QStringLiteral(": ") + r->text;
+        } else if (path == QLatin1String("journal")) {
+            const auto out = debtors::DebtorJournals::store(db, debtors::JournalInput{m("30"), shop::kDebtorId, DebitJournal, 0}, clerk, Clock::now());
+            if (const auto* r = std::get_if<debtors::PostingRefusal>(&out)) return r->title + QStringLiteral(": ") + r->text;
+        } else if (path == QLatin1String("payment")) {
+            const auto out = debtors::DebtorPayments::store(db, debtors::PaymentInput{m("25"), shop::kDebtorId, QString()}, clerk, Clock::now());
+            if (const auto* r = std::get_if<debtors::PostingRefusal>(&out)) return r->title + QStringLiteral(": ") + r->text;
+        } else if (path == QLatin1String("interest")) {
+            const debtors::RunResult r = debtors::runInterest(db, debtors::InterestInput{QStringLiteral("2"), today, MovedSale, Rate(1)}, clerk, {}, {});
+            if (!r.completed && r.message) return r.message->title + QStringLiteral(": ") + r.message->text;
+        } else if (path == QLatin1String("discount")) {
+            const debtors::RunResult r = debtors::runDiscount(db, debtors::DiscountInput{1, m("10"), today.addDays(-20), today}, clerk, {}, {});
+            if (!r.completed && r.message) return r.message->title + QStringLiteral(": ") + r.message->text;
+        } else if (path == QLatin1String("reversal")) {
+            const debtors::PeriodEndResult r =
+                debtors::reverseOpeningBalances(db, today.addDays(-10), today, [](const debtors::RunMessage&) { return true; }, {});
+            if (!r.completed && r.message) return r.message->title + QStringLiteral(": ") + r.message->text;
+        }
+    } catch (const SaveRefused& r) {
+        return r.refusal.title + QStringLiteral(": ") + r.refusal.text;
+    } catch (const ReturnRefused& r) {
+        return r.title + QStringLiteral(": ") + r.text;
+    } catch (const AppError& err) {
+        return QStringLiteral("failed: ") + err.text();
+    }
+    return QStringLiteral("saved");
+}
+
 class tst_NewBalanceRows : public QObject {
     Q_OBJECT
 private slots:
     void firstDocumentMakesTheRow_data();
     void firstDocumentMakesTheRow();
+    void aDocumentInAClosedDebtorsPeriodIsRefused_data();
+    void aDocumentInAClosedDebtorsPeriodIsRefused();
 };
+
+// After a year-end closed the debtors' period through today, every writer
+// of a debtor document refuses the document in the till's words and writes
+// nothing (rows, totals, ledger, numbers, balances, the delivery): a row
+// dated on or before the last ageing day is counted by no balance window,
+// statement, ageing or later year-end.
+void tst_NewBalanceRows::aDocumentInAClosedDebtorsPeriodIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a sale on account at the till") << "sale";
+    QTest::newRow("a payment into the account at the till") << "till payment";
+    QTest::newRow("a return to the account at the till") << "return";
+    QTest::newRow("a cash-on-delivery sale converted onto the account") << "cod conversion";
+    QTest::newRow("a debtor journal") << "journal";
+    QTest::newRow("a debtor payment") << "payment";
+    QTest::newRow("the interest run, cut off today") << "interest";
+    QTest::newRow("the discount run, to today") << "discount";
+    QTest::newRow("the reversal of the opening balances, from a closed day") << "reversal";
+}
+
+void tst_NewBalanceRows::aDocumentInAClosedDebtorsPeriodIsRefused()
+{
+    QFETCH(QString, path);
+    Env e;
+    QStringList before;
+    const QString refusal = refusalOf(e, path, [&] {
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {Clock::today()});
+        before = everything(e.db());
+    });
+    QCOMPARE(refusal, QStringLiteral("Debtors Error: Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"));
+    QCOMPARE(everything(e.db()), before);
+}
 
 void tst_NewBalanceRows::firstDocumentMakesTheRow_data()
 {

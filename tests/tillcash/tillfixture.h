@@ -54,7 +54,7 @@ struct TillFixture {
         auto& db = env.db();
         db.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, SUPERVISOR) VALUES (1, 'ANNA', 'Anna Banda', 0), "
                    "(2, 'BEN', 'Ben Phiri', 0), (3, 'SUE', 'Sue Mwale', 1)");
-        db.execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 100, NEXTTRANSACTIONNO = 200");
+        db.execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 100, NEXTTRANSACTIONNO = 200, LASTAGEINGDAY = ?", {QDate(2026, 2, 28)});
         db.execute("UPDATE SETUP SET REPORTCASHPICKUPS = 0, ALLOWDAYENDVERIFICATION = 1");
         db.execute("UPDATE TRANTYPE SET TENDEREXCHANGE = 2 WHERE TRANTYPE = ?", {kDollar});
     }

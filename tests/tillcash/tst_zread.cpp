@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbsettings.h"
+#include "debtors/debtoraccounts.h"
 #include "debtorwindows.h"
 #include "pharmacy/medaidworklist.h"
 #include "pharmacy/scriptwrites.h"
@@ -411,6 +412,7 @@ private Q_SLOTS:
         db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500");
         db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (45, 0, 100)");
         scripts(db, {"5:1:1:100:30:0", "6:1:1:100:30:0"});
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, GLACCOUNTID) VALUES (46, 'PSM001', 'PSMAS', 0)");
         QList<pharmacy::MedAidScriptLine> lines;
         for (const QString& item : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QStringList c = item.split(QLatin1Char(':'));
@@ -639,6 +641,99 @@ private Q_SLOTS:
     // save then charges what is still due. The society owed 100.00 at the
     // last ageing day; script 5 leaves 70.00 to the medical aid. Every
     // balance window shows the kept balance.
+    // The society CIM001 owes nothing while script 5 (70.00 to it) is still
+    // to be charged: its Delete is refused and says why, at the question and
+    // again as it deletes; once the day end has charged the script, the
+    // balance refuses it.
+    void aSocietyWithScriptsDueIsNotDeleted()
+    {
+        test::TillFixture f;
+        chargingDay(f, false);
+        auto& db = f.db();
+        db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");
+        scripts(db, {"5:1:1:100:30:0", "5:2:1:50:50:0", "6:1:2:40:0:0"});
+        const QString due = QStringLiteral("Medical-aid scripts are still to be charged to this account at the day end:\rScript No 5\r"
+                                           "The Account cannot be deleted");
+        QCOMPARE(debtors::deletionRefusal(debtors::deletionCheck(db, "cim001")), due);
+        const debtors::DebtorDeletion refused = debtors::deleteDebtorAccount(db, "CIM001");
+        QCOMPARE(refused.outcome, debtors::DebtorDeletion::Outcome::ScriptsDue);
+        QCOMPARE(refused.scripts, QList<int>{5});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 45").toInt(), 1);
+
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(ZRead::save(db, input(ZReadMode::DayEnd)), ZRead::SaveResult::Saved);
+        QCOMPARE(rows(db, "SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 45", {0}), QStringList{"70.00"});
+        QCOMPARE(debtors::deletionRefusal(debtors::deleteDebtorAccount(db, "CIM001")), QStringLiteral("The Account has a balance of \r70.00 "));
+        QVERIFY(!debtors::deleteDebtor(db, "CIM001"));
+    }
+
+    // The day end after the society's record has gone (deleted before this
+    // version refused it, or by hand), its balance row left at 0.00, and
+    // after a year-end that closed the debtors' period through today: the
+    // scripts are charged to no account and dated in no closed period. The
+    // day end saves, charges nothing of them, leaves them due and names
+    // them; the balance row, the ledger (its trial balance zero) and the
+    // counters of the charge are as before. A script of a live society in
+    // the same day end is charged as ever when the period is open.
+    void dayEndChargesNoGoneSocietyAndNoClosedPeriod_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("charged");  // the scripts marked charged
+        QTest::newRow("the society's record gone")
+            << true << false
+            << "Z-Read: These medical-aid scripts were not charged: the debtor account of their medical aid no longer exists.\r\n"
+               "Script No 5\r\nThey stay due until their medical aid is given an account."
+            << "7";
+        QTest::newRow("today in a closed debtors period")
+            << false << true
+            << "Z-Read: Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period\r\n\r\n"
+               "These medical-aid scripts were not charged and stay due for a day end in the open period:\r\nScript No 5, 7"
+            << "";
+    }
+    void dayEndChargesNoGoneSocietyAndNoClosedPeriod()
+    {
+        QFETCH(bool, gone);
+        QFETCH(bool, closed);
+        QFETCH(QString, told);
+        QFETCH(QString, charged);
+        test::TillFixture f;
+        chargingDay(f, true);
+        auto& db = f.db();
+        db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");
+        db.execute("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 0, CURRENT_BALANCE = 0 WHERE ACCOUNTID = 45");
+        scripts(db, {"5:1:1:100:65.75:0"});
+        // A second society, alive, with script 7 due to it.
+        db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (3, 'First Mutual', 47)");
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, GLACCOUNTID) VALUES (47, 'FML001', 'First Mutual', 0)");
+        db.execute("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEDICALAIDCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, "
+                   "COSTPRICE, SELLINGPRICE, SHORTFALL, POS_MEDAIDPAID, DELETED, DISP_FLAG, TIMETRANS) "
+                   "VALUES (7, 1, 1, 3, 1000, 1, 1, 1, 4, 20, 0, 0, 0, 'D', ?)",
+                   {QDateTime(kToday.addDays(-1), QTime(9, 0))});
+        if (gone) db.execute("DELETE FROM DEBTORS WHERE ACCOUNTID = 45");
+        if (closed) db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday});
+        const QString glBefore = rows(db, "SELECT COUNT(*), COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS",
+                                      {1}).join(' ');
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(ZRead::save(db, input(ZReadMode::DayEnd)), ZRead::SaveResult::Saved);
+        QCOMPARE(boxesOf(f.env.messages()),
+                 QStringLiteral("Z-Read: Do you want to save the Z-Read / ") + told + QStringLiteral(" / Z-Read: Z-Read Till balances saved successfully"));
+        // Nothing of script 5 written anywhere; its society's row as it was.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE SCRIPTNO = 5").toInt(), 0);
+        QCOMPARE(rows(db, "SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 45", {0}), QStringList{"0.00"});
+        QCOMPARE(rows(db, "SELECT DISTINCT SCRIPTNO FROM SCRIPT WHERE POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL ORDER BY SCRIPTNO").join(' '),
+                 charged);
+        // (The live society's balance row is made as the day end takes it,
+        // at 0.00, before it finds the day closed.)
+        QCOMPARE(rows(db, "SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 47", {0}),
+                 QStringList{charged.isEmpty() ? QStringLiteral("0.00") : QStringLiteral("20.00")});
+        // The ledger still balances: what it held before, plus a charge that
+        // posts both its sides or nothing.
+        QCOMPARE(rows(db, "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS", {0}),
+                 QStringList{glBefore.section('|', 1)});
+    }
+
     void dayEndWaitsForASaleOnTheSocietysAccount_data()
     {
         QTest::addColumn<QString>("sale");
@@ -734,6 +829,69 @@ private Q_SLOTS:
         QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY INGREDIENTID", {0}), (QStringList{"71.00", "70.00"}));
     }
 
+    // Account Info's Delete of the society and the day end that charges its
+    // script, at two workstations at once, the society owing nothing and
+    // script 5 (70.00) still due to it. A third session holds the society's
+    // balance row while the two queue behind it, in either order. Never
+    // both: the delete waits for the charge and is then refused for the
+    // balance the charge left, or goes first and is refused for the script
+    // still due; the day end charges the society, which is still there.
+    void aSocietysDeleteAndTheDayEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the delete first") << true
+                                          << "3 Medical-aid scripts are still to be charged to this account at the day end: | Script No 5 | "
+                                             "The Account cannot be deleted";
+        QTest::newRow("the day end first") << false << "2 The Account has a balance of  | 70.00";
+    }
+    void aSocietysDeleteAndTheDayEndAtOnce()
+    {
+        QFETCH(bool, deleteFirst);
+        QFETCH(QString, refusal);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        test::TillFixture f({reports::schemaModule()});
+        chargingDay(f, true);
+        auto& db = f.db();
+        db.execute("UPDATE TRANSACTIONS SET ACCOUNTID = 46 WHERE ACCOUNTID = 45");
+        db.execute("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 0, CURRENT_BALANCE = 0 WHERE ACCOUNTID = 45");
+        scripts(db, {"5:1:1:100:30:0"});
+        test::LockHolder other(f.env);
+        other.db->exec(other.db->dialect().selectForUpdate("ACCOUNTID", "DEBTOR_BALS", "ACCOUNTID = 45")).finish();
+        QObject parent;
+        QProcess* remove = nullptr;
+        QProcess* z = nullptr;
+        const auto startDelete = [&] { remove = test::startTill(f.env, "deleteSocietyWorker", {{"QM_DELETE_WORKER", "1"}}, &parent); };
+        const auto startDayEnd = [&] { z = test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent); };
+        if (deleteFirst) startDelete();
+        else startDayEnd();
+        QVERIFY(test::waitForLockWaiters(db, 1));
+        if (deleteFirst) startDayEnd();
+        else startDelete();
+        QVERIFY(test::waitForLockWaiters(db, 2));
+        other.release();
+        QVERIFY(remove->waitForFinished(60000));
+        QVERIFY(z->waitForFinished(60000));
+        QCOMPARE(test::tillResult(*remove), refusal);
+        QCOMPARE(test::tillResult(*z), QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully");
+        // The society is there and owes the script's part, charged once.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 45").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TENDERTYPE = ?", {kMedAid}).toInt(), 1);
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT", {0}), QStringList{"70.00"});
+        QCOMPARE(test::balanceWindows(db, "CIM001"), test::everyWindowShowing("70.00"));
+    }
+
+    void deleteSocietyWorker()
+    {
+        // Runs only as a helper process of the test above: Account Info's
+        // Delete of CIM001, in its own transaction.
+        if (qEnvironmentVariableIsEmpty("QM_DELETE_WORKER")) QSKIP("helper only");
+        auto db = DbConnection::open(DbSettings::load());
+        const debtors::DebtorDeletion d = debtors::deleteDebtorAccount(*db, QStringLiteral("CIM001"));
+        printf("RESULT %d %s\n", int(d.outcome), qPrintable(debtors::deletionRefusal(d).replace(QLatin1Char('\r'), QStringLiteral(" | "))));
+        fflush(stdout);
+    }
+
     void payAsAnotherTill()
     {
         // Runs only as a helper process of the test above: a till's sale
@@ -757,8 +915,9 @@ private Q_SLOTS:
 
     void saveWorker()
     {
-        // Runs only as a helper process of twoSavesAtOnce and
-        // dayEndWaitsForASaleOnTheSocietysAccount: one workstation's save.
+        // Runs only as a helper process of twoSavesAtOnce,
+        // dayEndWaitsForASaleOnTheSocietysAccount and
+        // aSocietysDeleteAndTheDayEndAtOnce: one workstation's save.
         if (qEnvironmentVariableIsEmpty("QM_ZREAD_WORKER")) QSKIP("helper only");
         auto messages = std::make_shared<test::ScriptedMessages>();
         messages->answer(MsgAnswer::Yes);

@@ -241,16 +241,17 @@ void frmDebtorAccount::remove()
         msgBox(QStringLiteral("Enter Account Number"), kTitle, MsgIcon::Warning);
         return;
     }
-    if (const auto d = findDebtorByNumber(db(), accountNo)) {
-        const Money balance = currentBalanceOf(db(), d->accountId).value_or(Money());
-        if (!balance.isZero()) {
-            msgBox(QStringLiteral("The Account has a balance of \r") + fmt::money(balance) + QLatin1Char(' '),
-                   QStringLiteral("Delete debtor"), MsgIcon::Warning);
-            return;
-        }
+    // A balance, or scripts the day end still charges to the account, stop
+    // the delete; checked again as it deletes.
+    if (const QString refusal = deletionRefusal(deletionCheck(db(), accountNo)); !refusal.isEmpty()) {
+        msgBox(refusal, QStringLiteral("Delete debtor"), MsgIcon::Warning);
+        return;
     }
     if (!askYesNo(QStringLiteral("Are you sure you want to delete this Account"), QString(), MsgIcon::Question, true)) return;
-    deleteDebtor(db(), accountNo);
+    if (const QString refusal = deletionRefusal(deleteDebtorAccount(db(), accountNo)); !refusal.isEmpty()) {
+        msgBox(refusal, QStringLiteral("Delete debtor"), MsgIcon::Warning);
+        return;
+    }
     msgBox(QStringLiteral("Account Record Deleted"), QStringLiteral("Delete Debtor"), MsgIcon::Information);
     cancel();
 }

@@ -1,0 +1,34 @@
+#include "reference/debtorperiod.h"
+
+#include "core/dbconnection.h"
+#include "core/settingsrow.h"
+
+namespace qm::reference {
+
+QString closedPeriodText()
+{
+    return QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period");
+}
+
+QString closedPeriodTitle() { return QStringLiteral("Debtors Error"); }
+
+QDate openPeriodFirstDay(DbConnection& db) { return SettingsRow::lastAgeingDay(db).addDays(1); }
+
+bool inClosedPeriod(DbConnection& db, const QDate& day) { return !day.isValid() || day < openPeriodFirstDay(db); }
+
+void holdAccountingPeriods(DbConnection& db)
+{
+    db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCPERIODID"), QStringLiteral("ACC_ACCOUNTINGPERIODS"),
+                                         QStringLiteral("1 = 1 ORDER BY ACCPERIODID")))
+        .finish();
+}
+
+void shareAccountingPeriods(DbConnection& db)
+{
+    // The first in period order: the one a run takes first.
+    db.exec(db.dialect().selectForShare(QStringLiteral("ACCPERIODID"), QStringLiteral("ACC_ACCOUNTINGPERIODS"),
+                                        QStringLiteral("ACCPERIODID = (SELECT MIN(ACCPERIODID) FROM ACC_ACCOUNTINGPERIODS)")))
+        .finish();
+}
+
+}  // namespace qm::reference
