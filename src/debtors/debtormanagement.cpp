@@ -251,6 +251,12 @@ CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, i
     }
     if (r.rows != move.rowCount)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
+    // The target's record held shared, as Account Info's Delete takes it
+    // before the balance row: a Delete under way is waited for, and an
+    // account it removed takes nothing.
+    if (!db.firstRow(db.dialect().selectForShare(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID = ?")),
+                     {targetId}))
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
 
     // Both balance rows in account order (a missing one made first), so
     // that two moves between the same accounts never wait on each other.

@@ -11,10 +11,12 @@
 //     prepare <cut-off>                      the month-end preparation
 //     reverse <from> <to>                    the reversal of the opening balances (3: refused)
 //     move <trans no> <from id> <to id>      Debtor Management's move of a transaction; prints its rows (3: refused)
+//     deleteaccount <account no>             Account Info's Delete of the account (3: refused)
 //     clock <date and time>                  fixes this workstation's clock (ISO); prints nothing
 // Answers 0 when written, 3 when refused, 1 on an error.
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtorjournals.h"
 #include "debtors/debtormanagement.h"
 #include "core/counters.h"
@@ -127,6 +129,9 @@ int main(int argc, char** argv)
                 const CorrectionResult r = moveTransaction(db, *authorised, a[3].toInt());
                 if (r.refused) return 3;
                 transNo = r.rows;
+            } else if (a.size() == 2 && a[0] == QLatin1String("deleteaccount")) {
+                if (deleteDebtorAccount(db, a[1]).outcome != DebtorDeletion::Outcome::Deleted) return 3;
+                transNo = 1;
             } else if (a.size() == 2 && a[0] == QLatin1String("prepare")) {
                 const PrepareSetup s = loadPrepareSetup(db);
                 if (!prepareMonthEnd(db, s.firstDay, QDate::fromString(a[1], Qt::ISODate), {}).completed) return 3;

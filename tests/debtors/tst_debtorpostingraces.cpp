@@ -9,6 +9,7 @@
 // move of a transaction, and the reversal of the opening balances against a
 // debtor document, in both orders.
 #include "debtors/balances.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
 #include "debtors/debtormessagingschema.h"
 #include "suppliers/suppliersschema.h"
@@ -356,6 +357,66 @@ private Q_SLOTS:
             QCOMPARE(e.balance(12), Money(30));
         }
         QCOMPARE(e.db().scalar(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")).toDate(), QDate(2026, 12, 31));
+    }
+
+    // Account Info's Delete of the account a transaction is being moved
+    // to, at the moment Debtor Management moves it there, the target with
+    // a balance row of nothing or none at all. The Delete first: the move
+    // waits for it, finds the account gone and writes nothing. The move
+    // first: the Delete waits for it and is refused for the balance moved.
+    void aMoveAndTheTargetsDeleteAtOnce_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<bool>("balanceRow");
+        QTest::newRow("the delete first, a balance row of nothing") << true << true;
+        QTest::newRow("the delete first, no balance row") << true << false;
+        QTest::newRow("the move first, no balance row") << false << false;
+    }
+    void aMoveAndTheTargetsDeleteAtOnce()
+    {
+        QFETCH(bool, deleteFirst);
+        QFETCH(bool, balanceRow);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
+        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), balanceRow ? "0" : nullptr);
+        accountSale(e.db(), 11, Money(30), 9001);
+        auto other = worker(e);
+        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        QCOMPARE(other->finish().code, 0);
+        const auto watcher = e.env->openSecond();
+        const auto office = e.env->openSecond();
+        const auto accountRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 12")); };
+
+        if (deleteFirst) {
+            {
+                Transaction tx(*office);
+                QCOMPARE(int(debtors::deleteDebtorAccount(*office, QStringLiteral("ACC2")).outcome), int(debtors::DebtorDeletion::Outcome::Deleted));
+                other->send({QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the move did not wait for the delete");
+                tx.commit();
+            }
+            QVERIFY(other->finish().code != 0);
+            QCOMPARE(accountRows(), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
+            QCOMPARE(e.balance(11), Money(130));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12 AND CURRENT_BALANCE <> 0")), 0);
+        } else {
+            {
+                Transaction tx(*office);
+                const auto authorised = debtors::authoriseMove(*office, 9001, 11);
+                QVERIFY(authorised);
+                QVERIFY(!debtors::moveTransaction(*office, *authorised, 12).refused);
+                other->send({QStringLiteral("deleteaccount"), QStringLiteral("ACC2")});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the delete did not wait for the move");
+                tx.commit();
+            }
+            const auto done = other->finish();
+            QCOMPARE(done.code, 3);
+            QCOMPARE(accountRows(), 1);
+            QCOMPARE(e.balance(12), Money(30));
+        }
     }
 
     // The reversal of the opening balances from the day after the last
