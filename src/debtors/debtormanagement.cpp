@@ -13,6 +13,7 @@
 #include "debtors/accountsearch.h"
 #include "debtors/balancewalk.h"
 #include "debtors/debtoraccounts.h"
+#include "debtors/debtorperiod.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -79,6 +80,52 @@ void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, 
 void adjustBalance(DbConnection& db, int accountId, Money change)
 {
     changeBalance(db, accountId, change, MissingBalance::Create);
+}
+
+// One row of the transaction on the account, as a correction counts it.
+struct HeldRow {
+    int type = 0;
+    Quantity quantity;
+    Money sellingPrice;
+    Money payment;
+    QDate day;  // invalid when the row has no date
+};
+
+// The transaction's rows on the account, held to the end of the correction:
+// first, as every document holds the rows it settles or takes back before
+// the accounting periods and the balances.
+QList<HeldRow> holdRows(DbConnection& db, qint64 transNo, int accountId)
+{
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, QUANTITY, SELLINGPRICE, ACC_PAYMENT, TIMETRANS"),
+                                                       QStringLiteral("TRANSACTIONS"), QStringLiteral("TRANSNO = ? AND ACCOUNTID = ?")),
+                          {transNo, accountId});
+    QList<HeldRow> rows;
+    while (q.next())
+        rows.append(HeldRow{q.value(0).toInt(), Quantity::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
+                            Money::fromVariant(q.value(3)), q.value(4).isNull() ? QDate() : dayOf(q.value(4))});
+    q.finish();
+    return rows;
+}
+
+// Asked once the balance rows are held (the accounting periods shared
+// before them): a year-end that closed the transaction's day meanwhile is
+// seen here. A row without a date lies in no open period.
+std::optional<PostingRefusal> closedPeriodOf(DbConnection& db, const QList<HeldRow>& rows)
+{
+    QDate first;
+    for (const HeldRow& r : rows) {
+        if (!r.day.isValid()) return closedPeriodRefusal();
+        if (!first.isValid() || r.day < first) first = r.day;
+    }
+    if (inClosedPeriod(db, first)) return closedPeriodRefusal();
+    return std::nullopt;
+}
+
+CorrectionResult refusedCorrection(const PostingRefusal& refusal)
+{
+    CorrectionResult r;
+    r.refused = refusal;
+    return r;
 }
 
 }  // namespace
@@ -194,27 +241,33 @@ CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, i
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
 
     CorrectionResult r;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, QUANTITY, SELLINGPRICE, ACC_PAYMENT FROM TRANSACTIONS "
-                                         "WHERE TRANSNO = ? AND ACCOUNTID = ?"),
-                          {move.transNo, move.sourceId});
-    while (q.next()) {
+    const QList<HeldRow> rows = holdRows(db, move.transNo, move.sourceId);
+    for (const HeldRow& row : rows) {
         ++r.rows;
-        const int type = q.value(0).toInt();
-        if (type == 10)
-            r.amount += Money::fromVariant(q.value(2)).mul(Quantity::fromVariant(q.value(1)));
-        else if (type == 11 || type == 20)
-            r.amount -= Money::fromVariant(q.value(3));
+        if (row.type == 10)
+            r.amount += row.sellingPrice.mul(row.quantity);
+        else if (row.type == 11 || row.type == 20)
+            r.amount -= row.payment;
     }
     if (r.rows != move.rowCount)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
+    // The target's record held shared, as Account Info's Delete takes it
+    // before the balance row: a Delete under way is waited for, and an
+    // account it removed takes nothing.
+    if (!db.firstRow(db.dialect().selectForShare(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID = ?")),
+                     {targetId}))
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
 
+    // Both balance rows in account order (a missing one made first), so
+    // that two moves between the same accounts never wait on each other.
+    holdBalances(db, {move.sourceId, targetId}, MissingBalance::Create);
+    // The transaction keeps its date: in a closed period it would change
+    // both balances for a period the year-end has closed.
+    if (const auto refusal = closedPeriodOf(db, rows)) return refusedCorrection(*refusal);
     writeLog(db, move.sourceId, targetId, move.transNo, false);
     const int moved = pos::moveDocumentToAccount(db, move.transNo, move.sourceId, targetId);
     if (moved != r.rows)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
-    // Both balance rows in account order (a missing one made first), so
-    // that two moves between the same accounts never wait on each other.
-    holdBalances(db, {move.sourceId, targetId}, MissingBalance::Create);
     adjustBalance(db, move.sourceId, -r.amount);
     adjustBalance(db, targetId, r.amount);
     tx.commit();
@@ -225,19 +278,20 @@ CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceI
 {
     Transaction tx(db);
     CorrectionResult r;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT QUANTITY, SELLINGPRICE, ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"),
-                          {transNo, sourceId});
-    while (q.next()) {
+    const QList<HeldRow> rows = holdRows(db, transNo, sourceId);
+    for (const HeldRow& row : rows) {
         ++r.rows;
         if (chargeByQuantity)
-            r.amount += Money::fromVariant(q.value(1)).mul(Quantity::fromVariant(q.value(0)));
+            r.amount += row.sellingPrice.mul(row.quantity);
         else
-            r.amount -= Money::fromVariant(q.value(2));
+            r.amount -= row.payment;
     }
     if (r.rows == 0) {
         tx.commit();
         return r;
     }
+    holdBalances(db, {sourceId}, MissingBalance::Create);
+    if (const auto refusal = closedPeriodOf(db, rows)) return refusedCorrection(*refusal);
     writeLog(db, sourceId, 1, transNo, true);
     pos::moveDocumentToAccount(db, transNo, sourceId, 1);
     adjustBalance(db, sourceId, -r.amount);

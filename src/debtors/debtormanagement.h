@@ -5,12 +5,18 @@
 // (moving it to the system account 1). A correction is one database
 // transaction with its balance changes and its DEBT_LOG row.
 //
+// A correction leaves the transaction's date as it was, so it changes the
+// balances of the period the transaction lies in: a transaction dated in a
+// closed debtors period (debtors/debtorperiod.h) is neither moved nor
+// deleted, in the till's words, and nothing is written.
+//
 // Account look-ups compare the typed number exactly (letter case aside) with a
 // bound value; system accounts (numbers beginning "SYS", any case) are left
 // out of every list and of the target, and are found as a source only by a
 // user who has the Administration menu.
 
 #include "core/money.h"
+#include "debtors/debtorpostings.h"
 
 #include <QDate>
 #include <QList>
@@ -81,18 +87,24 @@ std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, in
 struct CorrectionResult {
     int rows = 0;
     Money amount;
+    // Set when the correction was refused with nothing written: the
+    // transaction is dated in a closed debtors period.
+    std::optional<PostingRefusal> refused;
 };
 
 // Moves the authorised transaction's rows from the source to the target
 // account, adjusts both balances by the move's amount (an account without a
-// balance row yet gets one) and logs it, in one transaction. Throws
+// balance row yet gets one) and logs it, in one transaction; refused
+// (CorrectionResult::refused) when the transaction is dated in a closed
+// debtors period, checked once both balance rows are held. Throws
 // AppError (nothing written) when the rows no longer match the
 // authorisation, the target is not the authorised one, or it is the source
 // or a system account.
 CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId);
 
 // Moves the transaction's rows on the source account to the system account,
-// lowers the source balance by its amount and logs it, in one transaction.
+// lowers the source balance by its amount and logs it, in one transaction;
+// refused, as a move is, when the transaction is dated in a closed period.
 // `chargeByQuantity`: the rows count QUANTITY x SELLINGPRICE (the chosen
 // statement line has a pack size) instead of minus ACC_PAYMENT.
 CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId, bool chargeByQuantity);

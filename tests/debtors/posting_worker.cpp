@@ -9,11 +9,16 @@
 //     supplier <code> <amount> <day>         a supplier's goods-received line; prints the transaction number
 //     yearend <S> <E> <next from> <next to>  the year-end run (3: refused)
 //     prepare <cut-off>                      the month-end preparation
+//     reverse <from> <to>                    the reversal of the opening balances (3: refused)
+//     move <trans no> <from id> <to id>      Debtor Management's move of a transaction; prints its rows (3: refused)
+//     deleteaccount <account no>             Account Info's Delete of the account (3: refused)
 //     clock <date and time>                  fixes this workstation's clock (ISO); prints nothing
 // Answers 0 when written, 3 when refused, 1 on an error.
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtorjournals.h"
+#include "debtors/debtormanagement.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "debtors/balances.h"
@@ -112,6 +117,20 @@ int main(int argc, char** argv)
                 const PeriodEndResult r = runYearEnd(db, YearEndInput{day(1), day(2), day(3), day(4), s.nextPeriods, 8, 0, Clock::today()},
                                                      [](const RunMessage&) { return true; }, {});
                 if (!r.completed) return 3;
+                transNo = 1;
+            } else if (a.size() == 3 && a[0] == QLatin1String("reverse")) {
+                const PeriodEndResult r = reverseOpeningBalances(db, QDate::fromString(a[1], Qt::ISODate), QDate::fromString(a[2], Qt::ISODate),
+                                                                 [](const RunMessage&) { return true; }, {});
+                if (!r.completed) return 3;
+                transNo = 1;
+            } else if (a.size() == 4 && a[0] == QLatin1String("move")) {
+                const auto authorised = authoriseMove(db, a[1].toLongLong(), a[2].toInt());
+                if (!authorised) return 3;
+                const CorrectionResult r = moveTransaction(db, *authorised, a[3].toInt());
+                if (r.refused) return 3;
+                transNo = r.rows;
+            } else if (a.size() == 2 && a[0] == QLatin1String("deleteaccount")) {
+                if (deleteDebtorAccount(db, a[1]).outcome != DebtorDeletion::Outcome::Deleted) return 3;
                 transNo = 1;
             } else if (a.size() == 2 && a[0] == QLatin1String("prepare")) {
                 const PrepareSetup s = loadPrepareSetup(db);

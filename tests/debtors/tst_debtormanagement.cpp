@@ -5,6 +5,8 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace tst_debtormanagement {
@@ -233,7 +235,93 @@ private slots:
         QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 80").toInt(), 7);
     }
 
+    // A correction leaves the transaction's date as it was, so it changes
+    // balances only in the open debtors period. Dated on or before the last
+    // ageing day (31 March, or 30 April once a year-end closed that day
+    // after the move was authorised or the statement read), it is refused
+    // in the till's words and nothing is written: no log, its rows on the
+    // source, no balance changed and none made for a target without one.
+    // Dated in the open period it is moved to that target and back again,
+    // or deleted.
+    void correctionsOnlyInTheOpenPeriod_data()
+    {
+        QTest::addColumn<QString>("correction");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("closedThrough");
+        QTest::addColumn<bool>("refused");
+        const QDate ageing(2024, 3, 31);
+        QTest::newRow("move, the first open day") << "move" << QDate(2024, 4, 1) << ageing << false;
+        QTest::newRow("move, on the last ageing day") << "move" << ageing << ageing << true;
+        QTest::newRow("move, a year before") << "move" << QDate(2023, 3, 31) << ageing << true;
+        QTest::newRow("move, its day closed after the authorisation") << "move" << QDate(2024, 4, 2) << QDate(2024, 4, 30) << true;
+        QTest::newRow("delete, the first open day") << "delete" << QDate(2024, 4, 1) << ageing << false;
+        QTest::newRow("delete, on the last ageing day") << "delete" << ageing << ageing << true;
+        QTest::newRow("delete, its day closed since the statement") << "delete" << QDate(2024, 4, 2) << QDate(2024, 4, 30) << true;
+    }
+    void correctionsOnlyInTheOpenPeriod()
+    {
+        QFETCH(QString, correction);
+        QFETCH(QDate, day);
+        QFETCH(QDate, closedThrough);
+        QFETCH(bool, refused);
+        DbConnection& db = env->db();
+        dm::addDebtor(db, 10, "A010", "Brown", "0", QString(), QString(), false);
+        // One transaction: a sale of 2 x 5.00 and a payment of 3.00.
+        dm::addTxn(db, dm::Txn{7, day, dm::Sale, 90, 12, "10", "0", "0", "2", "5", 1});
+        dm::addTxn(db, dm::Txn{7, day, dm::Payment, 90, 2, "0", "3"});
+        const auto auth = authoriseMove(db, 90, 7);
+        QVERIFY(auth);
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {closedThrough});
+        const QStringList before = state();
+        const CorrectionResult r = correction == "move" ? moveTransaction(db, *auth, 10) : deleteTransaction(db, 90, 7, true);
+        if (refused) {
+            QVERIFY(r.refused);
+            QCOMPARE(r.refused->text, QString("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"));
+            QCOMPARE(r.refused->title, QString("Debtors Error"));
+            QCOMPARE(r.refused->icon, MsgIcon::Stop);
+            QCOMPARE(state(), before);
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 10").toInt(), 0);
+            return;
+        }
+        QVERIFY(!r.refused);
+        if (correction == "delete") {
+            QCOMPARE(r.amount, dm::m("10"));  // by quantity: 2 x 5.00 + 1 x 0.00
+            QCOMPARE(dm::balanceOf(db, 7), dm::m("490"));
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 90 AND ACCOUNTID = 1").toInt(), 2);
+            return;
+        }
+        QCOMPARE(r.amount, dm::m("7"));
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("493"));
+        QCOMPARE(dm::balanceOf(db, 10), dm::m("7"));
+        // And back from that account: both balances as they were.
+        const auto back = authoriseMove(db, 90, 10);
+        QVERIFY(back);
+        const CorrectionResult again = moveTransaction(db, *back, 7);
+        QVERIFY(!again.refused);
+        QCOMPARE(again.amount, dm::m("7"));
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("500"));
+        QCOMPARE(dm::balanceOf(db, 10), Money());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 90 AND ACCOUNTID = 7").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 2);
+    }
+
 private:
+    // What a correction writes: the rows' accounts, the balances and the log.
+    QStringList state()
+    {
+        QStringList out;
+        for (const char* sql : {"SELECT TRANSNO, TRANTYPE, ACCOUNTID FROM TRANSACTIONS ORDER BY TRANSNO, TRANTYPE, ACCOUNTID",
+                                "SELECT ACCOUNTID, CURRENT_BALANCE FROM DEBTOR_BALS ORDER BY ACCOUNTID", "SELECT COUNT(*) FROM DEBT_LOG"}) {
+            QSqlQuery q = env->db().exec(QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    }
+
     // Any update of this account's balance row fails (a trigger), so that a
     // correction breaks after its first writes.
     void refuseBalanceUpdatesOf(int account)

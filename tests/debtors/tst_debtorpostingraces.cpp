@@ -5,8 +5,12 @@
 // every movement stored, no document or journal number was given twice, and
 // every ledger journal balances. Then the year-end against a debtor
 // document, on an account with its balance row and on one whose first
-// document it is, in both orders.
+// document it is, in both orders; the year-end against Debtor Management's
+// move of a transaction, and the reversal of the opening balances against a
+// debtor document, in both orders.
 #include "debtors/balances.h"
+#include "debtors/debtoraccounts.h"
+#include "debtors/debtormanagement.h"
 #include "debtors/debtormessagingschema.h"
 #include "suppliers/suppliersschema.h"
 #include "debtors/periodend.h"
@@ -74,6 +78,29 @@ void chargeAccount(DbConnection& db, int account, const Money& amount, qint64 tr
     row.transLineNo = 1;
     row.timeTrans = Clock::today();
     pos::writeDocumentRow(db, row);
+}
+
+// An account sale of 1 x `amount` on the account, dated today, and its
+// balance moved by it, as the till writes it.
+void accountSale(DbConnection& db, int account, const Money& amount, qint64 transNo)
+{
+    Transaction tx(db);
+    QVERIFY(debtors::changeBalance(db, account, amount, debtors::MissingBalance::Create));
+    pos::DocumentRow row;
+    row.accountId = account;
+    row.tranType = 10;
+    row.productCode = 12;
+    row.quantity = Quantity::fromWhole(1);
+    row.sellingPrice = amount;
+    row.lineTotal = amount;
+    row.accPayment = Money();
+    row.discountAmount = Money();
+    row.docNo = transNo;
+    row.transNo = transNo;
+    row.transLineNo = 1;
+    row.timeTrans = Clock::today();
+    pos::writeDocumentRow(db, row);
+    tx.commit();
 }
 
 class TstDebtorPostingRaces : public QObject {
@@ -258,6 +285,207 @@ private Q_SLOTS:
         }
         QCOMPARE(e.db().scalar(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")).toDate(), QDate(2026, 12, 31));
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}), runFirst && account == 12 ? 0 : 1);
+    }
+
+    // Debtor Management's move of a sale of 30.00 dated today from ACC1 to
+    // ACC2 (no balance row yet), at the moment another workstation's
+    // year-end closes the debtors' period through today. The run first: the
+    // move waits for it, then is refused in the till's words and writes
+    // nothing (no log, the sale on ACC1 and in the opening balance the run
+    // carried, no balance row for ACC2). The move first: the run waits for
+    // it and counts the sale under ACC2 in the year it closes.
+    void aYearEndAndAMoveAtOnce_data()
+    {
+        QTest::addColumn<bool>("runFirst");
+        QTest::newRow("the run first") << true;
+        QTest::newRow("the move first") << false;
+    }
+    void aYearEndAndAMoveAtOnce()
+    {
+        QFETCH(bool, runFirst);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
+        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), nullptr);
+        openYear2026(e);
+        e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100, CUTOFF_DATE = ? WHERE ACCOUNTID = 11"), {QDate(2026, 5, 31)});
+        accountSale(e.db(), 11, Money(30), 9001);
+        auto other = worker(e);
+        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        QCOMPARE(other->finish().code, 0);
+        const auto watcher = e.env->openSecond();
+        const auto opening = [&](int account) {
+            return e.sum(QStringLiteral("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account});
+        };
+
+        if (runFirst) {
+            bool sent = false;
+            bool waited = false;
+            const debtors::PeriodEndResult r = debtors::runYearEnd(
+                e.db(), closing2026(e), [](const debtors::RunMessage&) { return true; }, [&](const QString&, int) {
+                    if (sent) return;
+                    sent = true;
+                    other->send({QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")});
+                    waited = test::waitForLockWaiters(*watcher, 1);
+                });
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the move did not wait for the year-end");
+            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
+            QCOMPARE(opening(11), Money(130));
+            QCOMPARE(e.balance(11), Money(130));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12")), 0);
+        } else {
+            const auto till = e.env->openSecond();
+            {
+                Transaction tx(*till);
+                const auto authorised = debtors::authoriseMove(*till, 9001, 11);
+                QVERIFY(authorised);
+                QVERIFY(!debtors::moveTransaction(*till, *authorised, 12).refused);
+                other->send({QStringLiteral("yearend"), QStringLiteral("2026-06-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
+                             QStringLiteral("2027-12-31")});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the year-end did not wait for the move");
+                tx.commit();
+            }
+            const auto done = other->finish();
+            QVERIFY2(done.code == 0, qPrintable(done.output));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 1);
+            QCOMPARE(opening(11), Money(100));
+            QCOMPARE(e.balance(11), Money(100));
+            QCOMPARE(opening(12), Money(30));
+            QCOMPARE(e.balance(12), Money(30));
+        }
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")).toDate(), QDate(2026, 12, 31));
+    }
+
+    // Account Info's Delete of the account a transaction is being moved
+    // to, at the moment Debtor Management moves it there, the target with
+    // a balance row of nothing or none at all. The Delete first: the move
+    // waits for it, finds the account gone and writes nothing. The move
+    // first: the Delete waits for it and is refused for the balance moved.
+    void aMoveAndTheTargetsDeleteAtOnce_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<bool>("balanceRow");
+        QTest::newRow("the delete first, a balance row of nothing") << true << true;
+        QTest::newRow("the delete first, no balance row") << true << false;
+        QTest::newRow("the move first, no balance row") << false << false;
+    }
+    void aMoveAndTheTargetsDeleteAtOnce()
+    {
+        QFETCH(bool, deleteFirst);
+        QFETCH(bool, balanceRow);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
+        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), balanceRow ? "0" : nullptr);
+        accountSale(e.db(), 11, Money(30), 9001);
+        auto other = worker(e);
+        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        QCOMPARE(other->finish().code, 0);
+        const auto watcher = e.env->openSecond();
+        const auto office = e.env->openSecond();
+        const auto accountRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 12")); };
+
+        if (deleteFirst) {
+            {
+                Transaction tx(*office);
+                QCOMPARE(int(debtors::deleteDebtorAccount(*office, QStringLiteral("ACC2")).outcome), int(debtors::DebtorDeletion::Outcome::Deleted));
+                other->send({QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the move did not wait for the delete");
+                tx.commit();
+            }
+            QVERIFY(other->finish().code != 0);
+            QCOMPARE(accountRows(), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
+            QCOMPARE(e.balance(11), Money(130));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12 AND CURRENT_BALANCE <> 0")), 0);
+        } else {
+            {
+                Transaction tx(*office);
+                const auto authorised = debtors::authoriseMove(*office, 9001, 11);
+                QVERIFY(authorised);
+                QVERIFY(!debtors::moveTransaction(*office, *authorised, 12).refused);
+                other->send({QStringLiteral("deleteaccount"), QStringLiteral("ACC2")});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the delete did not wait for the move");
+                tx.commit();
+            }
+            const auto done = other->finish();
+            QCOMPARE(done.code, 3);
+            QCOMPARE(accountRows(), 1);
+            QCOMPARE(e.balance(12), Money(30));
+        }
+    }
+
+    // The reversal of the opening balances from the day after the last
+    // ageing day to today, which closes the debtors' period through today,
+    // at the moment another workstation saves a debtor journal dated today
+    // on ACC1 (ACC3 is a balance closed at the reversal's date, which the
+    // run reworks). The run first: the journal waits for it, then is
+    // refused in the till's words and writes nothing. The journal first:
+    // the run waits for it before it reads.
+    void aReversalAndADebtorDocumentAtOnce_data()
+    {
+        QTest::addColumn<bool>("runFirst");
+        QTest::newRow("the run first") << true;
+        QTest::newRow("the journal first") << false;
+    }
+    void aReversalAndADebtorDocumentAtOnce()
+    {
+        QFETCH(bool, runFirst);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
+        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        e.debtor(13, QStringLiteral("ACC3"), QStringLiteral("Banda"), "50");
+        e.journalSetups();
+        e.vatOnDebitJournals("15");
+        openYear2026(e);
+        e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 50, CUTOFF_DATE = ? WHERE ACCOUNTID = 13"), {QDate(2009, 10, 31)});
+        const QDate from(2026, 6, 1);
+        const QDate to = Clock::today();
+        auto other = worker(e);
+        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        QCOMPARE(other->finish().code, 0);
+        const auto watcher = e.env->openSecond();
+
+        if (runFirst) {
+            bool sent = false;
+            bool waited = false;
+            const debtors::PeriodEndResult r = debtors::reverseOpeningBalances(
+                e.db(), from, to, [](const debtors::RunMessage&) { return true; }, [&](const QString&, int) {
+                    // The run holds the periods and the balance rows it reworks.
+                    if (sent) return;
+                    sent = true;
+                    other->send({QStringLiteral("journal"), QStringLiteral("11"), QStringLiteral("30"),
+                                 QString::number(test::DeliveredDebitJournalType)});
+                    waited = test::waitForLockWaiters(*watcher, 1);
+                });
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the journal did not wait for the reversal");
+            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
+            QCOMPARE(e.balance(11), Money(100));
+        } else {
+            const auto till = e.env->openSecond();
+            {
+                Transaction tx(*till);
+                chargeAccount(*till, 11, Money(30), 9001);
+                other->send({QStringLiteral("reverse"), from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the reversal did not wait for the journal");
+                tx.commit();
+            }
+            const auto done = other->finish();
+            QVERIFY2(done.code == 0, qPrintable(done.output));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 11")), 1);
+            QCOMPARE(e.balance(11), Money(130));
+        }
+        // ACC3 reworked (nothing of its after To), the period closed through today.
+        QCOMPARE(e.balance(13), Money(50));
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT CUTOFF_DATE FROM DEBTOR_BALS WHERE ACCOUNTID = 13")).toDate(), to);
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")).toDate(), to);
     }
 };
 

@@ -70,6 +70,7 @@ private slots:
     void cleanup()
     {
         setWindowOpener({});
+        setOperatorClass({});
         ReportTemplate::setPreviewHandler({});
         env.reset();
     }
@@ -253,6 +254,90 @@ private slots:
         QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
         QCOMPARE(dm::balanceOf(env->db(), 9), dm::m("30"));
         QVERIFY(area.closesWith(w, "txtSurname", Qt::Key_F7));
+    }
+
+    // The statement read, another workstation's year-end then closes the
+    // debtors' period through the transaction's day (30 April) while the
+    // window stays open. Delete in the statement, and Transfer (F8), the
+    // target and Save (F2), each by its keys, are refused in the till's
+    // words and write nothing; the statement is read again as the period now
+    // stands, without the transaction. With its day open again, Refresh
+    // (F12), or the account looked up again, brings it back, and the same
+    // keys move it to the target.
+    void managementCorrectionsInAClosedPeriodAreRefused()
+    {
+        setOperatorClass([] { return 2; });  // may delete
+        test::WorkArea area({QStringLiteral("&Tools")});
+        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        QVERIFY(w);
+        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        QCOMPARE(grid->rowCount(), 1);
+        const QString closed = QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period");
+        const auto state = [&] {
+            return QStringList{env->db().scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 4711").toString(),
+                               dm::balanceOf(env->db(), 7).toString(2), dm::balanceOf(env->db(), 9).toString(2),
+                               env->db().scalar("SELECT COUNT(*) FROM DEBT_LOG").toString()};
+        };
+        const QStringList before = state();
+        QCOMPARE(before, (QStringList{"7", "500.00", "0.00", "0"}));
+        const auto closeThroughApril = [&] { env->db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)}); };
+        const auto transferTo9 = [&] {
+            QTest::keyClick(grid, Qt::Key_F8);
+            QCOMPARE(child(w, "txtTransNo")->text(), QString("4711"));
+            QCOMPARE(QApplication::focusWidget(), child(w, "txtAccountNo2"));
+            // Over the number the panel still shows.
+            QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child(w, "txtAccountNo2"), "A009");
+            QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_Return);
+            QCOMPARE(child(w, "txtAccountID2")->text(), QString("9"));
+        };
+
+        // Delete.
+        closeThroughApril();
+        env->messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(env->messages().texts(), (QStringList{"Are you sure you want to \rdelete this transaction", closed}));
+        QCOMPARE(env->messages().boxes.last().title, QString("Debtors Error"));
+        QCOMPARE(env->messages().boxes.last().icon, MsgIcon::Stop);
+        QCOMPARE(opened, QStringList{"frmAuthorise"});
+        QCOMPARE(state(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 20000);
+
+        // Transfer and Save, the year-end run between them.
+        env->messages().clear();
+        env->db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 3, 31)});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        transferTo9();
+        closeThroughApril();
+        env->messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
+        QCOMPARE(env->messages().texts(), (QStringList{"Are you sure you want to\rtransfer this transaction", closed}));
+        QCOMPARE(env->messages().boxes.last().title, QString("Debtors Error"));
+        QCOMPARE(state(), before);
+        QVERIFY(!w->findChild<QPushButton*>("cmdProcess")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 20000);
+
+        // The day open: after a Save both accounts are looked up again, and
+        // the same keys move it.
+        env->messages().clear();
+        env->db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 3, 31)});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        child(w, "txtAccountNo")->setFocus();
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        transferTo9();
+        env->messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
+        QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
+        QCOMPARE(state(), (QStringList{"9", "470.00", "30.00", "1"}));
+        setOperatorClass({});
     }
 
     // Opened from the menu, the keys are in Account No at once: an account

@@ -432,7 +432,12 @@ void frmDebtorManagement::save()
     m_progress.report(QStringLiteral("Debtor Management"), 0);
     // The window is set back for the next move whether or not this one went through.
     ui::runGuarded([this] {
-        moveTransaction(db(), *m_authorised, m_target.edit("txtAccountID")->text().toInt());
+        const CorrectionResult r = moveTransaction(db(), *m_authorised, m_target.edit("txtAccountID")->text().toInt());
+        if (r.refused) {
+            m_progress.hide();
+            r.refused->show();
+            return;
+        }
         m_progress.report(QStringLiteral("Debtor Management"), 100);
     });
     finish();
@@ -456,8 +461,14 @@ void frmDebtorManagement::deleteCurrent()
     if (!ok) throw AppError::typeMismatch();
     const QString pack = m_statement->item(row, 4) ? m_statement->item(row, 4)->text() : QString();
     m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 30);
-    deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt(), readsAsNumber(pack));
-    m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 100);
+    const CorrectionResult r = deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt(), readsAsNumber(pack));
+    if (r.refused) {
+        m_progress.hide();
+        r.refused->show();
+    } else {
+        m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 100);
+    }
+    // The statement read again either way (after a refusal, as the period now stands).
     m_timer->start();
 }
 
