@@ -5,6 +5,7 @@
 // Then every product the central branch sells sells at the branch too, and
 // nothing else: at the till by code and by barcode, in the finder and in the
 // extended product search.
+#include "userkeys.h"
 #include "app/modules.h"
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
@@ -114,49 +115,7 @@ catalogue::ProductInput newProduct(DbConnection& db, const QString& name, const 
     return p;
 }
 
-// The window kit's way in for a user: a control by name, text typed over a
-// box, a button clicked.
-template <class T = QLineEdit>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
-void typeInto(QWidget* field, const QString& text)
-{
-    field->setFocus(Qt::TabFocusReason);
-    if (auto* e = qobject_cast<QLineEdit*>(field)) e->clear();
-    if (auto* c = qobject_cast<QComboBox*>(field); c && c->isEditable()) c->lineEdit()->clear();
-    QTest::keyClicks(field, text);
-}
-void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
-
-// Runs `act` on the modal window of that name once it is up, watched while
-// the object lives.
-class ModalStep {
-public:
-    ModalStep(const char* name, std::function<void(QWidget*)> act) : m_name(QLatin1String(name)), m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != m_name) return;
-            m_timer.stop();
-            ++m_ran;
-            QApplication::setActiveWindow(w);
-            m_act(w);
-        });
-        m_timer.start();
-    }
-    int ran() const { return m_ran; }
-
-private:
-    QString m_name;
-    std::function<void(QWidget*)> m_act;
-    QTimer m_timer;
-    int m_ran = 0;
-};
+using namespace qm::test::userkeys;
 
 // The demo shop's workstation as its people use it: logged in through the
 // login window, windows opened from the menu, authorisations answered.

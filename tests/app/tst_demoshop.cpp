@@ -1,6 +1,7 @@
 // The demo shop as a newcomer meets it: the database is built with its demo
 // rows in one piece, the people the README names log in and authorise, every
 // built window is reachable from the menu, and no refusal ends silently.
+#include "userkeys.h"
 #include "app/modules.h"
 #include "catalogue/stockview.h"
 #include "core/apperror.h"
@@ -92,49 +93,7 @@ namespace tst_demoshop {
 
 using namespace qm;
 
-template <class T = QLineEdit>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
-
-void typeInto(QWidget* field, const QString& text)
-{
-    field->setFocus(Qt::TabFocusReason);
-    if (auto* e = qobject_cast<QLineEdit*>(field)) e->clear();
-    if (auto* c = qobject_cast<QComboBox*>(field); c && c->isEditable()) c->lineEdit()->clear();
-    QTest::keyClicks(field, text);
-}
-
-void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
-
-// Runs `act` on the modal window of that name (any, for none) once it is up,
-// watched while the object lives: it may open after other modal windows.
-class ModalStep {
-public:
-    ModalStep(const char* name, std::function<void(QWidget*)> act) : m_name(QLatin1String(name)), m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || (!m_name.isEmpty() && w->objectName() != m_name)) return;
-            m_timer.stop();
-            m_ran = true;
-            QApplication::setActiveWindow(w);
-            m_act(w);
-        });
-        m_timer.start();
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    QString m_name;
-    std::function<void(QWidget*)> m_act;
-    QTimer m_timer;
-    bool m_ran = false;
-};
+using namespace qm::test::userkeys;
 
 // The boxes shown while `act` runs come up as the program shows them (the
 // Qt message service, not the tests' scripted one), each answered by Enter
