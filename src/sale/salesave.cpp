@@ -37,6 +37,7 @@
 #include "sale/salefiscal.h"
 #include "sale/saleposting.h"
 #include "sale/salesscreen.h"
+#include "sale/tenderchange.h"
 
 #include <QDir>
 #include <QFile>
@@ -526,7 +527,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         t.amount = money(s.tendered);
         const Money discount = (percent.mul(sum) / 100).rounded(2, Rounding::HalfAwayFromZero);
         if (!cod && !debtorSale && !laybySale)
-            t.change = t.amount - (sum - discount).mul(t.rate).rounded(2, Rounding::HalfEven);
+            t.change = saleChangeInTender(t.amount, t.rate, sum - discount);
         t.baseTotal = sum;
         t.ref = s.tenderRef;
         tenders << t;

@@ -10,6 +10,7 @@
 #include "fiscal/fiscallayer.h"
 #include "sale/discountrules.h"
 #include "sale/splittenders.h"
+#include "sale/tenderchange.h"
 
 #include <QSqlRecord>
 
@@ -380,7 +381,7 @@ TenderedCheck checkTendered(SalesScreen& screen)
         if (!s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
         if (baseOf(tendered, rate, Rounding::HalfEven) >= net) {
             tp.change = changeInBase(tendered, rate, net);
-            if (rate != Rate(1)) tp.otherChange = otherChangeLabel(tenderName, changeInTender(tendered, rate, net));
+            if (rate != Rate(1)) tp.otherChange = otherChangeLabel(tenderName, saleChangeInTender(tendered, rate, net));
             screen.showChange();
             return TenderedCheck::Covered;
         }

@@ -1864,6 +1864,62 @@ private Q_SLOTS:
         QCOMPARE(change->text(), QStringLiteral("0.00"));
     }
 
+    // A dollar sale's change in dollars, as the sale screen shows it when the
+    // amount tendered is left, is the change its tender record keeps and its
+    // slip prints: Paracetamol and Spaghetti (8.78, 10.975 dollars at the
+    // demo's 1.25, taken as 10.98) paid with 20 dollars by the keys: 7.22 and
+    // "US Dollar : 9.02" on the screen, 9.02 in the record and on the slip,
+    // 10.98 into the dollar cash book.
+    void aDollarSalesChangeIsShownAsRecordedAndPrinted()
+    {
+        const QString change = QStringLiteral("7.22"), dollars = QStringLiteral("9.02"), kept = QStringLiteral("10.98");
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        const QVector<ledger::SetupLine> dollarBook = ledger::loadTenderSetup(db, 3);
+        QCOMPARE(dollarBook.size(), 1);
+        const auto book = [&] {
+            return Money::fromVariant(db.scalar(
+                "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
+                {dollarBook.first().accountId}));
+        };
+        const Money bookBefore = book();
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        for (const char* code : {"37", "198"}) QVERIFY2(test::scanIntoBasket(sales, code), code);
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        press(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), tenders);
+        while (tenders->currentText() != QLatin1String("US Dollar") && tenders->currentIndex() < tenders->count() - 1) press(Qt::Key_Down);
+        QCOMPARE(tenders->currentText(), QStringLiteral("US Dollar"));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+        press(Qt::Key_Tab);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(child(sales, "txtChange")->text(), change);
+        QCOMPARE(child<QLabel>(sales, "lblOtherChange")->text(), "US Dollar : " + dollars);
+        const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        press(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const auto record = db.firstRow("SELECT AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {sale});
+        QVERIFY(record);
+        QCOMPARE(Money::fromVariant(record->value(0)), Money(20));
+        QCOMPARE(Money::fromVariant(record->value(1)), *Money::parse(dollars));
+        QCOMPARE(book() - bookBefore, *Money::parse(kept));
+        QFile slip(documents::receiptFilePath());
+        QVERIFY(slip.open(QIODevice::ReadOnly));
+        const QByteArray text = slip.readAll();
+        const QByteArray printed = "\r\nChange:\r\nUS Dollar" + dollars.toLatin1().rightJustified(31) + "\r\n";
+        QVERIFY2(text.contains(printed), text.constData());
+    }
+
     // A sale belongs to one session of the till. With a customer chosen, a
     // product picked in the finder and a discount a supervisor authorised on
     // the screen, each way the session ends or changes hands leaves nothing

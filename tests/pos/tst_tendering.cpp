@@ -473,6 +473,15 @@ private Q_SLOTS:
                                                         << C::Covered << "10.01" << "0.00" << "" << "5.01" << "";
         QTest::newRow("rounding half to even covers") << kDollar << "2" << QStringList{"5.02"} << "" << "0" << false << "10.03"
                                                       << C::Covered << "10.03" << "-0.01" << "US Dollar : -0.01" << "" << "";
+        // The change in dollars is what the save records and the slip prints:
+        // the amount tendered less the sale at the rate, that to the cent
+        // (halves to even). 8.78 at 1.25 is 10.975, taken as 10.98: 9.02
+        // back, not 9.025 rounded up; 8.82 is 11.025, taken as 11.02: 8.98.
+        QTest::newRow("dollar change of a half-cent sale, up") << kDollar << "1.25" << QStringList{"8.78"} << "" << "0" << false << "20"
+                                                               << C::Covered << "20.00" << "7.22" << "US Dollar : 9.02" << "" << "";
+        QTest::newRow("dollar change of a half-cent sale, down") << kDollar << "1.25" << QStringList{"8.82"} << "" << "0" << false
+                                                                 << "20" << C::Covered << "20.00" << "7.18" << "US Dollar : 8.98" << ""
+                                                                 << "";
         QTest::newRow("a third of a unit") << kDollar << "3" << QStringList{"10.00"} << "" << "0" << false << "31" << C::Covered
                                            << "31.00" << "0.33" << "US Dollar : 1.00" << "" << "";
         // Account and lay-by payments without lines.
