@@ -18,6 +18,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/cashbook.h"
 #include "ledger/ledgerschema.h"
 #include "reference/referenceschema.h"
@@ -78,10 +79,14 @@ std::shared_ptr<DbConnection> cashStore(const QString& engine)
         edited.user.id = 1;
         edited.branch.branchNo = QStringLiteral("1");
     });
+    // The debtors beside the ledger, as in every shop: the accounting
+    // periods and the debtor records the journal's lines charge (a kept data
+    // set takes them too).
+    SchemaRegistry r;
+    for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(), debtors::schemaModule()})
+        r.add(m);
+    r.upgrade(*c);
     if (!d->existedBefore()) {
-        SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule()}) r.add(m);
-        r.upgrade(*c);
         const bool pg = c->engine() == Engine::PostgreSQL;
         // One row in 50 on the cash book, spread over two years; the rest on 2,000 other accounts.
         const QString day = pg ? QStringLiteral("DATE '2025-01-01' + CAST((I / 50) % 730 AS INTEGER)")
@@ -110,6 +115,7 @@ std::shared_ptr<DbConnection> cashStore(const QString& engine)
         bench::createPostingFloorTables(*c);
         c->exec(QStringLiteral("ANALYZE")).finish();
     }
+    bench::addJournalParties(*c, kDay);
     explainCashBook(*c, QStringLiteral("header's sum"), QStringLiteral("SELECT SUM(DR_AMOUNT - CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE "
                                                                        "ACCOUNTID = ? AND TRANSDATE >= ?"));
     return c;

@@ -93,6 +93,7 @@ std::shared_ptr<DbConnection> store(const QString& engine)
         bench::createPostingFloorTables(*c);
         c->exec(QStringLiteral("ANALYZE")).finish();
     }
+    bench::addJournalParties(*c, kDay);
     return c;
 }
 

@@ -10,7 +10,8 @@
 //     bare grouped sum of the lines since the year began by supplier and by
 //     account and the same bare updates;
 //   * the reversal (every tenth debtor closed at 31 October 2009, To that
-//     day so the rows stay selected) beside a bare grouped sum of those
+//     day so the rows stay selected, the debtors' period open from From
+//     before each run) beside a bare grouped sum of those
 //     accounts' lines after it and a bare update of their balance rows.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_periodend
 // Run PostgreSQL with fsync on (scripts/pg-server.sh ... --durable).
@@ -74,7 +75,11 @@ void buildHistory(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
                    {p, start, start.addMonths(1).addDays(-1)});
     }
-    // Accounts 2 to 50,001; every tenth closed at the reversal's day.
+    // Accounts 2 to 50,001, each a debtor's record and its balance row;
+    // every tenth closed at the reversal's day.
+    bench::bulkInsert(db, QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, SURNAME, ONHOLD) VALUES "), 5, kDebtors,
+                      [](int i, QVariantList& v) { v << i + 2 << QStringLiteral("D%1").arg(i + 2, 7, 10, QLatin1Char('0')) << 1 + i % 10
+                                                     << QStringLiteral("Debtor %1").arg(i + 2) << 0; });
     bench::bulkInsert(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES "), 4,
                       kDebtors, [](int i, QVariantList& v) {
                           v << i + 2 << 100 << 100 << (i % 10 == 0 ? QDate(2009, 10, 31) : kYearStart.addDays(-1));
@@ -207,8 +212,13 @@ void reversal(benchmark::State& s, const QString& engine)
     if (bench::skipUnavailable(s, engine)) return;
     auto db = history(engine);
     const QDate fixed = debtors::reversedCutOff();
+    const QDate from = fixed.addDays(-30);
     // Every tenth account closed at the fixed day again (the year-end moved them).
     db->execute(QStringLiteral("UPDATE DEBTOR_BALS SET CUTOFF_DATE = ? WHERE (ACCOUNTID - 2) % 10 = 0"), {fixed});
+    // The reworked period lies in the open debtors period: before each round
+    // the period is open from From on, as the run finds it in a shop (each
+    // round closes it to To); the shop's own last ageing day is put back after.
+    const QVariant lastAgeing = db->scalar(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS"));
     bench::interleaved(
         s,
         [&] {
@@ -221,9 +231,11 @@ void reversal(benchmark::State& s, const QString& engine)
             tx.commit();
         },
         [&] {
-            if (!debtors::reverseOpeningBalances(*db, fixed.addDays(-30), fixed, [](const debtors::RunMessage&) { return true; }, {}).completed)
+            if (!debtors::reverseOpeningBalances(*db, from, fixed, [](const debtors::RunMessage&) { return true; }, {}).completed)
                 s.SkipWithError("not run");
-        });
+        },
+        [&] { db->execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {from.addDays(-1)}); });
+    db->execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {lastAgeing});
 }
 
 QM_BOTH(monthEndPrepare, benchmark::kMillisecond, ->MinTime(3.0))

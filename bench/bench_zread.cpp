@@ -2,8 +2,9 @@
 // lines and 1.5 tender records a document, 20 operators, all cashed up),
 // after a history of earlier, closed days (QM_BENCH_HISTORY_DOCUMENTS,
 // 1,000,000 documents of QM_BENCH_HISTORY_LINES_PER_DOCUMENT, 5, lines) and
-// with 200 scripts of three lines due to the medical aid among 100,000 script
-// lines charged before. The data are built set-based in one transaction,
+// with 200 scripts of three lines due to the medical aid (its debtor account
+// there, the debtors' period open for the day) among 100,000 script lines
+// charged before. The data are built set-based in one transaction,
 // indexes after the load; with QM_BENCH_KEEP=1 (and QM_BENCH_SQLITE_DIR for
 // SQLite) they are built once and reused. Each run alternately with its
 // floor in one loop, on real time:
@@ -104,6 +105,23 @@ void documents(DbConnection& c, int first, int count, int linesPerDocument)
               {first, QDateTime(kDay, QTime(12, 0))});
 }
 
+// The medical aid's debtor account as a shop holds it: its record and
+// balance row (the day end charges no society whose record is gone), with
+// the accounting periods of the day's year and the debtors' period open
+// from that year on (the charge is dated the scripts' day). Added where
+// missing, so a kept data set made before takes them too.
+void societyAccount(DbConnection& c)
+{
+    bench::openDebtorsYear(c, kDay.year());
+    Transaction tx(c);
+    if (!c.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = 45")))
+        c.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, FIRSTNAME, ONHOLD) VALUES (45, 'CIM001', 'Cimas', '', 0)"));
+    if (!c.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = 45")))
+        c.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (45, 0, 0, ?)"),
+                  {QDate(kDay.year() - 1, 12, 31)});
+    tx.commit();
+}
+
 std::shared_ptr<DbConnection> day(const QString& engine)
 {
     auto& c = conns[engine];
@@ -166,6 +184,7 @@ std::shared_ptr<DbConnection> day(const QString& engine)
                 qint64(kDocuments) * kLinesPerDocument, kHistory, qint64(kHistory) * kHistoryLinesPerDocument, qPrintable(engine),
                 t.elapsed() / 1000.0);
     }
+    societyAccount(*c);
     return c;
 }
 

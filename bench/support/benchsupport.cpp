@@ -353,6 +353,22 @@ void printPlan(DbConnection& db, const QString& title, const QString& sql, const
     while (q.next()) std::fprintf(stderr, "  %s\n", qPrintable(q.value(sqlite ? 3 : 0).toString()));
 }
 
+void openDebtorsYear(DbConnection& db, int year)
+{
+    const QDate yearStart(year, 1, 1);
+    Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTINGPERIODS WHERE ACCPERIODID = 1 AND STARTDATE = ?"), {yearStart})) {
+        db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
+        for (int p = 1; p <= 13; ++p) {
+            const QDate start = yearStart.addMonths(p - 1);
+            db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
+                       {p, start, start.addMonths(1).addDays(-1)});
+        }
+    }
+    db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {yearStart.addDays(-1)});
+    tx.commit();
+}
+
 void upgradeSchema(DbConnection& db, const QList<SchemaModule>& modules)
 {
     SchemaRegistry r;

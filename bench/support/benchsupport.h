@@ -134,6 +134,13 @@ private:
 // Brings the database's schema up to the given modules.
 void upgradeSchema(DbConnection& db, const QList<SchemaModule>& modules);
 
+// What a shop that writes debtor documents dated in `year` holds (the
+// debtors' tables laid out): that year's thirteen accounting periods from
+// 1 January (written in place of the others when they are missing; every
+// debtor document holds the first of them) and the debtors' period open
+// from its first day (the last ageing day the day before).
+void openDebtorsYear(DbConnection& db, int year);
+
 // The bench databases a run keeps, one per engine: the first open makes the
 // database under keepName (reused when it exists, see BenchDatabase) with
 // the modules' schema and answers true, so that the caller fills it; later

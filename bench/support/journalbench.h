@@ -36,6 +36,26 @@ inline ledger::JournalLine benchJournalLine(int i, const QDate& day, int firstAc
     return l;
 }
 
+// What a shop that posts these journals holds besides its ledger: the
+// accounting periods of the journal's year and the debtors' period open
+// from that year on (a debtor line is dated the posting's day), and the
+// debtor its "AR" lines charge (5, its record and balance row: a posting
+// refuses a line whose debtor has no record). Added where missing, so a
+// kept data set made before takes them too. The "AP" lines' supplier (7)
+// is not held: its table is the catalogue's, which these benchmarks leave
+// out, and the posting asks nothing of it.
+inline void addJournalParties(DbConnection& db, const QDate& day)
+{
+    openDebtorsYear(db, day.year());
+    Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = 5")))
+        db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, FIRSTNAME, SURNAME, ONHOLD) VALUES (5, 'SMI001', 'John', 'Smith', 0)"));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = 5")))
+        db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE) VALUES (5, 0, 0, ?)"),
+                   {QDate(day.year() - 1, 12, 31)});
+    tx.commit();
+}
+
 // The floor's tables: the bare ledger rows and the journal rows it stamps.
 inline void createPostingFloorTables(DbConnection& db)
 {

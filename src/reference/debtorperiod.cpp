@@ -14,7 +14,9 @@ QString closedPeriodTitle() { return QStringLiteral("Debtors Error"); }
 
 QDate openPeriodFirstDay(DbConnection& db) { return SettingsRow::lastAgeingDay(db).addDays(1); }
 
-bool inClosedPeriod(DbConnection& db, const QDate& day) { return !day.isValid() || day < openPeriodFirstDay(db); }
+bool inClosedPeriod(const QDate& day, const QDate& openFrom) { return !day.isValid() || day < openFrom; }
+
+bool inClosedPeriod(DbConnection& db, const QDate& day) { return inClosedPeriod(day, openPeriodFirstDay(db)); }
 
 void holdAccountingPeriods(DbConnection& db)
 {

@@ -43,8 +43,11 @@ QString closedPeriodTitle();
 // (31 December of the last year when there is no CONTROLS row).
 QDate openPeriodFirstDay(DbConnection& db);
 
-// Whether a debtor document dated `day` lies in a closed period.
+// Whether a debtor document dated `day` lies in a closed period; the second
+// form against the open period's first day read once (a writer that asks
+// for many days in one transaction).
 bool inClosedPeriod(DbConnection& db, const QDate& day);
+bool inClosedPeriod(const QDate& day, const QDate& openFrom);
 
 // The hold above: every accounting period for update, in period order (a
 // run's), or the first one shared (a document's), to the end of the

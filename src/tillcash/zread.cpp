@@ -428,15 +428,17 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     // and one that would be charged in a closed debtors period (the day end
     // falls in a period a year-end has closed: a row dated there is counted
     // nowhere). Both are named once the day end has saved.
+    // (The period is read once for the whole list, not once a line.)
     QList<int> named;
     for (const pharmacy::MedAidScriptLine& l : due)
         if (l.accountId && *l.accountId >= 1) named << int(*l.accountId);
     const QList<int> live = debtors::existingAccounts(db, named);
+    const QDate openFrom = debtors::openPeriodFirstDay(db);
     QSet<int> gone, closed;
     for (const pharmacy::MedAidScriptLine& l : due) {
         if (!l.accountId || *l.accountId < 1) continue;
         if (!live.contains(int(*l.accountId))) gone.insert(l.scriptNo);
-        else if (debtors::inClosedPeriod(db, chargedOn(l.timeTrans).date())) closed.insert(l.scriptNo);
+        else if (debtors::inClosedPeriod(chargedOn(l.timeTrans).date(), openFrom)) closed.insert(l.scriptNo);
     }
     QList<pharmacy::MedAidScriptLine> list;
     for (const pharmacy::MedAidScriptLine& l : due)
