@@ -75,6 +75,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     if (!parsed) return LookUp::NotNumeric;
     const qint64 n = parsed->rounded(0, Rounding::HalfEven).units() / 10000;
     transNoText = transNoText_;
+    m_transNo = n;
 
     m_header.accountNo.clear();
     m_header.accountId = 0;
@@ -353,11 +354,16 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     // for the loyalty points given back. Money is handed back only on a cash
     // return, and of a delivery's goods only what was paid for them: the
     // "Refund" is that money. A return to a debtor's account or a lay-by
-    // hands nothing back: its figure is the credit.
+    // hands nothing back: its figure is the credit. Money that goes back in
+    // a tender at a rate other than 1 shows beside the refund in that
+    // tender's currency, with the tender's name, as a sale's change in such
+    // a tender does: what the drawer pays out.
     const bool toAccount = !p.accountNo.isEmpty() || !p.laybyAccountId.isEmpty();
-    s.totals.sum = toAccount ? m_total : paidBack();
+    std::optional<InTender> inTender;
+    if (!toAccount && !tenderName().isEmpty())
+        inTender = handedBackInTender(m_db, moneyBackTender(m_db, m_transNo, {tenderTypeId, tenderExchange}), paidBack());
+    showRefund(screen, toAccount ? m_total : paidBack(), inTender);
     s.totals.discount = d.isZero() ? Money() : m_grossTotal - m_total;
-    s.totals.netTotal = s.totals.sum;
     s.totals.discountShown = false;
     s.totals.sumCaption = toAccount ? QStringLiteral(" Credit") : QStringLiteral(" Refund");
     s.returnSumBeforeDiscount = m_grossTotal;
@@ -408,7 +414,7 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
         line.warehouse = wholeNumberOf(l.warehouse);
         line.returnOfLine = l.lineNo;
         screen.basket().append(line);
-        screen.pole().message(PoleDisplay::totalText(s.totals.sum), false);
+        screen.pole().message(refundPoleText(s.totals.sum, inTender), false);
         s.code.clear();
         s.entryPrice = QStringLiteral("0.00");
         s.entryQuantity = QStringLiteral("0");

@@ -34,11 +34,13 @@
 #include "pharmacy/scriptwrites.h"
 #include "sale/salefiscal.h"
 #include "sale/salesscreen.h"
+#include "sale/tenderchange.h"
 #include "security/users.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QScopeGuard>
 #include <algorithm>
 #include <tuple>
 
@@ -176,6 +178,20 @@ std::optional<std::pair<int, Rate>> saleTender(DbConnection& db, qint64 saleTran
     return std::pair{r->value(0).toInt(), r->value(1).isNull() ? Rate(1) : Rate::fromVariant(r->value(1))};
 }
 
+// The till's own tender (the first default tender) and its rate; none: 0 at
+// rate 1.
+TenderAt tillTender(DbConnection& db)
+{
+    TenderAt t;
+    if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 "
+                                                               "ORDER BY TRANTYPE"),
+                                                1))) {
+        t.rate = Rate::fromVariant(r->value(0));
+        t.tender = r->value(1).toInt();
+    }
+    return t;
+}
+
 // Units going back onto a stock line: a returned line's own (`line` its
 // basket row), or a dispensed line of a whole script (`line` -1).
 struct Restock {
@@ -203,14 +219,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     if (job.kind == ReturnKind::Account) rowType = rowTender = job.accountReturnType;
     else if (job.kind == ReturnKind::Layby) rowType = rowTender = job.laybyReturnType;
     const Rate rowRate = job.accountId == 0 ? job.refundTenderRate : job.accountForexRate;
-    Rate baseRate(1);
-    int tillCash = 0;  // the till's own tender: the first default tender
-    if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 "
-                                                               "ORDER BY TRANTYPE"),
-                                                1))) {
-        baseRate = Rate::fromVariant(r->value(0));
-        tillCash = r->value(1).toInt();
-    }
+    const Rate baseRate = tillTender(db).rate;
     // A cash return of a cash-on-delivery sale settles the delivery for the
     // goods first: for what it still owed of them off the delivery, in the
     // sale's own tender, where no money moves; only what was paid for them
@@ -377,14 +386,12 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // The refund's tender and rate: of a delivery's sale, what came off the
     // delivery in the sale's tender, then what is paid back.
     switch (job.kind) {
-    case ReturnKind::Cash:
-        out.refundTender = job.refundTender;
-        out.refundRate = job.tenderExchange;
-        if (deliveryTender && job.refundTender == deliveryTender->first) {
-            out.refundTender = tillCash;
-            out.refundRate = baseRate;
-        }
+    case ReturnKind::Cash: {
+        const TenderAt back = moneyBackTender(db, job.saleTransNo, {job.refundTender, job.tenderExchange});
+        out.refundTender = back.tender;
+        out.refundRate = back.rate;
         break;
+    }
     case ReturnKind::Account:
         out.refundTender = job.accountReturnType;
         out.refundRate = job.accountForexRate;
@@ -409,7 +416,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
                               .arg(fmt::money(share.money)));
         parts << RefundPart{out.refundTender, out.refundRate, share.money, Money()};
     }
-    for (RefundPart& part : parts) part.amount = documents::slip::round2Even(part.total.mul(part.rate));
+    for (RefundPart& part : parts) part.amount = amountInTender(part.total, part.rate);
     out.refundTender = parts.last().tender;
     out.refundRate = parts.last().rate;
     out.refundAmount = parts.last().amount;
@@ -536,6 +543,35 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
     return writeDocument(db, [&] { return writeReturnOnce(db, job); });
 }
 
+TenderAt moneyBackTender(DbConnection& db, qint64 saleTransNo, TenderAt chosen)
+{
+    if (!CashOnDelivery::find(db, saleTransNo)) return chosen;
+    // A delivery's sale without a tender record was saved in the one chosen.
+    const auto delivery = saleTender(db, saleTransNo);
+    if (delivery && delivery->first != chosen.tender) return chosen;
+    return tillTender(db);
+}
+
+std::optional<InTender> handedBackInTender(DbConnection& db, TenderAt tender, Money paidBack)
+{
+    if (!(paidBack > Money()) || tender.rate == Rate(1)) return std::nullopt;
+    const auto name = db.firstRow(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {tender.tender});
+    return InTender{name ? name->value(0).toString() : QString(), amountInTender(paidBack, tender.rate)};
+}
+
+void showRefund(SalesScreen& screen, Money figure, const std::optional<InTender>& inTender)
+{
+    TotalsPanel& t = screen.state().totals;
+    t.sum = figure;
+    t.netTotal = figure;
+    t.otherChange = inTender ? inTenderLabel(inTender->tender, inTender->amount) : QString();
+}
+
+QString refundPoleText(Money figure, const std::optional<InTender>& inTender)
+{
+    return inTender ? PoleDisplay::inTenderText(inTender->tender, inTender->amount) : PoleDisplay::totalText(figure);
+}
+
 QByteArray refundSlip(const RefundSlip& in, int width)
 {
     using namespace documents::slip;
@@ -655,7 +691,15 @@ void resetScreen(SalesScreen& screen, ReturnWindow& ui)
     s.returnOnly = false;
     s.returnTransId = QStringLiteral("0");
     ui.resetTenderChoice();
-    ui.selectTenderType();
+    // The first tender applied again would put the amount to pay on the pole
+    // display (the total of a basket now empty): the pole keeps what the
+    // return showed there, the money handed back or the credit, as a sale's
+    // save leaves its change there.
+    {
+        const auto restore = qScopeGuard([&screen, on = screen.pole().isEnabled()] { screen.pole().setEnabled(on); });
+        screen.pole().setEnabled(false);
+        ui.selectTenderType();
+    }
     ui.progress(100, QString());
     ui.hideProgressLater();
 }
@@ -926,14 +970,18 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
             }
         }
         result.outcome = ReturnOutcome::Saved;
-        // The money handed back of a delivery's goods as the return settled
-        // the delivery, should a payment at COD IN have changed it since the
-        // picker: the screen's figure and the pole display as the drawer
-        // opens.
-        if (!w.offDelivery.isZero() && s.totals.sum != w.paidBack()) {
-            s.totals.sum = w.paidBack();
-            s.totals.netTotal = s.totals.sum;
-            screen.pole().message(PoleDisplay::totalText(s.totals.sum), false);
+        // The money handed back as the return recorded it, on the screen and
+        // the pole display as the drawer opens: of a delivery's goods as the
+        // return settled the delivery, should a payment at COD IN have
+        // changed it since the picker; in another currency, in the tender
+        // and at the rate its tender record has.
+        if (job.kind == ReturnKind::Cash) {
+            const std::optional<InTender> inTender = handedBackInTender(db, {w.refundTender, w.refundRate}, w.paidBack());
+            const Money shownSum = s.totals.sum;
+            const QString shownBeside = s.totals.otherChange;
+            showRefund(screen, w.paidBack(), inTender);
+            if (s.totals.sum != shownSum || s.totals.otherChange != shownBeside)
+                screen.pole().message(refundPoleText(s.totals.sum, inTender), false);
         }
 
         // After the commit: the fiscal device, then the document. The return

@@ -155,6 +155,7 @@ private:
     Money paidBack() const;
 
     DbConnection& m_db;
+    qint64 m_transNo = 0;  // the sale looked up last
     QList<ReturnableLine> m_lines;
     ReturnSaleHeader m_header;
     Money m_total;
@@ -221,6 +222,41 @@ struct WrittenReturn {
     QList<Money> lineRefunds;   // what each line refunds
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
+
+// A tender and its rate (TENDEREXCHANGE).
+struct TenderAt {
+    int tender = 0;
+    Rate rate = Rate(1);
+};
+
+// The tender a cash return of the sale pays its money back in, with that
+// tender's rate: the one chosen; of a cash-on-delivery sale, when the one
+// chosen is the sale's own (where its goods come off the delivery and no
+// money moves), the till's own tender. The picker shows it, the return
+// records it.
+TenderAt moneyBackTender(DbConnection& db, qint64 saleTransNo, TenderAt chosen);
+
+// Money handed back in a tender's own currency, named by the tender.
+struct InTender {
+    QString tender;
+    Money amount;
+};
+
+// The money a cash return hands back (`paidBack`, in the base currency) in
+// a tender at a rate other than 1: the tender's name and the amount in its
+// currency, the amount its tender record keeps and the drawer pays out.
+// Nothing when nothing goes back or the tender's rate is 1.
+std::optional<InTender> handedBackInTender(DbConnection& db, TenderAt tender, Money paidBack);
+
+// The sale screen's totals while a return is on it: its figure (the money
+// a cash return hands back, in the base currency, or the credit of a return
+// to an account or a lay-by), and beside it, where that money goes back in
+// another currency, the tender's name and the amount in it, as a sale's
+// change in such a tender is shown.
+void showRefund(SalesScreen& screen, Money figure, const std::optional<InTender>& inTender);
+// The same on the pole display: the figure, or the tender's name and the
+// amount in its currency.
+QString refundPoleText(Money figure, const std::optional<InTender>& inTender);
 
 // The writing phase: one transaction (joining the caller's, if any). Throws
 // ReturnRefused (a line already returned, an account or lay-by account

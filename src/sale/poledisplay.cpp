@@ -64,6 +64,11 @@ QString PoleDisplay::totalText(Money total) { return captionAndAmount(QStringLit
 
 QString PoleDisplay::changeText(Money change) { return captionAndAmount(QStringLiteral("CHANGE:"), change); }
 
+QString PoleDisplay::inTenderText(const QString& tender, Money amount)
+{
+    return captionAndAmount((tender + QStringLiteral(" :")).left(20), amount);
+}
+
 QString PoleDisplay::payText(const QString& shownNetTotal) { return QStringLiteral("PAY:  ") + shownNetTotal; }
 
 void PoleDisplay::message(const QString& text, bool scrolling)

@@ -37,6 +37,11 @@ public:
     static QString totalText(Money total);
     // "CHANGE:" padded to 20, then the amount right-aligned in 20.
     static QString changeText(Money change);
+    // Money handed back in a tender other than the base currency's, as the
+    // sale screen names it beside its totals: the tender's name and " :"
+    // (its first 20 characters) padded to 20, then the amount right-aligned
+    // in 20.
+    static QString inTenderText(const QString& tender, Money amount);
     // "PAY:  " and the net total as shown.
     static QString payText(const QString& shownNetTotal);
 

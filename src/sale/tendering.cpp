@@ -67,8 +67,6 @@ bool coveredExactly(Money due, Money tendered, Rate rate)
 
 bool isCodOutTender(const QString& tender) { return tender.toUpper() == QLatin1String("COD OUT"); }
 
-QString otherChangeLabel(const QString& tender, Money amount) { return tender + QStringLiteral(" : ") + fmt::money(amount); }
-
 Money netTotal(const SaleState& s) { return s.totals.sum - s.totals.discount; }
 
 // The amount a box holds, when a number is required there.
@@ -381,7 +379,7 @@ TenderedCheck checkTendered(SalesScreen& screen)
         if (!s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
         if (baseOf(tendered, rate, Rounding::HalfEven) >= net) {
             tp.change = changeInBase(tendered, rate, net);
-            if (rate != Rate(1)) tp.otherChange = otherChangeLabel(tenderName, saleChangeInTender(tendered, rate, net));
+            if (rate != Rate(1)) tp.otherChange = inTenderLabel(tenderName, saleChangeInTender(tendered, rate, net));
             screen.showChange();
             return TenderedCheck::Covered;
         }
@@ -397,7 +395,7 @@ TenderedCheck checkTendered(SalesScreen& screen)
         // The other change is in the tender's currency whether the sale has
         // lines or is a payment only.
         if (rate != Rate(1) && (lines >= 1 || !paid.isZero()))
-            tp.otherChange = otherChangeLabel(tenderName, changeInTender(tendered, rate, paid));
+            tp.otherChange = inTenderLabel(tenderName, changeInTender(tendered, rate, paid));
         screen.showChange();
         s.tendered = fmt::money(tendered);
         return TenderedCheck::Covered;

@@ -34,6 +34,7 @@
 #include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "saleskeys.h"
+#include "../pos/ptypeer.h"
 #include "reference/demodata.h"
 #include "pharmacy/claimexport.h"
 #include "reports/accountexport.h"
@@ -277,6 +278,7 @@ void chooseLaybyByKeys(QWidget* sales, const char* surname)
 struct ShownAtReturn {
     QString caption;
     QString figure;
+    QString beside;  // lblOtherChange: money in another tender's currency
     bool picked = false;
     bool authorised = false;
 };
@@ -318,6 +320,7 @@ ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& un
     ModalStep authorise("frmAuthorise", [&](QWidget* w) {
         shown.caption = child<QLabel>(sales, "lblTotal")->text();
         shown.figure = child(sales, "txtSum")->text();
+        shown.beside = child<QLabel>(sales, "lblOtherChange")->text();
         typeInto(child(w, "txtUserName"), "super");
         typeInto(child(w, "txtPassword"), "super");
         shown.authorised = true;
@@ -336,6 +339,26 @@ int drawerKicks()
     QFile f(demoSlipFile());
     if (!f.open(QIODevice::ReadOnly)) return 0;
     return int(f.readAll().count(documents::codes::drawerKick()));
+}
+
+// The pole display of the till on the pseudo-terminal.
+bool poleOn(DbConnection& db, PtyPeer& pty)
+{
+    if (!pty.isValid()) return false;
+    db.execute("UPDATE SETUP SET USEPOLEDISPLAY = 1");
+    QFile ini(Workstation::path("Tillno.ini"));
+    if (!ini.open(QIODevice::Append)) return false;
+    ini.write(("POLEDISPLAYPORT=" + pty.slaveName() + "\r\n").toLatin1());
+    return true;
+}
+
+// The pole display's messages since the last look, each after its clear.
+QStringList poleMessages(PtyPeer& pty)
+{
+    QStringList out;
+    for (const QByteArray& m : pty.readAll().split(0x0C)) out << QString::fromLatin1(m);
+    out.removeFirst();
+    return out;
 }
 
 class TstDemoShop : public QObject {
@@ -1613,8 +1636,9 @@ private Q_SLOTS:
     // COD IN, and on a lay-by, then both lines returned. The return's type,
     // the party its rows name, the caption and figure the screen shows while
     // the supervisor authorises (money handed back is the "Refund"; an
-    // account's or a lay-by's credit is the "Credit"), the drawer, and the
-    // balance the sale moved, back where it was.
+    // account's or a lay-by's credit is the "Credit"), the same figure on
+    // the pole display when the return is done (not an amount to pay), the
+    // drawer, and the balance the sale moved, back where it was.
     void eachKindOfSaleReturnsAsItsOwnKindAtTheTill_data()
     {
         QTest::addColumn<QString>("kind");
@@ -1646,6 +1670,8 @@ private Q_SLOTS:
                        .toString(2);
         };
         const QString balancesBefore = balances();
+        PtyPeer pty;
+        QVERIFY(poleOn(db, pty));
         frmMenu* menu = shop.login("till", "till1");
         QVERIFY(menu);
         menu->action("cmdSales")->trigger();
@@ -1735,6 +1761,9 @@ private Q_SLOTS:
                  2);
         QCOMPARE(shown.caption, caption);
         QCOMPARE(shown.figure, figure);
+        QCOMPARE(shown.beside, QString());
+        const QStringList pole = poleMessages(pty);
+        QCOMPARE(pole.value(pole.size() - 1), pos::PoleDisplay::totalText(*Money::parse(figure)));
         QCOMPARE(drawerKicks() > kicks, drawer);
         QCOMPARE(balances(), balancesBefore);
     }
@@ -1918,6 +1947,94 @@ private Q_SLOTS:
         const QByteArray text = slip.readAll();
         const QByteArray printed = "\r\nChange:\r\nUS Dollar" + dollars.toLatin1().rightJustified(31) + "\r\n";
         QVERIFY2(text.contains(printed), text.constData());
+    }
+
+    // A dollar sale's goods back at the till by the keys, refunded in
+    // dollars (the tender the sale was paid in, the picker's only one):
+    // beside the "Refund" (its value in the shop's money) the screen names
+    // the dollars handed back, while the supervisor authorises and after the
+    // save, and the pole display shows them; each is the amount the refund's
+    // tender record keeps and the dollar cash book gives out: the refund at
+    // the demo's 1.25, to the cent, halves to even. Paracetamol and
+    // Spaghetti (8.78) back whole: 10.975 dollars, 10.98; Paracetamol and a
+    // travel shampoo (8.01), the shampoo back (2.42): 3.025 dollars, 3.02
+    // (3.03 rounded away from zero); the Paracetamol of the first alone
+    // (5.59): 6.9875 dollars, 6.99.
+    void aDollarRefundShowsTheDollarsHandedBack_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("units");  // per picker line; "" leaves it out
+        QTest::addColumn<QString>("refund");
+        QTest::addColumn<QString>("dollars");
+        QTest::newRow("whole, half a cent up to the even cent") << QStringList{"37", "198"} << QStringList{"1", "1"} << "8.78" << "10.98";
+        QTest::newRow("in part, half a cent down to the even cent") << QStringList{"37", "84"} << QStringList{"", "1"} << "2.42" << "3.02";
+        QTest::newRow("in part") << QStringList{"37", "198"} << QStringList{"1", ""} << "5.59" << "6.99";
+    }
+    void aDollarRefundShowsTheDollarsHandedBack()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, units);
+        QFETCH(QString, refund);
+        QFETCH(QString, dollars);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        PtyPeer pty;
+        QVERIFY(poleOn(db, pty));
+        const QVector<ledger::SetupLine> dollarBook = ledger::loadTenderSetup(db, 3);
+        QCOMPARE(dollarBook.size(), 1);
+        const auto book = [&] {
+            return Money::fromVariant(db.scalar(
+                "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
+                {dollarBook.first().accountId}));
+        };
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        for (const QString& code : codes) QVERIFY2(test::scanIntoBasket(sales, code.toLatin1().constData()), qPrintable(code));
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        pressKey(Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), tenders);
+        while (tenders->currentText() != QLatin1String("US Dollar") && tenders->currentIndex() < tenders->count() - 1) pressKey(Qt::Key_Down);
+        QCOMPARE(tenders->currentText(), QStringLiteral("US Dollar"));
+        pressKey(Qt::Key_Tab);
+        typeKeys("20");
+        const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const Money bookBefore = book();
+        (void)pty.readAll();
+
+        const qint64 t = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        const ShownAtReturn shown = returnByTheKeys(sales, sale, units);
+        QVERIFY(shown.picked && shown.authorised);
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const auto record = db.firstRow("SELECT Y.TENDERTYPE, T.TRANSTOTAL, T.AMOUNTTENDERED FROM TRANSACTIONTOTALS T "
+                                        "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TENDERTYPE WHERE T.TRANSNO = ?",
+                                        {t});
+        QVERIFY(record);
+        QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = %1").arg(t))), 1);
+        QCOMPARE(record->value(0).toString(), QStringLiteral("US Dollar"));
+        QCOMPARE(Money::fromVariant(record->value(1)), *Money::parse(refund));
+        const Money kept = Money::fromVariant(record->value(2));
+        QCOMPARE(kept, *Money::parse(dollars));
+        QCOMPARE(book() - bookBefore, -kept);
+        // While the supervisor authorises: the refund, and the dollars.
+        QCOMPARE(shown.caption, QStringLiteral(" Refund"));
+        QCOMPARE(shown.figure, refund);
+        QCOMPARE(shown.beside, "US Dollar : " + fmt::money(kept));
+        // After the save, with the drawer open.
+        QCOMPARE(child<QLabel>(sales, "lblOtherChange")->text(), "US Dollar : " + fmt::money(kept));
+        // The pole display, from the picker to the end: the dollars, and
+        // never the refund in the shop's money (a total or an amount to pay).
+        const QStringList pole = poleMessages(pty);
+        QCOMPARE(pole.value(pole.size() - 1), pos::PoleDisplay::inTenderText("US Dollar", kept));
+        for (const QString& m : pole) QVERIFY2(!m.contains(refund), qPrintable(pole.join(" | ")));
     }
 
     // A sale belongs to one session of the till. With a customer chosen, a

@@ -227,6 +227,8 @@ private slots:
     void aSaleAndItsReturnsLeaveEverythingAsBefore();
     void aSetupChangedSinceTheSaleKeepsTheReturnBalanced();
     void foreignRefundRate();
+    void moneyBackInAnotherTenderIsShownAsPaid_data();
+    void moneyBackInAnotherTenderIsShownAsPaid();
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
     void refundShownIsRefundPaid();
@@ -1308,6 +1310,73 @@ void tst_Returns::foreignRefundRate()
     QCOMPARE(e.gl(t, rt::GlRand), m("-5.12"));
     QCOMPARE(Rate::fromVariant(e.db().scalar(QStringLiteral("SELECT FOREXEXCHANGERATE FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})),
              *Rate::parse(QStringLiteral("0.5")));
+}
+
+// Money handed back in a tender at a rate other than 1 shows beside the
+// refund, from the picker on and after the save, in that tender's money with
+// its name, on the screen and the pole display, as the refund's tender record
+// keeps it and the tender's cash book pays it: the refund at the tender's
+// rate to the cent, halves to even. A 10.25 sale paid in RAND (at 0.5):
+// 5.125 goes back as 5.12; paid 5.25 in cash and 10.00 in USD (at 2) and
+// refunded in USD: 20.50; the same refunded in cash: the shop's money alone.
+void tst_Returns::moneyBackInAnotherTenderIsShownAsPaid_data()
+{
+    QTest::addColumn<QString>("paidIn");  // RAND, or CASH and USD
+    QTest::addColumn<QString>("tender");  // the refund's, chosen in the picker
+    QTest::addColumn<QString>("beside");  // lblOtherChange; "" none
+    QTest::addColumn<QString>("amount");  // AMOUNTTENDERED of the refund
+    QTest::addColumn<int>("book");        // the tender's cash book
+    QTest::newRow("RAND at 0.5: half a cent to the even cent below") << "RAND" << "RAND" << "RAND : 5.12" << "5.12" << int(rt::GlRand);
+    QTest::newRow("part USD, refunded in USD at 2") << "CASH USD" << "USD" << "USD : 20.50" << "20.50" << int(shop::GlUsd);
+    QTest::newRow("part USD, refunded in cash") << "CASH USD" << "CASH" << "" << "10.25" << int(shop::GlCash);
+}
+
+void tst_Returns::moneyBackInAnotherTenderIsShownAsPaid()
+{
+    QFETCH(QString, paidIn);
+    QFETCH(QString, tender);
+    QFETCH(QString, beside);
+    QFETCH(QString, amount);
+    QFETCH(int, book);
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(104, "10.25")}, [&](SaleState& s) {
+        s.splitTenders.clear();
+        if (paidIn == QLatin1String("RAND")) {
+            s.tenderTranType = rt::Rand;
+        } else {
+            s.splitTenders = {SplitTender{QStringLiteral("CASH"), Rate(1), m("5.25"), shop::Cash},
+                              SplitTender{QStringLiteral("USD"), Rate(2), m("10.00"), shop::Usd}};
+            s.tendered = QStringLiteral("10.25");
+        }
+    });
+    PtyPeer pty;
+    QVERIFY(pty.isValid());
+    e.screen.pole().setEnabled(true);
+    e.screen.pole().setPortName(pty.slaveName());
+    QCOMPARE(e.pick(sale, {{0, "1", "10.25"}}, tender), ReturnPicker::Build::Built);
+    const Money paid = m(amount.toLatin1().constData());
+    const QString onPole = beside.isEmpty() ? PoleDisplay::totalText(m("10.25")) : PoleDisplay::inTenderText(tender, paid);
+    const SaleState& s = e.screen.state();
+    QCOMPARE(s.totals.sumCaption, QStringLiteral(" Refund"));
+    QCOMPARE(s.totals.sum, m("10.25"));
+    QCOMPARE(s.totals.otherChange, beside);
+    QVERIFY(pty.readAll().endsWith(QByteArray(1, 0x0C) + onPole.toLatin1()));
+
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    const auto record = e.db().firstRow(QStringLiteral("SELECT Y.TENDERTYPE, T.TRANSTOTAL, T.AMOUNTTENDERED FROM TRANSACTIONTOTALS T "
+                                                       "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TENDERTYPE WHERE T.TRANSNO = ?"),
+                                        {t});
+    QCOMPARE(record->value(0).toString(), tender);
+    QCOMPARE(mv(record->value(1)), m("10.25"));
+    QCOMPARE(mv(record->value(2)), paid);
+    QCOMPARE(e.gl(t, book), -paid);
+    // The screen keeps it after the save; the pole display was not told
+    // anything else.
+    QCOMPARE(s.totals.otherChange, beside);
+    QCOMPARE(s.totals.sum, m("10.25"));
+    QCOMPARE(pty.readAll(), QByteArray());
 }
 
 void tst_Returns::discountedSaleBasket()

@@ -48,6 +48,11 @@ private Q_SLOTS:
         QCOMPARE(PoleDisplay::totalText(m("1234567890123")),
                  QStringLiteral("TOTAL:") + QString(14, ' ') + "1,234,567,890,123.00");
         QCOMPARE(PoleDisplay::payText("180.00"), QStringLiteral("PAY:  180.00"));
+        // Money in another tender's currency: the tender's name on the upper
+        // line, a name too long for it cut so the amount keeps the lower one.
+        QCOMPARE(PoleDisplay::inTenderText("US Dollar", m("10.98")), QStringLiteral("US Dollar :") + QString(9 + 15, ' ') + "10.98");
+        QCOMPARE(PoleDisplay::inTenderText("Botswana Pula Notes", m("3.02")),
+                 QStringLiteral("Botswana Pula Notes ") + QString(16, ' ') + "3.02");
         QCOMPARE(PoleDisplay::bytes(QString(), false), QByteArray("\x0C"));
         QCOMPARE(PoleDisplay::bytes(QString(), true), QByteArray("\x0C\x1B\x51\x44\x0D"));
         QCOMPARE(PoleDisplay::bytes("Hi, there", true), QByteArray("\x0C\x1B\x51\x44Hi, there\x0D"));
