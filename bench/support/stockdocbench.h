@@ -24,15 +24,21 @@
 
 namespace qm::bench::stockdocs {
 
+// The day every document here is written on.
+inline const QDate kDocumentDay(2026, 6, 15);
+
 // The shop with the ledger's tables (and the accounting periods), the tender
 // records' and `more`, the type of `module` with its journal `lines`; this
-// branch is "1".
+// branch is "1", its creditors' period open from the documents' month on (a
+// goods received note or a purchase return dated in a closed one is
+// refused), as a shop's period stands.
 inline std::shared_ptr<DbConnection> documentShop(const QString& engine, const QString& module,
                                                   std::initializer_list<shop::JournalLine> lines, int& tranType,
                                                   const QList<SchemaModule>& more = {})
 {
     auto c = shop::connection(engine);
     bench::upgradeSchema(*c, QList<SchemaModule>{ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()} + more);
+    c->execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(kDocumentDay.year(), kDocumentDay.month(), 1).addDays(-1)});
     tranType = shop::journalledType(*c, module, lines);
     test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
@@ -79,7 +85,7 @@ void documentLoop(benchmark::State& state, const QString& engine, Open open, con
     int tranType = 0;
     auto db = open(engine, tranType);
     std::mt19937 floorRng(1), pathRng(2);
-    const QDateTime when(QDate(2026, 6, 15), QTime(10, 0));
+    const QDateTime when(kDocumentDay, QTime(10, 0));
     bench::interleaved(
         state, [&] { floor(*db, tranType, floorRng, when); }, [&] { path(*db, tranType, pathRng, when); });
 }

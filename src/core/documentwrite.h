@@ -15,7 +15,10 @@
 //      numbering, then the supplier's or the debtor's row, which it is
 //      stored on (ledger/partyaccounts.h; a document asks the party's owner,
 //      catalogue::supplierLedgerAccount or debtors::debtorLedgerAccount);
-//      then account balances (DEBTOR_BALS, LAYBYACCOUNTS, CREDITOR_BALS);
+//      then, for a document that moves a debtor's or a supplier's balance,
+//      the first accounting period in share mode (reference/closedperiod.h:
+//      the year-end takes them all for update); then account balances
+//      (DEBTOR_BALS, LAYBYACCOUNTS, CREDITOR_BALS);
 //   4. pharmacy rows: the script lines (SCRIPT), the patients' unpaid
 //      amounts (PATIENTDEPENDENTS), then the register of scripts in sales
 //      (SCRIPTSALESCURRENT);

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/session.h"
+#include "reference/closedperiod.h"
 #include "suppliers/suppliers.h"
 
 namespace qm::creditors {
@@ -15,6 +16,17 @@ Clerk Clerk::ofSession()
 }
 
 void Refusal::show() const { msgBox(text, title, icon); }
+
+Refusal closedPeriodRefusal()
+{
+    return Refusal{reference::closedPeriodText(reference::PeriodLedger::Creditors),
+                   reference::closedPeriodTitle(reference::PeriodLedger::Creditors), MsgIcon::Stop, FormField::None};
+}
+
+void checkOpenPeriod(DbConnection& db, const QDate& day)
+{
+    if (reference::inClosedPeriod(db, day)) throw Refused{closedPeriodRefusal()};
+}
 
 std::optional<int> supplierCodeOf(const QString& text)
 {

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -46,6 +47,14 @@ struct Refusal {
 struct Refused {
     Refusal refusal;
 };
+
+// The refusal of a creditor document dated in a closed creditors period
+// (reference/closedperiod.h): the creditors' words, stop icon.
+Refusal closedPeriodRefusal();
+// The check a store makes once it holds the supplier's balance row (the
+// accounting periods shared before it): a day a year-end has closed,
+// meanwhile or before, throws Refused with closedPeriodRefusal().
+void checkOpenPeriod(DbConnection& db, const QDate& day);
 
 // A supplier code as typed: a whole number (blanks around it allowed), or
 // nothing.

@@ -63,6 +63,9 @@ std::variant<JournalStored, Refusal> CreditorJournals::store(DbConnection& db, c
             const qint64 account = catalogue::supplierLedgerAccount(db, journal.supplierCode);
             if (!catalogue::lockCreditorBalance(db, journal.supplierCode))
                 throw Refused{{QStringLiteral("Supplier not found"), kJournalTitle, MsgIcon::Information, FormField::Supplier}};
+            // Holding it (the accounting periods shared before it), the day
+            // lies in the open creditors period.
+            checkOpenPeriod(db, at.date());
             const std::optional<JournalType> type = findType(db, journal.typeText);
             if (!type)
                 throw Refused{{QStringLiteral("Transaction Type Not Found"), QStringLiteral("Journal Capture Error"), MsgIcon::Warning,

@@ -59,7 +59,8 @@ public:
 
     // Stores the journal as one document with its balance change and its
     // ledger rows. Refused, with nothing written, when the supplier has no
-    // balance row or the type is not found.
+    // balance row, the day `at` lies in a closed creditors period (asked
+    // holding the balance row) or the type is not found.
     static std::variant<JournalStored, Refusal> store(DbConnection& db, const JournalInput& journal, const Clerk& clerk,
                                                       const QDateTime& at);
 

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "ledger/postingengine.h"
+#include "reference/closedperiod.h"
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
@@ -22,6 +23,22 @@ const QString kSupplierRowsAfter = QStringLiteral(
     "WHERE T.SUPPLIERCODE = ? AND T.TIMETRANS > ? AND TT.CATEGORYID IN (3, 4, 5, 7)");
 
 Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+// Asked holding the document's rows and the balance rows (the accounting
+// periods shared before them): the rows keep their day, so one a year-end
+// has closed, before or meanwhile, would change what its opening balances
+// carried forward without any listing seeing it. A row without a date lies
+// in no open period.
+void checkRowsOpen(DbConnection& db, const QList<pos::SupplierRow>& rows)
+{
+    if (rows.isEmpty()) return;
+    QDate first;
+    for (const pos::SupplierRow& r : rows) {
+        if (!r.day.isValid()) throw Refused{closedPeriodRefusal()};
+        if (!first.isValid() || r.day < first) first = r.day;
+    }
+    checkOpenPeriod(db, first);
+}
 
 }  // namespace
 
@@ -97,8 +114,10 @@ std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConne
     try {
         return writeDocument(db, [&] {
             Transaction tx(db);
-            // Lock order: the document's rows, then the two balances in code order.
+            // Lock order: the document's rows, the accounting periods shared,
+            // then the two balances in code order.
             const QList<pos::SupplierRow> moved = pos::moveDocumentToSupplier(db, transNo, fromSupplier, toSupplier);
+            if (!moved.isEmpty()) reference::shareAccountingPeriods(db);
             // What the document's rows add to what a supplier is owed, as
             // every listing counts them, goes with them: off the source's
             // balance, onto the target's.
@@ -113,6 +132,7 @@ std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConne
                     || !catalogue::changeCreditorBalance(db, second, Money() - firstChange))
                     throw Refused{{QStringLiteral("Supplier not found"), kManagementTitle, MsgIcon::Information, FormField::Supplier}};
             }
+            checkRowsOpen(db, moved);
             tx.commit();
             return std::variant<LedgerCorrection, Refusal>(c);
         });
@@ -133,7 +153,9 @@ std::variant<LedgerCorrection, Refusal> CreditorLedger::deletePayment(DbConnecti
             LedgerCorrection c{int(deleted.size()), Money()};
             for (const pos::SupplierRow& r : deleted) c.amount += r.accPayment;
             if (c.rows > 0) {
+                reference::shareAccountingPeriods(db);
                 if (!c.amount.isZero()) catalogue::changeCreditorBalance(db, supplierCode, c.amount);
+                checkRowsOpen(db, deleted);
                 // The payment's ledger rows taken back: each side swapped, under
                 // a journal number of its own, in today's period.
                 const QString ref = QStringLiteral("Creditor Payment -") + QString::number(transNo);

@@ -4,7 +4,8 @@
 // received, purchase returns, cash pick-ups and supplier payments, in
 // transaction-number order) and the total owing worked out from the two; and
 // its two corrections, each one transaction: moving a document to another
-// supplier, and deleting a creditor payment.
+// supplier, and deleting a creditor payment, neither of a document dated in
+// a closed creditors period (reference/closedperiod.h).
 
 #include "creditors/creditorforms.h"
 
@@ -55,13 +56,16 @@ public:
     // totals, payments, returns and debit journals less their amounts paid)
     // moves with them from the source's balance to the target's. Nothing
     // is written when no row of the document is on the source any more; a
-    // refusal when an amount has to move and a supplier has no balance row.
+    // refusal when an amount has to move and a supplier has no balance row,
+    // or when the document is dated in a closed creditors period (its rows
+    // keep their day; asked holding them and the balance rows).
     static std::variant<LedgerCorrection, Refusal> transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier);
 
     // Deletes the creditor payment's rows still on the supplier, gives their
     // amount back to its balance and posts the reversing journal of the
     // payment's ledger rows. Refused, nothing written, when the document holds
-    // a row of another type (goods received, purchase returns).
+    // a row of another type (goods received, purchase returns), or when the
+    // payment is dated in a closed creditors period (as a transfer is).
     static std::variant<LedgerCorrection, Refusal> deletePayment(DbConnection& db, qint64 transNo, int supplierCode, const QDate& today);
 };
 

@@ -43,9 +43,12 @@ std::variant<PaymentStored, Refusal> CreditorPayments::store(DbConnection& db, c
     try {
         return writeDocument(db, [&] {
             Transaction tx(db);
-            // Lock order: the balance, then the counters.
+            // Lock order: the balance (the accounting periods shared before
+            // it), then the counters. Holding it, the day lies in the open
+            // creditors period.
             if (!catalogue::changeCreditorBalance(db, payment.supplierCode, Money() - payment.amount))
                 throw Refused{{QStringLiteral("Supplier not found"), kPaymentTitle, MsgIcon::Information, FormField::Supplier}};
+            checkOpenPeriod(db, at.date());
             const std::optional<int> type = paymentType(db);
             if (!type) throw Refused{{QStringLiteral("Transaction Type Not Found"), kPaymentTitle, MsgIcon::Warning, FormField::None}};
             const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});

@@ -43,7 +43,9 @@ public:
 
     // Stores the payment as one document (run again from the start when the
     // server gives the transaction up). Refused, with nothing written, when
-    // the supplier has no balance row or there is no supplier-payment type.
+    // the supplier has no balance row, the day `at` lies in a closed
+    // creditors period (asked holding the balance row) or there is no
+    // supplier-payment type.
     static std::variant<PaymentStored, Refusal> store(DbConnection& db, const PaymentInput& payment, const Clerk& clerk,
                                                       const QDateTime& at);
 

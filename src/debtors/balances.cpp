@@ -70,7 +70,7 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     Transaction tx(db);  // the caller's, or one of its own for the savepoint
     // A document's: the accounting periods shared first, so that a year-end
     // never runs between its period check and its commit, whether the row
-    // is there or made now (debtorperiod.h).
+    // is there or made now (reference/closedperiod.h).
     shareAccountingPeriods(db);
     insertOrUpdate(db, QString::fromLatin1(kNewBalance), {accountId, change.toVariant(), lastAgeingDay(db)}, update, binds);
     tx.commit();

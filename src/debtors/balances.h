@@ -21,7 +21,7 @@ enum class MissingBalance {
     Create,  // a row with an opening balance of 0 at the last ageing day (its
              // cut-off) and this change (another workstation adding it
              // meanwhile: its row takes the change); a document's, so the
-             // accounting periods are first shared (debtorperiod.h)
+             // accounting periods are first shared (reference/closedperiod.h)
 };
 
 // Adds `change` to the account's current balance (an empty balance counts as

@@ -7,7 +7,7 @@
 //
 // A correction leaves the transaction's date as it was, so it changes the
 // balances of the period the transaction lies in: a transaction dated in a
-// closed debtors period (debtors/debtorperiod.h) is neither moved nor
+// closed debtors period (reference/closedperiod.h) is neither moved nor
 // deleted, in the till's words, and nothing is written.
 //
 // Account look-ups compare the typed number exactly (letter case aside) with a

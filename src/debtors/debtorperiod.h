@@ -1,13 +1,13 @@
 #pragma once
-// The debtors' period rule (reference/debtorperiod.h) as the debtors' own
-// writers and their callers name it.
+// The period rule (reference/closedperiod.h) as the debtors' own writers and
+// their callers name it, in the debtors' words.
 
-#include "reference/debtorperiod.h"
+#include "reference/closedperiod.h"
 
 namespace qm::debtors {
 
-using reference::closedPeriodText;
-using reference::closedPeriodTitle;
+inline QString closedPeriodText() { return reference::closedPeriodText(reference::PeriodLedger::Debtors); }
+inline QString closedPeriodTitle() { return reference::closedPeriodTitle(reference::PeriodLedger::Debtors); }
 using reference::holdAccountingPeriods;
 using reference::inClosedPeriod;
 using reference::openPeriodFirstDay;

@@ -95,7 +95,7 @@ bool hasControlsRow(DbConnection& db);
 PostingRefusal recordNotFound(const QString& title);
 // whether the account is still there (one deleted since it was looked up is not);
 bool postingAccountExists(DbConnection& db, int accountId);
-// the refusal of a document dated in a closed debtors period (debtorperiod.h),
+// the refusal of a document dated in a closed debtors period (reference/closedperiod.h),
 // and the check a save makes once it holds the account's balance row: the
 // account still there (a delete waits for that row) and the day open (a
 // year-end waits for it, or has committed and is seen).

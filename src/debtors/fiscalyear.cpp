@@ -49,7 +49,7 @@ QList<AccountingPeriod> accountingPeriods(DbConnection& db)
 bool holdPeriodsAndFindOverlap(DbConnection& db, const FiscalYear& next)
 {
     // (also the hold that orders the run against every debtor document:
-    // debtorperiod.h)
+    // reference/closedperiod.h)
     holdAccountingPeriods(db);
     // Days compared as days: a year that starts on or before the new one's
     // last day and ends on or after its first.

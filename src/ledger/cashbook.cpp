@@ -271,6 +271,7 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
     case JournalStore::PostResult::InvalidJournal: return PostResult::InvalidJournal;
     case JournalStore::PostResult::DebtorGone: return PostResult::DebtorGone;
     case JournalStore::PostResult::DebtorPeriodClosed: return PostResult::DebtorPeriodClosed;
+    case JournalStore::PostResult::CreditorPeriodClosed: return PostResult::CreditorPeriodClosed;
     }
     return PostResult::NotSaved;
 }

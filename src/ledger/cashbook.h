@@ -135,7 +135,7 @@ public:
     // The preview of the unposted list (the data environment's cmdAccJournals).
     static void openPreview(qint64 journalId);
 
-    enum class PostResult { Posted, NotSaved, InvalidJournal, NoControlAccount, DebtorGone, DebtorPeriodClosed };
+    enum class PostResult { Posted, NotSaved, InvalidJournal, NoControlAccount, DebtorGone, DebtorPeriodClosed, CreditorPeriodClosed };
     // Posts a saved journal under one new transaction number: per line, in
     // the line order, its rows with consecutive line numbers (see the file
     // comment), base amounts at `rate`. The stored lines are posted; a
@@ -145,7 +145,9 @@ public:
     // settings not set properly"; an "AR" line whose debtor's record is gone:
     // "The debtor account of line N no longer exists" (DebtorGone); one
     // posted on a day of a closed debtors period: the till's words
-    // (DebtorPeriodClosed). Any failure rolls the whole posting back.
+    // (DebtorPeriodClosed); a journal whose "AP" lines (and no "AR" line)
+    // are posted so: the creditors' words (CreditorPeriodClosed). Any
+    // failure rolls the whole posting back.
     static PostResult post(DbConnection& db, std::optional<qint64> journalId, int cashAccountId, Rate rate,
                            const QVector<JournalLine>& shown, const JournalWriter& who);
 };

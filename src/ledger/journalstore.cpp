@@ -10,7 +10,7 @@
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
 #include "ledger/postingengine.h"
-#include "reference/debtorperiod.h"
+#include "reference/closedperiod.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -365,12 +365,18 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
                 return Result::NotSaved;
         }
 
-        // A journal with debtor lines is a debtor document: each line's row
-        // is dated today, which must lie in the open debtors period (held
-        // against a year-end as every debtor document holds it).
-        if (std::any_of(stored.cbegin(), stored.cend(), [](const StoredJournalRow& r) { return r.line.type == JournalLineType::AR; })) {
+        // A journal with debtor lines is a debtor document, one with
+        // creditor lines a creditor document: each such line's row is dated
+        // today, which must lie in the open period (held against a year-end
+        // as every such document holds it); the debtors' words first.
+        const auto hasLines = [&](JournalLineType type) {
+            return std::any_of(stored.cbegin(), stored.cend(), [type](const StoredJournalRow& r) { return r.line.type == type; });
+        };
+        const bool debtorLines = hasLines(JournalLineType::AR);
+        const bool creditorLines = hasLines(JournalLineType::AP);
+        if (debtorLines || creditorLines) {
             reference::shareAccountingPeriods(db);
-            if (reference::inClosedPeriod(db, Clock::today())) return Result::DebtorPeriodClosed;
+            if (reference::inClosedPeriod(db, Clock::today())) return debtorLines ? Result::DebtorPeriodClosed : Result::CreditorPeriodClosed;
         }
         // The debtors its "AR" lines charge, before the counter: none may be gone.
         if (const std::optional<int> line = lineOfGoneDebtor(db, stored)) {
@@ -390,7 +396,10 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
     if (result == Result::NotSaved) refuseUnsaved();
     if (result == Result::InvalidJournal) refuseInvalidJournal();
     if (result == Result::DebtorGone) refuseGoneDebtor(goneLine);
-    if (result == Result::DebtorPeriodClosed) msgBox(reference::closedPeriodText(), reference::closedPeriodTitle(), MsgIcon::Stop);
+    if (result == Result::DebtorPeriodClosed || result == Result::CreditorPeriodClosed) {
+        const auto ledger = result == Result::DebtorPeriodClosed ? reference::PeriodLedger::Debtors : reference::PeriodLedger::Creditors;
+        msgBox(reference::closedPeriodText(ledger), reference::closedPeriodTitle(ledger), MsgIcon::Stop);
+    }
     return result;
 }
 

@@ -113,7 +113,7 @@ public:
     // one journal (the unposted list's preview).
     static void openPreview(qint64 journalId);
 
-    enum class PostResult { Posted, NotSaved, InvalidJournal, DebtorGone, DebtorPeriodClosed };
+    enum class PostResult { Posted, NotSaved, InvalidJournal, DebtorGone, DebtorPeriodClosed, CreditorPeriodClosed };
     // Posts a saved journal under one new transaction number
     // (NEXTTRANSACTIONNO): per "GL" line one ledger row; per "AR" or "AP" line
     // its debtor or creditor row (TRANSACTIONS) and a ledger row on the
@@ -127,8 +127,10 @@ public:
     // of line N no longer exists" (DebtorGone), or whose debtor row would be
     // dated today in a closed debtors period with the till's "Invalid
     // Transaction Date. Your Date Does Not Fall Into The Current Debtors
-    // Period" (DebtorPeriodClosed). Any failure rolls the whole posting back
-    // and throws.
+    // Period" (DebtorPeriodClosed); a journal with "AP" lines and no "AR"
+    // line, whose creditor rows would be dated so, with the creditors' words
+    // (CreditorPeriodClosed). Any failure rolls the whole posting back and
+    // throws.
     static PostResult post(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& shown,
                            const JournalWriter& who);
 };
@@ -208,10 +210,11 @@ GLRow storedLineGLRow(const StoredJournalRow& s, qint64 journalId, qint64 transN
 // general journal a cash book's) is refused with "Invalid journal selected";
 // no rows, or rows that differ from the lines shown in a stored column (the
 // reference too in a cash book, and the cash-book account) are refused as
-// not saved; then, for a journal with "AR" lines, the accounting periods
-// are shared (reference/debtorperiod.h) and a debtor row dated today in a
-// closed debtors period refuses it (DebtorPeriodClosed: no balance window,
-// statement or year-end would count it), and the debtors of its "AR" lines
+// not saved; then, for a journal with "AR" or "AP" lines, the accounting
+// periods are shared (reference/closedperiod.h) and a debtor or creditor row
+// dated today in a closed period refuses it (DebtorPeriodClosed, else
+// CreditorPeriodClosed: no balance window, statement, creditor listing or
+// year-end would count it), and the debtors of its "AR" lines
 // are held (their DEBTORS rows shared, in account order: a delete of one
 // waits for the posting, or goes first and the posting finds it gone), and
 // a line whose debtor's record is gone refuses the journal (DebtorGone:

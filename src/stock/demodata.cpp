@@ -1,10 +1,12 @@
 #include "stock/demodata.h"
 
 #include "core/dbconnection.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/demodata.h"
 #include "ledger/journalsetup.h"
+#include "reference/controlswriter.h"
 #include "reference/labelsettings.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
@@ -686,9 +688,16 @@ void addDemoRows(DbConnection& db)
     for (const PriceChange& c : changes) recordPriceChange(db, c);
 
     const int vat = ledger::ensurePostingAccount(db, QStringLiteral("1450"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("VAT Input"));
+    // The past deliveries and the return are written as at their days, when
+    // the creditors' period was still open; the period stands as it was
+    // once they are in (the trading demo closes it at last month's end and
+    // carries what came before into the suppliers' opening balances).
+    const QDate lastAgeingDay = SettingsRow::lastAgeingDay(db);
+    reference::setLastAgeingDay(db, QDate(1900, 1, 1));
     receiveDemoDeliveries(db, stock, vat);
     addDemoTransferReceipt(db, stock, vat);
     addDemoPurchaseReturn(db, stock, vat);
+    reference::setLastAgeingDay(db, lastAgeingDay);
     addClosedStocktake(db);
     addDemoCompounds(db);
     addDemoWriteOffs(db, stock);

@@ -5,6 +5,7 @@
 #include "core/documentwrite.h"
 #include "core/messages.h"
 #include "ledger/postingengine.h"
+#include "reference/closedperiod.h"
 #include "stock/receiptrules.h"
 #include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
@@ -66,7 +67,7 @@ QString waitingExitCondition(const QString& t, const QString& tt)
         .arg(t, tt);
 }
 
-void ExitRefusal::show() const { msgBox(text, title, MsgIcon::Warning); }
+void ExitRefusal::show() const { msgBox(text, title, icon); }
 
 QList<WaitingExit> WaitingExits(DbConnection& db)
 {
@@ -197,9 +198,26 @@ std::variant<DisConfirmedExit, ExitRefusal> DisConfirmStockExit(DbConnection& db
             // What the save moved on what its suppliers are owed (a purchase
             // return lowered it) given back, each supplier once, in code order.
             std::map<int, Money> owed;
-            for (const pos::SupplierRow& r : rejected.supplierRows) owed[r.supplierCode] += catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
+            bool counted = false;  // a row the suppliers' balances count
+            QDate first;           // the earliest such row's day
+            bool dateless = false;
+            for (const pos::SupplierRow& r : rejected.supplierRows) {
+                const Money change = catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
+                owed[r.supplierCode] += change;
+                if (change.isZero()) continue;
+                counted = true;
+                if (!r.day.isValid()) dateless = true;
+                else if (!first.isValid() || r.day < first) first = r.day;
+            }
+            if (counted) reference::shareAccountingPeriods(db);
             for (const auto& [supplier, change] : owed)
                 if (!change.isZero()) catalogue::changeCreditorBalance(db, supplier, Money() - change);
+            // Holding them: the return keeps its day, and on a day a year-end
+            // has closed its amount lies in the opening balance carried
+            // forward, which no listing would see given back.
+            if (counted && (dateless || reference::inClosedPeriod(db, first)))
+                throw ExitRefused{ExitRefusal{reference::closedPeriodText(reference::PeriodLedger::Creditors),
+                                              reference::closedPeriodTitle(reference::PeriodLedger::Creditors), false, MsgIcon::Stop}};
             // The journal its save posted, reversed: every ledger row of the
             // document, sides swapped, under a new journal number.
             QVector<ledger::GLRow> rows;

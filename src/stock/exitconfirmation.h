@@ -13,6 +13,7 @@
 // value, no longer counted on its rows by any listing or rebuild) and
 // reverses the journal its save posted; no stock moves.
 
+#include "core/messages.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -78,6 +79,7 @@ struct ExitRefusal {
     QString text;
     QString title;
     bool reload = false;  // the list is out of date: load it again
+    MsgIcon icon = MsgIcon::Warning;
     void show() const;
     bool operator==(const ExitRefusal&) const = default;
 };
@@ -105,6 +107,11 @@ struct DisConfirmedExit {
     qint64 transNo = 0;
     qint64 journalId = 0;  // the reversal's; 0 when the save posted nothing
 };
+// Refused as a confirmation is, and, with nothing changed, a purchase
+// return dated in a closed creditors period (reference/closedperiod.h, the
+// creditors' words, stop icon): its amount is in the opening balance the
+// year-end carried forward, which giving it back now would not reach.
+// Asked holding the document's rows and its suppliers' balance rows.
 std::variant<DisConfirmedExit, ExitRefusal> DisConfirmStockExit(DbConnection& db, const ExitDecision& d);
 
 }  // namespace qm::stock

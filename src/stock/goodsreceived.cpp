@@ -4,6 +4,7 @@
 #include "catalogue/usualsupplier.h"
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
+#include "reference/closedperiod.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/receivedstock.h"
 #include "stock/stocktables.h"
@@ -100,6 +101,13 @@ std::optional<Money> taxPercentOf(DbConnection& db, int taxCode)
     return storedMoney(row->value(0));
 }
 
+std::optional<ReceiptRefusal> closedCreditorsPeriod(DbConnection& db, const QDate& day)
+{
+    if (!reference::inClosedPeriod(db, day)) return std::nullopt;
+    return ReceiptRefusal{reference::closedPeriodText(reference::PeriodLedger::Creditors),
+                          reference::closedPeriodTitle(reference::PeriodLedger::Creditors), MsgIcon::Stop};
+}
+
 std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, const GoodsReceivedNote& note,
                                                               const std::function<void(const GoodsReceived&)>& afterCommit)
 {
@@ -110,6 +118,7 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
 
     const QList<int> products = receivedProducts(note.lines);
     const QDate today = note.at.date();
+    if (auto closed = closedCreditorsPeriod(db, today)) return *closed;
     const QTime now = note.at.time();
     const Rate R = note.rate;
     const Rate E = note.exchangeRate;
@@ -136,6 +145,8 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         // it is known.
         supplier.glAccount = int(catalogue::supplierLedgerAccount(c, note.supplierCode));
         catalogue::holdCreditorBalance(c, note.supplierCode);
+        // Holding it: a year-end that closed the note's day meanwhile is seen.
+        if (auto closed = closedCreditorsPeriod(c, today)) throw GrnRefused{*closed};
     };
 
     doc.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {

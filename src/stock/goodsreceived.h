@@ -90,9 +90,17 @@ struct GoodsReceived : ReceivedDocument {
     qint64 creditJournalId = 0;  // the supplier's credit (taken also when the total is 0); 0 beside no journal of the type
 };
 
+// A note dated `day` in a closed creditors period (reference/closedperiod.h):
+// the creditors' words, stop icon; nothing when the day is open. The window
+// asks before its authorisation, the posting again holding the balance row.
+std::optional<ReceiptRefusal> closedCreditorsPeriod(DbConnection& db, const QDate& day);
+
 // Posts the note (see the top). Refused, with nothing written, when the
-// note has no lines, the header's supplier is not known ("Supplier not
-// found") or its auto-saved lines were fetched elsewhere; any failure of the database throws AppError, nothing written.
+// note has no lines, its day lies in a closed creditors period (asked again
+// once the supplier's balance row is held: a year-end committed meanwhile
+// is seen), the header's supplier is not known ("Supplier not found") or its
+// auto-saved lines were fetched elsewhere; any failure of the database
+// throws AppError, nothing written.
 // `afterCommit` runs once the note is committed.
 std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, const GoodsReceivedNote& note,
                                                               const std::function<void(const GoodsReceived&)>& afterCommit = {});

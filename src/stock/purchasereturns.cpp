@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/settingsrow.h"
+#include "reference/closedperiod.h"
 #include "stock/exitconfirmation.h"
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
@@ -185,6 +186,18 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
 
 // ---- Save ----------------------------------------------------------------
 
+namespace {
+
+// A return dated in a closed creditors period.
+std::optional<ReturnRefusal> returnInClosedPeriod(DbConnection& db, const QDate& day)
+{
+    if (!reference::inClosedPeriod(db, day)) return std::nullopt;
+    return ReturnRefusal{reference::closedPeriodText(reference::PeriodLedger::Creditors),
+                         reference::closedPeriodTitle(reference::PeriodLedger::Creditors), MsgIcon::Stop};
+}
+
+}  // namespace
+
 std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection& db, const PurchaseReturnDocument& doc)
 {
     if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
@@ -195,6 +208,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 
     const QDate today = doc.at.date();
     const QTime now = doc.at.time();
+    if (auto closed = returnInClosedPeriod(db, today)) return *closed;
     const bool stockLeaves = !doc.reauthorize;
     // Line values first: nothing is read before a line that cannot be valued
     // refuses. The cost total is the lines' values to the fourth decimal
@@ -243,6 +257,8 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
         takeStockLines(c);
         supplier.glAccount = int(catalogue::supplierLedgerAccount(c, doc.supplierCode));
         catalogue::addToCreditorBalance(c, doc.supplierCode, Money() - costTotal);
+        // Holding it: a year-end that closed the return's day meanwhile is seen.
+        if (auto closed = returnInClosedPeriod(c, today)) throw ReturnRefused{*closed};
     };
 
     // 2. The rows under the numbers; what they add up to.
@@ -307,6 +323,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection
     if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
     if (!tradingDayOpenOn(db, doc.at.date()))
         return returnRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    if (auto closed = returnInClosedPeriod(db, doc.at.date())) return *closed;
     const std::optional<int> authoriser = authorise ? authorise() : std::optional<int>(0);
     if (!authoriser) return ReturnRefusal{};
     if (authorisedByTwo && doc.authoriserTwo == *authoriser)

@@ -185,14 +185,18 @@ struct SavedPurchaseReturn {
 // Writes the return (see the top). Refused with nothing written and no
 // number taken: no lines ("No products captured"), no transaction type, no
 // supplier or one not on file ("Invalid supplier code"), a pack size of 0 ("Invalid pack
-// size"), and, with `refuseBeyondStock` while the stock leaves, a stock line
+// size"), a day in a closed creditors period (the creditors' words, asked
+// again once the supplier's balance row is held: a year-end committed
+// meanwhile is seen; reference/closedperiod.h), and, with
+// `refuseBeyondStock` while the stock leaves, a stock line
 // the return would take below 0 (the stock message naming the line). A line
 // whose stock line does not exist writes its row and moves no stock. A
 // database failure throws AppError with nothing written.
 std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection& db, const PurchaseReturnDocument& doc);
 
 // The save as the window runs it: no lines, the type, the trading day (the
-// return's day in the newest open trading period), then the authorisation
+// return's day in the newest open trading period), the creditors' period
+// (the day open), then the authorisation
 // (`authorise` answers this save's authoriser, 0 when it let the save through
 // without asking, nothing when it refused: a refusal without a message),
 // with two authorisers required the first (`doc.authoriserTwo`) not this one,

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
 #include "core/upsert.h"
+#include "reference/closedperiod.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,21 +49,32 @@ void renumberCreditorBalance(DbConnection& db, int from, int to)
 
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
 {
-    return db.execute(addedToBalance(db), {change.toVariant(), supplierCode}) > 0;
+    Transaction tx(db);  // the caller's, or one of its own
+    reference::shareAccountingPeriods(db);
+    const bool changed = db.execute(addedToBalance(db), {change.toVariant(), supplierCode}) > 0;
+    tx.commit();
+    return changed;
 }
 
 void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
 {
+    Transaction tx(db);  // the caller's, or one of its own for the savepoint
+    // A document's: the accounting periods shared first, so that a year-end
+    // never runs between its period check and its commit, whether the row
+    // is there or made now (reference/closedperiod.h).
+    reference::shareAccountingPeriods(db);
     // Another workstation adding the same supplier's row meanwhile: its row
     // takes the change.
     insertOrUpdate(db, QString::fromLatin1(kNewBalance), {supplierCode, change.toVariant(), SettingsRow::lastAgeingDay(db)}, addedToBalance(db),
                    {change.toVariant(), supplierCode});
+    tx.commit();
 }
 
 void holdCreditorBalance(DbConnection& db, int supplierCode) { addToCreditorBalance(db, supplierCode, Money()); }
 
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode)
 {
+    reference::shareAccountingPeriods(db);
     const auto row = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("CURRENT_BALANCE"), QStringLiteral("CREDITOR_BALS"),
                                                               QStringLiteral("SUPPLIERCODE = ?")),
                                  {supplierCode});

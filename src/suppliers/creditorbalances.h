@@ -3,6 +3,16 @@
 // every document that moves what is owed to a supplier adds its amount here,
 // by a relative update inside the document's transaction (the row stays
 // locked until the document commits).
+//
+// Each writer a document calls (changeCreditorBalance, addToCreditorBalance,
+// holdCreditorBalance, lockCreditorBalance) first takes the first accounting
+// period shared, as every debtor document does before its balance rows, so
+// that a year-end (which takes the periods for update, then every balance
+// row) never runs between the document's period check and its commit, also
+// when the document makes its supplier's first balance row. Once it holds
+// the row, the document asks the period rule (reference/closedperiod.h) on
+// its own day, and a day a year-end has closed refuses it in the creditors'
+// words: no listing, ageing or later year-end would count it.
 
 #include "core/money.h"
 

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "core/valueconv.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -184,13 +185,15 @@ namespace {
 // A supplier row's columns, its type's category read with it (the type's
 // row is not locked with the document's).
 const QString kSupplierRowColumns = QStringLiteral(
-    "TRANTYPE, ACC_PAYMENT, LINETOTAL, SUPPLIERCODE, (SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE)");
+    "TRANTYPE, ACC_PAYMENT, LINETOTAL, SUPPLIERCODE, (SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE), "
+    "TIMETRANS");
 
 QList<SupplierRow> supplierRows(QSqlQuery& q)
 {
     const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
     QList<SupplierRow> rows;
-    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2)), q.value(3).toInt(), q.value(4).toInt()});
+    while (q.next())
+        rows.append(SupplierRow{q.value(0).toInt(), money(q.value(1)), money(q.value(2)), q.value(3).toInt(), q.value(4).toInt(), dayOf(q.value(5))});
     q.finish();
     return rows;
 }

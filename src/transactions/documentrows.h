@@ -149,6 +149,7 @@ struct SupplierRow {
     Money lineTotal;   // LINETOTAL, 0 when empty
     int supplierCode = 0;
     int category = 0;  // its type's CATEGORYID, 0 when the type names none
+    QDate day;         // TIMETRANS's day; invalid when the row has none
 };
 
 // A waiting stock exit rejected by a second person: DISCONFIRMEDBY set to the

@@ -211,6 +211,124 @@ private Q_SLOTS:
         QCOMPARE(e.balance(4), Money(1060));
     }
 
+    // A Year-End closes the creditors' year to its last ageing day (here
+    // another workstation's run through today, between the operator's
+    // choice of the supplier and F2): the payment or the journal is refused
+    // in the window with the creditors' words and stop icon, nothing is
+    // written (no row, number or ledger row, the balance as it was), and the
+    // window keeps what was typed; once the day is open again the same F2
+    // saves it. Guards a document dated in a closed period, counted by no
+    // listing, ageing or later Year-End.
+    void aSaveInAClosedCreditorsPeriod_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Creditor Payments") << "frmCreditorPay" << -1 << "Payment Accepted" << "940.0000";
+        QTest::newRow("Creditor Journals, a debit journal") << "frmCreditorJournals" << 0 << "Journal Saved" << "940.0000";
+        QTest::newRow("Creditor Journals, a credit journal") << "frmCreditorJournals" << 1 << "Journal Saved" << "1060.0000";
+    }
+    void aSaveInAClosedCreditorsPeriod()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, type);
+        QFETCH(QString, saved);
+        QFETCH(QString, after);
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
+        e.paymentSetup();
+        auto& r = WindowRegistry::instance();
+        r.show(window);
+        QWidget* w = r.loaded(window);
+        QVERIFY(w && QTest::qWaitForWindowActive(w));
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        if (type >= 0) {
+            auto* types = w->findChild<QComboBox*>(QStringLiteral("cboTransType"));
+            QVERIFY(types);
+            types->setCurrentIndex(type);
+        }
+        typeAndLeave(edit(w, "txtPayment"), QStringLiteral("60"));
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kToday});
+        const QString before = e.state();
+        e.messages().clear();
+        QTest::keyClick(w, Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period")});
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Creditors Error")});
+        QCOMPARE(e.messages().boxes.first().icon, MsgIcon::Stop);
+        QCOMPARE(e.state(), before);
+        QCOMPARE(e.balance(4).toString(), QStringLiteral("1000.0000"));
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QStringLiteral("4"));
+        QCOMPARE(edit(w, "txtPayment")->text(), QStringLiteral("60.00"));
+
+        // The period open from today: the same keys save it.
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kToday.addDays(-1)});
+        e.messages().clear();
+        QTest::keyClick(w, Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{saved});
+        QCOMPARE(e.balance(4).toString(), after);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = 4 AND TIMETRANS = ?"), {kToday}), 1);
+        // Counted: Creditor Management's total owing is the balance.
+        QCOMPARE(CreditorLedger::totals(e.db(), 4, kToday).owing, e.balance(4));
+    }
+
+    // Creditor Management listed a supplier's payment; another workstation's
+    // Year-End then closed the year through the payment's day. Delete and
+    // the transfer (F8, F2) of it are refused in the creditors' words with
+    // nothing written (the payment, both balances as they were), and the
+    // list is read again as the books now stand: the payment is no longer
+    // listed. Guards a correction that changes what the Year-End carried
+    // into the opening balance without any listing seeing it.
+    void managementAfterAYearEnd_data()
+    {
+        QTest::addColumn<bool>("transfer");
+        QTest::newRow("Delete") << false;
+        QTest::newRow("Transfer and Save") << true;
+    }
+    void managementAfterAYearEnd()
+    {
+        QFETCH(bool, transfer);
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "700");
+        e.supplier(9, QStringLiteral("Beta"), "0", "0");
+        e.row(300, 1, 4, 21, kToday.addDays(-3), "0", "300");
+        auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
+        QVERIFY(w);
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QCOMPARE(w->grid()->model()->rowCount(), 1);
+        if (transfer) {
+            driven = false;
+            chooseCode(&driven, 9);
+            typeAndLeave(edit(w, "TxtSuppName2"), QStringLiteral("B"));
+            QTRY_VERIFY(driven);
+            QVERIFY(button(w, "cmdProcess")->isEnabled());
+        }
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kToday.addDays(-1)});
+        const QString before = e.state();
+        e.messages().clear();
+        e.messages().answer(MsgAnswer::Yes);
+        w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+        if (transfer) {
+            QTest::keyClick(w, Qt::Key_F8);
+            QTest::keyClick(w, Qt::Key_F2);
+        } else {
+            QTest::keyClick(w->grid(), Qt::Key_Delete);
+        }
+        QCOMPARE(e.messages().texts().last(), QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"));
+        QCOMPARE(e.messages().titles().last(), QStringLiteral("Creditors Error"));
+        QCOMPARE(e.messages().boxes.last().icon, MsgIcon::Stop);
+        QCOMPARE(e.state(), before);
+        QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 300")), 4);
+        QCOMPARE(w->grid()->model()->rowCount(), 0);
+        QVERIFY(!w->timer()->isActive());
+    }
+
     // An amount that is no number keeps Tab in the box in silence, but a
     // command given from it says why: F2, Alt+S or a click on Save give the
     // save's "Amount paid must be numeric" once (also after Tab held the

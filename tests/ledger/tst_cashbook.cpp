@@ -572,29 +572,39 @@ private Q_SLOTS:
     }
 
     // A journal's debtor line is posted as a row on the debtor's account
-    // dated the day it is posted. After a year-end closed the debtors'
-    // period through today (its lines dated in the next fiscal year, as the
-    // accounting periods then ask), such a row would be counted by no
-    // ageing, statement or later year-end: the posting is refused with the
-    // till's words and writes nothing. A journal of ledger lines alone
-    // posts; so does the debtor's once the period is open.
-    void aJournalDebtorLineInAClosedDebtorsPeriod_data()
+    // dated the day it is posted, a creditor line as a supplier payment row
+    // on the supplier's, which the creditor listings, the creditor ageing
+    // and the year-end count. After a year-end closed the period through
+    // today (its lines dated in the next fiscal year, as the accounting
+    // periods then ask), such a row would be counted by none of them: the
+    // posting is refused with its ledger's words and writes nothing. A
+    // journal of ledger lines alone posts; so does the debtor's or the
+    // creditor's once the period is open.
+    void aJournalAccountLineInAClosedPeriod_data()
     {
         QTest::addColumn<bool>("cashBook");
-        QTest::newRow("the general journal") << false;
-        QTest::newRow("the cash book") << true;
+        QTest::addColumn<bool>("creditor");
+        QTest::newRow("the general journal, a debtor line") << false << false;
+        QTest::newRow("the cash book, a debtor line") << true << false;
+        QTest::newRow("the general journal, a creditor line") << false << true;
+        QTest::newRow("the cash book, a creditor line") << true << true;
     }
-    void aJournalDebtorLineInAClosedDebtorsPeriod()
+    void aJournalAccountLineInAClosedPeriod()
     {
         QFETCH(bool, cashBook);
+        QFETCH(bool, creditor);
         Env e;
         DbConnection& db = e.db();
-        const auto journal = [&](bool debtorLine) {
+        const auto accountLine = [&](bool cash) {
+            if (creditor) return cash ? cashLine(T::AP, 13, "Acme", "80", "0", "C2", 7) : test::line(T::AP, 13, "Acme", "0", "80", "C2", 0, 7);
+            return cash ? cashLine(T::AR, 12, "1100-001", "80", "0", "D2", 5) : test::line(T::AR, 12, "1100-001", "0", "80", "D2", 5);
+        };
+        const auto journal = [&](bool accountLines) {
             const QVector<JournalLine> lines =
                 cashBook ? test::numbered({cashLine(T::GL, 14, "600-002", "0", "20"),
-                                           debtorLine ? cashLine(T::AR, 12, "1100-001", "80", "0", "D2", 5) : cashLine(T::GL, 10, "100-001", "80", "0")})
+                                           accountLines ? accountLine(true) : cashLine(T::GL, 10, "100-001", "80", "0")})
                          : test::numbered({test::line(T::GL, 10, "100-001", "80", "0"),
-                                           debtorLine ? test::line(T::AR, 12, "1100-001", "0", "80", "D2", 5) : test::line(T::GL, 14, "600-002", "0", "80")});
+                                           accountLines ? accountLine(false) : test::line(T::GL, 14, "600-002", "0", "80")});
             const qint64 id = cashBook ? CashBook::save(db, std::nullopt, Env::kCashBook, lines, e.writer()).journalId
                                        : JournalStore::save(db, std::nullopt, lines, e.writer()).journalId;
             return std::pair{id, lines};
@@ -603,25 +613,29 @@ private Q_SLOTS:
             return cashBook ? CashBook::post(db, j.first, Env::kCashBook, Rate(1), j.second, e.writer()) == CashBook::PostResult::Posted
                             : JournalStore::post(db, j.first, j.second, e.writer()) == JournalStore::PostResult::Posted;
         };
-        const auto withDebtor = journal(true);
+        const auto withAccount = journal(true);
         const auto ledgerOnly = journal(false);
         db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {Clock::today()});
 
-        QVERIFY(!post(withDebtor));
-        QCOMPARE(e.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"});
-        QCOMPARE(e.messages().titles(), QStringList{"Debtors Error"});
+        QVERIFY(!post(withAccount));
+        QCOMPARE(e.messages().texts(), QStringList{creditor ? "Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"
+                                                            : "Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"});
+        QCOMPARE(e.messages().titles(), QStringList{creditor ? "Creditors Error" : "Debtors Error"});
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = ? AND POSTEDBY = 0", {withDebtor.first}), 2);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = ? AND POSTEDBY = 0", {withAccount.first}), 2);
 
         e.messages().clear();
         QVERIFY(post(ledgerOnly));
         QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
 
         db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {Clock::today().addDays(-1)});
-        QVERIFY(post(withDebtor));
-        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 5 AND TIMETRANS >= ?", {Clock::today()}), 1);
+        QVERIFY(post(withAccount));
+        QCOMPARE(e.count(creditor ? "SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = 7 AND TIMETRANS >= ?"
+                                  : "SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 5 AND TIMETRANS >= ?",
+                         {Clock::today()}),
+                 1);
     }
 };
 

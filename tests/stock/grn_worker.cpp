@@ -9,10 +9,15 @@
 //     claim <temporary no>         fetches an auto-saved receipt; prints "CLAIMED <new no> <lines>" or "TAKEN"
 //     fetchsave <temporary no>     fetches it and posts its lines as a note; prints
 //                                  "POSTED <trans no> <units>" or "TAKEN"
-// Answers 0 when done, 1 when refused or on an error.
+//     yearend <S> <E> <next from> <next to>
+//                                  the Year-End run (ISO days), closing the year to E
+// Answers 0 when done, 1 when refused (a refused note prints "REFUSED <text>")
+// or on an error.
 #include "catalogue/stockledger.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/workstation.h"
+#include "debtors/periodend.h"
 #include "jobs.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
@@ -74,6 +79,7 @@ int main(int argc, char** argv)
                 } else {
                     const auto out = stock::postGoodsReceived(db, n);
                     if (const auto* g = std::get_if<stock::GoodsReceived>(&out)) posted = *g;
+                    else printf("REFUSED %s\n", qPrintable(std::get<stock::ReceiptRefusal>(out).text));
                 }
                 if (!posted) return 1;
                 printf("TRANS %lld DOC %lld TOTAL %s\n", posted->transNo, posted->purchaseNo, qPrintable(posted->total.toString(2)));
@@ -118,6 +124,14 @@ int main(int argc, char** argv)
                 if (!posted) return 1;
                 printf("POSTED %lld %s\n", posted->transNo, qPrintable(units.toString()));
                 return 0;
+            }
+            if (a.value(0) == QLatin1String("yearend") && a.size() == 5) {
+                const debtors::YearEndSetup s = debtors::loadYearEnd(db, Clock::today());
+                const auto day = [&](int i) { return QDate::fromString(a[i], Qt::ISODate); };
+                const debtors::PeriodEndResult r =
+                    debtors::runYearEnd(db, debtors::YearEndInput{day(1), day(2), day(3), day(4), s.nextPeriods, 4, 0, Clock::today()},
+                                        [](const debtors::RunMessage&) { return true; }, {});
+                return r.completed ? 0 : 1;
             }
             if (a.value(0) == QLatin1String("sell") && a.size() == 3) {
                 catalogue::StockMovement s;

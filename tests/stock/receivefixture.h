@@ -4,8 +4,8 @@
 // a balance row, the other without a ledger account of its own, opened under
 // the trade creditors 2200 at its first document), a stock account and a VAT
 // account on the 'Receiving' type's journal setup, an accounting period
-// around the fixed day, and helpers to add products, stock lines and lines
-// of a note.
+// around the fixed day (the creditors' period open from its month on), and
+// helpers to add products, stock lines and lines of a note.
 #include "catalogue/catalogueschema.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -80,6 +80,9 @@ inline void seed(qm::DbConnection& db)
     db.execute("DELETE FROM ACC_ACCOUNTINGPERIODS");
     db.execute("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE) VALUES (?, ?, ?)",
                {kPeriod, QDate(2026, 6, 1), QDate(2026, 6, 30)});
+    // The creditors' period open from the fixed day's month on, as a shop's
+    // period stands.
+    db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2026, 5, 31)});
 }
 
 inline void product(qm::DbConnection& db, int code, int dept = 5, const QString& markup = "25", int supplier = kOtherSupplier)

@@ -4,9 +4,14 @@
 // eight workstations post notes freely while a till sells: every unit is
 // counted once, the supplier is owed the sum of the lines, no number is
 // given twice and the journals balance. A supplier without a ledger
-// account of its own gets one account from notes posted at once.
+// account of its own gets one account from notes posted at once. A
+// Year-End and a note at once, in both orders, for a supplier with its
+// balance row and for one whose first document the note is.
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "debtors/debtormessagingschema.h"
+#include "debtors/periodend.h"
+#include "stock/goodsreceived.h"
 #include "suppliers/supplierledger.h"
 #include "ibtfixture.h"
 #include "receiveraces.h"
@@ -118,6 +123,121 @@ private Q_SLOTS:
                  other != kOtherSupplier && commits ? 3 : 2);
         QCOMPARE(money2(db.scalar("SELECT SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?", {account})), QStringLiteral("14.00"));
         QCOMPARE(money2(db.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), QStringLiteral("0.00"));
+    }
+
+    // The Year-End closing the creditors' year through the note's day at the
+    // moment another workstation saves a goods received note dated that
+    // day, for a supplier with a balance row of 100.00 or for one without
+    // (the note is its first document and makes the row). Whichever holds
+    // the accounting periods first, the other waits for it: a note that
+    // comes once the run holds them is refused in the creditors' words and
+    // writes nothing (no row, number, stock, ledger row, account or balance
+    // row); a note saved before the run is counted in the year it closes
+    // (the opening balance the run carries forward, and the balance). Never
+    // a debt the run leaves behind in a closed period that no listing,
+    // ageing or later Year-End counts: the first document of a supplier
+    // orders itself against the run as every document does, though the run
+    // had no balance row of it to hold.
+    void aYearEndAndAGoodsReceivedNoteAtOnce_data()
+    {
+        QTest::addColumn<bool>("runFirst");
+        QTest::addColumn<int>("supplier");
+        QTest::newRow("the run first, a supplier with its balance row") << true << int(kOtherSupplier);
+        QTest::newRow("the run first, a supplier's first document") << true << int(kSupplier);
+        QTest::newRow("the note first, a supplier with its balance row") << false << int(kOtherSupplier);
+        QTest::newRow("the note first, a supplier's first document") << false << int(kSupplier);
+    }
+    void aYearEndAndAGoodsReceivedNoteAtOnce()
+    {
+        QFETCH(bool, runFirst);
+        QFETCH(int, supplier);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        // (with the debtors' balance history, which the run writes)
+        test::TestEnv env(modules() << debtors::messagingSchemaModule());
+        DbConnection& db = env.db();
+        seed(db);
+        product(db, 10);
+        line(db, 10, 1, "10", "5", "100");
+        // The year 2026 open with its thirteen accounting periods; the
+        // period closed at 31 May, the supplier with its row owed 100.00.
+        db.execute("DELETE FROM ACC_ACCOUNTINGPERIODS");
+        db.execute("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)",
+                   {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
+        for (int p = 1; p <= 13; ++p) {
+            const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
+            db.execute("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)",
+                       {p, start, start.addMonths(1).addDays(-1)});
+        }
+        db.execute("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?", {QDate(2026, 5, 1), QDate(2026, 5, 31)});
+        db.execute("UPDATE CREDITOR_BALS SET OPENING_BALANCE = 100, CURRENT_BALANCE = 100, CUTOFF_DATE = ?", {QDate(2026, 5, 31)});
+        const Money before = supplier == kOtherSupplier ? Money(100) : Money();
+        const auto state = [&] {
+            QStringList parts;
+            for (const char* sql : {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS", "SELECT COUNT(*) FROM ACC_ACCOUNTNAMES",
+                                    "SELECT NEXTTRANSACTIONNO FROM CONTROLS", "SELECT NEXTPURCHASENO FROM CONTROLS",
+                                    "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10"})
+                parts << db.scalar(QString::fromLatin1(sql)).toString();
+            return parts.join('/');
+        };
+        const QString untouched = state();
+        auto other = worker(env);
+        const auto watcher = env.openSecond();
+
+        if (runFirst) {
+            bool sent = false;
+            bool waited = false;
+            const debtors::YearEndSetup setup = debtors::loadYearEnd(db, QDate(2026, 6, 15));
+            const debtors::PeriodEndResult r = debtors::runYearEnd(
+                db, debtors::YearEndInput{QDate(2026, 6, 1), QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 12, 31), setup.nextPeriods, 4, 0,
+                                          QDate(2026, 6, 15)},
+                [](const debtors::RunMessage&) { return true; },
+                [&](const QString&, int) {
+                    // The run holds the periods and the balance rows, and has
+                    // read the year's movements: the note must wait.
+                    if (sent) return;
+                    sent = true;
+                    other->send({"receive", QString::number(supplier), "10", "1", "5", "7"});
+                    waited = test::waitForLockWaiters(*watcher, 1);
+                });
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the note did not wait for the year-end");
+            const auto done = other->finish();
+            QCOMPARE(done.code, 1);
+            QVERIFY2(done.output.contains("REFUSED Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"),
+                     qPrintable(done.output));
+            // Nothing of it: no row, number, stock, ledger row or account,
+            // the balance as the run left it, no balance row for a first one.
+            QCOMPARE(state(), untouched);
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {supplier}).toInt(), supplier == kOtherSupplier ? 1 : 0);
+            if (supplier == kOtherSupplier)
+                QCOMPARE(Money::fromVariant(db.scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {supplier})), before);
+        } else {
+            bool sent = false;
+            bool waited = false;
+            stock::GoodsReceivedNote n = note(db, {received(10, 1, "5", "7", "14", 1, "7")});
+            n.supplierCode = supplier;
+            n.lineWritten = [&] {
+                // The note holds the periods shared and the balance row:
+                // the run must wait.
+                if (sent) return;
+                sent = true;
+                other->send({"yearend", "2026-06-01", "2026-12-31", "2027-01-01", "2027-12-31"});
+                waited = test::waitForLockWaiters(*watcher, 1);
+            };
+            const auto out = stock::postGoodsReceived(db, n);
+            if (const auto* refused = std::get_if<stock::ReceiptRefusal>(&out)) QFAIL(qPrintable(refused->text));
+            QVERIFY2(waited, "the year-end did not wait for the note");
+            const auto done = other->finish();
+            QVERIFY2(done.code == 0, qPrintable(done.output));
+            // Counted in the year closed: in the opening balance the run
+            // carried into 2027, and in the balance.
+            const auto row = db.firstRow("SELECT OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {supplier});
+            QVERIFY(row);
+            QCOMPARE(Money::fromVariant(row->value(0)), before + Money(35));
+            QCOMPARE(Money::fromVariant(row->value(1)), before + Money(35));
+            QCOMPARE(row->value(2).toDate(), QDate(2026, 12, 31));
+        }
+        QCOMPARE(db.scalar("SELECT LASTAGEINGDAY FROM CONTROLS").toDate(), QDate(2026, 12, 31));
     }
 
     // Eight workstations × 50 notes and a till selling from the same lines.

@@ -17,6 +17,7 @@
 #include "returnfixture.h"
 #include "sale/quantityrule.h"
 #include "stock/ui/frmpurchasereturn.h"
+#include "stock/ui/frmstockmoveconfirmation.h"
 #include "statuslines.h"
 #include "testmain.h"
 #include "drugfinder.h"
@@ -510,6 +511,85 @@ private Q_SLOTS:
         QCOMPARE(w.statusText(), waits ? saved + "; it waits for the stock exit confirmation" : saved + "; voucher sent to the printer");
         QVERIFY(!w.printArmed());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A Year-End on another workstation has closed the creditors' year
+    // through today. F2 refuses the return with the creditors' words and
+    // stop icon before the authorisation, nothing written (no row, number,
+    // ledger row, stock or balance), its lines kept; a return saved before
+    // the run and waiting for its confirmation is refused its Dis-Confirm
+    // (F8 in the stock exit confirmation) the same way, still waiting, its
+    // amount in the opening balance the run carried. Guards a return, or a
+    // return given back, on a day no listing, ageing or later Year-End
+    // counts. With the period open from today F2 saves the return.
+    void saveInAClosedCreditorsPeriod()
+    {
+        ReturnWindowEnv e;
+        e.db().execute("UPDATE SETUP SET REAUTHORIZESTOCKADJUSTMENTS = 1");
+        const auto waiting = postPurchaseReturn(
+            e.db(), [&] {
+                PurchaseReturnDocument d = returnOf(e.db(), {returnLine(kProduct, 12, "12", "10")}, true);
+                d.at = QDateTime(kToday.addDays(-2), QTime(9, 0));
+                return d;
+            }());
+        const qint64 waitingNo = std::get<SavedPurchaseReturn>(waiting).transNo;
+        e.db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday});
+        const auto state = [&] {
+            QStringList parts;
+            for (const char* sql : {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS",
+                                    "SELECT NEXTTRANSACTIONNO FROM CONTROLS", "SELECT NEXTPURCHASERETURNNO FROM CONTROLS",
+                                    "SELECT NEXTJOURNALID FROM CONTROLS", "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 12 AND WAREHOUSEID = 1",
+                                    "SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 31",
+                                    "SELECT DISCONFIRMEDBY FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND TRANSNO = (SELECT MIN(TRANSNO) FROM TRANSACTIONS)",
+                                    "SELECT ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND TRANSNO = (SELECT MIN(TRANSNO) FROM TRANSACTIONS)"})
+                parts << e.db().scalar(QString::fromLatin1(sql)).toString();
+            return parts.join('/');
+        };
+        const QString before = state();
+
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        e.env.messages().clear();
+        e.opened.clear();
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Creditors Error"});
+        QCOMPARE(e.env.messages().boxes.first().icon, MsgIcon::Stop);
+        QVERIFY(!e.opened.contains("frmAuthorise"));
+        QCOMPARE(state(), before);
+        QCOMPARE(w.lines().count(), 1);
+        w.close();
+
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
+            e.opened << name;
+            if (name == "frmAuthorise") test::answerAuthorisation(kSupervisor, true);
+        });
+        frmStockMoveConfirmation c;
+        showReturnWindow(c);
+        QCOMPARE(c.selectedTransNo(), waitingNo);
+        e.env.messages().clear();
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(control<QTableView>(c, "dgStockMoveList"), Qt::Key_F8);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"Are you sure you want to Dis-Confirm this Transaction",
+                                                        "Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"}));
+        QCOMPARE(e.env.messages().titles().last(), QStringLiteral("Creditors Error"));
+        QCOMPARE(e.env.messages().boxes.last().icon, MsgIcon::Stop);
+        QCOMPARE(state(), before);
+        QCOMPARE(control<QTableView>(c, "dgStockMoveList")->model()->rowCount(), 1);
+        c.close();
+
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
+        e.db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-1)});
+        frmPurchaseReturn again;
+        showReturnWindow(again);
+        acceptReturnLine(again, kProduct, 12, "0", "6");
+        e.env.messages().clear();
+        QTest::keyClick(edit(again, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(again.lines().count(), 0);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = 31 AND TIMETRANS = ?", {kToday}).toInt(), 1);
     }
 
     // Printed to a file, the voucher is named on the status line by the

@@ -480,6 +480,64 @@ private Q_SLOTS:
                                   5000);
     }
 
+    // A Year-End on another workstation has closed the creditors' year
+    // through today (a run in December closes it to 31 December): F2 refuses
+    // the note with the creditors' words and stop icon before any authoriser
+    // is asked, and writes nothing (no row, number, ledger row, stock or
+    // balance; the auto-saved lines kept), the lines staying in the grid.
+    // Guards a note that raises what its supplier is owed on a day no
+    // listing, ageing or later Year-End counts. With the period open from
+    // today the same keys save it.
+    void saveInAClosedCreditorsPeriod()
+    {
+        Env e;
+        e.openTradingDay();
+        e.db().execute("UPDATE SETUP SET ENFORCERECEIVINGSECURITY = 1");
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        e.authoriser = 5;
+        frmReceive w;
+        activate(w);
+        pickProduct10(w);
+        box(w, "txtQtyFull")->setText("4");
+        box(w, "TxtCost")->setText("12");
+        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+        QCOMPARE(w.lines().count(), 1);
+        e.db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday});
+        const auto state = [&] {
+            QStringList parts;
+            for (const char* sql : {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS",
+                                    "SELECT COUNT(*) FROM TEMPTRANS", "SELECT COUNT(*) FROM CREDITOR_BALS", "SELECT NEXTTRANSACTIONNO FROM CONTROLS",
+                                    "SELECT NEXTPURCHASENO FROM CONTROLS", "SELECT NEXTJOURNALID FROM CONTROLS",
+                                    "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10",
+                                    "SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 31"})
+                parts << e.db().scalar(QString::fromLatin1(sql)).toString();
+            return parts.join('/');
+        };
+        const QString before = state();
+        e.env.messages().clear();
+        e.opened.clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Creditors Error"});
+        QCOMPARE(e.env.messages().boxes.first().icon, MsgIcon::Stop);
+        QVERIFY(!e.opened.contains("frmAuthorise"));
+        QCOMPARE(state(), before);
+        QCOMPARE(w.lines().count(), 1);
+        QVERIFY(!w.printArmed());
+
+        e.db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday.addDays(-1)});
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY(e.opened.contains("frmAuthorise"));
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(Money::fromVariant(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kOtherSupplier})),
+                 m("148"));
+        // Dated after the last ageing day: the listings count it.
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = ? AND TIMETRANS > ?", {kOtherSupplier, kToday.addDays(-1)})
+                     .toInt(),
+                 1);
+    }
+
     // The batch expiry typed by keys, with slashes or as digits, into the
     // empty mask or over an expiry shown, or typed or pasted over a part of
     // it (a whole date is the date kept): the keys mean the date they mean

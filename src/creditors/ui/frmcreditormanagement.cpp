@@ -277,6 +277,9 @@ void frmCreditorManagement::TransferTransaction()
     if (const auto* refused = std::get_if<Refusal>(&r)) {
         m_progress.hide();
         refused->show();
+        // Listed again as the books now stand (a year-end since the listing
+        // leaves out what it closed).
+        LoadCreditorTransactions();
         return;
     }
     m_progress.report(QString(), 100);
@@ -297,6 +300,7 @@ void frmCreditorManagement::DeletePayment()
     const auto r = CreditorLedger::deletePayment(db(), *transNo, *m_sourceCode, Clock::today());
     if (const auto* refused = std::get_if<Refusal>(&r)) {
         refused->show();
+        LoadCreditorTransactions();
         return;
     }
     m_progress.report(QStringLiteral("Deleting Creditor Payment"), 100);

@@ -399,6 +399,11 @@ void frmReceive::save()
         if (r->field == ReceiptField::ExchangeRate && txtCurrencyExchangeRate->isEnabled()) txtCurrencyExchangeRate->setFocus();
         return;
     }
+    // A note the closed creditors period refuses asks no authoriser.
+    if (const auto closed = closedCreditorsPeriod(db(), Clock::today())) {
+        closed->show();
+        return;
+    }
     const auto by = authorisers(m_settings.enforceReceivingSecurity, m_settings.authorisedByTwo, 0);
     if (!by) return;
     const auto supplier = wholeNumberOf(txtSuppCode->text());

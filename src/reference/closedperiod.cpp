@@ -1,16 +1,21 @@
-#include "reference/debtorperiod.h"
+#include "reference/closedperiod.h"
 
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
 
 namespace qm::reference {
 
-QString closedPeriodText()
+QString closedPeriodText(PeriodLedger ledger)
 {
-    return QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period");
+    return ledger == PeriodLedger::Creditors
+               ? QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period")
+               : QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period");
 }
 
-QString closedPeriodTitle() { return QStringLiteral("Debtors Error"); }
+QString closedPeriodTitle(PeriodLedger ledger)
+{
+    return ledger == PeriodLedger::Creditors ? QStringLiteral("Creditors Error") : QStringLiteral("Debtors Error");
+}
 
 QDate openPeriodFirstDay(DbConnection& db) { return SettingsRow::lastAgeingDay(db).addDays(1); }
 
