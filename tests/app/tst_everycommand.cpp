@@ -117,6 +117,12 @@ QWidget* openWindow(const QString& name)
     w->show();
     QApplication::setActiveWindow(w->window());
     QApplication::processEvents();
+    // A window's first load runs from a one-shot timer a moment after it
+    // opens (Account History's, 200 ms); wait for it here, so whatever it
+    // shows belongs to the opening and not to the first command fired on a
+    // loaded machine.
+    for (QTimer* t : w->findChildren<QTimer*>())
+        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
     if (w->isVisible()) return w;
     WindowRegistry::instance().unloadAll();
     return nullptr;
