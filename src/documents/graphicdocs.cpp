@@ -245,7 +245,7 @@ void saleTotals(Drawn& d, const TillDocument& doc, const SlipSettings& s, const 
 
     if (due < doc.tendered) {
         d.line(QStringLiteral("Change:"));
-        d.line(left(cut(changeTender, 14), 15) + right(money(doc.otherChange.value_or(doc.change)), 25));
+        d.line(left(cut(changeTender, 14), 15) + right(money(doc.change), 25));
     } else if (due > doc.tendered && kind == SaleKind::Cash) {
         d.line(QStringLiteral("Change :") + blanks(28) + QStringLiteral("0.00"));
     }

@@ -265,7 +265,7 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     // Change.
     if (due < tendered) {
         out.line(QStringLiteral("Change:"));
-        out.line(left(cut(changeTender, 14), 15) + right(money(doc.otherChange.value_or(doc.change)), 25));
+        out.line(left(cut(changeTender, 14), 15) + right(money(doc.change), 25));
     } else if (due > tendered && kind == SaleKind::Cash) {
         out.line(QStringLiteral("Change :") + blanks(28) + QStringLiteral("0.00"));
     }
@@ -403,7 +403,7 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
 
     if (due < tendered) {
         out.line(QStringLiteral("Change:"));
-        out.line(left(cut(changeTender, 8), 9) + right(money(doc.otherChange.value_or(doc.change)), 23));
+        out.line(left(cut(changeTender, 8), 9) + right(money(doc.change), 23));
     } else if (due > tendered && kind == SaleKind::Cash) {
         out.line(QStringLiteral("Change :    ") + blanks(16) + QStringLiteral("0.00"));
     }

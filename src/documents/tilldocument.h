@@ -123,8 +123,9 @@ struct TillDocument {
     QString tenderName;  // the main tender's name
     Rate rate = Rate(1); // the main tender's exchange rate
     Money tendered;
+    // The change handed back, as the tender records keep it: in the currency
+    // of the tender that gives it (a dollar sale's change in dollars).
     Money change;
-    std::optional<Money> otherChange;  // change in the other currency, when it applies
     QVector<TenderRow> tenders;        // the split-tender list, empty for one tender
 
     // Card payment: printed when present.

@@ -52,7 +52,7 @@ struct FiscalSale {
     Money tendered;               // txtTendered, in the tender's currency
     Rate tenderExchange = Rate(1);  // txtTenderExchange
     Money change;                 // txtChange
-    std::optional<Money> otherChange;  // txtOtherChange when it holds a number
+    std::optional<Money> otherChange;  // txtOtherChange: the change in the tender's currency, where it applies
     Money amountTendered;         // the amount tendered box as the sale was saved
     QVector<documents::TenderRow> tenders;  // dgTenders
     std::optional<documents::CardDetails> card;  // present when paid by card

@@ -564,7 +564,8 @@ void showRefund(SalesScreen& screen, Money figure, const std::optional<InTender>
     TotalsPanel& t = screen.state().totals;
     t.sum = figure;
     t.netTotal = figure;
-    t.otherChange = inTender ? inTenderLabel(inTender->tender, inTender->amount) : QString();
+    if (inTender) t.showInTender(inTender->tender, inTender->amount);
+    else t.clearOtherChange();
 }
 
 QString refundPoleText(Money figure, const std::optional<InTender>& inTender)

@@ -236,12 +236,6 @@ struct TenderAt {
 // records it.
 TenderAt moneyBackTender(DbConnection& db, qint64 saleTransNo, TenderAt chosen);
 
-// Money handed back in a tender's own currency, named by the tender.
-struct InTender {
-    QString tender;
-    Money amount;
-};
-
 // The money a cash return hands back (`paidBack`, in the base currency) in
 // a tender at a rate other than 1: the tender's name and the amount in its
 // currency, the amount its tender record keeps and the drawer pays out.

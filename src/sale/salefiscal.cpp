@@ -77,7 +77,7 @@ fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, con
     if (const auto r = Rate::parse(s.tenderExchange.trimmed())) f.tenderExchange = *r;
     else f.tenderExchange = s.tenderExchangeRate;
     f.change = s.totals.change;
-    f.otherChange = Money::parse(s.totals.otherChange.trimmed());
+    if (s.totals.otherChangeInTender) f.otherChange = s.totals.otherChangeInTender->amount;
     f.amountTendered = sale.amountTendered;
     for (const SplitTender& t : s.splitTenders) f.tenders << documents::TenderRow{t.tender, t.amount, t.change};
     f.card = cardOf(db, s);

@@ -268,7 +268,7 @@ void SalesScreen::freshTotals()
     // The last sale's change goes: a sale that works out none of its own (a
     // COD OUT sale, nothing tendered) shows none, not the last customer's.
     t.change = Money();
-    t.otherChange.clear();
+    t.clearOtherChange();
     t.sum = Money();
     t.discountPercentText = QStringLiteral("0");
     t.discountPercent = Decimal<4>();
@@ -478,7 +478,12 @@ void SalesScreen::showChange()
 {
     TotalsPanel& t = m_state.totals;
     t.changeShown = true;
-    m_pole.message(PoleDisplay::changeText(t.change), false);
+    // The customer reads what is handed back: in a tender at a rate other
+    // than 1, that tender's money, as a refund in it is said.
+    if (const std::optional<InTender>& back = t.otherChangeInTender)
+        m_pole.message(PoleDisplay::inTenderText(back->tender, back->amount), false);
+    else
+        m_pole.message(PoleDisplay::changeText(t.change), false);
     t.sumShown = false;
     emit changed();
 }
@@ -601,7 +606,7 @@ void SalesScreen::resetTotalsPanel()
         TotalsPanel& t = s.totals;
         t.change = Money();
         t.changeShown = false;
-        t.otherChange.clear();
+        t.clearOtherChange();
         t.sumShown = true;
         t.sumCaption = TotalsPanel().sumCaption;
         t.discountShown = false;
@@ -660,7 +665,7 @@ void SalesScreen::voidSale()
         p.salesRepId = 0;
         p.currentBalance = QStringLiteral("0");
         s.totals.sum = Money();
-        s.totals.otherChange.clear();
+        s.totals.clearOtherChange();
         p.debtorName.clear();
         p.debtorAddress.clear();
         p.customerPhoneNo.clear();

@@ -10,6 +10,7 @@
 #include "core/workstation.h"
 #include "transactions/cashondelivery.h"
 #include "sale/cheques.h"
+#include "sale/tenderchange.h"
 
 #include <QDate>
 #include <QString>
@@ -46,7 +47,24 @@ struct TotalsPanel {
     Money discount;                 // txtDiscount
     Money netTotal;                 // txtNetTotal
     Money change;                   // txtChange
-    QString otherChange;            // lblOtherChange / txtOtherChange
+    // Money handed back in a tender's own currency where that applies (a
+    // cash sale's change in a tender at a rate other than 1, a refund paid
+    // out in one): the label beside the caption names the tender and the
+    // amount; the amount itself, with its tender, is what the pole display,
+    // the fiscal receipt and every other reader take. A split whose change
+    // goes back in the shop's own money names that tender on the label only.
+    QString otherChange;                     // lblOtherChange
+    std::optional<InTender> otherChangeInTender;  // txtOtherChange, typed
+    void showInTender(const QString& tender, Money amount)
+    {
+        otherChange = inTenderLabel(tender, amount);
+        otherChangeInTender = InTender{tender, amount};
+    }
+    void clearOtherChange()
+    {
+        otherChange.clear();
+        otherChangeInTender.reset();
+    }
     bool sumShown = true;           // lblTotal, txtSum
     QString sumCaption = QStringLiteral(" Total");  // lblTotal: " Refund" while a return is on the screen
     bool discountShown = false;     // the percent, discount and net-total rows

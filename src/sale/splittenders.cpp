@@ -230,6 +230,9 @@ bool SplitTenders::ok(SaleState& s) const
         handBackElectronic(s);
         return false;
     }
+    // What the split hands back replaces any change an amount tendered
+    // earlier showed beside the totals.
+    s.totals.clearOtherChange();
     for (const SplitRow& r : rows) {
         if (!(r.amount > Money())) continue;
         SplitTender t;
@@ -241,7 +244,16 @@ bool SplitTenders::ok(SaleState& s) const
         t.ref = r.ref;
         t.equivalent = r.equivalent;
         s.splitTenders << t;
-        if (r.change > Money()) s.totals.otherChange = r.name + QStringLiteral(" : ") + fmt::money(r.change);
+        // The row that gives change names it beside the totals; change in
+        // a tender at a rate other than 1 is money in that tender's currency.
+        if (r.change > Money()) {
+            if (r.rate != Rate(1)) {
+                s.totals.showInTender(r.name, r.change);
+            } else {
+                s.totals.otherChange = inTenderLabel(r.name, r.change);
+                s.totals.otherChangeInTender.reset();
+            }
+        }
     }
     s.ecoCashTenderId = ecoCash.tenderId;
     s.ecoCashResponse = ecoCash.response;

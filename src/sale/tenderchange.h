@@ -23,6 +23,12 @@ inline Money saleChangeInTender(Money tendered, Rate rate, Money netTotal)
     return tendered - amountInTender(netTotal, rate);
 }
 
+// Money handed back in a tender's own currency, named by the tender.
+struct InTender {
+    QString tender;
+    Money amount;
+};
+
 // How the sale screen names money in a tender's currency beside its totals:
 // the tender's name, " : " and the amount ("US Dollar : 9.02").
 inline QString inTenderLabel(const QString& tender, Money amount)

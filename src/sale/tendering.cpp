@@ -379,7 +379,7 @@ TenderedCheck checkTendered(SalesScreen& screen)
         if (!s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
         if (baseOf(tendered, rate, Rounding::HalfEven) >= net) {
             tp.change = changeInBase(tendered, rate, net);
-            if (rate != Rate(1)) tp.otherChange = inTenderLabel(tenderName, saleChangeInTender(tendered, rate, net));
+            if (rate != Rate(1)) tp.showInTender(tenderName, saleChangeInTender(tendered, rate, net));
             screen.showChange();
             return TenderedCheck::Covered;
         }
@@ -395,13 +395,13 @@ TenderedCheck checkTendered(SalesScreen& screen)
         // The other change is in the tender's currency whether the sale has
         // lines or is a payment only.
         if (rate != Rate(1) && (lines >= 1 || !paid.isZero()))
-            tp.otherChange = inTenderLabel(tenderName, changeInTender(tendered, rate, paid));
+            tp.showInTender(tenderName, changeInTender(tendered, rate, paid));
         screen.showChange();
         s.tendered = fmt::money(tendered);
         return TenderedCheck::Covered;
     }
     if (baseOf(tendered, rate, Rounding::HalfEven) < paid) {
-        tp.otherChange.clear();
+        tp.clearOtherChange();
         return splitOff(screen, tenderId, tendered, paid);
     }
     return TenderedCheck::Uncovered;
@@ -461,7 +461,7 @@ TenderChoice SelectTenderType(SalesScreen& screen)
 void TenderListEntered(SalesScreen& screen)
 {
     screen.state().splitTenders.clear();
-    screen.state().totals.otherChange.clear();
+    screen.state().totals.clearOtherChange();
     emit screen.changed();
 }
 

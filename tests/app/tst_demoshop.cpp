@@ -5,6 +5,7 @@
 #include "app/modules.h"
 #include "catalogue/stockview.h"
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -30,6 +31,8 @@
 #include "debtorwindows.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
+#include "fiscal/fiscalsimulator.h"
 #include "core/formats.h"
 #include "debtors/periodruns.h"
 #include "demoseed.h"
@@ -1893,17 +1896,89 @@ private Q_SLOTS:
         QCOMPARE(change->text(), QStringLiteral("0.00"));
     }
 
-    // A dollar sale's change in dollars, as the sale screen shows it when the
-    // amount tendered is left, is the change its tender record keeps and its
-    // slip prints: Paracetamol and Spaghetti (8.78, 10.975 dollars at the
-    // demo's 1.25, taken as 10.98) paid with 20 dollars by the keys: 7.22 and
-    // "US Dollar : 9.02" on the screen, 9.02 in the record and on the slip,
-    // 10.98 into the dollar cash book.
-    void aDollarSalesChangeIsShownAsRecordedAndPrinted()
+    // A cash sale's change, as the sale screen shows it when the amount
+    // tendered is left, is said on the pole display in the money handed
+    // back, kept by the tender record that gives it and printed so, on the
+    // fiscal printer (from the screen) and on the slip (from the records):
+    // change in a tender at a rate other than 1 is that tender's money under
+    // its name, change in the shop's money stays "CHANGE:". Paracetamol and
+    // Spaghetti (8.78; 10.975 dollars at the demo's 1.25, taken as 10.98) by
+    // the keys, each sale made twice, on a fiscal printer and on the slip
+    // printer. A short amount goes to the split window, where the rest is
+    // paid in the other tender; what an amount tendered and taken back
+    // showed goes with it.
+    void aSalesChangeIsSaidRecordedAndPrintedInItsTender_data()
     {
-        const QString change = QStringLiteral("7.22"), dollars = QStringLiteral("9.02"), kept = QStringLiteral("10.98");
+        QTest::addColumn<QString>("tender");     // the sale's tender
+        QTest::addColumn<QString>("first");      // an amount tendered first and taken back, "" for none
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("rest");       // the split row that pays the rest, "" for none
+        QTest::addColumn<QString>("restAmount");
+        QTest::addColumn<QString>("change");     // txtChange, in the shop's money
+        QTest::addColumn<QString>("beside");     // lblOtherChange
+        QTest::addColumn<QString>("pole");
+        QTest::addColumn<QString>("giver");      // the tender record that gives the change, "" for none
+        QTest::addColumn<QString>("given");      // its change, in its money
+        QTest::addColumn<QString>("dollarsKept");
+        using pos::PoleDisplay;
+        const Money m902(*Money::parse("9.02")), m527(*Money::parse("5.27")), m522(*Money::parse("5.22")), m1122(*Money::parse("11.22"));
+        // The pole said the change in the shop's money ("CHANGE: 7.22") and
+        // the fiscal receipt printed 7.22 under "US Dollar".
+        QTest::newRow("dollars, change in dollars")
+            << "US Dollar" << "" << "20" << "" << "" << "7.22" << "US Dollar : 9.02" << PoleDisplay::inTenderText("US Dollar", m902)
+            << "US Dollar" << "9.02" << "10.98";
+        // Cash 5, the rest in dollars (4.73 of them): the dollars' change is
+        // dollars, 4.22 in the shop's money. The pole said "CHANGE: 4.22"
+        // and the fiscal receipt printed 4.22 under "US Dollar".
+        QTest::newRow("split, the dollars give change")
+            << "Cash" << "" << "5" << "US Dollar" << "10" << "4.22" << "US Dollar : 5.27" << PoleDisplay::inTenderText("US Dollar", m527)
+            << "US Dollar" << "5.27" << "4.73";
+        // 5 dollars (4.00), the rest in cash: the change is cash, said and
+        // printed as such although the sale's tender is the dollar.
+        QTest::newRow("split from dollars, the cash gives change")
+            << "US Dollar" << "" << "5" << "Cash" << "10" << "5.22" << "Cash : 5.22" << PoleDisplay::changeText(m522) << "Cash" << "5.22"
+            << "5.00";
+        // 20 dollars shown 9.02 back, then 5 dollars and the rest in cash to
+        // the cent: nothing is given back, and the 9.02 dollars of the amount
+        // taken back are neither beside the totals nor on the pole.
+        QTest::newRow("dollars taken back, the rest in cash exactly")
+            << "US Dollar" << "20" << "5" << "Cash" << "" << "0.00" << "" << PoleDisplay::changeText(Money()) << "" << "" << "5.00";
+        QTest::newRow("cash, change in the shop's money")
+            << "Cash" << "" << "20" << "" << "" << "11.22" << "" << PoleDisplay::changeText(m1122) << "Cash" << "11.22" << "0.00";
+    }
+    void aSalesChangeIsSaidRecordedAndPrintedInItsTender()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, first);
+        QFETCH(QString, tendered);
+        QFETCH(QString, rest);
+        QFETCH(QString, restAmount);
+        QFETCH(QString, change);
+        QFETCH(QString, beside);
+        QFETCH(QString, pole);
+        QFETCH(QString, giver);
+        QFETCH(QString, given);
+        QFETCH(QString, dollarsKept);
         DemoShop shop;
         DbConnection& db = shop.env.db();
+        PtyPeer pty;
+        QVERIFY(poleOn(db, pty));
+        // The till's fiscal printers, both of driver type 3 (whose tax
+        // groups are digits): the first for the shop's money, the second for
+        // a foreign tender.
+        db.execute("UPDATE TAXCODES SET FISCALVATCODE = CASE WHEN TAXAMOUNT = 0 THEN '0' ELSE '1' END");
+        {
+            QFile ini(Workstation::path("Tillno.ini"));
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write("FISCALPORT=1\r\nFISCALPORT2=2\r\nBAUDRATE=9600\r\nPRINTERTYPEID=3\r\nPRINTER2TYPEID=3\r\n");
+        }
+        db.execute("UPDATE SETUP SET ISFISCALPRINTER = 1");
+        fiscal::FiscalSimulator::shared().reset();
+        fiscal::FiscalLayer::instance().reset();
+        const auto noDevice = qScopeGuard([] {
+            fiscal::FiscalSimulator::shared().reset();
+            fiscal::FiscalLayer::instance().reset();
+        });
         const QVector<ledger::SetupLine> dollarBook = ledger::loadTenderSetup(db, 3);
         QCOMPARE(dollarBook.size(), 1);
         const auto book = [&] {
@@ -1911,42 +1986,99 @@ private Q_SLOTS:
                 "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
                 {dollarBook.first().accountId}));
         };
-        const Money bookBefore = book();
         frmMenu* menu = shop.login("till", "till1");
         QVERIFY(menu);
         menu->action("cmdSales")->trigger();
         QWidget* sales = shop.active("frmSales");
         QVERIFY(sales);
-        shop.env.messages().clear();
-        for (const char* code : {"37", "198"}) QVERIFY2(test::scanIntoBasket(sales, code), code);
-        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
         auto* tenders = child<QComboBox>(sales, "cmbTType");
-        press(Qt::Key_T, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), tenders);
-        while (tenders->currentText() != QLatin1String("US Dollar") && tenders->currentIndex() < tenders->count() - 1) press(Qt::Key_Down);
-        QCOMPARE(tenders->currentText(), QStringLiteral("US Dollar"));
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
-        press(Qt::Key_Tab);
-        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
-        QCOMPARE(child(sales, "txtChange")->text(), change);
-        QCOMPARE(child<QLabel>(sales, "lblOtherChange")->text(), "US Dollar : " + dollars);
-        const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
-        press(Qt::Key_F2);
-        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
-        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
-        const auto record = db.firstRow("SELECT AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {sale});
-        QVERIFY(record);
-        QCOMPARE(Money::fromVariant(record->value(0)), Money(20));
-        QCOMPARE(Money::fromVariant(record->value(1)), *Money::parse(dollars));
-        QCOMPARE(book() - bookBefore, *Money::parse(kept));
-        QFile slip(documents::receiptFilePath());
-        QVERIFY(slip.open(QIODevice::ReadOnly));
-        const QByteArray text = slip.readAll();
-        const QByteArray printed = "\r\nChange:\r\nUS Dollar" + dollars.toLatin1().rightJustified(31) + "\r\n";
-        QVERIFY2(text.contains(printed), text.constData());
+        for (const bool fiscalPrinter : {true, false}) {
+            const char* printer = fiscalPrinter ? "fiscal printer" : "slip printer";
+            if (!fiscalPrinter) {
+                db.execute("UPDATE SETUP SET ISFISCALPRINTER = 0");
+                forgetBranchSettings();
+            }
+            fiscal::FiscalSimulator::shared().reset();
+            QVERIFY(activateAgain(sales));
+            shop.env.messages().clear();
+            const Money bookBefore = book();
+            for (const char* code : {"37", "198"}) QVERIFY2(test::scanIntoBasket(sales, code), code);
+            (void)pty.readAll();
+            pressKey(Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), tenders);
+            while (tenders->currentText() != tender && tenders->currentIndex() < tenders->count() - 1) pressKey(Qt::Key_Down);
+            QCOMPARE(tenders->currentText(), tender);
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+            if (!first.isEmpty()) {
+                typeKeys(qPrintable(first));
+                pressKey(Qt::Key_Tab);
+                QVERIFY(!child<QLabel>(sales, "lblOtherChange")->text().isEmpty());
+                pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+            }
+            typeKeys(qPrintable(tendered));
+            ModalStep split("frmSalesTenders", [&](QWidget* w) {
+                auto* grid = child<QTableWidget>(w, "dgBanking");
+                QCOMPARE(QApplication::focusWidget(), grid);
+                while (grid->item(grid->currentRow(), 2)->text() != rest && grid->currentRow() < grid->rowCount() - 1)
+                    QTest::keyClick(grid, Qt::Key_Down);
+                QTest::keyClick(grid, Qt::Key_Return);
+                QCOMPARE(QApplication::focusWidget(), child(w, "txtTenderAmount"));
+                typeKeys(qPrintable(restAmount));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(split.ran(), !rest.isEmpty());
+            QVERIFY(activateAgain(sales));
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+            QCOMPARE(child(sales, "txtChange")->text(), change);
+            QCOMPARE(child<QLabel>(sales, "lblOtherChange")->text(), beside);
+            const QStringList said = poleMessages(pty);
+            QCOMPARE(said.value(said.size() - 1), pole);
+
+            const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+            pressKey(Qt::Key_F2);
+            QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+            // The change stays on the screen and on the pole after the save
+            // (which may say it again as it checks the amount tendered).
+            QCOMPARE(child(sales, "txtChange")->text(), change);
+            QCOMPARE(child<QLabel>(sales, "lblOtherChange")->text(), beside);
+            const QStringList showing = said + poleMessages(pty);
+            QCOMPARE(showing.value(showing.size() - 1), pole);
+            const auto record = db.firstRow("SELECT Y.TENDERTYPE, T.CHANGEAMOUNT FROM TRANSACTIONTOTALS T INNER JOIN TRANTYPE Y "
+                                            "ON Y.TRANTYPE = T.TENDERTYPE WHERE T.TRANSNO = ? AND T.CHANGEAMOUNT > 0",
+                                            {sale});
+            QVERIFY2(bool(record) == !giver.isEmpty(), printer);
+            if (record) {
+                QCOMPARE(record->value(0).toString(), giver);
+                QCOMPARE(Money::fromVariant(record->value(1)), *Money::parse(given));
+            }
+            QCOMPARE(book() - bookBefore, *Money::parse(dollarsKept));
+            // The printed change: under the heading, the giver's name and its
+            // change. The fiscal receipt, from the screen, prints none where
+            // nothing is given back; the slip prints from the records.
+            QStringList printed;
+            if (fiscalPrinter) {
+                // The receipt of the sale's own tender's printer.
+                const int port = tender == QLatin1String("US Dollar") ? 2 : 1;
+                const QStringList log = fiscal::FiscalSimulator::shared().device(port).log;
+                QVERIFY2(log.contains("CloseFiscalBon()"), qPrintable(log.join('\n')));
+                if (const qsizetype at = log.indexOf(QStringLiteral("PrintText(Change:|0)")); at >= 0) printed << log.value(at + 1);
+                QCOMPARE(printed, giver.isEmpty() ? QStringList()
+                                                  : QStringList{"PrintText(" + giver.left(13).leftJustified(14) + given.rightJustified(22) + "|0)"});
+            } else if (!giver.isEmpty()) {
+                QFile slip(documents::receiptFilePath());
+                QVERIFY(slip.open(QIODevice::ReadOnly));
+                const QStringList lines = QString::fromLatin1(slip.readAll()).split(QStringLiteral("\r\n"));
+                if (const qsizetype at = lines.indexOf(QStringLiteral("Change:")); at >= 0) printed << lines.value(at + 1);
+                QCOMPARE(printed, QStringList{giver.left(14).leftJustified(15) + given.rightJustified(25)});
+            }
+        }
     }
 
     // A dollar sale's goods back at the till by the keys, refunded in
