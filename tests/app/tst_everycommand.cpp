@@ -122,7 +122,7 @@ QWidget* openWindow(const QString& name)
     // shows belongs to the opening and not to the first command fired on a
     // loaded machine.
     for (QTimer* t : w->findChildren<QTimer*>())
-        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
+        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
     if (w->isVisible()) return w;
     WindowRegistry::instance().unloadAll();
     return nullptr;
