@@ -130,12 +130,13 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
     Money transTotals;
     bool firstTender = true;
     while (t.next()) {
-        const TenderRow row{t.value(1).toString(), Money::fromVariant(t.value(4)), Money::fromVariant(t.value(5))};
+        const Rate rate = Rate::fromVariant(t.value(6));
+        const TenderRow row{t.value(1).toString(), Money::fromVariant(t.value(4)), Money::fromVariant(t.value(5)),
+                            rate.isZero() ? Rate(1) : rate};
         if (firstTender) {
             firstTender = false;
             doc.tenderName = row.name;
-            const Rate rate = Rate::fromVariant(t.value(6));
-            doc.rate = rate.isZero() ? Rate(1) : rate;
+            doc.rate = row.rate;
             const Money pct = Money::fromVariant(t.value(3));
             doc.discountPercent = pct;
             // The fiscal device's outcome, as stored alike on every row.

@@ -243,10 +243,11 @@ void saleTotals(Drawn& d, const TillDocument& doc, const SlipSettings& s, const 
         d.ruleBack8();
     }
 
-    if (due < doc.tendered) {
+    const SlipChange change = slipChangeOf(doc.tenderRows(), due, kind == SaleKind::Cash);
+    if (change.given) {
         d.line(QStringLiteral("Change:"));
-        d.line(left(cut(changeTender, 14), 15) + right(money(doc.change), 25));
-    } else if (due > doc.tendered && kind == SaleKind::Cash) {
+        d.line(left(cut(changeTender, 14), 15) + right(money(change.amount), 25));
+    } else if (change.paidShort) {
         d.line(QStringLiteral("Change :") + blanks(28) + QStringLiteral("0.00"));
     }
 

@@ -263,10 +263,11 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     }
 
     // Change.
-    if (due < tendered) {
+    const SlipChange change = slipChangeOf(doc.tenderRows(), due, kind == SaleKind::Cash);
+    if (change.given) {
         out.line(QStringLiteral("Change:"));
-        out.line(left(cut(changeTender, 14), 15) + right(money(doc.change), 25));
-    } else if (due > tendered && kind == SaleKind::Cash) {
+        out.line(left(cut(changeTender, 14), 15) + right(money(change.amount), 25));
+    } else if (change.paidShort) {
         out.line(QStringLiteral("Change :") + blanks(28) + QStringLiteral("0.00"));
     }
     out.dashLine(40);
@@ -401,10 +402,11 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     }
     out.dashLine(32);
 
-    if (due < tendered) {
+    const SlipChange change = slipChangeOf(doc.tenderRows(), due, kind == SaleKind::Cash);
+    if (change.given) {
         out.line(QStringLiteral("Change:"));
-        out.line(left(cut(changeTender, 8), 9) + right(money(doc.change), 23));
-    } else if (due > tendered && kind == SaleKind::Cash) {
+        out.line(left(cut(changeTender, 8), 9) + right(money(change.amount), 23));
+    } else if (change.paidShort) {
         out.line(QStringLiteral("Change :    ") + blanks(16) + QStringLiteral("0.00"));
     }
 

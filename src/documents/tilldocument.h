@@ -33,7 +33,23 @@ struct TenderRow {
     QString name;
     Money amount;  // tendered in that tender
     Money change;  // given back in that tender
+    Rate rate = Rate(1);  // units of the tender's money per unit of the base currency
 };
+
+// What a slip prints about the change. The tender rows decide it, each
+// in its own money: change is given where a row records some (a split
+// of dollars and cash adds up to no figure, and a tender worth more than
+// the base currency gives change from a smaller number than the sale's).
+// A cash sale is paid short only when the tenders' base-currency value is
+// below what is due, as the sale screen weighs it (a delivery paid on
+// arrival).
+struct SlipChange {
+    bool given = false;   // "Change:" and the change line
+    bool paidShort = false;  // "Change :" and 0.00
+    QString tender;       // the last row that gave change
+    Money amount;         // what it gave, in its own money
+};
+SlipChange slipChangeOf(const QVector<TenderRow>& tenders, Money due, bool cashSale);
 
 // The branch and the switches of the slips, as the workstation holds them.
 struct SlipSettings {
@@ -148,6 +164,12 @@ struct TillDocument {
     // What the customer owed on the account before the document: the
     // debtor's current balance, or the lay-by's balance ("Layby Bal").
     Money balanceBefore() const { return kind() == SaleKind::Layby ? toSpend : currentBalance; }
+    // The tender rows: the split-tender list, or the one tender as a row.
+    QVector<TenderRow> tenderRows() const
+    {
+        if (!tenders.isEmpty()) return tenders;
+        return {TenderRow{tenderName, tendered, change, rate}};
+    }
 };
 
 }  // namespace qm::documents

@@ -199,12 +199,17 @@ Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
 
     // Change.
     const Money due = sale.sum - sale.discount;
-    if (sale.tendered > due) {
+    const QVector<documents::TenderRow> rows =
+        sale.tenders.isEmpty()
+            ? QVector<documents::TenderRow>{{sale.tenderName, sale.tendered, sale.otherChange.value_or(sale.change), sale.tenderExchange}}
+            : sale.tenders;
+    const documents::SlipChange change = documents::slipChangeOf(rows, due, !account);
+    if (change.given) {
         printText(QStringLiteral("Change:"));
-        const QString f = slip::money(sale.otherChange.value_or(sale.change));
+        const QString f = slip::money(change.amount);
         const QString name = cut(changeTender, 13);
         printText(name + blanks(14 - int(name.size())) + blanks(22 - int(f.size())) + f);
-    } else if (due > sale.tendered && !account) {
+    } else if (change.paidShort) {
         printText(QStringLiteral("Change :") + blanks(24) + QStringLiteral("0.00"));
     }
 

@@ -79,7 +79,7 @@ fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, con
     f.change = s.totals.change;
     if (s.totals.otherChangeInTender) f.otherChange = s.totals.otherChangeInTender->amount;
     f.amountTendered = sale.amountTendered;
-    for (const SplitTender& t : s.splitTenders) f.tenders << documents::TenderRow{t.tender, t.amount, t.change};
+    for (const SplitTender& t : s.splitTenders) f.tenders << documents::TenderRow{t.tender, t.amount, t.change, t.rate};
     f.card = cardOf(db, s);
     return f;
 }

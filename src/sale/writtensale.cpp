@@ -39,7 +39,7 @@ documents::TillDocument tillDocumentOf(const WrittenSale& sale)
     QVector<documents::TenderRow> rows;
     Money baseTotals;
     for (const WrittenTender& t : sale.tenders) {
-        const documents::TenderRow row{t.name, t.amount, t.change};
+        const documents::TenderRow row{t.name, t.amount, t.change, t.rate};
         if (rows.isEmpty()) {
             doc.tenderName = t.name;
             doc.rate = t.rate.isZero() ? Rate(1) : t.rate;

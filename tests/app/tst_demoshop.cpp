@@ -2060,8 +2060,10 @@ private Q_SLOTS:
             }
             QCOMPARE(book() - bookBefore, *Money::parse(dollarsKept));
             // The printed change: under the heading, the giver's name and its
-            // change. The fiscal receipt, from the screen, prints none where
-            // nothing is given back; the slip prints from the records.
+            // change; none where nothing is given back (an exact split of
+            // dollars and cash adds up to more than the sale, but gives
+            // nothing). The fiscal receipt prints from the screen, the slip
+            // from the records.
             QStringList printed;
             if (fiscalPrinter) {
                 // The receipt of the sale's own tender's printer.
@@ -2071,12 +2073,13 @@ private Q_SLOTS:
                 if (const qsizetype at = log.indexOf(QStringLiteral("PrintText(Change:|0)")); at >= 0) printed << log.value(at + 1);
                 QCOMPARE(printed, giver.isEmpty() ? QStringList()
                                                   : QStringList{"PrintText(" + giver.left(13).leftJustified(14) + given.rightJustified(22) + "|0)"});
-            } else if (!giver.isEmpty()) {
+            } else {
                 QFile slip(documents::receiptFilePath());
                 QVERIFY(slip.open(QIODevice::ReadOnly));
                 const QStringList lines = QString::fromLatin1(slip.readAll()).split(QStringLiteral("\r\n"));
                 if (const qsizetype at = lines.indexOf(QStringLiteral("Change:")); at >= 0) printed << lines.value(at + 1);
-                QCOMPARE(printed, QStringList{giver.left(14).leftJustified(15) + given.rightJustified(25)});
+                QVERIFY(lines.filter(QStringLiteral("Change :")).isEmpty());
+                QCOMPARE(printed, giver.isEmpty() ? QStringList() : QStringList{giver.left(14).leftJustified(15) + given.rightJustified(25)});
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "changecases.h"
 #include "docfixture.h"
 #include "recordingpage.h"
 #include "documents/graphicdocs.h"
@@ -247,6 +248,34 @@ private Q_SLOTS:
         QCOMPARE(docs.size(), 1);
         QVERIFY(linesAsExpected(docs.first(), present, absent));
         QCOMPARE(cuts(), 0);
+    }
+
+    // Every way of paying a sale: the drawn invoice's change names the tender
+    // that gave it and what it gave in its own money.
+    void changeLines_data()
+    {
+        QTest::addColumn<int>("caseNo");
+        const QVector<test::ChangeCase> cases = test::changeCases();
+        for (int i = 0; i < cases.size(); ++i) QTest::addRow("%s", cases.at(i).name) << i;
+    }
+    void changeLines()
+    {
+        QFETCH(int, caseNo);
+        const test::ChangeCase c = test::changeCases().at(caseNo);
+        TillDocument doc = docfixture::cashSale();
+        test::payTillDocument(doc, c);
+        PrintGraphicSalesINV(doc, settings(), receiptPrinter());
+        const QList<QStringList> docs = printedDocuments();
+        QCOMPARE(docs.size(), 1);
+        const QStringList& ls = docs.first();
+        const qsizetype at = ls.indexOf(QStringLiteral("Change:"));
+        QCOMPARE(ls.contains(QStringLiteral("Change : 0.00")), c.paidShort);
+        if (c.changeTender.isEmpty()) {
+            QCOMPARE(at, qsizetype(-1));
+        } else {
+            QVERIFY(at >= 0);
+            QCOMPARE(ls.value(at + 1), c.changeTender + QLatin1Char(' ') + c.changeAmount);
+        }
     }
 
     void invoiceTotalIsTheSumOfThePrintedAmounts()

@@ -2,6 +2,7 @@
 // writer at 40 and 32 columns, and the single lines whose shape the tills and
 // their customers rely on (item lines, totals, change, balances, centring,
 // card copies), including texts too long for their fields.
+#include "changecases.h"
 #include "docfixture.h"
 #include "documents/slipwriters.h"
 #include "testmain.h"
@@ -71,6 +72,7 @@ TillDocument laybyForex()
     d.rate = r("1.5");
     d.tenderName = QStringLiteral("Cash");
     d.tendered = m("4.00");
+    d.change = Money();
     // The lay-by's balance before the sale; the debtor balance box still
     // holds an account the cashier put aside, which the lay-by does not owe.
     d.toSpend = m("40");
@@ -269,35 +271,41 @@ private Q_SLOTS:
         QCOMPARE(lineWith(ls, "Net Total:"), QStringLiteral("Net Total:") + QString(25, ' ') + "10.80");
     }
 
+    // Every way of paying a sale, at 40 and 32 columns: the change line names
+    // the tender that gave the change and what it gave in its own money.
     void changeLines_data()
     {
         QTest::addColumn<bool>("narrow");
-        QTest::addColumn<QString>("tendered");
-        QTest::addColumn<QStringList>("expected");  // empty: no change lines at all
-        QTest::newRow("40, exact tender") << false << "12.00" << QStringList();
-        QTest::newRow("40, short tender") << false << "10.00" << QStringList{"Change :" + QString(28, ' ') + "0.00"};
-        QTest::newRow("40, change") << false << "20.00" << QStringList{"Change:", "Cash" + QString(11 + 21, ' ') + "8.00"};
-        QTest::newRow("32, short tender") << true << "10.00" << QStringList{"Change :    " + QString(16, ' ') + "0.00"};
-        QTest::newRow("32, change") << true << "20.00" << QStringList{"Change:", "Cash" + QString(5 + 19, ' ') + "8.00"};
+        QTest::addColumn<int>("caseNo");
+        const QVector<test::ChangeCase> cases = test::changeCases();
+        for (int i = 0; i < cases.size(); ++i) {
+            QTest::addRow("40, %s", cases.at(i).name) << false << i;
+            QTest::addRow("32, %s", cases.at(i).name) << true << i;
+        }
     }
     void changeLines()
     {
         QFETCH(bool, narrow);
-        QFETCH(QString, tendered);
-        QFETCH(QStringList, expected);
+        QFETCH(int, caseNo);
+        const test::ChangeCase c = test::changeCases().at(caseNo);
         TillDocument d = cashSale();
-        d.tendered = *Money::parse(tendered);
-        d.change = d.tendered - d.sum;
+        test::payTillDocument(d, c);
         const QStringList ls = textLines((narrow ? WriteSalesINV_32Cols(d, plain()) : WriteSalesINV(d, plain())).bytes);
         int at = -1;
         for (int i = 0; i < ls.size() && at < 0; ++i)
             if (ls.at(i).startsWith(QLatin1String("Change:")) || ls.at(i).startsWith(QLatin1String("Change :"))) at = i;
-        if (expected.isEmpty()) {
+        const int width = narrow ? 32 : 40;
+        if (c.paidShort) {
+            QVERIFY(at >= 0);
+            QCOMPARE(ls.at(at), narrow ? "Change :    " + QString(16, ' ') + "0.00" : "Change :" + QString(28, ' ') + "0.00");
+        } else if (c.changeTender.isEmpty()) {
             QCOMPARE(at, -1);
-            return;
+        } else {
+            QVERIFY(at >= 0);
+            QCOMPARE(ls.at(at), QStringLiteral("Change:"));
+            const QString name = c.changeTender.left(narrow ? 8 : 14);
+            QCOMPARE(ls.at(at + 1), name + QString(width - name.size() - c.changeAmount.size(), ' ') + c.changeAmount);
         }
-        QVERIFY(at >= 0);
-        QCOMPARE(ls.mid(at, expected.size()), expected);
     }
 
     // Split tender where only the first row gives change: the change line

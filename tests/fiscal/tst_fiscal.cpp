@@ -11,6 +11,7 @@
 #include "fiscal/fiscalreturn.h"
 #include "fiscal/fiscalsale.h"
 #include "fiscal/fiscalsimulator.h"
+#include "changecases.h"
 #include "fiscalfixture.h"
 #include "testmain.h"
 
@@ -267,6 +268,46 @@ private Q_SLOTS:
         QCOMPARE(f->printer(1).fiscalReceipts, 1);
         QCOMPARE(f->printer(1).dayTotal, m("28.00"));
         QCOMPARE(f->env.messages().texts(), QStringList());
+    }
+
+    // Every way of paying a sale: the fiscal receipt's change names the tender
+    // that gave it and what it gave in its own money.
+    void changeLines_data()
+    {
+        QTest::addColumn<int>("caseNo");
+        const QVector<test::ChangeCase> cases = test::changeCases();
+        for (int i = 0; i < cases.size(); ++i) QTest::addRow("%s", cases.at(i).name) << i;
+    }
+    void changeLines()
+    {
+        QFETCH(int, caseNo);
+        const test::ChangeCase c = test::changeCases().at(caseNo);
+        FiscalSale s = cashSale();
+        s.lines = {saleLine("1001", "Bread", "1", "12.00", "1", "15", "1")};
+        s.sum = test::changeCaseDue();
+        const documents::TenderRow& first = c.rows.first();
+        s.tenderName = first.name;
+        s.tenderExchange = first.rate;
+        s.tendered = first.amount;
+        s.amountTendered = first.amount;
+        // The screen's change is in the base currency; a tender at another
+        // rate also keeps it in its own money.
+        s.change = first.change.div(first.rate);
+        s.otherChange.reset();
+        if (first.rate != Rate(1)) s.otherChange = first.change;
+        if (c.rows.size() > 1) s.tenders = c.rows;
+        documents::SlipSettings settings;
+        settings.printTenderedAmount = true;
+        PrintFiscalSalesINV(s, settings, Rate(1));
+        const QStringList log = f->printer(1).log;
+        const qsizetype at = log.indexOf(t3("Change:"));
+        QCOMPARE(log.contains(t3("Change :" + sp(24) + "0.00")), c.paidShort);
+        if (c.changeTender.isEmpty()) {
+            QCOMPARE(at, qsizetype(-1));
+        } else {
+            QVERIFY(at >= 0);
+            QCOMPARE(log.value(at + 1), t3(c.changeTender + sp(36 - int(c.changeTender.size() + c.changeAmount.size())) + c.changeAmount));
+        }
     }
 
     // Card slips first (merchant copy with PURCHASE, then customer copy), and
