@@ -324,10 +324,8 @@ ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& un
         shown.caption = child<QLabel>(sales, "lblTotal")->text();
         shown.figure = child(sales, "txtSum")->text();
         shown.beside = child<QLabel>(sales, "lblOtherChange")->text();
-        typeInto(child(w, "txtUserName"), "super");
-        typeInto(child(w, "txtPassword"), "super");
         shown.authorised = true;
-        click(w, "cmdOK");
+        authoriseAsSupervisor(w);
     });
     press(Qt::Key_F10);
     (void)QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 30000);
@@ -1205,11 +1203,7 @@ private Q_SLOTS:
 
         // The lay-by sale: its balance of 0 asks a supervisor to open it again.
         {
-            ModalStep authorise("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             chooseLayby();
             QVERIFY(authorise.ran());
             backTo();
@@ -1420,11 +1414,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
         QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("16.77"));
         {
-            ModalStep authorise("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             ModalStep percent("frmDiscount", [](QWidget* w) {
                 typeInto(child(w, "txtDiscount"), "10");
                 QTest::keyClick(child(w, "txtDiscount"), Qt::Key_Return);
@@ -1438,11 +1428,7 @@ private Q_SLOTS:
         QCOMPARE(child(sales, "txtNetTotal")->text(), QStringLiteral("15.09"));
         const qint64 transNo = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         // A debtor class that asks for a supervisor at the save is answered.
-        ModalStep classAuthorisation("frmAuthorise", [](QWidget* w) {
-            typeInto(child(w, "txtUserName"), "super");
-            typeInto(child(w, "txtPassword"), "super");
-            click(w, "cmdOK");
-        });
+        ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
         QTRY_VERIFY(!QApplication::overrideCursor());
@@ -1531,11 +1517,7 @@ private Q_SLOTS:
         const auto boxes = [&] { return shop.env.messages().texts().join(" | "); };
         // The lay-by: its balance of 0 asks a supervisor to open it again.
         {
-            ModalStep authorise("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             chooseLaybyByKeys(sales, "Phiri");
             if (QTest::currentTestFailed()) return;
             QVERIFY(authorise.ran());
@@ -1546,11 +1528,7 @@ private Q_SLOTS:
         for (const char* code : {"37", "37", "198"}) QVERIFY2(test::scanIntoBasket(sales, code), code);
         QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("14.37"));
         if (discount) {
-            ModalStep authorise("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             ModalStep percent("frmDiscount", [](QWidget* w) {
                 typeInto(child(w, "txtDiscount"), "10");
                 QTest::keyClick(child(w, "txtDiscount"), Qt::Key_Return);
@@ -1721,11 +1699,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         {
             // A debtor class that asks for a supervisor at the save is answered.
-            ModalStep classAuthorisation("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
             pressKey(Qt::Key_F2);
         }
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
@@ -2249,11 +2223,7 @@ private Q_SLOTS:
         // F12: the supervisor authorises a discount of 5%.
         const auto discount = [&](pos::frmSales* sales) {
             backTo(sales);
-            ModalStep authorise("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             ModalStep percent("frmDiscount", [](QWidget* w) {
                 typeInto(child(w, "txtDiscount"), "5");
                 QTest::keyClick(child(w, "txtDiscount"), Qt::Key_Return);
@@ -2413,11 +2383,7 @@ private Q_SLOTS:
             QVERIFY(!QTest::currentTestFailed());
             auto* menu = qobject_cast<frmMenu*>(shop.loaded("frmMenu"));
             shop.env.messages().clear();
-            ModalStep authorise("frmAuthorise", [](QWidget* w) {
-                typeInto(child(w, "txtUserName"), "super");
-                typeInto(child(w, "txtPassword"), "super");
-                click(w, "cmdOK");
-            });
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             menu->action("mnuUserBranch")->trigger();
             QVERIFY(authorise.ran());
             QWidget* branches = shop.active("frmUserBranch");

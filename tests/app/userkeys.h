@@ -32,6 +32,14 @@ inline void typeInto(QWidget* field, const QString& text)
 
 inline void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
 
+// Answers an authorisation window as the demo's supervisor.
+inline void authoriseAsSupervisor(QWidget* w)
+{
+    typeInto(child(w, "txtUserName"), QStringLiteral("super"));
+    typeInto(child(w, "txtPassword"), QStringLiteral("super"));
+    click(w, "cmdOK");
+}
+
 // Runs `act` on the modal window of that name (any, for none) once it is up,
 // watched while the object lives: it may open after other modal windows.
 class ModalStep {
