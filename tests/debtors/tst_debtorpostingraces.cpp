@@ -100,14 +100,6 @@ void accountSale(DbConnection& db, int account, const Money& amount, qint64 tran
     tx.commit();
 }
 
-// Another workstation's worker put on this workstation's clock: the code
-// that job ended with.
-int onOurClock(test::JobHelper& other)
-{
-    other.send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
-    return other.finish().code;
-}
-
 // The year-end closing 2026 from 1 June, as another workstation's job.
 QStringList yearEnd2026Job()
 {
@@ -125,26 +117,6 @@ QStringList journalOf30Job(int account)
 // another workstation's job.
 QStringList moveJob() { return {QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")}; }
 
-// The other workstation starts `job`: whether it then waits on a lock.
-bool startsAndWaits(test::JobHelper& other, DbConnection& watcher, const QStringList& job)
-{
-    other.send(job);
-    return test::waitForLockWaiters(watcher, 1);
-}
-
-// A run's progress: at its first step, the run holding what it holds, the
-// other workstation starts `job`; `waited` says whether the job then
-// waited on a lock.
-debtors::RunProgress startsOnceHeld(test::JobHelper& other, DbConnection& watcher, const QStringList& job, bool& waited)
-{
-    auto sent = std::make_shared<bool>(false);
-    return [sent, &other, &watcher, job, &waited](const QString&, int) {
-        if (*sent) return;
-        *sent = true;
-        waited = startsAndWaits(other, watcher, job);
-    };
-}
-
 // Debtor Management's move of transaction 9001 from ACC1 to ACC2.
 void moveToAcc2(DbConnection& db)
 {
@@ -156,19 +128,50 @@ void moveToAcc2(DbConnection& db)
 // Every question of a run answered yes.
 bool yesToAll(const debtors::RunMessage&) { return true; }
 
-// `work` in a transaction of `session`, held open while the other
-// workstation starts `job` and until that waits on a lock, then committed
-// (rolled back when `work` failed): whether the job waited.
-bool heldWhileStarting(DbConnection& session, const std::function<void(DbConnection&)>& work, test::JobHelper& other, DbConnection& watcher,
-                       const QStringList& job)
-{
-    Transaction tx(session);
-    work(session);
-    if (QTest::currentTestFailed()) return false;
-    const bool waited = startsAndWaits(other, watcher, job);
-    if (waited) tx.commit();
-    return waited;
-}
+// Another workstation (a worker of its own), and a session of this one
+// that sees the sessions waiting on a lock.
+struct OtherWorkstation {
+    std::unique_ptr<test::JobHelper> jobs;
+    std::shared_ptr<DbConnection> watcher;
+    explicit OtherWorkstation(PostingEnv& e) : jobs(worker(e)), watcher(e.env->openSecond()) {}
+    test::JobHelper::Done finish() { return jobs->finish(); }
+    // Its clock set to this workstation's: the code that job ended with.
+    int onOurClock()
+    {
+        jobs->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        return finish().code;
+    }
+    // It starts `job`: whether the job then waits on a lock.
+    bool startsAndWaits(const QStringList& job)
+    {
+        jobs->send(job);
+        return test::waitForLockWaiters(*watcher, 1);
+    }
+    // A run's progress: at its first step, the run holding what it holds,
+    // this workstation starts `job`; `waited` says whether the job then
+    // waited on a lock.
+    debtors::RunProgress startsOnceHeld(const QStringList& job, bool& waited)
+    {
+        auto sent = std::make_shared<bool>(false);
+        return [this, sent, job, &waited](const QString&, int) {
+            if (*sent) return;
+            *sent = true;
+            waited = startsAndWaits(job);
+        };
+    }
+    // `work` in a transaction of `session`, held open while this
+    // workstation starts `job` and until that waits on a lock, then
+    // committed (rolled back when `work` failed): whether the job waited.
+    bool startsWhileHeld(DbConnection& session, const std::function<void(DbConnection&)>& work, const QStringList& job)
+    {
+        Transaction tx(session);
+        work(session);
+        if (QTest::currentTestFailed()) return false;
+        const bool waited = startsAndWaits(job);
+        if (waited) tx.commit();
+        return waited;
+    }
+};
 
 class TstDebtorPostingRaces : public QObject {
     Q_OBJECT
@@ -303,19 +306,18 @@ private Q_SLOTS:
         openYear2026(e);
         e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100, CUTOFF_DATE = ? WHERE ACCOUNTID = 11"), {QDate(2026, 5, 31)});
         const Money before = account == 11 ? Money(100) : Money();
-        auto other = worker(e);
-        QCOMPARE(onOurClock(*other), 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
 
         if (runFirst) {
             // The run holds the periods and the balance rows, and has read
             // the year's movements: the journal must wait.
             bool waited = false;
             const debtors::PeriodEndResult r =
-                debtors::runYearEnd(e.db(), closing2026(e), yesToAll, startsOnceHeld(*other, *watcher, journalOf30Job(account), waited));
+                debtors::runYearEnd(e.db(), closing2026(e), yesToAll, other.startsOnceHeld(journalOf30Job(account), waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the journal did not wait for the year-end");
-            const auto done = other->finish();
+            const auto done = other.finish();
             QCOMPARE(done.code, 3);
             // Nothing of it: no row, no number, its balance as the run left it.
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = ?"), {account}), 0);
@@ -324,8 +326,8 @@ private Q_SLOTS:
         } else {
             const auto till = e.env->openSecond();
             const auto charge = [&](DbConnection& db) { chargeAccount(db, account, Money(30), 9001); };
-            QVERIFY2(heldWhileStarting(*till, charge, *other, *watcher, yearEnd2026Job()), "the year-end did not wait for the document");
-            const auto done = other->finish();
+            QVERIFY2(other.startsWhileHeld(*till, charge, yearEnd2026Job()), "the year-end did not wait for the document");
+            const auto done = other.finish();
             QVERIFY2(done.code == 0, qPrintable(done.output));
             // Counted in the year closed: in the opening balance the run
             // carried into 2027, in its history row, and in the balance.
@@ -359,19 +361,18 @@ private Q_SLOTS:
         openYear2026(e);
         e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100, CUTOFF_DATE = ? WHERE ACCOUNTID = 11"), {QDate(2026, 5, 31)});
         accountSale(e.db(), 11, Money(30), 9001);
-        auto other = worker(e);
-        QCOMPARE(onOurClock(*other), 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
         const auto opening = [&](int account) {
             return e.sum(QStringLiteral("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account});
         };
 
         if (runFirst) {
             bool waited = false;
-            const debtors::PeriodEndResult r = debtors::runYearEnd(e.db(), closing2026(e), yesToAll, startsOnceHeld(*other, *watcher, moveJob(), waited));
+            const debtors::PeriodEndResult r = debtors::runYearEnd(e.db(), closing2026(e), yesToAll, other.startsOnceHeld(moveJob(), waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the move did not wait for the year-end");
-            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(other.finish().code, 3);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
             QCOMPARE(opening(11), Money(130));
@@ -379,8 +380,8 @@ private Q_SLOTS:
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12")), 0);
         } else {
             const auto till = e.env->openSecond();
-            QVERIFY2(heldWhileStarting(*till, moveToAcc2, *other, *watcher, yearEnd2026Job()), "the year-end did not wait for the move");
-            const auto done = other->finish();
+            QVERIFY2(other.startsWhileHeld(*till, moveToAcc2, yearEnd2026Job()), "the year-end did not wait for the move");
+            const auto done = other.finish();
             QVERIFY2(done.code == 0, qPrintable(done.output));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 1);
             QCOMPARE(opening(11), Money(100));
@@ -412,9 +413,8 @@ private Q_SLOTS:
         RaceEnv e;
         e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), balanceRow ? "0" : nullptr);
         accountSale(e.db(), 11, Money(30), 9001);
-        auto other = worker(e);
-        QCOMPARE(onOurClock(*other), 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
         const auto office = e.env->openSecond();
         const auto accountRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 12")); };
 
@@ -422,17 +422,17 @@ private Q_SLOTS:
             const auto deleteAcc2 = [](DbConnection& db) {
                 QCOMPARE(int(debtors::deleteDebtorAccount(db, QStringLiteral("ACC2")).outcome), int(debtors::DebtorDeletion::Outcome::Deleted));
             };
-            QVERIFY2(heldWhileStarting(*office, deleteAcc2, *other, *watcher, moveJob()), "the move did not wait for the delete");
-            QVERIFY(other->finish().code != 0);
+            QVERIFY2(other.startsWhileHeld(*office, deleteAcc2, moveJob()), "the move did not wait for the delete");
+            QVERIFY(other.finish().code != 0);
             QCOMPARE(accountRows(), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
             QCOMPARE(e.balance(11), Money(130));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12 AND CURRENT_BALANCE <> 0")), 0);
         } else {
-            QVERIFY2(heldWhileStarting(*office, moveToAcc2, *other, *watcher, {QStringLiteral("deleteaccount"), QStringLiteral("ACC2")}),
+            QVERIFY2(other.startsWhileHeld(*office, moveToAcc2, {QStringLiteral("deleteaccount"), QStringLiteral("ACC2")}),
                      "the delete did not wait for the move");
-            const auto done = other->finish();
+            const auto done = other.finish();
             QCOMPARE(done.code, 3);
             QCOMPARE(accountRows(), 1);
             QCOMPARE(e.balance(12), Money(30));
@@ -462,28 +462,26 @@ private Q_SLOTS:
         e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 50, CUTOFF_DATE = ? WHERE ACCOUNTID = 13"), {QDate(2009, 10, 31)});
         const QDate from(2026, 6, 1);
         const QDate to = Clock::today();
-        auto other = worker(e);
-        QCOMPARE(onOurClock(*other), 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
 
         if (runFirst) {
             // The run holds the periods and the balance rows it reworks.
             bool waited = false;
             const debtors::PeriodEndResult r =
-                debtors::reverseOpeningBalances(e.db(), from, to, yesToAll, startsOnceHeld(*other, *watcher, journalOf30Job(11), waited));
+                debtors::reverseOpeningBalances(e.db(), from, to, yesToAll, other.startsOnceHeld(journalOf30Job(11), waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the journal did not wait for the reversal");
-            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(other.finish().code, 3);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
             QCOMPARE(e.balance(11), Money(100));
         } else {
             const auto till = e.env->openSecond();
             const auto charge = [](DbConnection& db) { chargeAccount(db, 11, Money(30), 9001); };
-            QVERIFY2(heldWhileStarting(*till, charge, *other, *watcher,
-                                       {QStringLiteral("reverse"), from.toString(Qt::ISODate), to.toString(Qt::ISODate)}),
+            QVERIFY2(other.startsWhileHeld(*till, charge, {QStringLiteral("reverse"), from.toString(Qt::ISODate), to.toString(Qt::ISODate)}),
                      "the reversal did not wait for the journal");
-            const auto done = other->finish();
+            const auto done = other.finish();
             QVERIFY2(done.code == 0, qPrintable(done.output));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 11")), 1);
             QCOMPARE(e.balance(11), Money(130));
