@@ -115,6 +115,43 @@ catalogue::ProductInput newProduct(DbConnection& db, const QString& name, const 
     return p;
 }
 
+// A database as the program's first start makes it.
+test::Seed newDatabase()
+{
+    return test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
+                          SchemaRegistry schema;
+                          registerSchemas(schema);
+                          schema.upgrade(db);
+                      }};
+}
+
+// A document of branch 3 of one line (its document number the
+// transaction's), dated today, at a cost of 12.00 a unit.
+void branchDocument(DbConnection& branch, int transNo, int type, int quantity, const char* total, int supplierCode, int product)
+{
+    branch.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE, "
+                                  "LINETOTAL, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS, DOCNO) "
+                                  "VALUES ('3', ?, 1, ?, 1, ?, 12, ?, ?, ?, ?, 1, 1, ?, ?)"),
+                   {transNo, product, quantity, QString::fromLatin1(total), supplierCode, type, type, Clock::today(), transNo});
+    Counters::raiseTo(branch, QStringLiteral("NEXTTRANSACTIONNO"), transNo + 1);
+}
+
+// The branch's delivery of 10 of the product at 120.00 from the supplier
+// (document 1) and two sales of one at 17.25 (documents 2 and 3).
+void deliveredAndSoldTwice(DbConnection& branch, int supplierCode, int product)
+{
+    branchDocument(branch, 1, 9, 10, "120", supplierCode, product);
+    branchDocument(branch, 2, 8, -1, "17.25", 0, product);
+    branchDocument(branch, 3, 8, -1, "17.25", 0, product);
+}
+
+// The branch's own supplier, as the supplier window fills in a new one.
+catalogue::SupplierFields hilltopFields()
+{
+    return {QString(), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("3 Ridge Road"), QStringLiteral("Hill Road"), QStringLiteral("Upton"),
+            QStringLiteral("555 0303"), QString()};
+}
+
 using namespace qm::test::userkeys;
 
 // The demo shop's workstation as its people use it: logged in through the
@@ -201,11 +238,7 @@ private Q_SLOTS:
 
         // The new branch: a database as the first start makes it, its own
         // branch on file, the central branch named through the SQL console.
-        test::TestEnv branch({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
-                                                SchemaRegistry schema;
-                                                registerSchemas(schema);
-                                                schema.upgrade(db);
-                                            }});
+        test::TestEnv branch({}, newDatabase());
         DbConnection& db = branch.db();
         db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
         exchange::runConsoleStatement(db, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
@@ -312,11 +345,7 @@ private Q_SLOTS:
             QVERIFY(second.contains("Harbour Paper Mills"));
         }
 
-        test::TestEnv branch({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
-                                                SchemaRegistry schema;
-                                                registerSchemas(schema);
-                                                schema.upgrade(db);
-                                            }});
+        test::TestEnv branch({}, newDatabase());
         DbConnection& db = branch.db();
         db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
         exchange::runConsoleStatement(db, QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"), {1, 1});
@@ -438,11 +467,7 @@ private Q_SLOTS:
                                          exchange::createExportFile(central, {centralComms, kCentral, exchange::loadExportFlags(central), today}));
         QVERIFY(!first.isEmpty());
 
-        test::TestEnv branchEnv({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
-                                                   SchemaRegistry schema;
-                                                   registerSchemas(schema);
-                                                   schema.upgrade(db);
-                                               }});
+        test::TestEnv branchEnv({}, newDatabase());
         const std::shared_ptr<DbConnection> branchDb = branchEnv.openSecond();
         DbConnection& branch = *branchDb;
         branch.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Hill Road', 1)"), {kNewBranch});
@@ -461,24 +486,14 @@ private Q_SLOTS:
         // The branch's supplier, as its window saves a new one, and its honey
         // under the code Add gives; 10 jars received at 12.00 (120.00), two sold.
         const int centralHighest = central.scalar(QStringLiteral("SELECT MAX(SUPPLIERCODE) FROM SUPPLIERS")).toInt();
-        catalogue::SupplierFields hilltop{QString(), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("3 Ridge Road"), QStringLiteral("Hill Road"),
-                                          QStringLiteral("Upton"), QStringLiteral("555 0303"), QString()};
+        catalogue::SupplierFields hilltop = hilltopFields();
         const auto creditors = catalogue::Suppliers::creditorSettings(branch).value_or(catalogue::CreditorAccountSettings{});
         QCOMPARE(catalogue::Suppliers::save(branch, hilltop, creditors), catalogue::Suppliers::SaveResult::Created);
         QCOMPARE(hilltop.code.toInt(), centralHighest + 1);
         catalogue::ProductInput honey = newProduct(branch, QStringLiteral("Mountain Honey 500g"), QStringLiteral("6009990005556"), "12.00", "15.00", "17.25");
         honey.supplierCode = hilltop.code.toInt();
         QVERIFY(catalogue::Products::write(branch, honey, 1));
-        const auto document = [&branch](int transNo, int type, int quantity, const char* total, int supplierCode, int product) {
-            branch.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE, "
-                                          "LINETOTAL, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS, DOCNO) "
-                                          "VALUES ('3', ?, 1, ?, 1, ?, 12, ?, ?, ?, ?, 1, 1, ?, ?)"),
-                           {transNo, product, quantity, QString::fromLatin1(total), supplierCode, type, type, Clock::today(), transNo});
-            Counters::raiseTo(branch, QStringLiteral("NEXTTRANSACTIONNO"), transNo + 1);
-        };
-        document(1, 9, 10, "120", hilltop.code.toInt(), honey.productCode);
-        document(2, 8, -1, "17.25", 0, honey.productCode);
-        document(3, 8, -1, "17.25", 0, honey.productCode);
+        deliveredAndSoldTwice(branch, hilltop.code.toInt(), honey.productCode);
         exchange::saveUploadSettings(branch, {false, false, false, false, true, true});
         const QByteArray sent = written(branchComms, kNewBranch, kCentral,
                                         exchange::createExportFile(branch, {branchComms, kNewBranch, exchange::loadExportFlags(branch), today}));
@@ -558,11 +573,7 @@ private Q_SLOTS:
     {
         const QDate today = Clock::today();
         // The branch first: the session then is the central branch's.
-        test::TestEnv branchEnv({}, test::Seed{QStringLiteral("new database"), [](DbConnection& db) {
-                                                   SchemaRegistry schema;
-                                                   registerSchemas(schema);
-                                                   schema.upgrade(db);
-                                               }});
+        test::TestEnv branchEnv({}, newDatabase());
         const std::shared_ptr<DbConnection> branchDb = branchEnv.openSecond();
         DbConnection& branch = *branchDb;
         test::TestEnv shop({}, test::demoShopSeed());
@@ -603,8 +614,7 @@ private Q_SLOTS:
         const int farm = int(*catalogue::Departments::takeNumber(branch));
         catalogue::Departments::Fields farmFields{QString::number(farm), QStringLiteral("Farm Produce"), section, QString(), false};
         QCOMPARE(catalogue::Departments::save(branch, farmFields), catalogue::Departments::SaveResult::Saved);
-        catalogue::SupplierFields hilltop{QString(), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("3 Ridge Road"), QStringLiteral("Hill Road"),
-                                          QStringLiteral("Upton"), QStringLiteral("555 0303"), QString()};
+        catalogue::SupplierFields hilltop = hilltopFields();
         QCOMPARE(catalogue::Suppliers::save(branch, hilltop, catalogue::Suppliers::creditorSettings(branch).value_or(catalogue::CreditorAccountSettings{})),
                  catalogue::Suppliers::SaveResult::Created);
         catalogue::ProductInput honey = newProduct(branch, QStringLiteral("Mountain Honey 500g"), QStringLiteral("6009990005556"), "12.00", "15.00", "17.25");
@@ -612,16 +622,7 @@ private Q_SLOTS:
         honey.departmentId = farm;
         QVERIFY(catalogue::Products::write(branch, honey, 1));
         QCOMPARE(QList<int>({farm, hilltop.code.toInt(), honey.productCode}), QList<int>({nextDepartment, nextSupplier, nextProduct}));
-        const auto document = [&branch](int transNo, int type, int quantity, const char* total, int supplierCode, int product) {
-            branch.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE, "
-                                          "LINETOTAL, SUPPLIERCODE, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS, DOCNO) "
-                                          "VALUES ('3', ?, 1, ?, 1, ?, 12, ?, ?, ?, ?, 1, 1, ?, ?)"),
-                           {transNo, product, quantity, QString::fromLatin1(total), supplierCode, type, type, Clock::today(), transNo});
-            Counters::raiseTo(branch, QStringLiteral("NEXTTRANSACTIONNO"), transNo + 1);
-        };
-        document(1, 9, 10, "120", hilltop.code.toInt(), honey.productCode);
-        document(2, 8, -1, "17.25", 0, honey.productCode);
-        document(3, 8, -1, "17.25", 0, honey.productCode);
+        deliveredAndSoldTwice(branch, hilltop.code.toInt(), honey.productCode);
         exchange::saveUploadSettings(branch, {false, false, false, false, true, true});
         put(centralComms, kNewBranch, kCentral,
             written(branchComms, kNewBranch, kCentral, exchange::createExportFile(branch, {branchComms, kNewBranch, exchange::loadExportFlags(branch), today})), 0);

@@ -58,6 +58,19 @@ private Q_SLOTS:
     }
     void cleanup() { m_w.reset(); }
 
+    // The sample window shown (the box holding `held` unless null) and
+    // active, the focus on the box before the date: whether it came up.
+    bool showSample(const QString& held = QString())
+    {
+        m_w = std::make_unique<frmExpirySample>();
+        if (!held.isNull()) m_w->mskExpiryDate->setText(held);
+        m_w->show();
+        m_w->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_w.get())) return false;
+        m_w->txtBatchNo->setFocus();
+        return true;
+    }
+
     // The reading behind the box's text, its blanks shown or left out.
     void readsTheMask_data()
     {
@@ -123,12 +136,8 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         test::ScriptedMessages* boxes = m_boxes.get();
         boxes->clear();
-        m_w = std::make_unique<frmExpirySample>();
+        QVERIFY(showSample());
         ui::MaskedDateBox* box = m_w->mskExpiryDate;
-        m_w->show();
-        m_w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-        m_w->txtBatchNo->setFocus();
         QTest::keyClick(m_w->txtBatchNo, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box);
         QTest::keyClicks(box, held);
@@ -180,12 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QDate, date);
-        m_w = std::make_unique<frmExpirySample>();
-        m_w->mskExpiryDate->setText(held);
-        m_w->show();
-        m_w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-        m_w->txtBatchNo->setFocus();
+        QVERIFY(showSample(held));
         if (byMouse) {
             QTest::mouseClick(m_w->mskExpiryDate, Qt::LeftButton, {}, QPoint(m_w->mskExpiryDate->width() / 2, m_w->mskExpiryDate->height() / 2));
             QTRY_COMPARE(m_w->mskExpiryDate->selectedText(), m_w->mskExpiryDate->displayText());
@@ -247,13 +251,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(QDate, date);
-        m_w = std::make_unique<frmExpirySample>();
+        QVERIFY(showSample(QStringLiteral("15/12/2026")));
         ui::MaskedDateBox* box = m_w->mskExpiryDate;
-        box->setText(QStringLiteral("15/12/2026"));
-        m_w->show();
-        m_w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-        m_w->txtBatchNo->setFocus();
         QTest::keyClick(m_w->txtBatchNo, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box);
         if (over == QLatin1String("start")) {
@@ -275,16 +274,9 @@ private Q_SLOTS:
             const QPoint at = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
             QMimeData dragged;
             dragged.setText(text);
-            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-            QDragEnterEvent enter(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box, &enter);
-            QVERIFY(enter.isAccepted());
-            QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box, &move);
-            QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box, &drop);
+            QVERIFY(test::dragEnters(box, at, dragged));
             // A text refused is a drop not taken: nothing leaves where it came from.
-            QCOMPARE(drop.isAccepted(), shown != QLatin1String("15/12/2026"));
+            QCOMPARE(test::dropAt(box, at, dragged), shown != QLatin1String("15/12/2026"));
         } else {
             QGuiApplication::clipboard()->setText(text);
             if (how == QLatin1String("pasted")) {
@@ -292,11 +284,9 @@ private Q_SLOTS:
             } else {
                 QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, box->rect().center(), box->mapToGlobal(box->rect().center()));
                 QCoreApplication::sendEvent(box, &menuAsked);
-                QMenu* menu = nullptr;
-                QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-                QAction* paste = nullptr;
-                for (QAction* a : menu->actions())
-                    if (a->text().startsWith(QLatin1String("&Paste"))) paste = a;
+                QMenu* menu = test::shownMenu();
+                QVERIFY(menu);
+                QAction* paste = test::pasteIn(menu);
                 QVERIFY(paste);
                 paste->trigger();
                 menu->close();

@@ -82,6 +82,25 @@ void chooseCode(bool* driven, int code)
     }, driven);
 }
 
+// The supplier of the code chosen from the pick list that the name typed
+// into the window's box opens: whether the list came and was driven.
+bool chosenFromList(QWidget* w, const char* box, const QString& typed, int code)
+{
+    bool driven = false;
+    chooseCode(&driven, code);
+    typeAndLeave(edit(w, box), typed);
+    return QTest::qWaitFor([&] { return driven; });
+}
+
+// The window shown by its name and active, or null.
+QWidget* shownActive(const QString& name)
+{
+    auto& r = WindowRegistry::instance();
+    r.show(name);
+    QWidget* w = r.loaded(name);
+    return w && QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+
 // The fixture, with the session of the operator who saves (the fixture's
 // reset ends any session).
 struct WindowEnv : CreditorEnv {
@@ -140,10 +159,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Creditor Payments"));
         QCOMPARE(edit(w, "txtPayment")->text(), QStringLiteral("0.00"));
 
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "txtSuppName", QStringLiteral("Ac"), 4));
         QCOMPARE(edit(w, "txtSuppCode")->text(), QStringLiteral("4"));
         QCOMPARE(edit(w, "txtSuppName")->text(), QStringLiteral("Acme"));
         QCOMPARE(edit(w, "txtStreet")->text(), QStringLiteral("Street"));
@@ -166,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(e.count(QStringLiteral("SELECT TILLNO FROM TRANSACTIONS")), 2);
 
         e.messages().clear();
-        driven = false;
+        bool driven = false;
         onPickList([](catalogue::frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
         typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
         QTRY_VERIFY(driven);
@@ -196,10 +212,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->types()->count(), 2);
         QCOMPARE(w->types()->currentText(), QStringLiteral("CREDITOR DEBIT JOURNAL"));
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "txtSuppName"), QString());
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "txtSuppName", QString(), 4));
         QCOMPARE(edit(w, "txtSuppCode")->text(), QStringLiteral("4"));
         w->types()->setCurrentIndex(1);
         edit(w, "txtPayment")->setText(QStringLiteral("60"));
@@ -238,14 +251,9 @@ private Q_SLOTS:
         WindowEnv e;
         e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
         e.paymentSetup();
-        auto& r = WindowRegistry::instance();
-        r.show(window);
-        QWidget* w = r.loaded(window);
-        QVERIFY(w && QTest::qWaitForWindowActive(w));
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QWidget* w = shownActive(window);
+        QVERIFY(w);
+        QVERIFY(chosenFromList(w, "txtSuppName", QStringLiteral("Ac"), 4));
         if (type >= 0) {
             auto* types = w->findChild<QComboBox*>(QStringLiteral("cboTransType"));
             QVERIFY(types);
@@ -297,16 +305,10 @@ private Q_SLOTS:
         e.row(300, 1, 4, 21, kToday.addDays(-3), "0", "300");
         auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
         QVERIFY(w);
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
         QCOMPARE(w->grid()->model()->rowCount(), 1);
         if (transfer) {
-            driven = false;
-            chooseCode(&driven, 9);
-            typeAndLeave(edit(w, "TxtSuppName2"), QStringLiteral("B"));
-            QTRY_VERIFY(driven);
+            QVERIFY(chosenFromList(w, "TxtSuppName2", QStringLiteral("B"), 9));
             QVERIFY(button(w, "cmdProcess")->isEnabled());
         }
         e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kToday.addDays(-1)});
@@ -358,14 +360,9 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         WindowEnv e;
         e.supplier(4, QStringLiteral("Acme"), "0", "1000");
-        auto& r = WindowRegistry::instance();
-        r.show(window);
-        QWidget* w = r.loaded(window);
-        QVERIFY(w && QTest::qWaitForWindowActive(w));
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QWidget* w = shownActive(window);
+        QVERIFY(w);
+        QVERIFY(chosenFromList(w, "txtSuppName", QStringLiteral("Ac"), 4));
         QLineEdit* amount = edit(w, "txtPayment");
         const auto give = [&] { test::giveFrom(amount, button(w, "cmdSave"), how); };
         w->activateWindow();
@@ -409,10 +406,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Creditor Transactions Management"));
         QVERIFY(!button(w, "cmdProcess")->isEnabled());
 
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
         QVERIFY(w->sourceFound());
         QCOMPARE(edit(w, "txtOpeningBalance")->text(), QStringLiteral("1,000.00"));
         QCOMPARE(edit(w, "txtClosingBalance")->text(), QStringLiteral("950.50"));
@@ -423,16 +417,10 @@ private Q_SLOTS:
         for (int c = 0; c < w->grid()->model()->columnCount(); ++c) QCOMPARE(w->grid()->isColumnHidden(c), c >= 6);
 
         // The same supplier as the target: Save stays off.
-        driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "TxtSuppName2"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "TxtSuppName2", QStringLiteral("Ac"), 4));
         QVERIFY(!w->targetFound());
         QVERIFY(!button(w, "cmdProcess")->isEnabled());
-        driven = false;
-        chooseCode(&driven, 9);
-        typeAndLeave(edit(w, "TxtSuppName2"), QStringLiteral("B"));
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "TxtSuppName2", QStringLiteral("B"), 9));
         QVERIFY(w->targetFound());
         QVERIFY(button(w, "cmdProcess")->isEnabled());
 
@@ -500,10 +488,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(w->maximisable());
         QVERIFY(w->maximumWidth() > w->minimumWidth() && w->maximumHeight() > w->minimumHeight());
-        bool driven = false;
-        chooseCode(&driven, 4);
-        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Ac"));
-        QTRY_VERIFY(driven);
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
         QTableView* grid = w->grid();
         QCOMPARE(grid->model()->rowCount(), rows);
         QApplication::processEvents();

@@ -8,6 +8,7 @@
 // document it is, in both orders; the year-end against Debtor Management's
 // move of a transaction, and the reversal of the opening balances against a
 // debtor document, in both orders.
+#include "accountlines.h"
 #include "debtors/balances.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
@@ -32,6 +33,23 @@ void lockBalance(test::LockHolder& h, int account)
 {
     h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTOR_BALS"), QStringLiteral("ACCOUNTID = ?")),
                {account});
+}
+
+// A branch server's workstation with ACC1 (Moyo), a balance of 100.00.
+struct RaceEnv : PostingEnv {
+    RaceEnv() : PostingEnv({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()})
+    {
+        debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+    }
+};
+
+// The cases of a run against another workstation's `other`: the run
+// first, or the other first.
+void theRunOrTheOtherFirst(const char* other)
+{
+    QTest::addColumn<bool>("runFirst");
+    QTest::newRow("the run first") << true;
+    QTest::newRow(QByteArray("the " + QByteArray(other) + " first").constData()) << false;
 }
 
 // The year 2026 open, with its thirteen accounting periods; the debtors'
@@ -66,18 +84,7 @@ debtors::YearEndInput closing2026(PostingEnv& e)
 void chargeAccount(DbConnection& db, int account, const Money& amount, qint64 transNo)
 {
     QVERIFY(debtors::changeBalance(db, account, amount, debtors::MissingBalance::Create));
-    pos::DocumentRow row;
-    row.accountId = account;
-    row.tranType = test::DeliveredDebitJournalType;
-    row.productCode = 5;
-    row.lineTotal = amount;
-    row.accPayment = Money();
-    row.discountAmount = Money();
-    row.docNo = transNo;
-    row.transNo = transNo;
-    row.transLineNo = 1;
-    row.timeTrans = Clock::today();
-    pos::writeDocumentRow(db, row);
+    pos::writeDocumentRow(db, test::accountLine(account, test::DeliveredDebitJournalType, 5, amount, Clock::today(), transNo));
 }
 
 // An account sale of 1 x `amount` on the account, dated today, and its
@@ -86,22 +93,85 @@ void accountSale(DbConnection& db, int account, const Money& amount, qint64 tran
 {
     Transaction tx(db);
     QVERIFY(debtors::changeBalance(db, account, amount, debtors::MissingBalance::Create));
-    pos::DocumentRow row;
-    row.accountId = account;
-    row.tranType = 10;
-    row.productCode = 12;
+    pos::DocumentRow row = test::accountLine(account, 10, 12, amount, Clock::today(), transNo);
     row.quantity = Quantity::fromWhole(1);
     row.sellingPrice = amount;
-    row.lineTotal = amount;
-    row.accPayment = Money();
-    row.discountAmount = Money();
-    row.docNo = transNo;
-    row.transNo = transNo;
-    row.transLineNo = 1;
-    row.timeTrans = Clock::today();
     pos::writeDocumentRow(db, row);
     tx.commit();
 }
+
+// The year-end closing 2026 from 1 June, as another workstation's job.
+QStringList yearEnd2026Job()
+{
+    return {QStringLiteral("yearend"), QStringLiteral("2026-06-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
+            QStringLiteral("2027-12-31")};
+}
+
+// A debtor journal of 30.00 on the account, as another workstation's job.
+QStringList journalOf30Job(int account)
+{
+    return {QStringLiteral("journal"), QString::number(account), QStringLiteral("30"), QString::number(test::DeliveredDebitJournalType)};
+}
+
+// Debtor Management's move of transaction 9001 from ACC1 to ACC2, as
+// another workstation's job.
+QStringList moveJob() { return {QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")}; }
+
+// Debtor Management's move of transaction 9001 from ACC1 to ACC2.
+void moveToAcc2(DbConnection& db)
+{
+    const auto authorised = debtors::authoriseMove(db, 9001, 11);
+    QVERIFY(authorised);
+    QVERIFY(!debtors::moveTransaction(db, *authorised, 12).refused);
+}
+
+// Every question of a run answered yes.
+bool yesToAll(const debtors::RunMessage&) { return true; }
+
+// Another workstation (a worker of its own), and a session of this one
+// that sees the sessions waiting on a lock.
+struct OtherWorkstation {
+    std::unique_ptr<test::JobHelper> jobs;
+    std::shared_ptr<DbConnection> watcher;
+    explicit OtherWorkstation(PostingEnv& e) : jobs(worker(e)), watcher(e.env->openSecond()) {}
+    test::JobHelper::Done finish() { return jobs->finish(); }
+    // Its clock set to this workstation's: the code that job ended with.
+    int onOurClock()
+    {
+        jobs->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
+        return finish().code;
+    }
+    // It starts `job`: whether the job then waits on a lock.
+    bool startsAndWaits(const QStringList& job)
+    {
+        jobs->send(job);
+        return test::waitForLockWaiters(*watcher, 1);
+    }
+    // A run's progress: at its first step, the run holding what it holds,
+    // this workstation starts `job`; `waited` says whether the job then
+    // waited on a lock.
+    debtors::RunProgress startsOnceHeld(const QStringList& job, bool& waited)
+    {
+        auto sent = std::make_shared<bool>(false);
+        return [this, sent, job, &waited](const QString&, int) {
+            if (*sent) return;
+            *sent = true;
+            waited = startsAndWaits(job);
+        };
+    }
+    // `work` in a transaction of `session`, held open while this
+    // workstation starts `job` and until that waits on a lock, then
+    // committed (rolled back when `work` failed): whether the job waited.
+    bool startsWhileHeld(DbConnection& session, const std::function<void(DbConnection&)>& work, const QStringList& job)
+    {
+        Transaction tx(session);
+        work(session);
+        if (QTest::currentTestFailed()) return false;
+        const bool waited = startsAndWaits(job);
+        if (waited) tx.commit();
+        return waited;
+    }
+};
 
 class TstDebtorPostingRaces : public QObject {
     Q_OBJECT
@@ -229,35 +299,25 @@ private Q_SLOTS:
         QFETCH(bool, runFirst);
         QFETCH(int, account);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
-        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
-        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        RaceEnv e;
         e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), nullptr);
         e.journalSetups();
         e.vatOnDebitJournals("15");
         openYear2026(e);
         e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100, CUTOFF_DATE = ? WHERE ACCOUNTID = 11"), {QDate(2026, 5, 31)});
         const Money before = account == 11 ? Money(100) : Money();
-        auto other = worker(e);
-        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
-        QCOMPARE(other->finish().code, 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
 
         if (runFirst) {
-            bool sent = false;
+            // The run holds the periods and the balance rows, and has read
+            // the year's movements: the journal must wait.
             bool waited = false;
-            const debtors::PeriodEndResult r = debtors::runYearEnd(
-                e.db(), closing2026(e), [](const debtors::RunMessage&) { return true; }, [&](const QString&, int) {
-                    // The run holds the periods and the balance rows, and has
-                    // read the year's movements: the journal must wait.
-                    if (sent) return;
-                    sent = true;
-                    other->send({QStringLiteral("journal"), QString::number(account), QStringLiteral("30"),
-                                 QString::number(test::DeliveredDebitJournalType)});
-                    waited = test::waitForLockWaiters(*watcher, 1);
-                });
+            const debtors::PeriodEndResult r =
+                debtors::runYearEnd(e.db(), closing2026(e), yesToAll, other.startsOnceHeld(journalOf30Job(account), waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the journal did not wait for the year-end");
-            const auto done = other->finish();
+            const auto done = other.finish();
             QCOMPARE(done.code, 3);
             // Nothing of it: no row, no number, its balance as the run left it.
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = ?"), {account}), 0);
@@ -265,15 +325,9 @@ private Q_SLOTS:
             QCOMPARE(e.balance(account), before);
         } else {
             const auto till = e.env->openSecond();
-            {
-                Transaction tx(*till);
-                chargeAccount(*till, account, Money(30), 9001);
-                other->send({QStringLiteral("yearend"), QStringLiteral("2026-06-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
-                             QStringLiteral("2027-12-31")});
-                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the year-end did not wait for the document");
-                tx.commit();
-            }
-            const auto done = other->finish();
+            const auto charge = [&](DbConnection& db) { chargeAccount(db, account, Money(30), 9001); };
+            QVERIFY2(other.startsWhileHeld(*till, charge, yearEnd2026Job()), "the year-end did not wait for the document");
+            const auto done = other.finish();
             QVERIFY2(done.code == 0, qPrintable(done.output));
             // Counted in the year closed: in the opening balance the run
             // carried into 2027, in its history row, and in the balance.
@@ -296,41 +350,29 @@ private Q_SLOTS:
     // it and counts the sale under ACC2 in the year it closes.
     void aYearEndAndAMoveAtOnce_data()
     {
-        QTest::addColumn<bool>("runFirst");
-        QTest::newRow("the run first") << true;
-        QTest::newRow("the move first") << false;
+        theRunOrTheOtherFirst("move");
     }
     void aYearEndAndAMoveAtOnce()
     {
         QFETCH(bool, runFirst);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
-        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
-        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        RaceEnv e;
         e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), nullptr);
         openYear2026(e);
         e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100, CUTOFF_DATE = ? WHERE ACCOUNTID = 11"), {QDate(2026, 5, 31)});
         accountSale(e.db(), 11, Money(30), 9001);
-        auto other = worker(e);
-        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
-        QCOMPARE(other->finish().code, 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
         const auto opening = [&](int account) {
             return e.sum(QStringLiteral("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account});
         };
 
         if (runFirst) {
-            bool sent = false;
             bool waited = false;
-            const debtors::PeriodEndResult r = debtors::runYearEnd(
-                e.db(), closing2026(e), [](const debtors::RunMessage&) { return true; }, [&](const QString&, int) {
-                    if (sent) return;
-                    sent = true;
-                    other->send({QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")});
-                    waited = test::waitForLockWaiters(*watcher, 1);
-                });
+            const debtors::PeriodEndResult r = debtors::runYearEnd(e.db(), closing2026(e), yesToAll, other.startsOnceHeld(moveJob(), waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the move did not wait for the year-end");
-            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(other.finish().code, 3);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
             QCOMPARE(opening(11), Money(130));
@@ -338,17 +380,8 @@ private Q_SLOTS:
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12")), 0);
         } else {
             const auto till = e.env->openSecond();
-            {
-                Transaction tx(*till);
-                const auto authorised = debtors::authoriseMove(*till, 9001, 11);
-                QVERIFY(authorised);
-                QVERIFY(!debtors::moveTransaction(*till, *authorised, 12).refused);
-                other->send({QStringLiteral("yearend"), QStringLiteral("2026-06-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
-                             QStringLiteral("2027-12-31")});
-                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the year-end did not wait for the move");
-                tx.commit();
-            }
-            const auto done = other->finish();
+            QVERIFY2(other.startsWhileHeld(*till, moveToAcc2, yearEnd2026Job()), "the year-end did not wait for the move");
+            const auto done = other.finish();
             QVERIFY2(done.code == 0, qPrintable(done.output));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 1);
             QCOMPARE(opening(11), Money(100));
@@ -377,42 +410,29 @@ private Q_SLOTS:
         QFETCH(bool, deleteFirst);
         QFETCH(bool, balanceRow);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
-        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
-        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        RaceEnv e;
         e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), balanceRow ? "0" : nullptr);
         accountSale(e.db(), 11, Money(30), 9001);
-        auto other = worker(e);
-        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
-        QCOMPARE(other->finish().code, 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
         const auto office = e.env->openSecond();
         const auto accountRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 12")); };
 
         if (deleteFirst) {
-            {
-                Transaction tx(*office);
-                QCOMPARE(int(debtors::deleteDebtorAccount(*office, QStringLiteral("ACC2")).outcome), int(debtors::DebtorDeletion::Outcome::Deleted));
-                other->send({QStringLiteral("move"), QStringLiteral("9001"), QStringLiteral("11"), QStringLiteral("12")});
-                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the move did not wait for the delete");
-                tx.commit();
-            }
-            QVERIFY(other->finish().code != 0);
+            const auto deleteAcc2 = [](DbConnection& db) {
+                QCOMPARE(int(debtors::deleteDebtorAccount(db, QStringLiteral("ACC2")).outcome), int(debtors::DebtorDeletion::Outcome::Deleted));
+            };
+            QVERIFY2(other.startsWhileHeld(*office, deleteAcc2, moveJob()), "the move did not wait for the delete");
+            QVERIFY(other.finish().code != 0);
             QCOMPARE(accountRows(), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBT_LOG")), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
             QCOMPARE(e.balance(11), Money(130));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12 AND CURRENT_BALANCE <> 0")), 0);
         } else {
-            {
-                Transaction tx(*office);
-                const auto authorised = debtors::authoriseMove(*office, 9001, 11);
-                QVERIFY(authorised);
-                QVERIFY(!debtors::moveTransaction(*office, *authorised, 12).refused);
-                other->send({QStringLiteral("deleteaccount"), QStringLiteral("ACC2")});
-                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the delete did not wait for the move");
-                tx.commit();
-            }
-            const auto done = other->finish();
+            QVERIFY2(other.startsWhileHeld(*office, moveToAcc2, {QStringLiteral("deleteaccount"), QStringLiteral("ACC2")}),
+                     "the delete did not wait for the move");
+            const auto done = other.finish();
             QCOMPARE(done.code, 3);
             QCOMPARE(accountRows(), 1);
             QCOMPARE(e.balance(12), Money(30));
@@ -428,16 +448,13 @@ private Q_SLOTS:
     // the run waits for it before it reads.
     void aReversalAndADebtorDocumentAtOnce_data()
     {
-        QTest::addColumn<bool>("runFirst");
-        QTest::newRow("the run first") << true;
-        QTest::newRow("the journal first") << false;
+        theRunOrTheOtherFirst("journal");
     }
     void aReversalAndADebtorDocumentAtOnce()
     {
         QFETCH(bool, runFirst);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
-        PostingEnv e({catalogue::suppliers::schemaModule(), debtors::messagingSchemaModule()});
-        e.debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        RaceEnv e;
         e.debtor(13, QStringLiteral("ACC3"), QStringLiteral("Banda"), "50");
         e.journalSetups();
         e.vatOnDebitJournals("15");
@@ -445,39 +462,26 @@ private Q_SLOTS:
         e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 50, CUTOFF_DATE = ? WHERE ACCOUNTID = 13"), {QDate(2009, 10, 31)});
         const QDate from(2026, 6, 1);
         const QDate to = Clock::today();
-        auto other = worker(e);
-        other->send({QStringLiteral("clock"), Clock::now().toString(Qt::ISODate)});
-        QCOMPARE(other->finish().code, 0);
-        const auto watcher = e.env->openSecond();
+        OtherWorkstation other(e);
+        QCOMPARE(other.onOurClock(), 0);
 
         if (runFirst) {
-            bool sent = false;
+            // The run holds the periods and the balance rows it reworks.
             bool waited = false;
-            const debtors::PeriodEndResult r = debtors::reverseOpeningBalances(
-                e.db(), from, to, [](const debtors::RunMessage&) { return true; }, [&](const QString&, int) {
-                    // The run holds the periods and the balance rows it reworks.
-                    if (sent) return;
-                    sent = true;
-                    other->send({QStringLiteral("journal"), QStringLiteral("11"), QStringLiteral("30"),
-                                 QString::number(test::DeliveredDebitJournalType)});
-                    waited = test::waitForLockWaiters(*watcher, 1);
-                });
+            const debtors::PeriodEndResult r =
+                debtors::reverseOpeningBalances(e.db(), from, to, yesToAll, other.startsOnceHeld(journalOf30Job(11), waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the journal did not wait for the reversal");
-            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(other.finish().code, 3);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
             QCOMPARE(e.balance(11), Money(100));
         } else {
             const auto till = e.env->openSecond();
-            {
-                Transaction tx(*till);
-                chargeAccount(*till, 11, Money(30), 9001);
-                other->send({QStringLiteral("reverse"), from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
-                QVERIFY2(test::waitForLockWaiters(*watcher, 1), "the reversal did not wait for the journal");
-                tx.commit();
-            }
-            const auto done = other->finish();
+            const auto charge = [](DbConnection& db) { chargeAccount(db, 11, Money(30), 9001); };
+            QVERIFY2(other.startsWhileHeld(*till, charge, {QStringLiteral("reverse"), from.toString(Qt::ISODate), to.toString(Qt::ISODate)}),
+                     "the reversal did not wait for the journal");
+            const auto done = other.finish();
             QVERIFY2(done.code == 0, qPrintable(done.output));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 11")), 1);
             QCOMPARE(e.balance(11), Money(130));

@@ -5,6 +5,7 @@
 // runs, the other is refused), and free rounds of runs beside sales and
 // supplier invoices. Afterwards every current balance is the opening one
 // with every movement.
+#include "accountlines.h"
 #include "debtors/balances.h"
 #include "debtors/periodend.h"
 #include "jobs.h"
@@ -57,18 +58,7 @@ struct RaceEnv : PeriodEndEnv {
 void postSale(DbConnection& db, int account, const Money& amount, const QDate& day, qint64 transNo)
 {
     QVERIFY(changeBalance(db, account, amount));
-    pos::DocumentRow row;
-    row.accountId = account;
-    row.tranType = test::AccountSale;
-    row.productCode = 12;
-    row.lineTotal = amount;
-    row.accPayment = Money();
-    row.discountAmount = Money();
-    row.docNo = transNo;
-    row.transNo = transNo;
-    row.transLineNo = 1;
-    row.timeTrans = day;
-    pos::writeDocumentRow(db, row);
+    pos::writeDocumentRow(db, test::accountLine(account, test::AccountSale, 12, amount, day, transNo));
 }
 
 class TstPeriodEndRaces : public QObject {

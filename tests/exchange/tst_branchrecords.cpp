@@ -10,6 +10,7 @@
 // of the branch's, and a branch's record reaches the other branches under
 // the central branch's code.
 #include "branchfixture.h"
+#include "ownrecordsfixture.h"
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
 #include "core/counters.h"
@@ -40,15 +41,18 @@ constexpr int kSold = 902;      // sale (category 1)
 void setUp(Branch& b)
 {
     DbConnection& db = b.db();
-    db.execute(QStringLiteral("UPDATE SETUP SET CREDITORSMAINACCOUNT = '200', CREDITORSACCOUNTTYPEID = 5, AUTHORIZEDSTELSEWHERE = 0"));
-    db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, "
-                              "USERID) VALUES (1, '200', '000', 5, 'CREDITORS', 0, 1)"));
-    db.execute(QStringLiteral("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop')"));
-    db.execute(QStringLiteral("DELETE FROM TAXCODES"));
-    db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
+    ownrecordsfixture::setUpCreditorsAndTax(db);
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'GOODS RECEIVED', 'Stock', 3)"), {kReceived});
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'SALE', 'POS', 1)"), {kSold});
     db.execute(QStringLiteral("UPDATE CONTROLS SET INFOSALES = 1, INFOSUPPLIER = 1, INFODEPT = 1, INFOPRODUCT = 1, NEXTPRODUCTNO = 274"));
+}
+
+// The branches set up, at ten in the morning of the day, user 4 signed on.
+void setUpAtTen(std::initializer_list<Branch*> branches)
+{
+    for (Branch* b : branches) setUp(*b);
+    Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+    test::editSession([](Session& s) { s.user.id = 4; });
 }
 
 int supplier(DbConnection& db, const QString& name)
@@ -78,18 +82,7 @@ int location(Branch& b, const QString& name) { return location(b.db(), name); }
 
 int product(DbConnection& db, const QString& name, int supplierCode, int departmentId, int bin)
 {
-    catalogue::ProductInput p;
-    p.productCode = qint32(*catalogue::Products::takeNumber(db));
-    p.productName = name;
-    p.barCode = QStringLiteral("6001") + QString::number(p.productCode);
-    p.departmentId = departmentId;
-    p.supplierCode = supplierCode;
-    p.binLocationId = bin;
-    p.taxCode = 1;
-    p.cost = Money(12);
-    p.priceB4Tax = Money(15);
-    p.selling = *Money::parse("17.25");
-    return catalogue::Products::write(db, p, 4) ? p.productCode : 0;
+    return ownrecordsfixture::writeProduct(db, name, supplierCode, departmentId, bin, {"6001", Money(12), Money(15), *Money::parse("17.25")});
 }
 int product(Branch& b, const QString& name, int supplierCode, int departmentId, int bin) { return product(b.db(), name, supplierCode, departmentId, bin); }
 
@@ -102,6 +95,19 @@ void line(Branch& b, int transNo, int type, int productCode, int quantity, const
                    {QString::number(b.number), transNo, productCode, quantity, QString::fromLatin1(total),
                     type == kReceived ? QString::fromLatin1(total) : QStringLiteral("0"), supplierCode, type, kToday});
     b.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?"), {transNo + 1});
+}
+
+// The branch's own department, stock location, supplier and product, under
+// the codes Add gives there, and its delivery of 10 jars of the product at
+// 120.00 (document 1): the product's code.
+int honeyDelivered(Branch& branch)
+{
+    const int farm = department(branch, QStringLiteral("Farm Produce"));
+    const int cold = location(branch, QStringLiteral("Cold Room"));
+    const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+    const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
+    line(branch, 1, kReceived, honey, 10, "120", hilltop);
+    return honey;
 }
 
 QString nameOf(const Branch& b, const char* table, const char* key, const char* name, int code)
@@ -162,6 +168,56 @@ QList<QByteArray> linesOf(const QByteArray& file, const char* head)
     return out;
 }
 
+// Process File at a workstation of its own (a thread), held open until
+// released: midway (its first record counted, the counters not yet moved)
+// or at its end (every line applied, not yet committed).
+class HeldImport {
+public:
+    enum class At { Midway, End };
+    HeldImport(const DbSettings& settings, const ImportInput& in, int source, int fileNo, At at)
+        : m_thread([this, settings, in, source, fileNo, at] {
+              auto c = DbConnection::open(settings);
+              m_read = importBranchFile(
+                  *c, in, source, fileNo,
+                  [&](int counted) {
+                      if (at == At::Midway && counted == 1) hold();
+                  },
+                  [&](ImportStep s) {
+                      if (at == At::End && s == ImportStep::Applied) hold();
+                  });
+              c->close();
+              m_done = true;
+          })
+    {
+    }
+    ~HeldImport() { release(); }
+    HeldImport(const HeldImport&) = delete;
+    HeldImport& operator=(const HeldImport&) = delete;
+    // Whether it got to where it is held (waiting for that, or for its end).
+    bool held() const
+    {
+        for (int i = 0; i < 1200 && !m_holding && !m_done; ++i) QThread::msleep(50);
+        return m_holding;
+    }
+    // Lets it go on and waits for its end: what it read.
+    const ImportedFile& release()
+    {
+        m_release = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_read;
+    }
+
+private:
+    void hold()
+    {
+        m_holding = true;
+        while (!m_release) QThread::msleep(10);
+    }
+    std::atomic<bool> m_holding{false}, m_done{false}, m_release{false};
+    ImportedFile m_read;
+    std::thread m_thread;  // last: it starts once the rest is there
+};
+
 ImportedFile received(Branch& b, int source, const QByteArray& bytes)
 {
     const ImportedFile done = b.receive(source, bytes);
@@ -189,10 +245,7 @@ private slots:
         QFETCH(bool, centralFirst);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUp(central);
-        setUp(branch);
-        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-        test::editSession([](Session& s) { s.user.id = 4; });
+        setUpAtTen({&central, &branch});
 
         // The central branch's catalogue: six suppliers, a department, two
         // products; the branch takes it in.
@@ -342,9 +395,7 @@ private slots:
         Branch central(1, 1, {3, 5});
         Branch a(3, 1, {1});
         Branch b(5, 1, {1});
-        for (Branch* x : {&central, &a, &b}) setUp(*x);
-        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-        test::editSession([](Session& s) { s.user.id = 4; });
+        setUpAtTen({&central, &a, &b});
         for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
         const int stationery = department(central, QStringLiteral("Stationery"));
         product(central, QStringLiteral("Biro Blue"), 2, stationery, 1);
@@ -436,10 +487,7 @@ private slots:
         QFETCH(bool, crossing);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUp(central);
-        setUp(branch);
-        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-        test::editSession([](Session& s) { s.user.id = 4; });
+        setUpAtTen({&central, &branch});
         for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
         const int farm = department(branch, QStringLiteral("Farm Produce"));
         const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
@@ -504,15 +552,8 @@ private slots:
     {
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUp(central);
-        setUp(branch);
-        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-        test::editSession([](Session& s) { s.user.id = 4; });
-        const int farm = department(branch, QStringLiteral("Farm Produce"));
-        const int cold = location(branch, QStringLiteral("Cold Room"));
-        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
-        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
-        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        setUpAtTen({&central, &branch});
+        const int honey = honeyDelivered(branch);
         const QByteArray first = branch.exportRun();
         line(branch, 2, kSold, honey, 1, "17.25");
         const QByteArray second = branch.exportRun();
@@ -525,28 +566,16 @@ private slots:
 
         const DbSettings settings = central.env->settings();
         const ImportInput in{central.comms, 1, branchfixture::kOperator, kToday};
-        std::atomic<bool> holding{false}, firstDone{false}, release{false};
         ImportedFile read[2];
-        std::thread firstReader([&] {
-            auto c = DbConnection::open(settings);
-            read[0] = importBranchFile(*c, in, 3, 1, {}, [&](ImportStep s) {
-                if (s != ImportStep::Applied) return;
-                holding = true;
-                while (!release) QThread::msleep(10);
-            });
-            c->close();
-            firstDone = true;
-        });
-        for (int i = 0; i < 1200 && !holding && !firstDone; ++i) QThread::msleep(50);
-        const bool held = holding;
+        HeldImport firstReader(settings, in, 3, 1, HeldImport::At::End);
+        const bool held = firstReader.held();
         std::thread secondReader([&] {
             auto c = DbConnection::open(settings);
             read[1] = importBranchFile(*c, in, 3, 2);
             c->close();
         });
         const bool waited = held && test::waitForLockWaiters(central.db(), 1);
-        release = true;
-        firstReader.join();
+        read[0] = firstReader.release();
         secondReader.join();
         QVERIFY(held);
         QVERIFY(waited);
@@ -608,20 +637,13 @@ private slots:
         QFETCH(bool, refused);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUp(central);
-        setUp(branch);
+        setUpAtTen({&central, &branch});
         if (central.db().engine() != Engine::PostgreSQL) refused = false;
-        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-        test::editSession([](Session& s) { s.user.id = 4; });
         // The central branch's own supplier and department (the ones its new
         // product names).
         QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
         const int general = department(central, QStringLiteral("General"));
-        const int farm = department(branch, QStringLiteral("Farm Produce"));
-        const int cold = location(branch, QStringLiteral("Cold Room"));
-        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
-        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
-        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        honeyDelivered(branch);
         central.put(3, branch.exportRun());
 
         struct Of {
@@ -638,27 +660,9 @@ private slots:
         central.env->messages().clear();
         branch.env->messages().clear();
         const DbSettings settings = central.env->settings();
-        std::atomic<bool> holding{false}, importDone{false}, release{false};
-        const auto hold = [&] {
-            holding = true;
-            while (!release) QThread::msleep(10);
-        };
-        ImportedFile read;
-        std::thread importer([&] {
-            auto c = DbConnection::open(settings);
-            read = importBranchFile(
-                *c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7,
-                [&](int counted) {
-                    if (midway && counted == 1) hold();
-                },
-                [&](ImportStep s) {
-                    if (!midway && s == ImportStep::Applied) hold();
-                });
-            c->close();
-            importDone = true;
-        });
-        for (int i = 0; i < 1200 && !holding && !importDone; ++i) QThread::msleep(50);
-        const bool held = holding;
+        HeldImport importer(settings, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7,
+                            midway ? HeldImport::At::Midway : HeldImport::At::End);
+        const bool held = importer.held();
         int added = 0;
         std::thread adder([&] {
             auto c = DbConnection::open(settings);
@@ -680,8 +684,7 @@ private slots:
             c->close();
         });
         const bool waited = held && test::waitForLockWaiters(central.db(), 1);
-        release = true;
-        importer.join();
+        const ImportedFile read = importer.release();
         adder.join();
         QVERIFY(held);
         QVERIFY(waited);
@@ -731,33 +734,14 @@ private slots:
         Branch central(1, 1, {3});
         if (central.db().engine() != Engine::PostgreSQL) QSKIP("SQLite's writers take turns");
         Branch branch(3, 1, {1});
-        setUp(central);
-        setUp(branch);
-        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-        test::editSession([](Session& s) { s.user.id = 4; });
-        const int farm = department(branch, QStringLiteral("Farm Produce"));
-        const int cold = location(branch, QStringLiteral("Cold Room"));
-        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
-        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
-        line(branch, 1, kReceived, honey, 10, "120", hilltop);
+        setUpAtTen({&central, &branch});
+        honeyDelivered(branch);
         central.put(3, branch.exportRun());
         central.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 40"));
 
         const DbSettings settings = central.env->settings();
-        std::atomic<bool> midway{false}, importDone{false}, release{false};
-        ImportedFile read;
-        std::thread importer([&] {
-            auto c = DbConnection::open(settings);
-            read = importBranchFile(*c, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7, [&](int counted) {
-                if (counted != 1) return;
-                midway = true;
-                while (!release) QThread::msleep(10);
-            });
-            c->close();
-            importDone = true;
-        });
-        for (int i = 0; i < 1200 && !midway && !importDone; ++i) QThread::msleep(50);
-        const bool held = midway;
+        HeldImport importer(settings, {central.comms, 1, branchfixture::kOperator, kToday}, 3, 7, HeldImport::At::Midway);
+        const bool held = importer.held();
         std::optional<qint64> number;
         QString waited;
         try {
@@ -768,8 +752,7 @@ private slots:
         } catch (const AppError& e) {
             waited = e.text();
         }
-        release = true;
-        importer.join();
+        const ImportedFile read = importer.release();
         QVERIFY(held);
         QVERIFY2(number, qPrintable(waited));
         QCOMPARE(*number, qint64(40));

@@ -9,6 +9,7 @@
 // products naming it, its stock and history), takes the central branch's
 // record in under the code sent, and names what it did.
 #include "branchfixture.h"
+#include "ownrecordsfixture.h"
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
 #include "core/counters.h"
@@ -157,19 +158,9 @@ Case caseOf(OwnRecordKind kind)
 // department 1, of supplier 1 and bin 1 unless given.
 qint32 ownProduct(DbConnection& db, const QString& name, int supplier = 1, int department = 1, int bin = 1)
 {
-    catalogue::ProductInput p;
-    p.productCode = qint32(*catalogue::Products::takeNumber(db));
-    p.productName = name;
-    p.barCode = QStringLiteral("600999") + QString::number(p.productCode);
-    p.departmentId = department;
-    p.supplierCode = supplier;
-    p.binLocationId = bin;
-    p.taxCode = 1;
-    p.cost = Money(2);
-    p.priceB4Tax = Money(3);
-    p.selling = *Money::parse("3.45");
-    if (!catalogue::Products::write(db, p, 4)) throw AppError(AppError::InvalidArgument, QStringLiteral("not written"));
-    return p.productCode;
+    const qint32 code = ownrecordsfixture::writeProduct(db, name, supplier, department, bin, {"600999", Money(2), Money(3), *Money::parse("3.45")});
+    if (!code) throw AppError(AppError::InvalidArgument, QStringLiteral("not written"));
+    return code;
 }
 
 // The rows of each query for the code, each query's rows closed by "--":
@@ -216,13 +207,8 @@ private slots:
         DbConnection& db = branch.db();
         Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
         test::editSession([&](Session& edited) { edited.user.id = 4; });
-        db.execute(QStringLiteral("UPDATE SETUP SET CREDITORSMAINACCOUNT = '200', CREDITORSACCOUNTTYPEID = 5, AUTHORIZEDSTELSEWHERE = 0"));
-        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, "
-                                  "USERID) VALUES (1, '200', '000', 5, 'CREDITORS', 0, 1)"));
-        db.execute(QStringLiteral("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop')"));
+        ownrecordsfixture::setUpCreditorsAndTax(db);
         db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTDEPTNO = 1, NEXTLOCATIONNO = 2, NEXTPRODUCTNO = 12"));
-        db.execute(QStringLiteral("DELETE FROM TAXCODES"));
-        db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
 
         // The central branch's records arrive; the kind's counter moves past
         // them. A branch that took them in before kept its counter where it

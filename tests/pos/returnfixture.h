@@ -120,4 +120,22 @@ inline pos::ReturnJob cashJob(qint64 saleTransNo, const QList<pos::SaleLine>& li
     return j;
 }
 
+// A return to a debtor's account of the given sale lines, as the basket
+// leaves it, for the writing phase on its own.
+inline pos::ReturnJob accountJob(qint64 saleTransNo, const QList<pos::SaleLine>& lines, int accountId, const QString& accountNo)
+{
+    pos::ReturnJob j = cashJob(saleTransNo, lines);
+    j.kind = pos::ReturnKind::Account;
+    j.accountId = accountId;
+    j.accountNo = accountNo;
+    return j;
+}
+
+// A line of the basket that returns the sale's line of that number.
+inline pos::SaleLine returnOfLine(pos::SaleLine line, int saleLineNo)
+{
+    line.returnOfLine = saleLineNo;
+    return line;
+}
+
 }  // namespace qm::test::returns

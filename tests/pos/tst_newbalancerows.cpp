@@ -117,6 +117,63 @@ struct Env {
     }
 };
 
+// A sale on account A100 of the lines at the till.
+void accountSaleAtTill(DbConnection& db, const QList<SaleLine>& lines)
+{
+    SaleState s = shop::cashSale(lines);
+    shop::makeAccountSale(s);
+    writeSale(db, s, lines);
+}
+
+// A payment of 80.00 into account A100 at the till.
+void tillPaymentOf80(DbConnection& db)
+{
+    SaleState s = shop::cashSale({});
+    shop::makeAccountSale(s);
+    s.tranTypes.accountPayment = QString::number(AccountPayment);
+    s.accAmountPaid = QStringLiteral("80.00");
+    s.tendered = QStringLiteral("80.00");
+    writeAccountPayment(db, s);
+}
+
+// An account sale of 2 x 10.00 on A100; its transaction number.
+qint64 accountSaleOfTwo(DbConnection& db)
+{
+    return rt::sell(db, {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+}
+
+// The return of one of the sale's first line onto A100 at the till.
+void returnOfOne(DbConnection& db, qint64 sale)
+{
+    writeReturn(db, rt::accountJob(sale, {rt::returnOfLine(shop::line(101, "10.00"), 1)}, shop::kDebtorId, QStringLiteral("A100")));
+}
+
+// A cash-on-delivery sale of 50.00 out, under the types the conversion reads.
+void codSaleOut(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
+    db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDERTYPE = 'Account Sale' WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
+    cod::addCodOutSale(db, 50);
+}
+
+// That sale converted onto A100.
+auto convertOntoA100(DbConnection& db)
+{
+    return ProcessCodConversion(db, ConversionForm{QStringLiteral("50"), QStringLiteral("A100"), QStringLiteral("Moyo")}, {});
+}
+
+// A debtor debit journal of 30.00 on A100.
+auto debitJournalOf30(DbConnection& db, const debtors::PostingClerk& clerk)
+{
+    return debtors::DebtorJournals::store(db, debtors::JournalInput{m("30"), shop::kDebtorId, DebitJournal, 0}, clerk, Clock::now());
+}
+
+// A debtor payment of 25.00 into A100 under the reference.
+auto paymentOf25(DbConnection& db, const debtors::PostingClerk& clerk, const QString& reference)
+{
+    return debtors::DebtorPayments::store(db, debtors::PaymentInput{m("25"), shop::kDebtorId, reference}, clerk, Clock::now());
+}
+
 // The document of the path on the account A100, written as its window or
 // the till writes it.
 void writeDocument(Env& e, const QString& path)
@@ -124,40 +181,23 @@ void writeDocument(Env& e, const QString& path)
     DbConnection& db = e.db();
     const debtors::PostingClerk clerk{2, 1, QStringLiteral("3")};
     if (path == QLatin1String("sale")) {
-        const QList<SaleLine> lines{shop::line(101, "60.00"), shop::line(102, "40.00")};
-        SaleState s = shop::cashSale(lines);
-        shop::makeAccountSale(s);
-        writeSale(db, s, lines);
+        accountSaleAtTill(db, {shop::line(101, "60.00"), shop::line(102, "40.00")});
     } else if (path == QLatin1String("till payment")) {
-        SaleState s = shop::cashSale({});
-        shop::makeAccountSale(s);
-        s.tranTypes.accountPayment = QString::number(AccountPayment);
-        s.accAmountPaid = QStringLiteral("80.00");
-        s.tendered = QStringLiteral("80.00");
-        writeAccountPayment(db, s);
+        tillPaymentOf80(db);
     } else if (path == QLatin1String("return")) {
         // The sale from before the account lost its balance row.
-        const qint64 sale = rt::sell(db, {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+        const qint64 sale = accountSaleOfTwo(db);
         db.execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
-        SaleLine back = shop::line(101, "10.00");
-        back.returnOfLine = 1;
-        ReturnJob job = rt::cashJob(sale, {back});
-        job.kind = ReturnKind::Account;
-        job.accountId = shop::kDebtorId;
-        job.accountNo = QStringLiteral("A100");
-        writeReturn(db, job);
+        returnOfOne(db, sale);
     } else if (path == QLatin1String("cod conversion")) {
-        db.execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
-        db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDERTYPE = 'Account Sale' WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
-        cod::addCodOutSale(db, 50);
-        const auto out = ProcessCodConversion(db, ConversionForm{QStringLiteral("50"), QStringLiteral("A100"), QStringLiteral("Moyo")}, {});
+        codSaleOut(db);
+        const auto out = convertOntoA100(db);
         if (const auto* r = std::get_if<ConversionRefusal>(&out)) QFAIL(qPrintable(QStringLiteral("refused: ") + r->text));
     } else if (path == QLatin1String("journal")) {
-        const auto out = debtors::DebtorJournals::store(db, debtors::JournalInput{m("30"), shop::kDebtorId, DebitJournal, 0}, clerk, Clock::now());
+        const auto out = debitJournalOf30(db, clerk);
         if (const auto* r = std::get_if<debtors::PostingRefusal>(&out)) QFAIL(qPrintable(QStringLiteral("refused: ") + r->text));
     } else if (path == QLatin1String("payment")) {
-        const auto out = debtors::DebtorPayments::store(db, debtors::PaymentInput{m("25"), shop::kDebtorId, QStringLiteral("CHQ 1")}, clerk,
-                                                        Clock::now());
+        const auto out = paymentOf25(db, clerk, QStringLiteral("CHQ 1"));
         if (const auto* r = std::get_if<debtors::PostingRefusal>(&out)) QFAIL(qPrintable(QStringLiteral("refused: ") + r->text));
     } else if (path == QLatin1String("move")) {
         const auto move = debtors::authoriseMove(db, kOtherSale, kOtherDebtor);
@@ -196,47 +236,31 @@ QString refusalOf(Env& e, const QString& path, const std::function<void()>& clos
     const QDate today = Clock::today();
     try {
         if (path == QLatin1String("return")) {
-            const qint64 sale = rt::sell(db, {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+            const qint64 sale = accountSaleOfTwo(db);
             close();
-            SaleLine back = shop::line(101, "10.00");
-            back.returnOfLine = 1;
-            ReturnJob job = rt::cashJob(sale, {back});
-            job.kind = ReturnKind::Account;
-            job.accountId = shop::kDebtorId;
-            job.accountNo = QStringLiteral("A100");
-            writeReturn(db, job);
+            returnOfOne(db, sale);
             return QStringLiteral("saved");
         }
         // What the document needs before the period closes.
         if (path == QLatin1String("cod conversion")) {
-            db.execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
-            db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDERTYPE = 'Account Sale' WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
-            cod::addCodOutSale(db, 50);
+            codSaleOut(db);
         } else if (path == QLatin1String("interest")) {
             db.execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?"), {today.addMonths(-1)});
             db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 100 WHERE ACCOUNTID = ?"), {kOtherDebtor});
         }
         close();
         if (path == QLatin1String("sale")) {
-            const QList<SaleLine> lines{shop::line(101, "60.00")};
-            SaleState s = shop::cashSale(lines);
-            shop::makeAccountSale(s);
-            writeSale(db, s, lines);
+            accountSaleAtTill(db, {shop::line(101, "60.00")});
         } else if (path == QLatin1String("till payment")) {
-            SaleState s = shop::cashSale({});
-            shop::makeAccountSale(s);
-            s.tranTypes.accountPayment = QString::number(AccountPayment);
-            s.accAmountPaid = QStringLiteral("80.00");
-            s.tendered = QStringLiteral("80.00");
-            writeAccountPayment(db, s);
+            tillPaymentOf80(db);
         } else if (path == QLatin1String("cod conversion")) {
-            const auto out = ProcessCodConversion(db, ConversionForm{QStringLiteral("50"), QStringLiteral("A100"), QStringLiteral("Moyo")}, {});
+            const auto out = convertOntoA100(db);
             if (const auto* r = std::get_if<ConversionRefusal>(&out)) return r->title + QStringLiteral(": ") + r->text;
         } else if (path == QLatin1String("journal")) {
-            const auto out = debtors::DebtorJournals::store(db, debtors::JournalInput{m("30"), shop::kDebtorId, DebitJournal, 0}, clerk, Clock::now());
+            const auto out = debitJournalOf30(db, clerk);
             if (const auto* r = std::get_if<debtors::PostingRefusal>(&out)) return r->title + QStringLiteral(": ") + r->text;
         } else if (path == QLatin1String("payment")) {
-            const auto out = debtors::DebtorPayments::store(db, debtors::PaymentInput{m("25"), shop::kDebtorId, QString()}, clerk, Clock::now());
+            const auto out = paymentOf25(db, clerk, QString());
             if (const auto* r = std::get_if<debtors::PostingRefusal>(&out)) return r->title + QStringLiteral(": ") + r->text;
         } else if (path == QLatin1String("interest")) {
             const debtors::RunResult r = debtors::runInterest(db, debtors::InterestInput{QStringLiteral("2"), today, MovedSale, Rate(1)}, clerk, {}, {});

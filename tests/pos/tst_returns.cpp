@@ -45,6 +45,19 @@ namespace rt = qm::test::returns;
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
 
+// Every ledger account's balance (debits less credits) over the ledger rows
+// `where` picks (all when empty), as "account:balance" in account order,
+// those at 0 left out.
+QString ledgerBalances(DbConnection& db, const QString& where)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS ") + where +
+                          QStringLiteral(" GROUP BY ACCOUNTID ORDER BY ACCOUNTID"));
+    while (q.next())
+        if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
+    return out.join(QLatin1Char(' '));
+}
+
 struct Env;
 
 // The till window as the return sees it: the supervisor answers, the drawer
@@ -456,14 +469,7 @@ void tst_Returns::aLaybySaleGoesBackToItsLaybyThroughThePicker()
              {shop::GlSales, 5, "DR"}, {shop::GlSales, 3, "CR"}, {shop::GlVat, 3, "DR"}, {shop::GlStock, 1, "DR"}, {shop::GlCogs, 1, "CR"},
              {control, 5, "CR"}})
         e.setupRow(rt::LaybyReturn, account, costType, side);
-    const auto ledger = [&](const QString& where) {
-        QStringList out;
-        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS ") + where +
-                                  QStringLiteral(" GROUP BY ACCOUNTID ORDER BY ACCOUNTID"));
-        while (q.next())
-            if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
-        return out.join(QLatin1Char(' '));
-    };
+    const auto ledger = [&](const QString& where) { return ledgerBalances(e.db(), where); };
     const QList<SaleLine> basket{shop::line(101, "10.00", "2"), shop::line(102, "5.00")};
     const Money before = e.laybyBalance();
     const QString ledgerBefore = ledger(QString());
@@ -1038,14 +1044,7 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     // Every ledger account's balance (debits less credits) as
     // "account:balance", those at 0 left out; every stock line's quantity and
     // value at its cost; the account's balance.
-    const auto balances = [&](const QString& where = QString()) {
-        QStringList out;
-        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS ") + where +
-                                  QStringLiteral(" GROUP BY ACCOUNTID ORDER BY ACCOUNTID"));
-        while (q.next())
-            if (const Money b = mv(q.value(1)); !b.isZero()) out << q.value(0).toString() + QLatin1Char(':') + b.toString(4);
-        return out.join(QLatin1Char(' '));
-    };
+    const auto balances = [&](const QString& where = QString()) { return ledgerBalances(e.db(), where); };
     const auto stock = [&] {
         QStringList out;
         QSqlQuery q = e.db().exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, QUANTITY, COSTPRICE FROM STOCKMAST ORDER BY PRODUCTCODE, PACKSIZE"));
@@ -1739,12 +1738,7 @@ void tst_Returns::anAccountGoneByTheWriteIsRefused()
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
     e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
     e.db().execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
-    SaleLine back = shop::line(101, "10.00");
-    back.returnOfLine = 1;
-    ReturnJob job = rt::cashJob(sale, {back});
-    job.kind = ReturnKind::Account;
-    job.accountId = shop::kDebtorId;
-    job.accountNo = QStringLiteral("A100");
+    const ReturnJob job = rt::accountJob(sale, {rt::returnOfLine(shop::line(101, "10.00"), 1)}, shop::kDebtorId, QStringLiteral("A100"));
     const QList<qint64> before = e.footprint();
     try {
         writeReturn(e.db(), job);

@@ -7,6 +7,7 @@
 // the return waits for confirmation.
 #include "answering.h"
 #include "catalogue/chosensupplier.h"
+#include "closedcreditorsperiod.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
@@ -535,15 +536,13 @@ private Q_SLOTS:
         const qint64 waitingNo = std::get<SavedPurchaseReturn>(waiting).transNo;
         e.db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday});
         const auto state = [&] {
-            QStringList parts;
-            for (const char* sql : {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS",
-                                    "SELECT NEXTTRANSACTIONNO FROM CONTROLS", "SELECT NEXTPURCHASERETURNNO FROM CONTROLS",
-                                    "SELECT NEXTJOURNALID FROM CONTROLS", "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 12 AND WAREHOUSEID = 1",
-                                    "SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 31",
-                                    "SELECT DISCONFIRMEDBY FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND TRANSNO = (SELECT MIN(TRANSNO) FROM TRANSACTIONS)",
-                                    "SELECT ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND TRANSNO = (SELECT MIN(TRANSNO) FROM TRANSACTIONS)"})
-                parts << e.db().scalar(QString::fromLatin1(sql)).toString();
-            return parts.join('/');
+            return test::scalarsOf(
+                e.db(), {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS",
+                         "SELECT NEXTTRANSACTIONNO FROM CONTROLS", "SELECT NEXTPURCHASERETURNNO FROM CONTROLS", "SELECT NEXTJOURNALID FROM CONTROLS",
+                         "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 12 AND WAREHOUSEID = 1",
+                         "SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 31",
+                         "SELECT DISCONFIRMEDBY FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND TRANSNO = (SELECT MIN(TRANSNO) FROM TRANSACTIONS)",
+                         "SELECT ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND TRANSNO = (SELECT MIN(TRANSNO) FROM TRANSACTIONS)"});
         };
         const QString before = state();
 
@@ -551,13 +550,8 @@ private Q_SLOTS:
         frmPurchaseReturn w;
         showReturnWindow(w);
         acceptReturnLine(w, kProduct, 12, "0", "6");
-        e.env.messages().clear();
-        e.opened.clear();
-        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
-        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"});
-        QCOMPARE(e.env.messages().titles(), QStringList{"Creditors Error"});
-        QCOMPARE(e.env.messages().boxes.first().icon, MsgIcon::Stop);
-        QVERIFY(!e.opened.contains("frmAuthorise"));
+        test::f2RefusedInAClosedCreditorsPeriod(e.env.messages(), e.opened, edit(w, "txtProduct"));
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(state(), before);
         QCOMPARE(w.lines().count(), 1);
         w.close();

@@ -9,6 +9,7 @@
 // closed; Talker handing the note's number to the labels window; the batch
 // expiry typed by keys.
 #include "answering.h"
+#include "closedcreditorsperiod.h"
 #include "core/counters.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -167,11 +168,13 @@ void pickProduct(frmReceive& w, int code)
 }
 void pickProduct10(frmReceive& w) { pickProduct(w, 10); }
 
-void acceptProduct(frmReceive& w, int code, const char* packs)
+// The product's line of so many packs at the cost (10.00 unless given),
+// accepted with F3.
+void acceptProduct(frmReceive& w, int code, const char* packs, const char* cost = "10")
 {
     pickProduct(w, code);
     box(w, "txtQtyFull")->setText(packs);
-    box(w, "TxtCost")->setText("10");
+    box(w, "TxtCost")->setText(cost);
     QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
 }
 
@@ -456,10 +459,7 @@ private Q_SLOTS:
         Env e;
         frmReceive w;
         activate(w);
-        pickProduct10(w);
-        box(w, "txtQtyFull")->setText("4");
-        box(w, "TxtCost")->setText("12");
-        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+        acceptProduct(w, 10, "4", "12");
         e.env.messages().clear();
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
         QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date is outside the trading day(s) range"});
@@ -497,30 +497,19 @@ private Q_SLOTS:
         e.authoriser = 5;
         frmReceive w;
         activate(w);
-        pickProduct10(w);
-        box(w, "txtQtyFull")->setText("4");
-        box(w, "TxtCost")->setText("12");
-        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+        acceptProduct(w, 10, "4", "12");
         QCOMPARE(w.lines().count(), 1);
         e.db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {kToday});
         const auto state = [&] {
-            QStringList parts;
-            for (const char* sql : {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS", "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS",
-                                    "SELECT COUNT(*) FROM TEMPTRANS", "SELECT COUNT(*) FROM CREDITOR_BALS", "SELECT NEXTTRANSACTIONNO FROM CONTROLS",
-                                    "SELECT NEXTPURCHASENO FROM CONTROLS", "SELECT NEXTJOURNALID FROM CONTROLS",
-                                    "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10",
-                                    "SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 31"})
-                parts << e.db().scalar(QString::fromLatin1(sql)).toString();
-            return parts.join('/');
+            return test::scalarsOf(e.db(), {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COUNT(*) FROM TRANSACTIONTOTALS",
+                                            "SELECT COUNT(*) FROM ACC_GLTRANSACTIONS", "SELECT COUNT(*) FROM TEMPTRANS", "SELECT COUNT(*) FROM CREDITOR_BALS",
+                                            "SELECT NEXTTRANSACTIONNO FROM CONTROLS", "SELECT NEXTPURCHASENO FROM CONTROLS",
+                                            "SELECT NEXTJOURNALID FROM CONTROLS", "SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10",
+                                            "SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 31"});
         };
         const QString before = state();
-        e.env.messages().clear();
-        e.opened.clear();
-        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
-        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date Does Not Fall Into The Current Creditors Period"});
-        QCOMPARE(e.env.messages().titles(), QStringList{"Creditors Error"});
-        QCOMPARE(e.env.messages().boxes.first().icon, MsgIcon::Stop);
-        QVERIFY(!e.opened.contains("frmAuthorise"));
+        test::f2RefusedInAClosedCreditorsPeriod(e.env.messages(), e.opened, box(w, "txtProduct"));
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(state(), before);
         QCOMPARE(w.lines().count(), 1);
         QVERIFY(!w.printArmed());

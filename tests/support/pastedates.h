@@ -37,6 +37,42 @@ struct DatePart {
 };
 inline const DatePart kDateParts[] = {{"day", 0, 2}, {"month", 3, 2}, {"year", 6, 4}};
 
+// A drag of `dragged` over `target` at `at` (its own coordinates): whether
+// it was let in.
+inline bool dragEnters(QWidget* target, const QPoint& at, QMimeData& dragged)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    return enter.isAccepted();
+}
+
+// The drag moved on over `at` and let go there: whether the drop was taken.
+inline bool dropAt(QWidget* target, const QPoint& at, QMimeData& dragged)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// The popup menu once it is shown, or null when none came.
+inline QMenu* shownMenu()
+{
+    QMenu* menu = nullptr;
+    return QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }) ? menu : nullptr;
+}
+
+// The menu's Paste, or null.
+inline QAction* pasteIn(QMenu* menu)
+{
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QLatin1String("&Paste"))) paste = a;
+    return paste;
+}
+
 // Gives `pasted` to `box` (whose text is `text`) the way asked, on `part`:
 // its characters selected for the keys and the menu, its middle under the
 // pointer for a drop. False, with `why`, when the box gave the way no hold
@@ -52,21 +88,13 @@ inline bool pasteOnPart(QWidget* box, QLineEdit* text, PasteWay way, const DateP
         const QPoint at = text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
         QMimeData dragged;
         dragged.setText(pasted);
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
         // Over the text, or the box it stands in when the text lets nothing in.
-        QDragEnterEvent enter(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(text, &enter);
-        if (!enter.isAccepted() && box != text) {
-            QDragEnterEvent overBox(text->mapTo(box, at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box, &overBox);
-            if (overBox.isAccepted()) return fail(QStringLiteral("the drag was let in by the box, not its text"));
-        }
-        if (!enter.isAccepted()) return fail(QStringLiteral("the drag was not let in"));
-        QDragMoveEvent move(at, actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(text, &move);
+        const bool entered = dragEnters(text, at, dragged);
+        if (!entered && box != text && dragEnters(box, text->mapTo(box, at), dragged))
+            return fail(QStringLiteral("the drag was let in by the box, not its text"));
+        if (!entered) return fail(QStringLiteral("the drag was not let in"));
         // Taken when it is a date; a text refused is a drop not taken.
-        QDropEvent drop(QPointF(at), actions, &dragged, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(text, &drop);
+        dropAt(text, at, dragged);
         return true;
     }
     text->setSelection(part.start, part.length);
@@ -81,12 +109,9 @@ inline bool pasteOnPart(QWidget* box, QLineEdit* text, PasteWay way, const DateP
         const QPoint at = text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
         QContextMenuEvent asked(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
         QCoreApplication::sendEvent(text, &asked);
-        QMenu* menu = nullptr;
-        if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
-            return fail(QStringLiteral("no menu"));
-        QAction* paste = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text().startsWith(QLatin1String("&Paste"))) paste = a;
+        QMenu* menu = shownMenu();
+        if (!menu) return fail(QStringLiteral("no menu"));
+        QAction* paste = pasteIn(menu);
         if (!paste) {
             menu->close();
             return fail(QStringLiteral("no Paste in its menu"));
