@@ -99,6 +99,13 @@ using namespace qm;
 
 using namespace qm::test::userkeys;
 
+// A ledger account's balance: its debits less its credits.
+Money accountBalance(DbConnection& db, int accountId)
+{
+    return Money::fromVariant(db.scalar(
+        "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?", {accountId}));
+}
+
 // The boxes shown while `act` runs come up as the program shows them (the
 // Qt message service, not the tests' scripted one), each answered by Enter
 // once it is active; the scripted service is back once `expected` boxes
@@ -774,11 +781,7 @@ private Q_SLOTS:
         // The till's cash book: the cash tender's, as its setup names it.
         const QVector<ledger::SetupLine> cashBook = ledger::loadTenderSetup(shop.env.db(), 8);
         QCOMPARE(cashBook.size(), 1);
-        const auto book = [&] {
-            return Money::fromVariant(shop.env.db().scalar(
-                "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
-                {cashBook.first().accountId}));
-        };
+        const auto book = [&] { return accountBalance(shop.env.db(), cashBook.first().accountId); };
         const Money bookBefore = book();
         QWidget* sales = shop.tillSaleScreen();
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
@@ -1121,10 +1124,7 @@ private Q_SLOTS:
         DbConnection& db = shop.env.db();
         db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
                    "VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harare', '0772000111', 1, 0)");
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        auto* sales = qobject_cast<pos::frmSales*>(shop.tillSaleScreen());
         QVERIFY(sales);
         auto* code = child(sales, "txtCode");
         shop.env.messages().clear();
@@ -1241,10 +1241,7 @@ private Q_SLOTS:
     {
         DemoShop shop;
         DbConnection& db = shop.env.db();
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
+        QWidget* sales = shop.tillSaleScreen();
         QVERIFY(sales);
         shop.env.messages().clear();
         const auto backTo = [&] { QVERIFY(activateAgain(sales)); };
@@ -1508,10 +1505,7 @@ private Q_SLOTS:
         const int laybyReturn = db.scalar("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = 'LAYBY RETURN'").toInt();
         QVERIFY(laybyReturn != 0);
 
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        auto* sales = qobject_cast<pos::frmSales*>(shop.tillSaleScreen());
         QVERIFY(sales);
         shop.env.messages().clear();
         const auto boxes = [&] { return shop.env.messages().texts().join(" | "); };
@@ -1653,10 +1647,7 @@ private Q_SLOTS:
         const QString balancesBefore = balances();
         PtyPeer pty;
         QVERIFY(poleOn(db, pty));
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        auto* sales = qobject_cast<pos::frmSales*>(shop.tillSaleScreen());
         QVERIFY(sales);
         shop.env.messages().clear();
         auto* tenders = child<QComboBox>(sales, "cmbTType");
@@ -1755,10 +1746,7 @@ private Q_SLOTS:
     {
         DemoShop shop;
         DbConnection& db = shop.env.db();
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        auto* sales = qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        auto* sales = qobject_cast<pos::frmSales*>(shop.tillSaleScreen());
         QVERIFY(sales);
         shop.env.messages().clear();
         for (int i = 0; i < 2; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
@@ -1825,10 +1813,7 @@ private Q_SLOTS:
     void aCodOutSaleShowsNoChangeOfTheSaleBefore()
     {
         DemoShop shop;
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
+        QWidget* sales = shop.tillSaleScreen();
         QVERIFY(sales);
         auto* change = child(sales, "txtChange");
         const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
@@ -1955,15 +1940,8 @@ private Q_SLOTS:
         });
         const QVector<ledger::SetupLine> dollarBook = ledger::loadTenderSetup(db, 3);
         QCOMPARE(dollarBook.size(), 1);
-        const auto book = [&] {
-            return Money::fromVariant(db.scalar(
-                "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
-                {dollarBook.first().accountId}));
-        };
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
+        const auto book = [&] { return accountBalance(db, dollarBook.first().accountId); };
+        QWidget* sales = shop.tillSaleScreen();
         QVERIFY(sales);
         auto* tenders = child<QComboBox>(sales, "cmbTType");
         for (const bool fiscalPrinter : {true, false}) {
@@ -2091,15 +2069,8 @@ private Q_SLOTS:
         QVERIFY(poleOn(db, pty));
         const QVector<ledger::SetupLine> dollarBook = ledger::loadTenderSetup(db, 3);
         QCOMPARE(dollarBook.size(), 1);
-        const auto book = [&] {
-            return Money::fromVariant(db.scalar(
-                "SELECT COALESCE(SUM(DR_AMOUNT), 0) - COALESCE(SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?",
-                {dollarBook.first().accountId}));
-        };
-        frmMenu* menu = shop.login("till", "till1");
-        QVERIFY(menu);
-        menu->action("cmdSales")->trigger();
-        QWidget* sales = shop.active("frmSales");
+        const auto book = [&] { return accountBalance(db, dollarBook.first().accountId); };
+        QWidget* sales = shop.tillSaleScreen();
         QVERIFY(sales);
         shop.env.messages().clear();
         for (const QString& code : codes) QVERIFY2(test::scanIntoBasket(sales, code.toLatin1().constData()), qPrintable(code));

@@ -272,12 +272,7 @@ private Q_SLOTS:
 
     // Every way of paying a sale: the fiscal receipt's change names the tender
     // that gave it and what it gave in its own money.
-    void changeLines_data()
-    {
-        QTest::addColumn<int>("caseNo");
-        const QVector<test::ChangeCase> cases = test::changeCases();
-        for (int i = 0; i < cases.size(); ++i) QTest::addRow("%s", cases.at(i).name) << i;
-    }
+    void changeLines_data() { test::addChangeCaseRows(); }
     void changeLines()
     {
         QFETCH(int, caseNo);

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QVector>
+#include <QtTest>
 
 namespace qm::test {
 
@@ -46,6 +47,15 @@ inline QVector<ChangeCase> changeCases()
         {"split, pounds give change", {row("Cash", "8.00", "0", "1"), row("Pound", "4.00", "2.00", "0.5")}, "Pound", "2.00"},
         {"delivery, nothing paid yet", {row("COD OUT", "0", "0", "1")}, {}, {}, true},
     };
+}
+
+// The cases as the rows of a data-driven test, each by its number
+// ("caseNo").
+inline void addChangeCaseRows()
+{
+    QTest::addColumn<int>("caseNo");
+    const QVector<ChangeCase> cases = changeCases();
+    for (int i = 0; i < cases.size(); ++i) QTest::addRow("%s", cases.at(i).name) << i;
 }
 
 // The sale's payment as the till document keeps it: the first row's tender
