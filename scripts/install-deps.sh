@@ -87,9 +87,13 @@ find_holder() {
   done
 }
 
+# span SECONDS: a time as the messages say it, in minutes, or in seconds
+# when under a minute.
+span() { if [ "$1" -ge 60 ]; then echo "$(( $1 / 60 )) min"; else echo "$1 s"; fi; }
+
 # give_up: the time allowed is up; says what to do and stops the script.
 give_up() {
-  echo "The package manager is still busy after $(( ($(date +%s) - wait_start) / 60 )) min${holder:+: $holder holds its lock}." >&2
+  echo "The package manager is still busy after $(span $(( $(date +%s) - wait_start )))${holder:+: $holder holds its lock}." >&2
   echo "Let that install finish${holder_pid:+ (ps -fp $holder_pid shows it)}; a desktop's automatic updates can take a while. Then run this command again." >&2
   echo "To wait longer, set QM_APT_WAIT to the seconds to wait (QM_APT_WAIT=3600 for an hour)." >&2
   exit 1
@@ -110,10 +114,10 @@ wait_for_locks() {
     [ $((now - wait_start)) -lt "$wait_limit" ] || give_up
     if [ "$said" = 0 ]; then
       echo "Another package install is running ($holder holds the package manager's lock):"
-      echo "waiting for it to finish before installing, up to $((wait_limit / 60)) min in all (Ctrl+C stops)."
+      echo "waiting for it to finish before installing, up to $(span "$wait_limit") in all (Ctrl+C stops)."
       said=1; next_word=$((now + 60))
     elif [ "$now" -ge "$next_word" ]; then
-      echo "  still waiting for $holder ($(( (now - wait_start) / 60 )) min)..."
+      echo "  still waiting for $holder ($(span $((now - wait_start))))..."
       next_word=$((now + 60))
     fi
     pause

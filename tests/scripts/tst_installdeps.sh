@@ -65,6 +65,7 @@ run env QM_APT_WAIT=600
 if ! wait_for "waiting for it to finish"; then fail "waits while the lock is held: no word of waiting"
 elif [ -e "$work/calls" ]; then fail "waits while the lock is held: apt-get ran under another's lock"
 elif ! grep -qF "process $holder_pid (flock) holds the package manager's lock" "$work/out"; then fail "waits: does not name the holder"
+elif ! grep -qF "up to 10 min in all" "$work/out"; then fail "waits: does not say for how long"
 else
   release; finish
   if [ "$(cat "$work/rc")" != 0 ] || [ "$(calls)" != "update install " ] || ! grep -qF "free: going on" "$work/out"; then
@@ -79,7 +80,8 @@ hold
 run env QM_APT_WAIT=2
 finish
 if [ "$(cat "$work/rc")" = 0 ] || [ -e "$work/calls" ] || ! grep -qF "still busy" "$work/out" \
-   || ! grep -qF "QM_APT_WAIT" "$work/out" || ! grep -qF "run this command again" "$work/out"; then
+   || ! grep -qF "QM_APT_WAIT" "$work/out" || ! grep -qF "run this command again" "$work/out" \
+   || ! grep -qF "up to 2 s in all" "$work/out"; then
   fail "stops when the time is up"
 else echo "ok   stops with what to do when the lock stays held"; fi
 release
