@@ -283,6 +283,22 @@ void chooseLaybyByKeys(QWidget* sales, const char* surname)
 }
 
 
+// F5, the party menu's first button: the account chooser, the account
+// typed and taken with F2.
+void chooseAccountByKeys(QWidget* sales, const char* accountNo)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdDebtorAcc"));
+    ModalStep chooser("frmAccountSearch", [accountNo](QWidget* w) {
+        typeInto(child(w, "txtAccountNo"), QLatin1String(accountNo));
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(chooser.ran());
+    QVERIFY(activateAgain(sales));
+}
+
 // What the sale screen shows while the supervisor authorises a return: the
 // caption of its total and the figure.
 struct ShownAtReturn {
@@ -1395,17 +1411,8 @@ private Q_SLOTS:
             chooseLaybyByKeys(sales, "Dube");
             if (QTest::currentTestFailed()) return;
         } else {
-            // F5, the party menu's first button: the account chooser.
-            pressKey(Qt::Key_F5);
-            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdDebtorAcc"));
-            ModalStep chooser("frmAccountSearch", [](QWidget* w) {
-                typeInto(child(w, "txtAccountNo"), "ACC001");
-                QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Tab);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-            });
-            pressKey(Qt::Key_Return);
-            QVERIFY(chooser.ran());
-            QVERIFY(activateAgain(sales));
+            chooseAccountByKeys(sales, "ACC001");
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(child(sales, "txtAccountNo")->text(), QStringLiteral("ACC001"));
         }
         for (int i = 0; i < 3; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
@@ -1662,16 +1669,8 @@ private Q_SLOTS:
             chooseLaybyByKeys(sales, "Phiri");
             if (QTest::currentTestFailed()) return;
         } else if (kind == "account") {
-            pressKey(Qt::Key_F5);
-            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdDebtorAcc"));
-            ModalStep chooser("frmAccountSearch", [](QWidget* w) {
-                typeInto(child(w, "txtAccountNo"), "ACC001");
-                QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Tab);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-            });
-            pressKey(Qt::Key_Return);
-            QVERIFY(chooser.ran());
-            QVERIFY(activateAgain(sales));
+            chooseAccountByKeys(sales, "ACC001");
+            if (QTest::currentTestFailed()) return;
         }
         for (int i = 0; i < 2; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
         if (kind == "cash") {
