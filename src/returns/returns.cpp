@@ -192,6 +192,25 @@ TenderAt tillTender(DbConnection& db)
     return t;
 }
 
+// The tender a cash-on-delivery sale was saved in, with its rate (a sale
+// without a tender record was saved in the one chosen); nothing for a sale
+// that opened no delivery.
+std::optional<TenderAt> deliveryTenderOf(DbConnection& db, qint64 saleTransNo, TenderAt chosen)
+{
+    if (!CashOnDelivery::find(db, saleTransNo)) return std::nullopt;
+    if (const auto t = saleTender(db, saleTransNo)) return TenderAt{t->first, t->second};
+    return chosen;
+}
+
+// The tender a cash return pays its money back in: the one chosen, or, when
+// that is the delivery's own (where its goods come off the delivery and no
+// money moves), the till's own tender.
+TenderAt moneyBackIn(DbConnection& db, const std::optional<TenderAt>& delivery, TenderAt chosen)
+{
+    if (!delivery || delivery->tender != chosen.tender) return chosen;
+    return tillTender(db);
+}
+
 // Units going back onto a stock line: a returned line's own (`line` its
 // basket row), or a dispensed line of a whole script (`line` -1).
 struct Restock {
@@ -225,11 +244,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // sale's own tender, where no money moves; only what was paid for them
     // goes back as money, in the tender chosen, or the till's own tender
     // when the one chosen is the sale's (CashOnDelivery takeBackShare).
-    std::optional<std::pair<int, Rate>> deliveryTender;
-    if (job.kind == ReturnKind::Cash && CashOnDelivery::find(db, job.saleTransNo)) {
-        deliveryTender = saleTender(db, job.saleTransNo);
-        if (!deliveryTender) deliveryTender = std::pair{job.refundTender, job.tenderExchange};
-    }
+    const TenderAt chosenTender{job.refundTender, job.tenderExchange};
+    std::optional<TenderAt> deliveryTender;
+    if (job.kind == ReturnKind::Cash) deliveryTender = deliveryTenderOf(db, job.saleTransNo, chosenTender);
     const QDateTime now = Clock::now();
     QHash<int, TaxInfo> taxes;
     const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
@@ -387,7 +404,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // delivery in the sale's tender, then what is paid back.
     switch (job.kind) {
     case ReturnKind::Cash: {
-        const TenderAt back = moneyBackTender(db, job.saleTransNo, {job.refundTender, job.tenderExchange});
+        const TenderAt back = moneyBackIn(db, deliveryTender, chosenTender);
         out.refundTender = back.tender;
         out.refundRate = back.rate;
         break;
@@ -406,8 +423,8 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     QList<RefundPart> parts;
     out.offDelivery = share.offDelivery();
     if (!out.offDelivery.isZero()) {
-        out.deliveryTender = deliveryTender->first;
-        parts << RefundPart{deliveryTender->first, deliveryTender->second, out.offDelivery, Money()};
+        out.deliveryTender = deliveryTender->tender;
+        parts << RefundPart{deliveryTender->tender, deliveryTender->rate, out.offDelivery, Money()};
     }
     if (parts.isEmpty() || !share.money.isZero()) {
         if (deliveryTender && out.refundTender == 0)
@@ -545,11 +562,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
 
 TenderAt moneyBackTender(DbConnection& db, qint64 saleTransNo, TenderAt chosen)
 {
-    if (!CashOnDelivery::find(db, saleTransNo)) return chosen;
-    // A delivery's sale without a tender record was saved in the one chosen.
-    const auto delivery = saleTender(db, saleTransNo);
-    if (delivery && delivery->first != chosen.tender) return chosen;
-    return tillTender(db);
+    return moneyBackIn(db, deliveryTenderOf(db, saleTransNo, chosen), chosen);
 }
 
 std::optional<InTender> handedBackInTender(DbConnection& db, TenderAt tender, Money paidBack)
