@@ -163,6 +163,12 @@ void tst_CodWindows::chooseAndPay()
     QCOMPARE(needed->text(), QStringLiteral("0"));
     QCOMPARE(paying->text(), QStringLiteral("100.00"));
     QCOMPARE(tender->currentIndex(), 0);
+    // The keys go on at the list, where the next delivery is chosen: a code
+    // typed at once changes no amount.
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("37"));
+    QCOMPARE(paying->text(), QStringLiteral("100.00"));
+    QCOMPARE(tendered->text(), QStringLiteral("0.00"));
     // Process again: nothing tendered any more.
     QTest::keyClick(grid, Qt::Key_F2);
     QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Amount must be more than zero")});

@@ -228,6 +228,9 @@ void frmCOD::Process()
     m_chosen.reset();
     lblOtherChange->clear();
     LoadCodList();
+    // The next keys choose the next delivery: Paying belongs to the one just
+    // paid, and keys typed on at once would be added to its amount.
+    dgCOD->setFocus();
 }
 
 void frmCOD::MarkUnpaid()
