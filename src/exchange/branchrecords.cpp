@@ -98,14 +98,6 @@ Carried readCarried(const NumberedLine& numbered)
     return c;
 }
 
-// The code of `kind` a carried record names, as the central branch knows it:
-// the code here of the branch's record the file carries under it, else the
-// code as sent (one of the central branch's own records).
-qint32 codeHere(const ImportNotes& notes, OwnRecordKind kind, qint32 code)
-{
-    return notes.branchCodes.value(kind).value(code, code);
-}
-
 // Adds the branch's record under `code` (false when a record holds the
 // code), or with `overwrite` writes it over the record of `code`, dated
 // `today` either way (so that the next file to every branch carries it).
@@ -136,9 +128,9 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     case OwnRecordKind::Product: {
         catalogue::ExchangedProduct p = readProduct(c.line);
         p.code = code;
-        p.supplierCode = codeHere(notes, OwnRecordKind::Supplier, p.supplierCode);
-        p.deptId = codeHere(notes, OwnRecordKind::Department, p.deptId);
-        p.locationId = codeHere(notes, OwnRecordKind::Location, p.locationId);
+        p.supplierCode = notes.codeHere(OwnRecordKind::Supplier, p.supplierCode);
+        p.deptId = notes.codeHere(OwnRecordKind::Department, p.deptId);
+        p.locationId = notes.codeHere(OwnRecordKind::Location, p.locationId);
         p.changed = today;
         if (!overwrite) return catalogue::addExchangedProduct(db, p, userId);
         catalogue::overwriteExchangedProduct(db, p, userId);

@@ -210,10 +210,9 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     // A record the sending branch made, named by the code it gave it: the
     // code it has here (the file carried the record, branchrecords.h).
     if (line.notes) {
-        const auto here = [&](catalogue::OwnRecordKind kind, qint32 code) { return line.notes->branchCodes.value(kind).value(code, code); };
-        row.productCode = here(catalogue::OwnRecordKind::Product, row.productCode.value());
+        row.productCode = line.notes->codeHere(catalogue::OwnRecordKind::Product, row.productCode.value());
         if (row.supplierCode.written() && !row.supplierCode.isNull())
-            row.supplierCode = here(catalogue::OwnRecordKind::Supplier, row.supplierCode.value());
+            row.supplierCode = line.notes->codeHere(catalogue::OwnRecordKind::Supplier, row.supplierCode.value());
     }
     {
         // The line number: 1 and up, or 0 (empty) in files of the earlier
