@@ -140,23 +140,27 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     return false;
 }
 
-// The fingerprint of what a file says of the record of `key` and `type`:
-// its line and, for a product, its stock lines (in the order sent).
-QString digestOf(const QList<Carried>& carried, int type, const QString& key)
+// The fingerprint of what a file says of each record it carries, by the
+// record's type and key: its line and, for a product, its stock lines (in
+// the order sent). One pass over the lines.
+QHash<QPair<int, QString>, QString> digestsOf(const QList<Carried>& carried)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QHash<QPair<int, QString>, QByteArray> said;
     for (const Carried& c : carried) {
-        if (c.key != key) continue;
-        if (c.type != type && !(type == int(RecordType::Product) && c.type == int(RecordType::StockLine))) continue;
+        const int type = c.type == int(RecordType::StockLine) ? int(RecordType::Product) : c.type;
+        QByteArray& bytes = said[{type, c.key}];
         // Without the record's own code there, which a move of the
         // branch's record changes and the record keeps here.
         const qsizetype colon = c.line.indexOf(QLatin1Char(':'));
         const qsizetype comma = c.line.indexOf(QLatin1Char(','), colon);
-        hash.addData(QStringView(c.line).left(colon + 1).toUtf8());
-        if (comma >= 0) hash.addData(QStringView(c.line).mid(comma).toUtf8());
-        hash.addData(QByteArrayView("\n"));
+        bytes += QStringView(c.line).left(colon + 1).toUtf8();
+        if (comma >= 0) bytes += QStringView(c.line).mid(comma).toUtf8();
+        bytes += '\n';
     }
-    return QString::fromLatin1(hash.result().toHex());
+    QHash<QPair<int, QString>, QString> digests;
+    for (auto it = said.cbegin(); it != said.cend(); ++it)
+        digests.insert(it.key(), QString::fromLatin1(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex()));
+    return digests;
 }
 
 // The branch's code and name of a carried record.
@@ -275,6 +279,7 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
     // stock lines.
     QMap<QString, qint32> productsWritten;  // the products new or changed here, by key
     QSet<QPair<int, QString>> declared;
+    const QHash<QPair<int, QString>, QString> digests = digestsOf(carried);
     const auto keyWhere = QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?");
     for (const OwnRecordKind kind : {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product}) {
         const int type = int(typeOf(kind));
@@ -285,7 +290,7 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
             const auto [branchCode, name] = codeAndName(kind, c.line);
             declared.insert({type, c.key});
             const QVariantList key{source, type, c.key};
-            const QString digest = digestOf(carried, type, c.key);
+            const QString digest = digests.value({type, c.key});
             std::optional<qint32> code;
             for (int attempt = 1; !code; ++attempt) {
                 if (attempt > kCodeAttempts)
