@@ -374,31 +374,42 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                        {source, k.first, k.second});
 }
 
-std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
+namespace {
+
+// A line of type 12: the kind of the record, its key and the code given.
+struct GivenCode {
+    OwnRecordKind kind = OwnRecordKind::Product;
+    QString key;
+    qint32 code = 0;
+};
+GivenCode readCodeGiven(const QString& line)
 {
     FieldReader r(line);
     const int type = r.wholeNumber();
-    const OwnRecordKind kind = kindOf(type, 1);
-    r.text();  // the key
-    if (lineType(line) == int(RecordType::CodeGiven)) {
-        const QString code = r.rest();
-        const auto n = FieldReader::roundedWhole(code);
-        if (!n || *n < 1 || *n > std::numeric_limits<qint32>::max())
-            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 3, \"%1\", is not a code)").arg(code));
-        return {kind, qint32(*n)};
-    }
-    FieldReader inner(QStringLiteral("%1: ").arg(type) + r.rest());
-    return {kind, inner.wholeNumber()};
+    GivenCode g;
+    g.key = checkedKey(r.text(), 2);
+    g.kind = kindOf(type, 1);
+    const QString code = r.rest();
+    const auto n = FieldReader::roundedWhole(code);
+    if (!n || *n < 1 || *n > std::numeric_limits<qint32>::max())
+        throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 3, \"%1\", is not a code)").arg(code));
+    g.code = qint32(*n);
+    return g;
+}
+
+}  // namespace
+
+std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
+{
+    const GivenCode g = readCodeGiven(line);
+    return {g.kind, g.code};
 }
 
 void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNotes& notes, int& failing)
 {
     for (const NumberedLine& l : lines) {
         failing = l.number;
-        FieldReader r(l.text);
-        r.wholeNumber();
-        const QString key = checkedKey(r.text(), 2);
-        const auto [kind, code] = recordOfCodeGiven(l.text);
+        const auto [kind, key, code] = readCodeGiven(l.text);
         const qint32 above = notes.highest.value(kind, code);
         const auto taken = OwnRecords::takeCentralCode(db, kind, key, code, above);
         if (!taken) continue;
