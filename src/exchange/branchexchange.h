@@ -48,7 +48,7 @@ struct ExportFile {
     bool central = false;
     qint64 lastSent = 0;    // document lines above this number go (type 9)
     // ...and below this one: every document numbered below it has ended
-    // (0: the number counter is read for it).
+    // (read once for all the destinations, before the file's snapshot).
     qint64 ceiling = 0;
 };
 

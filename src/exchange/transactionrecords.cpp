@@ -122,13 +122,9 @@ const QString kSelectLines = QStringLiteral(
 
 void exportTransactionLines(DbConnection& db, const ExportFile& file, LineSink& out)
 {
-    // Every document that took a number below the counter has ended once
-    // the counter's row is ours for a moment: none of them can still appear
-    // below a number already sent.
-    qint64 ceiling = file.ceiling > 0 ? file.ceiling : Counters::settled(db, QStringLiteral("NEXTTRANSACTIONNO"));
-    // A counter that holds nothing yet bounds nothing.
-    if (ceiling <= 0) ceiling = std::numeric_limits<qint32>::max();
-    Rows rows = db.rows(kSelectLines, {file.lastSent, ceiling});
+    // Below the file's ceiling: every document numbered there has ended, so
+    // none of them can still appear below a number already sent.
+    Rows rows = db.rows(kSelectLines, {file.lastSent, file.ceiling});
     const QString zero = QStringLiteral("0");
     QStringList f;
     while (rows.next()) {
