@@ -48,7 +48,7 @@ struct ExportFile {
     bool central = false;
     qint64 lastSent = 0;    // document lines above this number go (type 9)
     // ...and below this one: every document numbered below it has ended
-    // (0: the number counter is read for it).
+    // (read once for all the destinations, before the file's snapshot).
     qint64 ceiling = 0;
 };
 
@@ -81,6 +81,10 @@ struct ImportNotes {
     // it made that the file carries (type 11), each with the code the record
     // has here; the file's document lines name those records by them.
     QMap<catalogue::OwnRecordKind, QHash<qint32, qint32>> branchCodes;
+    // The code of `kind` a line of the file names, as this branch knows it:
+    // the code here of the sending branch's record the file carries under
+    // it, else the code as sent (one of the central branch's own records).
+    qint32 codeHere(catalogue::OwnRecordKind kind, qint32 code) const { return branchCodes.value(kind).value(code, code); }
     // Each record of the sending branch the file brought here first, named
     // with its code there and here.
     QStringList taken;

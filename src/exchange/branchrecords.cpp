@@ -98,14 +98,6 @@ Carried readCarried(const NumberedLine& numbered)
     return c;
 }
 
-// The code of `kind` a carried record names, as the central branch knows it:
-// the code here of the branch's record the file carries under it, else the
-// code as sent (one of the central branch's own records).
-qint32 codeHere(const ImportNotes& notes, OwnRecordKind kind, qint32 code)
-{
-    return notes.branchCodes.value(kind).value(code, code);
-}
-
 // Adds the branch's record under `code` (false when a record holds the
 // code), or with `overwrite` writes it over the record of `code`, dated
 // `today` either way (so that the next file to every branch carries it).
@@ -136,9 +128,9 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     case OwnRecordKind::Product: {
         catalogue::ExchangedProduct p = readProduct(c.line);
         p.code = code;
-        p.supplierCode = codeHere(notes, OwnRecordKind::Supplier, p.supplierCode);
-        p.deptId = codeHere(notes, OwnRecordKind::Department, p.deptId);
-        p.locationId = codeHere(notes, OwnRecordKind::Location, p.locationId);
+        p.supplierCode = notes.codeHere(OwnRecordKind::Supplier, p.supplierCode);
+        p.deptId = notes.codeHere(OwnRecordKind::Department, p.deptId);
+        p.locationId = notes.codeHere(OwnRecordKind::Location, p.locationId);
         p.changed = today;
         if (!overwrite) return catalogue::addExchangedProduct(db, p, userId);
         catalogue::overwriteExchangedProduct(db, p, userId);
@@ -148,23 +140,27 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     return false;
 }
 
-// The fingerprint of what a file says of the record of `key` and `type`:
-// its line and, for a product, its stock lines (in the order sent).
-QString digestOf(const QList<Carried>& carried, int type, const QString& key)
+// The fingerprint of what a file says of each record it carries, by the
+// record's type and key: its line and, for a product, its stock lines (in
+// the order sent). One pass over the lines.
+QHash<QPair<int, QString>, QString> digestsOf(const QList<Carried>& carried)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QHash<QPair<int, QString>, QByteArray> said;
     for (const Carried& c : carried) {
-        if (c.key != key) continue;
-        if (c.type != type && !(type == int(RecordType::Product) && c.type == int(RecordType::StockLine))) continue;
+        const int type = c.type == int(RecordType::StockLine) ? int(RecordType::Product) : c.type;
+        QByteArray& bytes = said[{type, c.key}];
         // Without the record's own code there, which a move of the
         // branch's record changes and the record keeps here.
         const qsizetype colon = c.line.indexOf(QLatin1Char(':'));
         const qsizetype comma = c.line.indexOf(QLatin1Char(','), colon);
-        hash.addData(QStringView(c.line).left(colon + 1).toUtf8());
-        if (comma >= 0) hash.addData(QStringView(c.line).mid(comma).toUtf8());
-        hash.addData(QByteArrayView("\n"));
+        bytes += QStringView(c.line).left(colon + 1).toUtf8();
+        if (comma >= 0) bytes += QStringView(c.line).mid(comma).toUtf8();
+        bytes += '\n';
     }
-    return QString::fromLatin1(hash.result().toHex());
+    QHash<QPair<int, QString>, QString> digests;
+    for (auto it = said.cbegin(); it != said.cend(); ++it)
+        digests.insert(it.key(), QString::fromLatin1(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex()));
+    return digests;
 }
 
 // The branch's code and name of a carried record.
@@ -283,6 +279,7 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
     // stock lines.
     QMap<QString, qint32> productsWritten;  // the products new or changed here, by key
     QSet<QPair<int, QString>> declared;
+    const QHash<QPair<int, QString>, QString> digests = digestsOf(carried);
     const auto keyWhere = QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?");
     for (const OwnRecordKind kind : {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product}) {
         const int type = int(typeOf(kind));
@@ -293,7 +290,7 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
             const auto [branchCode, name] = codeAndName(kind, c.line);
             declared.insert({type, c.key});
             const QVariantList key{source, type, c.key};
-            const QString digest = digestOf(carried, type, c.key);
+            const QString digest = digests.value({type, c.key});
             std::optional<qint32> code;
             for (int attempt = 1; !code; ++attempt) {
                 if (attempt > kCodeAttempts)
@@ -377,31 +374,42 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                        {source, k.first, k.second});
 }
 
-std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
+namespace {
+
+// A line of type 12: the kind of the record, its key and the code given.
+struct GivenCode {
+    OwnRecordKind kind = OwnRecordKind::Product;
+    QString key;
+    qint32 code = 0;
+};
+GivenCode readCodeGiven(const QString& line)
 {
     FieldReader r(line);
     const int type = r.wholeNumber();
-    const OwnRecordKind kind = kindOf(type, 1);
-    r.text();  // the key
-    if (lineType(line) == int(RecordType::CodeGiven)) {
-        const QString code = r.rest();
-        const auto n = FieldReader::roundedWhole(code);
-        if (!n || *n < 1 || *n > std::numeric_limits<qint32>::max())
-            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 3, \"%1\", is not a code)").arg(code));
-        return {kind, qint32(*n)};
-    }
-    FieldReader inner(QStringLiteral("%1: ").arg(type) + r.rest());
-    return {kind, inner.wholeNumber()};
+    GivenCode g;
+    g.key = checkedKey(r.text(), 2);
+    g.kind = kindOf(type, 1);
+    const QString code = r.rest();
+    const auto n = FieldReader::roundedWhole(code);
+    if (!n || *n < 1 || *n > std::numeric_limits<qint32>::max())
+        throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 3, \"%1\", is not a code)").arg(code));
+    g.code = qint32(*n);
+    return g;
+}
+
+}  // namespace
+
+std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
+{
+    const GivenCode g = readCodeGiven(line);
+    return {g.kind, g.code};
 }
 
 void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNotes& notes, int& failing)
 {
     for (const NumberedLine& l : lines) {
         failing = l.number;
-        FieldReader r(l.text);
-        r.wholeNumber();
-        const QString key = checkedKey(r.text(), 2);
-        const auto [kind, code] = recordOfCodeGiven(l.text);
+        const auto [kind, key, code] = readCodeGiven(l.text);
         const qint32 above = notes.highest.value(kind, code);
         const auto taken = OwnRecords::takeCentralCode(db, kind, key, code, above);
         if (!taken) continue;

@@ -60,9 +60,8 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
 // `notes.moved`. Inside the import's transaction.
 void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNotes& notes, int& failing);
 
-// The record kind a line of type 11 or 12 carries, and the code of the
-// record (for type 12, the code given): for the counters' moves. Throws
-// when the line does not read.
+// The record kind a line of type 12 names and the code given: for the
+// counters' moves. Throws when the line does not read.
 std::pair<catalogue::OwnRecordKind, qint32> recordOfCodeGiven(const QString& line);
 
 }  // namespace qm::exchange

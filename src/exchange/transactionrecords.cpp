@@ -122,13 +122,9 @@ const QString kSelectLines = QStringLiteral(
 
 void exportTransactionLines(DbConnection& db, const ExportFile& file, LineSink& out)
 {
-    // Every document that took a number below the counter has ended once
-    // the counter's row is ours for a moment: none of them can still appear
-    // below a number already sent.
-    qint64 ceiling = file.ceiling > 0 ? file.ceiling : Counters::settled(db, QStringLiteral("NEXTTRANSACTIONNO"));
-    // A counter that holds nothing yet bounds nothing.
-    if (ceiling <= 0) ceiling = std::numeric_limits<qint32>::max();
-    Rows rows = db.rows(kSelectLines, {file.lastSent, ceiling});
+    // Below the file's ceiling: every document numbered there has ended, so
+    // none of them can still appear below a number already sent.
+    Rows rows = db.rows(kSelectLines, {file.lastSent, file.ceiling});
     const QString zero = QStringLiteral("0");
     QStringList f;
     while (rows.next()) {
@@ -210,10 +206,9 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     // A record the sending branch made, named by the code it gave it: the
     // code it has here (the file carried the record, branchrecords.h).
     if (line.notes) {
-        const auto here = [&](catalogue::OwnRecordKind kind, qint32 code) { return line.notes->branchCodes.value(kind).value(code, code); };
-        row.productCode = here(catalogue::OwnRecordKind::Product, row.productCode.value());
+        row.productCode = line.notes->codeHere(catalogue::OwnRecordKind::Product, row.productCode.value());
         if (row.supplierCode.written() && !row.supplierCode.isNull())
-            row.supplierCode = here(catalogue::OwnRecordKind::Supplier, row.supplierCode.value());
+            row.supplierCode = line.notes->codeHere(catalogue::OwnRecordKind::Supplier, row.supplierCode.value());
     }
     {
         // The line number: 1 and up, or 0 (empty) in files of the earlier

@@ -146,11 +146,9 @@ std::optional<MovedRecord> OwnRecords::moveAside(DbConnection& db, OwnRecordKind
 
 qint32 OwnRecords::freeCode(DbConnection& db, OwnRecordKind kind)
 {
-    const Kind k = kindOf(kind);
-    if (kind == OwnRecordKind::Supplier) return Suppliers::nextFreeCode(db);
-    const qint64 code = Counters::firstFree(db, std::max<qint64>(Counters::peek(db, k.counter), 1), k.held);
-    if (code > k.highest) throw AppError::overflow();
-    return qint32(code);
+    // The first free code from the counter (or the highest code + 1) on,
+    // as a record moved aside takes one, above no code of a file.
+    return qint32(newCode(db, kindOf(kind), 0, 0));
 }
 
 std::optional<OwnRecords::CodeTaken> OwnRecords::takeCentralCode(DbConnection& db, OwnRecordKind kind, const QString& key, qint32 code,

@@ -259,15 +259,6 @@ void Suppliers::markReceived(DbConnection& db, qint32 code)
     db.execute(QStringLiteral("UPDATE SUPPLIERS SET MADEHERE = 0 WHERE SUPPLIERCODE = ?"), {code});
 }
 
-qint32 Suppliers::nextFreeCode(DbConnection& db)
-{
-    const qint64 free = Counters::firstFree(db, nextCode(db),
-                                            {{QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE")},
-                                             {QStringLiteral("CREDITOR_BALS"), QStringLiteral("SUPPLIERCODE")}});
-    if (free > kHighestCode) throw AppError::overflow();
-    return qint32(free);
-}
-
 void Suppliers::renumber(DbConnection& db, qint32 from, qint32 to)
 {
     db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {to, from});

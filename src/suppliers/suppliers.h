@@ -117,10 +117,6 @@ public:
     // later file's supplier of the code overwrites its name and address; its
     // balance and ledger account stay. Inside the caller's transaction.
     static void markReceived(DbConnection& db, qint32 code);
-    // A new supplier's code: the highest code plus 1 (1 for the first), the
-    // code of a balance row a deleted supplier left passed over. Throws
-    // Overflow past the highest code a supplier may have.
-    static qint32 nextFreeCode(DbConnection& db);
 };
 
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace qm::exchange {
 
@@ -235,22 +236,18 @@ void frmFileDownLoad::process()
     // of this branch the run moved to new codes and, at the central branch,
     // the records of other branches it took in; the window grows to show
     // them and goes back to its size when there are none.
-    const QStringList failed = notImported(files);
-    const QStringList moved = movedRecords(files);
-    const QStringList taken = takenRecords(files);
-    m_notImported->clear();
-    m_notImported->addItems(failed);
-    m_notImportedLabel->setVisible(!failed.isEmpty());
-    m_notImported->setVisible(!failed.isEmpty());
-    m_moved->clear();
-    m_moved->addItems(moved);
-    m_movedLabel->setVisible(!moved.isEmpty());
-    m_moved->setVisible(!moved.isEmpty());
-    m_taken->clear();
-    m_taken->addItems(taken);
-    m_takenLabel->setVisible(!taken.isEmpty());
-    m_taken->setVisible(!taken.isEmpty());
-    ui::resizeShown(this, failed.isEmpty() && moved.isEmpty() && taken.isEmpty() ? kProcessingSize : sizeForList());
+    const QList<std::tuple<QLabel*, QListWidget*, QStringList>> lists{{m_notImportedLabel, m_notImported, notImported(files)},
+                                                                     {m_movedLabel, m_moved, movedRecords(files)},
+                                                                     {m_takenLabel, m_taken, takenRecords(files)}};
+    bool none = true;
+    for (const auto& [label, list, lines] : lists) {
+        list->clear();
+        list->addItems(lines);
+        label->setVisible(!lines.isEmpty());
+        list->setVisible(!lines.isEmpty());
+        none = none && lines.isEmpty();
+    }
+    ui::resizeShown(this, none ? kProcessingSize : sizeForList());
     button->setEnabled(true);
 }
 
