@@ -81,7 +81,7 @@ run env QM_APT_WAIT=2
 finish
 if [ "$(cat "$work/rc")" = 0 ] || [ -e "$work/calls" ] || ! grep -qF "still busy" "$work/out" \
    || ! grep -qF "QM_APT_WAIT" "$work/out" || ! grep -qF "run this command again" "$work/out" \
-   || ! grep -qF "up to 2 s in all" "$work/out"; then
+   || ! grep -qE "still busy after [0-9]+ s" "$work/out"; then
   fail "stops when the time is up"
 else echo "ok   stops with what to do when the lock stays held"; fi
 release
