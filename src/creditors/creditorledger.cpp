@@ -32,12 +32,9 @@ Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVari
 void checkRowsOpen(DbConnection& db, const QList<pos::SupplierRow>& rows)
 {
     if (rows.isEmpty()) return;
-    QDate first;
-    for (const pos::SupplierRow& r : rows) {
-        if (!r.day.isValid()) throw Refused{closedPeriodRefusal()};
-        if (!first.isValid() || r.day < first) first = r.day;
-    }
-    checkOpenPeriod(db, first);
+    QList<QDate> days;
+    for (const pos::SupplierRow& r : rows) days << r.day;
+    if (reference::rowsInClosedPeriod(db, days)) throw Refused{closedPeriodRefusal()};
 }
 
 }  // namespace

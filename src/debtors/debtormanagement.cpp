@@ -112,12 +112,9 @@ QList<HeldRow> holdRows(DbConnection& db, qint64 transNo, int accountId)
 // seen here. A row without a date lies in no open period.
 std::optional<PostingRefusal> closedPeriodOf(DbConnection& db, const QList<HeldRow>& rows)
 {
-    QDate first;
-    for (const HeldRow& r : rows) {
-        if (!r.day.isValid()) return closedPeriodRefusal();
-        if (!first.isValid() || r.day < first) first = r.day;
-    }
-    if (inClosedPeriod(db, first)) return closedPeriodRefusal();
+    QList<QDate> days;
+    for (const HeldRow& r : rows) days << r.day;
+    if (rowsInClosedPeriod(db, days)) return closedPeriodRefusal();
     return std::nullopt;
 }
 

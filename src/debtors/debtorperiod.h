@@ -11,6 +11,7 @@ inline QString closedPeriodTitle() { return reference::closedPeriodTitle(referen
 using reference::holdAccountingPeriods;
 using reference::inClosedPeriod;
 using reference::openPeriodFirstDay;
+using reference::rowsInClosedPeriod;
 using reference::shareAccountingPeriods;
 
 }  // namespace qm::debtors

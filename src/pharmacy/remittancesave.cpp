@@ -22,6 +22,7 @@
 #include "pharmacy/remittancereceipt.h"
 #include "debtors/balances.h"
 #include "debtors/debtorperiod.h"
+#include "debtors/debtorpostings.h"
 #include "debtors/ledgerlink.h"
 #include "transactions/documentrows.h"
 
@@ -148,12 +149,11 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         // Holding it: the account is still there (a delete waits for that
         // row) and today lies in the open debtors period (a year-end
         // committed meanwhile is seen).
-        if (!db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {accountId})) {
-            beyondClaim = WriteRefusal{QStringLiteral("This is not a valid account"), MsgIcon::Warning, QStringLiteral("Detailed Account Payments")};
-            return std::nullopt;
-        }
-        if (debtors::inClosedPeriod(db, today)) {
-            beyondClaim = WriteRefusal{debtors::closedPeriodText(), MsgIcon::Stop, debtors::closedPeriodTitle()};
+        try {
+            debtors::checkHeldAccount(db, accountId, today,
+                                      debtors::PostingRefusal{QStringLiteral("This is not a valid account"), QStringLiteral("Detailed Account Payments")});
+        } catch (const debtors::PostingRefused& r) {
+            beyondClaim = WriteRefusal{r.refusal.text, r.refusal.icon, r.refusal.title};
             return std::nullopt;
         }
         // 4. the scripts' lines, held (in script order) while their awards

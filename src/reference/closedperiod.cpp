@@ -23,6 +23,16 @@ bool inClosedPeriod(const QDate& day, const QDate& openFrom) { return !day.isVal
 
 bool inClosedPeriod(DbConnection& db, const QDate& day) { return inClosedPeriod(day, openPeriodFirstDay(db)); }
 
+bool rowsInClosedPeriod(DbConnection& db, const QList<QDate>& days)
+{
+    QDate first;
+    for (const QDate& day : days) {
+        if (!day.isValid()) return true;
+        if (!first.isValid() || day < first) first = day;
+    }
+    return inClosedPeriod(db, first);
+}
+
 void holdAccountingPeriods(DbConnection& db)
 {
     db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCPERIODID"), QStringLiteral("ACC_ACCOUNTINGPERIODS"),

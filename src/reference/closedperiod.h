@@ -35,6 +35,7 @@
 // and creditor lines follow it too.)
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace qm {
@@ -62,6 +63,11 @@ QDate openPeriodFirstDay(DbConnection& db);
 // transaction).
 bool inClosedPeriod(DbConnection& db, const QDate& day);
 bool inClosedPeriod(const QDate& day, const QDate& openFrom);
+// Whether a document whose rows keep their own days (a correction that
+// moves or takes back rows written before) lies in a closed period: a row
+// without a date, or the earliest day, closed. No days at all count as no
+// date. The open period's first day is read once.
+bool rowsInClosedPeriod(DbConnection& db, const QList<QDate>& days);
 
 // The hold above: every accounting period for update, in period order (a
 // run's), or the first one shared (a document's), to the end of the

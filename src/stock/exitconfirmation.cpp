@@ -198,24 +198,19 @@ std::variant<DisConfirmedExit, ExitRefusal> DisConfirmStockExit(DbConnection& db
             // What the save moved on what its suppliers are owed (a purchase
             // return lowered it) given back, each supplier once, in code order.
             std::map<int, Money> owed;
-            bool counted = false;  // a row the suppliers' balances count
-            QDate first;           // the earliest such row's day
-            bool dateless = false;
+            QList<QDate> counted;  // the days of the rows the suppliers' balances count
             for (const pos::SupplierRow& r : rejected.supplierRows) {
                 const Money change = catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
                 owed[r.supplierCode] += change;
-                if (change.isZero()) continue;
-                counted = true;
-                if (!r.day.isValid()) dateless = true;
-                else if (!first.isValid() || r.day < first) first = r.day;
+                if (!change.isZero()) counted << r.day;
             }
-            if (counted) reference::shareAccountingPeriods(db);
+            if (!counted.isEmpty()) reference::shareAccountingPeriods(db);
             for (const auto& [supplier, change] : owed)
                 if (!change.isZero()) catalogue::changeCreditorBalance(db, supplier, Money() - change);
             // Holding them: the return keeps its day, and on a day a year-end
             // has closed its amount lies in the opening balance carried
             // forward, which no listing would see given back.
-            if (counted && (dateless || reference::inClosedPeriod(db, first)))
+            if (!counted.isEmpty() && reference::rowsInClosedPeriod(db, counted))
                 throw ExitRefused{ExitRefusal{reference::closedPeriodText(reference::PeriodLedger::Creditors),
                                               reference::closedPeriodTitle(reference::PeriodLedger::Creditors), false, MsgIcon::Stop}};
             // The journal its save posted, reversed: every ledger row of the
