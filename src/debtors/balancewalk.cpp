@@ -38,6 +38,21 @@ Money movementOf(std::optional<int> categoryId, Money total, Money payment, Mone
     return {};
 }
 
+Money balanceByRows(DbConnection& db, int accountId)
+{
+    const QDate ageingDay = lastAgeingDay(db);
+    const auto opening = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {accountId});
+    if (!opening) return {};
+    Money balance = Money::fromVariant(opening->value(0));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TT.CATEGORYID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT FROM TRANSACTIONS T "
+                                         "LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE WHERE T.ACCOUNTID = ? AND T.TIMETRANS >= ?"),
+                          {accountId, ageingDay.addDays(1)});
+    while (q.next())
+        balance += movementOf(q.value(0).isNull() ? std::nullopt : std::optional<int>(q.value(0).toInt()), Money::fromVariant(q.value(1)),
+                              Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)));
+    return balance.rounded(2, Rounding::HalfAwayFromZero);
+}
+
 FetchRange fetchRangeFor(const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay)
 {
     return {std::min(periodStart, ageingDay.addDays(1)), std::max(periodEnd, ageingDay)};

@@ -33,6 +33,14 @@ DebtorRowKind debtorRowKind(std::optional<int> categoryId);
 // the cent, an exact half to the even cent.
 Money movementOf(std::optional<int> categoryId, Money total, Money payment, Money discount);
 
+// The account's balance as its rows make it: the opening balance at the last
+// ageing day with the movement (movementOf) of each of its rows after that
+// day, rounded to the cent as the walk below rounds it. It is what the
+// statement's closing balance (at the base rate of 1) and the chooser show,
+// and what every document and correction adds to the stored balance; an
+// account without a balance row counts 0, as they show it.
+Money balanceByRows(DbConnection& db, int accountId);
+
 // The fetch range the callers pass: from the earlier of the period start and
 // the day after the ageing day to the later of the period end and the ageing day.
 struct FetchRange {

@@ -9,6 +9,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "debtors/ledgerlink.h"
 #include "ledger/journalstore.h"
 #include "pharmacy/scriptdue.h"
@@ -204,13 +205,6 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
     return id;
 }
 
-std::optional<Money> currentBalanceOf(DbConnection& db, int accountId)
-{
-    const QVariant v = db.scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {accountId});
-    if (!v.isValid()) return std::nullopt;
-    return Money::fromVariant(v);
-}
-
 QList<int> existingAccounts(DbConnection& db, const QList<int>& accountIds)
 {
     QList<int> ids = accountIds;
@@ -249,7 +243,10 @@ namespace {
 DebtorDeletion deletionChecks(DbConnection& db, int accountId)
 {
     DebtorDeletion d;
-    if (const Money balance = currentBalanceOf(db, accountId).value_or(Money()); !balance.isZero()) {
+    // The balance as its rows make it, as the statement and the chooser show
+    // it: not the stored figure, which an earlier correction may have left
+    // behind until the next period-end run writes it again.
+    if (const Money balance = balanceByRows(db, accountId); !balance.isZero()) {
         d.outcome = DebtorDeletion::Outcome::HasBalance;
         d.balance = balance;
         return d;

@@ -63,10 +63,6 @@ QString validateDebtor(const QString& accountNo, const QString& classCodeText, c
 // Returns the account id.
 int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec, int userId);
 
-// The stored CURRENT_BALANCE of the account of that number; nullopt when no
-// such account (or it has no balance row, which counts as 0).
-std::optional<Money> currentBalanceOf(DbConnection& db, int accountId);
-
 // Of these account ids, those whose DEBTORS row is there, in order, each
 // once. A deleted account leaves its balance row and its rows behind: a
 // writer that charges or credits accounts it did not look up itself (the day
@@ -87,7 +83,7 @@ QList<int> scriptsDueOn(DbConnection& db, int accountId);
 struct DebtorDeletion {
     enum class Outcome { Deleted, NotFound, HasBalance, ScriptsDue, JournalsUnposted };
     Outcome outcome = Outcome::NotFound;
-    Money balance;         // HasBalance: the balance
+    Money balance;         // HasBalance: the balance as its rows make it (balanceByRows)
     QList<int> scripts;    // ScriptsDue: the scripts still to be charged to it
     QList<qint64> journals;  // JournalsUnposted: the saved journals (general or
                              // cash book) whose "AR" lines name it, not yet posted

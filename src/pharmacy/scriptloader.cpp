@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "debtors/balancewalk.h"
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptpart.h"
 #include "pharmacy/scriptregister.h"
@@ -91,17 +92,18 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
     return rows;
 }
 
-// The society's debtor account of the script, with its balance, onto the
-// sale; the tendered box as the account chooser leaves it. An account
-// without a balance row yet (one from an import or the dispensing side) is
-// put on the sale all the same, owing nothing: the sale's save makes its row
-// through the balance writer as it charges it, as the day end's charge does.
-// Only a society without a debtor account leaves the sale's account as it was.
+// The society's debtor account of the script, with its balance as its rows
+// make it (as the account chooser shows it), onto the sale; the tendered box
+// as the account chooser leaves it. An account without a balance row yet
+// (one from an import or the dispensing side) is put on the sale all the
+// same, owing nothing: the sale's save makes its row through the balance
+// writer as it charges it, as the day end's charge does. Only a society
+// without a debtor account leaves the sale's account as it was.
 void pickSocietyAccount(DbConnection& db, pos::SalesScreen& sale, int scriptNo)
 {
     QSqlQuery q = db.exec(db.dialect().limit(
-                              QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, D.AREA, D.GLACCOUNTID, D.CREDITLIMIT, "
-                                             "DB.CURRENT_BALANCE FROM DEBTORS D LEFT OUTER JOIN DEBTOR_BALS DB ON D.ACCOUNTID = DB.ACCOUNTID "
+                              QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, D.AREA, D.GLACCOUNTID, D.CREDITLIMIT "
+                                             "FROM DEBTORS D "
                                              "WHERE D.ACCOUNTID IN (SELECT ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN "
                                              "(SELECT MEDICALAIDCODE FROM SCRIPT WHERE SCRIPTNO = ?)) ORDER BY D.ACCOUNTID"),
                               1),
@@ -114,8 +116,10 @@ void pickSocietyAccount(DbConnection& db, pos::SalesScreen& sale, int scriptNo)
         p.accountNo = q.value(1).toString();
         p.debtorName = q.value(2).toString() + QStringLiteral("  ") + q.value(3).toString();
         p.debtorAddress = q.value(4).toString() + QStringLiteral("    ") + q.value(5).toString();
-        const Money balance = moneyOf(q.value(8));
-        p.toSpend = fmt::money(moneyOf(q.value(7)) - balance);
+        const Money creditLimit = moneyOf(q.value(7));
+        q.finish();
+        const Money balance = debtors::balanceByRows(db, p.accountId);
+        p.toSpend = fmt::money(creditLimit - balance);
         p.currentBalance = fmt::plain(balance);
         p.toSpendCaption = QStringLiteral("To Spend");
     }

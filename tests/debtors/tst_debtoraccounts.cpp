@@ -280,15 +280,18 @@ private Q_SLOTS:
         QCOMPARE(row->value(3).toInt(), 9);
         QCOMPARE(no->text(), QString());
 
-        // A balance stops the delete; without one only the account row goes.
+        // A balance stops the delete, as the account's rows make it (the
+        // stored figure, left wrong here, plays no part); without one only
+        // the account row goes.
         env.messages().clear();
-        db.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 250.5 WHERE ACCOUNTID = 2");
+        fixture::addTxn(db, 2, Clock::today(), fixture::Sale, "250.5", "0", "0");
         no->setText("C100");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"The Account has a balance of \r250.50 "});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Delete debtor"));
         env.messages().clear();
-        db.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 0 WHERE ACCOUNTID = 2");
+        fixture::addTxn(db, 2, Clock::today(), fixture::Payment, "0", "250.5", "0");
+        db.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 250.5 WHERE ACCOUNTID = 2");
         env.messages().answer(MsgAnswer::Yes);
         QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to delete this Account", "Account Record Deleted"}));

@@ -57,7 +57,8 @@ struct ScriptFixture {
         d.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'CIMAS', 50), (2, 'PSMAS', NULL)");
         d.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, FIRSTNAME, STREET, AREA, GLACCOUNTID, CREDITLIMIT) "
                   "VALUES (50, 'CIM001', 'Cimas', 'Medical', '1 Baker Ave', 'Avondale', 700, 1000)");
-        d.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, CURRENT_BALANCE) VALUES (50, 250)");
+        // The society owes 250.00 brought forward (its rows since add nothing).
+        d.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (50, 250, 250)");
         d.execute("UPDATE SETUP SET MIXTUREPRODCODE = 900, DETAILEDSCRIPTPROD = 1, AUTOPICKMEDAIDACCOUNT = 1");
     }
     DbConnection& db() { return env.db(); }
