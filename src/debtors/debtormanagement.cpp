@@ -14,6 +14,8 @@
 #include "debtors/balancewalk.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorperiod.h"
+#include "debtors/ledgerlink.h"
+#include "ledger/postingengine.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +23,11 @@
 namespace qm::debtors {
 
 namespace {
+
+// Where a deletion moves a transaction.
+constexpr int kSystemAccount = 1;
+
+const QString kCannotMove = QStringLiteral("The transaction cannot be moved to this account");
 
 const QString kColumns = QStringLiteral(
     "D.ACCOUNTID, D.ACCOUNTNO, D.FIRSTNAME, D.SURNAME, D.IDNO, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, D.EMAIL, "
@@ -76,35 +83,39 @@ void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, 
                    {oldAccount, newAccount, transNo, session().user.id, now});
 }
 
-// An account without a balance row yet gets it here, with this change.
-void adjustBalance(DbConnection& db, int accountId, Money change)
-{
-    changeBalance(db, accountId, change, MissingBalance::Create);
-}
-
-// One row of the transaction on the account, as a correction counts it.
+// One row of the transaction on the account, as the balances count it.
 struct HeldRow {
-    int type = 0;
-    Quantity quantity;
-    Money sellingPrice;
-    Money payment;
+    std::optional<int> category;  // its type's; none when the type names none
+    Money total, payment, discount;
     QDate day;  // invalid when the row has no date
 };
 
 // The transaction's rows on the account, held to the end of the correction:
 // first, as every document holds the rows it settles or takes back before
-// the accounting periods and the balances.
+// the accounting periods and the balances. The type's category is read with
+// them (its row is not locked with the transaction's).
 QList<HeldRow> holdRows(DbConnection& db, qint64 transNo, int accountId)
 {
-    QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, QUANTITY, SELLINGPRICE, ACC_PAYMENT, TIMETRANS"),
-                                                       QStringLiteral("TRANSACTIONS"), QStringLiteral("TRANSNO = ? AND ACCOUNTID = ?")),
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(
+                              QStringLiteral("(SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE), "
+                                             "LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT, TIMETRANS"),
+                              QStringLiteral("TRANSACTIONS"), QStringLiteral("TRANSNO = ? AND ACCOUNTID = ?")),
                           {transNo, accountId});
     QList<HeldRow> rows;
     while (q.next())
-        rows.append(HeldRow{q.value(0).toInt(), Quantity::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
-                            Money::fromVariant(q.value(3)), q.value(4).isNull() ? QDate() : dayOf(q.value(4))});
+        rows.append(HeldRow{q.value(0).isNull() ? std::nullopt : std::optional<int>(q.value(0).toInt()), Money::fromVariant(q.value(1)),
+                            Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)), q.value(4).isNull() ? QDate() : dayOf(q.value(4))});
     q.finish();
     return rows;
+}
+
+// What the rows add to the balance of the account they are on: each row's
+// movement, as the statement, the chooser and the balance walk count it.
+Money debtOf(const QList<HeldRow>& rows)
+{
+    Money debt;
+    for (const HeldRow& r : rows) debt += movementOf(r.category, r.total, r.payment, r.discount);
+    return debt;
 }
 
 // Asked once the balance rows are held (the accounting periods shared
@@ -122,6 +133,51 @@ CorrectionResult refusedCorrection(const PostingRefusal& refusal)
 {
     CorrectionResult r;
     r.refused = refusal;
+    return r;
+}
+
+// The held rows of the transaction and their debt go from `from` to `to`
+// (a deletion: the system account): the log, the rows, both balances and
+// both ledger accounts, one rule for each. Refused, nothing written, when
+// the transaction is dated in a closed debtors period.
+CorrectionResult correct(DbConnection& db, qint64 transNo, int from, int to, const QList<HeldRow>& rows)
+{
+    const bool deletion = to == kSystemAccount;
+    CorrectionResult r;
+    r.rows = int(rows.size());
+    r.amount = debtOf(rows);
+    // The parties' own ledger accounts, in account order, opened now for
+    // one without: after the rows, before the balances (core/documentwrite.h).
+    qint64 fromLedger = 0, toLedger = 0;
+    if (!r.amount.isZero()) {
+        for (const int account : from < to ? QList<int>{from, to} : QList<int>{to, from}) {
+            const qint64 ledger = debtorLedgerAccount(db, account);
+            if (ledger == 0) throw AppError(AppError::InvalidArgument, kCannotMove);
+            (account == from ? fromLedger : toLedger) = ledger;
+        }
+    }
+    // The target's record held shared, as Account Info's Delete takes it
+    // before the balance row: a Delete under way is waited for, and an
+    // account it removed takes nothing (the system account is never deleted).
+    if (!deletion
+        && !db.firstRow(db.dialect().selectForShare(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID = ?")),
+                        {to}))
+        throw AppError(AppError::InvalidArgument, kCannotMove);
+    // Both balance rows in account order (a missing one made first), so
+    // that two corrections between the same accounts never wait on each other.
+    holdBalances(db, {from, to}, MissingBalance::Create);
+    // The transaction keeps its date: in a closed period it would change
+    // both balances for a period the year-end has closed.
+    if (const auto refusal = closedPeriodOf(db, rows)) return refusedCorrection(*refusal);
+    writeLog(db, from, to, transNo, deletion);
+    if (pos::moveDocumentToAccount(db, transNo, from, to) != r.rows)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
+    changeBalance(db, from, Money() - r.amount, MissingBalance::Create);
+    changeBalance(db, to, r.amount, MissingBalance::Create);
+    // The ledger accounts follow the debt, on the day of the correction.
+    ledger::postPartyTransfer(db, toLedger, fromLedger, r.amount, Clock::today(),
+                              {deletion ? QStringLiteral("Debt Deleted-") : QStringLiteral("Debt Transfer-"), transNo,
+                               deletion ? QStringLiteral("Debtor Transaction Deleted") : QStringLiteral("Debtor Transfer")});
     return r;
 }
 
@@ -230,69 +286,26 @@ CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, i
 {
     if (move.targetId != 0 && move.targetId != targetId)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
-    if (targetId == move.sourceId || targetId <= 0)
-        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
+    if (targetId == move.sourceId || targetId <= 0) throw AppError(AppError::InvalidArgument, kCannotMove);
     Transaction tx(db);
     const auto target = db.firstRow(QStringLiteral("SELECT ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID = ?"), {targetId});
-    if (!target || isSystemAccountNo(target->value(0).toString()))
-        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
-
-    CorrectionResult r;
+    if (!target || isSystemAccountNo(target->value(0).toString())) throw AppError(AppError::InvalidArgument, kCannotMove);
     const QList<HeldRow> rows = holdRows(db, move.transNo, move.sourceId);
-    for (const HeldRow& row : rows) {
-        ++r.rows;
-        if (row.type == 10)
-            r.amount += row.sellingPrice.mul(row.quantity);
-        else if (row.type == 11 || row.type == 20)
-            r.amount -= row.payment;
-    }
-    if (r.rows != move.rowCount)
+    if (rows.size() != move.rowCount)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
-    // The target's record held shared, as Account Info's Delete takes it
-    // before the balance row: a Delete under way is waited for, and an
-    // account it removed takes nothing.
-    if (!db.firstRow(db.dialect().selectForShare(QStringLiteral("ACCOUNTID"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID = ?")),
-                     {targetId}))
-        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
-
-    // Both balance rows in account order (a missing one made first), so
-    // that two moves between the same accounts never wait on each other.
-    holdBalances(db, {move.sourceId, targetId}, MissingBalance::Create);
-    // The transaction keeps its date: in a closed period it would change
-    // both balances for a period the year-end has closed.
-    if (const auto refusal = closedPeriodOf(db, rows)) return refusedCorrection(*refusal);
-    writeLog(db, move.sourceId, targetId, move.transNo, false);
-    const int moved = pos::moveDocumentToAccount(db, move.transNo, move.sourceId, targetId);
-    if (moved != r.rows)
-        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
-    adjustBalance(db, move.sourceId, -r.amount);
-    adjustBalance(db, targetId, r.amount);
-    tx.commit();
+    const CorrectionResult r = correct(db, move.transNo, move.sourceId, targetId, rows);
+    if (!r.refused) tx.commit();
     return r;
 }
 
-CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId, bool chargeByQuantity)
+CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId)
 {
+    if (sourceId == kSystemAccount) return {};
     Transaction tx(db);
-    CorrectionResult r;
     const QList<HeldRow> rows = holdRows(db, transNo, sourceId);
-    for (const HeldRow& row : rows) {
-        ++r.rows;
-        if (chargeByQuantity)
-            r.amount += row.sellingPrice.mul(row.quantity);
-        else
-            r.amount -= row.payment;
-    }
-    if (r.rows == 0) {
-        tx.commit();
-        return r;
-    }
-    holdBalances(db, {sourceId}, MissingBalance::Create);
-    if (const auto refusal = closedPeriodOf(db, rows)) return refusedCorrection(*refusal);
-    writeLog(db, sourceId, 1, transNo, true);
-    pos::moveDocumentToAccount(db, transNo, sourceId, 1);
-    adjustBalance(db, sourceId, -r.amount);
-    tx.commit();
+    if (rows.isEmpty()) return {};
+    const CorrectionResult r = correct(db, transNo, sourceId, kSystemAccount, rows);
+    if (!r.refused) tx.commit();
     return r;
 }
 

@@ -3,7 +3,8 @@
 // source account's statement since the last ageing day, and the two
 // corrections: moving a transaction to another account and deleting it
 // (moving it to the system account 1). A correction is one database
-// transaction with its balance changes and its DEBT_LOG row.
+// transaction with its balance changes, its ledger journal and its DEBT_LOG
+// row.
 //
 // A correction leaves the transaction's date as it was, so it changes the
 // balances of the period the transaction lies in: a transaction dated in a
@@ -86,27 +87,38 @@ std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, in
 
 struct CorrectionResult {
     int rows = 0;
-    Money amount;
+    Money amount;  // the debt moved off the source account
     // Set when the correction was refused with nothing written: the
     // transaction is dated in a closed debtors period.
     std::optional<PostingRefusal> refused;
 };
 
+// A correction moves a transaction's rows and the debt they make from one
+// account to another, one rule for each: the amount is what the rows add to
+// the balance of the account they are on, each row's movement as the
+// statement, the chooser and the balance walk count it (debtors/balancewalk.h:
+// a sale or a debtor charge its total less payment and discount, a return,
+// a payment or a debtor credit less its payment, any other row nothing).
+// It comes off the source's balance and onto the target's (an account
+// without a balance row yet gets one), and the same amount moves between
+// their own ledger accounts (debtors/ledgerlink.h; opened now for an account
+// without one) in a journal of its own, dated the day of the correction:
+// the source's credited and the target's debited. A deletion is a move to
+// the system account 1, whose balance and ledger account then take the debt
+// as its rows make it. The log row is written and the rows keep their date.
+
 // Moves the authorised transaction's rows from the source to the target
-// account, adjusts both balances by the move's amount (an account without a
-// balance row yet gets one) and logs it, in one transaction; refused
-// (CorrectionResult::refused) when the transaction is dated in a closed
-// debtors period, checked once both balance rows are held. Throws
-// AppError (nothing written) when the rows no longer match the
-// authorisation, the target is not the authorised one, or it is the source
-// or a system account.
+// account, in one transaction; refused (CorrectionResult::refused) when the
+// transaction is dated in a closed debtors period, checked once both balance
+// rows are held. Throws AppError (nothing written) when the rows no longer
+// match the authorisation, the target is not the authorised one, or it is
+// the source, a system account or gone.
 CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId);
 
 // Moves the transaction's rows on the source account to the system account,
-// lowers the source balance by its amount and logs it, in one transaction;
-// refused, as a move is, when the transaction is dated in a closed period.
-// `chargeByQuantity`: the rows count QUANTITY x SELLINGPRICE (the chosen
-// statement line has a pack size) instead of minus ACC_PAYMENT.
-CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId, bool chargeByQuantity);
+// in one transaction; refused, as a move is, when the transaction is dated
+// in a closed period. Nothing is written when the source holds none of its
+// rows (or is the system account itself).
+CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId);
 
 }  // namespace qm::debtors

@@ -14,6 +14,8 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace qm::ledger {
 
 namespace {
@@ -172,6 +174,27 @@ qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount,
     const qint64 journal = NextJournalID(db);
     WriteGLTransaction(db, ownAccountRow(ref.branchNo ? *ref.branchNo : localBranchNumber(), journal, glAccount, ref.transNo, date,
                                          GetAccPeriodID(db, date), ref.details, ref.ref(), debit, credit));
+    tx.commit();
+    return journal;
+}
+
+qint64 postPartyTransfer(DbConnection& db, qint64 debited, qint64 credited, Money amount, const QDate& date, const JournalRef& ref)
+{
+    if (amount.isZero()) return 0;
+    for (const qint64 account : {debited, credited})
+        if (!isLedgerAccount(db, account)) throw noSuchLedgerAccount(account);
+    if (amount.isNegative()) {
+        std::swap(debited, credited);
+        amount = Money() - amount;
+    }
+    Transaction tx(db);
+    const qint64 journal = NextJournalID(db);
+    const int branch = ref.branchNo ? *ref.branchNo : localBranchNumber();
+    const int period = GetAccPeriodID(db, date);
+    GLRow debit = ownAccountRow(branch, journal, debited, ref.transNo, date, period, ref.details, ref.ref(), amount, Money());
+    GLRow credit = ownAccountRow(branch, journal, credited, ref.transNo, date, period, ref.details, ref.ref(), Money(), amount);
+    credit.lineNo = 2;
+    WriteGLTransactions(db, {debit, credit});
     tx.commit();
     return journal;
 }

@@ -194,6 +194,17 @@ GLRow debtorRow(qint64 journalId, qint64 glAccount, qint64 transNo, const QDate&
 qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount, const QDate& date, const JournalRef& ref, Money debit,
                          Money credit);
 
+// A debt moved between two parties' own ledger accounts (a correction that
+// moves a document from one debtor or supplier to another): a journal of its
+// own, dated `date` in that date's accounting period, with the reference's
+// text, details and branch (the session's when the reference names none):
+// line 1 debits `debited` and line 2 credits `credited` by `amount`, a
+// negative amount the other way round. Nothing is written, and no number
+// taken, for an amount of 0. Both accounts must be the chart's
+// (noSuchLedgerAccount otherwise, which rolls the correction back). Returns
+// the journal, 0 when none.
+qint64 postPartyTransfer(DbConnection& db, qint64 debited, qint64 credited, Money amount, const QDate& date, const JournalRef& ref);
+
 // The rows a document posted on the ledger's accounts under one reference
 // (the cash books' own rows left aside), each with its sides swapped: what
 // takes the document's journal back. Their journal, line, date and period

@@ -8,6 +8,7 @@
 #include "core/money.h"
 #include "debtors/debtormessagingschema.h"
 #include "debtors/debtorsschema.h"
+#include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
@@ -17,7 +18,8 @@
 
 namespace dm {
 
-// Types by number; the moves count 10 as a charge and 11 and 20 as credits.
+// Types by number, by their categories: 10 a sale, 11 and 20 payments, 12 a
+// return.
 // Interest (30) here is an adjustment no balance counts; the delivered
 // interest charge (37) and debtor discount (38) are a debtor charge and a
 // debtor credit.
@@ -26,7 +28,8 @@ enum Type { Sale = 10, Payment = 11, Return = 12, CreditJournal = 20, Interest =
 inline QList<qm::SchemaModule> modules()
 {
     return {qm::reference::schemaModule(), qm::security::schemaModule(), qm::pos::transactionsSchemaModule(),
-            qm::catalogue::schemaModule(), qm::stock::schemaModule(), qm::debtors::schemaModule(), qm::debtors::messagingSchemaModule()};
+            qm::catalogue::schemaModule(), qm::stock::schemaModule(), qm::ledger::schemaModule(), qm::debtors::schemaModule(),
+            qm::debtors::messagingSchemaModule()};
 }
 
 inline void addTypes(qm::DbConnection& db)

@@ -2,8 +2,8 @@
 // A fresh database for debtor journals and payments: reference, document,
 // catalogue, ledger and debtor tables; the clock fixed; the session's
 // operator; helpers to lay out accounts with balance rows, journal types
-// with balanced setups, VAT on the debit journal's product, and to play the
-// authorisation dialog's answer.
+// with balanced setups, VAT on the debit journal's product, the year 2026's
+// periods and its year-end, and to play the authorisation dialog's answer.
 
 #include "answering.h"
 #include "catalogue/catalogueschema.h"
@@ -13,6 +13,7 @@
 #include "core/workstation.h"
 #include "debtors/debtorpostings.h"
 #include "debtors/debtorsschema.h"
+#include "debtors/periodend.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "platform/rawprint.h"
@@ -175,5 +176,31 @@ struct PostingEnv {
         return parts.join(QLatin1Char(' '));
     }
 };
+
+// The year 2026 open, with its thirteen accounting periods; the debtors'
+// period closed at 31 May (the fixture's).
+inline void openYear2026(PostingEnv& e)
+{
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));
+    db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
+    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
+               {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
+    for (int p = 1; p <= 13; ++p) {
+        const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
+                   {p, start, start.addMonths(1).addDays(-1)});
+    }
+    db.execute(QStringLiteral("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?"), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
+}
+
+// The year-end that closes 2026 from the day after the last ageing day, as
+// its window proposes it.
+inline debtors::YearEndInput closing2026(PostingEnv& e)
+{
+    const debtors::YearEndSetup s = debtors::loadYearEnd(e.db(), Clock::today());
+    return debtors::YearEndInput{s.from, QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 12, 31), s.nextPeriods, kPostingOperator, 0,
+                                 Clock::today()};
+}
 
 }  // namespace qm::test

@@ -120,21 +120,24 @@ private slots:
         QCOMPARE(st.lines[1].receipt, dm::m("2.5"));
     }
 
+    // A move takes what the rows add to the balance, each by its type's
+    // category: a sale its total less payment and discount, a payment, a
+    // credit or a return less its payment, an adjustment nothing.
     void moveAdjustsBothBalancesAndLogs_data()
     {
         QTest::addColumn<QList<int>>("types");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("sale rows") << QList<int>{dm::Sale, dm::Sale} << "30";           // 2 x 5 + 4 x 5
+        QTest::newRow("sale rows") << QList<int>{dm::Sale, dm::Sale} << "176";  // 2 x (99 - 8 - 3)
         QTest::newRow("payment and journal") << QList<int>{dm::Payment, dm::CreditJournal} << "-16";
-        QTest::newRow("other types") << QList<int>{dm::Interest, dm::Return} << "0";
-        QTest::newRow("mixed") << QList<int>{dm::Sale, dm::Payment} << "2";
+        QTest::newRow("an adjustment and a return") << QList<int>{dm::Interest, dm::Return} << "-8";
+        QTest::newRow("mixed") << QList<int>{dm::Sale, dm::Payment} << "80";
     }
     void moveAdjustsBothBalancesAndLogs()
     {
         QFETCH(QList<int>, types);
         QFETCH(QString, amount);
         DbConnection& db = env->db();
-        // Row i: quantity i+1 x price 5 (discounts play no part), payment 8.
+        // Row i: a total of 99, payment 8, discount 3 (its quantity i+1 x price 5 plays no part).
         for (int i = 0; i < types.size(); ++i)
             dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), types[i], 4711, 12, "99", "8", "3", QString::number(2 * (i + 1)), "5"});
         dm::addTxn(db, dm::Txn{8, QDate(2024, 4, 2), dm::Sale, 4711, 12, "1", "0", "0", "1", "1"});  // same number, other account
@@ -194,25 +197,19 @@ private slots:
         QCOMPARE(dm::balanceOf(db, 7), dm::m("500"));
     }
 
-    void deleteMovesToTheSystemAccount_data()
-    {
-        QTest::addColumn<bool>("byQuantity");
-        QTest::addColumn<QString>("sourceAfter");
-        QTest::newRow("pack size shown: charges") << true << "470";   // 500 - (1x10 + 2x10)
-        QTest::newRow("no pack size: payments") << false << "513";    // 500 + 5 + 8
-    }
+    // A deletion is a move to the system account: what the rows add to the
+    // balance comes off the source's and onto the system account's.
     void deleteMovesToTheSystemAccount()
     {
-        QFETCH(bool, byQuantity);
-        QFETCH(QString, sourceAfter);
         DbConnection& db = env->db();
         dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 70, 12, "10", "5", "0", "1", "10"});
         dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 70, 12, "20", "8", "0", "2", "10"});
         const Money systemBefore = dm::balanceOf(db, 1);
-        const CorrectionResult r = deleteTransaction(db, 70, 7, byQuantity);
+        const CorrectionResult r = deleteTransaction(db, 70, 7);
         QCOMPARE(r.rows, 2);
-        QCOMPARE(dm::balanceOf(db, 7), *Money::parse(sourceAfter));
-        QCOMPARE(dm::balanceOf(db, 1), systemBefore);
+        QCOMPARE(r.amount, dm::m("17"));  // 10 - 5 + 20 - 8
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("483"));
+        QCOMPARE(dm::balanceOf(db, 1), systemBefore + dm::m("17"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 70 AND ACCOUNTID = 1").toInt(), 2);
         const auto log = db.firstRow("SELECT OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TTIME FROM DEBT_LOG");
         QVERIFY(log);
@@ -221,7 +218,7 @@ private slots:
         QCOMPARE(log->value(2).toInt(), 70);
         QVERIFY(!log->value(4).isNull());
         // A number with no rows on the account writes nothing.
-        QCOMPARE(deleteTransaction(db, 70, 7, byQuantity).rows, 0);
+        QCOMPARE(deleteTransaction(db, 70, 7).rows, 0);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 1);
     }
 
@@ -230,7 +227,7 @@ private slots:
         DbConnection& db = env->db();
         dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 80, 12, "10", "5", "0", "1", "10"});
         refuseBalanceUpdatesOf(7);
-        QVERIFY_THROWS_EXCEPTION(AppError, deleteTransaction(db, 80, 7, true));
+        QVERIFY_THROWS_EXCEPTION(AppError, deleteTransaction(db, 80, 7));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 0);
         QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 80").toInt(), 7);
     }
@@ -273,7 +270,7 @@ private slots:
         QVERIFY(auth);
         db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {closedThrough});
         const QStringList before = state();
-        const CorrectionResult r = correction == "move" ? moveTransaction(db, *auth, 10) : deleteTransaction(db, 90, 7, true);
+        const CorrectionResult r = correction == "move" ? moveTransaction(db, *auth, 10) : deleteTransaction(db, 90, 7);
         if (refused) {
             QVERIFY(r.refused);
             QCOMPARE(r.refused->text, QString("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"));
@@ -285,8 +282,8 @@ private slots:
         }
         QVERIFY(!r.refused);
         if (correction == "delete") {
-            QCOMPARE(r.amount, dm::m("10"));  // by quantity: 2 x 5.00 + 1 x 0.00
-            QCOMPARE(dm::balanceOf(db, 7), dm::m("490"));
+            QCOMPARE(r.amount, dm::m("7"));  // the sale's 10.00 less the payment's 3.00
+            QCOMPARE(dm::balanceOf(db, 7), dm::m("493"));
             QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 90 AND ACCOUNTID = 1").toInt(), 2);
             return;
         }

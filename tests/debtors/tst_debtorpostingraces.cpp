@@ -10,6 +10,7 @@
 // debtor document, in both orders.
 #include "accountlines.h"
 #include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
 #include "debtors/debtormessagingschema.h"
@@ -50,32 +51,6 @@ void theRunOrTheOtherFirst(const char* other)
     QTest::addColumn<bool>("runFirst");
     QTest::newRow("the run first") << true;
     QTest::newRow(QByteArray("the " + QByteArray(other) + " first").constData()) << false;
-}
-
-// The year 2026 open, with its thirteen accounting periods; the debtors'
-// period closed at 31 May (the fixture's).
-void openYear2026(PostingEnv& e)
-{
-    DbConnection& db = e.db();
-    db.execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));
-    db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
-    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
-               {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
-    for (int p = 1; p <= 13; ++p) {
-        const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
-        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
-                   {p, start, start.addMonths(1).addDays(-1)});
-    }
-    db.execute(QStringLiteral("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?"), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
-}
-
-// The year-end that closes 2026 from the day after the last ageing day, as
-// its window proposes it.
-debtors::YearEndInput closing2026(PostingEnv& e)
-{
-    const debtors::YearEndSetup s = debtors::loadYearEnd(e.db(), Clock::today());
-    return debtors::YearEndInput{s.from, QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 12, 31), s.nextPeriods, test::kPostingOperator, 0,
-                                 Clock::today()};
 }
 
 // A document on the account as every debtor document moves its balance
@@ -394,29 +369,47 @@ private Q_SLOTS:
 
     // Account Info's Delete of the account a transaction is being moved
     // to, at the moment Debtor Management moves it there, the target with
-    // a balance row of nothing or none at all. The Delete first: the move
-    // waits for it, finds the account gone and writes nothing. The move
-    // first: the Delete waits for it and is refused for the balance moved.
+    // a balance row of nothing or none at all, the transaction a sale or a
+    // debit journal of 30.00. The Delete first: the move waits for it, finds
+    // the account gone and writes nothing. The move first: the Delete waits
+    // for it and is refused for the balance moved, which the target's stored
+    // balance, its rows and its own ledger account all hold.
     void aMoveAndTheTargetsDeleteAtOnce_data()
     {
         QTest::addColumn<bool>("deleteFirst");
         QTest::addColumn<bool>("balanceRow");
-        QTest::newRow("the delete first, a balance row of nothing") << true << true;
-        QTest::newRow("the delete first, no balance row") << true << false;
-        QTest::newRow("the move first, no balance row") << false << false;
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("the delete first, a balance row of nothing") << true << true << false;
+        QTest::newRow("the delete first, no balance row") << true << false << false;
+        QTest::newRow("the delete first, a debit journal") << true << true << true;
+        QTest::newRow("the move first, no balance row") << false << false << false;
+        QTest::newRow("the move first, a balance row of nothing") << false << true << false;
+        QTest::newRow("the move first, a debit journal") << false << true << true;
     }
     void aMoveAndTheTargetsDeleteAtOnce()
     {
         QFETCH(bool, deleteFirst);
         QFETCH(bool, balanceRow);
+        QFETCH(bool, journal);
         if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
         RaceEnv e;
         e.debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), balanceRow ? "0" : nullptr);
-        accountSale(e.db(), 11, Money(30), 9001);
+        if (journal) {
+            Transaction tx(e.db());
+            chargeAccount(e.db(), 11, Money(30), 9001);
+            tx.commit();
+        } else {
+            accountSale(e.db(), 11, Money(30), 9001);
+        }
         OtherWorkstation other(e);
         QCOMPARE(other.onOurClock(), 0);
         const auto office = e.env->openSecond();
         const auto accountRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 12")); };
+        const auto ownLedger = [&](int account) {
+            return e.sum(QStringLiteral("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G INNER JOIN DEBTORS D "
+                                        "ON D.GLACCOUNTID = G.ACCOUNTID WHERE D.ACCOUNTID = ?"),
+                         {account});
+        };
 
         if (deleteFirst) {
             const auto deleteAcc2 = [](DbConnection& db) {
@@ -429,6 +422,7 @@ private Q_SLOTS:
             QCOMPARE(e.count(QStringLiteral("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 9001")), 11);
             QCOMPARE(e.balance(11), Money(130));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 12 AND CURRENT_BALANCE <> 0")), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
         } else {
             QVERIFY2(other.startsWhileHeld(*office, moveToAcc2, {QStringLiteral("deleteaccount"), QStringLiteral("ACC2")}),
                      "the delete did not wait for the move");
@@ -436,6 +430,12 @@ private Q_SLOTS:
             QCOMPARE(done.code, 3);
             QCOMPARE(accountRows(), 1);
             QCOMPARE(e.balance(12), Money(30));
+            QCOMPARE(debtors::balanceByRows(e.db(), 12), Money(30));
+            QCOMPARE(debtors::deletionRefusal(debtors::deletionCheck(e.db(), QStringLiteral("ACC2"))),
+                     QStringLiteral("The Account has a balance of \r30.00 "));
+            QCOMPARE(e.balance(11), Money(100));
+            QCOMPARE(ownLedger(12), Money(30));
+            QCOMPARE(ownLedger(11), Money(-30));
         }
     }
 

@@ -4,7 +4,9 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
+#include "debtors/balancewalk.h"
 #include "debtors/ui/frmacchistory.h"
+#include "debtors/ui/frmdebtoraccount.h"
 #include "debtors/ui/frmdebtormanagement.h"
 #include "debtors/ui/frmemailing.h"
 #include "debtors/ui/frmsms.h"
@@ -47,6 +49,7 @@ private slots:
         r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
         r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
         r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
+        r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
     }
     void init()
     {
@@ -337,6 +340,107 @@ private slots:
         QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
         QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
         QCOMPARE(state(), (QStringList{"9", "470.00", "30.00", "1"}));
+        setOperatorClass({});
+    }
+
+    // By the keys, on A011 (a debit journal of 115.00, a sale of 14.37 less
+    // 1.44 discount, a payment of 50.00: 77.93 owed): the journal and the
+    // sale moved to A012, the payment deleted. Each moves what it adds to
+    // the balance (115.00, 12.93, -50.00): A011 owes nothing, A012 127.93,
+    // the system account -50.00, each as stored, as its statement closes and
+    // as its rows make it, and each account's own ledger account holds the
+    // same. Then Account Info's Delete (F8) of each account: A012 refused for
+    // what it owes, A011 deleted.
+    void managementMovesTheWholeDebtThenAccountInfoDeletes()
+    {
+        setOperatorClass([] { return 2; });  // may delete
+        DbConnection& db = env->db();
+        dm::addProduct(db, 2, "PAYMENT");
+        dm::addProduct(db, 5, "Debit Journal");
+        dm::addDebtor(db, 11, "A011", "Banda", "77.93");
+        dm::addDebtor(db, 12, "A012", "Phiri", "0");
+        dm::addTxn(db, dm::Txn{11, QDate(2024, 4, 2), 32, 5001, 5, "115", "0", "0", "1", "115", 1});
+        dm::addTxn(db, dm::Txn{11, QDate(2024, 4, 3), dm::Sale, 5002, 12, "14.37", "0", "1.44", "1", "14.37", 1});
+        dm::addTxn(db, dm::Txn{11, QDate(2024, 4, 4), dm::Payment, 5003, 2, "0", "50", "0", "0", "0", 1});
+        const Money systemBefore = dm::balanceOf(db, 1);
+        test::WorkArea area({QStringLiteral("&Tools")});
+        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        QVERIFY(w);
+        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        const auto lookUpA011 = [&](int rows) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+            child(w, "txtAccountNo")->setFocus();
+            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child(w, "txtAccountNo"), "A011");
+            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+            QCOMPARE(grid->rowCount(), rows);
+            QCOMPARE(QApplication::focusWidget(), grid);
+        };
+        // The statement's current row (its first) moved to A012 by F8, the target and F2.
+        const auto moveFirstRowToA012 = [&](int rowsLeft) {
+            QTest::keyClick(grid, Qt::Key_F8);
+            QCOMPARE(QApplication::focusWidget(), child(w, "txtAccountNo2"));
+            QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child(w, "txtAccountNo2"), "A012");
+            QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_Return);
+            env->messages().answer(MsgAnswer::Yes);
+            QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
+            QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), rowsLeft, 20000);
+        };
+        // What the account owes as stored, as its rows make it and as its
+        // statement closes, all the same; and what its own ledger account holds.
+        const auto owes = [&](int account, const char* amount) {
+            QCOMPARE(dm::balanceOf(db, account), dm::m(amount));
+            QCOMPARE(balanceByRows(db, account), dm::m(amount));
+            QCOMPARE(LoadAccountTransactions(db, account).closing, dm::m(amount));
+        };
+        const auto ownLedger = [&](int account) {
+            return Money::fromVariant(db.scalar("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G INNER JOIN DEBTORS D "
+                                                "ON D.GLACCOUNTID = G.ACCOUNTID WHERE D.ACCOUNTID = ?",
+                                                {account}));
+        };
+
+        lookUpA011(3);
+        QCOMPARE(child(w, "txtClosingBalance")->text(), QString("77.93"));
+        moveFirstRowToA012(2);  // the journal
+        owes(12, "115");
+        QCOMPARE(ownLedger(12), dm::m("115"));
+        lookUpA011(2);
+        QCOMPARE(grid->item(0, 5)->text(), QString("14.37"));
+        moveFirstRowToA012(1);  // the sale
+        owes(12, "127.93");
+        lookUpA011(1);
+        env->messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);  // the payment
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 20000);
+        QCOMPARE(child(w, "txtClosingBalance")->text(), QString("0.00"));
+        owes(11, "0");
+        owes(12, "127.93");
+        QCOMPARE(dm::balanceOf(db, 1), systemBefore - dm::m("50"));
+        QCOMPARE(balanceByRows(db, 1), dm::m("-50"));
+        QCOMPARE(ownLedger(11), dm::m("-77.93"));
+        QCOMPARE(ownLedger(12), dm::m("127.93"));
+        QCOMPARE(ownLedger(1), dm::m("-50"));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), Money());
+        QVERIFY(area.closesWith(w, "txtAccountNo", Qt::Key_F7));
+
+        // Account Info: the account number, then Delete (F8).
+        env->messages().clear();
+        QWidget* info = area.open(QStringLiteral("frmDebtorAccount"), "txtAccountNo");
+        QVERIFY(info);
+        const auto deleteByKeys = [&](const char* accountNo) {
+            child(info, "txtAccountNo")->setFocus();
+            QTest::keyClick(child(info, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child(info, "txtAccountNo"), accountNo);
+            QTest::keyClick(child(info, "txtAccountNo"), Qt::Key_F8);
+        };
+        deleteByKeys("A012");
+        QCOMPARE(env->messages().texts(), QStringList{"The Account has a balance of \r127.93 "});
+        env->messages().clear();
+        env->messages().answer(MsgAnswer::Yes);
+        deleteByKeys("A011");
+        QCOMPARE(env->messages().texts(), (QStringList{"Are you sure you want to delete this Account", "Account Record Deleted"}));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID IN (11, 12)").toInt(), 1);
         setOperatorClass({});
     }
 

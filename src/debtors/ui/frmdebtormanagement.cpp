@@ -459,9 +459,8 @@ void frmDebtorManagement::deleteCurrent()
     bool ok = false;
     const qint64 transNo = row >= 0 && m_statement->item(row, 1) ? m_statement->item(row, 1)->text().toLongLong(&ok) : 0;
     if (!ok) throw AppError::typeMismatch();
-    const QString pack = m_statement->item(row, 4) ? m_statement->item(row, 4)->text() : QString();
     m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 30);
-    const CorrectionResult r = deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt(), readsAsNumber(pack));
+    const CorrectionResult r = deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt());
     if (r.refused) {
         m_progress.hide();
         r.refused->show();
