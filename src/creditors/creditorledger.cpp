@@ -4,10 +4,12 @@
 #include "core/dataenvironment.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/workstation.h"
 #include "ledger/postingengine.h"
 #include "reference/closedperiod.h"
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/supplierledger.h"
 
 #include <QSqlQueryModel>
 
@@ -108,28 +110,55 @@ CreditorListing CreditorLedger::LoadCreditorTransactions(DbConnection& db, int s
 std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier)
 {
     if (fromSupplier == toSupplier) return LedgerCorrection{};
+    const Refusal notFound{QStringLiteral("Supplier not found"), kManagementTitle, MsgIcon::Information, FormField::Supplier};
     try {
         return writeDocument(db, [&] {
             Transaction tx(db);
-            // Lock order: the document's rows, the accounting periods shared,
-            // then the two balances in code order.
+            // Lock order: the document's rows; the suppliers' own ledger
+            // accounts (opened now for one without), in code order; the
+            // target's record shared; the accounting periods shared, then
+            // the two balances in code order; the journal's number last.
             const QList<pos::SupplierRow> moved = pos::moveDocumentToSupplier(db, transNo, fromSupplier, toSupplier);
-            if (!moved.isEmpty()) reference::shareAccountingPeriods(db);
+            LedgerCorrection c{int(moved.size()), Money()};
+            if (moved.isEmpty()) {
+                tx.commit();
+                return std::variant<LedgerCorrection, Refusal>(c);
+            }
             // What the document's rows add to what a supplier is owed, as
             // every listing counts them, goes with them: off the source's
-            // balance, onto the target's.
-            LedgerCorrection c{int(moved.size()), Money()};
-            for (const pos::SupplierRow& r : moved) c.amount -= catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
-            if (!c.amount.isZero()) {
-                const bool fromFirst = fromSupplier < toSupplier;
-                const int first = fromFirst ? fromSupplier : toSupplier;
-                const int second = fromFirst ? toSupplier : fromSupplier;
-                const Money firstChange = fromFirst ? c.amount : Money() - c.amount;
-                if (!catalogue::changeCreditorBalance(db, first, firstChange)
-                    || !catalogue::changeCreditorBalance(db, second, Money() - firstChange))
-                    throw Refused{{QStringLiteral("Supplier not found"), kManagementTitle, MsgIcon::Information, FormField::Supplier}};
+            // balance and its own ledger account, onto the target's.
+            Money owed;
+            for (const pos::SupplierRow& r : moved) owed += catalogue::owedChange(r.category, r.lineTotal, r.accPayment);
+            c.amount = Money() - owed;
+            const bool fromFirst = fromSupplier < toSupplier;
+            const int first = fromFirst ? fromSupplier : toSupplier;
+            const int second = fromFirst ? toSupplier : fromSupplier;
+            qint64 fromLedger = 0, toLedger = 0;
+            if (!owed.isZero()) {
+                for (const int code : {first, second}) {
+                    const qint64 ledger = catalogue::supplierLedgerAccount(db, code);
+                    if (ledger == 0) throw Refused{notFound};
+                    (code == fromSupplier ? fromLedger : toLedger) = ledger;
+                }
+            }
+            // The target's record held shared, as a supplier's Delete takes
+            // it before its balance row: a Delete under way is waited for,
+            // and a supplier it removed takes nothing.
+            if (!db.firstRow(db.dialect().selectForShare(QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERS"),
+                                                         QStringLiteral("SUPPLIERCODE = ?")),
+                             {toSupplier}))
+                throw Refused{notFound};
+            reference::shareAccountingPeriods(db);
+            if (!owed.isZero()) {
+                const Money firstChange = fromFirst ? c.amount : owed;
+                if (!catalogue::changeCreditorBalance(db, first, firstChange) || !catalogue::changeCreditorBalance(db, second, Money() - firstChange))
+                    throw Refused{notFound};
             }
             checkRowsOpen(db, moved);
+            // A supplier's own account is credited with what it is owed:
+            // the source's debited, the target's credited, on the day of the move.
+            ledger::postPartyTransfer(db, fromLedger, toLedger, owed, Clock::today(),
+                                      {QStringLiteral("Creditor Transfer-"), transNo, QStringLiteral("Creditor Transfer")});
             tx.commit();
             return std::variant<LedgerCorrection, Refusal>(c);
         });

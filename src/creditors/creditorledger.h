@@ -54,11 +54,15 @@ public:
     // `toSupplier`, its other columns as they are; what the rows add to what
     // a supplier is owed (goods received and credit journals their line
     // totals, payments, returns and debit journals less their amounts paid)
-    // moves with them from the source's balance to the target's. Nothing
-    // is written when no row of the document is on the source any more; a
-    // refusal when an amount has to move and a supplier has no balance row,
-    // or when the document is dated in a closed creditors period (its rows
-    // keep their day; asked holding them and the balance rows).
+    // moves with them from the source's balance to the target's, and the
+    // same amount from the source's own ledger account to the target's
+    // (catalogue::supplierLedgerAccount, opened now for a supplier without
+    // one) in a journal of its own dated today: the source's debited, the
+    // target's credited. Nothing is written when no row of the document is
+    // on the source any more; a refusal when the target is gone, when an
+    // amount has to move and a supplier has no balance row, or when the
+    // document is dated in a closed creditors period (its rows keep their
+    // day; asked holding them and the balance rows).
     static std::variant<LedgerCorrection, Refusal> transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier);
 
     // Deletes the creditor payment's rows still on the supplier, gives their

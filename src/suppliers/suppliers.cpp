@@ -6,6 +6,7 @@
 #include "core/counters.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/upsert.h"
 #include "core/textcheck.h"
 #include "core/session.h"
@@ -32,6 +33,28 @@ const QString kDeletionTitle = QStringLiteral("Supplier Deletion");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 void refuse(const QString& message) { msgBox(message, kErrorTitle, MsgIcon::Warning); }
+
+// What stops the supplier's delete as things stand, in the window's words;
+// nothing when it may go. A supplier that anything still names stays: its
+// products would drop out of the product window's look-up and its documents
+// and balance would name nobody. With no document naming it, what it is
+// owed is its opening balance, as the listings count it: a stored current
+// figure with no document behind it owes nothing.
+std::optional<QString> deletionRefusal(DbConnection& db, int supplier)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE SUPPLIERCODE = ?"), {supplier}))
+        return QStringLiteral("This supplier still has products and cannot be deleted");
+    for (const SupplierColumn& c : CodeReferences::suppliers(db)) {
+        if (c.table == QLatin1String("PRODUCTS")) continue;
+        if (db.exists(db.dialect().limit(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(c.table, c.codeColumn), 1), {supplier}))
+            return QStringLiteral("This supplier still has transactions and cannot be deleted");
+    }
+    if (const auto opening = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplier})) {
+        if (const Money owed = Money::fromVariant(opening->value(0)); !owed.isZero())
+            return QStringLiteral("This supplier still has a balance of %1 and cannot be deleted").arg(fmt::money(owed));
+    }
+    return std::nullopt;
+}
 
 // The next free code: the highest plus 1, 1 for the first supplier.
 int nextCode(DbConnection& db)
@@ -162,27 +185,9 @@ Suppliers::DeleteResult Suppliers::remove(DbConnection& db, const QString& code,
         return DeleteResult::Refused;
     }
     const int supplier = toInt32(code);
-    // A supplier that anything still names stays: its products would drop out
-    // of the product window's look-up and its documents and balance would
-    // name nobody.
-    if (db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE SUPPLIERCODE = ?"), {supplier})) {
-        refuse(QStringLiteral("This supplier still has products and cannot be deleted"));
+    if (const auto refusal = deletionRefusal(db, supplier)) {
+        refuse(*refusal);
         return DeleteResult::Refused;
-    }
-    for (const SupplierColumn& c : CodeReferences::suppliers(db)) {
-        if (c.table == QLatin1String("PRODUCTS")) continue;
-        if (db.exists(db.dialect().limit(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(c.table, c.codeColumn), 1),
-                      {supplier})) {
-            refuse(QStringLiteral("This supplier still has transactions and cannot be deleted"));
-            return DeleteResult::Refused;
-        }
-    }
-    if (const auto bal = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"),
-                                     {supplier})) {
-        if (!Money::fromVariant(bal->value(0)).isZero() || !Money::fromVariant(bal->value(1)).isZero()) {
-            refuse(QStringLiteral("This supplier still has a balance and cannot be deleted"));
-            return DeleteResult::Refused;
-        }
     }
     if (msgBox(QStringLiteral("Are you sure you want to delete this supplier"), kDeletionTitle, MsgIcon::Warning, MsgButtons::YesNo, 1) !=
         MsgAnswer::Yes)
@@ -191,9 +196,29 @@ Suppliers::DeleteResult Suppliers::remove(DbConnection& db, const QString& code,
         MsgAnswer::Ok)
         return DeleteResult::NotConfirmed;
 
+    QString refusal;
+    const DeleteResult r = deleteSupplier(db, supplier, &refusal);
+    if (r == DeleteResult::Refused) refuse(refusal);
+    return r;
+}
+
+Suppliers::DeleteResult Suppliers::deleteSupplier(DbConnection& db, int supplierCode, QString* refusal)
+{
+    // The supplier's record, then its balance row (the accounting periods
+    // shared before it), and the checks again holding them: a document moved
+    // onto it meanwhile (Creditor Management holds the record shared before
+    // the balances) is seen, and one that waited finds the supplier gone.
     Transaction tx(db);
-    if (db.execute(QStringLiteral("DELETE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplier}) == 0) return DeleteResult::NotFound;
-    db.execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplier});
+    if (!db.firstRow(db.dialect().selectForUpdate(QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE = ?")),
+                     {supplierCode}))
+        return DeleteResult::NotFound;
+    lockCreditorBalance(db, supplierCode);
+    if (const auto stopped = deletionRefusal(db, supplierCode)) {
+        if (refusal) *refusal = *stopped;
+        return DeleteResult::Refused;
+    }
+    db.execute(QStringLiteral("DELETE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplierCode});
+    db.execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplierCode});
     tx.commit();
     return DeleteResult::Deleted;
 }

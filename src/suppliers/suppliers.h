@@ -80,8 +80,16 @@ public:
     enum class DeleteResult { Refused, NotConfirmed, NotFound, Deleted };
     // Asks the two questions and deletes the supplier and its balance row in
     // one transaction. Refused with a message when no supplier is chosen, or
-    // while products, document lines or a balance still name it.
+    // while products, document lines or a balance (its opening balance, with
+    // no document naming it: "This supplier still has a balance of 12.50 and
+    // cannot be deleted") still name it; the checks are made before the
+    // questions and again holding the supplier's record and balance row.
     static DeleteResult remove(DbConnection& db, const QString& code, const QString& name);
+    // The delete after the questions, in one transaction: the supplier's
+    // record and then its balance row held, the checks made again (no
+    // message shown). Deleted; NotFound; or Refused, `refusal` (when given)
+    // taking what stopped it in the window's words.
+    static DeleteResult deleteSupplier(DbConnection& db, int supplierCode, QString* refusal = nullptr);
 
     // Gives each supplier without a ledger sub-account (GLACCOUNTID 0 or
     // empty) its account through supplierLedgerAccount (supplierledger.h),

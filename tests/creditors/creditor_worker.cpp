@@ -4,6 +4,8 @@
 //     pay <supplier> <amount>          prints the transaction number
 //     delete <transno> <supplier>      prints the rows deleted
 //     transfer <transno> <from> <to>   prints the rows moved
+//     deletesupplier <code>            the Suppliers window's delete once its
+//                                      questions are answered; prints 1
 //     expense <supplier> <type> <lines> <tag>  saves <lines> expense lines
 //                                      (amounts 1..n, reasons "<tag>-<i>"),
 //                                      prints the journal number
@@ -13,6 +15,7 @@
 #include "creditors/creditorledger.h"
 #include "creditors/creditorpayments.h"
 #include "creditors/expensejournal.h"
+#include "suppliers/suppliers.h"
 #include "jobs.h"
 
 #include <QCoreApplication>
@@ -51,6 +54,11 @@ int main(int argc, char** argv)
                     lines << l;
                 }
                 printf("%lld\n", ExpenseJournal::store(db, lines, 8, 0).journalId);
+                return 0;
+            }
+            if (a.size() == 2 && a[0] == QLatin1String("deletesupplier")) {
+                if (catalogue::Suppliers::deleteSupplier(db, a[1].toInt()) != catalogue::Suppliers::DeleteResult::Deleted) return 3;
+                printf("1\n");
                 return 0;
             }
             std::variant<LedgerCorrection, Refusal> r;

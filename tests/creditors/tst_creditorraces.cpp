@@ -5,7 +5,10 @@
 // payment was given back once and reversed once, and no payment or
 // transaction number was given twice.
 #include "creditorfixture.h"
+#include "creditors/creditorledger.h"
 #include "creditors/creditorpayments.h"
+#include "suppliers/creditorbalances.h"
+#include "suppliers/suppliers.h"
 #include "jobs.h"
 #include "testmain.h"
 
@@ -162,6 +165,59 @@ private Q_SLOTS:
             QCOMPARE(t.output.toInt() + d.output.toInt(), 1);
             QCOMPARE(e.balance(4), Money(1000));
             QCOMPARE(e.balance(4) + e.balance(9) + storedPayments(e, 9), Money(1500));
+        }
+    }
+
+    // The Suppliers window's Delete of the supplier a goods received note
+    // is being moved to, at the moment Creditor Management moves it there.
+    // The Delete first: the transfer waits for it, finds the supplier gone
+    // and writes nothing. The transfer first: the Delete waits for it and
+    // is refused, the supplier now named by the note and owed what it moved,
+    // on its balance and its own ledger account.
+    void aTransferAndTheTargetsDeleteAtOnce_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::newRow("the delete first") << true;
+        QTest::newRow("the transfer first") << false;
+    }
+    void aTransferAndTheTargetsDeleteAtOnce()
+    {
+        QFETCH(bool, deleteFirst);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"));
+        e.supplier(9, QStringLiteral("Beta"));
+        e.db().execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = 4"), {e.account(60, "2100", "004")});
+        e.db().execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = 9"), {e.account(61, "2100", "009")});
+        e.row(300, 1, 4, 9, test::kToday, "120", "0");
+        QVERIFY(catalogue::changeCreditorBalance(e.db(), 4, Money(120)));
+        auto other = worker(e);
+        const auto office = e.env->openSecond();
+        const auto supplierRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS WHERE SUPPLIERCODE = 9")); };
+        {
+            Transaction tx(*office);
+            if (deleteFirst) {
+                QCOMPARE(catalogue::Suppliers::deleteSupplier(*office, 9), catalogue::Suppliers::DeleteResult::Deleted);
+                other->send({QStringLiteral("transfer"), QStringLiteral("300"), QStringLiteral("4"), QStringLiteral("9")});
+            } else {
+                QVERIFY(std::holds_alternative<LedgerCorrection>(CreditorLedger::transferDocument(*office, 300, 4, 9)));
+                other->send({QStringLiteral("deletesupplier"), QStringLiteral("9")});
+            }
+            QVERIFY2(test::waitForLockWaiters(e.db(), 1), "the other workstation did not wait");
+            tx.commit();
+        }
+        QCOMPARE(answer(*other).code, 3);
+        if (deleteFirst) {
+            QCOMPARE(supplierRows(), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 300")), 4);
+            QCOMPARE(e.balance(4), Money(120));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
+        } else {
+            QCOMPARE(supplierRows(), 1);
+            QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 300")), 9);
+            QCOMPARE(e.balance(9), Money(120));
+            QCOMPARE(movement(e, 61), Money(-120));
+            QCOMPARE(movement(e, 60), Money(120));
         }
     }
 };

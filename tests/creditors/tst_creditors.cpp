@@ -7,6 +7,8 @@
 #include "creditors/creditorledger.h"
 #include "creditors/creditorpayments.h"
 #include "ledger/postingengine.h"
+#include "suppliers/creditorbalances.h"
+#include "suppliers/suppliers.h"
 #include "testmain.h"
 
 #include <QSqlQueryModel>
@@ -22,6 +24,15 @@ using test::kToday;
 const QDate kCut(2026, 5, 31);  // CONTROLS.LASTAGEINGDAY in the fixture
 
 QSqlQueryModel* listing() { return DataEnvironment::instance().recordset(QString::fromLatin1(kCreditorBalanceCommand)); }
+
+// What the supplier is owed, as its balance row stores it, as the listing
+// totals it (with its grid) and as the totals alone count it.
+void owes(CreditorEnv& e, int supplier, const Money& owed)
+{
+    QCOMPARE(e.balance(supplier), owed);
+    QCOMPARE(CreditorLedger::LoadCreditorTransactions(e.db(), supplier, kToday).owing, owed);
+    QCOMPARE(CreditorLedger::totals(e.db(), supplier, kToday).owing, owed);
+}
 
 class TstCreditors : public QObject {
     Q_OBJECT
@@ -404,6 +415,75 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<Refusal>(r));
         QCOMPARE(e.state(), before);
         QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 300")), 9);
+    }
+
+    // Every kind of supplier document moved to another supplier, as its
+    // writer saves it: what its rows add to what a supplier is owed comes
+    // off the source's balance and onto the target's, and the same amount
+    // off the source's own ledger account (debited) and onto the target's
+    // (credited) in a journal of its own, dated today. Afterwards the stored
+    // balance, the listing's total owing and the totals agree on both
+    // suppliers and the trial balance is nothing; the source, owing nothing
+    // and named by no document, is deleted, the target is not.
+    void transferMovesTheWholeDebt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("owed");
+        QTest::newRow("goods received") << "goods received" << "120";
+        QTest::newRow("purchase return") << "purchase return" << "-35";
+        QTest::newRow("supplier payment") << "supplier payment" << "-250";
+        QTest::newRow("creditor debit journal") << "CREDITOR DEBIT JOURNAL" << "-100";
+        QTest::newRow("creditor credit journal") << "CREDITOR CREDIT JOURNAL" << "75";
+    }
+    void transferMovesTheWholeDebt()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, owed);
+        const Money debt = *Money::parse(owed);
+        CreditorEnv e;
+        DbConnection& db = e.db();
+        e.paymentSetup();
+        e.supplier(4, QStringLiteral("Acme"));
+        e.supplier(9, QStringLiteral("Beta"));
+        e.db().execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = 4"), {e.account(60, "2100", "004")});
+        e.db().execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = 9"), {e.account(61, "2100", "009")});
+        qint64 transNo = 500;
+        if (kind == QLatin1String("supplier payment")) {
+            transNo = std::get<PaymentStored>(CreditorPayments::store(db, PaymentInput{Money(250), 4}, CreditorEnv::clerk(), Clock::now())).transNo;
+        } else if (kind.startsWith(QLatin1String("CREDITOR"))) {
+            transNo = std::get<JournalStored>(CreditorJournals::store(db, JournalInput{debt.isNegative() ? Money() - debt : debt, 4, kind},
+                                                                      CreditorEnv::clerk(), Clock::now()))
+                          .transNo;
+        } else {
+            // The stock documents' lines, as their poster writes them, with the balance they move.
+            const bool received = kind == QLatin1String("goods received");
+            e.row(transNo, 1, 4, received ? 9 : 18, kToday, received ? "100" : "0", received ? "0" : "20");
+            e.row(transNo, 2, 4, received ? 9 : 18, kToday, received ? "20" : "0", received ? "0" : "15");
+            QVERIFY(catalogue::changeCreditorBalance(db, 4, debt));
+        }
+        // A supplier's own account is a liability: what it is owed is its credits less debits.
+        const auto ledgerOwed = [&](int account) {
+            const QVariant v = db.scalar(QStringLiteral("SELECT SUM(CR_AMOUNT) - SUM(DR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"), {account});
+            return v.isNull() ? Money() : Money::fromVariant(v);
+        };
+        owes(e, 4, debt);
+        const Money sourceLedger = ledgerOwed(60), targetLedger = ledgerOwed(61);
+        const qint64 journal = e.counter("NEXTJOURNALID");
+
+        const auto r = CreditorLedger::transferDocument(db, transNo, 4, 9);
+        QCOMPARE(std::get<LedgerCorrection>(r).amount, Money() - debt);
+        owes(e, 4, Money());
+        owes(e, 9, debt);
+        QCOMPARE(ledgerOwed(60), sourceLedger - debt);
+        QCOMPARE(ledgerOwed(61), targetLedger + debt);
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS"))), Money());
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ? AND TRANSNO = ? AND TRANSDATE = ? "
+                                        "AND REF = ?"),
+                         {journal, transNo, kToday, QStringLiteral("Creditor Transfer-%1").arg(transNo)}),
+                 2);
+
+        QCOMPARE(catalogue::Suppliers::deleteSupplier(db, 9), catalogue::Suppliers::DeleteResult::Refused);
+        QCOMPARE(catalogue::Suppliers::deleteSupplier(db, 4), catalogue::Suppliers::DeleteResult::Deleted);
     }
 
     // A payment deleted: its rows gone, its amount back on the balance, and

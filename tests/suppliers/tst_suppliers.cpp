@@ -160,9 +160,10 @@ private Q_SLOTS:
         QTest::newRow("a document line") << "document" << yesOk
                                          << QStringList{"This supplier still has transactions and cannot be deleted"} << false;
         QTest::newRow("an opening balance") << "opening" << yesOk
-                                            << QStringList{"This supplier still has a balance and cannot be deleted"} << false;
-        QTest::newRow("a current balance") << "current" << yesOk
-                                           << QStringList{"This supplier still has a balance and cannot be deleted"} << false;
+                                            << QStringList{"This supplier still has a balance of 12.50 and cannot be deleted"} << false;
+        // With no document naming it, a current figure alone owes nothing:
+        // what an earlier correction left behind until the year-end.
+        QTest::newRow("a current figure alone") << "current" << yesOk << QStringList{q1, q2} << true;
     }
     void remove()
     {
