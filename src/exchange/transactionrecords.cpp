@@ -15,6 +15,7 @@
 #include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QTime>
 #include <algorithm>
@@ -211,19 +212,15 @@ void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::Docu
     received.lineTotal = valueOr(row.lineTotal, Money());
     received.payment = valueOr(row.accPayment, Money());
     received.discount = valueOr(row.discountAmount, Money());
-    QList<PartyChange> changes = changesOf(received);
+    // Each party's change, net of what the overwritten rows carried.
+    QMap<std::pair<bool, int>, Money> net;
+    for (const PartyChange& c : changesOf(received)) net[{c.supplier, c.party}] += c.change;
     for (const pos::AccountRow& before : pos::receivedRowsOfKey(db, row))
         if (reference::inClosedPeriod(before.day, *notes.openFrom))
-            for (PartyChange c : changesOf(before)) {
-                c.change = Money() - c.change;
-                changes.append(c);
-            }
+            for (const PartyChange& c : changesOf(before)) net[{c.supplier, c.party}] -= c.change;
     const qint64 transNo = row.transNo.value();
-    for (qsizetype i = 0; i < changes.size(); ++i) {
-        PartyChange c = changes[i];
-        for (qsizetype j = i + 1; j < changes.size();)
-            if (changes[j].supplier == c.supplier && changes[j].party == c.party) c.change += changes.takeAt(j).change;
-            else ++j;
+    for (auto it = net.cbegin(); it != net.cend(); ++it) {
+        const PartyChange c{it.key().first, it.key().second, it.value()};
         if (c.change.isZero()) continue;
         if (!(c.supplier ? catalogue::carryIntoCreditorOpening(db, c.party, c.change) : debtors::carryIntoOpening(db, c.party, c.change)))
             throw AppError(AppError::InvalidArgument,
