@@ -77,6 +77,15 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     return true;
 }
 
+bool carryIntoOpening(DbConnection& db, int accountId, const Money& change)
+{
+    const Dialect& d = db.dialect();
+    return db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = %1, CURRENT_BALANCE = %2 WHERE ACCOUNTID = ?")
+                          .arg(d.addedToColumn(QStringLiteral("OPENING_BALANCE")), d.addedToColumn(QStringLiteral("CURRENT_BALANCE"))),
+                      {change.toVariant(), change.toVariant(), accountId})
+           > 0;
+}
+
 void holdBalances(DbConnection& db, const QList<int>& accountIds, MissingBalance ifMissing)
 {
     if (accountIds.isEmpty()) return;

@@ -28,6 +28,16 @@ enum class MissingBalance {
 // 0). False when the row is missing and `ifMissing` refuses.
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing = MissingBalance::Refuse);
 
+// A document dated in a period a year-end has closed that reached this
+// database only after the run (a branch's, at the central branch): how it
+// moves the account's balance joins the balance brought forward (the
+// opening balance, which holds at the last ageing day) and the current
+// balance, as the run would have counted it had the document been here; the
+// statement, the ageing and the next year-end then count it. False, and
+// nothing written, when the account has no balance row. The caller holds
+// the accounting periods shared and asked the period rule under them.
+bool carryIntoOpening(DbConnection& db, int accountId, const Money& change);
+
 // The balance row of a new account: opening and current balance 0 at the
 // last ageing day, its cut-off, as every row made here is (the ageing and
 // the balance windows walk the account's rows from that day). A row the

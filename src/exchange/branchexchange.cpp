@@ -616,6 +616,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 if (counted) counted(result.records);
             });
             lineNo = 0;
+            nameCarriedForward(db, source, notes);
             for (auto it = notes.highest.cbegin(); it != notes.highest.cend(); ++it) catalogue::OwnRecords::codesArrived(db, it.key(), it.value());
             db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = ?, RECORDS = ?, USERID = ?, TIMETRANS = ? WHERE FILENAME = ?"),
                        {digest, result.records, in.userId, Clock::now(), name});

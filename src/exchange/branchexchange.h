@@ -10,6 +10,7 @@
 // writer).
 
 #include "core/apperror.h"
+#include "core/money.h"
 #include "exchange/exchangefile.h"
 #include "suppliers/ownrecords.h"
 
@@ -86,8 +87,27 @@ struct ImportNotes {
     // it, else the code as sent (one of the central branch's own records).
     qint32 codeHere(catalogue::OwnRecordKind kind, qint32 code) const { return branchCodes.value(kind).value(code, code); }
     // Each record of the sending branch the file brought here first, named
-    // with its code there and here.
+    // with its code there and here; then each of its documents dated in a
+    // period the year-end closed here, named with where it is counted.
     QStringList taken;
+    // At the central branch, once a line on a party's account is read: the
+    // first day of the open period, read holding the accounting periods
+    // shared to the commit (a year-end waits for the file, or the file for
+    // the year-end), and the categories of the types the lines name.
+    std::optional<QDate> openFrom;
+    QHash<int, std::optional<int>> categories;
+    // The sending branch's documents dated before `openFrom` that the lines
+    // carried into a party's balance brought forward, one per document and
+    // party, in the order met (transactionrecords.h).
+    struct CarriedForward {
+        qint64 transNo = 0;
+        int tranType = 0;
+        QDate day;
+        bool supplier = false;  // else a debtor account
+        int party = 0;
+        Money change;
+    };
+    QList<CarriedForward> carriedForward;
 };
 
 // What an import step is given with its line.
@@ -181,7 +201,8 @@ struct ImportedFile {
     QStringList moved;
     // At the central branch: the records the sending branch made that the
     // file brought here first, each with the code the branch gave it and the
-    // code it has here.
+    // code it has here; then its documents dated in a period the year-end
+    // closed here, each with the balance brought forward that counts it.
     QStringList taken;
 };
 

@@ -4,14 +4,21 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/money.h"
 #include "core/workstation.h"
+#include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangefile.h"
+#include "reference/closedperiod.h"
+#include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -118,7 +125,135 @@ const QString kSelectLines = QStringLiteral(
     "WHERE T.TRANSNO > ? AND T.TRANSNO < ? AND TT.CATEGORYID <= 10 "
     "ORDER BY T.TRANSNO, T.PRODUCTCODE, T.TRANSLINENO");
 
+// ---- A document dated in a period the year-end closed ----
+
+// The category of a transaction type as this branch numbers it (none when
+// the type is unknown or names none), read once a file.
+std::optional<int> categoryOf(DbConnection& db, ImportNotes& notes, int tranType)
+{
+    if (const auto known = notes.categories.constFind(tranType); known != notes.categories.cend()) return *known;
+    const auto row = db.firstRow(QStringLiteral("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType});
+    std::optional<int> category;
+    if (row && !row->value(0).isNull()) category = row->value(0).toInt();
+    notes.categories.insert(tranType, category);
+    return category;
+}
+
+// What a row changes on a party's account, as that ledger's listings, its
+// balance walk and its year-end count it: on the supplier's (what it is
+// owed), on the debtor account's (its balance).
+struct PartyChange {
+    bool supplier = false;
+    int party = 0;
+    Money change;
+};
+QList<PartyChange> changesOf(const pos::AccountRow& r)
+{
+    QList<PartyChange> out;
+    if (r.supplierCode > 0)
+        if (const Money c = catalogue::owedChange(r.category.value_or(0), r.lineTotal, r.payment); !c.isZero())
+            out.append({true, r.supplierCode, c});
+    if (r.accountId > 0)
+        if (const Money c = debtors::movementOf(r.category, r.lineTotal, r.payment, r.discount); !c.isZero())
+            out.append({false, r.accountId, c});
+    return out;
+}
+
+template <class T>
+T valueOr(const Col<T>& c, T none)
+{
+    return c.written() && !c.isNull() ? c.value() : none;
+}
+
+QString documentNamed(DbConnection& db, int branch, qint64 transNo, int tranType, const QDate& day)
+{
+    const QString type = db.scalar(QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType}).toString().trimmed();
+    return QStringLiteral("Branch %1's document %2 (%3) of %4")
+        .arg(QString::number(branch), QString::number(transNo), type.isEmpty() ? QStringLiteral("type %1").arg(tranType) : type, dayText(day));
+}
+
+QString partyNamed(DbConnection& db, bool supplier, int party)
+{
+    if (supplier) {
+        const QString name = db.scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {party}).toString().trimmed();
+        return QStringLiteral("supplier %1 \"%2\"").arg(QString::number(party), name);
+    }
+    const auto account = db.firstRow(QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"), {party});
+    const QString number = account ? account->value(0).toString().trimmed() : QString();
+    const QString name = account ? QStringLiteral("%1 %2").arg(account->value(1).toString().trimmed(), account->value(2).toString().trimmed()).trimmed()
+                                 : QString();
+    return QStringLiteral("account %1 \"%2\"").arg(number.isEmpty() ? QString::number(party) : number, name);
+}
+
+// A branch's row on a party's account is counted wherever it arrives. The
+// branch saved it in its own open period and cannot take it back; one dated
+// here in a period the year-end has closed, which no listing, ageing or
+// later year-end reads, is counted in the open period: its change joins
+// the party's balance brought forward (the document keeps its own day, the
+// supplier's or the customer's). The rows of its key that it overwrites
+// give back what they carried, so a row received again is counted once (a
+// branch never sends a row again with other figures or another day). A
+// party without a balance row here cannot count it: the file is refused.
+// Before the row is saved; inside the file's transaction.
+void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
+{
+    pos::AccountRow received;
+    received.supplierCode = valueOr(row.supplierCode, 0);
+    received.accountId = valueOr(row.accountId, 0);
+    if (received.supplierCode <= 0 && received.accountId <= 0) return;
+    if (!notes.openFrom) {
+        reference::shareAccountingPeriods(db);
+        notes.openFrom = reference::openPeriodFirstDay(db);
+    }
+    received.day = valueOr(row.timeTrans, QDate());
+    if (!reference::inClosedPeriod(received.day, *notes.openFrom)) return;
+    const int tranType = valueOr(row.tranType, 0);
+    received.category = categoryOf(db, notes, tranType);
+    received.lineTotal = valueOr(row.lineTotal, Money());
+    received.payment = valueOr(row.accPayment, Money());
+    received.discount = valueOr(row.discountAmount, Money());
+    // Each party's change, net of what the overwritten rows carried.
+    QMap<std::pair<bool, int>, Money> net;
+    for (const PartyChange& c : changesOf(received)) net[{c.supplier, c.party}] += c.change;
+    for (const pos::AccountRow& before : pos::receivedRowsOfKey(db, row))
+        if (reference::inClosedPeriod(before.day, *notes.openFrom))
+            for (const PartyChange& c : changesOf(before)) net[{c.supplier, c.party}] -= c.change;
+    const qint64 transNo = row.transNo.value();
+    for (auto it = net.cbegin(); it != net.cend(); ++it) {
+        const PartyChange c{it.key().first, it.key().second, it.value()};
+        if (c.change.isZero()) continue;
+        if (!(c.supplier ? catalogue::carryIntoCreditorOpening(db, c.party, c.change) : debtors::carryIntoOpening(db, c.party, c.change)))
+            throw AppError(AppError::InvalidArgument,
+                           QStringLiteral("%1 is dated in the period the Year-End closed here on %2, and %3 %4 has no balance here to count it in: "
+                                          "nothing of the file was imported. %5, then Process File again")
+                               .arg(documentNamed(db, line.source, transNo, tranType, received.day), dayText(notes.openFrom->addDays(-1)),
+                                    c.supplier ? QStringLiteral("supplier") : QStringLiteral("account"), QString::number(c.party),
+                                    c.supplier ? QStringLiteral("Put the supplier on file here under that code")
+                                               : QStringLiteral("Have branch %1 send its debtor accounts (Upload Data Settings: Debtors) and take its "
+                                                                "next file in")
+                                                     .arg(line.source)));
+        auto same = std::find_if(notes.carriedForward.begin(), notes.carriedForward.end(), [&](const ImportNotes::CarriedForward& f) {
+            return f.transNo == transNo && f.supplier == c.supplier && f.party == c.party;
+        });
+        if (same == notes.carriedForward.end()) notes.carriedForward.append({transNo, tranType, received.day, c.supplier, c.party, c.change});
+        else same->change += c.change;
+    }
+}
+
 }  // namespace
+
+void nameCarriedForward(DbConnection& db, int source, ImportNotes& notes)
+{
+    for (const ImportNotes::CarriedForward& f : notes.carriedForward) {
+        if (f.change.isZero()) continue;
+        const bool more = f.change > Money();
+        notes.taken << QStringLiteral("%1 is dated in the period the Year-End closed here on %2: it is counted in the open period, in the "
+                                      "balance brought forward of %3 (%4 %5). Tell the bookkeeper: the closed period's figures do not show it")
+                           .arg(documentNamed(db, source, f.transNo, f.tranType, f.day), dayText(notes.openFrom->addDays(-1)),
+                                partyNamed(db, f.supplier, f.party), fmt::money(more ? f.change : Money() - f.change),
+                                more ? QStringLiteral("more") : QStringLiteral("less"));
+    }
+}
 
 void exportTransactionLines(DbConnection& db, const ExportFile& file, LineSink& out)
 {
@@ -253,6 +388,8 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.confirmedBy = Col<int>::null();
     row.disconfirmedBy = Col<int>::null();
     row.periodId = Col<int>::null();
+    ImportNotes unnoted;
+    countInOpenPeriod(db, line, row, line.notes ? *line.notes : unnoted);
     pos::saveReceivedDocumentRow(db, row);
 }
 

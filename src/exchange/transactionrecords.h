@@ -7,8 +7,12 @@
 // sent. Field 22 carries the row's line number (TRANSLINENO): the central
 // branch keys a line on branch, document and line number when that is not
 // 0, else on branch, document, product and pack size (files of the earlier
-// form, whose field 22 is always 0). The central branch only records the
-// lines: no stock, balance or ledger posting moves.
+// form, whose field 22 is always 0). The central branch records the lines:
+// no stock or ledger posting moves, nor a balance, but for a line on a
+// party's account (a supplier's or a debtor account's) dated in a period the
+// year-end closed here: it is counted in the open period, its change joining
+// the party's balance brought forward, and the file names it; a party
+// without a balance row here refuses the file.
 //
 // Type 10: "10:" and 7 fields (product, pack size, the four prices of the
 // stock line of that product and pack size, the change's day); the
@@ -23,6 +27,7 @@ namespace qm::exchange {
 
 struct ExportFile;
 struct ImportLine;
+struct ImportNotes;
 class LineSink;
 
 // The lines of the documents numbered above `file.lastSent`. The number
@@ -31,6 +36,10 @@ class LineSink;
 // run. `out.lastTransNo` gets the number of the last line written.
 void exportTransactionLines(DbConnection& db, const ExportFile& file, LineSink& out);
 void importTransactionLine(DbConnection& db, const ImportLine& line);
+// Once a file's lines are applied: each of its documents the lines counted
+// in a balance brought forward, named in `notes.taken` with the party and
+// the amount.
+void nameCarriedForward(DbConnection& db, int source, ImportNotes& notes);
 
 // The price changes recorded on or after the run's since-date, each with
 // the prices its stock lines of the same product and pack size hold now.

@@ -37,7 +37,9 @@ QStringList notImported(const QList<ImportedFile>& files);
 // each naming its file, in the order read.
 QStringList movedRecords(const QList<ImportedFile>& files);
 // At the central branch: the records other branches made that a run's files
-// brought here, each naming its file, in the order read.
+// brought here, and their documents dated in a period the year-end closed
+// here (counted in a balance brought forward), each naming its file, in the
+// order read.
 QStringList takenRecords(const QList<ImportedFile>& files);
 
 // "Upload Data Settings": the six flags; with no controls row all clear.

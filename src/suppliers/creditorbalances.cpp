@@ -56,6 +56,15 @@ bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& chan
     return changed;
 }
 
+bool carryIntoCreditorOpening(DbConnection& db, int supplierCode, const Money& change)
+{
+    const Dialect& d = db.dialect();
+    return db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET OPENING_BALANCE = %1, CURRENT_BALANCE = %2 WHERE SUPPLIERCODE = ?")
+                          .arg(d.addedToColumn(QStringLiteral("OPENING_BALANCE")), d.addedToColumn(QStringLiteral("CURRENT_BALANCE"))),
+                      {change.toVariant(), change.toVariant(), supplierCode})
+           > 0;
+}
+
 void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& change)
 {
     Transaction tx(db);  // the caller's, or one of its own for the savepoint

@@ -48,6 +48,16 @@ void renumberCreditorBalance(DbConnection& db, int from, int to);
 // 0). False, and nothing written, when the supplier has no balance row.
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change);
 
+// A document dated in a period a year-end has closed that reached this
+// database only after the run (a branch's, at the central branch): what it
+// changes in what the supplier is owed joins the balance brought forward
+// (the opening balance, which holds at the last ageing day) and the current
+// balance, as the run would have counted it had the document been here; the
+// listings, the ageing and the next year-end then count it. False, and
+// nothing written, when the supplier has no balance row. The caller holds
+// the accounting periods shared and asked the period rule under them.
+bool carryIntoCreditorOpening(DbConnection& db, int supplierCode, const Money& change);
+
 // Adds `change` to the supplier's current balance; a supplier without a
 // balance row gets one (opening balance 0, current balance the change).
 void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& change);

@@ -136,7 +136,10 @@ void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
     }
 }
 
-bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)
+namespace {
+
+// The key of a received row: the condition and its values.
+std::pair<QString, QVariantList> receivedKey(const DocumentRow& row)
 {
     if (!row.branchNo.written() || !row.transNo.written()) throw AppError::invalidArgument();
     QString where = QStringLiteral("BRANCHNO = ? AND TRANSNO = ?");
@@ -149,6 +152,38 @@ bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)
         where += QStringLiteral(" AND PRODUCTCODE = ? AND PACKSIZE = ?");
         keys << toVariant(row.productCode) << toVariant(row.packSize);
     }
+    return {where, keys};
+}
+
+}  // namespace
+
+QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row)
+{
+    const auto [where, keys] = receivedKey(row);
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(
+                              QStringLiteral("TIMETRANS, (SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE), "
+                                             "SUPPLIERCODE, ACCOUNTID, LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT"),
+                              QStringLiteral("TRANSACTIONS"), where),
+                          keys);
+    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
+    QList<AccountRow> rows;
+    while (q.next()) {
+        AccountRow r;
+        r.day = dayOf(q.value(0));
+        if (!q.value(1).isNull()) r.category = q.value(1).toInt();
+        r.supplierCode = q.value(2).toInt();
+        r.accountId = q.value(3).toInt();
+        r.lineTotal = money(q.value(4));
+        r.payment = money(q.value(5));
+        r.discount = money(q.value(6));
+        rows.append(r);
+    }
+    return rows;
+}
+
+bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)
+{
+    const auto [where, keys] = receivedKey(row);
     QStringList sets;
     QVariantList binds;
     eachColumn(row, [&](const char* name, const auto& c) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 #include <span>
 
 namespace qm {
@@ -115,6 +116,18 @@ inline void writeDocumentRow(DbConnection& db, const DocumentRow& row) { writeDo
 // Columns the row does not write keep what the found row holds (a new row:
 // the table's defaults). Returns true when the row was added.
 bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row);
+
+// What a stored row names and moves on a party's account.
+struct AccountRow {
+    QDate day;                    // TIMETRANS's day; invalid when the row has none
+    std::optional<int> category;  // its type's CATEGORYID, none when the type names none
+    int supplierCode = 0;         // 0 when empty
+    int accountId = 0;            // 0 when empty
+    Money lineTotal, payment, discount;  // LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT; 0 when empty
+};
+// The rows that saveReceivedDocumentRow would overwrite with `row` (those of
+// its key), locked until the caller commits.
+QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row);
 
 // A sale line taken back by a return: marks it with the return's document
 // number while no return holds it. False when another return took it first

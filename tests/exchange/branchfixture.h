@@ -7,6 +7,7 @@
 #include "core/dbconnection.h"
 #include "core/money.h"
 #include "core/schema.h"
+#include "debtors/debtormessagingschema.h"
 #include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangeschema.h"
@@ -56,7 +57,7 @@ struct Branch {
     {
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), catalogue::schemaModule(),
                                                                   catalogue::suppliers::schemaModule(), ledger::schemaModule(),
-                                                                  debtors::schemaModule(), stock::schemaModule(),
+                                                                  debtors::schemaModule(), debtors::messagingSchemaModule(), stock::schemaModule(),
                                                                   pos::transactionsSchemaModule(), exchange::schemaModule()});
         connection = env->openSecond();
         DbConnection& d = db();
@@ -66,9 +67,11 @@ struct Branch {
             d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 0)"),
                       {other, QStringLiteral("Branch %1").arg(other)});
         d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
+        // The debtors' period and the ledgers' last ageing day those of the
+        // tests' day, whatever day the database was made on.
         d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 4, LASTTRANSNOSENT = 0, INFOSUPPLIER = 0, INFODEPT = 0, "
-                                 "INFOPRODUCT = 1, INFOSTOCKS = 0, INFODEBTORS = 1, INFOSALES = 0, FIRSTDAY = ?, LASTDAY = ?"),
-                  {QDate(2026, 12, 1), QDate(2026, 11, 1), QDate(2026, 11, 30)});
+                                 "INFOPRODUCT = 1, INFOSTOCKS = 0, INFODEBTORS = 1, INFOSALES = 0, FIRSTDAY = ?, LASTDAY = ?, LASTAGEINGDAY = ?"),
+                  {QDate(2026, 12, 1), QDate(2026, 11, 1), QDate(2026, 11, 30), QDate(2026, 11, 30)});
         // The system account, changed long ago: it does not travel here.
         d.execute(QStringLiteral("UPDATE DEBTORS SET TIMETRANS = ?"), {QDate(2000, 1, 1)});
         comms = QDir(env->folder()).filePath(QStringLiteral("Comms"));

@@ -15,6 +15,11 @@
 #include "catalogue/products.h"
 #include "core/counters.h"
 #include "core/workstation.h"
+#include "creditors/creditorledger.h"
+#include "debtors/balances.h"
+#include "debtors/debtormanagement.h"
+#include "debtors/periodend.h"
+#include "exchange/uploadsettings.h"
 #include "reference/locations.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/suppliers.h"
@@ -24,6 +29,7 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace tst_branchrecords {
 
@@ -34,6 +40,10 @@ using branchfixture::kToday;
 
 constexpr int kReceived = 901;  // goods received (category 3)
 constexpr int kSold = 902;      // sale (category 1)
+constexpr int kPaid = 903;      // supplier payment (category 7)
+constexpr int kReturned = 904;  // purchase return (category 4)
+constexpr int kOnAccount = 905; // account sale (category 1)
+constexpr int kAccountPaid = 906;  // account payment (category 6)
 
 // A branch set up for the tests: its creditors' settings, the two document
 // types every branch numbers alike, a shop section and a tax code; its
@@ -44,6 +54,10 @@ void setUp(Branch& b)
     ownrecordsfixture::setUpCreditorsAndTax(db);
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'GOODS RECEIVED', 'Stock', 3)"), {kReceived});
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'SALE', 'POS', 1)"), {kSold});
+    for (const auto& [type, name, category] : {std::tuple{kPaid, "SUPPLIER PAYMENT", 7}, std::tuple{kReturned, "PURCHASE RETURN", 4},
+                                               std::tuple{kOnAccount, "ACCOUNT SALE", 1}, std::tuple{kAccountPaid, "ACCOUNT PAYMENT", 6}})
+        db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, ?, 'System', ?)"),
+                   {type, QString::fromLatin1(name), category});
     db.execute(QStringLiteral("UPDATE CONTROLS SET INFOSALES = 1, INFOSUPPLIER = 1, INFODEPT = 1, INFOPRODUCT = 1, NEXTPRODUCTNO = 274"));
 }
 
@@ -108,6 +122,72 @@ int honeyDelivered(Branch& branch)
     const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), hilltop, farm, cold);
     line(branch, 1, kReceived, honey, 10, "120", hilltop);
     return honey;
+}
+
+// One line of a document of this branch on a supplier's or a debtor
+// account's account, dated `day`: its total and what it paid.
+void partyLine(Branch& b, int transNo, int lineNo, int type, int supplierCode, int accountId, const char* total, const char* paid,
+               const QDate& day = kToday)
+{
+    b.db().execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, LINETOTAL, "
+                                  "ACC_PAYMENT, DISCOUNTAMOUNT, SUPPLIERCODE, ACCOUNTID, TRANTYPE, TENDER_TYPE, TAXCODE, TILLNO, TIMETRANS) "
+                                  "VALUES (?, ?, ?, 274, 1, 1, ?, ?, 0, ?, ?, ?, 1, 1, 1, ?)"),
+                   {QString::number(b.number), transNo, lineNo, QString::fromLatin1(total), QString::fromLatin1(paid), supplierCode, accountId,
+                    type, day});
+    b.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?"), {transNo + 1});
+}
+
+// A debtor account with its balance row (nothing owed), changed on `changed`
+// (the exchange sends the accounts changed since its since-date).
+void account(Branch& b, int id, const QString& number, const QString& name, const QDate& changed)
+{
+    b.db().execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, FIRSTNAME, SURNAME, CREDITLIMIT, ONHOLD, TIMETRANS) "
+                                  "VALUES (?, ?, 1, ?, 'Customer', 1000, 0, ?)"),
+                   {id, number, name, changed});
+    debtors::addBalance(b.db(), id);
+}
+
+// The year 2026 open at the branch, its thirteen accounting periods, the
+// last year closed at 31 December 2025.
+void yearOpen(Branch& b)
+{
+    DbConnection& db = b.db();
+    db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
+    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
+               {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
+    for (int p = 1; p <= 13; ++p) {
+        const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
+                   {p, start, start.addMonths(1).addDays(-1)});
+    }
+    db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2025, 12, 31)});
+}
+
+// The Year-End run of the open year, on `today`, as its window runs it.
+bool yearEnd(DbConnection& db, const QDate& today)
+{
+    const debtors::YearEndSetup year = debtors::loadYearEnd(db, today);
+    return year.runnable && debtors::runYearEnd(db, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 4, 0, today},
+                                                [](const debtors::RunMessage&) { return true; }, {})
+                                .completed;
+}
+
+// What the central branch counts a supplier owed: Creditor Management's Total
+// Owing, and the balance row's opening (brought forward) and current balance.
+QString owed(Branch& b, int supplierCode, const QDate& today)
+{
+    const creditors::CreditorListing l = creditors::CreditorLedger::totals(b.db(), supplierCode, today);
+    const auto row = b.db().firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplierCode});
+    return QStringLiteral("%1 %2/%3").arg(l.owing.toString(2), Money::fromVariant(row->value(0)).toString(2), Money::fromVariant(row->value(1)).toString(2));
+}
+
+// A debtor account's the same way: the statement's closing balance, then its
+// balance row's.
+QString owing(Branch& b, int accountId)
+{
+    const debtors::AccountStatement st = debtors::LoadAccountTransactions(b.db(), accountId);
+    const auto row = b.db().firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {accountId});
+    return QStringLiteral("%1 %2/%3").arg(st.closing.toString(2), Money::fromVariant(row->value(0)).toString(2), Money::fromVariant(row->value(1)).toString(2));
 }
 
 QString nameOf(const Branch& b, const char* table, const char* key, const char* name, int code)
@@ -764,6 +844,240 @@ private slots:
         QVERIFY(Counters::peek(central.db(), QStringLiteral("NEXTLOCATIONNO")) >
                 codeOf(central, "STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", QStringLiteral("Cold Room")));
         QCOMPARE(Counters::peek(central.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(41));
+    }
+
+    // The central branch runs its Year-End (closing 2026), then takes in a
+    // branch's file whose documents on a party's account are dated in
+    // December: goods received, a supplier payment and a purchase return
+    // on a supplier of the central branch's and on one the branch made, and
+    // account sales and a payment on a debtor account of the central
+    // branch's and on one the branch opened. Each is counted in the open
+    // period, in its party's balance brought forward (Creditor Management's
+    // Total Owing, the statement, both balances of its row and the next
+    // Year-End), each named in the list of what the file took in; the
+    // branch's document of January counts as any other. The same file again,
+    // or its lines in another file, counts nothing twice.
+    void aBranchsDocumentsDatedInAClosedYearAreCountedInTheOpenOne()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 2")), 2);
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 2, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(supplier(central, QStringLiteral("Coastline Packaging")), hilltop);
+        // The central branch's customer, known at both; the branch's own.
+        account(central, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2000, 1, 1));
+        account(branch, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2000, 1, 1));
+        account(branch, 70, QStringLiteral("ACC070"), QStringLiteral("Branch"), kToday);
+
+        yearOpen(central);
+        central.db().execute(QStringLiteral("UPDATE CREDITOR_BALS SET OPENING_BALANCE = 167.20, CURRENT_BALANCE = 167.20 WHERE SUPPLIERCODE = 1"));
+        central.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 50, CURRENT_BALANCE = 50 WHERE ACCOUNTID = 60"));
+
+        // The branch's December documents (the first of two lines), and one
+        // of January.
+        partyLine(branch, 1, 1, kReceived, 1, 0, "100", "0");
+        partyLine(branch, 1, 2, kReceived, 1, 0, "20", "0");
+        partyLine(branch, 2, 1, kReceived, hilltop, 0, "120", "0");
+        partyLine(branch, 3, 1, kPaid, 1, 0, "0", "20");
+        partyLine(branch, 4, 1, kReturned, hilltop, 0, "-15", "15");
+        partyLine(branch, 5, 1, kOnAccount, 0, 60, "45.50", "0");
+        partyLine(branch, 6, 1, kOnAccount, 0, 70, "80", "0");
+        partyLine(branch, 7, 1, kAccountPaid, 0, 70, "0", "30");
+        partyLine(branch, 8, 1, kReceived, 1, 0, "10", "0", QDate(2027, 1, 4));
+        const QByteArray sent = branch.exportRun();
+
+        // The Year-End, then the file.
+        const QDate january(2027, 1, 5);
+        Clock::setFixed(QDateTime(january, QTime(9, 0)));
+        QVERIFY(yearEnd(central.db(), january));
+        QCOMPARE(owed(central, 1, january), QStringLiteral("167.20 167.20/167.20"));
+        const ImportedFile done = received(central, 3, sent);
+        QVERIFY(!done.error);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(hilltopHere, hilltop + 1);
+        const QString closed = QStringLiteral(" is dated in the period the Year-End closed here on 31-Dec-2026: it is counted in the open period, in "
+                                              "the balance brought forward of %1 (%2). Tell the bookkeeper: the closed period's figures do not show it");
+        QCOMPARE(done.taken,
+                 (QStringList{QStringLiteral("Branch 3's supplier %1 \"Hilltop Fresh Farms\" is supplier %2 here").arg(hilltop).arg(hilltopHere),
+                              QStringLiteral("Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("supplier 1 \"Supplier 1\""), QStringLiteral("120.00 more")),
+                              QStringLiteral("Branch 3's document 2 (GOODS RECEIVED) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("supplier %1 \"Hilltop Fresh Farms\"").arg(hilltopHere), QStringLiteral("120.00 more")),
+                              QStringLiteral("Branch 3's document 3 (SUPPLIER PAYMENT) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("supplier 1 \"Supplier 1\""), QStringLiteral("20.00 less")),
+                              QStringLiteral("Branch 3's document 4 (PURCHASE RETURN) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("supplier %1 \"Hilltop Fresh Farms\"").arg(hilltopHere), QStringLiteral("15.00 less")),
+                              QStringLiteral("Branch 3's document 5 (ACCOUNT SALE) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("account ACC060 \"Central Customer\""), QStringLiteral("45.50 more")),
+                              QStringLiteral("Branch 3's document 6 (ACCOUNT SALE) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("account 70 \"Branch Customer\""), QStringLiteral("80.00 more")),
+                              QStringLiteral("Branch 3's document 7 (ACCOUNT PAYMENT) of 14-Dec-2026")
+                                  + closed.arg(QStringLiteral("account 70 \"Branch Customer\""), QStringLiteral("30.00 less"))}));
+        QCOMPARE(takenRecords({done}).size(), 8);
+
+        // Each party's Total Owing or statement, and its balance row: the
+        // documents of December brought forward, January's in the listing.
+        const auto figures = [&] {
+            return QStringList{owed(central, 1, january), owed(central, hilltopHere, january), owed(central, hilltop, january), owing(central, 60),
+                               owing(central, 70)};
+        };
+        const QStringList counted{QStringLiteral("277.20 267.20/267.20"), QStringLiteral("105.00 105.00/105.00"), QStringLiteral("0.00 0.00/0.00"),
+                                  QStringLiteral("95.50 95.50/95.50"), QStringLiteral("50.00 50.00/50.00")};
+        QCOMPARE(figures(), counted);
+        // The rows keep the branch's day.
+        QCOMPARE(central.rows(QStringLiteral("SELECT DISTINCT TIMETRANS FROM TRANSACTIONS WHERE BRANCHNO = '3' AND TRANSNO < 8"), "d"),
+                 QStringList{QStringLiteral("2026-12-14")});
+
+        // The same file again; the same lines in the branch's next file.
+        QVERIFY(received(central, 3, sent).appliedBefore);
+        QCOMPARE(figures(), counted);
+        branch.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = 0"));
+        const QByteArray again = branch.exportRun();
+        QCOMPARE(linesOf(again, "9: ").size(), 9);
+        const ImportedFile second = received(central, 3, again);
+        QVERIFY(!second.error);
+        QVERIFY(second.taken.isEmpty());
+        QCOMPARE(figures(), counted);
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '3'")).toInt(), 9);
+
+        // The next Year-End carries them, with January's delivery, into 2028.
+        const QDate next(2028, 1, 5);
+        Clock::setFixed(QDateTime(next, QTime(9, 0)));
+        QVERIFY(yearEnd(central.db(), next));
+        QCOMPARE(figures(), (QStringList{QStringLiteral("277.20 277.20/277.20"), QStringLiteral("105.00 105.00/105.00"),
+                                         QStringLiteral("0.00 0.00/0.00"), QStringLiteral("95.50 95.50/95.50"), QStringLiteral("50.00 50.00/50.00")}));
+    }
+
+    // A branch's document dated in a period the central branch closed, on
+    // a party the central branch has no balance of (a debtor account the
+    // branch does not send, a supplier it made before its records
+    // travelled): it cannot be counted, so the file is refused with nothing
+    // of it written, named in the files not imported with what to do; it
+    // stays to be read again.
+    void aBranchsDocumentOfAClosedYearOnAPartyUnknownHereIsRefused_data()
+    {
+        QTest::addColumn<bool>("supplierOf");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a debtor account") << false
+                                          << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is dated in the "
+                                                            "period the Year-End closed here on 31-Dec-2026, and account 80 has no balance here to "
+                                                            "count it in: nothing of the file was imported. Have branch 3 send its debtor accounts "
+                                                            "(Upload Data Settings: Debtors) and take its next file in, then Process File again");
+        QTest::newRow("a supplier") << true
+                                    << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is dated in the "
+                                                      "period the Year-End closed here on 31-Dec-2026, and supplier 40 has no balance here to count "
+                                                      "it in: nothing of the file was imported. Put the supplier on file here under that code, "
+                                                      "then Process File again");
+    }
+    void aBranchsDocumentOfAClosedYearOnAPartyUnknownHereIsRefused()
+    {
+        QFETCH(bool, supplierOf);
+        QFETCH(QString, refusal);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
+        if (supplierOf) {
+            branch.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (40, 'Old Mill', 1)"));
+            partyLine(branch, 1, 1, kReceived, 40, 0, "120", "0");
+        } else {
+            account(branch, 80, QStringLiteral("ACC080"), QStringLiteral("Branch"), kToday);
+            partyLine(branch, 1, 1, kOnAccount, 0, 80, "45.50", "0");
+        }
+        partyLine(branch, 2, 1, kSold, 0, 0, "17.25", "0");
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        const QStringList balances{QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY 1"),
+                                   QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS ORDER BY 1")};
+        const QStringList before = central.rows(balances[0], "inn") + central.rows(balances[1], "inn");
+
+        const ImportedFile done = received(central, 3, branch.exportRun());
+        QVERIFY(done.error);
+        QCOMPARE(notImported({done}), QStringList{refusal});
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
+        QCOMPARE(central.rows(balances[0], "inn") + central.rows(balances[1], "inn"), before);
+        QVERIFY(central.files().contains(QStringLiteral("A003001.007")));
+    }
+
+    // The Year-End and Process File at once at the central branch, the
+    // branch's delivery of 120.00 dated in the year the run closes: the
+    // file held open at its end makes the run wait, which then counts the
+    // delivery in the year it closes; the run holding the periods makes the
+    // file wait, which then finds the year closed and counts the delivery
+    // in the balance brought forward. Either way it is counted once.
+    void theYearEndAndProcessFileAtOnce_data()
+    {
+        QTest::addColumn<bool>("runFirst");
+        QTest::newRow("the file first") << false;
+        QTest::newRow("the run first") << true;
+    }
+    void theYearEndAndProcessFileAtOnce()
+    {
+        QFETCH(bool, runFirst);
+        Branch central(1, 1, {3});
+        if (central.db().engine() != Engine::PostgreSQL) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 1, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        yearOpen(central);
+        central.db().execute(QStringLiteral("UPDATE CREDITOR_BALS SET OPENING_BALANCE = 167.20, CURRENT_BALANCE = 167.20 WHERE SUPPLIERCODE = 1"));
+        partyLine(branch, 1, 1, kReceived, 1, 0, "120", "0");
+        central.put(3, branch.exportRun());
+        const QDate january(2027, 1, 5);
+        Clock::setFixed(QDateTime(january, QTime(9, 0)));
+
+        const DbSettings settings = central.env->settings();
+        const ImportInput in{central.comms, 1, branchfixture::kOperator, january};
+        const std::shared_ptr<DbConnection> watcher = central.env->openSecond();
+        ImportedFile read;
+        bool waited = false;
+        if (runFirst) {
+            std::thread importer;
+            const debtors::YearEndSetup year = debtors::loadYearEnd(central.db(), january);
+            const debtors::PeriodEndResult r = debtors::runYearEnd(
+                central.db(), {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 4, 0, january},
+                [](const debtors::RunMessage&) { return true; },
+                [&](const QString&, int) {
+                    // The run holds the periods and the balance rows.
+                    if (importer.joinable()) return;
+                    importer = std::thread([&] {
+                        auto c = DbConnection::open(settings);
+                        read = importBranchFile(*c, in, 3, 7);
+                        c->close();
+                    });
+                    waited = test::waitForLockWaiters(*watcher, 1);
+                });
+            if (importer.joinable()) importer.join();
+            QVERIFY(r.completed);
+            QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+            QCOMPARE(read.taken.size(), 1);
+            QVERIFY(read.taken[0].startsWith(QStringLiteral("Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is dated in the period")));
+        } else {
+            HeldImport importer(settings, in, 3, 7, HeldImport::At::End);
+            const bool held = importer.held();
+            bool completed = false;
+            std::thread run([&] {
+                auto c = DbConnection::open(settings);
+                completed = yearEnd(*c, january);
+                c->close();
+            });
+            waited = held && test::waitForLockWaiters(*watcher, 1);
+            read = importer.release();
+            run.join();
+            QVERIFY(held);
+            QVERIFY(completed);
+            QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+            QVERIFY(read.taken.isEmpty());
+        }
+        QVERIFY(waited);
+        QCOMPARE(owed(central, 1, january), QStringLiteral("287.20 287.20/287.20"));
     }
 };
 

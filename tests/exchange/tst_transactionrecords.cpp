@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "catalogue/catalogueschema.h"
+#include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangeschema.h"
 #include "reference/referenceschema.h"
@@ -58,8 +59,11 @@ struct Branch {
     QString comms;
     Branch(int no, int central) : number(no)
     {
+        // (The debtors' tables hold the accounting periods, which the import
+        // shares with the year-end.)
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule(),
-                                                                  pos::transactionsSchemaModule(), exchange::schemaModule()});
+                                                                  debtors::schemaModule(), pos::transactionsSchemaModule(),
+                                                                  exchange::schemaModule()});
         Clock::setFixed(QDateTime(kToday, QTime(15, 45, 30)));
         DbConnection& d = db();
         d.execute(QStringLiteral("DELETE FROM BRANCHES"));
@@ -68,8 +72,11 @@ struct Branch {
         d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, LOCAL) VALUES (?, 'The other', 'O', 0)"),
                   {no == central ? 3 : central});
         d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
-        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 1200, NEXTTRANSACTIONNO = 1300, INFODEBTORS = 0"),
-                  {QDate(2026, 12, 7)});
+        // The lines' days lie in the open period, whatever day the database
+        // was made on.
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 1200, NEXTTRANSACTIONNO = 1300, INFODEBTORS = 0, "
+                                 "LASTAGEINGDAY = ?"),
+                  {QDate(2026, 12, 7), QDate(2026, 11, 30)});
         d.execute(QStringLiteral("DELETE FROM TRANTYPE"));
         // Categories: sale, cash pick-up, supplier payment, below 1, 12, none.
         for (const auto& [type, category] : QList<std::pair<int, QVariant>>{
