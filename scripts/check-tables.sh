@@ -8,19 +8,20 @@
 #   bash scripts/check-tables.sh [--src DIR] [--owners FILE] [--list]
 # --list also prints every write it found, one a line:
 #   write FOLDER TABLE FILE:LINE
+# A DIR or FILE given is taken from the folder the command is run in.
 set -uo pipefail
-cd "$(dirname "$0")/.."
 src=src
 owners=scripts/table-owners.txt
 list=0
 while [ $# -gt 0 ]; do
     case "$1" in
-        --src) src=$2; shift 2 ;;
-        --owners) owners=$2; shift 2 ;;
+        --src) src=$(realpath -ms -- "$2"); shift 2 ;;
+        --owners) owners=$(realpath -ms -- "$2"); shift 2 ;;
         --list) list=1; shift ;;
         *) echo "usage: check-tables.sh [--src DIR] [--owners FILE] [--list]" >&2; exit 2 ;;
     esac
 done
+cd "$(dirname "$0")/.."
 
 declare -A owner
 while read -r kind table rest; do

@@ -128,13 +128,15 @@ wait_for_locks() {
 # apt ARGS...: apt-get ARGS once no program holds the locks. When apt-get
 # still finds them taken (another program took them first), it waits and
 # tries again; any other failure stops the script with apt-get's own words.
+# apt-get speaks English here (LC_ALL=C), whatever the desktop's language: its
+# words are how a taken lock is told from any other failure.
 apt() {
   local out rc
   out=$(mktemp)
   while :; do
     wait_for_locks
     set +e
-    { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 1>&3 3>&- | tee "$out" >&2 3>&-; } 3>&1
+    { $SUDO env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get "$@" 2>&1 1>&3 3>&- | tee "$out" >&2 3>&-; } 3>&1
     rc=${PIPESTATUS[0]}
     set -e
     if [ "$rc" -eq 0 ] || ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' "$out"; then

@@ -5,18 +5,34 @@
 #   pg-server.sh start DIR PORT [--durable]   (prints nothing; the socket is DIR;
 #                                              a DIR that holds a server is started again)
 #   pg-server.sh stop DIR
+# A relative DIR is taken from the folder the command is run in. When the
+# server does not start, its log (DIR/data/server.log) is named and its last
+# lines shown.
 # --durable runs the server as a branch runs it: fsync, full-page writes,
 # synchronous commit and autovacuum on, the server's defaults otherwise. The
 # benchmarks quote branch-server figures only from such a server.
 set -euo pipefail
-cmd=$1 dir=$2
+[ $# -ge 2 ] || { sed -n 5,7p "$0" >&2; exit 2; }
+cmd=$1 dir=$(realpath -ms -- "$2")
 cd /   # the server user may not be able to enter the caller's folder
-bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
+if [ -z "$bin" ]; then
+  echo "pg-server.sh: PostgreSQL's server programs are not installed (/usr/lib/postgresql/*/bin): install them with bash scripts/install-deps.sh (or apt-get install postgresql)." >&2
+  exit 1
+fi
 run() { if [ "$(id -u)" -eq 0 ]; then runuser -u qmtest -- "$@"; else "$@"; fi; }
 case "$cmd" in
   start)
-    port=$3
+    port=${3:?pg-server.sh start DIR PORT: the port is missing}
     durable=0; [ "${4:-}" = "--durable" ] && durable=1
+    # pg_ctl hands the server's options and paths to a shell inside double
+    # quotes, and a server's folder is one of a comma-separated list for the
+    # server and its clients (a name in double quotes keeps its blanks there).
+    case "$dir" in
+      *[\"\\\$\`,]*)
+        echo "pg-server.sh: the folder $dir holds a character PostgreSQL's server cannot take in its folder's name (\" \\ \$ \` or a comma): give a folder without it." >&2
+        exit 2 ;;
+    esac
     if [ "$(id -u)" -eq 0 ]; then
       id qmtest >/dev/null 2>&1 || useradd -m qmtest
       mkdir -p "$dir" && chown qmtest "$dir"
@@ -36,8 +52,13 @@ case "$cmd" in
     # functions): loaded and bound once in the server's first process, each
     # session inherits it instead of loading it again.
     opts="$opts -c shared_preload_libraries=plpgsql"
-    run "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w \
-      -o "-p $port -k $dir -c listen_addresses= -c max_connections=200 $opts" start >/dev/null
+    log=$dir/data/server.log
+    if ! run "$bin/pg_ctl" -D "$dir/data" -l "$log" -w \
+           -o "-p $port -k \"\\\"$dir\\\"\" -c listen_addresses= -c max_connections=200 $opts" start >/dev/null; then
+      echo "pg-server.sh: the PostgreSQL server in $dir did not start. Its log, $log, ends:" >&2
+      tail -n 20 "$log" 2>/dev/null | sed 's/^/    /' >&2
+      exit 1
+    fi
     ;;
   stop)
     run "$bin/pg_ctl" -D "$dir/data" -m fast stop >/dev/null || true

@@ -16,9 +16,12 @@
 #
 # --verbose shows the compiler's output as it goes; otherwise it is kept in
 # build-demo/build.log and shown only when the build fails.
+#
+# It runs from any folder: a relative QUILLOMART_HOME, like the program's own
+# options, is taken from the folder the command is typed in, and the program
+# starts there; the build happens at the top of the repository.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 verbose=0 postgres=0 stop=0 till=1
 args=()
@@ -35,7 +38,8 @@ while [ $# -gt 0 ]; do
 done
 case "$till" in ''|*[!0-9]*|0) echo "run-demo.sh: --till takes a till number from 1 up" >&2; exit 2 ;; esac
 
-home=${QUILLOMART_HOME:-$HOME/.local/share/Quillomart}
+home=$(realpath -ms -- "${QUILLOMART_HOME:-$HOME/.local/share/Quillomart}")
+[ -z "${QUILLOMART_HOME:-}" ] || export QUILLOMART_HOME="$home"
 branch=$home/branch
 port=${QM_DEMO_PGPORT:-54329}
 
@@ -55,6 +59,9 @@ if [ "$(id -u)" -eq 0 ] && ! others_can_enter "$branch"; then
   pgdir=/var/tmp/quillomart-branch-postgres
 fi
 
+here=$PWD
+cd "$root"
+
 if [ "$stop" = 1 ]; then
   [ "$postgres" = 1 ] || { echo "run-demo.sh: --stop goes with --postgres" >&2; exit 2; }
   bash scripts/pg-server.sh stop "$pgdir"
@@ -68,7 +75,7 @@ pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
 
 echo "== Building the program into build-demo/"
 mkdir -p build-demo
-log=build-demo/build.log
+log=$root/build-demo/build.log
 : >"$log"
 started=$(date +%s)
 # Only the program: no tests, no benchmarks, optimised, without debug
@@ -112,7 +119,8 @@ echo "   built in $(( $(date +%s) - started )) s (compiler output in $log)"
 
 program=$root/build-demo/src/app/quillomart
 if [ "$postgres" = 0 ]; then
-  echo "== Starting the demo (program folder ${QUILLOMART_HOME:-~/.local/share/Quillomart})"
+  echo "== Starting the demo: $program (program folder $home)"
+  cd "$here"
   exec "$program" --demo "${args[@]}"
 fi
 
@@ -144,6 +152,15 @@ workstation() {
 workstation 1
 workstation 2
 [ "$till" -le 2 ] || workstation "$till"
-echo "== Starting till $till (program folder $branch/till$till)"
-[ "$till" = 1 ] && echo "   Start till 2 in another terminal: bash scripts/run-demo.sh --postgres --till 2"
+echo "== Starting till $till: $program (program folder $branch/till$till)"
+if [ "$till" = 1 ]; then
+  # the same command for till 2, whatever folder the next terminal is in
+  again=()
+  [ -z "${QUILLOMART_HOME:-}" ] || again+=("QUILLOMART_HOME=$home")
+  [ -z "${QM_DEMO_PGPORT:-}" ] || again+=("QM_DEMO_PGPORT=$port")
+  again+=(bash "$root/scripts/run-demo.sh" --postgres --till 2)
+  line=$(printf '%q ' "${again[@]}")
+  echo "   Start till 2 in another terminal: ${line% }"
+fi
+cd "$here"
 exec "$program" --folder "$branch/till$till" --demo "${args[@]}"

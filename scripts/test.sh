@@ -72,11 +72,15 @@ run_sqlite() {
 run_postgres() {
   local t; t=$(now)
   local rc=0
-  bash scripts/pg-server.sh start "$pgdir" "$port"
   # (the server goes right after the run: no need to clear it at the end)
   # (tests that touch no database ran with SQLite: label engine-independent)
-  (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
-     QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$pg_jobs" -LE engine-independent) || rc=1
+  # (a server that does not start fails the run; pg-server.sh has shown its log)
+  if bash scripts/pg-server.sh start "$pgdir" "$port"; then
+    (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
+       QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$pg_jobs" -LE engine-independent) || rc=1
+  else
+    rc=1
+  fi
   echo "$rc" > "$logs/postgres.rc"; echo "$t" > "$logs/postgres.start"; now > "$logs/postgres.end"
 }
 engine_time() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(cat "$logs/$2.end") - $(cat "$logs/$2.start")) / 1000000 ))e-3")"); }

@@ -39,6 +39,14 @@ echo "pending STOCKMAST pos/sale.cpp" >> "$tmp/excused.txt"
 expect 2 "unknown line: pending STOCKMAST pos/sale.cpp" "$tmp/excused.txt"
 grep -v "owner TRANSACTIONS" "$tree/owners.txt" > "$tmp/unlisted.txt"
 expect 1 "writes TRANSACTIONS, which has no owner" "$tmp/unlisted.txt" "$tmp/src"
+# Names given relative are taken from the folder the check is run in.
+out=$(cd "$tree" && bash "$check" --src src --owners owners.txt 2>&1)
+code=$?
+if [ "$code" != 1 ] || ! grep -qF -- "$tree/src/pos/sale.cpp:3 writes STOCKMAST outside its owner" <<< "$out"; then
+    echo "FAIL: relative --src and --owners from the tree's folder: exit $code:" >&2
+    echo "$out" >&2
+    fail=1
+fi
 # --list names every write it found, with its folder, the owners' included,
 # and still fails on the one outside its owner.
 listed=$(bash "$check" --src "$tree/src" --owners "$tree/owners.txt" --list 2>/dev/null)

@@ -17,14 +17,23 @@ mkdir "$work/bin"
 printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
 printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
 # apt-get: records its verb; fails with the lock's words while lock-failures
-# counts down, or with another error when other-failure exists.
+# counts down, or with another error when other-failure exists. It speaks
+# the desktop's language as apt-get does (gettext: LANGUAGE, unless the
+# locale is C): German for "de", English otherwise.
 cat >"$work/bin/apt-get" <<'STUB'
 #!/bin/bash
 echo "$1" >>"$QM_T_WORK/calls"
+locale=${LC_ALL:-${LC_MESSAGES:-${LANG:-C}}}
+lang=en
+case "$locale" in C|POSIX) ;; *) case "${LANGUAGE:-$locale}" in de*) lang=de ;; esac ;; esac
 n=$(cat "$QM_T_WORK/lock-failures" 2>/dev/null || echo 0)
 if [ "$n" -gt 0 ]; then
   echo $((n - 1)) >"$QM_T_WORK/lock-failures"
-  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  if [ "$lang" = de ]; then
+    echo "E: Sperre /var/lib/dpkg/lock-frontend konnte nicht erlangt werden. Sie wird von Prozess 4242 (apt-get) gehalten." >&2
+  else
+    echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  fi
   exit 100
 fi
 if [ -e "$QM_T_WORK/other-failure" ]; then echo "E: Unable to locate package qt6-base-dev" >&2; exit 100; fi
@@ -86,14 +95,21 @@ if [ "$(cat "$work/rc")" = 0 ] || [ -e "$work/calls" ] || ! grep -qF "still busy
 else echo "ok   stops with what to do when the lock stays held"; fi
 release
 
-# 3. apt-get finds the lock taken (another program came first): tried again.
-echo 2 >"$work/lock-failures"
-run env QM_APT_WAIT=600
-finish
-if [ "$(cat "$work/rc")" != 0 ] || [ "$(calls)" != "update update update install " ]; then
-  fail "tries again after apt-get's lock failure (rc $(cat "$work/rc"), calls: $(calls))"
-else echo "ok   apt-get's own lock failure is tried again"; fi
-rm -f "$work/lock-failures"
+# 3. apt-get finds the lock taken (another program came first): tried again,
+#    whatever language the desktop speaks.
+#    (each try again waits 5 s: one failure a language beyond the first)
+for desktop in "2 LANG=C.UTF-8" "1 LANG=de_DE.UTF-8" "1 LANGUAGE=de LC_ALL=C.UTF-8"; do
+  failures=${desktop%% *} desktop=${desktop#* }
+  echo "$failures" >"$work/lock-failures"
+  # (the test's own language settings unset, then the desktop's given)
+  run env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $desktop QM_APT_WAIT=600
+  finish
+  want="$(printf 'update %.0s' $(seq "$failures"))update install "
+  if [ "$(cat "$work/rc")" != 0 ] || [ "$(calls)" != "$want" ]; then
+    fail "tries again after apt-get's lock failure under $desktop (rc $(cat "$work/rc"), calls: $(calls))"
+  else echo "ok   apt-get's own lock failure is tried again ($desktop)"; fi
+  rm -f "$work/lock-failures"
+done
 
 # 4. Any other failure stops at once with apt-get's words.
 : >"$work/other-failure"
