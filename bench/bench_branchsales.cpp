@@ -17,6 +17,7 @@
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangefile.h"
 #include "exchange/exchangeschema.h"
@@ -45,7 +46,9 @@ const QDate kToday(2026, 12, 14);
 
 void prepare(DbConnection& db, int local)
 {
-    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), exchange::schemaModule()});
+    // (The debtors' tables hold the accounting periods, which an import shares
+    // with the year-end.)
+    bench::upgradeSchema(db, {reference::schemaModule(), debtors::schemaModule(), pos::transactionsSchemaModule(), exchange::schemaModule()});
     Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM BRANCHES"));
     db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Here', 1), (?, 'There', 0)"),
