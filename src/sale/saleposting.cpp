@@ -125,9 +125,10 @@ SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
         int line = 0;
         qint64 account = 0;
         ledger::Side side = ledger::Side::None;
+        int costType = 0;  // as the row was posted; 0 for a row posted without it
     };
     QVector<Row> journal;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT G.JOURNALID, G.JOURNAL_LINENO, G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT, G.DETAILS "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT G.JOURNALID, G.JOURNAL_LINENO, G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT, G.DETAILS, G.COSTTYPEID "
                                          "FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
                                          "WHERE G.TRANSNO = ? AND G.REF = ? AND COALESCE(A.ISCASHACC, 0) = 0 "
                                          "ORDER BY G.JOURNALID, G.JOURNAL_LINENO"),
@@ -143,11 +144,24 @@ SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
         }
         if (details != QLatin1String("Sale")) continue;
         const Row r{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toLongLong(),
-                    debit.isZero() ? ledger::Side::Credit : ledger::Side::Debit};
+                    debit.isZero() ? ledger::Side::Credit : ledger::Side::Debit, q.value(6).toInt()};
         if (!journal.isEmpty() && journal.last().journal != r.journal) journal.clear();
         journal << r;
     }
     q.finish();
+    // The journal keeps the cost type each of its rows was posted by: what
+    // the sale posted under each is known whatever its type's setup became.
+    for (const Row& r : journal)
+        if (r.costType > 0 && !out.costTypes.contains(r.costType)) out.costTypes << r.costType;
+    if (!out.costTypes.isEmpty()) return out;
+
+    // A journal posted before its rows kept their cost types is read against
+    // its type's setup as it stands: a cost type counts as posted when the
+    // journal holds the row the setup gives it, at that row's line, on its
+    // account and side.
+    const QVariant type =
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
+    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, type.isNull() ? 0 : type.toInt(), Clock::today());
     int matched = 0, unmatched = 0;
     for (const Row& r : journal) {
         const int at = r.line - 2;

@@ -238,6 +238,7 @@ private slots:
     void creditNoteByTheReturnsOwnType();
     void aSaleAndItsReturnsLeaveEverythingAsBefore_data();
     void aSaleAndItsReturnsLeaveEverythingAsBefore();
+    void aSetupChangedSinceTheSaleKeepsTheReturnBalanced_data();
     void aSetupChangedSinceTheSaleKeepsTheReturnBalanced();
     void foreignRefundRate();
     void moneyBackInAnotherTenderIsShownAsPaid_data();
@@ -823,9 +824,17 @@ struct SetupRow {
 };
 using Setups = QMap<int, QList<SetupRow>>;  // by transaction type
 constexpr const char* kDollarSetUpAfter = ", the dollar's set up after the sale";
+// The sale's type's setup changed between the sale and its returns (the
+// shop's setups as named before it): its first row deleted and added again,
+// which saves it after the others, or every row moved to accounts of their
+// own.
+constexpr const char* kReEnteredAfter = ", its setup re-entered after the sale";
+constexpr const char* kMovedAfter = ", its setup moved after the sale";
 
 Setups setupsNamed(const QString& name)
 {
+    for (const char* after : {kReEnteredAfter, kMovedAfter})
+        if (name.endsWith(QLatin1String(after))) return setupsNamed(name.left(name.size() - int(qstrlen(after))));
     // A shop that set up only some of its sale types: every type but CASH's
     // without a setup (the dollar's, "COD OUT", the account and lay-by
     // sales), the dollar's passing the goods' cost alone, or the dollar's
@@ -979,6 +988,21 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore_data()
         const QString setUpAfter = base + QLatin1String(kDollarSetUpAfter);
         row(setUpAfter, "cash", "usd", "10 %, whole", four, "10", all4, true, "558.42 0.00 0.00 620.47");
         row(setUpAfter, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.00 0.00 5.59");
+        // The sale's type's setup changed since the sale, the return
+        // types' not: the sale's rows say what it posted under each cost
+        // type, and its returns take back that, for every kind of sale.
+        for (const char* after : {kReEnteredAfter, kMovedAfter}) {
+            const QString changed = base + QLatin1String(after);
+            for (const char* kind : {"cash", "account", "layby"}) {
+                row(changed, QString::fromLatin1(kind), till, "10 %, whole", four, "10", all4, true, wholeFour);
+                row(changed, QString::fromLatin1(kind), till, "10 %, line by line", four, "10", byLine, true, wholeFour);
+                row(changed, QString::fromLatin1(kind), till, "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false,
+                    "5.03 0.73 3.35 5.59");
+            }
+            for (const char* sold : {"usd", "split, CASH chosen", "quotation"})
+                row(changed, "cash", QString::fromLatin1(sold), "10 %, whole", four, "10", all4, true, wholeFour);
+            row(changed, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.73 3.35 5.59");
+        }
         const QString costAlone = base + QStringLiteral(", the dollar's setup the cost alone");
         row(costAlone, "cash", "usd", "10 %, whole", four, "10", all4, true, "558.42 0.00 372.28 620.47");
         row(costAlone, "cash", "usd", "10 %, line by line", four, "10", byLine, true, "558.42 0.00 372.28 620.47");
@@ -1157,6 +1181,19 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         return std::any_of(saleRows.cbegin(), saleRows.cend(), [&](const SetupRow& r) { return r.costType == costType; });
     };
     const bool wholeJournal = passed(1) && passed(3) && (passed(2) || passed(6));
+    if (setup.endsWith(QLatin1String(kReEnteredAfter))) {
+        const QVariant first = e.db().scalar(QStringLiteral("SELECT MIN(SETUPLINE) FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {saleType});
+        e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE SETUPLINE = ?"), {first});
+        e.setupRow(saleType, saleRows.first().account, saleRows.first().costType, saleRows.first().side);
+    } else if (setup.endsWith(QLatin1String(kMovedAfter))) {
+        // Each account the setup names has a twin of its own, 100 on.
+        for (const SetupRow& r : saleRows)
+            if (!e.db().exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {r.account + 100}))
+                e.db().execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, "
+                                              "USERID) VALUES (?, ?, '001', 1, 'Moved', 1)"),
+                               {r.account + 100, QString::number(r.account + 9000)});
+        e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ACCOUNTID + 100 WHERE TRANTYPE = ?"), {saleType});
+    }
 
     const Money vatSold = accountOf(shop::GlVat);
     const Money stockSold = accountOf(shop::GlStock);
@@ -1257,19 +1294,32 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     }
 }
 
-// The sale type's setup changed to other accounts after the sale: what the
-// sale passed under each cost type cannot be told from its rows, and its
+// The sale type's setup changed to other accounts after the sale. The
+// sale's rows keep the cost types it posted under, and its return takes
+// back those; a sale posted before its rows kept them cannot say, and its
 // return takes back every cost type through the return type's setup, as
-// before; taking back only some of them would leave it unbalanced.
+// before; taking back only some of them would leave it unbalanced. Either
+// way the ledger's accounts are as before the sale.
+void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced_data()
+{
+    QTest::addColumn<bool>("keptCostTypes");
+    QTest::newRow("its rows keep their cost types") << true;
+    QTest::newRow("posted before rows kept their cost types") << false;
+}
+
 void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced()
 {
+    QFETCH(bool, keptCostTypes);
     Env e;
     const Setups setups = setupsNamed(QStringLiteral("demo"));
     for (auto it = setups.cbegin(); it != setups.cend(); ++it) {
         e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {it.key()});
         for (const SetupRow& r : it.value()) e.setupRow(it.key(), r.account, r.costType, r.side);
     }
+    const QString books = QStringLiteral("WHERE ACCOUNTID <> %1").arg(int(shop::GlCash));
+    const QString before = ledgerBalances(e.db(), books);
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")});
+    if (!keptCostTypes) e.db().execute(QStringLiteral("UPDATE ACC_GLTRANSACTIONS SET COSTTYPEID = NULL WHERE TRANSNO = ?"), {sale});
     e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ? WHERE TRANTYPE = ? AND COSTTYPEID = 2"),
                    {int(shop::GlDiscount), int(shop::Cash)});
     QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
@@ -1285,6 +1335,7 @@ void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced()
     QCOMPARE(sum("DR_AMOUNT"), sum("CR_AMOUNT"));
     // The goods' cost came back into stock.
     QVERIFY(e.gl(r.written->transNo, shop::GlStock) > Money());
+    QCOMPARE(ledgerBalances(e.db(), books), before);
 }
 
 void tst_Returns::foreignRefundRate()
