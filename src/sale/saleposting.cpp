@@ -113,9 +113,6 @@ ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity re
 SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
 {
     SaleLedger out;
-    const QVariant type =
-        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
-    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, type.isNull() ? 0 : type.toInt(), Clock::today());
     // The sale's rows on the ledger's accounts (its tenders' cash books left
     // aside). Its journal is the last it took: the tenders' come before it,
     // and a delivery put on an account posts its journal as an account sale
