@@ -91,22 +91,33 @@ Money part(Money amount, Quantity a, Quantity b, Money c, Money d)
     return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den, Rounding::HalfEven)) * 100));
 }
 
+// The price part of a line coming back: the price returned over the price
+// sold, 1 for a price at or above the price sold and for a line sold at 0
+// (the units decide).
+std::pair<Money, Money> priceRatio(Money soldPrice, Money returnPrice)
+{
+    const bool atSoldPrice = returnPrice >= soldPrice || soldPrice.isZero();
+    return atSoldPrice ? std::pair{Money(1), Money(1)} : std::pair{returnPrice, soldPrice};
+}
+
 }  // namespace
+
+Money returnedPart(Money amount, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice)
+{
+    if (sold.isZero()) throw AppError::divisionByZero();
+    const auto [num, den] = priceRatio(soldPrice, returnPrice);
+    if (returned == sold && num == den) return amount;
+    return part(amount, returned, sold, num, den);
+}
 
 ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice)
 {
-    if (sold.isZero()) throw AppError::divisionByZero();
-    // A line is never refunded above the price it was sold at; one sold at
-    // 0 has nothing to take a part of: the units decide.
-    const bool atSoldPrice = returnPrice >= soldPrice || soldPrice.isZero();
-    const Money priceNum = atSoldPrice ? Money(1) : returnPrice;
-    const Money priceDen = atSoldPrice ? Money(1) : soldPrice;
-    const bool wholeUnits = returned == sold;
     ReturnedShare s;
-    s.refund = wholeUnits && atSoldPrice ? posted.paid() : part(posted.paid(), returned, sold, priceNum, priceDen);
-    s.vat = wholeUnits && atSoldPrice ? posted.vat : part(posted.vat, returned, sold, priceNum, priceDen);
-    s.total = wholeUnits && atSoldPrice ? posted.total : part(posted.total, returned, sold, priceNum, priceDen);
-    s.cost = wholeUnits ? posted.cost : part(posted.cost, returned, sold, Money(1), Money(1));
+    s.refund = returnedPart(posted.paid(), sold, returned, soldPrice, returnPrice);
+    s.vat = returnedPart(posted.vat, sold, returned, soldPrice, returnPrice);
+    s.total = returnedPart(posted.total, sold, returned, soldPrice, returnPrice);
+    // The goods come back by the units alone.
+    s.cost = returnedPart(posted.cost, sold, returned, Money(1), Money(1));
     return s;
 }
 

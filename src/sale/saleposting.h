@@ -81,6 +81,10 @@ struct ReturnedShare {
 // even digit; a line returned whole at its price takes back exactly what it
 // posted.
 ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice);
+// The same part of any money amount of the line (what the refund, the VAT
+// and the total are): the whole amount for a line returned whole at its
+// price.
+Money returnedPart(Money amount, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice);
 
 // What a sale's journal posted, as its ledger rows show it. The sale posts
 // its journal through the setup of its type (the type its lines carry: its

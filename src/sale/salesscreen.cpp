@@ -577,7 +577,6 @@ void SalesScreen::clsScreen()
         s.tenderRef.clear();
         s.totals.discountShown = false;
         s.totals.sumCaption = TotalsPanel().sumCaption;
-        s.returnSumBeforeDiscount = Money();
         s.manualDiscountGiven = false;
         // Whoever authorised this sale's discount authorised nothing of the next.
         s.authorizedBy = 0;
