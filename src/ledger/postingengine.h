@@ -123,9 +123,9 @@ AppError noSuchLedgerAccount(qint64 accountId);
 // Posts a document's journal through the setup of its transaction type: one
 // row per setup row with that row's cost-type amount on its side ("DR"/"CR" in
 // any case; another side posts nothing), zero amounts skipped, each row
-// carrying its setup row's cost type. A type without
-// setup rows posts nothing and takes no journal number. Returns the journal
-// number taken, 0 when none.
+// carrying its setup row's cost type. A type without setup rows posts
+// nothing and takes no journal number. Returns the journal number taken, 0
+// when none.
 qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& amounts, const QDate& postingDate,
                            const JournalRef& ref);
 // The same under its classic name: the amounts stand in the order of cost
@@ -203,8 +203,8 @@ qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount,
 
 // The rows a document posted on the ledger's accounts under one reference
 // (the cash books' own rows left aside), each with its sides swapped and its
-// cost type kept: what takes the document's journal back. Their journal, line, date and period
-// are the caller's to give.
+// cost type kept: what takes the document's journal back. Their journal,
+// line, date and period are the caller's to give.
 QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref);
 
 // Takes the next journal number. Without a CONTROLS row it warns "Invalid
