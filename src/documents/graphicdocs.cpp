@@ -415,10 +415,7 @@ void creditNotePage(Drawn& d, const CreditNote& n, const SlipSettings& s, Graphi
 
     if (n.kind() == SaleKind::Cash) {
         d.line(QStringLiteral("REFUND :") + right(money(n.refundRecorded), 32));
-        if (!n.offDelivery.isZero()) {
-            d.line(QStringLiteral("Off COD delivery:") + right(money(n.offDelivery), 23));
-            d.line(QStringLiteral("Paid back:") + right(money(n.paidBack), 30));
-        }
+        for (const QString& l : refundParts(n.offDelivery, n.pointsBack, n.paidBack, 40)) d.line(l);
         d.ruleBack8();
         d.line();
     }

@@ -99,10 +99,12 @@ struct CreditNote {
     Money discountInPrices;           // the sale's discount the return prices carry, base currency
     Money refundRecorded;             // the refund as recorded for the tender, tender currency
     Money highestTaxRate;
-    // A cash-on-delivery sale's return: what came off the delivery (base
-    // currency; the refund then shown in it) and what was paid back (tender
+    // A return of which not all is money: what came off a cash-on-delivery
+    // sale's delivery and what went back as loyalty points (base currency;
+    // the refund then shown in it), and what was paid back (tender
     // currency).
     Money offDelivery;
+    Money pointsBack;
     Money paidBack;
 
     SaleKind kind() const

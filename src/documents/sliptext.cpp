@@ -92,6 +92,16 @@ QString plainNumber(Money number)
 
 Money round2Even(Money m) { return m.rounded(2, Rounding::HalfEven); }
 
+QStringList refundParts(Money offDelivery, Money pointsBack, Money paidBack, int width)
+{
+    QStringList out;
+    const auto part = [&](const QString& caption, Money amount) { out << caption + right(money(amount), width - int(caption.size())); };
+    if (!offDelivery.isZero()) part(QStringLiteral("Off COD delivery:"), offDelivery);
+    if (!pointsBack.isZero()) part(QStringLiteral("Points back:"), pointsBack);
+    if (!out.isEmpty()) part(QStringLiteral("Paid back:"), paidBack);
+    return out;
+}
+
 QStringList commaPieces(const QString& message) { return message.split(QLatin1Char(',')); }
 
 QString slipDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }

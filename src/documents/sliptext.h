@@ -80,6 +80,13 @@ QString plainNumber(Money number);
 // change on payment receipts).
 Money round2Even(Money m);
 
+// The lines under a cash refund's "REFUND" that say how it goes back, each
+// amount to the end of a line `width` characters wide: what came off a
+// cash-on-delivery sale's delivery ("Off COD delivery:"), what went back as
+// the customer's loyalty points ("Points back:"), then the money handed back
+// ("Paid back:", in the amount given); none when all of it is money.
+QStringList refundParts(Money offDelivery, Money pointsBack, Money paidBack, int width);
+
 // The foot message cut at its commas: every piece keeps its blanks; an empty
 // message gives one empty piece, a trailing comma an empty last piece.
 QStringList commaPieces(const QString& message);

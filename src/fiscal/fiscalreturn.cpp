@@ -105,12 +105,9 @@ void returnDocument(const FiscalReturn& r, const SlipSettings& s, Form form)
             line(QStringLiteral("Discount:") + right(slip::money(discount), 27));
             line(QStringLiteral("Net Total:") + right(slip::money(total), 26));
         }
-        // A delivery's goods: what came off the delivery, and the money
+        // What came off a delivery and went back as points, and the money
         // handed back.
-        if (!r.offDelivery.isZero()) {
-            line(QStringLiteral("Off COD delivery:") + right(slip::money(r.offDelivery), 19));
-            line(QStringLiteral("Paid back:") + right(slip::money(total - r.offDelivery), 26));
-        }
+        for (const QString& l : slip::refundParts(r.offDelivery, r.pointsBack, total - r.offDelivery - r.pointsBack, 36)) line(l);
     } else {
         line(QStringLiteral("SUB TOTAL EXCL:") + right(slip::money(-(total - vat)), 25));
         const QString label = !s.isRevMax    ? QStringLiteral("Tax Total     ")
@@ -126,10 +123,7 @@ void returnDocument(const FiscalReturn& r, const SlipSettings& s, Form form)
         PrintFiscalSeparator(QStringLiteral("1"));
         if (!account) {
             line(QStringLiteral("REFUND :") + right(slip::money(total), 32));
-            if (!r.offDelivery.isZero()) {
-                line(QStringLiteral("Off COD delivery:") + right(slip::money(r.offDelivery), 23));
-                line(QStringLiteral("Paid back:") + right(slip::money(total - r.offDelivery), 30));
-            }
+            for (const QString& l : slip::refundParts(r.offDelivery, r.pointsBack, total - r.offDelivery - r.pointsBack, 40)) line(l);
             PrintFiscalSeparator(QStringLiteral("1"));
             FeedFiscalPaper(QStringLiteral("1"));
         }

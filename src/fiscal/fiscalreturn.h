@@ -38,9 +38,11 @@ struct FiscalReturn {
     QVector<FiscalReturnLine> lines;
     bool isForex = false;       // the return's tender (credit note's VAT label)
     Money highestTaxRate;       // percent (credit note's VAT label)
-    // Of a cash-on-delivery sale's goods, what came off the delivery (no
+    // Of a cash-on-delivery sale's goods, what came off the delivery, and
+    // of a sale paid in loyalty points, what went back as points (no
     // money); the rest of the lines' value is paid back.
     Money offDelivery;
+    Money pointsBack;
 };
 
 // frmSales.PrintFiscalRefund: the return slip, with a "TOTAL :" line of the

@@ -136,11 +136,16 @@ void monthTotals(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO ACC_GLMONTHCLOSE (OPENFROM) VALUES (NULL)"));
 }
 
+// The cost type of the setup row each row of a transaction type's journal
+// was posted by (postingengine.h); rows posted before carry none.
+void postedCostTypes(DbConnection& db) { db.ddl(QStringLiteral("ALTER TABLE ACC_GLTRANSACTIONS ADD COSTTYPEID SMALLINT")); }
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}, {4, postingDates}, {5, monthTotals}}};
+    return SchemaModule{QStringLiteral("ledger"),
+                        {{1, createV1}, {2, foldedIndexes}, {3, journals}, {4, postingDates}, {5, monthTotals}, {6, postedCostTypes}}};
 }
 
 }  // namespace qm::ledger

@@ -26,7 +26,7 @@ const QString& glColumns()
 {
     static const QString c = QStringLiteral(
         "INSERT INTO ACC_GLTRANSACTIONS (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, "
-        "DEBTORACCOUNTID, CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) VALUES ");
+        "DEBTORACCOUNTID, CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, COSTTYPEID, USERID, TIMETRANS) VALUES ");
     return c;
 }
 
@@ -43,7 +43,7 @@ QString glInsert(int rows, bool withOpenFrom)
     QString sql = glColumns();
     for (int i = 0; i < rows; ++i) {
         if (i) sql += QLatin1String(", ");
-        sql += QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sql += QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
     if (withOpenFrom) sql += QLatin1String(" RETURNING (SELECT OPENFROM FROM ACC_GLMONTHCLOSE)");
     cache.insert(key, sql);
@@ -122,12 +122,13 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
     for (int start = 0; start < rows.size(); start += kRowsPerInsert) {
         const int n = qMin(kRowsPerInsert, int(rows.size()) - start);
         QVariantList binds;
-        binds.reserve(n * 16);
+        binds.reserve(n * 17);
         for (int i = start; i < start + n; ++i) {
             const GLRow& r = rows.at(i);
             binds << r.branchNo << r.journalId << r.lineNo << r.transNo << r.transDate << r.periodId << r.accountId
                   << r.debtorAccountId << r.creditorId << r.details << r.ref << r.debit.toVariant() << r.credit.toVariant()
-                  << r.exchangeRate.toVariant() << user << now;
+                  << r.exchangeRate.toVariant() << (r.costType > 0 ? QVariant(r.costType) : QVariant(QMetaType(QMetaType::Int))) << user
+                  << now;
         }
         QSqlQuery& q = db.execPrepared(glInsert(n, returning), binds);
         if (returning && q.next()) openFrom = dayOf(q.value(0));
@@ -201,7 +202,7 @@ qint64 postPartyTransfer(DbConnection& db, qint64 debited, qint64 credited, Mone
 
 QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT G.BRANCHNO, G.ACCOUNTID, G.DETAILS, G.DR_AMOUNT, G.CR_AMOUNT, G.EXCHANGERATE "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT G.BRANCHNO, G.ACCOUNTID, G.DETAILS, G.DR_AMOUNT, G.CR_AMOUNT, G.EXCHANGERATE, G.COSTTYPEID "
                                          "FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
                                          "WHERE G.TRANSNO = ? AND G.REF = ? AND COALESCE(A.ISCASHACC, 0) = 0 "
                                          "ORDER BY G.JOURNALID, G.JOURNAL_LINENO"),
@@ -217,6 +218,7 @@ QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QStrin
         r.debit = Money::fromVariant(q.value(4));
         r.credit = Money::fromVariant(q.value(3));
         r.exchangeRate = q.value(5).isNull() ? Rate(1) : Rate::fromVariant(q.value(5));
+        r.costType = q.value(6).toInt();
         if (!r.debit.isZero() || !r.credit.isZero()) rows << r;
     }
     return rows;
@@ -284,6 +286,7 @@ QVector<GLRow> tranTypeJournalRows(const JournalSetup& setup, qint64 journalId, 
         r.details = ref.details;
         r.ref = refText;
         r.exchangeRate = Rate(1);
+        r.costType = s.costType;
         rows.append(r);
     }
     return rows;

@@ -65,6 +65,12 @@ struct GLRow {
     Money debit;
     Money credit;
     Rate exchangeRate = Rate(1);
+    // The cost type (1 to 6) of the setup row a transaction type's journal
+    // posted the row by; 0 for a row no such setup row gave (a tender's cash
+    // book, a party's own account, a journal typed in). Kept with the row,
+    // so what a document posted under each cost type is known whatever its
+    // type's setup became since.
+    int costType = 0;
 };
 
 // The side a journal row posts on. Setups and callers that still hold the
@@ -116,9 +122,10 @@ AppError noSuchLedgerAccount(qint64 accountId);
 
 // Posts a document's journal through the setup of its transaction type: one
 // row per setup row with that row's cost-type amount on its side ("DR"/"CR" in
-// any case; another side posts nothing), zero amounts skipped. A type without
-// setup rows posts nothing and takes no journal number. Returns the journal
-// number taken, 0 when none.
+// any case; another side posts nothing), zero amounts skipped, each row
+// carrying its setup row's cost type. A type without setup rows posts
+// nothing and takes no journal number. Returns the journal number taken, 0
+// when none.
 qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& amounts, const QDate& postingDate,
                            const JournalRef& ref);
 // The same under its classic name: the amounts stand in the order of cost
@@ -206,9 +213,9 @@ qint64 postOwnAccountRow(DbConnection& db, qint64 typeJournal, qint64 glAccount,
 qint64 postPartyTransfer(DbConnection& db, qint64 debited, qint64 credited, Money amount, const QDate& date, const JournalRef& ref);
 
 // The rows a document posted on the ledger's accounts under one reference
-// (the cash books' own rows left aside), each with its sides swapped: what
-// takes the document's journal back. Their journal, line, date and period
-// are the caller's to give.
+// (the cash books' own rows left aside), each with its sides swapped and its
+// cost type kept: what takes the document's journal back. Their journal,
+// line, date and period are the caller's to give.
 QVector<GLRow> reversedLedgerRows(DbConnection& db, qint64 transNo, const QString& ref);
 
 // Takes the next journal number. Without a CONTROLS row it warns "Invalid

@@ -57,9 +57,9 @@ Money lineAmount(Money price, Quantity quantity, Quantity packSize)
 Money ReturnPicker::refundOf(const ReturnableLine& l, Quantity quantity, Money price) const
 {
     const Money d = m_header.discountPercent;
-    const auto sold = m_sold.constFind(l.lineNo);
+    const auto sold = m_sold.lines.constFind(l.lineNo);
     // What the sale line was paid, or the part of it coming back.
-    if (sold != m_sold.cend()) return returnedShare(sold->posted, sold->sold, quantity, sold->netPrice, afterDiscount(price, d)).refund;
+    if (sold != m_sold.lines.cend()) return returnedShare(sold->posted, sold->sold, quantity, sold->netPrice, afterDiscount(price, d)).refund;
     return lineAmount(afterDiscount(price, d), quantity, l.packSize).rounded(2, Rounding::HalfEven);
 }
 
@@ -86,7 +86,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     m_header.tinNo.clear();
     m_header.customerPhoneNo.clear();
     m_lines.clear();
-    m_sold.clear();
+    m_sold = SaleBeingReturned();
     m_delivery.reset();
     m_editor.reset();
 
@@ -143,14 +143,16 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
         return LookUp::NotFound;
     }
     loadHeader(n);
-    m_sold = readSaleBeingReturned(m_db, n).lines;
+    m_sold = readSaleBeingReturned(m_db, n);
     return LookUp::Loaded;
 }
 
 void ReturnPicker::fillTenders(qint64 transNo, int accountId)
 {
+    // Money goes back in a tender of money: what was paid in loyalty points
+    // goes back as points alone, never in the tender the cashier chooses.
     const QString head = QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE"))
-                         + QStringLiteral(" AND TRANTYPE IN ");
+                         + QStringLiteral(" AND COALESCE(ISLOYALTY, 0) = 0 AND TRANTYPE IN ");
     const QString order = QStringLiteral(" ORDER BY ") + tenderListOrder(m_db.dialect());
     // A cash-on-delivery sale was paid, if at all, at COD IN: what was paid
     // for the goods goes back in the till's own tender too.
@@ -222,8 +224,14 @@ void ReturnPicker::loadHeader(qint64 transNo)
 
 Money ReturnPicker::paidBack() const
 {
-    if (!m_delivery) return m_total;
-    return takeBackShare(*m_delivery, m_total).money;
+    Money inPoints;
+    for (const ReturnableLine& l : m_lines) {
+        const auto sold = m_sold.lines.constFind(l.lineNo);
+        if (l.returnQuantity > Quantity() && sold != m_sold.lines.cend())
+            inPoints += returnedPoints(*sold, l.returnQuantity, afterDiscount(l.returnPrice, m_header.discountPercent)).paidInPoints;
+    }
+    if (!m_delivery) return m_total - inPoints;
+    return takeBackShare(*m_delivery, m_total - inPoints).money;
 }
 
 void ReturnPicker::resolveTender()
@@ -350,10 +358,10 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     p.accountForexRate = m_saleForexRate;
     // The return prices lose the sale's discount. The screen shows what is
     // refunded: what was paid for the lines (or the part coming back); the
-    // discount they carried is kept for the slip, and the total before it
-    // for the loyalty points given back. Money is handed back only on a cash
-    // return, and of a delivery's goods only what was paid for them: the
-    // "Refund" is that money. A return to a debtor's account or a lay-by
+    // discount they carried is kept for the slip. Money is handed back only
+    // on a cash return, of a delivery's goods only what was paid for them,
+    // and of what was paid in loyalty points nothing (the points go back):
+    // the "Refund" is that money. A return to a debtor's account or a lay-by
     // hands nothing back: its figure is the credit. Money that goes back in
     // a tender at a rate other than 1 shows beside the refund in that
     // tender's currency, with the tender's name, as a sale's change in such
@@ -366,7 +374,6 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     s.totals.discount = d.isZero() ? Money() : m_grossTotal - m_total;
     s.totals.discountShown = false;
     s.totals.sumCaption = toAccount ? QStringLiteral(" Credit") : QStringLiteral(" Refund");
-    s.returnSumBeforeDiscount = m_grossTotal;
     if (!tenderName().isEmpty()) {
         const int i = s.tenders.indexOf(tenderName());
         if (i >= 0) s.tenderIndex = i;

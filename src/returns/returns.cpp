@@ -125,20 +125,22 @@ std::optional<StockKey> stockLineOf(DbConnection& db, const SaleLine& l, int cod
     return key(QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"), {code, l.packSize.toVariant(), warehouseOf(l)});
 }
 
-// A cash customer's points come back as points used, once the customer has
-// a loyalty row.
-void writeLoyaltyReversal(DbConnection& db, int customerId, qint64 transNo, const std::optional<Money>& pointsUsed, int userId,
-                          const QDateTime& at)
+// The sale's customer's points back with the return, under the customer
+// and client id the sale's points row names: what the returned lines were
+// paid in points given back as points, and their share of what the sale
+// earned taken back. A sale that wrote no points row moved no points.
+void writePointsBack(DbConnection& db, const SalePoints& sale, qint64 transNo, const ReturnedPoints& back, int userId, const QDateTime& at)
 {
-    if (!db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {customerId})) return;
-    LoyaltyPointsEntry back;
-    back.customerId = customerId;
-    back.transNo = transNo;
-    back.pointsEarned = Money();
-    back.pointsUsed = pointsUsed;
-    back.userId = userId;
-    back.at = at;
-    addLoyaltyPoints(db, back);
+    if (!sale.holder) return;
+    LoyaltyPointsEntry e;
+    e.clientId = sale.holder->clientId;
+    e.customerId = sale.holder->customerId;
+    e.transNo = transNo;
+    e.pointsEarned = back.paidInPoints;
+    e.pointsUsed = back.earned;
+    e.userId = userId;
+    e.at = at;
+    addLoyaltyPoints(db, e);
 }
 
 }  // namespace
@@ -266,6 +268,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // back its share of it (sale/saleposting.h).
     const SaleBeingReturned sale = readSaleBeingReturned(db, job.saleTransNo);
     QList<ReturnedShare> shares;
+    ReturnedPoints points;  // of the lines' refunds, what goes back as points; of what the sale earned, what it takes back
     QList<int> codes;
     QList<Restock> restocks;
     QList<int> wholeScripts;  // each script once, in basket order
@@ -312,12 +315,21 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
                               .arg(lineName(l), plainNumber(l.quantity), plainNumber(figures.sold)));
         const ReturnedShare share = returnedShare(figures.posted, figures.sold, l.quantity, figures.netPrice, l.price);
         shares << share;
+        const ReturnedPoints linePoints = returnedPoints(figures, l.quantity, l.price);
+        points.paidInPoints += linePoints.paidInPoints;
+        points.earned += linePoints.earned;
         out.costTotal += share.cost;
         out.taxTotal += share.vat;
         out.refundTotal += share.refund;
         out.saleTotalTaken += share.total;
     }
     out.priceSum = out.refundTotal;
+    // What the lines were paid in loyalty points goes back as points, on a
+    // cash return alone: an account's or a lay-by's return credits the
+    // account with what it carried. The rest is money, or comes off a
+    // delivery.
+    if (job.kind == ReturnKind::Cash) out.pointsBack = points.paidInPoints;
+    const Money notInPoints = out.refundTotal - out.pointsBack;
 
     // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
     // 1. Stock: each stock line once, in key order (product, pack size,
@@ -352,7 +364,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // taken back, held until they are marked with the return's number (in
     // line order).
     DeliveryTakeBack share;
-    share.money = out.refundTotal;
+    share.money = notInPoints;
     if (deliveryTender) {
         const auto delivery = CashOnDelivery::findForUpdate(db, job.saleTransNo);
         if (db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID <> 0"), {job.saleTransNo}))
@@ -360,7 +372,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
                                          "The return has not been saved.")
                               .arg(job.saleTransNo));
         if (delivery) {
-            share = takeBackShare(*delivery, out.refundTotal);
+            share = takeBackShare(*delivery, notInPoints);
             if (!CashOnDelivery::takeBack(db, job.saleTransNo, share))
                 throw refused(QStringLiteral("The delivery of sale %1 has changed. The return has not been saved.").arg(job.saleTransNo));
         }
@@ -401,7 +413,8 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     out.returnNo = numbers.at(1);
 
     // The refund's tender and rate: of a delivery's sale, what came off the
-    // delivery in the sale's tender, then what is paid back.
+    // delivery in the sale's tender; what goes back as points, in the
+    // sale's loyalty tender; then what is paid back.
     switch (job.kind) {
     case ReturnKind::Cash: {
         const TenderAt back = moneyBackIn(db, deliveryTender, chosenTender);
@@ -426,6 +439,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         out.deliveryTender = deliveryTender->tender;
         parts << RefundPart{deliveryTender->tender, deliveryTender->rate, out.offDelivery, Money()};
     }
+    if (!out.pointsBack.isZero()) parts << RefundPart{sale.points.tender, sale.points.rate, out.pointsBack, Money()};
     if (parts.isEmpty() || !share.money.isZero()) {
         if (deliveryTender && out.refundTender == 0)
             throw refused(QStringLiteral("%1 of the refund was paid for the goods and goes back as money, but the till has no cash "
@@ -505,14 +519,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
             ledger::postTenderJournal(db, part.tender, part.amount, part.rate, today,
                                       {QStringLiteral("CR Note"), out.transNo, QStringLiteral("Credit Note")}, ledger::Side::Credit);
 
-    // A cash customer's points go back.
-    if (job.customerId != 0 && job.kind != ReturnKind::Account) {
-        const auto percent = db.firstRow(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS"));
-        const Money p = percent ? Money::fromVariant(percent->value(0)) : Money();
-        std::optional<Money> pointsUsed;
-        if (p > Money()) pointsUsed = documents::slip::round2Even(job.sumBeforeDiscount.mul(p) / 100);
-        writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, here.user.id, now);
-    }
+    // The sale's customer's points: what went back as points given back,
+    // the share of what the sale earned taken back.
+    writePointsBack(db, sale.points, out.transNo, {out.pointsBack, points.earned}, here.user.id, now);
 
     // The credit note's journal by the type its rows carry, as a sale posts
     // by its kind: a cash return's by the return type (its setup holds the
@@ -670,12 +679,9 @@ QByteArray refundSlip(const RefundSlip& in, int width)
     out.dashLine(w);
     if (in.kind == ReturnKind::Cash) {
         out.line(QStringLiteral("REFUND :") + right(money(net), wide ? 32 : 24));
-        // A delivery's sale: what came off the delivery, and the money
+        // What came off a delivery and went back as points, and the money
         // handed back.
-        if (!in.offDelivery.isZero()) {
-            out.line(QStringLiteral("Off COD delivery:") + right(money(in.offDelivery), wide ? 23 : 15));
-            out.line(QStringLiteral("Paid back:") + right(money(net - in.offDelivery), wide ? 30 : 22));
-        }
+        for (const QString& l : refundParts(in.offDelivery, in.pointsBack, net - in.offDelivery - in.pointsBack, w)) out.line(l);
         out.dashLine(w);
         out.line();
     }
@@ -754,6 +760,7 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.discount = s.totals.discount;
     r.highestTaxRate = Money::fromVariant(db.scalar(QStringLiteral("SELECT MAX(TAXAMOUNT) FROM TAXCODES")));
     r.offDelivery = w.offDelivery;
+    r.pointsBack = w.pointsBack;
     return r;
 }
 
@@ -775,6 +782,7 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
     f.isForex = screen.isForexTender();
     f.highestTaxRate = slip.highestTaxRate;
     f.offDelivery = slip.offDelivery;
+    f.pointsBack = slip.pointsBack;
     return f;
 }
 
@@ -803,9 +811,10 @@ documents::CreditNote creditNoteOf(const RefundSlip& slip, const SalesScreen& sc
     n.discountPercent = slip.discountPercent;
     n.discountInPrices = slip.discount;
     n.refundRecorded = w.refundAmount;
-    if (!w.offDelivery.isZero()) {
+    if (!w.offDelivery.isZero() || !w.pointsBack.isZero()) {
         n.offDelivery = w.offDelivery;
-        n.paidBack = w.offDelivery < w.refundTotal ? w.refundAmount : Money();
+        n.pointsBack = w.pointsBack;
+        n.paidBack = w.paidBack() > Money() ? w.refundAmount : Money();
         n.refundRecorded = w.refundTotal;
     }
     n.highestTaxRate = slip.highestTaxRate;
@@ -962,7 +971,6 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
         job.laybyReturnType = wholeNumber(s.tranTypes.laybyReturn);
         job.authoriserId = authoriser;
         job.reason = s.returnReason;
-        job.sumBeforeDiscount = s.returnSumBeforeDiscount;
         job.detailedScripts = detailedScriptSale(db);
         for (int i = 0; i < screen.lineCount(); ++i) job.lines << screen.basket().line(i);
 
@@ -1015,8 +1023,9 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
                     ui.printFiscalRefund(slip, screen);
                 } else {
-                    // Money goes back: not when a delivery took the whole refund.
-                    if (kindOf(s) == ReturnKind::Cash && w.offDelivery < w.refundTotal) {
+                    // Money goes back: not when a delivery or the customer's
+                    // points took the whole refund.
+                    if (kindOf(s) == ReturnKind::Cash && w.paidBack() > Money()) {
                         ui.openCashDrawer();
                     }
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);

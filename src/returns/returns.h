@@ -149,9 +149,10 @@ private:
     void clearHeader();
     void loadHeader(qint64 transNo);
     void fillTenders(qint64 transNo, int accountId);
-    // What the chosen lines refund that goes back as money: of a
-    // cash-on-delivery sale, what was paid for them (the rest comes off the
-    // delivery); of any other cash sale, the whole refund.
+    // What the chosen lines refund that goes back as money: what was not
+    // paid for them in loyalty points (which go back as points), and of a
+    // cash-on-delivery sale what was paid for them (the rest comes off the
+    // delivery).
     Money paidBack() const;
 
     DbConnection& m_db;
@@ -162,7 +163,7 @@ private:
     Money m_grossTotal;  // the same lines at their prices before the discount
     Rate m_saleForexRate = Rate(1);
     std::optional<LineEditor> m_editor;
-    QHash<int, SoldLineFigures> m_sold;  // what the sale posted for each line, by TRANSLINENO
+    SaleBeingReturned m_sold;  // what the sale posted for each line, by TRANSLINENO, and its points
     std::optional<CodDelivery> m_delivery;  // the delivery of a cash-on-delivery sale
 };
 
@@ -188,7 +189,6 @@ struct ReturnJob {
     int laybyReturnType = 0;     // txtLaybyAccountReturnID
     int authoriserId = 0;
     QString reason;
-    Money sumBeforeDiscount;     // txtSum: the loyalty points reversed are taken on it
     bool detailedScripts = false;  // IsDetailedScriptSale
     QList<SaleLine> lines;
 };
@@ -211,10 +211,14 @@ struct WrittenReturn {
     // A cash return of a cash-on-delivery sale: what it took off the
     // delivery (in the sale's own tender, deliveryTender; no money moves).
     // refundTender, refundRate and refundAmount are then the rest, paid
-    // back, or the delivery's tender when it took the whole refund.
+    // back, or the tender of the last part when nothing is paid back.
     Money offDelivery;
     int deliveryTender = 0;
-    Money paidBack() const { return refundTotal - offDelivery; }
+    // A cash return of a sale paid in loyalty points: what goes back as
+    // points (in the sale's loyalty tender; no money moves).
+    Money pointsBack;
+    // What is handed back as money.
+    Money paidBack() const { return refundTotal - offDelivery - pointsBack; }
     Money costTotal;       // the goods' cost as they left (their share of what the sale posted)
     Money priceSum;        // the lines' values: what they refund
     Money saleTotalTaken;  // the same share of the sale lines' totals before the sale's discount
@@ -291,6 +295,7 @@ struct RefundSlip {
     Money discount;                // the discount the return prices already carry
     Money highestTaxRate;
     Money offDelivery;             // of the refund, what came off a delivery (no money)
+    Money pointsBack;              // of the refund, what went back as loyalty points (no money)
 };
 
 // The slip's bytes for a 32- or 40-column receipt printer.

@@ -91,31 +91,39 @@ Money part(Money amount, Quantity a, Quantity b, Money c, Money d)
     return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den, Rounding::HalfEven)) * 100));
 }
 
+// The price part of a line coming back: the price returned over the price
+// sold, 1 for a price at or above the price sold and for a line sold at 0
+// (the units decide).
+std::pair<Money, Money> priceRatio(Money soldPrice, Money returnPrice)
+{
+    const bool atSoldPrice = returnPrice >= soldPrice || soldPrice.isZero();
+    return atSoldPrice ? std::pair{Money(1), Money(1)} : std::pair{returnPrice, soldPrice};
+}
+
 }  // namespace
+
+Money returnedPart(Money amount, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice)
+{
+    if (sold.isZero()) throw AppError::divisionByZero();
+    const auto [num, den] = priceRatio(soldPrice, returnPrice);
+    if (returned == sold && num == den) return amount;
+    return part(amount, returned, sold, num, den);
+}
 
 ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice)
 {
-    if (sold.isZero()) throw AppError::divisionByZero();
-    // A line is never refunded above the price it was sold at; one sold at
-    // 0 has nothing to take a part of: the units decide.
-    const bool atSoldPrice = returnPrice >= soldPrice || soldPrice.isZero();
-    const Money priceNum = atSoldPrice ? Money(1) : returnPrice;
-    const Money priceDen = atSoldPrice ? Money(1) : soldPrice;
-    const bool wholeUnits = returned == sold;
     ReturnedShare s;
-    s.refund = wholeUnits && atSoldPrice ? posted.paid() : part(posted.paid(), returned, sold, priceNum, priceDen);
-    s.vat = wholeUnits && atSoldPrice ? posted.vat : part(posted.vat, returned, sold, priceNum, priceDen);
-    s.total = wholeUnits && atSoldPrice ? posted.total : part(posted.total, returned, sold, priceNum, priceDen);
-    s.cost = wholeUnits ? posted.cost : part(posted.cost, returned, sold, Money(1), Money(1));
+    s.refund = returnedPart(posted.paid(), sold, returned, soldPrice, returnPrice);
+    s.vat = returnedPart(posted.vat, sold, returned, soldPrice, returnPrice);
+    s.total = returnedPart(posted.total, sold, returned, soldPrice, returnPrice);
+    // The goods come back by the units alone.
+    s.cost = returnedPart(posted.cost, sold, returned, Money(1), Money(1));
     return s;
 }
 
 SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
 {
     SaleLedger out;
-    const QVariant type =
-        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
-    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, type.isNull() ? 0 : type.toInt(), Clock::today());
     // The sale's rows on the ledger's accounts (its tenders' cash books left
     // aside). Its journal is the last it took: the tenders' come before it,
     // and a delivery put on an account posts its journal as an account sale
@@ -125,9 +133,10 @@ SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
         int line = 0;
         qint64 account = 0;
         ledger::Side side = ledger::Side::None;
+        int costType = 0;  // as the row was posted; 0 for a row posted without it
     };
     QVector<Row> journal;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT G.JOURNALID, G.JOURNAL_LINENO, G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT, G.DETAILS "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT G.JOURNALID, G.JOURNAL_LINENO, G.ACCOUNTID, G.DR_AMOUNT, G.CR_AMOUNT, G.DETAILS, G.COSTTYPEID "
                                          "FROM ACC_GLTRANSACTIONS G LEFT JOIN ACC_ACCOUNTNAMES A ON A.ACCOUNTID = G.ACCOUNTID "
                                          "WHERE G.TRANSNO = ? AND G.REF = ? AND COALESCE(A.ISCASHACC, 0) = 0 "
                                          "ORDER BY G.JOURNALID, G.JOURNAL_LINENO"),
@@ -143,11 +152,24 @@ SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
         }
         if (details != QLatin1String("Sale")) continue;
         const Row r{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toLongLong(),
-                    debit.isZero() ? ledger::Side::Credit : ledger::Side::Debit};
+                    debit.isZero() ? ledger::Side::Credit : ledger::Side::Debit, q.value(6).toInt()};
         if (!journal.isEmpty() && journal.last().journal != r.journal) journal.clear();
         journal << r;
     }
     q.finish();
+    // The journal keeps the cost type each of its rows was posted by: what
+    // the sale posted under each is known whatever its type's setup became.
+    for (const Row& r : journal)
+        if (r.costType > 0 && !out.costTypes.contains(r.costType)) out.costTypes << r.costType;
+    if (!out.costTypes.isEmpty()) return out;
+
+    // A journal posted before its rows kept their cost types is read against
+    // its type's setup as it stands: a cost type counts as posted when the
+    // journal holds the row the setup gives it, at that row's line, on its
+    // account and side.
+    const QVariant type =
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
+    const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, type.isNull() ? 0 : type.toInt(), Clock::today());
     int matched = 0, unmatched = 0;
     for (const Row& r : journal) {
         const int at = r.line - 2;

@@ -81,22 +81,27 @@ struct ReturnedShare {
 // even digit; a line returned whole at its price takes back exactly what it
 // posted.
 ReturnedShare returnedShare(const PostedLine& posted, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice);
+// The same part of any money amount of the line (what the refund, the VAT
+// and the total are): the whole amount for a line returned whole at its
+// price.
+Money returnedPart(Money amount, Quantity sold, Quantity returned, Money soldPrice, Money returnPrice);
 
 // What a sale's journal posted, as its ledger rows show it. The sale posts
 // its journal through the setup of its type (the type its lines carry: its
 // tender's for a cash sale, the type of the tender chosen for a split one,
-// the account or lay-by sale type), one row per setup row at the setup
-// row's line (the first at line 2), and only rows of an amount. A cost type
-// counts as posted when the sale's journal holds the row its type's setup
-// gives it: at that row's line, on its account and side. A tender or type
-// without a setup posts nothing, a setup without a cost type nothing under
-// it, and a row the setup gained after the sale was not posted for it (the
-// sale's journal has no such row). A sale made before any of this is read
-// the same, from its rows. A journal holding rows its type's setup gives
-// beside rows it no longer gives (the setup changed to other accounts since)
-// counts as having posted every cost type, so that its return's journal
-// stays whole. Whether the sale debited the debtor's own ledger
-// account beside its journal ("Acc-Sale") is read from its rows too.
+// the account or lay-by sale type), one row per setup row of an amount, and
+// each row keeps the cost type it was posted by: the cost types posted are
+// those its rows carry, whatever became of any setup since. A tender or
+// type without a setup posts nothing, a setup without a cost type nothing
+// under it, and a row the setup gained after the sale was not posted for it.
+// A sale posted before its rows kept their cost types is read against its
+// type's setup as it stands: a cost type counts as posted when the sale's
+// journal holds the row that setup gives it, at that row's line (the first
+// at line 2), on its account and side; a journal holding rows the setup
+// gives beside rows it no longer gives (the setup changed since) counts as
+// having posted every cost type, so that its return's journal stays whole.
+// Whether the sale debited the debtor's own ledger account beside its
+// journal ("Acc-Sale") is read from its rows too.
 struct SaleLedger {
     QVector<int> costTypes;  // the cost types posted, from 1 to 6
     bool debtorDebited = false;

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QMap>
 #include <algorithm>
@@ -558,10 +559,26 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         taxes.insert(key, t);
     }
     // The tenders' names and the operator's, as the printed sale shows them.
+    // What the loyalty tenders keep is paid in the customer's points: it is
+    // the points claimed, which the sale takes off the customer's balance,
+    // no more (goods paid by points nobody gave up) and no less (points
+    // given up for nothing).
     QHash<int, QString> tenderNames;
-    for (const TenderPart& t : tenders)
-        if (!tenderNames.contains(t.tender))
-            tenderNames.insert(t.tender, db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toString());
+    QSet<int> loyaltyTenders;
+    Money inPoints;
+    for (const TenderPart& t : tenders) {
+        if (!tenderNames.contains(t.tender)) {
+            const auto r = db.firstRow(QStringLiteral("SELECT TENDERTYPE, ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender});
+            tenderNames.insert(t.tender, r ? r->value(0).toString() : QString());
+            if (r && r->value(1).toInt() != 0) loyaltyTenders.insert(t.tender);
+        }
+        if (loyaltyTenders.contains(t.tender)) inPoints += ledger::baseAtRate(t.amount - t.change, t.rate);
+    }
+    if (const Money claimed = Money::parse(s.loyaltyPointsClaimed).value_or(Money()); !loyaltyTenders.isEmpty() && inPoints != claimed)
+        throw refused(QStringLiteral("%1 is tendered in loyalty points, but the customer claims %2 points. Tender the points claimed, "
+                                     "and the rest in another tender.")
+                          .arg(fmt::money(inPoints), fmt::money(claimed)),
+                      kSalesError, MsgIcon::Warning, SaleField::Tendered, true);
     out.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {here.user.id}).toString();
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))

@@ -552,7 +552,10 @@ void SalesScreen::clsScreen()
         p.accountNo.clear();
         p.accountId = 0;
         p.glDebtorAccountId = 0;
+        // No customer on the screen: the next sale takes one (a return of a
+        // customer's sale kept the button shut while it was on the screen).
         p.customerId = 0;
+        p.customerButtonEnabled = true;
         forgetLoyaltyCard(p);
         p.laybyAccountId.clear();
         p.salesRepId = 0;
@@ -574,7 +577,6 @@ void SalesScreen::clsScreen()
         s.tenderRef.clear();
         s.totals.discountShown = false;
         s.totals.sumCaption = TotalsPanel().sumCaption;
-        s.returnSumBeforeDiscount = Money();
         s.manualDiscountGiven = false;
         // Whoever authorised this sale's discount authorised nothing of the next.
         s.authorizedBy = 0;

@@ -169,7 +169,6 @@ struct SaleState {
     int quoteId = 0;                // txtQuoteId
     QString returnTransId;          // txtReturnTransID
     QString returnReason;           // txtReturnReason
-    Money returnSumBeforeDiscount;  // the returned lines at their prices before the sale's discount
     int reprintTenderId = 0;        // txtReprintTenderId
 
     // Fiscal device answer.

@@ -28,6 +28,7 @@
 #include "demoseed.h"
 #include "ledger/cashbook.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/demodata.h"
 #include "ledger/journalsetup.h"
 #include "ledger/journalstore.h"
 #include "pharmacy/remittance.h"
@@ -1074,15 +1075,22 @@ private Q_SLOTS:
     // OUT") posts only its cash book; returned whole it leaves every
     // account as before, the cash books too, and its return posts no sales,
     // VAT, stock or cost of sales the sale never posted. A cash sale, whose
-    // type posted its journal, returned whole the same.
+    // type posted its journal, returned whole the same, also when the cash
+    // type's setup changed between the sale and its return: its first row
+    // deleted and added again (the rows then stand in another order), or
+    // every row moved to another account.
     void aReturnTakesBackOnlyWhatItsSalePosted_data()
     {
         QTest::addColumn<QString>("tender");
-        for (const char* tender : {"US Dollar", "COD OUT", "Cash"}) QTest::newRow(tender) << QString::fromLatin1(tender);
+        QTest::addColumn<QString>("after");  // what became of the cash type's setup after the sale
+        for (const char* tender : {"US Dollar", "COD OUT", "Cash"}) QTest::newRow(tender) << QString::fromLatin1(tender) << QString();
+        for (const char* after : {"re-entered", "moved"})
+            QTest::addRow("Cash, its setup %s after the sale", after) << QStringLiteral("Cash") << QString::fromLatin1(after);
     }
     void aReturnTakesBackOnlyWhatItsSalePosted()
     {
         QFETCH(QString, tender);
+        QFETCH(QString, after);
         QVERIFY(stocked.size() >= 2);
         const int cash = type("CASH"), posReturn = type("POS RETURN");
         QVector<ledger::SetupLine> rows = ledger::loadTranTypeSetup(db(), type("ACCOUNT SALE"));
@@ -1121,6 +1129,16 @@ private Q_SLOTS:
         }
         const pos::WrittenSale w = pos::writeSale(db(), sale, basket);
         check(QStringLiteral("a sale in ") + tender);
+        QVector<ledger::SetupLine> changed = ledger::loadTranTypeSetup(db(), cash);
+        if (after == QLatin1String("re-entered")) {
+            changed << changed.takeFirst();
+        } else if (after == QLatin1String("moved")) {
+            int sub = 101;
+            for (ledger::SetupLine& r : changed)
+                r.accountId = ledger::ensurePostingAccount(db(), QStringLiteral("4900"), QString::number(sub++), ledger::demotypes::kIncome,
+                                                           QStringLiteral("Moved ") + QString::number(r.accountId));
+        }
+        if (!after.isEmpty()) ledger::saveTranTypeSetup(db(), cash, changed);
         pos::ReturnJob back = returnOf(w.transNo, basket, pos::ReturnKind::Cash);
         back.refundTender = sale.tenderTranType;
         back.refundTenderRate = rate;

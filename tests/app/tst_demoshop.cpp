@@ -299,6 +299,44 @@ void chooseAccountByKeys(QWidget* sales, const char* accountNo)
     QVERIFY(activateAgain(sales));
 }
 
+// F5, Tab to the party menu's Customer button, Enter, the surname, Enter,
+// the pick list's Enter and Continue: the cash customer on the sale.
+// `listed`, when given, gets the points the pick list showed beside her.
+void chooseCustomerByKeys(QWidget* sales, const char* surname, QString* listed = nullptr)
+{
+    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    press(Qt::Key_F5);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdCustomer"));
+    press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child(sales, "txtCustomer"));
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(surname));
+    ModalStep list("", [listed](QWidget* w) {
+        auto* grid = w->findChild<QTableWidget*>();
+        for (int c = 0; listed && grid && c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QLatin1String("Loyalty Points") && grid->item(0, c))
+                *listed = grid->item(0, c)->text();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    press(Qt::Key_Return);
+    QVERIFY(list.ran());
+    QVERIFY(activateAgain(sales));
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdContinue"));
+    press(Qt::Key_Return);
+}
+
+// The cash the readings expect in the drawer: the day's documents in the
+// till's cash tender (8), those after the past days' cash-ups.
+Money cashExpectedInTheDrawer(DbConnection& db)
+{
+    const auto takings =
+        tillcash::tillTakings(db, {session().branch.branchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt}, IsCashPickupReported());
+    Money drawer;
+    for (const auto& t : takings)
+        if (t.tenderId == 8) drawer += t.total;
+    return drawer;
+}
+
 // What the sale screen shows while the supervisor authorises a return: the
 // caption of its total and the figure.
 struct ShownAtReturn {
@@ -854,15 +892,7 @@ private Q_SLOTS:
         form.controlAccountId = tillcash::CashPickUp::controlAccountId(db);
         QVERIFY(tillcash::CashPickUp::save(db, form, cash, {[] {}, {}}));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
-        // The day's documents: those after the past days' cash-ups.
-        const auto inTheDrawer = [&] {
-            const auto takings = tillcash::tillTakings(
-                db, {session().branch.branchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt}, IsCashPickupReported());
-            Money drawer;
-            for (const auto& t : takings)
-                if (t.tenderId == 8) drawer += t.total;
-            return drawer;
-        };
+        const auto inTheDrawer = [&] { return cashExpectedInTheDrawer(db); };
         QCOMPARE(inTheDrawer(), *Money::parse("3.23"));
         QCOMPARE(book() - bookBefore, *Money::parse("3.23"));
 
@@ -1260,22 +1290,11 @@ private Q_SLOTS:
         QWidget* sales = shop.tillSaleScreen();
         QVERIFY(sales);
         shop.env.messages().clear();
-        const auto backTo = [&] { QVERIFY(activateAgain(sales)); };
         // Step 1: F5, Tab to Customer, Enter, the surname, Enter, the pick
         // list's Enter, Continue.
         const auto chooseCustomer = [&] {
-            pressKey(Qt::Key_F5);
-            pressKey(Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdCustomer"));
-            pressKey(Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), child(sales, "txtCustomer"));
-            typeKeys("Mutasa");
-            ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-            pressKey(Qt::Key_Return);
-            QVERIFY(list.ran());
-            backTo();
-            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdContinue"));
-            pressKey(Qt::Key_Return);
+            chooseCustomerByKeys(sales, "Mutasa");
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QStringLiteral("Mutasa Grace"));
         };
         // From the tender list, at the tender: Tab, the amount, F2; no box.
@@ -1328,6 +1347,109 @@ private Q_SLOTS:
         QCOMPARE(points("POINTSEARNED"), QStringLiteral("0.00"));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1")).toString(2),
                  QStringLiteral("37.64"));
+    }
+
+    // The demo's loyalty customer's sales, each returned whole at once
+    // through F10 and the picker by the keys: Paracetamol (5.59) paid
+    // wholly in points, and Paracetamol and White Rice (8.23) paid 5.00 in
+    // points and 3.23 in cash through the split window. What was paid in
+    // points goes back as points, the money as cash: while the supervisor
+    // authorises the screen shows "Refund" 0.00 and 3.23, the drawer opens
+    // for the cash alone, and the slip says "Points back" and "Paid back".
+    // The points the split sale earned (0.16) come off again, so her
+    // balance is 40.00 after each return, the same in the customer list and
+    // in the redeem prompt; the till's cash book and the cash the readings
+    // expect in the drawer are as before each sale. After a return the next
+    // sale takes a customer again.
+    void aLoyaltyCustomersSalesReturnedGiveThePointsBack()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        QWidget* sales = shop.tillSaleScreen();
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        const QVector<ledger::SetupLine> cashBook = ledger::loadTenderSetup(db, 8);
+        QCOMPARE(cashBook.size(), 1);
+        const auto book = [&] { return accountBalance(db, cashBook.first().accountId); };
+        const auto balance = [&] {
+            return Money::fromVariant(db.scalar("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = 1 AND CLIENTID = 1"));
+        };
+        struct Sale {
+            QStringList codes;
+            const char* claim;     // typed over the balance offered; "" keeps it (cut to the sale)
+            const char* inPoints;  // tendered in "Loyalty Points"; the rest in cash through the split window
+            const char* refund;    // the money the screen shows
+            const char* back;      // the points back on the slip
+        };
+        const QList<Sale> saleList{{{"2000000000268"}, "", "5.59", "0.00", "5.59"},
+                                   {{"2000000000268", "2000000001784"}, "5", "5", "3.23", "5.00"}};
+        for (const Sale& one : saleList) {
+            const Money bookBefore = book(), drawerBefore = cashExpectedInTheDrawer(db);
+            QString listed;
+            chooseCustomerByKeys(sales, "Mutasa", &listed);
+            if (QTest::currentTestFailed()) return;
+            QCOMPARE(listed, QStringLiteral("40"));
+            for (const QString& code : one.codes) QVERIFY(test::scanIntoBasket(sales, code.toLatin1().constData()));
+            shop.env.messages().answer(MsgAnswer::Yes);
+            pressKey(Qt::Key_Return);
+            QCOMPARE(shop.env.messages().texts(), QStringList{"Customer has $40.00 worth of Loyalty points. Redeem them?"});
+            shop.env.messages().clear();
+            typeKeys(one.claim);
+            pressKey(Qt::Key_Return);
+            QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Loyalty Points"));
+            pressKey(Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            pressKey(Qt::Key_Tab);
+            typeKeys(one.inPoints);
+            if (one.codes.size() > 1) {
+                // Short: leaving the amount opens the split window, where the
+                // rest is paid in cash.
+                ModalStep tenders("frmSalesTenders", [](QWidget* w) {
+                    auto* grid = child<QTableWidget>(w, "dgBanking");
+                    QCOMPARE(QApplication::focusWidget(), grid);
+                    while (grid->item(grid->currentRow(), 2)->text() != QLatin1String("Cash")) QTest::keyClick(grid, Qt::Key_Down);
+                    QTest::keyClick(grid, Qt::Key_Return);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
+                    QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                });
+                pressKey(Qt::Key_Tab);
+                QVERIFY(tenders.ran());
+                QVERIFY(activateAgain(sales));
+            }
+            const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+            pressKey(Qt::Key_F2);
+            QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(activateAgain(sales));
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+            QVERIFY(balance() < Money(40));
+
+            const int kicks = drawerKicks();
+            QStringList units;
+            for (int i = 0; i < one.codes.size(); ++i) units << QStringLiteral("1");
+            const ShownAtReturn shown = returnByTheKeys(sales, sale, units);
+            QVERIFY(shown.picked && shown.authorised);
+            QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+            QCOMPARE(shown.caption, QStringLiteral(" Refund"));
+            QCOMPARE(shown.figure, QLatin1String(one.refund));
+            const Money money = *Money::parse(QLatin1String(one.refund));
+            QCOMPARE(drawerKicks() > kicks, money > Money());
+            QFile slip(documents::receiptFilePath());
+            QVERIFY(slip.open(QIODevice::ReadOnly));
+            const QByteArray text = slip.readAll();
+            for (const QByteArray& line : {"\r\nPoints back:" + QByteArray(one.back).rightJustified(28) + "\r\n",
+                                           "\r\nPaid back:" + QByteArray(one.refund).rightJustified(30) + "\r\n"})
+                QVERIFY2(text.contains(line), text.constData());
+            QCOMPARE(balance(), Money(40));
+            QCOMPARE(book(), bookBefore);
+            QCOMPARE(cashExpectedInTheDrawer(db), drawerBefore);
+        }
+        // The customer list agrees.
+        QString listed;
+        chooseCustomerByKeys(sales, "Mutasa", &listed);
+        QCOMPARE(listed, QStringLiteral("40"));
     }
 
     // A lay-by sale on an account that already owes: its slip closes on

@@ -686,29 +686,41 @@ private Q_SLOTS:
             QVERIFY2(log.contains(t3(l)), qPrintable(l + " in " + log.join('\n')));
     }
 
-    // A delivery's goods back, 25.00 of them, 15.00 of which the delivery
-    // still owed: both forms say what came off the delivery and what is
-    // paid back, after the lines' value.
-    void aDeliverysReturnSaysWhatIsPaidBack()
+    // Goods back, 25.00 of them, 15.00 of which the delivery still owed, or
+    // had been paid in loyalty points: both forms say what came off the
+    // delivery or went back as points, and what is paid back, after the
+    // lines' value.
+    void aReturnSaysWhatIsPaidBack_data()
     {
+        QTest::addColumn<bool>("points");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a delivery's goods") << false << "Off COD delivery:";
+        QTest::newRow("goods paid in part in points") << true << "Points back:";
+    }
+    void aReturnSaysWhatIsPaidBack()
+    {
+        QFETCH(bool, points);
+        QFETCH(QString, caption);
         FiscalReturn r;
         r.transNo = 903;
         r.discountPercentText = QStringLiteral("0");
         r.highestTaxRate = m("15");
-        r.offDelivery = m("15");
+        (points ? r.pointsBack : r.offDelivery) = m("15");
         r.lines = {FiscalReturnLine{QStringLiteral("1001"), QStringLiteral("Bread"), Quantity(1), Quantity(2), m("12.50"), m("15"),
                                     QStringLiteral("VT")}};
         PrintFiscalRefund(r, documents::SlipSettings());
         QStringList log = f->printer(1).log;
         const qsizetype total = log.indexOf(t3("TOTAL :" + padRight("25.00", 29)));
         QVERIFY2(total > 0, qPrintable(log.join('\n')));
-        QCOMPARE(log.mid(total + 1, 2), (QStringList{t3("Off COD delivery:" + padRight("15.00", 19)), t3("Paid back:" + padRight("10.00", 26))}));
+        QCOMPARE(log.mid(total + 1, 2),
+                 (QStringList{t3(caption + padRight("15.00", 36 - int(caption.size()))), t3("Paid back:" + padRight("10.00", 26))}));
         f->printer(1).log.clear();
         PrintFiscalCreditNote(r, documents::SlipSettings());
         log = f->printer(1).log;
         const qsizetype refund = log.indexOf(t3("REFUND :" + padRight("25.00", 32)));
         QVERIFY2(refund > 0, qPrintable(log.join('\n')));
-        QCOMPARE(log.mid(refund + 1, 2), (QStringList{t3("Off COD delivery:" + padRight("15.00", 23)), t3("Paid back:" + padRight("10.00", 30))}));
+        QCOMPARE(log.mid(refund + 1, 2),
+                 (QStringList{t3(caption + padRight("15.00", 40 - int(caption.size()))), t3("Paid back:" + padRight("10.00", 30))}));
     }
 
     // X and Z readings on both printers; the selector is left on printer 2.

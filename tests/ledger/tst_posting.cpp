@@ -517,6 +517,64 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DR_AMOUNT) FROM ACC_GLTRANSACTIONS")), m("175"));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), m("175"));
     }
+
+    // Each row of a transaction type's journal keeps the cost type of the
+    // setup row it was posted by, also once that setup has changed; a
+    // tender's row and a party's own row keep none; the rows that take a
+    // journal back keep the cost types of the rows they reverse.
+    void rowsKeepTheCostTypesTheyWerePostedBy()
+    {
+        test::LedgerEnv e;
+        auto& db = e.db();
+        e.account(501, "5000", "001", "Cost of sales");
+        e.account(502, "1400", "001", "Stock");
+        e.account(503, "4000", "001", "Sales");
+        e.setup(10, 501, 1, "DR");
+        e.setup(10, 502, 1, "CR");
+        e.setup(10, 503, 6, "CR");
+        e.tenderSetup(1, 503);
+        const CostAmounts a{.goodsCost = m("60"), .grossTotal = m("115")};
+        const qint64 j = postTranTypeJournal(db, 10, a, QDate(2026, 6, 15), sale(42));
+        postTenderJournal(db, 1, m("115"), Rate(1), QDate(2026, 6, 15), sale(42), Side::Debit);
+        postOwnAccountRow(db, j, 502, QDate(2026, 6, 15), {QStringLiteral("SLS-"), 42, QStringLiteral("Acc-Sale")}, m("1"), Money());
+        db.execute("UPDATE ACC_JOURNALSETUP SET COSTTYPEID = 2, ACCOUNTID = 502 WHERE TRANTYPE = 10");
+        const auto kept = [&](const QString& where) {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT JOURNAL_LINENO, ACCOUNTID, COSTTYPEID FROM ACC_GLTRANSACTIONS WHERE " + where +
+                                  " ORDER BY JOURNALID, JOURNAL_LINENO");
+            while (q.next())
+                out << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).isNull() ? "none" : q.value(2).toString());
+            return out;
+        };
+        QCOMPARE(kept(QStringLiteral("JOURNALID = %1").arg(j)), QStringList({"2:501:1", "3:502:1", "4:503:6"}));
+        QCOMPARE(kept(QStringLiteral("JOURNALID <> %1").arg(j)), QStringList({"2:503:none", "1:502:none"}));
+        QStringList reversed;
+        for (const GLRow& r : reversedLedgerRows(db, 42, QStringLiteral("SLS-42")))
+            reversed << QStringLiteral("%1:%2:%3").arg(r.accountId).arg(r.costType).arg(r.debit.toString(2));
+        QCOMPARE(reversed, QStringList({"501:1:0.00", "502:1:60.00", "503:6:115.00", "503:0:0.00", "502:0:0.00"}));
+    }
+
+    // A database whose ledger was laid out before its rows kept their cost
+    // types: the upgrade adds the column, the rows posted before keep
+    // none, and rows posted after keep theirs.
+    void theUpgradeKeepsOlderRowsWithoutCostTypes()
+    {
+        test::resetTestSession();
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), test::stepsBefore(ledger::schemaModule(), 6),
+                           debtors::schemaModule()});
+        test::editSession([](Session& edited) { edited.branch.branchNo = QStringLiteral("3"); });
+        auto& db = env.db();
+        db.execute("INSERT INTO ACC_GLTRANSACTIONS (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT) "
+                   "VALUES (1, 1, 2, 41, 501, 10, 0)");
+        SchemaRegistry later;
+        later.add(ledger::schemaModule());
+        later.upgrade(db);
+        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("ledger")), ledger::schemaModule().steps.last().version);
+        QVERIFY(db.scalar("SELECT COSTTYPEID FROM ACC_GLTRANSACTIONS WHERE TRANSNO = 41").isNull());
+        db.execute("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (10, 501, 3, 'DR', 1)");
+        postTranTypeJournal(db, 10, CostAmounts{.vat = m("2")}, QDate(2026, 6, 15), sale(42));
+        QCOMPARE(db.scalar("SELECT COSTTYPEID FROM ACC_GLTRANSACTIONS WHERE TRANSNO = 42").toInt(), 3);
+    }
 };
 
 }  // namespace tst_posting

@@ -29,7 +29,7 @@ namespace qm::test::returns {
 
 namespace shop = qm::test::shop;
 
-enum : int { PosReturn = 20, AccountReturn = 21, LaybyReturn = 22, Rand = 23 };
+enum : int { PosReturn = 20, AccountReturn = 21, LaybyReturn = 22, Rand = 23, Points = 44 };
 enum : int { GlReturns = 30, GlRand = 31 };
 constexpr int kLayby = 7;
 constexpr int kCustomer = 15;
@@ -56,6 +56,8 @@ inline void seed(DbConnection& db)
     type(AccountReturn, "ACCOUNT RETURN", "POS", "ACCOUNT RETURN", "1", 2);
     type(LaybyReturn, "LAYBY RETURN", "POS", "LAYBY RETURN", "1", 2);
     type(Rand, "RAND SALE", "POS", "RAND", "0.5", 1);
+    type(Points, "LOYALTY POINTS", "POS", "LOYALTY POINTS", "1", 1);
+    db.execute(QStringLiteral("UPDATE TRANTYPE SET ISLOYALTY = 1 WHERE TRANTYPE = ?"), {int(Points)});
     // The credit note: the goods back into stock at cost, the refund (its
     // total, the discount already off) on a returns account and its VAT
     // taken back, the same for each kind of return (each posts by its own

@@ -238,6 +238,7 @@ private slots:
     void creditNoteByTheReturnsOwnType();
     void aSaleAndItsReturnsLeaveEverythingAsBefore_data();
     void aSaleAndItsReturnsLeaveEverythingAsBefore();
+    void aSetupChangedSinceTheSaleKeepsTheReturnBalanced_data();
     void aSetupChangedSinceTheSaleKeepsTheReturnBalanced();
     void foreignRefundRate();
     void moneyBackInAnotherTenderIsShownAsPaid_data();
@@ -245,8 +246,8 @@ private slots:
     void discountedSaleBasket();
     void refundShownIsRefundPaid_data();
     void refundShownIsRefundPaid();
-    void loyaltyReversal_data();
-    void loyaltyReversal();
+    void pointsGoBackAsPoints_data();
+    void pointsGoBackAsPoints();
     void scriptLines();
     void lineReturnedOnceOnly();
     void twoTillsReturnOneLine();
@@ -823,9 +824,17 @@ struct SetupRow {
 };
 using Setups = QMap<int, QList<SetupRow>>;  // by transaction type
 constexpr const char* kDollarSetUpAfter = ", the dollar's set up after the sale";
+// The sale's type's setup changed between the sale and its returns (the
+// shop's setups as named before it): its first row deleted and added again,
+// which saves it after the others, or every row moved to accounts of their
+// own.
+constexpr const char* kReEnteredAfter = ", its setup re-entered after the sale";
+constexpr const char* kMovedAfter = ", its setup moved after the sale";
 
 Setups setupsNamed(const QString& name)
 {
+    for (const char* after : {kReEnteredAfter, kMovedAfter})
+        if (name.endsWith(QLatin1String(after))) return setupsNamed(name.left(name.size() - int(qstrlen(after))));
     // A shop that set up only some of its sale types: every type but CASH's
     // without a setup (the dollar's, "COD OUT", the account and lay-by
     // sales), the dollar's passing the goods' cost alone, or the dollar's
@@ -979,6 +988,21 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore_data()
         const QString setUpAfter = base + QLatin1String(kDollarSetUpAfter);
         row(setUpAfter, "cash", "usd", "10 %, whole", four, "10", all4, true, "558.42 0.00 0.00 620.47");
         row(setUpAfter, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.00 0.00 5.59");
+        // The sale's type's setup changed since the sale, the return
+        // types' not: the sale's rows say what it posted under each cost
+        // type, and its returns take back that, for every kind of sale.
+        for (const char* after : {kReEnteredAfter, kMovedAfter}) {
+            const QString changed = base + QLatin1String(after);
+            for (const char* kind : {"cash", "account", "layby"}) {
+                row(changed, QString::fromLatin1(kind), till, "10 %, whole", four, "10", all4, true, wholeFour);
+                row(changed, QString::fromLatin1(kind), till, "10 %, line by line", four, "10", byLine, true, wholeFour);
+                row(changed, QString::fromLatin1(kind), till, "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false,
+                    "5.03 0.73 3.35 5.59");
+            }
+            for (const char* sold : {"usd", "split, CASH chosen", "quotation"})
+                row(changed, "cash", QString::fromLatin1(sold), "10 %, whole", four, "10", all4, true, wholeFour);
+            row(changed, "cash", "usd", "10 %, one of the three at 5.59", four, "10", {"0:1:5.59"}, false, "5.03 0.73 3.35 5.59");
+        }
         const QString costAlone = base + QStringLiteral(", the dollar's setup the cost alone");
         row(costAlone, "cash", "usd", "10 %, whole", four, "10", all4, true, "558.42 0.00 372.28 620.47");
         row(costAlone, "cash", "usd", "10 %, line by line", four, "10", byLine, true, "558.42 0.00 372.28 620.47");
@@ -1157,6 +1181,19 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
         return std::any_of(saleRows.cbegin(), saleRows.cend(), [&](const SetupRow& r) { return r.costType == costType; });
     };
     const bool wholeJournal = passed(1) && passed(3) && (passed(2) || passed(6));
+    if (setup.endsWith(QLatin1String(kReEnteredAfter))) {
+        const QVariant first = e.db().scalar(QStringLiteral("SELECT MIN(SETUPLINE) FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {saleType});
+        e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE SETUPLINE = ?"), {first});
+        e.setupRow(saleType, saleRows.first().account, saleRows.first().costType, saleRows.first().side);
+    } else if (setup.endsWith(QLatin1String(kMovedAfter))) {
+        // Each account the setup names has a twin of its own, 100 on.
+        for (const SetupRow& r : saleRows)
+            if (!e.db().exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {r.account + 100}))
+                e.db().execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, "
+                                              "USERID) VALUES (?, ?, '001', 1, 'Moved', 1)"),
+                               {r.account + 100, QString::number(r.account + 9000)});
+        e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ACCOUNTID + 100 WHERE TRANTYPE = ?"), {saleType});
+    }
 
     const Money vatSold = accountOf(shop::GlVat);
     const Money stockSold = accountOf(shop::GlStock);
@@ -1257,19 +1294,32 @@ void tst_Returns::aSaleAndItsReturnsLeaveEverythingAsBefore()
     }
 }
 
-// The sale type's setup changed to other accounts after the sale: what the
-// sale passed under each cost type cannot be told from its rows, and its
+// The sale type's setup changed to other accounts after the sale. The
+// sale's rows keep the cost types it posted under, and its return takes
+// back those; a sale posted before its rows kept them cannot say, and its
 // return takes back every cost type through the return type's setup, as
-// before; taking back only some of them would leave it unbalanced.
+// before; taking back only some of them would leave it unbalanced. Either
+// way the ledger's accounts are as before the sale.
+void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced_data()
+{
+    QTest::addColumn<bool>("keptCostTypes");
+    QTest::newRow("its rows keep their cost types") << true;
+    QTest::newRow("posted before rows kept their cost types") << false;
+}
+
 void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced()
 {
+    QFETCH(bool, keptCostTypes);
     Env e;
     const Setups setups = setupsNamed(QStringLiteral("demo"));
     for (auto it = setups.cbegin(); it != setups.cend(); ++it) {
         e.db().execute(QStringLiteral("DELETE FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {it.key()});
         for (const SetupRow& r : it.value()) e.setupRow(it.key(), r.account, r.costType, r.side);
     }
+    const QString books = QStringLiteral("WHERE ACCOUNTID <> %1").arg(int(shop::GlCash));
+    const QString before = ledgerBalances(e.db(), books);
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")});
+    if (!keptCostTypes) e.db().execute(QStringLiteral("UPDATE ACC_GLTRANSACTIONS SET COSTTYPEID = NULL WHERE TRANSNO = ?"), {sale});
     e.db().execute(QStringLiteral("UPDATE ACC_JOURNALSETUP SET ACCOUNTID = ? WHERE TRANTYPE = ? AND COSTTYPEID = 2"),
                    {int(shop::GlDiscount), int(shop::Cash)});
     QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
@@ -1285,6 +1335,7 @@ void tst_Returns::aSetupChangedSinceTheSaleKeepsTheReturnBalanced()
     QCOMPARE(sum("DR_AMOUNT"), sum("CR_AMOUNT"));
     // The goods' cost came back into stock.
     QVERIFY(e.gl(r.written->transNo, shop::GlStock) > Money());
+    QCOMPARE(ledgerBalances(e.db(), books), before);
 }
 
 void tst_Returns::foreignRefundRate()
@@ -1462,49 +1513,147 @@ void tst_Returns::refundShownIsRefundPaid()
     QCOMPARE(e.screen.state().totals.sumCaption, QStringLiteral(" Total"));
 }
 
-void tst_Returns::loyaltyReversal_data()
+// A cash customer's sale of Product 101 at 5.59 and Product 102 at 2.64
+// (8.23), paid wholly in loyalty points, or 5.00 in points beside money
+// (3.23 in cash, or 6.46 dollars at 2), or in money alone, or put on an
+// account or a lay-by; returned through the picker whole, line by line or
+// in part. What was paid in points goes back as points, to the customer
+// under the client id the sale's points row names; what was paid in money
+// goes back in the money tender chosen (the picker offers no loyalty
+// tender); the drawer opens only when money goes back; the screen's
+// "Refund" and the slip's "Paid back" are that money, the slip's "Points
+// back" the points. Each return takes back its share of what the sale
+// earned (5 % of what was not paid in points: 0.16 of 3.23), not 5 % of
+// what comes back. Points are shared out over the lines by what was paid
+// for each (5.00: 3.40 and 1.60; 0.16: 0.11 and 0.05), so returns line by
+// line add up to the whole. Returned whole, the customer's points and the
+// cash books are as before the sale. An account's or a lay-by's return
+// credits the account with the whole refund and gives no points back.
+void tst_Returns::pointsGoBackAsPoints_data()
 {
-    QTest::addColumn<bool>("hasRow");
-    QTest::addColumn<QString>("percent");
-    QTest::addColumn<bool>("account");
-    QTest::addColumn<int>("rows");       // reversal rows written
-    QTest::addColumn<QString>("used");   // POINTSUSED, "" for none
-    QTest::newRow("customer with points: 5 % of 40.00") << true << "5" << false << 1 << "2";
-    QTest::newRow("no loyalty row yet: none written") << false << "5" << false << 0 << "";
-    QTest::newRow("loyalty percent 0: row without points") << true << "0" << false << 1 << "";
-    QTest::newRow("account return: none") << true << "5" << true << 0 << "";
+    QTest::addColumn<QString>("paidIn");        // points, points+cash, points+usd, cash, account, layby
+    QTest::addColumn<QStringList>("returns");   // each return's picks, "row:quantity:price"
+    QTest::addColumn<QStringList>("expected");  // each return's "refund points-back earned-taken-back"
+    QTest::addColumn<bool>("whole");
+    const QStringList whole{"0:1:5.59 1:1:2.64"};
+    const QStringList byLine{"0:1:5.59", "0:1:2.64"};
+    QTest::newRow("wholly in points, whole") << "points" << whole << QStringList{"8.23 8.23 0.00"} << true;
+    QTest::newRow("wholly in points, line by line") << "points" << byLine << QStringList{"5.59 5.59 0.00", "2.64 2.64 0.00"} << true;
+    QTest::newRow("wholly in points, one back at a lower price") << "points" << QStringList{"0:1:4.00"} << QStringList{"4.00 4.00 0.00"} << false;
+    QTest::newRow("points and cash, whole") << "points+cash" << whole << QStringList{"8.23 5.00 0.16"} << true;
+    QTest::newRow("points and cash, line by line") << "points+cash" << byLine << QStringList{"5.59 3.40 0.11", "2.64 1.60 0.05"} << true;
+    QTest::newRow("points and cash, one back at half its price")
+        << "points+cash" << QStringList{"1:1:1.32"} << QStringList{"1.32 0.80 0.02"} << false;
+    QTest::newRow("points and dollars, whole, the dollars back") << "points+usd" << whole << QStringList{"8.23 5.00 0.16"} << true;
+    QTest::newRow("points and dollars, line by line") << "points+usd" << byLine << QStringList{"5.59 3.40 0.11", "2.64 1.60 0.05"} << true;
+    QTest::newRow("cash, whole") << "cash" << whole << QStringList{"8.23 0.00 0.41"} << true;
+    QTest::newRow("cash, line by line") << "cash" << byLine << QStringList{"5.59 0.00 0.28", "2.64 0.00 0.13"} << true;
+    QTest::newRow("account, whole") << "account" << whole << QStringList{"8.23 0.00 0.41"} << true;
+    QTest::newRow("lay-by, line by line") << "layby" << byLine << QStringList{"5.59 0.00 0.28", "2.64 0.00 0.13"} << true;
 }
 
-void tst_Returns::loyaltyReversal()
+void tst_Returns::pointsGoBackAsPoints()
 {
-    QFETCH(bool, hasRow);
-    QFETCH(QString, percent);
-    QFETCH(bool, account);
-    QFETCH(int, rows);
-    QFETCH(QString, used);
+    QFETCH(QString, paidIn);
+    QFETCH(QStringList, returns);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, whole);
     Env e;
-    e.db().execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = ?"), {percent});
-    const qint64 sale = rt::sell(e.db(), {shop::line(106, "20.00", "2")}, [&](SaleState& s) {
+    constexpr int kClient = 4;
+    e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (?, ?, 40, 0)"),
+                   {kClient, int(rt::kCustomer)});
+    const auto points = [&] {
+        return mv(e.db().scalar(QStringLiteral("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ? AND CLIENTID = ?"),
+                                {int(rt::kCustomer), kClient}));
+    };
+    const auto book = [&](int account) {
+        return mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"),
+                                {account}));
+    };
+    const Money pointsBefore = points(), cashBefore = book(shop::GlCash), dollarsBefore = book(shop::GlUsd);
+    const bool cash = paidIn != QLatin1String("account") && paidIn != QLatin1String("layby");
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "5.59"), shop::line(102, "2.64")}, [&](SaleState& s) {
         s.party.customerId = rt::kCustomer;
-        if (account) shop::makeAccountSale(s);
+        s.party.loyaltyClientId = QString::number(kClient);
+        if (paidIn == QLatin1String("points")) {
+            s.loyaltyPointsClaimed = QStringLiteral("8.23");
+            s.tenderTranType = rt::Points;
+        } else if (paidIn.startsWith(QLatin1String("points+"))) {
+            s.loyaltyPointsClaimed = QStringLiteral("5.00");
+            s.tenderTranType = rt::Points;
+            const bool usd = paidIn.endsWith(QLatin1String("usd"));
+            s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("5.00"), rt::Points},
+                              SplitTender{usd ? QStringLiteral("USD") : QStringLiteral("CASH"), Rate(usd ? 2 : 1), usd ? m("6.46") : m("3.23"),
+                                          usd ? int(shop::Usd) : int(shop::Cash)}};
+        } else if (paidIn == QLatin1String("account")) {
+            shop::makeAccountSale(s);
+        } else if (paidIn == QLatin1String("layby")) {
+            s.party.laybyAccountId = QString::number(rt::kLayby);
+            s.tendered = QStringLiteral("0");
+        }
     });
-    e.db().execute(QStringLiteral("DELETE FROM CUSTOMERLOYALTYPOINTS"));
-    if (hasRow)
-        e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('0', ?, 1, 10)"),
-                       {int(rt::kCustomer)});
-    QCOMPARE(e.pick(sale, {{0, "2", "20.00"}}), ReturnPicker::Build::Built);
-    QCOMPARE(e.screen.state().party.customerId, int(rt::kCustomer));  // an account sale may carry a cash customer too
-    const ReturnResult r = e.process();
-    QCOMPARE(r.outcome, ReturnOutcome::Saved);
-    const qint64 t = r.written->transNo;
-    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t}), rows);
-    if (rows == 0) return;
-    const auto row = e.db().firstRow(QStringLiteral("SELECT CUSTOMERID, POINTSEARNED, POINTSUSED, USERID FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t});
-    QCOMPARE(row->value(0).toInt(), int(rt::kCustomer));
-    QCOMPARE(mv(row->value(1)), Money());
-    if (used.isEmpty()) QVERIFY(row->value(2).isNull());
-    else QCOMPARE(mv(row->value(2)), *Money::parse(used));
-    QCOMPARE(row->value(3).toInt(), 2);
+    QVERIFY(points() != pointsBefore);
+    for (int i = 0; i < returns.size(); ++i) {
+        const QStringList picked = returns.at(i).split(QLatin1Char(' '));
+        QList<QByteArray> texts;
+        for (const QString& pick : picked) texts << pick.section(QLatin1Char(':'), 1, 1).toLatin1() << pick.section(QLatin1Char(':'), 2, 2).toLatin1();
+        QList<Env::Pick> picks;
+        for (int k = 0; k < picked.size(); ++k)
+            picks << Env::Pick{picked[k].section(QLatin1Char(':'), 0, 0).toInt(), texts[2 * k].constData(), texts[2 * k + 1].constData()};
+        // The picker offers the tenders of money the sale was paid in.
+        ReturnPicker picker(e.db());
+        QCOMPARE(picker.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
+        QVERIFY2(!picker.tenders.contains(QStringLiteral("LOYALTY POINTS")), qPrintable(picker.tenders.join(QLatin1Char(','))));
+        QCOMPARE(e.pick(sale, picks), ReturnPicker::Build::Built);
+        if (paidIn == QLatin1String("layby")) e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
+        const QStringList figures = expected.at(i).split(QLatin1Char(' '));
+        const Money refund = m(figures[0].toLatin1().constData()), back = m(figures[1].toLatin1().constData()),
+                    earned = m(figures[2].toLatin1().constData());
+        const Money money = refund - back;
+        // The screen: the money handed back, or the account's credit.
+        QCOMPARE(e.screen.state().totals.sum, cash ? money : refund);
+        const int kicks = e.drawerKicks;
+        const ReturnResult r = e.process();
+        QCOMPARE(r.outcome, ReturnOutcome::Saved);
+        const qint64 t = r.written->transNo;
+        const QString at = QStringLiteral("return %1").arg(i + 1);
+        QCOMPARE(r.written->refundTotal, refund);
+        QCOMPARE(r.written->pointsBack, back);
+        QCOMPARE(e.drawerKicks > kicks, cash && money > Money());
+        // The tender records: the points in the loyalty tender, the money in
+        // the tender chosen (dollars at 2).
+        QMap<int, Money> records;
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+        while (q.next()) records[q.value(0).toInt()] += mv(q.value(1));
+        q.finish();
+        QMap<int, Money> tenders;
+        if (!cash) tenders[paidIn == QLatin1String("account") ? int(rt::AccountReturn) : int(rt::LaybyReturn)] = refund;
+        if (cash && back > Money()) tenders[rt::Points] = back;
+        if (cash && money > Money()) tenders[paidIn == QLatin1String("points+usd") ? int(shop::Usd) : int(shop::Cash)] = money;
+        QVERIFY2(records == tenders, qPrintable(at));
+        // The customer's points row: what goes back, what is taken back.
+        const auto row = e.db().firstRow(QStringLiteral("SELECT CUSTOMERID, CLIENTID, POINTSEARNED, POINTSUSED FROM CUSTOMERLOYALTYPOINTS "
+                                                        "WHERE TRANSNO = ?"),
+                                         {t});
+        QVERIFY2(row, qPrintable(at));
+        QCOMPARE(row->value(0).toInt(), int(rt::kCustomer));
+        QCOMPARE(row->value(1).toInt(), kClient);
+        QCOMPARE(mv(row->value(2)), back);
+        QCOMPARE(mv(row->value(3)), earned);
+        // The slip says how the refund goes back.
+        if (cash) {
+            const QStringList slip = slipLines(r.slip);
+            QVERIFY2(slip.contains(QStringLiteral("REFUND :") + documents::slip::right(fmt::money(refund), 32)), qPrintable(slip.join('\n')));
+            QCOMPARE(slip.contains(QStringLiteral("Points back:") + documents::slip::right(fmt::money(back), 28)), back > Money());
+            if (back > Money())
+                QVERIFY2(slip.contains(QStringLiteral("Paid back:") + documents::slip::right(fmt::money(money), 30)), qPrintable(slip.join('\n')));
+        }
+    }
+    if (whole) {
+        QCOMPARE(points(), pointsBefore);
+        QCOMPARE(book(shop::GlCash), cashBefore);
+        QCOMPARE(book(shop::GlUsd), dollarsBefore);
+    }
 }
 
 void tst_Returns::scriptLines()
@@ -2046,23 +2195,28 @@ void tst_Returns::printingFailsAfterTheSave()
 
 // On a graphic receipt printer the return is drawn as its credit note; the
 // refund shown is the one recorded.
-// The drawn credit note: a cash sale's, and a delivery's of 25.00 with
-// 10.00 paid at COD IN, returned whole: what came off the delivery and
-// what was paid back.
+// The drawn credit note: a cash sale's, a delivery's of 25.00 with 10.00
+// paid at COD IN, and a sale of 25.00 paid 15.00 in loyalty points and the
+// rest in cash, returned whole: what came off the delivery or went back as
+// points, and what was paid back.
 void tst_Returns::graphicCreditNote_data()
 {
-    QTest::addColumn<bool>("delivery");
+    QTest::addColumn<QString>("sold");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("a cash sale") << false << QStringList{"TOTAL INCL: -10.00", "REFUND : 10.00"};
-    QTest::newRow("a delivery, 10.00 of it paid") << true
+    QTest::newRow("a cash sale") << "cash" << QStringList{"TOTAL INCL: -10.00", "REFUND : 10.00"};
+    QTest::newRow("a delivery, 10.00 of it paid") << "delivery"
                                                   << QStringList{"TOTAL INCL: -25.00", "REFUND : 25.00", "Off COD delivery: 15.00",
                                                                  "Paid back: 10.00"};
+    QTest::newRow("15.00 of it paid in points") << "points"
+                                                << QStringList{"TOTAL INCL: -25.00", "REFUND : 25.00", "Points back: 15.00",
+                                                               "Paid back: 10.00"};
 }
 
 void tst_Returns::graphicCreditNote()
 {
-    QFETCH(bool, delivery);
+    QFETCH(QString, sold);
     QFETCH(QStringList, shown);
+    const bool delivery = sold == QLatin1String("delivery"), points = sold == QLatin1String("points");
     Env e;
     test::editSession([&](Session& edited) {
         edited.printers.graphicTill = true;
@@ -2072,6 +2226,9 @@ void tst_Returns::graphicCreditNote()
     const QString printed = e.env->file(QStringLiteral("printed"));
     QDir().mkpath(printed);
     platform::setRawPrintFolder(printed);
+    if (points)
+        e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (1, ?, 40, 0)"),
+                       {int(rt::kCustomer)});
     const qint64 sale = delivery ? rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")},
                                             [](SaleState& s) {
                                                 s.tenderIndex = 2;
@@ -2079,10 +2236,20 @@ void tst_Returns::graphicCreditNote()
                                                 s.tendered = QStringLiteral("0");
                                                 s.delivery = DeliveryAddress{QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("0772 111")};
                                             })
+                        : points ? rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")},
+                                            [](SaleState& s) {
+                                                s.party.customerId = rt::kCustomer;
+                                                s.loyaltyPointsClaimed = QStringLiteral("15");
+                                                s.tenderTranType = rt::Points;
+                                                s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("15"), rt::Points},
+                                                                  SplitTender{QStringLiteral("CASH"), Rate(1), m("10"), shop::Cash}};
+                                            })
                                  : rt::sell(e.db(), {shop::line(101, "10.00")});
     if (delivery) {
         QVERIFY(CashOnDelivery::addPayment(e.db(), sale, m("10")));
         QCOMPARE(e.pick(sale, {{0, "2", "10.00"}, {1, "1", "5.00"}}, QStringLiteral("COD OUT")), ReturnPicker::Build::Built);
+    } else if (points) {
+        QCOMPARE(e.pick(sale, {{0, "2", "10.00"}, {1, "1", "5.00"}}), ReturnPicker::Build::Built);
     } else {
         QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     }
@@ -2093,7 +2260,7 @@ void tst_Returns::graphicCreditNote()
     QVERIFY2(page.contains(QStringLiteral("Sales Return / Credit Note")), qPrintable(page.join(QLatin1Char('\n'))));
     QVERIFY(page.contains(QStringLiteral("Trans No: ") + QString::number(r.written->transNo)));
     for (const QString& line : shown) QVERIFY2(page.contains(line), qPrintable(line + QLatin1Char('\n') + page.join(QLatin1Char('\n'))));
-    QCOMPARE(page.contains(QStringLiteral("Paid back: 10.00")), delivery);
+    QCOMPARE(page.contains(QStringLiteral("Paid back: 10.00")), delivery || points);
 }
 
 void tst_Returns::refundSlipBytes_data()

@@ -418,7 +418,9 @@ private Q_SLOTS:
         QVERIFY(!st.manualDiscountGiven);
         QCOMPARE(st.splitTenders.size(), 1);
         QCOMPARE(st.tenderIndex, 0);
-        QVERIFY(!st.party.customerButtonEnabled);
+        // The customer it clears leaves the Customer button open for the
+        // next sale (a return of a customer's sale shut it while it stood).
+        QVERIFY(st.party.customerButtonEnabled);
 
         // The next sale's first line puts the panel back: no change of the
         // last sale is left to be shown again (a COD OUT sale shows its own,

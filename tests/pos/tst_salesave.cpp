@@ -643,6 +643,12 @@ void tst_SaleSave::refusedSalesWriteNothing_data()
     QTest::newRow("a NUL in the tender reference") << "nulRef" << "Tender reference" + control;
     QTest::newRow("a tender reference past its column") << "longRef" << "Tender reference is too long: at most 50 characters (51 typed)";
     QTest::newRow("a NUL in the delivery surname") << "nulCodSurname" << "Delivery surname" + control;
+    // What the loyalty tender pays is paid in the points claimed: more would
+    // give goods for points nobody gave up, less take points for nothing.
+    const QString points = QStringLiteral("%1 is tendered in loyalty points, but the customer claims 5.00 points. Tender the points claimed, "
+                                          "and the rest in another tender.");
+    QTest::newRow("more in loyalty points than is claimed") << "points 7.00" << points.arg(QStringLiteral("7.00"));
+    QTest::newRow("less in loyalty points than is claimed") << "points 3.00" << points.arg(QStringLiteral("3.00"));
 }
 
 void tst_SaleSave::refusedSalesWriteNothing()
@@ -693,6 +699,14 @@ void tst_SaleSave::refusedSalesWriteNothing()
     if (setup == QLatin1String("noLines")) {
         lines.clear();
         s = shop::cashSale(lines);
+    }
+    if (setup.startsWith(QLatin1String("points "))) {
+        e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                      "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
+        s.loyaltyPointsClaimed = QStringLiteral("5.00");
+        const Money inPoints = *Money::parse(setup.mid(7));
+        s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), inPoints, 44},
+                          SplitTender{QStringLiteral("CASH"), Rate(1), m("10") - inPoints, shop::Cash}};
     }
     e.load(lines, s);
     if (setup == QLatin1String("nulBank"))  // the cheque dialog's details, kept once the basket is on the screen
