@@ -525,7 +525,7 @@ void tst_CustomerWindows::theNextCustomersKeysFundNothing()
     // Enter on the empty Trans No (a prefund), Tab to the amount, 5, F2.
     test::keysAtTheFocus({"<Return>", "<Tab>", "5", "<F2>"});
     QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
-    const auto count = [&](const char* table) { return t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
+    const auto count = [&](const char* table) { return t.count(QLatin1String(table)); };
     const int points = count("CUSTOMERLOYALTYPOINTS"), documents = count("TRANSACTIONS"), ledgerRows = count("ACC_GLTRANSACTIONS");
     QCOMPARE(QApplication::focusWidget(), transNo);
     t.env.messages().clear();
