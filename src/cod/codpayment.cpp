@@ -58,6 +58,8 @@ std::optional<qint64> deliveryNumber(const QString& text)
 
 }  // namespace
 
+void sayNoDeliveryChosen() { msgBox(QStringLiteral("First Select the COD Transaction"), kCodInError, MsgIcon::Warning); }
+
 bool isCodReturn(const QString& tender) { return tender.toUpper() == QLatin1String("COD RETURN"); }
 
 int codPaymentType(DbConnection& db)

@@ -31,6 +31,11 @@ class DbConnection;
 
 namespace qm::pos {
 
+// "First Select the COD Transaction": a step that needs a delivery chosen
+// from the list (Enter on the list, To Acc, the payment platform's
+// requests), asked while none is.
+void sayNoDeliveryChosen();
+
 // ---- Tenders -----------------------------------------------------------------
 
 // "COD RETURN" (any case): closes a delivery without money.

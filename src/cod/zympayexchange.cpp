@@ -1,5 +1,6 @@
 #include "cod/zympayexchange.h"
 
+#include "cod/codpayment.h"
 #include "core/answerfile.h"
 #include "core/apperror.h"
 #include "core/ownerfiles.h"
@@ -187,7 +188,7 @@ bool ZymPayExchange::begin(const std::optional<ZymPayDelivery>& d)
     stop();
     tell({QString(), true});
     if (!d || d->transNo == 0) {
-        msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
+        sayNoDeliveryChosen();
         return false;
     }
     return true;

@@ -77,6 +77,7 @@ void SaleParties::accountAmountLeft()
     s.keepTendered = false;
     const std::optional<Money> m = fmt::parseMoney(s.accAmountPaid);
     s.accAmountPaid = m ? fmt::money(*m) : QStringLiteral("0.00");
+    m_screen.showPaymentDue();
 }
 
 bool SaleParties::needsDebtorAuthorization(DbConnection& db, int accountId)

@@ -39,7 +39,8 @@ public:
     // leaves the box as it was).
     bool accountPaymentFollowsBasket(bool keepWithLines = false);
     // The amount-to-account box losing the focus: KeepTendered off, the text
-    // rewritten as an amount, "0.00" when it is no number.
+    // rewritten as an amount, "0.00" when it is no number; on a payment
+    // without lines the totals and the pole show that amount as what is paid.
     void accountAmountLeft();
     // Whether the class of the debtor asks for a supervisor
     // (DEBTOR_CLASSES.SEEKAUTHORIZATION); false without a row, and false

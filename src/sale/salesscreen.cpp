@@ -468,10 +468,55 @@ void SalesScreen::setDiscount(const DiscountVerdict& v)
 void SalesScreen::applyDiscountTotals()
 {
     TotalsPanel& t = m_state.totals;
+    // A payment into the chosen account or lay-by (no lines) is what the
+    // screen takes now: its amount is the total to pay, in place of the last
+    // sale's total, change or refund; the pole and an electronic request
+    // then go by it too.
+    if (const std::optional<Money> paid = accountPaymentAmount()) {
+        t.sum = *paid;
+        t.change = Money();
+        t.clearOtherChange();
+        t.changeShown = false;
+        t.sumShown = true;
+        t.sumCaption = TotalsPanel().sumCaption;
+    }
     t.netTotal = round2(t.sum - t.discount);
-    m_pole.message(PoleDisplay::payText(shown(t.netTotal)), false);
+    m_pole.message(poleDueText(), false);
     t.discountShown = t.discount > Money(0);
     emit changed();
+}
+
+void SalesScreen::showPaymentDue()
+{
+    if (accountPaymentAmount()) applyDiscountTotals();
+}
+
+Money SalesScreen::amountPaidToAccount() const { return Money::parse(m_state.accAmountPaid.trimmed()).value_or(Money()); }
+
+std::optional<Money> SalesScreen::accountPaymentAmount() const
+{
+    if (lineCount() > 0 || !m_state.party.hasAccountOrLayby()) return std::nullopt;
+    return amountPaidToAccount();
+}
+
+QString SalesScreen::poleDueText() const
+{
+    const SaleState& s = m_state;
+    const Money net = s.totals.netTotal;
+    if (s.party.hasAccountOrLayby()) {
+        // What is paid into the account now; a sale put on the account with
+        // nothing paid now takes no money: the customer is shown what it
+        // comes to.
+        const Money paid = amountPaidToAccount();
+        if (lineCount() > 0 && paid.isZero()) return PoleDisplay::totalText(net);
+        return PoleDisplay::payText(shown(paid));
+    }
+    // An empty screen (a sale voided, or the last one saved with its total
+    // left on view) has nothing to pay.
+    if (lineCount() == 0) return PoleDisplay::payText(shown(Money()));
+    // Sent out to be paid on delivery: no money now either.
+    if (isCodOutTender(s.tenders.value(s.tenderIndex))) return PoleDisplay::totalText(net);
+    return PoleDisplay::payText(shown(net));
 }
 
 void SalesScreen::showChange()

@@ -132,7 +132,17 @@ public:
     std::optional<Authorisation> authoriseDiscount();
     // The discount key's verdict, applied.
     void setDiscount(const DiscountVerdict& verdict);
+    // The net total worked out again and what is paid now on the pole: the
+    // net total of a cash sale ("PAY:"), the amount paid to the account or
+    // lay-by (To Acc, "PAY:"; on a payment without lines also the panel's
+    // total), what a sale comes to when nothing is paid now ("TOTAL:": put
+    // on the account with nothing paid, sent out cash on delivery); 0.00 on
+    // an empty screen that takes no payment, whatever total it still shows.
     void applyDiscountTotals();
+    // On a payment into the chosen account or lay-by (no lines): the panel
+    // and the pole show what it pays as soon as its amount is typed or the
+    // tender is to be chosen (applyDiscountTotals); nothing otherwise.
+    void showPaymentDue();
     void showChange();
     Money tendersBaseTotal() const;
     bool isForexTender() const;
@@ -179,6 +189,13 @@ signals:
     void statusLineChanged();
 
 private:
+    // The amount paid to account now (To Acc), 0.00 when it is no number.
+    Money amountPaidToAccount() const;
+    // What a payment into the chosen account or lay-by pays (no lines on
+    // the screen); none for anything else.
+    std::optional<Money> accountPaymentAmount() const;
+    // What is paid now, as the pole says it (applyDiscountTotals).
+    QString poleDueText() const;
     void freshTotals();
     void basketTotalChanged();
     void selectFirstTender();

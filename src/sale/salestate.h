@@ -115,6 +115,9 @@ struct AccountTranTypes {
     QString laybySale, laybyPayment, laybyReturn;
 };
 
+// "COD OUT" (any case): the goods go out now and are paid on delivery.
+inline bool isCodOutTender(const QString& tender) { return tender.toUpper() == QLatin1String("COD OUT"); }
+
 struct SaleState {
     TotalsPanel totals;
     SaleParty party;

@@ -65,8 +65,6 @@ bool coveredExactly(Money due, Money tendered, Rate rate)
     return __int128(due.units()) * rate.units() <= __int128(tendered.units()) * kRateFactor;
 }
 
-bool isCodOutTender(const QString& tender) { return tender.toUpper() == QLatin1String("COD OUT"); }
-
 Money netTotal(const SaleState& s) { return s.totals.sum - s.totals.discount; }
 
 // The amount a box holds, when a number is required there.
@@ -462,6 +460,9 @@ void TenderListEntered(SalesScreen& screen)
 {
     screen.state().splitTenders.clear();
     screen.state().totals.clearOtherChange();
+    // However the list was entered (Alt+T from the amount to account takes
+    // that amount as typed, unchecked), a payment shows what it pays.
+    screen.showPaymentDue();
     emit screen.changed();
 }
 

@@ -139,7 +139,8 @@ enum class TenderChoice {
 // HolderMissing, and select the amount tendered after every call.
 TenderChoice SelectTenderType(SalesScreen& screen);
 
-// The focus entering the tender list: a split accepted earlier is dropped.
+// The focus entering the tender list: a split accepted earlier is dropped,
+// and a payment into an account shows what it pays (showPaymentDue).
 void TenderListEntered(SalesScreen& screen);
 
 // How the check of the amount tendered ended.

@@ -1857,6 +1857,110 @@ private Q_SLOTS:
         QCOMPARE(balances(), balancesBefore);
     }
 
+    // What the customer reads on the pole and the cashier in the screen's
+    // total is what is being paid. After a cash sale of 5.28: a payment into
+    // the lay-by (5.00) or the debtor's account (10.00), its amount typed in
+    // To Acc, shows that amount as the total and "PAY:" from Alt+T on, and
+    // the sale's 5.28 is said nowhere; a sale put on the account or sent out
+    // cash on delivery takes no money then: "TOTAL:", never "PAY:".
+    void whatIsShownToPayIsWhatIsPaid_data()
+    {
+        QTest::addColumn<QString>("kind");      // "layby", "account": payments; "account sale", "delivery", "cash": sales
+        QTest::addColumn<QString>("paid");      // typed in To Acc
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QStringList>("pole");  // what the pole shows from the tender list on, in turn
+        using pos::PoleDisplay;
+        const auto pay = [](const char* a) { return PoleDisplay::payText(QLatin1String(a)); };
+        const auto change = [](const char* a) { return PoleDisplay::changeText(*Money::parse(QLatin1String(a))); };
+        const QString total = PoleDisplay::totalText(*Money::parse("2.64"));
+        // A payment: at Alt+T and as the tender is left; the change as the
+        // amount tendered is left; the save's tender again and its checks.
+        QTest::newRow("lay-by payment") << "layby" << "5" << "10"
+                                        << QStringList{pay("5.00"), pay("5.00"), change("5"), pay("5.00"), change("5"), change("5")};
+        QTest::newRow("account payment") << "account" << "10" << "20"
+                                         << QStringList{pay("10.00"), pay("10.00"), change("10"), pay("10.00"), change("10"), change("10")};
+        QTest::newRow("account sale") << "account sale" << "" << "" << QStringList{total};
+        QTest::newRow("delivery") << "delivery" << "" << "" << QStringList{total, total, change("0"), change("0")};
+        QTest::newRow("cash sale") << "cash" << "" << "5"
+                                   << QStringList{pay("2.64"), change("2.36"), pay("2.64"), change("2.36"), change("2.36"), change("2.36")};
+    }
+    void whatIsShownToPayIsWhatIsPaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, paid);
+        QFETCH(QString, tendered);
+        QFETCH(QStringList, pole);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                   "VALUES (1, 'Dube', 'Tendai', '4 Kopje Rd', 'Avondale', 'Harare', '0772000111', 1, 20)");
+        PtyPeer pty;
+        QVERIFY(poleOn(db, pty));
+        auto* sales = qobject_cast<pos::frmSales*>(shop.tillSaleScreen());
+        QVERIFY(sales);
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        const auto tenderList = [&] {
+            pressKey(Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), tenders);
+        };
+        // The sale before: two bags of rice, 5.28, in cash.
+        for (int i = 0; i < 2; ++i) QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+        tenderList();
+        pressKey(Qt::Key_Tab);
+        typeKeys("10");
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        (void)pty.readAll();
+
+        if (kind == "layby") chooseLaybyByKeys(sales, "Dube");
+        else if (kind.startsWith("account")) chooseAccountByKeys(sales, "ACC001");
+        if (QTest::currentTestFailed()) return;
+        if (!paid.isEmpty()) {
+            pressKey(Qt::Key_Return);  // an empty basket takes a payment into the account
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtAccAmountPaid"));
+            typeKeys(qPrintable(paid));
+            tenderList();
+            // The screen's total is the payment's, as the pole's.
+            QVERIFY(child(sales, "txtSum")->isVisible());
+            QCOMPARE(child<QLabel>(sales, "lblTotal")->text(), QStringLiteral(" Total"));
+            QCOMPARE(child(sales, "txtSum")->text(), fmt::money(*Money::parse(paid)));
+            QCOMPARE(poleMessages(pty), QStringList{pole.first()});
+            pole.removeFirst();
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(child(sales, "txtSum")->text(), fmt::money(*Money::parse(paid)));
+            typeKeys(qPrintable(tendered));
+        } else {
+            QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
+            (void)pty.readAll();
+            if (kind != "account sale") {
+                tenderList();
+                while (tenders->currentText() != (kind == "delivery" ? "COD OUT" : "Cash") && tenders->currentIndex() < tenders->count() - 1)
+                    pressKey(Qt::Key_Down);
+                pressKey(Qt::Key_Tab);
+                typeKeys(qPrintable(tendered));
+            }
+        }
+        std::optional<ModalStep> address;
+        if (kind == "delivery")
+            address.emplace("frmDeliveryAddress", [](QWidget* w) {
+                for (const char* box : {"txtFirstName", "txtSurname", "txtCellPhoneNo", "txtStreet", "txtArea", "txtCity"})
+                    QTest::keyClicks(child(w, box), QStringLiteral("Moyo"));
+                QTest::keyClick(child(w, "txtCity"), Qt::Key_Return);
+            });
+        {
+            // A debtor class that asks for a supervisor at the save is answered.
+            ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
+            pressKey(Qt::Key_F2);
+        }
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(activateAgain(sales));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(poleMessages(pty).join(" | "), pole.join(" | "));
+    }
+
     // A delivery of White Rice twice (5.28), nothing paid, one bag back at
     // the till by the keys: the screen's "Refund" while the supervisor
     // authorises is 0.00 (the 2.64 comes off the delivery, no money moves),

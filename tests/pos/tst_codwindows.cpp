@@ -93,6 +93,8 @@ class tst_CodWindows : public QObject {
     Q_OBJECT
 private slots:
     void chooseAndPay();
+    void theNextCustomersKeysPayNothing_data();
+    void theNextCustomersKeysPayNothing();
     void foreignChangeAndRefusal();
     void deleteWritesOff();
     void laterFramesAndWindows();
@@ -172,6 +174,71 @@ void tst_CodWindows::chooseAndPay()
     // Process again: nothing tendered any more.
     QTest::keyClick(grid, Qt::Key_F2);
     QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Amount must be more than zero")});
+    f.env.messages().clear();
+    // No delivery is chosen until the cashier moves to one, also after the
+    // list has lost the keys and taken them back (a box, another window).
+    QVERIFY(!grid->currentIndex().isValid());
+    tendered->setFocus(Qt::OtherFocusReason);
+    grid->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!grid->currentIndex().isValid());
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("First Select the COD Transaction")});
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(paying->text(), QStringLiteral("100.00"));
+    // Down moves to the first delivery, Enter chooses it.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(w, "txtTransNo")->text(), QStringLiteral("51"));
+    QCOMPARE(paying->text(), QStringLiteral("60.00"));
+    QCOMPARE(QApplication::focusWidget(), paying);
+}
+
+// Two open deliveries; 1.00 paid on Zed's by the keys (Down, Enter, Paying
+// 1, Tab, Tendered 1, F2); then, straight after F2, what the next customer's
+// keys type: no second payment, no delivery chosen or moved, nothing
+// posted; the keys stay in COD IN, each code said to choose nothing.
+void tst_CodWindows::theNextCustomersKeysPayNothing_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    for (const auto& [name, keys] : test::nextCustomersKeys()) QTest::newRow(name) << keys;
+}
+
+void tst_CodWindows::theNextCustomersKeysPayNothing()
+{
+    QFETCH(QStringList, keys);
+    Fixture f;
+    cod::addDelivery(f.env.db(), 60, "Adams", "8.78");
+    cod::addDelivery(f.env.db(), 61, "Zed", "8.78");
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    child<QComboBox>(w, "cboTType")->setCurrentText(QStringLiteral("CASH"));
+    grid->setFocus();
+    test::keysAtTheFocus({"<Down>", "<Return>", "1", "<Tab>", "1", "<F2>"});
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(f.paid(61), Money(1));
+    const auto count = [&](const char* sql) { return f.env.db().scalar(QLatin1String(sql)).toInt(); };
+    const int documents = count("SELECT COUNT(*) FROM TRANSACTIONS");
+    const int ledgerRows = count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS");
+    const QList<QString> listed{cell(grid, 0, 5), cell(grid, 1, 5)};
+    QCOMPARE(listed, (QList<QString>{"8.78", "7.78"}));
+
+    test::keysAtTheFocus(keys);
+
+    QCOMPARE(f.paid(60), Money());
+    QCOMPARE(f.paid(61), Money(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), documents);
+    QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), ledgerRows);
+    QVERIFY(w->isVisible());
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE((QList<QString>{cell(grid, 0, 5), cell(grid, 1, 5)}), listed);
+    QVERIFY(!grid->currentIndex().isValid());
+    QVERIFY(!w->chosenDelivery());
+    QCOMPARE(child<QLineEdit>(w, "txtTendered")->text(), QStringLiteral("0.00"));
+    // Refused with a word: no delivery chosen, or nothing tendered.
+    QVERIFY(!f.env.messages().texts().isEmpty());
+    for (const QString& said : f.env.messages().texts())
+        QVERIFY2(said == QLatin1String("First Select the COD Transaction") || said == QLatin1String("Amount must be more than zero"),
+                 qPrintable(said));
 }
 
 void tst_CodWindows::foreignChangeAndRefusal()
@@ -282,8 +349,11 @@ void tst_CodWindows::tenderShownIsRecorded()
     QTest::keyClick(grid, Qt::Key_Return);  // Banda's 100.00, the first tender (ACCOUNT)
     QTest::keyClick(child<QLineEdit>(w, "txtPaying"), Qt::Key_F2);
     QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    // After a payment no delivery is chosen: the cashier moves to Moyo's
+    // (the first row now) and chooses it, 250.00.
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Return);  // Moyo's 250.00
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
     auto* tender = child<QComboBox>(w, "cboTType");
     tender->setFocus();
     tender->setCurrentText(QStringLiteral("CASH"));

@@ -18,6 +18,7 @@
 #include "customers/ui/frmloyaltyprefund.h"
 #include "customers/ui/frmsalesrep.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +117,8 @@ private slots:
     void theFundButtonHandsOverTheChosenCustomer();
     void fundingAPrefund();
     void fundingASaleChange();
+    void theNextCustomersKeysFundNothing_data();
+    void theNextCustomersKeysFundNothing();
 };
 
 void tst_CustomerWindows::pickListHandBack_data()
@@ -486,13 +489,57 @@ void tst_CustomerWindows::fundingASaleChange()
     QTest::keyClick(w->focusWidget(), Qt::Key_F2);
     QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
     QCOMPARE(t.count(QStringLiteral("TRANSACTIONTOTALS"), QStringLiteral("TRANSNO = 500 AND LOYALTYCHANGETRANSNO = 900")), 2);
-    // The same sale again: not offered, the window back at its start.
+    // The same sale again: not offered, said so, the window back at its
+    // start with the keys in Trans No.
+    t.env.messages().clear();
     QTest::keyClicks(transNo, QStringLiteral("500"));
     QTest::keyClick(transNo, Qt::Key_Return);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Transaction 500 has no change of this customer's left to fund"});
     QCOMPARE(change->text(), QStringLiteral("0.00"));
     QCOMPARE(transNo->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), transNo);
     w->close();
     QCOMPARE(t.started, QStringList{"Yonderlink/QelYonderlink.exe 3"});
+}
+
+// A prefund saved by the keys, then, straight after it, what the next
+// customer's keys type into the window left open: no second funding; a
+// number that finds no change to fund is said so and the keys stay in
+// Trans No, never going on to the amounts.
+void tst_CustomerWindows::theNextCustomersKeysFundNothing_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    for (const auto& [name, keys] : test::nextCustomersKeys()) QTest::newRow(name) << keys;
+}
+
+void tst_CustomerWindows::theNextCustomersKeysFundNothing()
+{
+    QFETCH(QStringList, keys);
+    Windows t;
+    auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
+    w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), QString()});
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QLineEdit* transNo = child<QLineEdit>(w, "txtTransno");
+    // Enter on the empty Trans No (a prefund), Tab to the amount, 5, F2.
+    test::keysAtTheFocus({"<Return>", "<Tab>", "5", "<F2>"});
+    QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
+    const auto count = [&](const char* table) { return t.count(QLatin1String(table)); };
+    const int points = count("CUSTOMERLOYALTYPOINTS"), documents = count("TRANSACTIONS"), ledgerRows = count("ACC_GLTRANSACTIONS");
+    QCOMPARE(QApplication::focusWidget(), transNo);
+    t.env.messages().clear();
+
+    test::keysAtTheFocus(keys);
+
+    QCOMPARE(count("CUSTOMERLOYALTYPOINTS"), points);
+    QCOMPARE(count("TRANSACTIONS"), documents);
+    QCOMPARE(count("ACC_GLTRANSACTIONS"), ledgerRows);
+    if (keys.first() == QLatin1String("72")) {
+        QVERIFY(t.env.messages().texts().contains("Transaction 72 has no change of this customer's left to fund"));
+        QCOMPARE(QApplication::focusWidget(), transNo);
+    }
+    w->close();
 }
 
 }  // namespace tst_customerwindows

@@ -350,6 +350,64 @@ private Q_SLOTS:
         if (granted) QCOMPARE(a->by, seek ? authoriser : 2);
     }
 
+    // What the pole says is to pay as the net total is worked out (the
+    // tender chosen): what is paid now, never the last sale's total left on
+    // view. A payment into an account without lines is also the panel's
+    // total.
+    void thePoleSaysWhatIsPaidNow_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("party");  // "D" debtor, "L" lay-by, "" cash
+        QTest::addColumn<QString>("paid");   // To Acc
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("pole");
+        QTest::addColumn<QString>("sum");    // the panel's total afterwards
+        const QStringList none, sale{"2.64", "6.18"};
+        const QString total = PoleDisplay::totalText(m("8.82"));
+        QTest::newRow("cash sale") << sale << "" << "0.00" << "Cash" << "PAY:  8.82" << "8.82";
+        QTest::newRow("cash on delivery") << sale << "" << "0.00" << "COD OUT" << total << "8.82";
+        QTest::newRow("account sale, nothing paid") << sale << "D" << "0.00" << "Cash" << total << "8.82";
+        QTest::newRow("lay-by sale, nothing paid") << sale << "L" << "0.00" << "Cash" << total << "8.82";
+        QTest::newRow("lay-by sale paying part now") << sale << "L" << "3" << "Cash" << "PAY:  3.00" << "8.82";
+        QTest::newRow("account payment") << none << "D" << "10" << "Cash" << "PAY:  10.00" << "10.00";
+        QTest::newRow("lay-by payment") << none << "L" << "5.00" << "Cash" << "PAY:  5.00" << "5.00";
+        QTest::newRow("empty screen") << none << "" << "0.00" << "Cash" << "PAY:  0.00" << "15.06";
+    }
+    void thePoleSaysWhatIsPaidNow()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, party);
+        QFETCH(QString, paid);
+        QFETCH(QString, tender);
+        QFETCH(QString, sum);
+        SalesFixture f;
+        PtyPeer pty;
+        SalesScreen s;
+        openWithPole(f, pty, s);
+        // The sale before, 15.06, saved: its total and change left on view.
+        s.addLine(shopLine("100", "15.06"));
+        s.state().totals.change = m("4.94");
+        s.showChange();
+        s.clsScreen();
+        for (int i = 0; i < lines.size(); ++i) s.addLine(shopLine(QString::number(200 + i), lines[i]));
+        SaleState& st = s.state();
+        if (party == "D") st.party.accountNo = "D001";
+        if (party == "L") st.party.laybyAccountId = "7";
+        st.accAmountPaid = paid;
+        st.tenderIndex = st.tenders.indexOf(tender);
+        QVERIFY(st.tenderIndex >= 0);
+        pty.readAll();
+        s.applyDiscountTotals();
+        QFETCH(QString, pole);
+        QCOMPARE(pty.readAll(), poleBytes(pole));
+        QCOMPARE(SalesScreen::shown(st.totals.sum), sum);
+        if (lines.isEmpty() && !party.isEmpty()) {
+            QVERIFY(st.totals.sumShown);
+            QVERIFY(!st.totals.changeShown);
+            QCOMPARE(st.totals.netTotal, st.totals.sum);
+        }
+    }
+
     void changeAndTenders()
     {
         SalesFixture f;

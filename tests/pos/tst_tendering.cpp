@@ -156,9 +156,11 @@ private Q_SLOTS:
             << "200.00" << 0;
         QTest::newRow("rate 0 is 1 and leaves the discount") << kCash << "0" << "10" << sale200 << "" << "0.00" << "5" << 5.0 << true
                                                              << true << "" << "190.00" << "1" << "5" << "10.00" << "190.00" << 0;
+        // A payment without lines: the amount paid is what the screen takes,
+        // its net total.
         QTest::newRow("account payment prefills the amount paid") << kDollar << "2" << "0" << none << "D001" << "50" << "0" << 0.0
                                                                   << false << true << "" << "100.00" << "2" << "0" << "0.00"
-                                                                  << "0.00" << 0;
+                                                                  << "50.00" << 0;
         QTest::newRow("account payment without an amount") << kDollar << "2" << "0" << none << "D001" << "x" << "0" << 0.0 << false
                                                            << true << "" << "0.00" << "2" << "0" << "0.00" << "0.00" << 0;
         QTest::newRow("rate x net rounds half away") << kDollar << "0.125" << "0" << QStringList{"0.20"} << "" << "0.00" << "0"
@@ -695,6 +697,32 @@ private Q_SLOTS:
         s.tendered = "150";
         ValidateTendered(t.s);
         QCOMPARE(t.hooks.eft.last().amount, QStringLiteral("150.00"));
+    }
+
+    // A payment into an account by card, straight after a sale whose total
+    // the screen still shows: the card is asked for the amount paid, not
+    // for the sale before's total, however the tender list was reached.
+    void electronicPaymentIntoAnAccount()
+    {
+        Till t;
+        t.open({"30.90"});
+        SaleState& s = t.st();
+        t.s.clsScreen();
+        const int card = 2;
+        t.hooks.electronic = {card};
+        t.hooks.eftAnswer = EftAnswer{true, "approved", "req"};
+        s.party.accountNo = "D001";
+        s.accAmountPaid = "15";
+        TenderListEntered(t.s);
+        choose(t.s, kCard);
+        SelectTenderType(t.s);
+        QCOMPARE(fmt::money(s.totals.netTotal), QStringLiteral("15.00"));
+        s.tendered = "15";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QCOMPARE(t.hooks.eft.size(), 1);
+        QCOMPARE(t.hooks.eft[0].amount, QStringLiteral("15.00"));
+        QCOMPARE(s.tendered, QStringLiteral("15.00"));
+        QCOMPARE(s.totals.change, Money());
     }
 
     // A decline is not held, so the next try asks again; a payment held for

@@ -2,11 +2,13 @@
 // What window tests do to a window's controls.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -46,6 +48,36 @@ inline void giveFrom(QWidget* box, QAbstractButton* button, const QString& how)
     else if (how == QLatin1String("Alt+S")) QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
     else QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
+}
+
+// Keys typed at the control with the keys, each straight after the last
+// with no wait (a scanner, or a cashier typing on at once): a step in angle
+// brackets is one key as QKeySequence names it ("<Return>", "<F2>",
+// "<Alt+T>"), any other step is text typed ("72", "To bank").
+inline void keysAtTheFocus(const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to) to = QApplication::activeWindow();
+        if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
+            const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
+            QTest::keyClick(to, k.key(), k.keyboardModifiers());
+        } else {
+            QTest::keyClicks(to, step);
+        }
+    }
+}
+
+// What the next customer's keys may type into a window left open after its
+// save, at once: a code, Enter and F2; four scans of a short code; the
+// README's five-key sale; F3 and Enter.
+inline QList<QPair<const char*, QStringList>> nextCustomersKeys()
+{
+    const QStringList scan{"72", "<Return>"};
+    return {{"a code, Enter and F2", {"72", "<Return>", "<F2>"}},
+            {"four scans", scan + scan + scan + scan},
+            {"the five-key sale", {"2000000000268", "<Return>", "<F3>", "<Alt+T>", "<Tab>", "10", "<F2>"}},
+            {"F3 and Enter", {"<F3>", "<Return>"}}};
 }
 
 // With QM_TEST_SHOTS naming a folder, saves the window's picture there as

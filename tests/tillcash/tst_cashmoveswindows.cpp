@@ -3,6 +3,7 @@
 // operator look-up; the no-sale drawer's password box. All three open by name.
 #include "windowtest.h"
 #include "cashmovesfixture.h"
+#include "core/authorisation.h"
 #include "core/ui/windowregistry.h"
 #include "testmain.h"
 #include "workarea.h"
@@ -78,14 +79,19 @@ private Q_SLOTS:
         const auto glRow = f.db().firstRow("SELECT ACCOUNTID, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
         QCOMPARE(glRow->value(0).toInt(), 400);  // the cash control account
         QCOMPARE(Money::fromVariant(glRow->value(1)), Money(625));
-        // Ready for the next pick-up; the tender stays, and the keys are in
-        // the amount, its 0.00 selected.
+        // Ready for the next pick-up; the tender stays, and the keys are
+        // where the next pick-up starts, at the tender, its name selected
+        // (a code typed at once is no tender: see the test below); Tab
+        // takes them to the amount, its 0.00 selected.
         QCOMPARE(amount->text(), "0.00");
-        QCOMPARE(w.focusWidget(), amount);
-        QCOMPARE(amount->selectedText(), "0.00");
+        QCOMPARE(w.focusWidget(), tender);
+        QCOMPARE(tender->lineEdit()->selectedText(), "US Dollar");
         QCOMPARE(docNo->text(), "0");
         QCOMPARE(comment->text(), "");
         QCOMPARE(tender->currentText(), "US Dollar");
+        QTest::keyClick(tender, Qt::Key_Tab);
+        QCOMPARE(w.focusWidget(), amount);
+        QCOMPARE(amount->selectedText(), "0.00");
         // The status line tells what was saved, without a box.
         const qint64 transNo = f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
         QCOMPARE(control<QLabel>(w, "lblStatus")->text(),
@@ -97,6 +103,43 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{"Amount Out Must Be Greater Than Zero"});
         QCOMPARE(amount->text(), "-1.00");
         QCOMPARE(control<QLabel>(w, "lblStatus")->text(), "");
+    }
+
+    // A pick-up given out by the keys, then, straight after it, what the
+    // next customer's keys type into the window left open over the till:
+    // no second pick-up; a code typed at once is no tender, said so, and
+    // never an amount out.
+    void theNextCustomersKeysGiveNoCashOut_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        for (const auto& [name, keys] : test::nextCustomersKeys()) QTest::newRow(name) << keys;
+    }
+    void theNextCustomersKeysGiveNoCashOut()
+    {
+        QFETCH(QStringList, keys);
+        test::CashMovesFixture f;
+        frmCashOut w;
+        w.takeInput(Authorisation{3, 1, false, true, QDateTime(), true});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tender = control<ui::PopupComboBox>(w, "cboTType");
+        tender->setFocus();
+        test::keysAtTheFocus({"<Tab>", "40", "<Tab>", "7", "<Tab>", "To bank", "<Tab>", "<Return>"});
+        QCOMPARE(f.env.messages().texts(), QStringList());
+        const auto pickUps = [&] { return f.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(); };
+        QCOMPARE(pickUps(), 1);
+        const int ledgerRows = f.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS").toInt();
+
+        test::keysAtTheFocus(keys);
+
+        QCOMPARE(pickUps(), 1);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS").toInt(), ledgerRows);
+        QCOMPARE(f.jobs().count(QStringLiteral("OpenDrawer")), 1);
+        QVERIFY(w.isVisible());
+        // A code typed where the keys were left is said to be no tender.
+        if (keys.first() != QLatin1String("<F3>"))
+            QVERIFY(f.env.messages().texts().contains(QStringLiteral("Tender Type Not Found")));
+        if (!keys.contains("<Tab>")) QCOMPARE(control<QLineEdit>(w, "txtAmountOut")->text(), "0.00");
     }
 
     // The drawer log lists the no-sale openings of the days asked for,

@@ -37,6 +37,9 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     dgCOD->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgCOD->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgCOD->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list for Trans No, as the tab order says; it never
+    // moves to a delivery (only the arrow keys and a click do).
+    dgCOD->setTabKeyNavigation(false);
     dgCOD->verticalHeader()->hide();
     dgCOD->setGeometry(8, 8, 764, 250);
     const int twips[] = {300, 800, 1500, 1500, 1500, 2000, 1100, 1200};
@@ -102,19 +105,33 @@ void frmCOD::Open()
     txtTendered->setText(QStringLiteral("0.00"));
     txtTendered->selectAll();
     LoadCodList();
+    // As the window opens, the first delivery is current, on its Trans No cell.
+    if (m_model->rowCount() > 0) dgCOD->setCurrentIndex(m_model->index(0, 1));
 }
 
 void frmCOD::LoadCodList()
 {
+    // Loaded again, the list is as the cashier left it: the first row current
+    // where a row was, none where none was (after a payment, until the
+    // cashier moves in the list).
+    const bool rowCurrent = dgCOD->currentIndex().isValid();
     m_model->setRows(CashOnDelivery::openDeliveries(db()));
-    // The first data row is current, on its Trans No cell.
-    if (m_model->rowCount() > 0) dgCOD->setCurrentIndex(m_model->index(0, 1));
+    if (rowCurrent && m_model->rowCount() > 0) dgCOD->setCurrentIndex(m_model->index(0, 1));
+    else chooseNone();
 }
+
+// No row current, and the list knows it: taking the keys again (a box gone)
+// it makes none current by itself, so Enter has no row to take until the
+// cashier moves to one (an arrow key, a click).
+void frmCOD::chooseNone() { dgCOD->setCurrentIndex(QModelIndex()); }
 
 void frmCOD::Choose()
 {
     const QModelIndex current = dgCOD->currentIndex();
-    if (!current.isValid() || current.row() >= m_model->rows().size()) return;
+    if (!current.isValid() || current.row() >= m_model->rows().size()) {
+        sayNoDeliveryChosen();
+        return;
+    }
     const CodListRow& r = m_model->rows().at(current.row());
     txtTransNo->setText(QString::number(r.transNo));
     txtResponseId->setText(QString::number(r.requestId));
@@ -227,9 +244,14 @@ void frmCOD::Process()
     txtResponseId->clear();
     m_chosen.reset();
     lblOtherChange->clear();
+    // The keys go on at the list with no delivery chosen: the next delivery
+    // is paid once the cashier has moved to it, chosen it and typed or
+    // accepted its amount. What the next customer's keys type at once (a
+    // code, Enter, F2, F3) neither chooses nor pays one: Enter and the
+    // commands that need a delivery say none is chosen, and a code adds
+    // nothing to the amount just paid.
+    chooseNone();
     LoadCodList();
-    // The next keys choose the next delivery: Paying belongs to the one just
-    // paid, and keys typed on at once would be added to its amount.
     dgCOD->setFocus();
 }
 
@@ -244,7 +266,7 @@ void frmCOD::MarkUnpaid()
 void frmCOD::ToAccount()
 {
     if (txtTransNo->text().isEmpty()) {
-        msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
+        sayNoDeliveryChosen();
     } else if (WindowRegistry::instance().isRegistered(kCodToAccount.name())) {
         bool numeric = false;
         const qint64 transNo = txtTransNo->text().trimmed().toLongLong(&numeric);

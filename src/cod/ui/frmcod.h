@@ -58,6 +58,7 @@ public:
 private:
     void Open();
     void selectFirstTender();
+    void chooseNone();
     QTableView* dgCOD;
     CodListModel* m_model;
     ui::PopupComboBox* cboTType;

@@ -180,19 +180,25 @@ void frmLoyaltyPrefund::transNoEntered()
         const qint64 transNo = toInt32(txtTransno->text());
         const std::optional<SaleChange> sale = loadSaleChange(db(), transNo, recordIdOf(txtCustomerID->text()));
         if (!sale) {
+            // A number that finds no change to fund is said so, and the keys
+            // stay in Trans No: a code typed there (the next customer's, the
+            // window left open after a funding) never moves on to the
+            // amounts, where its Enter keys would fund what nobody paid.
             Cancel();
-        } else {
-            txtTransDate->setText(fmt::date(sale->date.date()));
-            txtTillOperator->setText(sale->operatorName);
-            txtChangeAmount->setEnabled(true);
-            txtChangeAmount->setText(fmt::money(sale->change));
-            txtChangeAmount->selectAll();
-            txtTenderExchange->setText(sale->rate.toString());
-            txtPrefundAmount->setText(kZero);
-            txtPrefundAmount->setEnabled(false);
-            showPoints(sale->change);
-            fillSaleTenders(transNo);
+            msgBox(QStringLiteral("Transaction %1 has no change of this customer's left to fund").arg(transNo), kFundingError,
+                   MsgIcon::Warning);
+            return;
         }
+        txtTransDate->setText(fmt::date(sale->date.date()));
+        txtTillOperator->setText(sale->operatorName);
+        txtChangeAmount->setEnabled(true);
+        txtChangeAmount->setText(fmt::money(sale->change));
+        txtChangeAmount->selectAll();
+        txtTenderExchange->setText(sale->rate.toString());
+        txtPrefundAmount->setText(kZero);
+        txtPrefundAmount->setEnabled(false);
+        showPoints(sale->change);
+        fillSaleTenders(transNo);
     } else {
         // The prefund mode.
         txtTransno->clear();

@@ -76,14 +76,18 @@ void frmCashOut::giveCash()
     const std::optional<SavedPickUp> saved = CashPickUp::save(db(), form, m_tender, hooks);
     if (!saved) return;
     m_status->say(pickUpSavedText(form, *saved));
-    // Ready for the next pick-up: its amount typed at once replaces the
-    // 0.00 the keys find selected.
+    // Ready for the next pick-up, which starts where the window's opening
+    // does: at the tender, its name selected. A code typed at once (the next
+    // customer's, the window left open over the till) is refused there as
+    // no tender, and never becomes an amount out that four scans and their
+    // Enter keys would give out.
     txtDocNo->setText(QStringLiteral("0"));
     txtDocNo->selectAll();
     txtComment->clear();
     txtAmountOut->setText(QStringLiteral("0.00"));
-    txtAmountOut->setFocus(Qt::OtherFocusReason);
     txtAmountOut->selectAll();
+    cboTType->setFocus(Qt::OtherFocusReason);
+    cboTType->lineEdit()->selectAll();
 }
 
 }  // namespace qm::tillcash
