@@ -562,7 +562,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     // What the loyalty tenders keep is paid in the customer's points: it is
     // the points claimed, which the sale takes off the customer's balance,
     // no more (goods paid by points nobody gave up) and no less (points
-    // given up for nothing).
+    // given up for nothing, as a claim left open on a sale paid wholly in
+    // money would give them up).
     QHash<int, QString> tenderNames;
     QSet<int> loyaltyTenders;
     Money inPoints;
@@ -574,7 +575,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         }
         if (loyaltyTenders.contains(t.tender)) inPoints += ledger::baseAtRate(t.amount - t.change, t.rate);
     }
-    if (const Money claimed = Money::parse(s.loyaltyPointsClaimed).value_or(Money()); !loyaltyTenders.isEmpty() && inPoints != claimed)
+    if (const Money claimed = Money::parse(s.loyaltyPointsClaimed).value_or(Money());
+        (!loyaltyTenders.isEmpty() || claimed > Money()) && inPoints != claimed)
         throw refused(QStringLiteral("%1 is tendered in loyalty points, but the customer claims %2 points. Tender the points claimed, "
                                      "and the rest in another tender.")
                           .arg(fmt::money(inPoints), fmt::money(claimed)),

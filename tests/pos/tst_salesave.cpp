@@ -649,6 +649,7 @@ void tst_SaleSave::refusedSalesWriteNothing_data()
                                           "and the rest in another tender.");
     QTest::newRow("more in loyalty points than is claimed") << "points 7.00" << points.arg(QStringLiteral("7.00"));
     QTest::newRow("less in loyalty points than is claimed") << "points 3.00" << points.arg(QStringLiteral("3.00"));
+    QTest::newRow("a claim paid wholly in money") << "points none" << points.arg(QStringLiteral("0.00"));
 }
 
 void tst_SaleSave::refusedSalesWriteNothing()
@@ -704,9 +705,9 @@ void tst_SaleSave::refusedSalesWriteNothing()
         e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
                                       "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
         s.loyaltyPointsClaimed = QStringLiteral("5.00");
-        const Money inPoints = *Money::parse(setup.mid(7));
-        s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), inPoints, 44},
-                          SplitTender{QStringLiteral("CASH"), Rate(1), m("10") - inPoints, shop::Cash}};
+        if (const auto inPoints = Money::parse(setup.mid(7)))
+            s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), *inPoints, 44},
+                              SplitTender{QStringLiteral("CASH"), Rate(1), m("10") - *inPoints, shop::Cash}};
     }
     e.load(lines, s);
     if (setup == QLatin1String("nulBank"))  // the cheque dialog's details, kept once the basket is on the screen
@@ -1699,7 +1700,12 @@ void tst_SaleSave::saleLinks()
         s = shop::cashSale(lines);
         s.party.customerId = 17;
         s.party.loyaltyClientId = QStringLiteral("9");
+        // 50 claimed and paid in points, the rest in cash.
+        db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                  "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
         s.loyaltyPointsClaimed = QStringLiteral("50");
+        s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("50"), 44},
+                          SplitTender{QStringLiteral("CASH"), Rate(1), m("150"), shop::Cash}};
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;
