@@ -6,8 +6,8 @@
 #include "core/gates.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "stock/goodsreceived.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -139,6 +139,8 @@ ui::Leave frmIBTReceipt::rateCheck()
 
 void frmIBTReceipt::productEntered()
 {
+    // A stock line picked moves on; none leaves the keys in the product box,
+    // where the name is typed again.
     if (productSearch()) focusNextChild();
 }
 
@@ -154,8 +156,7 @@ void frmIBTReceipt::FindProductExtended()
     if (text.isEmpty()) return;
     const auto chosen = WindowRegistry::instance().openModal(catalogue::kProductSearch, catalogue::ProductSearch{text});
     if (!chosen || chosen->productCode == 0) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), kIbtWindowTitle, MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
+        offerNewProduct(kIbtWindowTitle);
         return;
     }
     // The warehouse stays as it was; only the pack size comes with the line.

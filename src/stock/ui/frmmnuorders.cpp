@@ -10,13 +10,13 @@
 #include "core/ui/keys.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "core/workstation.h"
 #include "debtors/chosenaccount.h"
 #include "pos/productlists.h"
 #include "sale/quantityrule.h"
 #include "stock/labels.h"
 #include "stock/receiptrules.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -239,8 +239,7 @@ void frmMnuOrders::FindProduct()
     m_productTextOnEntry = txtProduct->text();
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), kMnuOrdersTitle, MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
+        offerNewProduct(kMnuOrdersTitle);
         return;
     }
     txtPCode->setText(QString::number(picked->productCode));

@@ -179,13 +179,17 @@ void frmPurchaseReturn::SetWarehouseId()
 void frmPurchaseReturn::productEntry()
 {
     if (!takeBarcodeSearch(txtProduct)) return;
-    if (m_entry->codeChanged()) SearchProduct();
+    // Nothing picked: the keys stay in the description, where the name is
+    // typed again.
+    if (m_entry->codeChanged() && !SearchProduct()) return;
     focusNextChild();
 }
 
-void frmPurchaseReturn::SearchProduct()
+bool frmPurchaseReturn::SearchProduct()
 {
-    if (pickProduct(QStringLiteral("Supplier Return"), false)) LookUpProduct();
+    if (!pickProduct(QStringLiteral("Supplier Return"))) return false;
+    LookUpProduct();
+    return true;
 }
 
 void frmPurchaseReturn::LookUpProduct()
