@@ -80,7 +80,11 @@ protected:
 MsgAnswer QtMessageService::show(const Message& m)
 {
     const KeysBack keysBack;
-    QMessageBox box(QApplication::activeWindow());
+    // Over the active window, unless that one is going (a list closed just
+    // before the box): its deletion, due while the box is up, would take the
+    // box with it.
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(over && over->isVisible() ? over : nullptr);
     box.setWindowTitle(m.title.isEmpty() ? programTitle() : m.title);
     box.setText(m.text);
     switch (m.icon) {
