@@ -215,10 +215,10 @@ ui::Leave frmIBTReceipt::sellingPriceCheck()
 
 void frmIBTReceipt::accept()
 {
-    const TransferEntry entry{TxtPCode->text(),    txtProduct->text(),    txtPackSize->text(), txtQtyFull->text(),
-                              txtQtyLoose->text(), TxtCost->text(),       txtSelling->text(),  TxtPriceB4Tax->text(),
-                              TxtInvNo->text(),    txtTaxPecent->text(),  txtVATCode->text(),  dtpInvDate->date(),
-                              txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1)};
+    const TransferEntry entry{TxtPCode->text(),     txtProduct->text(),  txtPackSize->text(),   txtQtyFull->text(),
+                              txtQtyLoose->text(),  TxtCost->text(),     txtSelling->text(),    TxtPriceB4Tax->text(),
+                              txtTaxPecent->text(), txtVATCode->text(),  txtBatchNo->text(),    mskExpiryDate->text(),
+                              wholeNumberOf(txtBinLocationId->text()).value_or(1)};
     const AcceptOutcome out = parseTransferEntry(entry);
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
         r->show();
@@ -271,6 +271,10 @@ void frmIBTReceipt::save()
     TransferReceipt receipt;
     fillDocument(receipt, m_settings, std::get<Rate>(checked), *by);
     receipt.fromBranch = *fromBranch;
+    // Every row takes the despatch the header shows now, also when its
+    // boxes changed after lines were accepted.
+    TxtInvNo->setText(despatchNumberOf(TxtInvNo->text()));
+    receipt.invoice = {TxtInvNo->text(), dtpInvDate->date()};
     receipt.lineWritten = [this] { m_progress.report(QString(), 80); };
     post(QStringLiteral("Writing IBT Receipt"), [&] { return savedNumber(postTransferReceipt(db(), receipt)); });
 }

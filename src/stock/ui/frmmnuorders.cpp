@@ -365,7 +365,6 @@ void frmMnuOrders::accept()
     e.priceB4Tax = TxtPriceB4Tax->text();
     e.units = txtQtyLoose->text();
     e.fullPacks = txtQtyFull->text();
-    e.orderDate = QDateTime(dtpInvDate->date(), m_pickerTime);
     const auto out = parseMnuOrderEntry(e, m_lines.count());
     if (const auto* r = std::get_if<MnuOrderRefusal>(&out)) {
         r->show();
@@ -415,6 +414,9 @@ void frmMnuOrders::save()
 {
     MnuOrderDocument doc;
     doc.accountId = txtAccountId->text();
+    // Every row takes the order date the box shows now, also when it
+    // changed after lines were accepted.
+    doc.orderDate = QDateTime(dtpInvDate->date(), m_pickerTime);
     doc.lines = m_lines.lines();
     doc.useForexFactor = m_settings.useForexFactor;
     doc.exchangeRate = m_settings.exchangeRate;
