@@ -76,7 +76,8 @@ void post(benchmark::State& state, const QString& engine)
             auto n = documentAt<stock::GoodsReceivedNote>(tranType, when);
             n.supplierCode = kSupplier;
             n.currencyId = 8;
-            n.lines = receivedLines(rng, pick(rng), QStringLiteral("INV"));
+            n.invoice.number = QStringLiteral("INV");
+            n.lines = receivedLines(rng, pick(rng));
             if (!std::holds_alternative<stock::GoodsReceived>(stock::postGoodsReceived(db, n))) state.SkipWithError("refused");
         });
 }

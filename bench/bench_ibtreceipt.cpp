@@ -65,7 +65,8 @@ void post(benchmark::State& state, const QString& engine)
         [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
             auto n = documentAt<stock::TransferReceipt>(tranType, when);
             n.fromBranch = 2;
-            n.lines = receivedLines(rng, pick(rng), QStringLiteral("3051"));
+            n.invoice.number = QStringLiteral("3051");
+            n.lines = receivedLines(rng, pick(rng));
             if (!std::holds_alternative<stock::TransferReceived>(stock::postTransferReceipt(db, n))) state.SkipWithError("refused");
         });
 }

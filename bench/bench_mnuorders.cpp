@@ -146,11 +146,11 @@ stock::MnuOrderDocument twoHundredLines()
     d.userId = 101;
     d.branchNo = QStringLiteral("1");
     d.at = QDateTime(kDay, QTime(10, 0));
+    d.orderDate = d.at;
     for (int i = 0; i < 200; ++i) {
         stock::MnuOrderLine l;
         l.productCode = 10 + i * 7;
         l.description = QStringLiteral("Line %1").arg(i);
-        l.orderDate = d.at;
         l.quantity = Quantity(2);
         l.packSize = Quantity(1);
         l.cost = Money(10);
@@ -173,7 +173,7 @@ void bareSave(DbConnection& db, const stock::MnuOrderDocument& d)
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int n = 0;
     for (const stock::MnuOrderLine& l : d.lines)
-        db.execPrepared(insert, {d.branchNo, orderNo, ++n, 1000, l.productCode, l.packSize.toVariant(), l.orderDate, l.quantity.toVariant(),
+        db.execPrepared(insert, {d.branchNo, orderNo, ++n, 1000, l.productCode, l.packSize.toVariant(), d.orderDate, l.quantity.toVariant(),
                                  QStringLiteral("0"), l.cost.toVariant(), l.priceB4Tax.toVariant(), l.selling.toVariant(), QStringLiteral("1"),
                                  QStringLiteral("20"), l.taxCode, d.userId, d.at});
     tx.commit();

@@ -89,12 +89,10 @@ void purchaseReturn(benchmark::State& state, const QString& engine)
         [&state](DbConnection& db, int tranType, std::mt19937& rng, const QDateTime& when) {
             auto d = documentAt<stock::PurchaseReturnDocument>(tranType, when);
             d.supplierCode = 1;
+            d.invoice = {QStringLiteral("INV-1"), when.date(), 1};
             for (int code : pickReturned(rng)) {
                 stock::ReturnLine l;
                 static_cast<stock::ExitLine&>(l) = {code, QStringLiteral("Product"), Quantity(1), Quantity(1), 1, 1};
-                l.invoiceNo = QStringLiteral("INV-1");
-                l.invoiceDate = when.date();
-                l.grnNo = 1;
                 l.cost = Money::fromUnits(105000);
                 l.selling = Money::fromUnits(150900);
                 l.supplierCode = 1;

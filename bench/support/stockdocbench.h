@@ -134,13 +134,12 @@ inline void lockReceivedLines(DbConnection& db, const QList<int>& codes, bool lo
 
 // A received line of each product: 10 units at 5.00, selling at 8.00 or a
 // little more now and then (the price rule and the history follow).
-inline QList<stock::ReceiptLine> receivedLines(std::mt19937& rng, const QList<int>& codes, const QString& invoiceNo)
+inline QList<stock::ReceiptLine> receivedLines(std::mt19937& rng, const QList<int>& codes)
 {
     QList<stock::ReceiptLine> lines;
     for (int code : codes) {
         stock::ReceiptLine l;
         l.productCode = code;
-        l.invoiceNo = invoiceNo;
         l.units = Quantity(10);
         l.packSize = Quantity(1);
         l.cost = Money(5);

@@ -33,6 +33,12 @@ std::vector<std::function<void()>>& beforeEveryBox()
     return steps;
 }
 
+MsgAnswer shown(const Message& m)
+{
+    for (const auto& step : beforeEveryBox()) step();
+    return messageService().show(m);
+}
+
 }  // namespace
 
 QString programTitle() { return QStringLiteral("Quillomart"); }
@@ -48,19 +54,17 @@ void addBeforeEveryBox(std::function<void()> step) { beforeEveryBox().push_back(
 
 MsgAnswer msgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, int defaultButton)
 {
-    Message m;
-    m.text = text;
-    m.title = title;
-    m.icon = icon;
-    m.buttons = buttons;
-    m.defaultButton = defaultButton;
-    for (const auto& step : beforeEveryBox()) step();
-    return messageService().show(m);
+    return shown({text, title, icon, buttons, defaultButton});
 }
 
 bool askYesNo(const QString& text, const QString& title, MsgIcon icon, bool defaultNo)
 {
     return msgBox(text, title, icon, MsgButtons::YesNo, defaultNo ? 1 : 0) == MsgAnswer::Yes;
+}
+
+bool askAsKeysRunOn(const QString& text, const QString& title, MsgIcon icon)
+{
+    return shown({text, title, icon, MsgButtons::YesNo, 1, true}) == MsgAnswer::Yes;
 }
 
 void showStandardError(const QString& number, const QString& description)

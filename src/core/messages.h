@@ -23,6 +23,10 @@ struct Message {
     MsgButtons buttons = MsgButtons::Ok;
     // Which button has the focus; the first one when not set.
     int defaultButton = 0;
+    // Asked as the operator leaves a list or a box, while the keys typed for
+    // what comes next may still be arriving: a letter typed on answers
+    // nothing (a button's own letter is taken only with Alt).
+    bool keysRunOn = false;
 };
 
 class MessageService {
@@ -48,6 +52,12 @@ MsgAnswer msgBox(const QString& text, const QString& title = {}, MsgIcon icon = 
                  MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0);
 // Yes/No question; true for Yes.
 bool askYesNo(const QString& text, const QString& title = {}, MsgIcon icon = MsgIcon::Question, bool defaultNo = false);
+// A Yes/No question asked as the operator leaves a list or a box, while the
+// keys typed on may still be arriving: No, the answer that changes nothing,
+// has the focus, so Enter, the space bar and Esc typed on all answer No, and
+// a letter typed on answers nothing (keysRunOn). True for Yes, chosen with
+// Tab or an arrow and then Enter or the space bar, or with Alt and Y.
+bool askAsKeysRunOn(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question);
 
 // The standard error box: title "Application Error", stop icon, text of the
 // error number, a blank and the description.

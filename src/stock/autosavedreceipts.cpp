@@ -52,7 +52,7 @@ std::optional<qint64> TakeTempTransNo(DbConnection& db)
 }
 
 int TempSaveReceiptLine(DbConnection& db, qint64 tempTransNo, int supCode, int tranType, const ReceiptLine& line,
-                        const TempLineStamp& stamp)
+                        const DocumentInvoice& invoice, const TempLineStamp& stamp)
 {
     Transaction tx(db);
     // Only the window holding the number adds to it; the unique index on
@@ -63,8 +63,8 @@ int TempSaveReceiptLine(DbConnection& db, qint64 tempTransNo, int supCode, int t
                                    "IBT_BRANCH, PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, "
                                    "BATCHNO, BATCHEXPIRY, TAXCODE, TRANTYPE, USERID, TIMETRANS) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {stamp.branchNo, tempTransNo, lineNo, supCode, line.invoiceNo,
-                     line.invoiceDate.isValid() ? QVariant(line.invoiceDate) : QVariant(QMetaType(QMetaType::QDate)), line.grnNo,
+                    {stamp.branchNo, tempTransNo, lineNo, supCode, invoice.number,
+                     invoice.date.isValid() ? QVariant(invoice.date) : QVariant(QMetaType(QMetaType::QDate)), invoice.grnNo,
                      line.productCode, line.packSize.toVariant(), line.warehouse, line.units.toVariant(), line.cost.toVariant(),
                      line.priceB4Tax.toVariant(), line.selling.toVariant(), line.batchNo,
                      line.expiry.isValid() ? QVariant(line.expiry) : QVariant(QMetaType(QMetaType::QDate)), line.taxCode, tranType,

@@ -40,10 +40,11 @@ struct TempLineStamp {
 // CONTROLS row is missing.
 std::optional<qint64> TakeTempTransNo(DbConnection& db);
 
-// Stores one accepted line of the receipt under its number; the line's own
-// line number, the receipt's highest plus one, comes back.
+// Stores one accepted line of the receipt under its number, with the
+// header's invoice as it stands; the line's own line number, the receipt's
+// highest plus one, comes back.
 int TempSaveReceiptLine(DbConnection& db, qint64 tempTransNo, int supCode, int tranType, const ReceiptLine& line,
-                        const TempLineStamp& stamp);
+                        const DocumentInvoice& invoice, const TempLineStamp& stamp);
 // Deletes every row of the receipt written by the branch; the rows deleted.
 int TempRemoveReceiptAllLines(DbConnection& db, qint64 tempTransNo, const QString& branchNo);
 // Deletes one line of the receipt written by the branch.

@@ -101,12 +101,11 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
         n.tillNo = 1;
         n.branchNo = branch.isValid() ? branch.toString() : QString();
         n.at = QDateTime(day, QTime(8, 40));
+        n.invoice = {invoice, n.at.date()};
         for (const auto& [s, where] : lines) {
             ReceiptLine l;
             l.productCode = s.code;
             l.description = s.name;
-            l.invoiceNo = invoice;
-            l.invoiceDate = n.at.date();
             l.packSize = s.pack;
             l.units = s.pack * Quantity(where.first);
             // A delivery a little dearer than the stock on hand.
@@ -139,12 +138,11 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
     const auto parked = TakeTempTransNo(db);
     if (!parked) return;
     const TempLineStamp stamp{branch.isValid() ? branch.toString() : QString(), 1, QDateTime(Clock::today(), QTime(8, 5))};
+    const DocumentInvoice parkedInvoice{QStringLiteral("INV-2150"), Clock::today()};
     for (const Stocked& s : stocked) {
         ReceiptLine l;
         l.productCode = s.code;
         l.description = s.name;
-        l.invoiceNo = QStringLiteral("INV-2150");
-        l.invoiceDate = Clock::today();
         l.packSize = s.pack;
         l.units = s.pack * Quantity(3);
         l.cost = s.cost;
@@ -154,7 +152,7 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
         l.taxPercent = s.taxPercent;
         l.batchNo = QStringLiteral("INV-2150-%1").arg(s.code);
         l.warehouse = 1;
-        TempSaveReceiptLine(db, *parked, supplierCode.toInt(), settings.tranType, l, stamp);
+        TempSaveReceiptLine(db, *parked, supplierCode.toInt(), settings.tranType, l, parkedInvoice, stamp);
     }
 }
 
@@ -194,12 +192,10 @@ void addDemoPurchaseReturn(DbConnection& db, int stockAccount, int vatAccount)
     l.supplierCode = row->value(5).toInt();
     l.taxCode = row->value(6).toInt();
     l.units = l.packSize;
-    l.invoiceNo = QStringLiteral("INV-2041");
-    l.invoiceDate = Clock::today().addDays(-9);
-    l.grnNo = 1;
     PurchaseReturnDocument d;
     d.tranType = setup.tranType;
     d.supplierCode = l.supplierCode;
+    d.invoice = {QStringLiteral("INV-2041"), Clock::today().addDays(-9), 1};
     d.lines = {l};
     d.userId = 1;
     d.tillNo = 1;
@@ -608,10 +604,8 @@ void addDemoMnuOrders(DbConnection& db)
         d.userId = 1;
         d.branchNo = branchNo;
         d.at = QDateTime(today.addDays(-days), QTime(11, 15));
-        for (MnuOrderLine& line : l) {
-            line.accountId = account;
-            line.orderDate = d.at;
-        }
+        d.orderDate = d.at;
+        for (MnuOrderLine& line : l) line.accountId = account;
         d.lines = l;
         const auto out = postMnuOrder(db, d);
         return std::holds_alternative<qint32>(out) ? std::get<qint32>(out) : 0;

@@ -204,9 +204,9 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
 
             return {before, st.qty, costE, b4E, sellingE, lineTotal};
         };
-        lines.writeLines(c, note, catalogue::MovementKind::Receipt, numbers, take, [&](const ReceiptLine& l, pos::DocumentRow& r) {
+        lines.writeLines(c, note, catalogue::MovementKind::Receipt, numbers, take, [&](const ReceiptLine&, pos::DocumentRow& r) {
             r.supplierCode = note.supplierCode;
-            r.grNo = l.grnNo != 0 ? l.grnNo : int(numbers.docNo);
+            r.grNo = note.invoice.grnNo != 0 ? note.invoice.grnNo : int(numbers.docNo);
             r.supplierCurrencyId = note.currencyId;
             r.supplierCurrencyExchangeRate = R;
             if (note.lineWritten) note.lineWritten();

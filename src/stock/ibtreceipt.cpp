@@ -101,8 +101,6 @@ AcceptOutcome parseTransferEntry(const TransferEntry& e)
     ReceiptLine l;
     l.productCode = *code;
     l.description = e.description;
-    l.invoiceNo = despatchNumberOf(e.despatchNo);
-    l.invoiceDate = e.despatchDate;
     l.packSize = *pack;
     l.units = Quantity::fromUnits(detail::divRound(__int128(pack->units()) * full->units(), Money::factor, Rounding::HalfEven)) + *loose;
     l.cost = *cost;
@@ -284,11 +282,10 @@ void addDemoTransferReceipt(DbConnection& db, int stockAccount, int vatAccount)
     r.tillNo = 1;
     r.branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO")).toString();
     r.at = QDateTime(Clock::today().addDays(-1), QTime(11, 20));
+    r.invoice = {QStringLiteral("3051"), r.at.date().addDays(-1)};
     ReceiptLine l;
     l.productCode = stocked->value(0).toInt();
     l.description = stocked->value(7).toString();
-    l.invoiceNo = QStringLiteral("3051");
-    l.invoiceDate = r.at.date().addDays(-1);
     l.packSize = Quantity::fromVariant(stocked->value(1));
     l.units = l.packSize * Quantity(5);
     l.cost = Money::fromVariant(stocked->value(2));

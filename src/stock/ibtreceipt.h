@@ -63,17 +63,15 @@ struct TransferEntry {
     QString cost;         // TxtCost
     QString selling;      // TxtSelling
     QString priceB4Tax;   // TxtPriceB4Tax
-    QString despatchNo;   // TxtInvNo
     QString taxPercent;   // txtTaxPecent
     QString taxCode;      // txtVATCode
-    QDate despatchDate;   // dtpInvDate
     QString batchNo;      // txtBatchNo
     QString expiry;       // mskExpiryDate, "dd/MM/yyyy" or the empty mask
     int warehouse = 1;    // txtBinLocationId
 };
 
-// The despatch number as a line keeps it: the text when it is a number,
-// else "0".
+// The despatch number as the receipt keeps it: the text when it is a
+// number, else "0".
 QString despatchNumberOf(const QString& text);
 
 // Accept's checks in order (titled "IBT Receiving Error"); the line, the
@@ -89,7 +87,8 @@ AcceptOutcome parseTransferEntry(const TransferEntry& entry);
 std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, TradingDay day, int tranType, const QString& branchText,
                                                     const QString& rateText);
 
-// A receipt as Save hands it over.
+// A receipt as Save hands it over; its invoice is the sending branch's
+// despatch, number and date.
 struct TransferReceipt : ReceiptDocument {
     int fromBranch = 0;  // the sending branch
     // Told as each line of the receipt is written (the window's progress).

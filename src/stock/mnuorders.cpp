@@ -210,7 +210,6 @@ std::variant<MnuOrderLine, MnuOrderRefusal> parseMnuOrderEntry(const MnuOrderEnt
     l.accountId = mnuOrderWhole(e.accountId).value_or(0);
     l.productCode = *code;
     l.description = e.description;
-    l.orderDate = e.orderDate;
     l.quantity = pack->mul(*full) + *units;
     l.cost = *cost;
     l.selling = *selling;
@@ -307,7 +306,7 @@ std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOr
     rows.reserve(doc.lines.size());
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const MnuOrderLine& l = doc.lines[i];
-        rows.append({doc.branchNo, 0, int(i + 1), *account, l.productCode, l.packSize.toVariant(), l.orderDate,
+        rows.append({doc.branchNo, 0, int(i + 1), *account, l.productCode, l.packSize.toVariant(), doc.orderDate,
                      l.quantity.toVariant(), (doc.useForexFactor ? l.cost : Money()).toVariant(),
                      l.cost.mul(doc.exchangeRate).toVariant(), l.priceB4Tax.mul(doc.exchangeRate).toVariant(),
                      l.selling.mul(doc.exchangeRate).toVariant(), doc.exchangeRate.toVariant(), l.costTotal().toVariant(),

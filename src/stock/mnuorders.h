@@ -113,7 +113,6 @@ struct MnuOrderLine {
     int accountId = 0;  // the debtor shown when the line was accepted
     int productCode = 0;
     QString description;
-    QDateTime orderDate;
     Quantity quantity;  // units
     Money cost;         // per pack
     Money selling;      // per pack, VAT included
@@ -140,7 +139,6 @@ struct MnuOrderEntry {
     QString priceB4Tax;   // TxtPriceB4Tax
     QString units;        // txtQtyLoose
     QString fullPacks = QStringLiteral("0");  // txtQtyFull
-    QDateTime orderDate;  // dtpInvDate
 };
 // Accept's checks in their order; the line or the refusal (a refusal without
 // text: the description was erased, nothing happens). `linesHeld` is the
@@ -179,6 +177,7 @@ private:
 
 struct MnuOrderDocument {
     QString accountId;  // txtAccountId when Save is pressed
+    QDateTime orderDate;  // the order date box when Save is pressed: every row's
     QList<MnuOrderLine> lines;
     bool useForexFactor = false;
     Rate exchangeRate = Rate(1);

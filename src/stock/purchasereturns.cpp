@@ -176,15 +176,17 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     static_cast<ExitLine&>(l) = {*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
                                  returnRoundedWhole(e.warehouse).value_or(1)};
     l.supplierCode = *supplier;
-    l.invoiceNo = e.invoiceNo;
-    l.invoiceDate = e.invoiceDate;
-    l.grnNo = returnRoundedWhole(e.grnNo).value_or(0);
     l.cost = *cost;
     l.selling = numberOf(e.selling).value_or(Money());
     return l;
 }
 
 // ---- Save ----------------------------------------------------------------
+
+DocumentInvoice returnInvoice(const QString& number, const QDate& date, const QString& grvNo)
+{
+    return {number, date, returnRoundedWhole(grvNo).value_or(0)};
+}
 
 namespace {
 
@@ -275,9 +277,8 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
             pos::DocumentRow r =
                 exitRow(numbers, int(i + 1), head, l, l.cost, l.productCode == kCostAsSellingProduct ? l.cost : l.selling, values[i], marks);
             r.supplierCode = doc.supplierCode;
-            r.invoiceNo = l.invoiceNo;
-            r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();
-            r.grNo = l.grnNo;
+            doc.invoice.onRow(r);
+            r.grNo = doc.invoice.grnNo;
             r.qtyLeft = Quantity();
             r.originalQty = Quantity();
             rows.append(r);
@@ -321,6 +322,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection
 {
     if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
     if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
+    if (doc.invoice.number.isEmpty()) return returnRefusal(QStringLiteral("Enter Invoice No"), kReturnErrorTitle, ReturnField::InvoiceNo);
     if (!tradingDayOpenOn(db, doc.at.date()))
         return returnRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     if (auto closed = returnInClosedPeriod(db, doc.at.date())) return *closed;

@@ -83,9 +83,6 @@ std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode);
 // One line of a return: units returned, prices per pack.
 struct ReturnLine : ExitLine {
     int supplierCode = 0;  // the header's when the line was accepted (the save writes the header's)
-    QString invoiceNo;
-    QDate invoiceDate;
-    int grnNo = 0;  // the GRV number keyed; 0 when none
     Money cost;
     Money selling;
     // units ÷ pack size × cost, to the fourth decimal, halves away from zero.
@@ -127,9 +124,7 @@ struct ReturnEntry {
     QString selling;       // txtSelling
     QString taxCode;       // txtVATCode
     QString supplierCode;  // txtSuppCode
-    QString invoiceNo;     // txtInvNo
-    QDate invoiceDate;     // dtpInvDate
-    QString grnNo;         // txtGrnNo
+    QString invoiceNo;     // txtInvNo, which a line needs (the return takes the header's at the save)
     QString warehouse;     // txtBinLocationId
 };
 
@@ -167,6 +162,7 @@ private:
 // who let the window open, with two authorisers (else 0).
 struct PurchaseReturnDocument : StockExit<ReturnLine> {
     int supplierCode = 0;  // the header's: every row's
+    DocumentInvoice invoice;  // the header's at the save: every row's
     bool refuseBeyondStock = false;  // DISABLESALEINTONEGATIVE: no stock line below 0 at the save
     // Told as each line of the return is written (the window's progress).
     std::function<void()> lineWritten;
@@ -182,6 +178,11 @@ struct SavedPurchaseReturn {
     bool stockLeft = false;  // the stock left at the save (it prints)
 };
 
+// The header's invoice as the save takes it for every row of the return:
+// the number and the date as the boxes show them, and the GRV number as a
+// whole number (0 when the box holds no number).
+DocumentInvoice returnInvoice(const QString& number, const QDate& date, const QString& grvNo);
+
 // Writes the return (see the top). Refused with nothing written and no
 // number taken: no lines ("No products captured"), no transaction type, no
 // supplier or one not on file ("Invalid supplier code"), a pack size of 0 ("Invalid pack
@@ -194,8 +195,10 @@ struct SavedPurchaseReturn {
 // database failure throws AppError with nothing written.
 std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection& db, const PurchaseReturnDocument& doc);
 
-// The save as the window runs it: no lines, the type, the trading day (the
-// return's day in the newest open trading period), the creditors' period
+// The save as the window runs it: no lines, the type, an invoice number
+// (emptied after the lines: "Enter Invoice No", back to its box), the
+// trading day (the return's day in the newest open trading period), the
+// creditors' period
 // (the day open), then the authorisation
 // (`authorise` answers this save's authoriser, 0 when it let the save through
 // without asking, nothing when it refused: a refusal without a message),

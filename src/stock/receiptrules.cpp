@@ -220,9 +220,6 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     ReceiptLine l;
     l.productCode = *code;
     l.description = e.description;
-    l.invoiceNo = e.invoiceNo;
-    l.invoiceDate = e.invoiceDate;
-    l.grnNo = wholeNumberOf(e.grnNo).value_or(0);
     l.packSize = *pack;
     l.units = Quantity::fromUnits(detail::divRound(__int128(pack->units()) * full->units(), kScale, Rounding::HalfEven)) + *loose;
     l.cost = cost;
@@ -237,7 +234,8 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     return l;
 }
 
-std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, TradingDay day)
+std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, TradingDay day,
+                                                   const QString& invoiceNo)
 {
     if (day == TradingDay::Unread) return ReceiptRefusal{{}, {}, MsgIcon::None, ReceiptField::None};
     if (lineCount == 0) return receiptRefusal("No products captured");
@@ -247,7 +245,13 @@ std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType,
     const auto rate = Rate::parse(t);
     if (!rate || *rate <= Rate()) return receiptRefusal("Please Enter Receiving Exchange Rate", ReceiptField::ExchangeRate);
     if (day == TradingDay::Closed) return receiptRefusal("Invalid Transaction Date. Your Date is outside the trading day(s) range");
+    if (invoiceNo.isEmpty()) return receiptRefusal("Enter Invoice number", ReceiptField::InvoiceNo);
     return *rate;
+}
+
+DocumentInvoice receiptInvoice(const QString& number, const QDate& date, const QString& grnNo)
+{
+    return {number, date, wholeNumberOf(grnNo).value_or(0)};
 }
 
 }  // namespace qm::stock

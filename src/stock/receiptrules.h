@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "stock/documentlines.h"
+#include "stock/stockdocument.h"
 
 #include <QDate>
 #include <QList>
@@ -83,9 +84,6 @@ public:
 struct ReceiptLine {
     int productCode = 0;
     QString description;
-    QString invoiceNo;
-    QDate invoiceDate;
-    int grnNo = 0;  // 0: the note's own purchase number
     Quantity units;  // received, in units
     Money cost;      // per pack, VAT included
     Money selling;   // per pack
@@ -140,7 +138,7 @@ private:
 };
 
 // The control a refusal sends the operator back to.
-enum class ReceiptField { None, Product, VatCode, ExchangeRate, Supplier };
+enum class ReceiptField { None, Product, VatCode, ExchangeRate, Supplier, InvoiceNo };
 
 // A refusal with no text stops in silence: the box that stopped it has been
 // shown (the trading day that could not be read).
@@ -164,11 +162,9 @@ struct ReceiptEntry {
     QString selling;      // txtSelling
     QString priceB4Tax;   // TxtPriceB4Tax
     QString supplierCode; // txtSuppCode
-    QString invoiceNo;    // TxtInvNo
+    QString invoiceNo;    // TxtInvNo, which a line needs (the note takes the header's at the save)
     QString taxPercent;   // txtTaxPecent
     QString taxCode;      // txtVATCode
-    QString grnNo;        // TxtGrnNo
-    QDate invoiceDate;    // dtpInvDate
     QString batchNo;      // txtBatchNo
     QString expiry;       // mskExpiryDate, "dd/MM/yyyy" or the empty mask
     int warehouse = 1;    // txtBinLocationId
@@ -193,8 +189,16 @@ QDate expiryOf(const QString& text);
 
 // Save's checks before anything is written, in order: lines held, the
 // receiving type known, the exchange rate a number above 0, the trading day
-// open. The rate, or the first refusal; a trading day that could not be read
-// stops it first, in silence (its error box shown).
-std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, TradingDay day);
+// open, an invoice number (`invoiceNo`, the box as it stands: one emptied
+// after the lines is refused in Accept's words, back to the box). The rate,
+// or the first refusal; a trading day that could not be read stops it
+// first, in silence (its error box shown).
+std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, TradingDay day,
+                                                   const QString& invoiceNo);
+// The header's invoice as the note takes it for every row (and the
+// auto-save store for each line it keeps): the number and the date as the
+// boxes show them, and the GRN number (0, the note's own purchase number,
+// when the box holds no whole number).
+DocumentInvoice receiptInvoice(const QString& number, const QDate& date, const QString& grnNo);
 
 }  // namespace qm::stock

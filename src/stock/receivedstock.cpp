@@ -186,8 +186,7 @@ void ReceivedStock::writeLines(DbConnection& db, const ReceiptDocument& doc, cat
         const catalogue::StockLineKey key{l.productCode, l.packSize, l.warehouse};
         const ReceivedRowValues v = take(l, key);
         pos::DocumentRow r = stockDocumentRow(numbers, int(rows.size() + 1), head, key, l.units, l.taxCode);
-        r.invoiceNo = l.invoiceNo;
-        r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();
+        doc.invoice.onRow(r);
         r.batchNo = l.batchNo;
         if (l.expiry.isValid()) r.batchExpiry = l.expiry;
         r.qtyLeft = v.after;

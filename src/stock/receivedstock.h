@@ -55,6 +55,7 @@ struct ReceiptDocument {
     bool adoptNewPrices = false;
     int authorisedBy = 0;
     int authoriserTwo = 0;
+    DocumentInvoice invoice;  // the header's at the save: every row's
     QList<ReceiptLine> lines;
     int userId = 0;
     int tillNo = 0;

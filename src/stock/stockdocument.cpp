@@ -90,6 +90,12 @@ pos::DocumentRow stockDocumentRow(const StockDocumentNumbers& numbers, int lineN
     return r;
 }
 
+void DocumentInvoice::onRow(pos::DocumentRow& row) const
+{
+    row.invoiceNo = number;
+    row.invoiceDate = date.isValid() ? pos::Col<QDate>(date) : pos::Col<QDate>::null();
+}
+
 Money TaxPercents::of(DbConnection& db, int taxCode)
 {
     auto it = m_percents.find(taxCode);

@@ -87,6 +87,19 @@ struct DocumentRowHead {
     QDate day;
     QTime time;
 };
+// The supplier's invoice a document's header names (on a transfer receipt
+// the sending branch's despatch), as the header shows it when the document
+// is saved: every row carries it, whatever the header held as each line was
+// accepted.
+struct DocumentInvoice {
+    QString number;
+    QDate date;     // null: none
+    int grnNo = 0;  // the GRN (GRV) number keyed; 0: none
+    // The number and the date on a row (the GRN number is the document's to place).
+    void onRow(pos::DocumentRow& row) const;
+    bool operator==(const DocumentInvoice&) const = default;
+};
+
 // Row `lineNo` (from 1) of a document under its numbers: the head's columns,
 // the stock line's, the units and the VAT code; the rest is the caller's.
 pos::DocumentRow stockDocumentRow(const StockDocumentNumbers& numbers, int lineNo, const DocumentRowHead& head,

@@ -240,11 +240,10 @@ class TstDemoLedger : public QObject {
         n.tillNo = 1;
         n.branchNo = branch;
         n.at = now;
+        n.invoice = {QStringLiteral("INV-3001"), now.date()};
         stock::ReceiptLine l;
         l.productCode = s.code;
         l.description = s.name;
-        l.invoiceNo = QStringLiteral("INV-3001");
-        l.invoiceDate = now.date();
         l.packSize = s.pack;
         l.units = s.pack * Quantity(5);
         l.cost = s.cost;
@@ -269,11 +268,10 @@ class TstDemoLedger : public QObject {
         l.supplierCode = s.supplierCode;
         l.taxCode = s.taxCode;
         l.units = s.pack;
-        l.invoiceNo = QStringLiteral("INV-3001");
-        l.invoiceDate = now.date();
         stock::PurchaseReturnDocument d;
         d.tranType = stock::loadPurchaseReturnSetup(db()).tranType;
         d.supplierCode = s.supplierCode;
+        d.invoice = {QStringLiteral("INV-3001"), now.date()};
         d.reauthorize = waiting;
         d.lines = {l};
         d.userId = 1;

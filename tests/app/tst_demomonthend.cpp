@@ -167,8 +167,6 @@ std::optional<stock::ReturnLine> supplierReturnLine(DbConnection& db, int suppli
     l.warehouse = stocked->value(6).toInt();
     l.supplierCode = supplier;
     l.units = pack ? Quantity(1) : l.packSize;
-    l.invoiceNo = "INV-77";
-    l.invoiceDate = Clock::today();
     return l;
 }
 
@@ -178,6 +176,7 @@ stock::PurchaseReturnDocument supplierReturn(DbConnection& db, int supplier, con
     stock::PurchaseReturnDocument d;
     d.tranType = stock::loadPurchaseReturnSetup(db).tranType;
     d.supplierCode = supplier;
+    d.invoice = {QStringLiteral("INV-77"), Clock::today()};
     d.lines = lines;
     d.userId = 3;
     d.tillNo = 1;

@@ -57,11 +57,11 @@ int main(int argc, char** argv)
                 n.supplierCode = a[1].toInt();
                 n.currencyId = 8;
                 r.fromBranch = a[1].toInt();
+                d.invoice.number = transfer ? QStringLiteral("3051") : QStringLiteral("INV");
                 for (int i = 2; i + 3 < a.size(); i += 4) {
                     stock::ReceiptLine l;
                     l.productCode = a[i].toInt();
                     l.description = QStringLiteral("Product");
-                    l.invoiceNo = transfer ? QStringLiteral("3051") : QStringLiteral("INV");
                     l.warehouse = a[i + 1].toInt();
                     l.units = *Quantity::parse(a[i + 2]);
                     l.packSize = Quantity(1);
@@ -102,10 +102,10 @@ int main(int argc, char** argv)
                 Quantity units;
                 for (const stock::ParkedLine& p : claimed->lines) {
                     n.supplierCode = p.supplierCode;
+                    n.invoice.number = p.invoiceNo;
                     stock::ReceiptLine l;
                     l.productCode = p.productCode;
                     l.description = p.productName;
-                    l.invoiceNo = p.invoiceNo;
                     l.warehouse = p.warehouse;
                     l.units = p.quantity;
                     l.packSize = p.packSize;

@@ -37,21 +37,12 @@ inline void seedTransfers(qm::DbConnection& db)
     setup(kStockAccount, 3, "CR");
 }
 
-// A line of a despatch: `units` units in packs of `pack` at `cost` a pack.
-inline qm::stock::ReceiptLine despatched(int code, int pack, const char* units, const char* cost, const char* selling = "120",
-                                         int warehouse = 1, const char* b4 = "104.35")
-{
-    qm::stock::ReceiptLine l = received(code, pack, units, cost, selling, warehouse, b4);
-    l.invoiceNo = QStringLiteral("3051");
-    l.invoiceDate = QDate(2026, 6, 13);
-    return l;
-}
-
 inline qm::stock::TransferReceipt transfer(qm::DbConnection& db, QList<qm::stock::ReceiptLine> lines, int fromBranch = 2)
 {
     qm::stock::TransferReceipt r;
     r.tranType = transferType(db);
     r.fromBranch = fromBranch;
+    r.invoice = {QStringLiteral("3051"), QDate(2026, 6, 13)};
     r.lines = std::move(lines);
     r.userId = 4;
     r.tillNo = 2;

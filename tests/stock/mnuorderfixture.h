@@ -95,7 +95,6 @@ inline qm::stock::MnuOrderLine orderLine(int code, const char* units, const char
     l.accountId = kMoyo;
     l.productCode = code;
     l.description = QStringLiteral("Product %1").arg(code);
-    l.orderDate = QDateTime(kToday, QTime(9, 30));
     l.quantity = m(units);
     l.packSize = m(pack);
     l.cost = m(cost);
@@ -109,6 +108,7 @@ inline qm::stock::MnuOrderDocument order(QList<qm::stock::MnuOrderLine> lines, c
 {
     qm::stock::MnuOrderDocument d;
     d.accountId = account;
+    d.orderDate = QDateTime(kToday, QTime(9, 30));
     d.lines = std::move(lines);
     d.userId = kUser;
     d.branchNo = QStringLiteral("1");

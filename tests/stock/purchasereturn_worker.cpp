@@ -27,6 +27,7 @@ int main(int argc, char** argv)
                 stock::PurchaseReturnDocument d;
                 d.tranType = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Returns'")).toInt();
                 d.supplierCode = 31;
+                d.invoice.number = QStringLiteral("INV-1");
                 d.refuseBeyondStock = a[1] == QLatin1String("1");
                 d.userId = 4;
                 d.tillNo = 2;
@@ -37,7 +38,6 @@ int main(int argc, char** argv)
                     l.supplierCode = 31;
                     l.productCode = a[i].toInt();
                     l.description = QStringLiteral("Product %1").arg(a[i]);
-                    l.invoiceNo = QStringLiteral("INV-1");
                     l.packSize = *Quantity::parse(a[i + 1]);
                     l.warehouse = a[i + 2].toInt();
                     l.units = *Quantity::parse(a[i + 3]);

@@ -109,8 +109,6 @@ inline qm::stock::ReceiptLine received(int code, int pack, const char* units, co
     qm::stock::ReceiptLine l;
     l.productCode = code;
     l.description = QStringLiteral("Product %1").arg(code);
-    l.invoiceNo = QStringLiteral("INV-77");
-    l.invoiceDate = QDate(2026, 6, 12);
     l.units = *qm::Quantity::parse(QString::fromLatin1(units));
     l.packSize = qm::Quantity(pack);
     l.cost = m(cost);
@@ -123,12 +121,16 @@ inline qm::stock::ReceiptLine received(int code, int pack, const char* units, co
     return l;
 }
 
+// The supplier's invoice the note's header shows.
+inline qm::stock::DocumentInvoice invoice(int grnNo = 0) { return {QStringLiteral("INV-77"), QDate(2026, 6, 12), grnNo}; }
+
 inline qm::stock::GoodsReceivedNote note(qm::DbConnection& db, QList<qm::stock::ReceiptLine> lines)
 {
     qm::stock::GoodsReceivedNote n;
     n.tranType = receivingType(db);
     n.supplierCode = kSupplier;
     n.currencyId = 8;
+    n.invoice = invoice();
     n.lines = std::move(lines);
     n.userId = 4;
     n.tillNo = 2;

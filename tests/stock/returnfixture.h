@@ -41,9 +41,6 @@ inline qm::stock::ReturnLine returnLine(int code, int pack, const char* units, c
     l.supplierCode = receivefixture::kOtherSupplier;
     l.productCode = code;
     l.description = QStringLiteral("Product %1").arg(code);
-    l.invoiceNo = QStringLiteral("INV-9");
-    l.invoiceDate = QDate(2026, 6, 10);
-    l.grnNo = 44;
     l.units = *qm::Quantity::parse(QString::fromLatin1(units));
     l.cost = receivefixture::m(cost);
     l.selling = receivefixture::m("25");
@@ -58,6 +55,7 @@ inline qm::stock::PurchaseReturnDocument returnOf(qm::DbConnection& db, QList<qm
     qm::stock::PurchaseReturnDocument d;
     d.tranType = returnsType(db);
     d.supplierCode = receivefixture::kOtherSupplier;
+    d.invoice = {QStringLiteral("INV-9"), QDate(2026, 6, 10), 44};
     d.reauthorize = waits;
     d.lines = std::move(lines);
     d.userId = kOperator;

@@ -208,11 +208,11 @@ Answer receive(DbConnection& db, const QStringList& a)
     r.tillNo = 2;
     r.branchNo = QStringLiteral("1");
     r.at = kAt;
+    r.invoice.number = QStringLiteral("3051");
     for (const QStringList& g : groups(a, 2, 5)) {
         ReceiptLine l;
         l.productCode = g[0].toInt();
         l.description = QStringLiteral("Product");
-        l.invoiceNo = QStringLiteral("3051");
         l.packSize = q(g[1]);
         l.warehouse = g[2].toInt();
         l.units = q(g[3]);

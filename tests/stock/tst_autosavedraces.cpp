@@ -33,7 +33,8 @@ const TempLineStamp kStamp{QStringLiteral("1"), 4, QDateTime(kToday, QTime(9, 0)
 
 void park(DbConnection& db, qint64 receipt, int code, int units)
 {
-    TempSaveReceiptLine(db, receipt, kSupplier, receivingType(db), received(code, 1, QByteArray::number(units).constData(), "5"), kStamp);
+    TempSaveReceiptLine(db, receipt, kSupplier, receivingType(db), received(code, 1, QByteArray::number(units).constData(), "5"), invoice(),
+                        kStamp);
 }
 
 class TstAutoSavedRaces : public QObject {

@@ -33,7 +33,7 @@ struct Env {
     // Stores a line of the product; its line number.
     int park(qint64 receipt, int code, const char* units = "3", const TempLineStamp& stamp = kStamp)
     {
-        return TempSaveReceiptLine(db(), receipt, kSupplier, receivingType(db()), received(code, 1, units, "10"), stamp);
+        return TempSaveReceiptLine(db(), receipt, kSupplier, receivingType(db()), received(code, 1, units, "10"), invoice(), stamp);
     }
     QList<int> lineNos(qint64 receipt)
     {
@@ -74,8 +74,7 @@ private Q_SLOTS:
         Env e;
         ReceiptLine l = received(10, 12, "27", "60.5", "80", 2, "69.57");
         l.expiry = QDate(2028, 3, 31);
-        l.grnNo = 55;
-        TempSaveReceiptLine(e.db(), 9, kSupplier, receivingType(e.db()), l, kStamp);
+        TempSaveReceiptLine(e.db(), 9, kSupplier, receivingType(e.db()), l, invoice(55), kStamp);
         TempChangeReceiptLineQuantity(e.db(), 9, 1, Quantity(30));
         const auto row = e.db().firstRow("SELECT BRANCHNO, SUPPLIERCODE, INVOICENO, INVOICEDATE, GRNO, IBT_BRANCH, PRODUCTCODE, PACKSIZE, "
                                          "WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, TAXCODE, "

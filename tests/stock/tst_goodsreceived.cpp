@@ -150,8 +150,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, change);
         QFETCH(QString, refusal);
-        ReceiptEntry e{"10", "Product 10", "10", "1", "0", "20.0000", "30.00", "26.09", "30", "INV-1", "15", "1", "x",
-                       QDate(2026, 6, 12), "B1", "__/__/____", 2};
+        ReceiptEntry e{"10", "Product 10", "10", "1", "0", "20.0000", "30.00", "26.09", "30", "INV-1", "15", "1", "B1", "__/__/____", 2};
         for (const QString& c : change) {
             const QString field = c.section('=', 0, 0), value = c.section('=', 1);
             if (field == "code") e.productCode = value;
@@ -171,7 +170,6 @@ private Q_SLOTS:
         } else if (refusal.isEmpty()) {
             const auto* l = std::get_if<ReceiptLine>(&out);
             QVERIFY(l);
-            QCOMPARE(l->grnNo, 0);  // "x" is no GRN number
             QCOMPARE(l->units, *Quantity::parse(e.packSize) * *Money::parse(e.qtyFull) + *Quantity::parse(e.qtyLoose));
             QVERIFY(!l->expiry.isValid());
             QCOMPARE(l->warehouse, 2);
@@ -186,32 +184,45 @@ private Q_SLOTS:
     // A cost that is no number stops Accept with the standard error.
     void acceptCostNoNumberIsAnError()
     {
-        ReceiptEntry e{"10", "Product 10", "1", "1", "0", "abc", "30.00", "26.09", "30", "INV-1", "15", "1", "0", QDate(), "", "", 1};
+        ReceiptEntry e{"10", "Product 10", "1", "1", "0", "abc", "30.00", "26.09", "30", "INV-1", "15", "1", "", "", 1};
         QVERIFY_THROWS_EXCEPTION(AppError, parseReceiptEntry(e));
     }
 
-    // Save's checks before anything is written; a rate not above 0 is refused.
+    // The invoice the save takes from the header for every row: the number
+    // and the date as the boxes show them, the GRN number as a whole number
+    // ("x" is none: 0, the note's own purchase number).
+    void saveTakesTheHeadersInvoice()
+    {
+        const QDate day(2026, 6, 12);
+        QCOMPARE(receiptInvoice("BF-1", day, "x"), (DocumentInvoice{"BF-1", day, 0}));
+        QCOMPARE(receiptInvoice("BF-1", day, "12"), (DocumentInvoice{"BF-1", day, 12}));
+    }
+
+    // Save's checks before anything is written; a rate not above 0 is
+    // refused, and an invoice box emptied after the lines.
     void saveChecks_data()
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<int>("day");  // TradingDay
+        QTest::addColumn<QString>("invoice");
         QTest::addColumn<QString>("refusal");
         const int open = int(TradingDay::Open), closed = int(TradingDay::Closed);
-        QTest::newRow("saves") << 1 << 9 << "1.5" << open << "";
-        QTest::newRow("no lines") << 0 << 0 << "x" << closed << "No products captured";
-        QTest::newRow("no receiving type") << 2 << 0 << "x" << closed << "Invalid Transaction Type";
-        QTest::newRow("rate no number") << 2 << 9 << "abc" << closed << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("rate empty") << 2 << 9 << "" << closed << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("rate 0 refused") << 2 << 9 << "0" << closed << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("negative rate refused") << 2 << 9 << "-2" << closed << "Please Enter Receiving Exchange Rate";
-        QTest::newRow("trading day closed") << 2 << 9 << "1" << closed
+        QTest::newRow("saves") << 1 << 9 << "1.5" << open << "BF-1" << "";
+        QTest::newRow("no lines") << 0 << 0 << "x" << closed << "" << "No products captured";
+        QTest::newRow("no receiving type") << 2 << 0 << "x" << closed << "" << "Invalid Transaction Type";
+        QTest::newRow("rate no number") << 2 << 9 << "abc" << closed << "" << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("rate empty") << 2 << 9 << "" << closed << "" << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("rate 0 refused") << 2 << 9 << "0" << closed << "" << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("negative rate refused") << 2 << 9 << "-2" << closed << "" << "Please Enter Receiving Exchange Rate";
+        QTest::newRow("trading day closed") << 2 << 9 << "1" << closed << ""
                                             << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+        QTest::newRow("invoice box emptied") << 2 << 9 << "1" << open << "" << "Enter Invoice number";
         // A day that could not be read has shown its error box: nothing more
         // is said, not even for a note with no lines.
-        QTest::newRow("trading day unread") << 2 << 9 << "1" << int(TradingDay::Unread) << "(silent)";
-        QTest::newRow("trading day unread, no lines") << 0 << 0 << "x" << int(TradingDay::Unread) << "(silent)";
+        QTest::newRow("trading day unread") << 2 << 9 << "1" << int(TradingDay::Unread) << "" << "(silent)";
+        QTest::newRow("trading day unread, no lines") << 0 << 0 << "x" << int(TradingDay::Unread) << "" << "(silent)";
     }
     void saveChecks()
     {
@@ -219,12 +230,14 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, rate);
         QFETCH(int, day);
+        QFETCH(QString, invoice);
         QFETCH(QString, refusal);
-        const auto out = checkReceiptSave(lines, type, rate, TradingDay(day));
+        const auto out = checkReceiptSave(lines, type, rate, TradingDay(day), invoice);
         if (refusal.isEmpty()) {
             QCOMPARE(std::get<Rate>(out), *Rate::parse(rate));
         } else {
             QCOMPARE(std::get<ReceiptRefusal>(out).text, refusal == "(silent)" ? QString() : refusal);
+            QCOMPARE(std::get<ReceiptRefusal>(out).field == ReceiptField::InvoiceNo, refusal == "Enter Invoice number");
         }
     }
 
@@ -311,9 +324,8 @@ private Q_SLOTS:
         line(e.db(), 11, 1, "0", "5", "12");
         const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
         const qint64 purchase = Counters::peek(e.db(), "NEXTPURCHASENO");
-        ReceiptLine second = received(11, 1, "3", "11.50", "20");
-        second.grnNo = 4711;
-        GoodsReceivedNote n = note(e.db(), {received(10, 1, "2", "11.50", "20"), second, received(12, 1, "1", "0.333", "2", 1, "1.74")});
+        GoodsReceivedNote n = note(e.db(), {received(10, 1, "2", "11.50", "20"), received(11, 1, "3", "11.50", "20"),
+                                            received(12, 1, "1", "0.333", "2", 1, "1.74")});
         n.authorisedBy = 3;
         n.authoriserTwo = 5;
         const GoodsReceived g = e.post(n);
@@ -330,7 +342,7 @@ private Q_SLOTS:
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), i);
             QCOMPARE(q.value(1).toLongLong(), purchase);
-            QCOMPARE(q.value(2).toLongLong(), i == 2 ? 4711 : purchase);
+            QCOMPARE(q.value(2).toLongLong(), purchase);
             QCOMPARE(q.value(3).toInt(), kSupplier);
             QCOMPARE(money2(q.value(4)), totals[i - 1]);
             QCOMPARE(q.value(5).toInt(), 3);

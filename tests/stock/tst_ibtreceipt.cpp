@@ -127,15 +127,15 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, fields);
         QFETCH(QString, refusal);
-        TransferEntry t{fields[0], fields[1], "6", fields[2], fields[3], fields[4], fields[5], fields[6], "D-9", "15", "1",
-                        QDate(2026, 6, 13), "B1", "__/__/____", 2};
+        TransferEntry t{fields[0], fields[1], "6", fields[2], fields[3], fields[4], fields[5], fields[6], "15", "1", "B1", "__/__/____", 2};
         const AcceptOutcome out = parseTransferEntry(t);
         if (refusal == QLatin1String("-")) {
             QVERIFY(std::holds_alternative<std::monostate>(out));
         } else if (refusal.isEmpty()) {
             const auto& l = std::get<ReceiptLine>(out);
             QCOMPARE(l.units, Quantity(3));
-            QCOMPARE(l.invoiceNo, QStringLiteral("0"));  // a despatch number that is no number
+            QCOMPARE(despatchNumberOf("D-9"), QStringLiteral("0"));  // a despatch number that is no number
+            QCOMPARE(despatchNumberOf("3051"), QStringLiteral("3051"));
             QCOMPARE(l.warehouse, 2);
             QVERIFY(!l.expiry.isValid());
         } else {
@@ -197,7 +197,7 @@ private Q_SLOTS:
         line(e.db(), 10, 1, "10", "5", "100");
         const qint64 trans = Counters::peek(e.db(), "NEXTTRANSACTIONNO");
         const qint64 purchase = Counters::peek(e.db(), "NEXTPURCHASENO");
-        TransferReceipt r = transfer(e.db(), {despatched(10, 1, "10", "7", "100", 1, "86.96")});
+        TransferReceipt r = transfer(e.db(), {received(10, 1, "10", "7", "100", 1, "86.96")});
         r.authorisedBy = 3;
         r.authoriserTwo = 5;
         r.baseCurrencyRate = Rate(1);
@@ -264,9 +264,9 @@ private Q_SLOTS:
         product(e.db(), 11);
         line(e.db(), 10, 1, "0", "100", "200");
         line(e.db(), 11, 1, "0", "10", "20");
-        ReceiptLine noRate = despatched(11, 1, "2", "10", "20");
+        ReceiptLine noRate = received(11, 1, "2", "10", "20");
         noRate.taxCode = 7;
-        const TransferReceived got = e.post(transfer(e.db(), {despatched(10, 1, "1", "115", "200"), noRate}));
+        const TransferReceived got = e.post(transfer(e.db(), {received(10, 1, "1", "115", "200"), noRate}));
         QCOMPARE(got.total, m("135"));
         QCOMPARE(got.vat, m("15"));
         QCOMPARE(money2(e.db().scalar("SELECT DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?", {kVatAccount})),
@@ -281,7 +281,7 @@ private Q_SLOTS:
         Env e;
         product(e.db(), 10);
         line(e.db(), 10, 1, "4", "3", "5");
-        ReceiptLine l = despatched(10, 1, "6", "20", "40", 2, "34.78");
+        ReceiptLine l = received(10, 1, "6", "20", "40", 2, "34.78");
         l.expiry = QDate(2027, 3, 31);
         TransferReceipt r = transfer(e.db(), {l});
         r.rate = Rate(2);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         product(e.db(), 10);
         line(e.db(), 10, 1, "10", "5", "25");
         line(e.db(), 10, 2, "3", "9", "44", 2);
-        TransferReceipt r = transfer(e.db(), {despatched(10, 1, "10", "9", selling.toLatin1())});
+        TransferReceipt r = transfer(e.db(), {received(10, 1, "10", "9", selling.toLatin1())});
         r.adoptNewPrices = adopt;
         e.post(r);
         const auto l = e.stockLine(10, 1);
@@ -360,7 +360,7 @@ private Q_SLOTS:
         line(e.db(), 10, 1, "10", "5", "10", 1);
         line(e.db(), 10, 10, "2", "40", "90", 2);
         line(e.db(), 10, 1, "7", "4", "9", 3);
-        TransferReceipt r = transfer(e.db(), {despatched(10, 1, "10", "14", "30", 1, "26.09")});
+        TransferReceipt r = transfer(e.db(), {received(10, 1, "10", "14", "30", 1, "26.09")});
         r.rate = Rate(2);
         e.post(r);
         const auto here = e.stockLine(10, 1, 1);
@@ -391,7 +391,7 @@ private Q_SLOTS:
         line(e.db(), 11, 1, "10", "5", "100");
         e.db().execute("UPDATE CONTROLS SET FOREXRATEDDEPTEXCHANGERATE = 3");
         const TransferReceived got =
-            e.post(transfer(e.db(), {despatched(10, 1, "6", "8"), despatched(10, 1, "10", "2"), despatched(11, 1, "10", "4")}));
+            e.post(transfer(e.db(), {received(10, 1, "6", "8"), received(10, 1, "10", "2"), received(11, 1, "10", "4")}));
         QSqlQuery q = e.db().exec(QStringLiteral("SELECT ORIGINALQTY, QTYLEFT FROM TRANSACTIONS WHERE TRANSNO = %1 ORDER BY TRANSLINENO")
                                       .arg(got.transNo));
         QVERIFY(q.next());
@@ -413,7 +413,7 @@ private Q_SLOTS:
     {
         Env e;
         failsAtTheJournalLeavingNothing(e, [&] {
-            postTransferReceipt(e.db(), transfer(e.db(), {despatched(10, 1, "2", "7", "20"), despatched(10, 1, "2", "7", "20", 2)}));
+            postTransferReceipt(e.db(), transfer(e.db(), {received(10, 1, "2", "7", "20"), received(10, 1, "2", "7", "20", 2)}));
         });
     }
 
@@ -426,7 +426,7 @@ private Q_SLOTS:
         auto out = postTransferReceipt(e.db(), transfer(e.db(), {}));
         QCOMPARE(std::get<ReceiptRefusal>(out).text, QStringLiteral("No products captured"));
         for (const char* rate : {"0", "-2"}) {
-            TransferReceipt r = transfer(e.db(), {despatched(10, 1, "2", "7")});
+            TransferReceipt r = transfer(e.db(), {received(10, 1, "2", "7")});
             r.rate = *Rate::parse(QString::fromLatin1(rate));
             out = postTransferReceipt(e.db(), r);
             QCOMPARE(std::get<ReceiptRefusal>(out).text, QStringLiteral("Please Enter Receiving Exchange Rate"));

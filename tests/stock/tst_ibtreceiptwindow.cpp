@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace tst_ibtreceiptwindow {
@@ -314,7 +315,6 @@ private Q_SLOTS:
         box(w, "txtQtyFull")->setText("2");
         QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
         QCOMPARE(w.lines().count(), 1);
-        QCOMPARE(w.lines().at(0).invoiceNo, QStringLiteral("0"));
         QCOMPARE(box(w, "TxtInvNo")->text(), QStringLiteral("0"));
         QCOMPARE(box(w, "TxtReceivedTot")->text(), QStringLiteral("200.00"));
         auto* grid = control<QTableWidget>(w, "dgCode");
@@ -414,6 +414,38 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT DISTINCT TRANTYPE FROM TRANSACTIONS").toInt(), transferType(e.db()));
         QCOMPARE(e.db().scalar("SELECT TENDERTYPE FROM TRANSACTIONTOTALS").toInt(), transferType(e.db()));
         QCOMPARE(e.db().scalar("SELECT IBT_BRANCH FROM TRANSACTIONS").toInt(), 2);
+    }
+
+    // The despatch changed by the keys after a line was accepted (its
+    // number 3051 made 3052, its date a day back): every row of the receipt
+    // is saved with what the header shows at the save, the line accepted
+    // before the change as the one after.
+    void savedWithTheDespatchShownAtTheSave()
+    {
+        Env e;
+        e.openTradingDay();
+        frmIBTReceipt w;
+        activate(w);
+        header(w);
+        test::typeInto(box(w, "TxtInvNo"), "3051");
+        acceptLine(w, "2", "7");
+        test::typeInto(box(w, "TxtInvNo"), "3052");
+        auto* date = control<QDateEdit>(w, "dtpInvDate");
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Down);
+        const QDate shown = date->date();
+        QCOMPARE(shown, kToday.addDays(-1));
+        acceptLine(w, "1", "7");
+        QCOMPARE(w.lines().count(), 2);
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 0);
+        QSqlQuery q = e.db().exec("SELECT INVOICENO, INVOICEDATE FROM TRANSACTIONS ORDER BY TRANSLINENO");
+        QStringList rows;
+        while (q.next()) rows << q.value(0).toString() + " " + q.value(1).toDate().toString(Qt::ISODate);
+        const QString day = shown.toString(Qt::ISODate);
+        QCOMPARE(rows, (QStringList{"3052 " + day, "3052 " + day}));
     }
 
     // The batch expiry typed by keys, with slashes or as digits, into the

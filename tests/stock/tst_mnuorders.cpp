@@ -36,7 +36,6 @@ MnuOrderEntry goodEntry()
     e.selling = QStringLiteral("24.00");
     e.priceB4Tax = QStringLiteral("20.69");
     e.units = QStringLiteral("6");
-    e.orderDate = QDateTime(kToday, QTime(9, 30));
     return e;
 }
 
@@ -181,7 +180,6 @@ private Q_SLOTS:
         QCOMPARE(l.quantity, field == "full" ? Quantity(24) : Quantity(6));
         QCOMPARE(l.productCode, 11);
         QCOMPARE(l.accountId, kMoyo);
-        QCOMPARE(l.orderDate, QDateTime(kToday, QTime(9, 30)));
     }
 
     void lineCapacity()

@@ -23,8 +23,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -293,6 +295,36 @@ private Q_SLOTS:
         QCOMPARE(list.orders().text(0, 4), QStringLiteral("55.50"));
         QCOMPARE(list.orders().text(0, 5), QStringLiteral("15/06/2026"));
         QCOMPARE(list.chosenOrder(), std::optional<qint32>(57));
+    }
+
+    // The order date changed by the keys after a line was accepted (a day
+    // back): every row of the order is saved with the date the box shows at
+    // the save, and its printout is headed with it.
+    void savedWithTheOrderDateShownAtTheSave()
+    {
+        Env e;
+        Printed printed;
+        answerAccount(QStringLiteral("acc001"));
+        frmMnuOrders w;
+        activate(w);
+        QTest::mouseClick(control<QPushButton>(w, "cmdGetCustomer"), Qt::LeftButton);
+        enterLine(w, "cream", kCream, 1, "3");
+        auto* date = control<QDateEdit>(w, "dtpInvDate");
+        focusOn(date);
+        key(Qt::Key_Down);
+        const QDate shown = date->date();
+        QCOMPARE(shown, kToday.addDays(-1));
+        enterLine(w, "vitamin", kTablets, 12, "6");
+        QCOMPARE(w.lines().count(), 2);
+        focusOn(box(w, "txtProduct"));
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{});
+        QSqlQuery q = e.db().exec("SELECT ORDERDATE FROM MNU_ORDERS WHERE ORDERNO = 57 ORDER BY ORDERLINENO");
+        QList<QDate> days;
+        while (q.next()) days << q.value(0).toDateTime().date();
+        QCOMPARE(days, (QList<QDate>{shown, shown}));
+        QTRY_COMPARE_WITH_TIMEOUT(printed.pages.size(), 1, 5000);
+        QVERIFY(printed.pages[0].contains("Order Date: " + shown.toString("dd/MM/yyyy")));
     }
 
     void reprintPrintsWhateverTheSwitch()

@@ -45,7 +45,7 @@ struct Env : DocumentEnv {
 
 ReturnEntry goodEntry()
 {
-    return ReturnEntry{"12", "Product 12", "1", "6", "12", "10.00", "25.00", "1", "31", "INV-9", QDate(2026, 6, 10), "44", "1"};
+    return ReturnEntry{"12", "Product 12", "1", "6", "12", "10.00", "25.00", "1", "31", "INV-9", "1"};
 }
 
 class TstPurchaseReturns : public QObject {
@@ -135,7 +135,6 @@ private Q_SLOTS:
             QCOMPARE(l.units, Quantity(value == "-3" ? 21 : 18));
             QCOMPARE(l.productCode, kProduct);
             QCOMPARE(l.supplierCode, 31);
-            QCOMPARE(l.grnNo, 44);
             QCOMPARE(l.packSize, Quantity(12));
             QCOMPARE(l.cost, m("10"));
             QCOMPARE(l.exactValue(), value == "-3" ? m("17.50") : m("15.00"));
@@ -149,15 +148,15 @@ private Q_SLOTS:
     }
 
     // A cost that is no number ends Accept as an error, before anything changes;
-    // a GRV number that is no number gives 0; the 50,001st line is refused.
+    // the 50,001st line is refused. The save's invoice: a GRV number that is
+    // no number gives 0.
     void acceptEdges()
     {
         ReturnEntry e = goodEntry();
         e.cost = "ten";
         QVERIFY_THROWS_EXCEPTION(AppError, parseReturnEntry(e, false, Quantity(), 0));
-        e = goodEntry();
-        e.grnNo = "GRV";
-        QCOMPARE(std::get<ReturnLine>(parseReturnEntry(e, false, Quantity(), 0)).grnNo, 0);
+        QCOMPARE(returnInvoice("INV-9", QDate(2026, 6, 10), "GRV"), (DocumentInvoice{"INV-9", QDate(2026, 6, 10), 0}));
+        QCOMPARE(returnInvoice("INV-9", QDate(2026, 6, 10), "44"), (DocumentInvoice{"INV-9", QDate(2026, 6, 10), 44}));
         QCOMPARE(std::get<ReturnRefusal>(parseReturnEntry(goodEntry(), false, Quantity(), 50000)).text,
                  QStringLiteral("Maximum number of lines reached"));
         ReturnLines model;

@@ -25,6 +25,7 @@
 #include "windowtest.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
@@ -385,6 +386,56 @@ private Q_SLOTS:
         QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
         QCOMPARE(e.env.messages().texts(), QStringList{"Invalid supplier code"});
         QCOMPARE(w.lines().count(), 1);
+    }
+
+    // The header changed by the keys after a line was accepted (the invoice
+    // number "1" made "BF-1", the invoice date a day back, a GRV number
+    // typed): every row of the return is saved with what the header shows
+    // at the save, the line accepted before the change as the one after. An
+    // invoice box emptied after the lines is refused at the save ("Enter
+    // Invoice No"), the keys back in the box, nothing written.
+    void savedWithTheHeaderShownAtTheSave()
+    {
+        ReturnWindowEnv e;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        QCOMPARE(edit(w, "txtInvNo")->text(), QStringLiteral("1"));
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        test::typeInto(edit(w, "txtInvNo"), "BF-1");
+        QTest::keyClick(edit(w, "txtInvNo"), Qt::Key_Return);
+        auto* date = control<QDateEdit>(w, "dtpInvDate");
+        QCOMPARE(QApplication::focusWidget(), date);
+        QTest::keyClick(date, Qt::Key_Down);
+        const QDate shown = date->date();
+        QCOMPARE(shown, kToday.addDays(-1));
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtGrnNo"));
+        test::typeInto(edit(w, "txtGrnNo"), "77");
+        acceptReturnLine(w, 10, 24, "1", "0");
+        QCOMPARE(w.lines().count(), 2);
+
+        edit(w, "txtInvNo")->setFocus();
+        edit(w, "txtInvNo")->selectAll();
+        QTest::keyClick(edit(w, "txtInvNo"), Qt::Key_Delete);
+        e.env.messages().clear();
+        QTest::keyClick(edit(w, "txtInvNo"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Enter Invoice No"});
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtInvNo"));
+        QCOMPARE(w.lines().count(), 2);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+
+        QTest::keyClicks(edit(w, "txtInvNo"), "BF-1");
+        e.env.messages().clear();
+        QTest::keyClick(edit(w, "txtInvNo"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 0);
+        QSqlQuery q = e.db().exec("SELECT PRODUCTCODE, INVOICENO, INVOICEDATE, GRNO FROM TRANSACTIONS ORDER BY TRANSLINENO");
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toDate().toString(Qt::ISODate),
+                                                       q.value(3).toString());
+        const QString day = shown.toString(Qt::ISODate);
+        QCOMPARE(rows, (QStringList{"12 BF-1 " + day + " 77", "10 BF-1 " + day + " 77"}));
     }
 
     // The grid: Enter asks for a new quantity (15 units: value 12.50),

@@ -30,9 +30,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QLineEdit>
@@ -478,6 +480,64 @@ private Q_SLOTS:
         QVERIFY(w.printArmed());
         QTRY_COMPARE_WITH_TIMEOUT(e.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."},
                                   5000);
+    }
+
+    // The header changed by the keys after a line was accepted (the invoice
+    // number "1" made "BF-1", a GRN number typed, the invoice date a day
+    // back): the note is saved with what the header shows at the save, on
+    // every row, the line accepted before the change as the one after; the
+    // lines stored for Fetch after the change hold it too. An invoice box
+    // emptied after the lines is refused at the save in Accept's words, the
+    // keys back in the box, nothing written. Guards a note saved and sent
+    // on with the invoice number its first line was accepted under while
+    // the screen showed another.
+    void savedWithTheHeaderShownAtTheSave()
+    {
+        Env e;
+        e.openTradingDay();
+        product(e.db(), 11);
+        line(e.db(), 11, 1, "0", "10", "23", 1, "20");
+        frmReceive w;
+        activate(w);
+        QCOMPARE(box(w, "TxtInvNo")->text(), QStringLiteral("1"));
+        acceptProduct(w, 10, "2", "12");
+        test::typeInto(box(w, "TxtInvNo"), "BF-1");
+        QTest::keyClick(box(w, "TxtInvNo"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(w, "TxtGrnNo"));
+        test::typeInto(box(w, "TxtGrnNo"), "4711");
+        QTest::keyClick(box(w, "TxtGrnNo"), Qt::Key_Return);
+        auto* date = control<QDateEdit>(w, "dtpInvDate");
+        QCOMPARE(QApplication::focusWidget(), date);
+        QTest::keyClick(date, Qt::Key_Down);
+        const QDate shown = date->date();
+        QCOMPARE(shown, kToday.addDays(-1));
+        acceptProduct(w, 11, "3", "10");
+        QCOMPARE(w.lines().count(), 2);
+        QCOMPARE(e.db().scalar("SELECT INVOICENO FROM TEMPTRANS WHERE PRODUCTCODE = 11").toString(), QStringLiteral("BF-1"));
+
+        box(w, "TxtInvNo")->setFocus();
+        box(w, "TxtInvNo")->selectAll();
+        QTest::keyClick(box(w, "TxtInvNo"), Qt::Key_Delete);
+        QTest::keyClick(box(w, "TxtInvNo"), Qt::Key_Tab);
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Enter Invoice number"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
+        QCOMPARE(QApplication::focusWidget(), box(w, "TxtInvNo"));
+        QCOMPARE(w.lines().count(), 2);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+
+        QTest::keyClicks(box(w, "TxtInvNo"), "BF-1");
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "TxtInvNo"), Qt::Key_F2);
+        QCOMPARE(w.lines().count(), 0);
+        QSqlQuery q = e.db().exec("SELECT PRODUCTCODE, INVOICENO, INVOICEDATE, GRNO FROM TRANSACTIONS ORDER BY TRANSLINENO");
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toDate().toString(Qt::ISODate),
+                                                       q.value(3).toString());
+        const QString day = shown.toString(Qt::ISODate);
+        QCOMPARE(rows, (QStringList{"10 BF-1 " + day + " 4711", "11 BF-1 " + day + " 4711"}));
     }
 
     // A Year-End on another workstation has closed the creditors' year

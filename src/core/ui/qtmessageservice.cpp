@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
@@ -60,12 +61,30 @@ private:
     QPointer<ui::FormWindow> m_form;
 };
 
+// A question asked as the keys run on: a letter or a digit typed without
+// Alt, Ctrl or Meta reaches none of its buttons (a button's letter alone
+// presses it in a Qt box: the "y" of a name typed on would answer Yes).
+class LettersAnswerNothing : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return false;
+        return !key->text().isEmpty() && key->text().at(0).isLetterOrNumber();
+    }
+};
+
 }  // namespace
 
 MsgAnswer QtMessageService::show(const Message& m)
 {
     const KeysBack keysBack;
-    QMessageBox box(QApplication::activeWindow());
+    // Over the active window, unless that one is going (a list closed just
+    // before the box): its deletion, due while the box is up, would take the
+    // box with it.
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(over && over->isVisible() ? over : nullptr);
     box.setWindowTitle(m.title.isEmpty() ? programTitle() : m.title);
     box.setText(m.text);
     switch (m.icon) {
@@ -88,6 +107,8 @@ MsgAnswer QtMessageService::show(const Message& m)
     for (auto b : buttons) all |= b;
     box.setStandardButtons(all);
     if (m.defaultButton >= 0 && m.defaultButton < buttons.size()) box.setDefaultButton(buttons.at(m.defaultButton));
+    LettersAnswerNothing letters;
+    if (m.keysRunOn) box.installEventFilter(&letters);
     // The box sizes itself to its text and buttons as it shows, and gives its
     // title only a little room beyond the title's own width: a long title
     // over a short text was cut in the title bar. A spacer as wide as the

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/ui/kit.h"
 #include "stock/receiptrules.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,13 +58,12 @@ void ExitWindow::addFootKeys(std::function<void()> save, std::function<void()> c
     m_status = addStatusLine();
 }
 
-std::optional<pos::DrugPick> ExitWindow::pickProduct(const QString& newProductTitle, bool defaultNo)
+std::optional<pos::DrugPick> ExitWindow::pickProduct(const QString& newProductTitle)
 {
     m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), newProductTitle, MsgIcon::Question, defaultNo))
-            showWindow(QStringLiteral("frmProducts"));
+        offerNewProduct(newProductTitle);
         return std::nullopt;
     }
     txtPCode->setText(QString::number(picked->productCode));

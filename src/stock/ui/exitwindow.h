@@ -57,8 +57,8 @@ protected:
 
     // The drug list for the description typed: the product code, pack size
     // and bin of the row picked; none picked asks whether to add a new
-    // product (titled `newProductTitle`) and opens the products on Yes.
-    std::optional<pos::DrugPick> pickProduct(const QString& newProductTitle, bool defaultNo);
+    // product (titled `newProductTitle`, offerNewProduct).
+    std::optional<pos::DrugPick> pickProduct(const QString& newProductTitle);
     // The entry boxes as a new line starts.
     virtual void resetEntry();
     // The product looked up, in the entry boxes.

@@ -6,8 +6,8 @@
 #include "core/gates.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "stock/goodsreceived.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -139,6 +139,8 @@ ui::Leave frmIBTReceipt::rateCheck()
 
 void frmIBTReceipt::productEntered()
 {
+    // A stock line picked moves on; none leaves the keys in the product box,
+    // where the name is typed again.
     if (productSearch()) focusNextChild();
 }
 
@@ -154,8 +156,7 @@ void frmIBTReceipt::FindProductExtended()
     if (text.isEmpty()) return;
     const auto chosen = WindowRegistry::instance().openModal(catalogue::kProductSearch, catalogue::ProductSearch{text});
     if (!chosen || chosen->productCode == 0) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), kIbtWindowTitle, MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
+        offerNewProduct(kIbtWindowTitle);
         return;
     }
     // The warehouse stays as it was; only the pack size comes with the line.
@@ -214,10 +215,10 @@ ui::Leave frmIBTReceipt::sellingPriceCheck()
 
 void frmIBTReceipt::accept()
 {
-    const TransferEntry entry{TxtPCode->text(),    txtProduct->text(),    txtPackSize->text(), txtQtyFull->text(),
-                              txtQtyLoose->text(), TxtCost->text(),       txtSelling->text(),  TxtPriceB4Tax->text(),
-                              TxtInvNo->text(),    txtTaxPecent->text(),  txtVATCode->text(),  dtpInvDate->date(),
-                              txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1)};
+    const TransferEntry entry{TxtPCode->text(),     txtProduct->text(),  txtPackSize->text(),   txtQtyFull->text(),
+                              txtQtyLoose->text(),  TxtCost->text(),     txtSelling->text(),    TxtPriceB4Tax->text(),
+                              txtTaxPecent->text(), txtVATCode->text(),  txtBatchNo->text(),    mskExpiryDate->text(),
+                              wholeNumberOf(txtBinLocationId->text()).value_or(1)};
     const AcceptOutcome out = parseTransferEntry(entry);
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
         r->show();
@@ -270,6 +271,10 @@ void frmIBTReceipt::save()
     TransferReceipt receipt;
     fillDocument(receipt, m_settings, std::get<Rate>(checked), *by);
     receipt.fromBranch = *fromBranch;
+    // Every row takes the despatch the header shows now, also when its
+    // boxes changed after lines were accepted.
+    TxtInvNo->setText(despatchNumberOf(TxtInvNo->text()));
+    receipt.invoice = {TxtInvNo->text(), dtpInvDate->date()};
     receipt.lineWritten = [this] { m_progress.report(QString(), 80); };
     post(QStringLiteral("Writing IBT Receipt"), [&] { return savedNumber(postTransferReceipt(db(), receipt)); });
 }

@@ -167,17 +167,19 @@ bool frmIBTReturn::productEntry()
         // An in-store barcode carries the product code in its characters 6 to 12.
         if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
     }
-    SearchProduct();
-    if (txtProduct->hasFocus()) txtQtyFull->setFocus();
+    // Nothing picked: the keys stay in the product box, where the name is
+    // typed again.
+    if (SearchProduct() && txtProduct->hasFocus()) txtQtyFull->setFocus();
     return true;
 }
 
-void frmIBTReturn::SearchProduct()
+bool frmIBTReturn::SearchProduct()
 {
-    if (const auto picked = pickProduct(QStringLiteral("IBT Receipt"), true)) {
-        showWarehouse(picked->warehouseId);
-        productLookUp();
-    }
+    const auto picked = pickProduct(QStringLiteral("IBT Receipt"));
+    if (!picked) return false;
+    showWarehouse(picked->warehouseId);
+    productLookUp();
+    return true;
 }
 
 void frmIBTReturn::productLookUp()

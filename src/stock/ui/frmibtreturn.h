@@ -30,7 +30,8 @@ public:
     ui::Leave branchLookUp();
     // False when the text was refused (a barcode that is none).
     bool productEntry();
-    void SearchProduct();
+    // True when a stock line was picked (and looked up).
+    bool SearchProduct();
     void productLookUp();
     // The checks on leaving the full quantity and the cost: false refuses.
     ui::Leave fullQuantityCheck();

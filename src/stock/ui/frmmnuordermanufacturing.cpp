@@ -8,10 +8,10 @@
 #include "core/session.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
 #include "stock/receiptrules.h"
+#include "stock/ui/productbox.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -144,8 +144,10 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     on(dgMaterialsUsed, &QTableWidget::cellClicked, [this] { editMaterial(dgMaterialsUsed->currentRow()); });
     ui::onFocusIn(txtProduct, [this] { m_oldEntryText = txtProduct->text(); });
     ui::onFocusIn(txtQtyIssued, [this] { m_oldEntryText = txtQtyIssued->text(); });
+    // Enter moves on to the pack size, unless a search picked nothing: then
+    // the keys stay in the product box, where the name is typed again.
     ui::onKey(txtProduct, Qt::Key_Return, [this] {
-        if (txtProduct->text().compare(m_oldEntryText, Qt::CaseInsensitive) != 0) FindMaterialProduct();
+        if (txtProduct->text().compare(m_oldEntryText, Qt::CaseInsensitive) != 0 && !FindMaterialProduct()) return;
         txtPackSize->setFocus();
     });
     ui::onLeaving(txtQtyIssued, [this] { return storeMaterial(); });
@@ -206,18 +208,18 @@ void frmMNUOrderManufacturing::takeOrderLine()
     msgBox(QStringLiteral("Order line already has manufacturing items captured"), QStringLiteral("Manufacuring Error"), MsgIcon::Warning);
 }
 
-void frmMNUOrderManufacturing::FindMaterialProduct()
+bool frmMNUOrderManufacturing::FindMaterialProduct()
 {
     // No barcode test first: the finder is searched with the text as typed.
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("Manufacturing"), MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
-        return;
+        offerNewProduct(QStringLiteral("Manufacturing"));
+        return false;
     }
     txtProductCode->setText(QString::number(picked->productCode));
     txtPackSize->setText(fmt::plain(picked->packSize));
     LookupMaterial();
+    return true;
 }
 
 void frmMNUOrderManufacturing::LookupMaterial()

@@ -30,7 +30,8 @@ public:
     // The operations, as the timers, grids, boxes and buttons start them.
     void LoadOrderLines();
     void takeOrderLine();
-    void FindMaterialProduct();
+    // True when a stock line was picked (and looked up).
+    bool FindMaterialProduct();
     void LookupMaterial();
     ui::Leave storeMaterial();
     void editMaterial(int row);

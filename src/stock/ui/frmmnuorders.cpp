@@ -10,13 +10,13 @@
 #include "core/ui/keys.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "core/workstation.h"
 #include "debtors/chosenaccount.h"
 #include "pos/productlists.h"
 #include "sale/quantityrule.h"
 #include "stock/labels.h"
 #include "stock/receiptrules.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -239,8 +239,7 @@ void frmMnuOrders::FindProduct()
     m_productTextOnEntry = txtProduct->text();
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), kMnuOrdersTitle, MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
+        offerNewProduct(kMnuOrdersTitle);
         return;
     }
     txtPCode->setText(QString::number(picked->productCode));
@@ -366,7 +365,6 @@ void frmMnuOrders::accept()
     e.priceB4Tax = TxtPriceB4Tax->text();
     e.units = txtQtyLoose->text();
     e.fullPacks = txtQtyFull->text();
-    e.orderDate = QDateTime(dtpInvDate->date(), m_pickerTime);
     const auto out = parseMnuOrderEntry(e, m_lines.count());
     if (const auto* r = std::get_if<MnuOrderRefusal>(&out)) {
         r->show();
@@ -416,6 +414,9 @@ void frmMnuOrders::save()
 {
     MnuOrderDocument doc;
     doc.accountId = txtAccountId->text();
+    // Every row takes the order date the box shows now, also when it
+    // changed after lines were accepted.
+    doc.orderDate = QDateTime(dtpInvDate->date(), m_pickerTime);
     doc.lines = m_lines.lines();
     doc.useForexFactor = m_settings.useForexFactor;
     doc.exchangeRate = m_settings.exchangeRate;

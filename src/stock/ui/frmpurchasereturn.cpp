@@ -179,13 +179,17 @@ void frmPurchaseReturn::SetWarehouseId()
 void frmPurchaseReturn::productEntry()
 {
     if (!takeBarcodeSearch(txtProduct)) return;
-    if (m_entry->codeChanged()) SearchProduct();
+    // Nothing picked: the keys stay in the description, where the name is
+    // typed again.
+    if (m_entry->codeChanged() && !SearchProduct()) return;
     focusNextChild();
 }
 
-void frmPurchaseReturn::SearchProduct()
+bool frmPurchaseReturn::SearchProduct()
 {
-    if (pickProduct(QStringLiteral("Supplier Return"), false)) LookUpProduct();
+    if (!pickProduct(QStringLiteral("Supplier Return"))) return false;
+    LookUpProduct();
+    return true;
 }
 
 void frmPurchaseReturn::LookUpProduct()
@@ -278,9 +282,9 @@ bool frmPurchaseReturn::costCheck()
 
 void frmPurchaseReturn::accept()
 {
-    const ReturnEntry entry{txtPCode->text(),    txtProduct->text(),   txtQtyFull->text(),  txtQtyLoose->text(), txtPackSize->text(),
-                            TxtCost->text(),     txtSelling->text(),   txtVATCode->text(),  txtSuppCode->text(), txtInvNo->text(),
-                            dtpInvDate->date(),  txtGrnNo->text(),     txtBinLocationId->text()};
+    const ReturnEntry entry{txtPCode->text(), txtProduct->text(), txtQtyFull->text(),  txtQtyLoose->text(), txtPackSize->text(),
+                            TxtCost->text(),  txtSelling->text(), txtVATCode->text(),  txtSuppCode->text(), txtInvNo->text(),
+                            txtBinLocationId->text()};
     const auto out = parseReturnEntry(entry, m_setup.disableSaleIntoNegative, m_stockOnHand, m_lines.count());
     if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
         r->show();
@@ -319,6 +323,10 @@ void frmPurchaseReturn::save()
     PurchaseReturnDocument doc;
     doc.tranType = m_setup.tranType;
     doc.supplierCode = wholeNumberOf(txtSuppCode->text()).value_or(0);
+    // Every row takes the invoice the header shows now, also when its boxes
+    // changed after lines were accepted.
+    if (!numberOf(txtGrnNo->text())) txtGrnNo->setText(QStringLiteral("0"));
+    doc.invoice = returnInvoice(txtInvNo->text(), dtpInvDate->date(), txtGrnNo->text());
     doc.reauthorize = m_setup.reauthorize;
     doc.refuseBeyondStock = m_setup.disableSaleIntoNegative;
     doc.lines = m_lines.lines();
@@ -341,6 +349,7 @@ void frmPurchaseReturn::save()
     if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
         m_progress.hide();
         r->show();
+        if (r->field == ReturnField::InvoiceNo) txtInvNo->setFocus();
         return;
     }
     const SavedPurchaseReturn& saved = std::get<SavedPurchaseReturn>(out);

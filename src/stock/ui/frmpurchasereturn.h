@@ -30,7 +30,8 @@ public:
 
     // The operations, as the boxes, keys and buttons start them.
     void productEntry();
-    void SearchProduct();
+    // True when a stock line was picked (and looked up).
+    bool SearchProduct();
     void LookUpProduct();
     void vatCodeEntry();
     void supplierByName();

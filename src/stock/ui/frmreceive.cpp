@@ -193,6 +193,8 @@ void frmReceive::opened()
     txtProduct->setFocus();
 }
 
+DocumentInvoice frmReceive::headerInvoice() const { return receiptInvoice(TxtInvNo->text(), dtpInvDate->date(), TxtGrnNo->text()); }
+
 std::optional<qint64> frmReceive::tempTransNo() const
 {
     if (!wholeNumberOf(txtTempTransNo->text())) return std::nullopt;
@@ -305,8 +307,7 @@ void frmReceive::accept()
     const ReceiptEntry entry{TxtPCode->text(),   txtProduct->text(), txtPackSize->text(),  txtQtyFull->text(),
                              txtQtyLoose->text(), TxtCost->text(),    txtSelling->text(),   TxtPriceB4Tax->text(),
                              txtSuppCode->text(), TxtInvNo->text(),   txtTaxPecent->text(), txtVATCode->text(),
-                             TxtGrnNo->text(),    dtpInvDate->date(), txtBatchNo->text(),   mskExpiryDate->text(),
-                             wholeNumberOf(txtBinLocationId->text()).value_or(1)};
+                             txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1)};
     const AcceptOutcome out = parseReceiptEntry(entry);
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
         r->show();
@@ -334,7 +335,8 @@ bool frmReceive::autoSave(int row)
     // A line the store cannot take stays in the table without its copy.
     ui::runGuarded([&] {
         TempLineStamp stamp{branchNo(), sessionOrNobody().user.id, Clock::now()};
-        const int lineNo = TempSaveReceiptLine(db(), *temp, wholeNumberOf(txtSuppCode->text()).value_or(0), m_settings.tranType, m_table.at(row), stamp);
+        const int lineNo = TempSaveReceiptLine(db(), *temp, wholeNumberOf(txtSuppCode->text()).value_or(0), m_settings.tranType,
+                                               m_table.at(row), headerInvoice(), stamp);
         m_table.setStored(row, *temp, lineNo);
     });
     return true;
@@ -393,10 +395,12 @@ QList<qint64> frmReceive::storedReceipts() const
 
 void frmReceive::save()
 {
-    const auto checked = checkReceiptSave(m_table.count(), m_settings.tranType, txtCurrencyExchangeRate->text(), IsTradingDayOpen());
+    const auto checked =
+        checkReceiptSave(m_table.count(), m_settings.tranType, txtCurrencyExchangeRate->text(), IsTradingDayOpen(), TxtInvNo->text());
     if (const auto* r = std::get_if<ReceiptRefusal>(&checked)) {
         r->show();
         if (r->field == ReceiptField::ExchangeRate && txtCurrencyExchangeRate->isEnabled()) txtCurrencyExchangeRate->setFocus();
+        if (r->field == ReceiptField::InvoiceNo) TxtInvNo->setFocus();
         return;
     }
     // A note the closed creditors period refuses asks no authoriser.
@@ -414,6 +418,10 @@ void frmReceive::save()
     GoodsReceivedNote note;
     fillDocument(note, m_settings, std::get<Rate>(checked), *by);
     note.supplierCode = *supplier;
+    // Every row takes the invoice the header shows now, also when its boxes
+    // changed after lines were accepted.
+    if (!wholeNumberOf(TxtGrnNo->text())) TxtGrnNo->setText(QStringLiteral("0"));
+    note.invoice = headerInvoice();
     note.currencyId = wholeNumberOf(txtCurrencyId->text()).value_or(0);
     note.parkedReceipts = storedReceipts();
     note.lineWritten = [this] { m_progress.report(QString(), 80); };

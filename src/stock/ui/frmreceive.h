@@ -59,6 +59,8 @@ private:
     // Accept's step with the line taken into the table: its copy stored.
     bool autoSave(int row);
     std::optional<qint64> tempTransNo() const;
+    // The invoice, its date and the GRN number as the header shows them.
+    DocumentInvoice headerInvoice() const;
     // The temporary numbers the held lines' copies are stored under.
     QList<qint64> storedReceipts() const;
 

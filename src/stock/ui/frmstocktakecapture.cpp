@@ -9,9 +9,9 @@
 #include "core/settingsrow.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
-#include "core/windows.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
+#include "stock/ui/productbox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,8 +173,7 @@ void frmStockTakeCapture::productEntered(int r)
         row.fullPacks->setFocus();
         return;
     }
-    if (askYesNo(QStringLiteral("Do you want to add a new product"), kCaptureTitle, MsgIcon::Question, true))
-        showWindow(QStringLiteral("frmProducts"));
+    offerNewProduct(kCaptureTitle);
 }
 
 // Leaving the Search box (Tab, Shift+Tab or the mouse) looks a code or

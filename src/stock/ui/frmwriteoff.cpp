@@ -8,7 +8,6 @@
 #include "core/session.h"
 #include "core/settingsrow.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
 #include "stock/exitdocuments.h"
@@ -170,8 +169,7 @@ void frmWriteOff::SearchWriteOffProduct()
     m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
     if (!picked) {
-        if (askYesNo(QStringLiteral("Do you want to add a new product"), m_texts.newProductTitle, MsgIcon::Question, true))
-            showWindow(QStringLiteral("frmProducts"));
+        offerNewProduct(m_texts.newProductTitle);
         return;
     }
     txtPCode->setText(QString::number(picked->productCode));

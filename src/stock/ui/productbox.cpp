@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/windows.h"
 
 #include <QLineEdit>
 
@@ -21,6 +22,11 @@ bool takeBarcodeSearch(QLineEdit* box)
     // An in-store barcode carries the product code in its characters 6 to 12.
     if (text.size() == 15) box->setText(QString::number(text.mid(5, 7).toLongLong()));
     return true;
+}
+
+void offerNewProduct(const QString& title)
+{
+    if (askAsKeysRunOn(QStringLiteral("Do you want to add a new product"), title)) showWindow(QStringLiteral("frmProducts"));
 }
 
 }  // namespace qm::stock

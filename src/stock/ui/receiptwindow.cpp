@@ -7,7 +7,6 @@
 #include "core/settingsrow.h"
 #include "core/ui/maskeddatebox.h"
 #include "core/ui/windowregistry.h"
-#include "core/windows.h"
 #include "sale/quantityrule.h"
 #include "stock/goodsreceived.h"
 #include "stock/labels.h"
@@ -153,14 +152,14 @@ bool ReceiptWindow::productSearch()
     if (!takeBarcodeSearch(txtProduct)) return false;
     m_entry->setLookedUp(txtProduct->text());
     const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
-    if (picked) {
-        TxtPCode->setText(QString::number(picked->productCode));
-        txtPackSize->setText(fmt::plain(picked->packSize));
-        txtBinLocationId->setText(QString::number(picked->warehouseId));
-        productPicked();
-    } else if (askYesNo(QStringLiteral("Do you want to add a new product"), m_texts.title, MsgIcon::Question, true)) {
-        showWindow(QStringLiteral("frmProducts"));
+    if (!picked) {
+        offerNewProduct(m_texts.title);
+        return false;
     }
+    TxtPCode->setText(QString::number(picked->productCode));
+    txtPackSize->setText(fmt::plain(picked->packSize));
+    txtBinLocationId->setText(QString::number(picked->warehouseId));
+    productPicked();
     return true;
 }
 

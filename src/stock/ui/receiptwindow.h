@@ -68,10 +68,10 @@ protected:
     void addReceiptKeys(std::optional<ui::Command> own = std::nullopt);
 
     // Enter on a changed product text: a scanned barcode is checked where the
-    // shop searches by barcode (false: refused, nothing searched), then the
-    // product pick list: a pick fills the code, the pack size and the
-    // warehouse and runs productPicked(); none asks whether to add a new
-    // product.
+    // shop searches by barcode (refused: nothing searched), then the product
+    // pick list: a pick fills the code, the pack size and the warehouse and
+    // runs productPicked(); none asks whether to add a new product
+    // (offerNewProduct). True when a stock line was picked.
     bool productSearch();
     // Enter on a changed product text (the search, and what follows it).
     virtual void productEntered() { productSearch(); }
