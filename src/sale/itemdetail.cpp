@@ -353,8 +353,11 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     if (r.step == 2) {
         // 2. The negative-stock rule; the mixture product is exempt.
         if (m_settings.disableSaleIntoNegative && *r.stock - *r.qty < Quantity() && toInt32(m_boxes.productCode) != branchSettings(db).mixtureProdCode) {
-            if (!askYesNo(QStringLiteral("You may not sell into negative.\rDo you want to process a sales return"),
-                          QStringLiteral("Sales Error"), MsgIcon::Question))
+            // Asked as the line is accepted, while the next scan may already
+            // be arriving: its Enter answers No, never turning the basket
+            // into a return.
+            if (!askAsKeysRunOn(QStringLiteral("You may not sell into negative.\rDo you want to process a sales return"),
+                                QStringLiteral("Sales Error"), MsgIcon::Question))
                 return AcceptResult::Stay;
             sale.returnOnly = true;
         }

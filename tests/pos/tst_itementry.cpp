@@ -390,6 +390,9 @@ private Q_SLOTS:
         f.env.messages().answer(MsgAnswer::No);
         QCOMPARE(offer("12345", "3"), ItemDetail::AcceptResult::Stay);
         QCOMPARE(f.env.messages().texts(), QStringList{"You may not sell into negative.\rDo you want to process a sales return"});
+        // The next scan's Enter, typed on, answers No: the basket stays a sale.
+        QVERIFY(f.env.messages().boxes.constLast().keysRunOn);
+        QCOMPARE(f.env.messages().boxes.constLast().defaultButton, 1);
         QCOMPARE(sale.lineCount(), 1);
         QVERIFY(!sale.state().returnOnly);
         f.env.messages().clear();
