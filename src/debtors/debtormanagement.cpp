@@ -83,48 +83,27 @@ void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, 
                    {oldAccount, newAccount, transNo, session().user.id, now});
 }
 
-// One row of the transaction on the account, as the balances count it.
-struct HeldRow {
-    std::optional<int> category;  // its type's; none when the type names none
-    Money total, payment, discount;
-    QDate day;  // invalid when the row has no date
-};
-
 // The transaction's rows on the account, held to the end of the correction:
 // first, as every document holds the rows it settles or takes back before
-// the accounting periods and the balances. The type's category is read with
-// them (its row is not locked with the transaction's).
-QList<HeldRow> holdRows(DbConnection& db, qint64 transNo, int accountId)
-{
-    QSqlQuery q = db.exec(db.dialect().selectForUpdate(
-                              QStringLiteral("(SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE), "
-                                             "LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT, TIMETRANS"),
-                              QStringLiteral("TRANSACTIONS"), QStringLiteral("TRANSNO = ? AND ACCOUNTID = ?")),
-                          {transNo, accountId});
-    QList<HeldRow> rows;
-    while (q.next())
-        rows.append(HeldRow{q.value(0).isNull() ? std::nullopt : std::optional<int>(q.value(0).toInt()), Money::fromVariant(q.value(1)),
-                            Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)), q.value(4).isNull() ? QDate() : dayOf(q.value(4))});
-    q.finish();
-    return rows;
-}
+// the accounting periods and the balances.
+using HeldRows = QList<pos::AccountRow>;
 
 // What the rows add to the balance of the account they are on: each row's
 // movement, as the statement, the chooser and the balance walk count it.
-Money debtOf(const QList<HeldRow>& rows)
+Money debtOf(const HeldRows& rows)
 {
     Money debt;
-    for (const HeldRow& r : rows) debt += movementOf(r.category, r.total, r.payment, r.discount);
+    for (const pos::AccountRow& r : rows) debt += movementOf(r.category, r.lineTotal, r.payment, r.discount);
     return debt;
 }
 
 // Asked once the balance rows are held (the accounting periods shared
 // before them): a year-end that closed the transaction's day meanwhile is
 // seen here. A row without a date lies in no open period.
-std::optional<PostingRefusal> closedPeriodOf(DbConnection& db, const QList<HeldRow>& rows)
+std::optional<PostingRefusal> closedPeriodOf(DbConnection& db, const HeldRows& rows)
 {
     QList<QDate> days;
-    for (const HeldRow& r : rows) days << r.day;
+    for (const pos::AccountRow& r : rows) days << r.day;
     if (rowsInClosedPeriod(db, days)) return closedPeriodRefusal();
     return std::nullopt;
 }
@@ -140,7 +119,7 @@ CorrectionResult refusedCorrection(const PostingRefusal& refusal)
 // (a deletion: the system account): the log, the rows, both balances and
 // both ledger accounts, one rule for each. Refused, nothing written, when
 // the transaction is dated in a closed debtors period.
-CorrectionResult correct(DbConnection& db, qint64 transNo, int from, int to, const QList<HeldRow>& rows)
+CorrectionResult correct(DbConnection& db, qint64 transNo, int from, int to, const HeldRows& rows)
 {
     const bool deletion = to == kSystemAccount;
     CorrectionResult r;
@@ -290,7 +269,7 @@ CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, i
     Transaction tx(db);
     const auto target = db.firstRow(QStringLiteral("SELECT ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID = ?"), {targetId});
     if (!target || isSystemAccountNo(target->value(0).toString())) throw AppError(AppError::InvalidArgument, kCannotMove);
-    const QList<HeldRow> rows = holdRows(db, move.transNo, move.sourceId);
+    const HeldRows rows = pos::lockDocumentRowsOnAccount(db, move.transNo, move.sourceId);
     if (rows.size() != move.rowCount)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
     const CorrectionResult r = correct(db, move.transNo, move.sourceId, targetId, rows);
@@ -302,7 +281,7 @@ CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceI
 {
     if (sourceId == kSystemAccount) return {};
     Transaction tx(db);
-    const QList<HeldRow> rows = holdRows(db, transNo, sourceId);
+    const HeldRows rows = pos::lockDocumentRowsOnAccount(db, transNo, sourceId);
     if (rows.isEmpty()) return {};
     const CorrectionResult r = correct(db, transNo, sourceId, kSystemAccount, rows);
     if (!r.refused) tx.commit();

@@ -155,17 +155,16 @@ std::pair<QString, QVariantList> receivedKey(const DocumentRow& row)
     return {where, keys};
 }
 
-}  // namespace
-
-QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row)
+// The rows the condition finds, as a party's account counts them, locked
+// until the caller commits. The type's category is read with them (its row
+// is not locked with the document's).
+QList<AccountRow> lockAccountRows(DbConnection& db, const QString& where, const QVariantList& binds)
 {
-    const auto [where, keys] = receivedKey(row);
     QSqlQuery q = db.exec(db.dialect().selectForUpdate(
                               QStringLiteral("TIMETRANS, (SELECT TT.CATEGORYID FROM TRANTYPE TT WHERE TT.TRANTYPE = TRANSACTIONS.TRANTYPE), "
                                              "SUPPLIERCODE, ACCOUNTID, LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT"),
                               QStringLiteral("TRANSACTIONS"), where),
-                          keys);
-    const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
+                          binds);
     QList<AccountRow> rows;
     while (q.next()) {
         AccountRow r;
@@ -173,12 +172,26 @@ QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row)
         if (!q.value(1).isNull()) r.category = q.value(1).toInt();
         r.supplierCode = q.value(2).toInt();
         r.accountId = q.value(3).toInt();
-        r.lineTotal = money(q.value(4));
-        r.payment = money(q.value(5));
-        r.discount = money(q.value(6));
+        r.lineTotal = Money::fromVariant(q.value(4));
+        r.payment = Money::fromVariant(q.value(5));
+        r.discount = Money::fromVariant(q.value(6));
         rows.append(r);
     }
+    q.finish();
     return rows;
+}
+
+}  // namespace
+
+QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row)
+{
+    const auto [where, keys] = receivedKey(row);
+    return lockAccountRows(db, where, keys);
+}
+
+QList<AccountRow> lockDocumentRowsOnAccount(DbConnection& db, qint64 transNo, int accountId)
+{
+    return lockAccountRows(db, QStringLiteral("TRANSNO = ? AND ACCOUNTID = ?"), {transNo, accountId});
 }
 
 bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)

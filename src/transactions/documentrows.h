@@ -128,6 +128,10 @@ struct AccountRow {
 // The rows that saveReceivedDocumentRow would overwrite with `row` (those of
 // its key), locked until the caller commits.
 QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row);
+// The document's rows charged to the debtor account, locked until the
+// caller commits (a correction holds them first, before the accounting
+// periods and the balances).
+QList<AccountRow> lockDocumentRowsOnAccount(DbConnection& db, qint64 transNo, int accountId);
 
 // A sale line taken back by a return: marks it with the return's document
 // number while no return holds it. False when another return took it first
