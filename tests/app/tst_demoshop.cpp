@@ -325,6 +325,26 @@ void chooseCustomerByKeys(QWidget* sales, const char* surname, QString* listed =
     press(Qt::Key_Return);
 }
 
+// The amount tendered left short: Tab opens the split window, where the
+// rest of the sale is paid in `tender` (the balance it proposes taken as it
+// stands) and OK closes it; the sale screen active again.
+void restPaidInSplitWindow(QWidget* sales, const char* tender)
+{
+    ModalStep tenders("frmSalesTenders", [tender](QWidget* w) {
+        auto* grid = child<QTableWidget>(w, "dgBanking");
+        QCOMPARE(QApplication::focusWidget(), grid);
+        while (grid->item(grid->currentRow(), 2)->text() != QLatin1String(tender)) QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
+        QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(tenders.ran());
+    QVERIFY(activateAgain(sales));
+}
+
 // The cash the readings expect in the drawer: the day's documents in the
 // till's cash tender (8), those after the past days' cash-ups.
 Money cashExpectedInTheDrawer(DbConnection& db)
@@ -1220,19 +1240,8 @@ private Q_SLOTS:
             if (split) {
                 // Short: leaving the amount opens the split window, where the
                 // rest is paid in dollars.
-                ModalStep tenders("frmSalesTenders", [](QWidget* w) {
-                    auto* grid = child<QTableWidget>(w, "dgBanking");
-                    QCOMPARE(QApplication::focusWidget(), grid);
-                    while (grid->item(grid->currentRow(), 2)->text() != QLatin1String("US Dollar")) QTest::keyClick(grid, Qt::Key_Down);
-                    QTest::keyClick(grid, Qt::Key_Return);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                    QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
-                    QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                });
-                pressKey(Qt::Key_Tab);
-                QVERIFY(tenders.ran());
-                backTo();
+                restPaidInSplitWindow(sales, "US Dollar");
+                if (QTest::currentTestFailed()) return;
                 QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(boxes()));
             }
             const Money before = balance();
@@ -1404,19 +1413,8 @@ private Q_SLOTS:
             if (one.codes.size() > 1) {
                 // Short: leaving the amount opens the split window, where the
                 // rest is paid in cash.
-                ModalStep tenders("frmSalesTenders", [](QWidget* w) {
-                    auto* grid = child<QTableWidget>(w, "dgBanking");
-                    QCOMPARE(QApplication::focusWidget(), grid);
-                    while (grid->item(grid->currentRow(), 2)->text() != QLatin1String("Cash")) QTest::keyClick(grid, Qt::Key_Down);
-                    QTest::keyClick(grid, Qt::Key_Return);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                    QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
-                    QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                });
-                pressKey(Qt::Key_Tab);
-                QVERIFY(tenders.ran());
-                QVERIFY(activateAgain(sales));
+                restPaidInSplitWindow(sales, "Cash");
+                if (QTest::currentTestFailed()) return;
             }
             const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
