@@ -5,7 +5,8 @@
 // the trade creditors 2200 at its first document), a stock account and a VAT
 // account on the 'Receiving' type's journal setup, an accounting period
 // around the fixed day (the creditors' period open from its month on), and
-// helpers to add products, stock lines and lines of a note.
+// helpers to add products, stock lines and lines of a note, and to read the
+// invoice each saved row took.
 #include "catalogue/catalogueschema.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -23,6 +24,7 @@
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 #include <array>
 #include <functional>
@@ -123,6 +125,19 @@ inline qm::stock::ReceiptLine received(int code, int pack, const char* units, co
 
 // The supplier's invoice the note's header shows.
 inline qm::stock::DocumentInvoice invoice(int grnNo = 0) { return {QStringLiteral("INV-77"), QDate(2026, 6, 12), grnNo}; }
+
+// Each row saved, in line order, as "product invoice-number invoice-date
+// GRN-number" (the date as yyyy-MM-dd): the invoice every row of a stock
+// document took from its header.
+inline QStringList invoiceRows(qm::DbConnection& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, INVOICENO, INVOICEDATE, GRNO FROM TRANSACTIONS ORDER BY TRANSLINENO"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toDate().toString(Qt::ISODate),
+                                                   q.value(3).toString());
+    return rows;
+}
 
 inline qm::stock::GoodsReceivedNote note(qm::DbConnection& db, QList<qm::stock::ReceiptLine> lines)
 {

@@ -429,13 +429,8 @@ private Q_SLOTS:
         QTest::keyClick(edit(w, "txtInvNo"), Qt::Key_F2);
         QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
         QCOMPARE(w.lines().count(), 0);
-        QSqlQuery q = e.db().exec("SELECT PRODUCTCODE, INVOICENO, INVOICEDATE, GRNO FROM TRANSACTIONS ORDER BY TRANSLINENO");
-        QStringList rows;
-        while (q.next())
-            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toDate().toString(Qt::ISODate),
-                                                       q.value(3).toString());
         const QString day = shown.toString(Qt::ISODate);
-        QCOMPARE(rows, (QStringList{"12 BF-1 " + day + " 77", "10 BF-1 " + day + " 77"}));
+        QCOMPARE(receivefixture::invoiceRows(e.db()), (QStringList{"12 BF-1 " + day + " 77", "10 BF-1 " + day + " 77"}));
     }
 
     // The grid: Enter asks for a new quantity (15 units: value 12.50),

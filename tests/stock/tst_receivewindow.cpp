@@ -531,13 +531,8 @@ private Q_SLOTS:
         e.env.messages().clear();
         QTest::keyClick(box(w, "TxtInvNo"), Qt::Key_F2);
         QCOMPARE(w.lines().count(), 0);
-        QSqlQuery q = e.db().exec("SELECT PRODUCTCODE, INVOICENO, INVOICEDATE, GRNO FROM TRANSACTIONS ORDER BY TRANSLINENO");
-        QStringList rows;
-        while (q.next())
-            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toDate().toString(Qt::ISODate),
-                                                       q.value(3).toString());
         const QString day = shown.toString(Qt::ISODate);
-        QCOMPARE(rows, (QStringList{"10 BF-1 " + day + " 4711", "11 BF-1 " + day + " 4711"}));
+        QCOMPARE(invoiceRows(e.db()), (QStringList{"10 BF-1 " + day + " 4711", "11 BF-1 " + day + " 4711"}));
     }
 
     // A Year-End on another workstation has closed the creditors' year
