@@ -90,15 +90,7 @@ struct PeriodEndEnv {
     void fiscalYear(int year, int periods = 13)
     {
         db().execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));
-        db().execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
-        db().execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) "
-                                    "VALUES (?, ?, 1, 1, ?)"),
-                     {QDate(year, 1, 1), QDate(year, 12, 31), QDate(year, 1, 1)});
-        for (int p = 1; p <= periods; ++p) {
-            const QDate start = QDate(year, 1, 1).addMonths(p - 1);
-            db().execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
-                         {p, start, start.addMonths(1).addDays(-1)});
-        }
+        test::openYearPeriods(db(), year, periods);
     }
 
     QStringList rows(const QString& sql, const QVariantList& binds = {}) const

@@ -183,14 +183,7 @@ inline void openYear2026(PostingEnv& e)
 {
     DbConnection& db = e.db();
     db.execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));
-    db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
-    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
-               {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
-    for (int p = 1; p <= 13; ++p) {
-        const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
-        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
-                   {p, start, start.addMonths(1).addDays(-1)});
-    }
+    openYearPeriods(db, 2026);
     db.execute(QStringLiteral("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?"), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
 }
 

@@ -160,14 +160,7 @@ private Q_SLOTS:
         line(db, 10, 1, "10", "5", "100");
         // The year 2026 open with its thirteen accounting periods; the
         // period closed at 31 May, the supplier with its row owed 100.00.
-        db.execute("DELETE FROM ACC_ACCOUNTINGPERIODS");
-        db.execute("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)",
-                   {QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 1, 1)});
-        for (int p = 1; p <= 13; ++p) {
-            const QDate start = p == 13 ? QDate(2027, 1, 1) : QDate(2026, p, 1);
-            db.execute("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)",
-                       {p, start, start.addMonths(1).addDays(-1)});
-        }
+        test::openYearPeriods(db, 2026);
         db.execute("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ?", {QDate(2026, 5, 1), QDate(2026, 5, 31)});
         db.execute("UPDATE CREDITOR_BALS SET OPENING_BALANCE = 100, CURRENT_BALANCE = 100, CUTOFF_DATE = ?", {QDate(2026, 5, 31)});
         const Money before = supplier == kOtherSupplier ? Money(100) : Money();

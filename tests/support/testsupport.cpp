@@ -1013,6 +1013,18 @@ QProcessEnvironment TestEnv::processEnvironment() const
     return pe;
 }
 
+void openYearPeriods(DbConnection& db, int year, int periods)
+{
+    db.execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
+    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
+               {QDate(year, 1, 1), QDate(year, 12, 31), QDate(year, 1, 1)});
+    for (int p = 1; p <= periods; ++p) {
+        const QDate start = QDate(year, 1, 1).addMonths(p - 1);
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
+                   {p, start, start.addMonths(1).addDays(-1)});
+    }
+}
+
 bool waitForLockWaiters(DbConnection& db, int sessions)
 {
     if (db.engine() != Engine::PostgreSQL) {

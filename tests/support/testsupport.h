@@ -197,6 +197,11 @@ struct LockHolder {
     }
 };
 
+// The calendar year `year` open: its fiscal year and its accounting periods
+// 1 to `periods` (thirteen: the thirteenth the next January), in place of
+// the accounting periods the database held (its fiscal years stay).
+void openYearPeriods(DbConnection& db, int year, int periods = 13);
+
 // Starts this test program once more as another till (a helper process):
 // it runs the test function `helper` on the test's database and program
 // folder, with `vars` added to its environment; its standard error goes to
