@@ -199,8 +199,7 @@ void tst_CodWindows::chooseAndPay()
 // posted; the keys stay in COD IN, each code said to choose nothing.
 void tst_CodWindows::theNextCustomersKeysPayNothing_data()
 {
-    QTest::addColumn<QStringList>("keys");
-    for (const auto& [name, keys] : test::nextCustomersKeys()) QTest::newRow(name) << keys;
+    test::addNextCustomersKeys();
 }
 
 void tst_CodWindows::theNextCustomersKeysPayNothing()

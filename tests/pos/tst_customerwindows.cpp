@@ -82,6 +82,16 @@ struct Windows : test::CustomersFixture {
         setCompanionStarter(nullptr);
         WindowRegistry::instance().unloadAll();
     }
+    // The funding window handed the customer as the Fund button hands her
+    // over, shown and active; null when it did not become active.
+    frmLoyaltyPrefund* funding(const QString& address)
+    {
+        auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
+        w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), address});
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
     template <class T>
     T* open(const QString& name)
     {
@@ -419,11 +429,8 @@ void tst_CustomerWindows::theFundButtonHandsOverTheChosenCustomer()
 void tst_CustomerWindows::fundingAPrefund()
 {
     Windows t;
-    auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
-    w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), QStringLiteral("Main St Avondale")});
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* w = t.funding(QStringLiteral("Main St Avondale"));
+    QVERIFY(w);
     QCOMPARE(focusName(w), QStringLiteral("txtTransno"));
     // Enter on an empty Trans No: the prefund mode.
     QTest::keyClick(child<QLineEdit>(w, "txtTransno"), Qt::Key_Return);
@@ -459,11 +466,8 @@ void tst_CustomerWindows::fundingAPrefund()
 void tst_CustomerWindows::fundingASaleChange()
 {
     Windows t;
-    auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
-    w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), QString()});
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* w = t.funding(QString());
+    QVERIFY(w);
     QLineEdit* transNo = child<QLineEdit>(w, "txtTransno");
     QLineEdit* change = child<QLineEdit>(w, "txtChangeAmount");
     QLineEdit* points = child<QLineEdit>(w, "txtPointsEarned");
@@ -508,19 +512,15 @@ void tst_CustomerWindows::fundingASaleChange()
 // Trans No, never going on to the amounts.
 void tst_CustomerWindows::theNextCustomersKeysFundNothing_data()
 {
-    QTest::addColumn<QStringList>("keys");
-    for (const auto& [name, keys] : test::nextCustomersKeys()) QTest::newRow(name) << keys;
+    test::addNextCustomersKeys();
 }
 
 void tst_CustomerWindows::theNextCustomersKeysFundNothing()
 {
     QFETCH(QStringList, keys);
     Windows t;
-    auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
-    w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), QString()});
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* w = t.funding(QString());
+    QVERIFY(w);
     QLineEdit* transNo = child<QLineEdit>(w, "txtTransno");
     // Enter on the empty Trans No (a prefund), Tab to the amount, 5, F2.
     test::keysAtTheFocus({"<Return>", "<Tab>", "5", "<F2>"});

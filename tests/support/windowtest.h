@@ -68,16 +68,18 @@ inline void keysAtTheFocus(const QStringList& steps)
     }
 }
 
-// What the next customer's keys may type into a window left open after its
-// save, at once: a code, Enter and F2; four scans of a short code; the
-// README's five-key sale; F3 and Enter.
-inline QList<QPair<const char*, QStringList>> nextCustomersKeys()
+// A data function's column "keys" (a QStringList for keysAtTheFocus) and
+// its rows: what the next customer's keys may type into a window left open
+// after its save, at once: a code, Enter and F2; four scans of a short code;
+// the README's five-key sale; F3 and Enter.
+inline void addNextCustomersKeys()
 {
     const QStringList scan{"72", "<Return>"};
-    return {{"a code, Enter and F2", {"72", "<Return>", "<F2>"}},
-            {"four scans", scan + scan + scan + scan},
-            {"the five-key sale", {"2000000000268", "<Return>", "<F3>", "<Alt+T>", "<Tab>", "10", "<F2>"}},
-            {"F3 and Enter", {"<F3>", "<Return>"}}};
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("a code, Enter and F2") << QStringList{"72", "<Return>", "<F2>"};
+    QTest::newRow("four scans") << scan + scan + scan + scan;
+    QTest::newRow("the five-key sale") << QStringList{"2000000000268", "<Return>", "<F3>", "<Alt+T>", "<Tab>", "10", "<F2>"};
+    QTest::newRow("F3 and Enter") << QStringList{"<F3>", "<Return>"};
 }
 
 // With QM_TEST_SHOTS naming a folder, saves the window's picture there as

@@ -111,8 +111,7 @@ private Q_SLOTS:
     // never an amount out.
     void theNextCustomersKeysGiveNoCashOut_data()
     {
-        QTest::addColumn<QStringList>("keys");
-        for (const auto& [name, keys] : test::nextCustomersKeys()) QTest::newRow(name) << keys;
+        test::addNextCustomersKeys();
     }
     void theNextCustomersKeysGiveNoCashOut()
     {
