@@ -8,7 +8,6 @@
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "core/windows.h"
-#include "debtors/smsmessaging.h"
 
 #include <QCheckBox>
 #include <QComboBox>
