@@ -198,12 +198,11 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
 // The save as the window runs it: no lines, the type, an invoice number
 // (emptied after the lines: "Enter Invoice No", back to its box), the
 // trading day (the return's day in the newest open trading period), the
-// creditors' period
-// (the day open), then the authorisation
-// (`authorise` answers this save's authoriser, 0 when it let the save through
-// without asking, nothing when it refused: a refusal without a message),
-// with two authorisers required the first (`doc.authoriserTwo`) not this one,
-// then postPurchaseReturn.
+// creditors' period (the day open), then the authorisation (`authorise`
+// answers this save's authoriser, 0 when it let the save through without
+// asking, nothing when it refused: a refusal without a message), with two
+// authorisers required the first (`doc.authoriserTwo`) not this one, then
+// postPurchaseReturn.
 std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection& db, PurchaseReturnDocument doc, bool authorisedByTwo,
                                                                     const std::function<std::optional<int>()>& authorise);
 
