@@ -158,6 +158,14 @@ struct PostingEnv {
         const QVariant v = db().scalar(sql, binds);
         return v.isNull() ? Money() : Money::fromVariant(v);
     }
+    // The debits less credits on the account's own ledger account (0 before
+    // it has one).
+    Money ownLedgerMovement(int account) const
+    {
+        return sum(QStringLiteral("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G "
+                                  "INNER JOIN DEBTORS D ON D.GLACCOUNTID = G.ACCOUNTID WHERE D.ACCOUNTID = ?"),
+                   {account});
+    }
     qint64 counter(const char* column) const
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM CONTROLS").arg(QString::fromLatin1(column))).toLongLong();

@@ -94,14 +94,6 @@ struct CorrectionEnv : PostingEnv {
         return transNo;
     }
 
-    // The debits less credits on the account's own ledger account (0 before it has one).
-    Money ledgerMovement(int account) const
-    {
-        const QVariant v = db().scalar(QStringLiteral("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G "
-                                                      "INNER JOIN DEBTORS D ON D.GLACCOUNTID = G.ACCOUNTID WHERE D.ACCOUNTID = ?"),
-                                       {account});
-        return v.isNull() ? Money() : Money::fromVariant(v);
-    }
     Money unbalanced() const
     {
         return sum(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS"));
@@ -150,8 +142,8 @@ private Q_SLOTS:
         agree(e, 11, QStringLiteral("ACC1"), owed);
         const int target = deletion ? 1 : 12;
         const QString targetNo = deletion ? QString() : QStringLiteral("ACC2");
-        const Money sourceLedger = e.ledgerMovement(11);
-        const Money targetLedger = e.ledgerMovement(target);
+        const Money sourceLedger = e.ownLedgerMovement(11);
+        const Money targetLedger = e.ownLedgerMovement(target);
         const qint64 journal = e.counter("NEXTJOURNALID");
 
         CorrectionResult r;
@@ -175,8 +167,8 @@ private Q_SLOTS:
         // in June's period, the source's credited and the target's debited
         // by the debt (a credit the other way); the trial balance stays
         // nothing.
-        QCOMPARE(e.ledgerMovement(11), sourceLedger - owed);
-        QCOMPARE(e.ledgerMovement(target), targetLedger + owed);
+        QCOMPARE(e.ownLedgerMovement(11), sourceLedger - owed);
+        QCOMPARE(e.ownLedgerMovement(target), targetLedger + owed);
         QCOMPARE(e.unbalanced(), Money());
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ? AND TRANSNO = ? AND TRANSDATE = ? "
                                         "AND PERIODID = 6"),

@@ -405,11 +405,6 @@ private Q_SLOTS:
         QCOMPARE(other.onOurClock(), 0);
         const auto office = e.env->openSecond();
         const auto accountRows = [&] { return e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTID = 12")); };
-        const auto ownLedger = [&](int account) {
-            return e.sum(QStringLiteral("SELECT SUM(G.DR_AMOUNT) - SUM(G.CR_AMOUNT) FROM ACC_GLTRANSACTIONS G INNER JOIN DEBTORS D "
-                                        "ON D.GLACCOUNTID = G.ACCOUNTID WHERE D.ACCOUNTID = ?"),
-                         {account});
-        };
 
         if (deleteFirst) {
             const auto deleteAcc2 = [](DbConnection& db) {
@@ -434,8 +429,8 @@ private Q_SLOTS:
             QCOMPARE(debtors::deletionRefusal(debtors::deletionCheck(e.db(), QStringLiteral("ACC2"))),
                      QStringLiteral("The Account has a balance of \r30.00 "));
             QCOMPARE(e.balance(11), Money(100));
-            QCOMPARE(ownLedger(12), Money(30));
-            QCOMPARE(ownLedger(11), Money(-30));
+            QCOMPARE(e.ownLedgerMovement(12), Money(30));
+            QCOMPARE(e.ownLedgerMovement(11), Money(-30));
         }
     }
 
