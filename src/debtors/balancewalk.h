@@ -38,7 +38,10 @@ Money movementOf(std::optional<int> categoryId, Money total, Money payment, Mone
 // day, rounded to the cent as the walk below rounds it. It is what the
 // statement's closing balance (at the base rate of 1) and the chooser show,
 // and what every document and correction adds to the stored balance; an
-// account without a balance row counts 0, as they show it.
+// account without a balance row counts 0, as they show it. Unlike the
+// chooser, which stops at today, it also counts a row dated after today (a
+// branch's whose clock runs ahead), so that an account such a row owes on is
+// never taken for one that owes nothing.
 Money balanceByRows(DbConnection& db, int accountId);
 
 // The fetch range the callers pass: from the earlier of the period start and
