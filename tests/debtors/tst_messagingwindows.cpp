@@ -444,6 +444,52 @@ private slots:
         setOperatorClass({});
     }
 
+    // Two moves by the keys, one after the other: the target box still shows
+    // the first move's target when F8 brings the keys to it again, and the
+    // second target typed straight away replaces it (it ran on after it:
+    // "A009A010", "Account not found").
+    void managementSecondTargetTypedOverTheFirst()
+    {
+        DbConnection& db = env->db();
+        dm::addDebtor(db, 10, "A010", "Mwale", "0");
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 3), dm::Sale, 4712, 12, "20", "0", "0", "2", "10", 1});
+        test::WorkArea area({QStringLiteral("&Tools")});
+        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        QVERIFY(w);
+        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        const auto lookUpA007 = [&](int rows) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+            child(w, "txtAccountNo")->setFocus();
+            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+            QCOMPARE(grid->rowCount(), rows);
+            QCOMPARE(QApplication::focusWidget(), grid);
+        };
+        const auto moveFirstRowTo = [&](const char* target, int rowsLeft) {
+            QTest::keyClick(grid, Qt::Key_F8);
+            QLineEdit* box = child(w, "txtAccountNo2");
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClicks(box, target);
+            QCOMPARE(box->text(), QString::fromLatin1(target));
+            QTest::keyClick(box, Qt::Key_Return);
+            env->messages().answer(MsgAnswer::Yes);
+            QTest::keyClick(box, Qt::Key_F2);
+            QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), rowsLeft, 20000);
+        };
+        lookUpA007(2);
+        moveFirstRowTo("A009", 1);
+        QCOMPARE(child(w, "txtAccountNo2")->text(), QString("A009"));
+        lookUpA007(1);
+        moveFirstRowTo("A010", 0);
+        QCOMPARE(env->messages().texts(), (QStringList{"Are you sure you want to\rtransfer this transaction",
+                                                       "Are you sure you want to\rtransfer this transaction"}));
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("450"));
+        QCOMPARE(dm::balanceOf(db, 9), dm::m("30"));
+        QCOMPARE(dm::balanceOf(db, 10), dm::m("20"));
+        QVERIFY(area.closesWith(w, "txtAccountNo2", Qt::Key_F7));
+    }
+
     // Opened from the menu, the keys are in Account No at once: an account
     // number typed straight away is looked up. The window's own tab letters
     // come before the main menu's: Alt+A is "&Account Statement", not the

@@ -406,7 +406,9 @@ void frmDebtorManagement::transfer()
     m_authorised = authoriseMove(db(), transNo, sourceId);
     if (m_authorised && m_target.found) m_authorised->targetId = m_target.edit("txtAccountID")->text().toInt();
     m_transNo->setText(QString::number(transNo));
-    m_target.edit("txtAccountNo")->setFocus();
+    // The box still shows the target of the move before: a number typed
+    // replaces it rather than running on after it.
+    ui::focusSelected(m_target.edit("txtAccountNo"));
     m_tabs->setCurrentIndex(2);
 }
 
