@@ -25,6 +25,7 @@
 #include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "customers/customersschema.h"
 #include "debtors/ageing.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
@@ -62,7 +63,9 @@ void seedShop(DbConnection& c)
 {
     bench::upgradeSchema(c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                              catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
-                             documents::schemaModule(), security::schemaModule(), pos::cashOnDeliverySchemaModule()});
+                             documents::schemaModule(), security::schemaModule(), pos::cashOnDeliverySchemaModule(),
+                             // (a return reads its sale's loyalty points)
+                             pos::customersSchemaModule()});
     shop::seed(c);
 }
 
