@@ -503,6 +503,37 @@ private Q_SLOTS:
         QCOMPARE(grid->size(), before + QSize(300, 200));
         QCOMPARE(test::cutColumns(grid, 3), QString());
     }
+
+    // A move by the keys alone: the target chosen from its list, Enter saves
+    // (Save was off as the keys left the name, so they had gone on to Close,
+    // and that Enter closed the window).
+    void aMoveByTheKeys()
+    {
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
+        e.supplier(9, QStringLiteral("Beta"), "0", "0");
+        e.row(200, 1, 4, 9, kToday, "250.50", "0");
+        auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
+        QVERIFY(w);
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
+        QTRY_COMPARE(QApplication::focusWidget(), w->grid());
+        QTest::keyClick(w->grid(), Qt::Key_F8);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtTransNo"));
+        QTest::keyClick(edit(w, "txtTransNo"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "TxtSuppName2"));
+        bool driven = false;
+        chooseCode(&driven, 9);
+        QTest::keyClicks(edit(w, "TxtSuppName2"), QStringLiteral("B"));
+        QTest::keyClick(edit(w, "TxtSuppName2"), Qt::Key_Return);
+        QTRY_VERIFY(driven);
+        QTRY_VERIFY(w->targetFound());
+        QTRY_COMPARE(QApplication::focusWidget(), button(w, "cmdProcess"));
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Are you sure you want to transfer this transaction")});
+        QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 200")), 9);
+        QVERIFY(w->isVisible());
+    }
 };
 
 }  // namespace tst_creditorwindows

@@ -170,6 +170,11 @@ void frmCreditorManagement::ChooseTargetSupplier()
     if (!chosen) return;
     txtSuppCode2->setText(QString::number(chosen->code));
     LookUpTargetSupplier();
+    // Save was off as the keys left the name, so they went on past it to
+    // Close, where the next Enter would close the window. With both
+    // suppliers found Save is on: the keys are on it, the next step.
+    if (cmdProcess->isEnabled() && focusWidget() == m_commands->button(QStringLiteral("cmdClose")))
+        cmdProcess->setFocus(Qt::TabFocusReason);
 }
 
 ui::Leave frmCreditorManagement::LookUpSourceSupplier()
