@@ -506,7 +506,8 @@ private Q_SLOTS:
 
     // A move by the keys alone: the target chosen from its list, Enter saves
     // (Save was off as the keys left the name, so they had gone on to Close,
-    // and that Enter closed the window).
+    // and that Enter closed the window); after the save the keys are where
+    // the next move starts, not on Close.
     void aMoveByTheKeys()
     {
         WindowEnv e;
@@ -532,7 +533,16 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Are you sure you want to transfer this transaction")});
         QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 200")), 9);
+        // The keys are back at the first step of the next move, the source's
+        // name, its text selected: an Enter typed on keeps the window open.
+        QTRY_COMPARE(QApplication::focusWidget(), edit(w, "TxtSuppName"));
+        QCOMPARE(edit(w, "TxtSuppName")->selectedText(), QStringLiteral("Acme"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->grid());
+        // The name typed again opens the list: the next move by the keys.
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
+        QVERIFY(w->sourceFound());
     }
 };
 

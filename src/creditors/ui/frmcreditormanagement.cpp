@@ -294,6 +294,12 @@ void frmCreditorManagement::TransferTransaction()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_timer->start();
     txtTransNo->clear();
+    // The next move starts again from the source supplier (both are to be
+    // chosen again), on the page whose list the timer reads again; the keys
+    // do not go on from Save, now off, to Close, where the next Enter would
+    // close the window.
+    tabAccount->setCurrentIndex(0);
+    ui::focusSelected(TxtSuppName);
 }
 
 void frmCreditorManagement::DeletePayment()
