@@ -504,6 +504,53 @@ private Q_SLOTS:
         QCOMPARE(test::cutColumns(grid, 3), QString());
     }
 
+    // The list is read again 2.5 s after each correction (the timer). The
+    // reading keeps the row the operator has chosen since, so Delete takes
+    // that one, not the first; while another supplier is being chosen (its
+    // code box emptied for the pick list) it reads nothing: the keys are
+    // back in the name box after a move, and the next supplier is typed
+    // before the timer runs out ("13 Type mismatch" before).
+    void theListReadAgainKeepsTheRowChosen()
+    {
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
+        e.row(300, 1, 4, 21, kToday, "0", "300");
+        e.row(301, 1, 4, 21, kToday, "0", "40");
+        e.row(302, 1, 4, 21, kToday, "0", "25");
+        auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
+        QVERIFY(w);
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
+        auto* m = w->grid()->model();
+        const auto current = [w] { return w->grid()->currentIndex().siblingAtColumn(1).data().toLongLong(); };
+        QCOMPARE(current(), 300);
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 300")), 0);
+        QVERIFY(w->timer()->isActive());
+        // The last row chosen in the list as it stood, then the timer.
+        w->grid()->setCurrentIndex(m->index(2, 0));
+        w->timer()->stop();
+        w->timerTick();
+        QCOMPARE(w->grid()->model()->rowCount(), 2);
+        QCOMPARE(current(), 302);
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 302")), 0);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 301")), 1);
+
+        // Another supplier typed and its list left with Esc before the
+        // timer runs out: nothing is read, no error.
+        bool driven = false;
+        onPickList([](catalogue::frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
+        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Be"));
+        QTRY_VERIFY(driven);
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QString());
+        e.messages().clear();
+        w->timer()->stop();
+        w->timerTick();
+        QVERIFY(e.messages().boxes.isEmpty());
+    }
+
     // A move by the keys alone: the target chosen from its list, Enter saves
     // (Save was off as the keys left the name, so they had gone on to Close,
     // and that Enter closed the window); after the save the keys are where

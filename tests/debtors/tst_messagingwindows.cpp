@@ -107,6 +107,51 @@ private slots:
         QVERIFY(w.findChild<QLineEdit*>("txtTransNo")->text().isEmpty());
     }
 
+    // The statement is read again 2.5 s after each correction, which sets
+    // its current row back to the first. The reading keeps the row the
+    // operator has chosen since, and Delete and F8 take the transaction
+    // current as their key was pressed, even when the statement is read
+    // while the question or the authorisation is up.
+    void managementActsOnTheRowChosenWhateverTheReading()
+    {
+        setOperatorClass([] { return 2; });  // may delete
+        DbConnection& db = env->db();
+        dm::addProduct(db, 2, "PAYMENT");
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 3), dm::Payment, 4712, 2, "0", "20", "0", "0", "0", 1});
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 4), dm::Payment, 4713, 2, "0", "5", "0", "0", "0", 1});
+        frmDebtorManagement w;
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("A007");
+        w.sourceNumberLeft();
+        auto* grid = w.findChild<QTableWidget*>("dgAccountTrans");
+        QCOMPARE(grid->rowCount(), 3);
+        const auto current = [grid] { return grid->item(grid->currentRow(), 1)->text(); };
+        grid->setCurrentCell(2, 1);
+        w.afterCorrection();
+        QCOMPARE(current(), QString("4713"));
+
+        // Delete, the statement read while the question is up.
+        env->messages().onShow = [&](const Message&) { w.LoadAccountTransactions(); };
+        env->messages().answer(MsgAnswer::Yes);
+        w.deleteCurrent();
+        QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 4713").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 4711").toInt(), 7);
+        env->messages().onShow = {};
+        w.afterCorrection();
+        QCOMPARE(grid->rowCount(), 2);
+
+        // F8, the statement read while the authorisation is asked.
+        grid->setCurrentCell(1, 1);
+        QCOMPARE(current(), QString("4712"));
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
+            if (name != "frmAuthorise") return;
+            w.LoadAccountTransactions();
+            test::answerAuthorisation(0, true);
+        });
+        w.transfer();
+        QCOMPARE(w.findChild<QLineEdit*>("txtTransNo")->text(), QString("4712"));
+        QCOMPARE(w.authorised()->transNo, 4712);
+    }
+
     void changingTheTargetWithdrawsTheAuthorisation()
     {
         dm::addDebtor(env->db(), 10, "A010", "Brown", "0");

@@ -319,12 +319,33 @@ void frmCreditorManagement::DeletePayment()
     m_timer->start();
 }
 
+void frmCreditorManagement::selectTransaction(qint64 transNo)
+{
+    QAbstractItemModel* m = dgAccountTrans->model();
+    if (!m) return;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        bool ok = false;
+        if (m->index(r, 1).data().toLongLong(&ok) == transNo && ok) {
+            dgAccountTrans->setCurrentIndex(m->index(r, 0));
+            return;
+        }
+    }
+}
+
 void frmCreditorManagement::timerTick()
 {
     m_timer->stop();
     QApplication::restoreOverrideCursor();
     m_progress.hide();
+    // Another supplier being chosen meanwhile (the pick list empties the
+    // code box) lists its own rows once chosen: nothing to read again.
+    if (txtSuppCode->text().trimmed().isEmpty()) return;
+    // Read again as the books now stand, with the row the operator has
+    // chosen since still the current one: F8 and Delete act on the current
+    // row, which the reading would otherwise set back to the first.
+    const std::optional<qint64> chosen = currentTransNo();
     LoadCreditorTransactions();
+    if (chosen) selectTransaction(*chosen);
 }
 
 }  // namespace qm::creditors

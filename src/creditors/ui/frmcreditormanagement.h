@@ -42,6 +42,8 @@ private:
     void applySaveRule(bool fromSource);
     // The "Trans No" of the grid's current row; nothing on an empty grid.
     std::optional<qint64> currentTransNo() const;
+    // Makes the grid's first row of this transaction the current one, when listed.
+    void selectTransaction(qint64 transNo);
     void rememberName(QLineEdit* box);
     void afterCorrection(const QString& message);
 

@@ -392,16 +392,18 @@ void frmDebtorManagement::refresh() { LoadAccountTransactions(); }
 
 void frmDebtorManagement::transfer()
 {
+    // The transaction is the one current as F8 was pressed: the statement
+    // may be read again while the authorisation is asked (the timer after
+    // the last correction), which sets its current row back to the first.
+    const std::optional<qint64> chosen = currentTransNo();
     if (!passGate(Gate::AdministratorSilent)) {
         withdrawAuthorisation();
         m_transNo->setText(QStringLiteral("0"));
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
         return;
     }
-    const int row = m_statement->currentRow();
-    bool ok = false;
-    const qint64 transNo = row >= 0 && m_statement->item(row, 1) ? m_statement->item(row, 1)->text().toLongLong(&ok) : 0;
-    if (!ok) throw AppError::typeMismatch();
+    if (!chosen) throw AppError::typeMismatch();
+    const qint64 transNo = *chosen;
     const int sourceId = m_source.edit("txtAccountID")->text().toInt();
     m_authorised = authoriseMove(db(), transNo, sourceId);
     if (m_authorised && m_target.found) m_authorised->targetId = m_target.edit("txtAccountID")->text().toInt();
@@ -451,15 +453,16 @@ void frmDebtorManagement::deleteCurrent()
                MsgIcon::Warning);
         return;
     }
+    // The transaction is the one current as Delete was pressed, as with F8:
+    // the statement may be read again while the question is up.
+    const std::optional<qint64> chosen = currentTransNo();
     if (!askYesNo(QStringLiteral("Are you sure you want to \rdelete this transaction"), QStringLiteral("Debt management"))) return;
     if (!passGate(Gate::AdministratorSilent)) {
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
         return;
     }
-    const int row = m_statement->currentRow();
-    bool ok = false;
-    const qint64 transNo = row >= 0 && m_statement->item(row, 1) ? m_statement->item(row, 1)->text().toLongLong(&ok) : 0;
-    if (!ok) throw AppError::typeMismatch();
+    if (!chosen) throw AppError::typeMismatch();
+    const qint64 transNo = *chosen;
     m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 30);
     const CorrectionResult r = deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt());
     if (r.refused) {
@@ -476,7 +479,25 @@ void frmDebtorManagement::afterCorrection()
 {
     m_timer->stop();
     m_progress.hide();
+    // Read again as the books now stand, with the row the operator has
+    // chosen since still the current one (F8 and Delete act on it).
+    const std::optional<qint64> chosen = currentTransNo();
     LoadAccountTransactions();
+    if (!chosen) return;
+    for (int r = 0; r < m_statement->rowCount(); ++r)
+        if (m_statement->item(r, 1) && m_statement->item(r, 1)->text() == QString::number(*chosen)) {
+            m_statement->setCurrentCell(r, 0);
+            return;
+        }
+}
+
+std::optional<qint64> frmDebtorManagement::currentTransNo() const
+{
+    const int row = m_statement->currentRow();
+    bool ok = false;
+    const qint64 transNo = row >= 0 && m_statement->item(row, 1) ? m_statement->item(row, 1)->text().toLongLong(&ok) : 0;
+    if (!ok) return std::nullopt;
+    return transNo;
 }
 
 }  // namespace qm::debtors

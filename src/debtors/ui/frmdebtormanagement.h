@@ -54,6 +54,8 @@ public:
     const std::optional<AuthorisedMove>& authorised() const { return m_authorised; }
 
 private:
+    // The "Trans No" of the statement's current row; nothing without one.
+    std::optional<qint64> currentTransNo() const;
     void buildPanel(QWidget* parent, Panel& p, const QString& suffix, const QString& onHoldCaption, int x, int y);
     void fillPanel(Panel& p, const ManagedAccount& a, bool keepSurname = false);
     void clearPanel(Panel& p);
