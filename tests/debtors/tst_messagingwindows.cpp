@@ -535,6 +535,56 @@ private slots:
         QVERIFY(area.closesWith(w, "txtAccountNo2", Qt::Key_F7));
     }
 
+    // The statement read again after a move (the timer) brings it forward
+    // with the keys in it only while the keys are where the move left them:
+    // the next target typed in the meantime keeps its box and its page.
+    void managementReadingAfterAMoveLeavesTheNextTargetBeingTyped()
+    {
+        DbConnection& db = env->db();
+        dm::addDebtor(db, 10, "A010", "Mwale", "0");
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 3), dm::Sale, 4712, 12, "20", "0", "0", "2", "10", 1});
+        test::WorkArea area({QStringLiteral("&Tools")});
+        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        QVERIFY(w);
+        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        auto* tabs = w->findChild<QTabWidget*>("tabAccount");
+        QLineEdit* target = child(w, "txtAccountNo2");
+        const auto moveFirstRowOfA007 = [&](const char* to, int rowsLeft, bool typeOn) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+            child(w, "txtAccountNo")->setFocus();
+            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), grid);
+            QTest::keyClick(grid, Qt::Key_F8);
+            QCOMPARE(QApplication::focusWidget(), target);
+            QTest::keyClicks(target, to);
+            QTest::keyClick(target, Qt::Key_Return);
+            env->messages().answer(MsgAnswer::Yes);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            if (typeOn) {
+                // The next target begun before the timer runs out: back
+                // to its box, the number typed over the last one.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), target);
+                QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(target, "A01");
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), rowsLeft, 20000);
+        };
+        moveFirstRowOfA007("A009", 1, true);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTest::keyClicks(target, "0");
+        QCOMPARE(target->text(), QString("A010"));
+        // Nothing typed after the move: the statement comes forward with the keys.
+        moveFirstRowOfA007("A010", 0, false);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(dm::balanceOf(db, 9), dm::m("30"));
+        QCOMPARE(dm::balanceOf(db, 10), dm::m("20"));
+    }
+
     // Opened from the menu, the keys are in Account No at once: an account
     // number typed straight away is looked up. The window's own tab letters
     // come before the main menu's: Alt+A is "&Account Statement", not the

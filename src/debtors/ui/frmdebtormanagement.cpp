@@ -360,6 +360,13 @@ void frmDebtorManagement::targetListChosen()
 
 void frmDebtorManagement::LoadAccountTransactions()
 {
+    readStatement();
+    m_tabs->setCurrentIndex(1);
+    m_statement->setFocus();
+}
+
+void frmDebtorManagement::readStatement()
+{
     bool ok = false;
     const int id = m_source.edit("txtAccountID")->text().toInt(&ok);
     if (!ok) throw AppError::typeMismatch();
@@ -383,8 +390,6 @@ void frmDebtorManagement::LoadAccountTransactions()
         m_statement->setItem(i, 6, amount(l.receipt));
         m_statement->setItem(i, 7, new QTableWidgetItem(l.rate.toString()));
     }
-    m_tabs->setCurrentIndex(1);
-    m_statement->setFocus();
     if (m_statement->rowCount() > 0) m_statement->setCurrentCell(0, 0);
 }
 
@@ -426,6 +431,7 @@ void frmDebtorManagement::save()
         if (!surname.isEmpty()) fillList(m_source.list, surname);
         m_timer->start();
         withdrawAuthorisation();
+        noteKeysAtCorrection();
     };
     if (!m_authorised || m_authorised->sourceId != m_source.edit("txtAccountID")->text().toInt()) {
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
@@ -473,6 +479,22 @@ void frmDebtorManagement::deleteCurrent()
     }
     // The statement read again either way (after a refusal, as the period now stands).
     m_timer->start();
+    noteKeysAtCorrection();
+}
+
+void frmDebtorManagement::noteKeysAtCorrection()
+{
+    m_keysAtCorrection = focusWidget();
+    auto* box = qobject_cast<QLineEdit*>(focusWidget());
+    m_textAtCorrection = box ? box->text() : QString();
+    m_pageAtCorrection = m_tabs->currentIndex();
+}
+
+bool frmDebtorManagement::keysMovedOnSinceCorrection() const
+{
+    if (focusWidget() != m_keysAtCorrection.data() || m_tabs->currentIndex() != m_pageAtCorrection) return true;
+    auto* box = qobject_cast<QLineEdit*>(focusWidget());
+    return box && box->text() != m_textAtCorrection;
 }
 
 void frmDebtorManagement::afterCorrection()
@@ -480,9 +502,16 @@ void frmDebtorManagement::afterCorrection()
     m_timer->stop();
     m_progress.hide();
     // Read again as the books now stand, with the row the operator has
-    // chosen since still the current one (F8 and Delete act on it).
+    // chosen since still the current one (F8 and Delete act on it). The
+    // statement is brought forward with the keys in it, as every reading
+    // does, only while the keys are where the correction left them: an
+    // operator who has gone on meanwhile (the next account number typed)
+    // keeps them where they are.
     const std::optional<qint64> chosen = currentTransNo();
-    LoadAccountTransactions();
+    if (keysMovedOnSinceCorrection())
+        readStatement();
+    else
+        LoadAccountTransactions();
     if (!chosen) return;
     for (int r = 0; r < m_statement->rowCount(); ++r)
         if (m_statement->item(r, 1) && m_statement->item(r, 1)->text() == QString::number(*chosen)) {

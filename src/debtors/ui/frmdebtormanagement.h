@@ -4,6 +4,7 @@
 #include "debtors/debtormanagement.h"
 
 #include <QMap>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,12 @@ public:
 private:
     // The "Trans No" of the statement's current row; nothing without one.
     std::optional<qint64> currentTransNo() const;
+    // The statement's rows and balances read, the page and the keys left as they are.
+    void readStatement();
+    // Where the keys were as a correction ended (the box, its text, the
+    // page), and whether the operator has moved them or typed since.
+    void noteKeysAtCorrection();
+    bool keysMovedOnSinceCorrection() const;
     void buildPanel(QWidget* parent, Panel& p, const QString& suffix, const QString& onHoldCaption, int x, int y);
     void fillPanel(Panel& p, const ManagedAccount& a, bool keepSurname = false);
     void clearPanel(Panel& p);
@@ -76,6 +83,9 @@ private:
     std::unique_ptr<ui::CommandRow> m_commands;
     std::optional<AuthorisedMove> m_authorised;
     ui::ProgressWindow m_progress;  // shown by a move or deletion, hidden after the reload
+    QPointer<QWidget> m_keysAtCorrection;
+    QString m_textAtCorrection;
+    int m_pageAtCorrection = -1;
 };
 
 }  // namespace qm::debtors
