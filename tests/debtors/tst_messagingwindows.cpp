@@ -39,6 +39,33 @@ T* child(QWidget* w, const char* name)
     return c;
 }
 
+// Debtor Management in the work area, driven by the keys: A007 holds a
+// second sale (4712) beside the fixture's, and A010 is a second target.
+struct ManagementByKeys {
+    explicit ManagementByKeys(DbConnection& db)
+    {
+        dm::addDebtor(db, 10, "A010", "Mwale", "0");
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 3), dm::Sale, 4712, 12, "20", "0", "0", "2", "10", 1});
+        w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        if (w) grid = child<QTableWidget>(w, "dgAccountTrans");
+    }
+    // A007's statement, looked up as the operator does it: Alt+D, the
+    // number over what the box holds, Enter; the keys then in the statement.
+    void lookUpA007(int rows) const
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        child(w, "txtAccountNo")->setFocus();
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        QCOMPARE(grid->rowCount(), rows);
+        QCOMPARE(QApplication::focusWidget(), grid);
+    }
+    test::WorkArea area{{QStringLiteral("&Tools")}};
+    QWidget* w = nullptr;
+    QTableWidget* grid = nullptr;
+};
+
 class TstMessagingWindows : public QObject {
     Q_OBJECT
 private slots:
@@ -496,21 +523,11 @@ private slots:
     void managementSecondTargetTypedOverTheFirst()
     {
         DbConnection& db = env->db();
-        dm::addDebtor(db, 10, "A010", "Mwale", "0");
-        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 3), dm::Sale, 4712, 12, "20", "0", "0", "2", "10", 1});
-        test::WorkArea area({QStringLiteral("&Tools")});
-        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        ManagementByKeys m(db);
+        QWidget* w = m.w;
         QVERIFY(w);
-        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
-        const auto lookUpA007 = [&](int rows) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-            child(w, "txtAccountNo")->setFocus();
-            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(child(w, "txtAccountNo"), "A007");
-            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
-            QCOMPARE(grid->rowCount(), rows);
-            QCOMPARE(QApplication::focusWidget(), grid);
-        };
+        QTableWidget* grid = m.grid;
+        const auto lookUpA007 = [&m](int rows) { m.lookUpA007(rows); };
         const auto moveFirstRowTo = [&](const char* target, int rowsLeft) {
             QTest::keyClick(grid, Qt::Key_F8);
             QLineEdit* box = child(w, "txtAccountNo2");
@@ -532,7 +549,7 @@ private slots:
         QCOMPARE(dm::balanceOf(db, 7), dm::m("450"));
         QCOMPARE(dm::balanceOf(db, 9), dm::m("30"));
         QCOMPARE(dm::balanceOf(db, 10), dm::m("20"));
-        QVERIFY(area.closesWith(w, "txtAccountNo2", Qt::Key_F7));
+        QVERIFY(m.area.closesWith(w, "txtAccountNo2", Qt::Key_F7));
     }
 
     // The statement read again after a move (the timer) brings it forward
@@ -541,21 +558,14 @@ private slots:
     void managementReadingAfterAMoveLeavesTheNextTargetBeingTyped()
     {
         DbConnection& db = env->db();
-        dm::addDebtor(db, 10, "A010", "Mwale", "0");
-        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 3), dm::Sale, 4712, 12, "20", "0", "0", "2", "10", 1});
-        test::WorkArea area({QStringLiteral("&Tools")});
-        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        ManagementByKeys m(db);
+        QWidget* w = m.w;
         QVERIFY(w);
-        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        QTableWidget* grid = m.grid;
         auto* tabs = w->findChild<QTabWidget*>("tabAccount");
         QLineEdit* target = child(w, "txtAccountNo2");
         const auto moveFirstRowOfA007 = [&](const char* to, int rowsLeft, bool typeOn) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-            child(w, "txtAccountNo")->setFocus();
-            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(child(w, "txtAccountNo"), "A007");
-            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), grid);
+            m.lookUpA007(rowsLeft + 1);
             QTest::keyClick(grid, Qt::Key_F8);
             QCOMPARE(QApplication::focusWidget(), target);
             QTest::keyClicks(target, to);
