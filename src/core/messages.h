@@ -52,8 +52,10 @@ MsgAnswer msgBox(const QString& text, const QString& title = {}, MsgIcon icon = 
                  MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0);
 // Yes/No question; true for Yes.
 bool askYesNo(const QString& text, const QString& title = {}, MsgIcon icon = MsgIcon::Question, bool defaultNo = false);
-// A Yes/No question asked as the operator leaves a list or a box, while the
-// keys typed on may still be arriving: No, the answer that changes nothing,
+// A Yes/No question asked as the operator leaves a list or a box, or before
+// a run over the whole shop, while the keys typed on may still be arriving
+// (a name typed at speed, a scanner's codes and Enter): No, the answer that
+// changes nothing,
 // has the focus, so Enter, the space bar and Esc typed on all answer No, and
 // a letter typed on answers nothing (keysRunOn). True for Yes, chosen with
 // Tab or an arrow and then Enter or the space bar, or with Alt and Y.

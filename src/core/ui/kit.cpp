@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/textcheck.h"
 #include "core/ui/leaving.h"
+#include "core/ui/nextdocument.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -595,6 +596,9 @@ namespace {
 // Runs the command's work (or tells the recorder) in its window's scope.
 bool runCommand(QWidget* window, const std::function<void()>& run, Gate gate, const QString& name)
 {
+    // A save still under way is not given again, nor is any command that
+    // takes what the boxes hold meanwhile.
+    if (gate == Gate::Leaves && saveUnderWay(window)) return false;
     // The handler of a command of its own decides everything itself.
     std::optional<WindowScope> scope;
     if (gate != Gate::Own) scope.emplace(window, gate == Gate::Abandons ? kAbandoning : kTaking);
@@ -610,6 +614,7 @@ bool runCommand(QWidget* window, const std::function<void()>& run, Gate gate, co
 bool giveCommand(QWidget* window, const std::function<void()>& run, Gate gate, const QString& name)
 {
     window = windowOf(window);
+    if (gate == Gate::Leaves && saveUnderWay(window)) return false;
     if (gate == Gate::Leaves && !leaveForCommand(window)) return false;
     return runCommand(window, run, gate, name);
 }
@@ -716,6 +721,12 @@ void onCommand(QAbstractButton* button, std::function<void()> run, Gate gate)
 {
     if (ButtonCommand* old = ButtonCommand::of(button)) delete old;
     new ButtonCommand(button, std::move(run), gate, button->objectName());
+}
+
+std::optional<Gate> commandGate(const QAbstractButton* button)
+{
+    if (const ButtonCommand* command = ButtonCommand::of(button)) return command->gate();
+    return std::nullopt;
 }
 
 namespace {

@@ -173,6 +173,9 @@ bool giveCommand(QWidget* window, const std::function<void()>& run, Gate gate = 
 // Alt letter run `run` through the gate. A button that abandons takes no
 // focus from a click (the box keeps it, unchecked).
 void onCommand(QAbstractButton* button, std::function<void()> run, Gate gate = Gate::Leaves);
+// How the command a button gives stands to the boxes; nothing for a button
+// that gives no command of the kit.
+std::optional<Gate> commandGate(const QAbstractButton* button);
 
 // A code box looked up on leaving it as on Enter: when the operator leaves
 // the box (as onFocusOut) with a text that is not empty and differs, case
