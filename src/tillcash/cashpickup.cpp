@@ -89,7 +89,11 @@ int CashPickUp::tranType(DbConnection& db)
 
 bool CashPickUp::resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender)
 {
-    if (text.isEmpty()) return true;
+    // No tender named is none: the last pick-up's tender is not taken again.
+    if (text.isEmpty()) {
+        tender = PickUpTender{0, Rate(1)};
+        return true;
+    }
     std::optional<NamedTenderType> found;
     if (listTenderId > 0) {
         if (const auto row = db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {listTenderId}))

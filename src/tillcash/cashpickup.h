@@ -37,7 +37,8 @@ struct PickUpTenderChoice {
     QString name;
 };
 
-// The tender the window has resolved; kept from one pick-up to the next.
+// The tender the window has resolved for the pick-up in hand; none once a
+// pick-up is saved.
 struct PickUpTender {
     int tenderType = 0;  // 0: none resolved
     Rate rate;           // units of the tender per base unit
@@ -64,7 +65,7 @@ struct PickUpHooks {
     // The drawer before the slip's raw job; default: the receipt printer's kick.
     std::function<void()> openCashDrawer;
     // The tender named matched nothing ("Tender Type Not Found" was shown):
-    // the window goes back to its list's first entry.
+    // the window takes the operator back to the tender, the name selected.
     std::function<void()> tenderNotFound;
 };
 
@@ -77,12 +78,12 @@ public:
     // The pick-up's transaction type: the first of category 5; 0 when none.
     static int tranType(DbConnection& db);
 
-    // Resolves the tender box's text. An empty text keeps what was resolved.
-    // The list entry shown is taken by its id; a typed name is matched
-    // exactly, whatever its letter case. A name that matches nothing
-    // resolves to no tender (rate 1) and shows "Tender Type Not Found"
-    // unless it is "COD RETURN"; the result is then false and the window
-    // goes back to its first entry.
+    // Resolves the tender box's text. An empty text is no tender (rate 1),
+    // with no word: the save then says it has none. The list entry shown is
+    // taken by its id; a typed name is matched exactly, whatever its letter
+    // case. A name that matches nothing resolves to no tender and shows
+    // "Tender Type Not Found" unless it is "COD RETURN"; the result is then
+    // false and the window keeps the operator at the tender.
     static bool resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender);
 
     // Checks, saves and prints one pick-up. Nothing when a check refused it.

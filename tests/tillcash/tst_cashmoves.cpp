@@ -580,8 +580,9 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().boxes.at(0).icon, MsgIcon::Warning);
     }
 
-    // Tender resolution: an empty text keeps the last tender; a list entry
-    // is taken by its id; a typed name matches exactly, in any case.
+    // Tender resolution: an empty text is no tender (the last one is not
+    // taken again); a list entry is taken by its id; a typed name matches
+    // exactly, in any case.
     void tenderResolution()
     {
         CashMovesFixture f;
@@ -590,7 +591,8 @@ private Q_SLOTS:
         QCOMPARE(t.tenderType, kDollarTender);
         QCOMPARE(t.rate, Rate(2));
         QVERIFY(CashPickUp::resolveTender(f.db(), "", 0, t));
-        QCOMPARE(t.tenderType, kDollarTender);
+        QCOMPARE(t.tenderType, 0);
+        QCOMPARE(t.rate, Rate(1));
         QVERIFY(CashPickUp::resolveTender(f.db(), "Cash", kCashTender, t));
         QCOMPARE(t.tenderType, kCashTender);
         QVERIFY(!CashPickUp::resolveTender(f.db(), "US", 0, t));

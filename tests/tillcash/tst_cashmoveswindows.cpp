@@ -52,12 +52,15 @@ private Q_SLOTS:
         QCOMPARE(docNo->text(), "0");
         QCOMPARE(comment->maxLength(), 50);
 
-        // A name that matches nothing: the box, and the list's first entry back.
+        // A name that matches nothing: the box, and the name kept, selected,
+        // the keys in the list; no other tender is put in its place.
         tender->setFocus();
         tender->setEditText("Bitcoin");
         amount->setFocus();
         QCOMPARE(f.env.messages().texts(), QStringList{"Tender Type Not Found"});
-        QCOMPARE(tender->currentText(), "Cash");
+        QCOMPARE(tender->currentText(), "Bitcoin");
+        QCOMPARE(w.focusWidget(), tender);
+        QTRY_COMPARE(tender->lineEdit()->selectedText(), "Bitcoin");
         f.env.messages().clear();
 
         tender->setEditText("us dollar");
@@ -79,23 +82,29 @@ private Q_SLOTS:
         const auto glRow = f.db().firstRow("SELECT ACCOUNTID, CR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
         QCOMPARE(glRow->value(0).toInt(), 400);  // the cash control account
         QCOMPARE(Money::fromVariant(glRow->value(1)), Money(625));
-        // Ready for the next pick-up; the tender stays, and the keys are
-        // where the next pick-up starts, at the tender, its name selected
-        // (a code typed at once is no tender: see the test below); Tab
-        // takes them to the amount, its 0.00 selected.
-        QCOMPARE(amount->text(), "0.00");
-        QCOMPARE(w.focusWidget(), tender);
-        QCOMPARE(tender->lineEdit()->selectedText(), "US Dollar");
-        QCOMPARE(docNo->text(), "0");
-        QCOMPARE(comment->text(), "");
-        QCOMPARE(tender->currentText(), "US Dollar");
-        QTest::keyClick(tender, Qt::Key_Tab);
-        QCOMPARE(w.focusWidget(), amount);
-        QCOMPARE(amount->selectedText(), "0.00");
         // The status line tells what was saved, without a box.
         const qint64 transNo = f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
         QCOMPARE(control<QLabel>(w, "lblStatus")->text(),
                  "Pick-up 1,250.00 US Dollar saved as transaction " + QString::number(transNo) + ", Document No 17");
+        // Ready for the next pick-up: the keys are where it starts, at the
+        // tender, and its tender and amount are chosen and typed again (a
+        // code typed at once is no tender: see the test below); the
+        // document number is 0 again.
+        QCOMPARE(amount->text(), "");
+        QCOMPARE(w.focusWidget(), tender);
+        QCOMPARE(tender->currentText(), "");
+        QCOMPARE(tender->currentIndex(), -1);
+        QCOMPARE(docNo->text(), "0");
+        QCOMPARE(comment->text(), "");
+        // No tender chosen is none: the last one is not taken again.
+        QTest::keyClick(tender, Qt::Key_Tab);
+        QCOMPARE(w.focusWidget(), amount);
+        typeInto(amount, "5");
+        control<QPushButton>(w, "cmdProcess")->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"System failed to get Tender Type"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 1);
+        f.env.messages().clear();
+        tender->setEditText("us dollar");
         // A refusal keeps what was typed (shown as the box shows amounts,
         // Process leaving it first), and the status line says nothing.
         typeInto(amount, "-1");
@@ -138,7 +147,7 @@ private Q_SLOTS:
         // A code typed where the keys were left is said to be no tender.
         if (keys.first() != QLatin1String("<F3>"))
             QVERIFY(f.env.messages().texts().contains(QStringLiteral("Tender Type Not Found")));
-        if (!keys.contains("<Tab>")) QCOMPARE(control<QLineEdit>(w, "txtAmountOut")->text(), "0.00");
+        if (!keys.contains("<Tab>")) QCOMPARE(control<QLineEdit>(w, "txtAmountOut")->text(), "");
     }
 
     // The drawer log lists the no-sale openings of the days asked for,
@@ -217,15 +226,19 @@ private Q_SLOTS:
         save->click();
         QCOMPARE(f.env.messages().texts(), QStringList());
         QCOMPARE(TillFloat_amount(f, 3), Money(250));
-        // Cleared for the next operator.
+        // Cleared for the next operator, who is chosen again: nobody is put
+        // back in the list that has the keys.
         QCOMPARE(name->text(), "");
-        QCOMPARE(amount->text(), "0.00");
-        QCOMPARE(op->currentText(), "ANNA");
+        QCOMPARE(amount->text(), "");
+        QCOMPARE(op->currentText(), "");
         QCOMPARE(f.jobs(), QStringList{"Till Float"});
-        // The operator is forgotten too: Save looks up the one shown (the
-        // first, in the list that has the focus) before it stores anything.
-        f.env.messages().clear();
         QCOMPARE(QApplication::focusWidget(), op);
+        // The operator is forgotten too: Save looks up the one named before
+        // it stores anything, and none named is nobody.
+        save->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Till Operator not found"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TILLFLOAT").toInt(), 2);
+        f.env.messages().clear();
         op->setEditText(QStringLiteral("nobody"));
         save->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Till Operator not found"});

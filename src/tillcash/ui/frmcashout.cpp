@@ -1,6 +1,7 @@
 #include "tillcash/ui/frmcashout.h"
 
 #include "core/globals.h"
+#include "core/ui/nextdocument.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,15 +56,15 @@ int frmCashOut::listTenderId() const
 ui::Leave frmCashOut::leaveTender()
 {
     if (CashPickUp::resolveTender(db(), cboTType->currentText(), listTenderId(), m_tender)) return ui::Leave::Taken;
-    // "Tender Type Not Found": the first tender, the focus back in the list.
-    if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
-    return ui::refusedTo(cboTType);
+    // "Tender Type Not Found": the name stays in the list's box, selected,
+    // until it is typed over; no other tender is put in its place.
+    return ui::Leave::Refused;
 }
 
-void frmCashOut::backToFirstTender()
+void frmCashOut::backToTender()
 {
-    if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
     cboTType->setFocus();
+    cboTType->lineEdit()->selectAll();
 }
 
 void frmCashOut::giveCash()
@@ -71,23 +72,20 @@ void frmCashOut::giveCash()
     const PickUpForm form{cboTType->currentText(), listTenderId(), txtAmountOut->text(), txtDocNo->text(), txtComment->text(),
                           m_controlAccountId, m_openingAuthoriser};
     PickUpHooks hooks;
-    hooks.tenderNotFound = [this] { backToFirstTender(); };
+    hooks.tenderNotFound = [this] { backToTender(); };
     m_status->say(QString());
     const std::optional<SavedPickUp> saved = CashPickUp::save(db(), form, m_tender, hooks);
     if (!saved) return;
     m_status->say(pickUpSavedText(form, *saved));
-    // Ready for the next pick-up, which starts where the window's opening
-    // does: at the tender, its name selected. A code typed at once (the next
-    // customer's, the window left open over the till) is refused there as
-    // no tender, and never becomes an amount out that four scans and their
-    // Enter keys would give out.
+    // Ready for the next pick-up, which starts at the tender: the tender and
+    // the amount are chosen and typed again, so that codes typed at once
+    // (the next customer's, the window left open over the till) find no
+    // tender and never become an amount out; the document number goes back
+    // to 0 and the comment is emptied.
     txtDocNo->setText(QStringLiteral("0"));
-    txtDocNo->selectAll();
     txtComment->clear();
-    txtAmountOut->setText(QStringLiteral("0.00"));
-    txtAmountOut->selectAll();
-    cboTType->setFocus(Qt::OtherFocusReason);
-    cboTType->lineEdit()->selectAll();
+    m_tender = PickUpTender{};
+    ui::nextDocument(cboTType, {cboTType, txtAmountOut});
 }
 
 }  // namespace qm::tillcash

@@ -22,7 +22,7 @@ public:
 private:
     int listTenderId() const;
     ui::Leave leaveTender();
-    void backToFirstTender();
+    void backToTender();
     void giveCash();
 
     ui::PopupComboBox* cboTType;

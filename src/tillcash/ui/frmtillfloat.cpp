@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/ui/nextdocument.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/tillfloat.h"
 
@@ -77,7 +78,11 @@ void frmTillFloat::save()
         cboOperator->setFocus();
         return;
     case TillFloat::Refusal::None:
+        // The next float is for an operator chosen again: nobody is put
+        // back with the keys in the list, for codes typed at once to save
+        // a float under.
         clear();
+        ui::nextDocument(cboOperator);
         return;
     }
 }
@@ -86,9 +91,9 @@ void frmTillFloat::clear()
 {
     m_operatorId = 0;
     txtName->clear();
-    txtAmount->setText(QStringLiteral("0.00"));
-    txtAmount->selectAll();
-    if (cboOperator->count() > 0) cboOperator->setCurrentIndex(0);
+    txtAmount->clear();
+    cboOperator->setCurrentIndex(-1);
+    cboOperator->setEditText(QString());
     cboOperator->setFocus();
 }
 
