@@ -101,7 +101,8 @@ private Q_SLOTS:
         w.productPicked(pick(20));
         // The stock line's own quantity, not the finder's rounded one.
         QCOMPARE(control<QLineEdit>(w, "txtSysQty")->text(), QStringLiteral("49.995"));
-        QCOMPARE(control<QLineEdit>(w, "txtActualQTY")->text(), QStringLiteral("0"));
+        // The count is typed: the box is empty after the pick.
+        QCOMPARE(control<QLineEdit>(w, "txtActualQTY")->text(), QString());
         control<QLineEdit>(w, "txtComment")->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), "top shelf");
         key(Qt::Key_Return);
@@ -121,6 +122,19 @@ private Q_SLOTS:
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QCOMPARE(stockOf(e.db(), 20, 10), *Quantity::parse("49.995"));
+        // Meanwhile the save is not given again, whichever way: its key, the
+        // Enter that the empty product box carries on to Save, a click.
+        const int counted = e.db().scalar("SELECT COUNT(*) FROM STOCKCYCLECOUNT").toInt();
+        key(Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "txtProduct"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "cmdSave"));
+        key(Qt::Key_Return);
+        QTest::mouseClick(control<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKCYCLECOUNT").toInt(), counted);
+        QCOMPARE(e.db().scalar("SELECT COUNT(DISTINCT CYCLECOUNTID) FROM STOCKCYCLECOUNT").toInt(), 1);
+        QVERIFY(e.env.messages().boxes.isEmpty());
+        QVERIFY(w.postingPending());
         w.tick();
         QVERIFY(!w.postingPending());
         QCOMPARE(e.env.messages().texts(), QStringList{"Cycle count capture saved"});

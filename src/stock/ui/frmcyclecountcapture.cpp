@@ -199,8 +199,9 @@ void frmCycleCountCapture::productPicked(const pos::DrugPick& pick)
     // The name the pick leaves starts no search of its own.
     m_productTextOnEntry = l.productName;
     txtComment->selectAll();
-    txtActualQTY->setText(QStringLiteral("0"));
-    txtActualQTY->selectAll();
+    // The count is typed: an empty box, so that an Enter carried on from
+    // the pick commits no count nobody made.
+    txtActualQTY->clear();
 }
 
 ui::Leave frmCycleCountCapture::quantityLeft()
@@ -297,10 +298,12 @@ void frmCycleCountCapture::save()
     m_cycleCountId = saved.cycleCountId;
     if (m_reauthorise) {
         cancel();
+        ui::nextDocument(txtProduct);
         msgBox(QStringLiteral("Cycle count capture saved. Ask Another Operator to AUTHORIZE for you"), kCycleCaptureTitle, MsgIcon::Information);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Until it is posted the lines stay, and the save is not given again.
+    m_posting.emplace(this);
     m_armedFor = saved.cycleCountId;
     timerUpdateStocks.start();
 }
@@ -309,7 +312,7 @@ void frmCycleCountCapture::tick()
 {
     // Each save posts once: the timer is off before anything else.
     timerUpdateStocks.stop();
-    QApplication::restoreOverrideCursor();
+    m_posting.reset();
     CycleCountPosting p;
     p.cycleCountId = m_armedFor;
     p.path = CycleCountPath::Capture;
@@ -322,6 +325,7 @@ void frmCycleCountCapture::tick()
     CycleCountPrintout printout;
     if (!PostCycleCount(db(), p, &printout)) return;
     cancel();
+    ui::nextDocument(txtProduct);
     m_status->say(cycleCountPostedText(p.cycleCountId, printout), printout.file);
     msgBox(QStringLiteral("Cycle count capture saved"), kCycleCaptureTitle, MsgIcon::Information);
 }
@@ -335,7 +339,6 @@ void frmCycleCountCapture::cancel()
     m_lines.clear();
     dgCycleCount->setRowCount(0);
     txtComment->clear();
-    QApplication::restoreOverrideCursor();
     txtProduct->setFocus();
 }
 

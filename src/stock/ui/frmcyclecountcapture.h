@@ -1,10 +1,12 @@
 #pragma once
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/nextdocument.h"
 #include "stock/cyclecount.h"
 
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QTableWidget;
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<ui::CommandRow> m_commands;
     std::unique_ptr<ui::StatusLine> m_status;
     QTimer timerUpdateStocks;
+    std::optional<ui::SaveUnderWay> m_posting;  // from the save to its posting
 
     CycleCountLine m_entry;        // the line the entry boxes show
     QList<CycleCountLine> m_lines; // the grid's lines, typed
