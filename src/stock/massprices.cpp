@@ -291,14 +291,18 @@ int countChosenLines(DbConnection& db, const StockChoice& choice)
         .toInt();
 }
 
+QString choiceScope(int departmentId, const QString& departmentName, const QString& supplierCode, const QString& supplierName,
+                    Money percent, int lines)
+{
+    const QString department = departmentId == 0 ? QStringLiteral("All departments") : QStringLiteral("Department %1").arg(departmentName);
+    const QString supplier =
+        isAllSuppliers(supplierCode) ? QStringLiteral("all suppliers") : QStringLiteral("supplier %1 (%2)").arg(supplierName, supplierCode);
+    return QStringLiteral("%1, %2, %3%: %4 stock line%5").arg(department, supplier, fmt::plain(percent)).arg(lines).arg(lines == 1 ? "" : "s");
+}
+
 QString massRunScope(const MassPriceForm& form, Money percent, int lines)
 {
-    const QString department =
-        form.departmentId == 0 ? QStringLiteral("All departments") : QStringLiteral("Department %1").arg(form.departmentName);
-    const QString supplier = isAllSuppliers(form.supplierCode)
-                                 ? QStringLiteral("all suppliers")
-                                 : QStringLiteral("supplier %1 (%2)").arg(form.supplierName, form.supplierCode);
-    return QStringLiteral("%1, %2, %3%: %4 stock line%5").arg(department, supplier, fmt::plain(percent)).arg(lines).arg(lines == 1 ? "" : "s");
+    return choiceScope(form.departmentId, form.departmentName, form.supplierCode, form.supplierName, percent, lines);
 }
 
 MassProcessResult processMassChange(DbConnection& db, const MassPriceForm& form, const MassRunContext& context)
@@ -318,11 +322,14 @@ MassProcessResult processMassChange(DbConnection& db, const MassPriceForm& form,
     run.choice.supplierCode = form.supplierCode;
     run.choice.departmentId = form.departmentId;
     run.choice.dispensarySection = context.setup.dispensarySection;
-    // The window says what the run will take before it asks.
-    if (context.showScope) context.showScope(massRunScope(form, *percent, countChosenLines(db, run.choice)));
+    // The window says what the run will take before it asks, and so does
+    // the question, whose default is No: the Enter a scanner sends changes
+    // nothing over the shop.
+    const QString scope = massRunScope(form, *percent, countChosenLines(db, run.choice));
+    if (context.showScope) context.showScope(scope);
     const QString question = costs ? QStringLiteral("Are You Sure You Want To Do A Mass Cost Price Change")
                                    : QStringLiteral("Are You Sure You Want To Do A Mass Selling Price Change");
-    if (msgBox(question, title, MsgIcon::Question, MsgButtons::YesNo, 0) != MsgAnswer::Yes) return MassProcessResult::NotConfirmed;
+    if (!askAsKeysRunOn(question + QStringLiteral("\r") + scope, title)) return MassProcessResult::NotConfirmed;
 
     run.percent = *percent;
     if (context.setup.roundOffPrice && context.setup.roundOffFactor > Money()) run.priceStep = context.setup.roundOffFactor;

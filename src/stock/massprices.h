@@ -135,14 +135,19 @@ std::optional<Money> checkPercent(const QString& text, const QString& title);
 
 // How many stock lines the choice takes now.
 int countChosenLines(DbConnection& db, const StockChoice& choice);
-// The scope line shown before the question: the department (or "All
-// departments"), the supplier, the percentage and the number of stock lines,
-// e.g. "All departments, all suppliers, 5%: 12 stock lines".
+// What a run over a choice takes, as its question and the window's scope
+// line name it: the department (or "All departments"), the supplier, the
+// percentage and the number of stock lines, e.g. "All departments, all
+// suppliers, 5%: 12 stock lines".
+QString choiceScope(int departmentId, const QString& departmentName, const QString& supplierCode, const QString& supplierName,
+                    Money percent, int lines);
 QString massRunScope(const MassPriceForm& form, Money percent, int lines);
 
 // ProcessMassPriceChange / ProcessMassCostChange: the checks, the question,
 // the run and its closing message, in the order the window runs them. The
-// window resets its entries on Done.
+// question names the scope and the percentage and has No as its default, so
+// that an Enter typed on (a scanner's) changes nothing. The window empties
+// its choice on Done.
 MassProcessResult processMassChange(DbConnection& db, const MassPriceForm& form, const MassRunContext& context);
 
 }  // namespace qm::stock

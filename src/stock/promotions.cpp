@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/formats.h"
 #include "core/messages.h"
 
 #include <QSqlQuery>
@@ -103,15 +104,20 @@ PromotionResult processSalesPromotions(DbConnection& db, const PromotionForm& fo
     if (!discount) return PromotionResult::Refused;
     const AuthoriserAnswer answer = context.authorise ? context.authorise() : AuthoriserAnswer{};
     if (!answer.authorised) return PromotionResult::NotAuthorised;
-    if (msgBox(QStringLiteral("Are You Sure You Want To Do A Mass Promotion"), QStringLiteral("Sales Promotion Discounts"), MsgIcon::Question,
-               MsgButtons::YesNo, 0) != MsgAnswer::Yes)
-        return PromotionResult::NotConfirmed;
-
     PromotionRun run;
     run.choice.supplierCode = form.supplierCode;
     run.choice.departmentId = form.departmentId;
     run.choice.dispensarySection = context.dispensarySection;
     run.choice.minimumCode = 11;
+    // The question names what the run takes and has No as its default: the
+    // Enter a scanner sends promotes nothing.
+    const QString scope = choiceScope(form.departmentId, form.departmentName, form.supplierCode, form.supplierName, *discount,
+                                      countChosenLines(db, run.choice));
+    if (!askAsKeysRunOn(QStringLiteral("Are You Sure You Want To Do A Mass Promotion\r") + scope + QStringLiteral(", from %1 to %2")
+                            .arg(fmt::date(form.from), fmt::date(form.to)),
+                        QStringLiteral("Sales Promotion Discounts")))
+        return PromotionResult::NotConfirmed;
+
     run.discount = *discount;
     run.from = form.from;
     run.to = form.to;

@@ -53,6 +53,8 @@ struct PromotionForm {
     QString discount;      // txtMarkUp as typed
     QDate from;            // dtpSDate
     QDate to;              // dtpEDate
+    QString departmentName;  // as the department box shows it
+    QString supplierName;    // txtSupplier
 };
 struct PromotionContext {
     int userId = 0;

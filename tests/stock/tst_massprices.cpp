@@ -4,6 +4,7 @@
 // the promotion rows the till reads.
 #include "catalogue/lookups.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "ledger/postingengine.h"
@@ -324,7 +325,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("result");
-        const QString q = "Are You Sure You Want To Do A Mass Selling Price Change";
+        // The question names what the run takes.
+        const QString q = "Are You Sure You Want To Do A Mass Selling Price Change\rAll departments, all suppliers, 10%: 1 stock line";
         QTest::newRow("no supplier") << 0 << "" << "10" << true << QStringList{"No Supplier is selected for Selling Price changes"}
                                      << QStringList{"Mass Selling Price Changes"} << int(MassProcessResult::Refused);
         QTest::newRow("not numeric") << 0 << "ALL" << "ten" << true << QStringList{"   Markup % must be numeric"}
@@ -333,13 +335,16 @@ private Q_SLOTS:
                                        << QStringList{"Mass Price Change Error"} << int(MassProcessResult::Refused);
         QTest::newRow("answered No") << 0 << "ALL" << "10" << false << QStringList{q} << QStringList{"Mass Selling Price Change"}
                                      << int(MassProcessResult::NotConfirmed);
-        QTest::newRow("nothing chosen") << 0 << "99" << "10" << true << QStringList{q, "No products under this supplier"}
+        QTest::newRow("nothing chosen") << 0 << "99" << "10" << true
+                                        << QStringList{"Are You Sure You Want To Do A Mass Selling Price Change\rAll departments, supplier  (99), 10%: 0 stock lines",
+                                                       "No products under this supplier"}
                                         << QStringList{"Mass Selling Price Change", "Mass Selling Price Change"}
                                         << int(MassProcessResult::NothingSelected);
         QTest::newRow("done") << 0 << "ALL" << "10.0" << true << QStringList{q, "Selling Prices Changed by 10.0%"}
                               << QStringList{"Mass Selling Price Change", "Mass Selling Price Change"} << int(MassProcessResult::Done);
         QTest::newRow("costs done") << 1 << "all" << "-5" << true
-                                    << QStringList{"Are You Sure You Want To Do A Mass Cost Price Change", "Cost Prices Changed by -5%"}
+                                    << QStringList{"Are You Sure You Want To Do A Mass Cost Price Change\rAll departments, all suppliers, -5%: 1 stock line",
+                                                   "Cost Prices Changed by -5%"}
                                     << QStringList{"Mass Cost Price Change", "Mass Cost Price Change"} << int(MassProcessResult::Done);
         QTest::newRow("costs: no supplier") << 1 << "" << "10" << true << QStringList{"No Supplier is selected for Cost Price changes"}
                                             << QStringList{"Mass Cost Price Changes"} << int(MassProcessResult::Refused);
@@ -370,6 +375,13 @@ private Q_SLOTS:
         QCOMPARE(int(processMassChange(e.db(), f, c)), result);
         QCOMPARE(e.env.messages().texts(), texts);
         QCOMPARE(e.env.messages().titles(), titles);
+        // A run over the shop is asked about with No as the default, and a
+        // letter typed on answers nothing.
+        for (const Message& box : e.env.messages().boxes)
+            if (box.buttons == MsgButtons::YesNo) {
+                QCOMPARE(box.defaultButton, 1);
+                QVERIFY(box.keysRunOn);
+            }
         QCOMPARE(e.count("SELECT COUNT(*) FROM PRICEHISTORY"), result == int(MassProcessResult::Done) ? 1 : 0);
         if (result == int(MassProcessResult::Done)) QCOMPARE(bar, QList<int>{100});
     }
@@ -468,7 +480,10 @@ private Q_SLOTS:
         e.env.messages().answer(MsgAnswer::Yes);
         QCOMPARE(processSalesPromotions(e.db(), f, c), PromotionResult::Done);
         QCOMPARE(e.env.messages().texts(),
-                 (QStringList{"Are You Sure You Want To Do A Mass Promotion", "Promotion Prices Discounted by 50%"}));
+                 (QStringList{"Are You Sure You Want To Do A Mass Promotion\rAll departments, all suppliers, 50%: 3 stock lines, from "
+                                  + fmt::date(f.from) + " to " + fmt::date(f.to),
+                              "Promotion Prices Discounted by 50%"}));
+        QCOMPARE(e.env.messages().boxes.at(0).defaultButton, 1);
         QCOMPARE(rows(), 3);  // 13 twice, 14; 10 and the dispensary's 11 not
         QSqlQuery q = e.db().exec("SELECT PRODUCTCODE, ORIGINALSELLINGPRICE, PROMOSELLINGPRICE, STARTDATE, ENDDATE, USERID, AUTHORIZEDBY, "
                                   "TIMETRANS FROM PRODUCTPROMOTIONPRICES ORDER BY PROMOROWID");

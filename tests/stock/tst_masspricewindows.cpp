@@ -1,12 +1,13 @@
 // The mass price windows and the sales promotions on the offscreen platform:
 // the department and supplier choice (the pick list hands the supplier back
 // by its code), the percentage refused on leaving its box, a run from the
-// Process button with the entries reset after it, the promotion run with
+// Process button with the supplier and the percentage emptied after it, the promotion run with
 // the administrator's authorisation on its rows, and the supplier list
 // opening above the promotions window in the main window's work area.
 #include "answering.h"
 #include "catalogue/chosensupplier.h"
 #include "catalogue/lookups.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
@@ -163,14 +164,20 @@ private Q_SLOTS:
         typeInto(box(w, "txtMarkUp"), "10");
         e.env.messages().answer(MsgAnswer::Yes);
         QTest::mouseClick(control<QPushButton>(w, "cmdProcess"), Qt::LeftButton);
-        QCOMPARE(e.env.messages().texts(), (QStringList{"Are You Sure You Want To Do A Mass Selling Price Change", "Selling Prices Changed by 10%"}));
+        QCOMPARE(e.env.messages().texts(),
+                 (QStringList{"Are You Sure You Want To Do A Mass Selling Price Change\rDepartment Toiletries, supplier Acme (1), 10%: 1 stock line",
+                              "Selling Prices Changed by 10%"}));
         QCOMPARE(e.selling(10), Money(5));
         QCOMPARE(e.selling(11), *Money::parse("4.5"));
         QCOMPARE(e.selling(12), *Money::parse("4.5"));
-        QCOMPARE(box(w, "txtSuppCode")->text(), QStringLiteral("ALL"));
-        QCOMPARE(box(w, "txtSupplier")->text(), QStringLiteral("ALL"));
-        QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
-        QCOMPARE(dept->currentText(), QStringLiteral("Toiletries"));  // the department stays
+        // The next run's supplier and percentage are chosen and typed again;
+        // the department is "All" again, with the keys in its box.
+        QCOMPARE(box(w, "txtSuppCode")->text(), QString());
+        QCOMPARE(box(w, "txtSupplier")->text(), QString());
+        QCOMPARE(box(w, "txtMarkUp")->text(), QString());
+        QCOMPARE(dept->currentText(), QStringLiteral("All"));
+        QCOMPARE(box(w, "txtDeptId")->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), dept);
         QCOMPARE(e.db().scalar("SELECT USERID FROM PRICEHISTORY").toInt(), 4);
     }
 
@@ -223,7 +230,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "cmdProcess"));
         QTest::keyClick(control<QPushButton>(w, "cmdProcess"), Qt::Key_Return);
         e.env.messages().onShow = nullptr;
-        QCOMPARE(e.env.messages().texts(), QStringList{"Are You Sure You Want To Do A Mass Selling Price Change"});
+        // The question names the scope too, and No is its default.
+        QCOMPARE(e.env.messages().texts(), QStringList{"Are You Sure You Want To Do A Mass Selling Price Change\r" + scope});
+        QCOMPARE(e.env.messages().boxes.at(0).defaultButton, 1);
         QCOMPARE(shownAtQuestion, scope);
         // Whole inside the window, however long.
         QVERIFY2(cutAtQuestion.isEmpty(), qPrintable(cutAtQuestion));
@@ -275,12 +284,16 @@ private Q_SLOTS:
         e.authoriser = 3;
         e.env.messages().answer(MsgAnswer::Yes);
         QTest::mouseClick(control<QPushButton>(w, "cmdProcess"), Qt::LeftButton);
-        QCOMPARE(e.env.messages().texts(), (QStringList{"Are You Sure You Want To Do A Mass Promotion", "Promotion Prices Discounted by 20%"}));
+        QCOMPARE(e.env.messages().texts(),
+                 (QStringList{"Are You Sure You Want To Do A Mass Promotion\rAll departments, all suppliers, 20%: 1 stock line, from "
+                                  + fmt::date(Clock::today()) + " to " + fmt::date(Clock::today().addDays(3)),
+                              "Promotion Prices Discounted by 20%"}));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRODUCTPROMOTIONPRICES WHERE AUTHORIZEDBY = 3 AND USERID = 4").toInt(), 1);
         QCOMPARE(GetPromotionPrice(12, 1), *Money::parse("3.6"));
         QCOMPARE(GetPromotionPrice(10, 1), Money());  // code 10 is never promoted
         QCOMPARE(GetPromotionPrice(11, 1), Money());  // the dispensary
-        QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
+        QCOMPARE(box(w, "txtMarkUp")->text(), QString());
+        QCOMPARE(box(w, "txtSuppCode")->text(), QString());
     }
 
     // Typing a supplier name and leaving the box: a name no supplier begins

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/frmprogress.h"
+#include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "stock/promotions.h"
@@ -80,6 +81,17 @@ void PricingChoiceWindow::resetEntries()
     txtSupplier->selectAll();
     txtMarkUp->setText(QStringLiteral("10"));
     txtMarkUp->selectAll();
+}
+
+void PricingChoiceWindow::readyForNextRun()
+{
+    // The next run's supplier and percentage are chosen and typed again:
+    // the last run's are not put back for an Enter to run over the shop
+    // once more. The department goes back to "All", as the window opened.
+    if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
+    txtDeptId->setText(QStringLiteral("0"));
+    m_supplierOnEntry.clear();
+    ui::nextDocument(cboDeptName, {txtSupplier, txtSuppCode, txtMarkUp});
 }
 
 int PricingChoiceWindow::departmentId() const { return txtDeptId->text().toInt(); }
@@ -168,7 +180,7 @@ void frmMassPriceChange::process()
     context.setup = m_setup;
     context.progress = [&](int percent) { progress.report(label, percent); };
     context.showScope = [this](const QString& scope) { m_scope->say(scope); };
-    if (processMassChange(db(), form, context) == MassProcessResult::Done) resetEntries();
+    if (processMassChange(db(), form, context) == MassProcessResult::Done) readyForNextRun();
 }
 
 frmSalesPromotions::frmSalesPromotions(QWidget* parent)
@@ -200,6 +212,8 @@ void frmSalesPromotions::process()
     form.discount = txtMarkUp->text();
     form.from = dtpSDate->date();
     form.to = dtpEDate->date();
+    form.departmentName = cboDeptName->currentText();
+    form.supplierName = txtSupplier->text();
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
     PromotionContext context;
@@ -207,7 +221,7 @@ void frmSalesPromotions::process()
     context.now = Clock::now();
     context.dispensarySection = m_setup.dispensarySection;
     context.progress = [&](int percent) { progress.report(QStringLiteral("Sales Promotion Discounts"), percent); };
-    if (processSalesPromotions(db(), form, context) == PromotionResult::Done) resetEntries();
+    if (processSalesPromotions(db(), form, context) == PromotionResult::Done) readyForNextRun();
 }
 
 }  // namespace qm::stock

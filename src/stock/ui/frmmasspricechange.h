@@ -33,8 +33,11 @@ public:
 
 protected:
     void opened() override;
-    // Back to "ALL" and "10" after a run that wrote.
+    // "ALL" and "10", as the window opens.
     void resetEntries();
+    // After a run that wrote: the supplier and the percentage emptied, the
+    // department "All", the keys in the department's box.
+    void readyForNextRun();
     int departmentId() const;
 
     ui::PopupComboBox* cboDeptName;
