@@ -166,7 +166,8 @@ private Q_SLOTS:
         key(Qt::Key_F4);
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 3);
 
-        // F2 opens the panel at 1 unit; 0 is refused without a word.
+        // F2 opens the panel with its box empty (the units are typed); 0 is
+        // refused without a word, and so is the empty box.
         key(Qt::Key_F2);
         QVERIFY(control<QFrame>(w, "picManufacture")->isVisible());
         // A framed panel that hides the grid beneath it.
@@ -174,7 +175,10 @@ private Q_SLOTS:
         QCOMPARE(control<QFrame>(w, "picManufacture")->frameShadow(), QFrame::Raised);
         QCOMPARE(control<QLabel>(w, "lblReprint")->text(), QStringLiteral("Compounds Manufacture"));
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
-        QCOMPARE(box(w, "txtUnits")->text(), QStringLiteral("1"));
+        QCOMPARE(box(w, "txtUnits")->text(), QString());
+        key(Qt::Key_Return);
+        QVERIFY(e.env.messages().boxes.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
         typeInto(box(w, "txtUnits"), "0");
         key(Qt::Key_Return);
         QVERIFY(e.env.messages().boxes.isEmpty());
@@ -197,6 +201,11 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QCOMPARE(e.env.messages().texts(), QStringList{"Compound Manufactured successfully"});
         QVERIFY(!control<QFrame>(w, "picManufacture")->isVisible());
+        // The next run is for a compound chosen again: the window is empty,
+        // the keys in the compound's name.
+        QCOMPARE(box(w, "txtProduct")->text(), QString());
+        QVERIFY(w.lines().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
         QCOMPARE(stockOf(e.db(), 5000), *Quantity::parse("1.5"));
         QCOMPARE(stockOf(e.db(), kB), *Quantity::parse("0.5"));
         // Under the numbers taken at load; the compound row priced from its new product.

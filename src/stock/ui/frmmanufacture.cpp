@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/capturewindow.h"
+#include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -398,7 +399,8 @@ void frmManufacture::openPanel(RunKind kind)
     picManufacture->show();
     fmeManufacture->show();
     picManufacture->raise();
-    box->setText(QStringLiteral("1"));
+    // The units are typed: no number is put in the box for an Enter to run.
+    box->clear();
     ui::focusSelected(box);
 }
 
@@ -454,6 +456,11 @@ ui::Leave frmManufacture::run(RunKind kind)
     m_numbers.reset();
     hidePanel();
     box->clear();
+    // The next run is for a compound chosen again: the one just run is not
+    // left with the keys in its name, where codes typed at once would
+    // rename it and a save and a run make a product of them.
+    cancel();
+    ui::nextDocument(txtProduct);
     msgBox(k.doneText, k.doneTitle, MsgIcon::Information);
     return ui::Leave::Taken;
 }
