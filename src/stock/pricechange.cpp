@@ -161,13 +161,14 @@ std::optional<PriceChangeSave> parsePriceChangeForm(const PriceChangeForm& f)
     return s;
 }
 
-std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const PriceChangeSave& c)
+std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const PriceChangeSave& c, bool* nothingChanged)
 {
+    if (nothingChanged) *nothingChanged = false;
     if (c.prices.cost > c.prices.selling) {
         refuse(QStringLiteral("Selling price cannot be lower than cost price"));
         return std::nullopt;
     }
-    enum class Refusal { None, LineGone, NoTranType };
+    enum class Refusal { None, LineGone, NothingChanged, NoTranType };
     Refusal refusal = Refusal::None;
     auto saved = writeDocument(db, [&]() -> std::optional<PriceChangeSaved> {
         refusal = Refusal::None;
@@ -175,7 +176,7 @@ std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const Pric
         // The line, locked until the change commits: what it replaces is
         // what another workstation's change left, never a value read before.
         const auto line = db.firstRowPrepared(
-            db.dialect().selectForUpdate(QStringLiteral("QUANTITY, COSTPRICE, SELLINGPRICE"), QStringLiteral("STOCKMAST"),
+            db.dialect().selectForUpdate(QStringLiteral("QUANTITY, COSTPRICE, SELLINGPRICE, PRICEB4TAX, COSTINFOREX"), QStringLiteral("STOCKMAST"),
                                          QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?")),
             {c.line.productCode, c.line.packSize.toVariant(), c.line.warehouse});
         if (!line) {
@@ -188,6 +189,20 @@ std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const Pric
         out.oldCost = moneyOrZero(line->value(1));
         out.oldSelling = moneyOrZero(line->value(2));
         const bool costChanged = c.prices.cost != out.oldCost;
+        // Prices saved as the line holds them are no change: no history row
+        // records one that nobody made (a product looked up and saved at once).
+        // (The window shows the prices to two decimals: a value as shown is
+        // the value held.)
+        const auto asHeld = [](Money typed, const QVariant& held) {
+            const Money h = moneyOrZero(held);
+            return typed == h || typed == h.rounded(2, Rounding::HalfAwayFromZero);
+        };
+        if (asHeld(c.prices.cost, line->value(1)) && !line->value(2).isNull() && asHeld(c.prices.selling, line->value(2))
+            && asHeld(c.prices.priceB4Tax, line->value(3)) && asHeld(c.forexCost, line->value(4))) {
+            refusal = Refusal::NothingChanged;
+            tx.commit();  // nothing was written
+            return std::nullopt;
+        }
         if (costChanged) {
             // The type the revaluation needs, before anything is written.
             const QString description = c.prices.cost > out.oldCost ? QStringLiteral("PRICECHANGEUP") : QStringLiteral("PRICECHANGEDOWN");
@@ -241,6 +256,10 @@ std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const Pric
         return out;
     });
     if (refusal == Refusal::LineGone) refuse(QStringLiteral("Stock line not found. Nothing was changed."));
+    if (refusal == Refusal::NothingChanged) {
+        if (nothingChanged) *nothingChanged = true;
+        refuse(QStringLiteral("The prices are as the line holds them. Nothing was changed."));
+    }
     if (refusal == Refusal::NoTranType)
         refuse(QStringLiteral("Transaction Type Not Found"), QStringLiteral("Journal Posting Error"), MsgIcon::Information);
     return saved;

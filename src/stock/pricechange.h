@@ -102,16 +102,20 @@ struct PriceChangeSaved {
 
 // Saves the change as one transaction (retried from the start when the
 // server gives it up). A line gone meanwhile shows "Stock line not found.
-// Nothing was changed."; a cost change whose transaction type is missing
+// Nothing was changed."; prices as the line holds them (its cost, price
+// before VAT, selling price and foreign cost) show "The prices are as the
+// line holds them. Nothing was changed."; a cost change whose transaction type is missing
 // shows "Transaction Type Not Found"; both write nothing and give nothing
 // back. A selling price below the cost is refused the same way ("Selling
 // price cannot be lower than cost price"). Any failure on the way (the
 // journal's among them) throws AppError with nothing written.
-std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const PriceChangeSave& change);
+// `nothingChanged`, when given, tells whether the prices were as the line
+// holds them.
+std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const PriceChangeSave& change, bool* nothingChanged = nullptr);
 // The same under its classic name.
-inline std::optional<PriceChangeSaved> SaveLinePriceChange(DbConnection& db, const PriceChangeSave& change)
+inline std::optional<PriceChangeSaved> SaveLinePriceChange(DbConnection& db, const PriceChangeSave& change, bool* nothingChanged = nullptr)
 {
-    return saveLinePriceChange(db, change);
+    return saveLinePriceChange(db, change, nothingChanged);
 }
 
 // The typed boxes of the window.

@@ -1,5 +1,5 @@
 // The pricing windows on the offscreen platform: a line handed over, edited
-// and saved with F2; the second authoriser who may not be the first; a
+// and saved with F2; a line saved as it holds its prices writes nothing; the second authoriser who may not be the first; a
 // selling price below the cost refused when F2 is pressed in its box; the
 // pricing structure's question before the markups are reset.
 #include "answering.h"
@@ -79,10 +79,19 @@ private Q_SLOTS:
         QCOMPARE(box(w, "txtTaxCode")->text(), QStringLiteral("15"));
         QCOMPARE(box(w, "TxtCost")->text(), QStringLiteral("10.00"));
         // A higher cost that leaves the markup short raises the prices when
-        // F2 is pressed in its box: 12 × 1.25 = 15.00 before tax, 17.25 with it.
+        // F2 is pressed in its box: 12 × 1.25 = 15.00 before tax, 17.25 with
+        // it. The raised price is shown first, the save stopping on it with
+        // a word; the next F2 saves it as seen.
         typeInto(box(w, "TxtCost"), "12");
         box(w, "TxtPriceB4Tax")->setText("14");
         QTest::keyClick(box(w, "TxtCost"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(),
+                 QStringList{"The selling price was raised to keep the mark-up over the new cost. Check it and save again."});
+        QCOMPARE(e.history(), 0);
+        QCOMPARE(box(w, "TxtSelling")->text(), QStringLiteral("17.25"));
+        QCOMPARE(QApplication::focusWidget(), box(w, "TxtSelling"));
+        e.env.messages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         QCOMPARE(e.env.messages().texts(), QStringList{"Price Changed Successfully"});
         QCOMPARE(e.cost(), Money(12));
         QVERIFY(w.result());
@@ -106,6 +115,32 @@ private Q_SLOTS:
         QTest::keyClick(box(w, "txtProductCode"), Qt::Key_Tab);
         QCOMPARE(e.env.messages().texts(), QStringList{"Product not found"});
         QCOMPARE(box(w, "txtProduct")->text(), QString());
+    }
+
+    // A line looked up and saved at once, its prices as the line holds
+    // them (a code, Enter and F2 typed after a save), writes no history row
+    // and changes nothing, and the window starts again at the code; a price
+    // typed anew is saved.
+    void aLineSavedAsItHoldsItsPricesWritesNothing()
+    {
+        Env e;
+        frmCostPriceChange w;
+        activate(w);
+        box(w, "txtProductCode")->setFocus();
+        test::keysAtTheFocus({"10", "<Return>", "<F2>"});
+        QCOMPARE(e.env.messages().texts(), QStringList{"The prices are as the line holds them. Nothing was changed."});
+        QCOMPARE(e.history(), 0);
+        QCOMPARE(e.cost(), Money(10));
+        // The window starts again at the code: what is typed next is no price.
+        QCOMPARE(box(w, "txtProductCode")->text(), QString());
+        QCOMPARE(box(w, "TxtSelling")->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtProductCode"));
+        e.env.messages().clear();
+        test::keysAtTheFocus({"10", "<Return>"});
+        typeInto(box(w, "TxtSelling"), "24");
+        QTest::keyClick(box(w, "TxtSelling"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Price Changed Successfully"});
+        QCOMPARE(e.history(), 1);
     }
 
     void secondAuthoriserMayNotBeTheFirst()

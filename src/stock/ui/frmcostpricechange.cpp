@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
+#include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
@@ -180,8 +181,17 @@ ui::Leave frmCostPriceChange::costCheck()
     const LinePrices before{*cost, number(TxtPriceB4Tax).value_or(Money()), number(TxtSelling).value_or(Money())};
     const std::optional<Money> markup = txtProductCode->text().isEmpty() ? std::nullopt : number(TxtMarkUp);
     const LinePrices after = PriceRules::costCheck(before, m_priceOnEntry, markup, taxRate());
-    if (!(after == before) || (m_priceOnEntry && *m_priceOnEntry != *cost)) writePrices(after);
+    const bool raised = !(after == before);
+    if (raised || (m_priceOnEntry && *m_priceOnEntry != *cost)) writePrices(after);
     selectAll(TxtSelling);
+    // Prices the rule raised are shown before they are saved: a save given
+    // from the cost box stops on them, with a word, and the next one takes
+    // them as seen.
+    if (raised && ui::leavingForCommand()) {
+        msgBox(QStringLiteral("The selling price was raised to keep the mark-up over the new cost. Check it and save again."), kTitle,
+               MsgIcon::Information);
+        return ui::refusedTo(TxtSelling);
+    }
     return ui::Leave::Taken;
 }
 
@@ -263,10 +273,20 @@ void frmCostPriceChange::save()
     } else {
         txtAuthorizedBy->setText(QStringLiteral("0"));
     }
-    if (!SaveLinePriceChange(db(), *change)) return;
+    bool nothingChanged = false;
+    if (!SaveLinePriceChange(db(), *change, &nothingChanged)) {
+        // Nothing to save: the next line starts at its code, as after a
+        // save, so that codes typed on are not taken for its prices.
+        if (nothingChanged) {
+            cancel();
+            ui::nextDocument(txtProductCode);
+        }
+        return;
+    }
     setResult(change->prices.selling);
     msgBox(QStringLiteral("Price Changed Successfully"), kTitle, MsgIcon::Information);
     cancel();
+    ui::nextDocument(txtProductCode);
 }
 
 void frmCostPriceChange::cancel()
