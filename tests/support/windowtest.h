@@ -68,18 +68,42 @@ inline void keysAtTheFocus(const QStringList& steps)
     }
 }
 
+// What the next user's or a scanner's keys may type into a window left open
+// after its save, at once, each sequence named: a code, Enter and F2 (once,
+// and three times); four scans, 13-digit codes each with its Enter; the
+// README's five-key sale; F3 and Enter; and the sequences that made
+// documents nobody made after a save (an Enter first; F3 and Enter, then
+// codes and F2, or scans; scans, then F3 and Enter and a code; a code, Enter
+// and Esc, the list it opened put away, then F2 and Enter).
+struct NextKeys {
+    const char* name;
+    QStringList keys;
+};
+inline QList<NextKeys> nextCustomersKeys()
+{
+    const QStringList scans{"2000000001234", "<Return>", "2000000001784", "<Return>", "2000000000268", "<Return>", "2000000000862", "<Return>"};
+    const QStringList codeEnterF2{"72", "<Return>", "<F2>"};
+    return {
+        {"a code, Enter and F2", codeEnterF2},
+        {"a code, Enter and F2 three times", codeEnterF2 + codeEnterF2 + codeEnterF2},
+        {"four scans", scans},
+        {"the five-key sale", {"2000000000268", "<Return>", "<F3>", "<Alt+T>", "<Tab>", "10", "<F2>"}},
+        {"F3 and Enter", {"<F3>", "<Return>"}},
+        {"Enter, a code, Enter, F2 and Enter", QStringList{"<Return>"} + codeEnterF2 + QStringList{"<Return>"}},
+        {"F3, Enter, then a code, Enter and F2 three times, Enter",
+         QStringList{"<F3>", "<Return>"} + codeEnterF2 + codeEnterF2 + codeEnterF2 + QStringList{"<Return>"}},
+        {"F3, Enter and four scans", QStringList{"<F3>", "<Return>"} + scans},
+        {"four scans, F3, Enter, Enter, a code, Enter and F2", scans + QStringList{"<F3>", "<Return>", "<Return>"} + codeEnterF2},
+        {"a code, Enter, Esc, F2 and Enter", {"72", "<Return>", "<Escape>", "<F2>", "<Return>"}},
+    };
+}
+
 // A data function's column "keys" (a QStringList for keysAtTheFocus) and
-// its rows: what the next customer's keys may type into a window left open
-// after its save, at once: a code, Enter and F2; four scans of a short code;
-// the README's five-key sale; F3 and Enter.
+// its rows: nextCustomersKeys().
 inline void addNextCustomersKeys()
 {
-    const QStringList scan{"72", "<Return>"};
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("a code, Enter and F2") << QStringList{"72", "<Return>", "<F2>"};
-    QTest::newRow("four scans") << scan + scan + scan + scan;
-    QTest::newRow("the five-key sale") << QStringList{"2000000000268", "<Return>", "<F3>", "<Alt+T>", "<Tab>", "10", "<F2>"};
-    QTest::newRow("F3 and Enter") << QStringList{"<F3>", "<Return>"};
+    for (const NextKeys& n : nextCustomersKeys()) QTest::newRow(n.name) << n.keys;
 }
 
 // With QM_TEST_SHOTS naming a folder, saves the window's picture there as
