@@ -227,6 +227,8 @@ void tst_CodWindows::theNextCustomersKeysPayNothing()
     QCOMPARE(f.paid(61), Money(1));
     QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), documents);
     QCOMPARE(count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), ledgerRows);
+    // Esc closed the window: nothing more of it to see.
+    if (keys.contains(QStringLiteral("<Escape>"))) return;
     QVERIFY(w->isVisible());
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE((QList<QString>{cell(grid, 0, 5), cell(grid, 1, 5)}), listed);

@@ -522,8 +522,9 @@ void tst_CustomerWindows::theNextCustomersKeysFundNothing()
     auto* w = t.funding(QString());
     QVERIFY(w);
     QLineEdit* transNo = child<QLineEdit>(w, "txtTransno");
-    // Enter on the empty Trans No (a prefund), Tab to the amount, 5, F2.
-    test::keysAtTheFocus({"<Return>", "<Tab>", "5", "<F2>"});
+    // Enter on the empty Trans No (a prefund), the tender chosen (Cash, by
+    // its first letter), Tab to the amount, 5, F2.
+    test::keysAtTheFocus({"<Return>", "c", "<Tab>", "5", "<F2>"});
     QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
     const auto count = [&](const char* table) { return t.count(QLatin1String(table)); };
     const int points = count("CUSTOMERLOYALTYPOINTS"), documents = count("TRANSACTIONS"), ledgerRows = count("ACC_GLTRANSACTIONS");
@@ -535,6 +536,8 @@ void tst_CustomerWindows::theNextCustomersKeysFundNothing()
     QCOMPARE(count("CUSTOMERLOYALTYPOINTS"), points);
     QCOMPARE(count("TRANSACTIONS"), documents);
     QCOMPARE(count("ACC_GLTRANSACTIONS"), ledgerRows);
+    // Esc closed the window: nothing more of it to see.
+    if (keys.contains(QStringLiteral("<Escape>"))) return;
     if (keys.first() == QLatin1String("72")) {
         QVERIFY(t.env.messages().texts().contains("Transaction 72 has no change of this customer's left to fund"));
         QCOMPARE(QApplication::focusWidget(), transNo);

@@ -59,6 +59,8 @@ inline void keysAtTheFocus(const QStringList& steps)
     for (const QString& step : steps) {
         QWidget* to = QApplication::focusWidget();
         if (!to) to = QApplication::activeWindow();
+        // The window went (Esc closed it): what follows goes nowhere.
+        if (!to) continue;
         if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
             const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
             QTest::keyClick(to, k.key(), k.keyboardModifiers());

@@ -200,9 +200,12 @@ void frmLoyaltyPrefund::transNoEntered()
         showPoints(sale->change);
         fillSaleTenders(transNo);
     } else {
-        // The prefund mode.
+        // The prefund mode: the tender the money came in is chosen, not the
+        // list's first put there for an Enter to carry on to a funding.
         txtTransno->clear();
         fillTillTenders();
+        cmbTType->setCurrentIndex(-1);
+        txtTenderTypeId->clear();
         txtChangeAmount->setText(kZero);
         txtChangeAmount->setEnabled(false);
     }
@@ -255,6 +258,7 @@ void frmLoyaltyPrefund::Cancel()
     txtPrefundAmount->setEnabled(true);
     txtChangeAmount->setEnabled(true);
     txtTransno->clear();
+    txtTenderTypeId->clear();
     fillTillTenders();
     txtTransno->setFocus();
 }
