@@ -98,6 +98,17 @@ void TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int u
     tx.commit();
 }
 
+bool TenderExchange::unchanged(DbConnection& db, const QList<TenderRate>& rows)
+{
+    for (const TenderRate& r : rows) {
+        const auto held = db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE, MAXDISCOUNT FROM TRANTYPE WHERE TRANTYPE = ?"), {r.tenderType});
+        if (!held) return false;
+        const Rate rate = r.rate <= Rate(0) ? Rate(1) : r.rate;
+        if (rate != Rate::fromVariant(held->value(0)) || r.discount != Money::fromVariant(held->value(1))) return false;
+    }
+    return true;
+}
+
 QString TenderExchange::formatRate(Rate r) { return grouped(r.toString(10, Rounding::HalfAwayFromZero) + QStringLiteral("00")); }
 
 QString TenderExchange::formatDiscount(Money d) { return d.toString(2, Rounding::HalfAwayFromZero); }

@@ -48,6 +48,9 @@ public:
     // Writes every row's rate (1 when not above 0) and discount to its type and
     // adds one history row per tender, all in one transaction.
     static void save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo);
+    // True when every row's rate and discount are those its type holds: a
+    // save would record nothing new.
+    static bool unchanged(DbConnection& db, const QList<TenderRate>& rows);
 
     // "###,###,###,###,##0.000000000000" and "#0.00".
     static QString formatRate(Rate r);

@@ -13,6 +13,9 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "stock/compounds.h"
+#include "customers/ui/frmloyaltyprefund.h"
+#include "transactions/cashondelivery.h"
+#include "core/workstation.h"
 #include "everywindow.h"
 #include "testmain.h"
 #include "testsession.h"
@@ -22,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -52,13 +56,14 @@ public:
         : m_home(home), m_window(window), m_steps(std::move(steps)), m_answering(answering)
     {
         m_timer.setInterval(15);
+        m_since.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
     }
     // Every key typed, and nothing they left up over the window (put away
     // with Esc, as the operator would before going on).
     bool done() const { return m_steps.isEmpty() && m_pending.isEmpty() && m_inFlight == 0 && !QApplication::activeModalWidget(); }
-    QString stuckAt() const { return m_steps.isEmpty() ? QString() : m_steps.first(); }
+    QString stuckAt() const { return !m_stuck.isEmpty() ? m_stuck : m_steps.isEmpty() ? QString() : m_steps.first(); }
     QStringList boxes;  // the texts of the boxes that came up
 
 private:
@@ -78,14 +83,26 @@ private:
     }
     void tick()
     {
+        // A step that waits and never comes (a window that does not open, a
+        // control not shown) ends the steps: what is up is put away.
+        if (!m_steps.isEmpty() && m_since.elapsed() > 15000) {
+            m_stuck = m_steps.first();
+            m_steps.clear();
+            m_pending.clear();
+        }
         QWidget* active = QApplication::activeWindow();
         QWidget* modal = QApplication::activeModalWidget();
         // The offscreen platform hands the activation to no window when one
         // opens or closes: a desktop gives it to the window on top.
         if (modal && modal != active) {
+            if (qEnvironmentVariableIsSet("QM_KEYS_TRACE"))
+                qInfo() << "activating" << modal->metaObject()->className() << modal->objectName() << "active" << active;
             QApplication::setActiveWindow(modal);
             return;
         }
+        if (qEnvironmentVariableIsSet("QM_KEYS_TRACE"))
+            qInfo() << "tick" << (active ? active->objectName() : QString()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
+                    << (m_steps.isEmpty() ? QString() : m_steps.first()) << m_pending << m_inFlight;
         if (!active) {
             if (m_home) QApplication::setActiveWindow(m_home);
             return;
@@ -109,6 +126,7 @@ private:
         if (!m_pending.isEmpty()) {
             const QChar c = m_pending.front();
             m_pending.remove(0, 1);
+            m_since.restart();
             const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c == u' ' ? Qt::Key_Space : c == u'.' ? Qt::Key_Period : Qt::Key_unknown;
             post(to, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
             return;
@@ -124,9 +142,18 @@ private:
             QWidget* control = m_window ? m_window->findChild<QWidget*>(step.mid(1)) : nullptr;
             if (!control || !control->isVisible()) return;
             if (modal) return;
-            control->setFocus(Qt::MouseFocusReason);
-            if (auto* e = qobject_cast<QLineEdit*>(control)) e->selectAll();
-            else if (auto* c = qobject_cast<QComboBox*>(control); c && c->lineEdit()) c->lineEdit()->selectAll();
+            // As a click in it, from a timer of its own: a list the box left
+            // opens meanwhile runs while the next keys come.
+            QPointer<QWidget> target(control);
+            ++m_inFlight;
+            QTimer::singleShot(0, [this, target] {
+                if (target) {
+                    target->setFocus(Qt::MouseFocusReason);
+                    if (auto* e = qobject_cast<QLineEdit*>(target.data())) e->selectAll();
+                    else if (auto* c = qobject_cast<QComboBox*>(target.data()); c && c->lineEdit()) c->lineEdit()->selectAll();
+                }
+                --m_inFlight;
+            });
         } else if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
             const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
             QString text;
@@ -138,6 +165,7 @@ private:
             m_pending = step;
         }
         m_steps.removeFirst();
+        m_since.restart();
     }
 
     QPointer<QWidget> m_home;
@@ -146,6 +174,8 @@ private:
     QString m_pending;
     bool m_answering;
     int m_inFlight = 0;  // keys given whose handling has not returned yet
+    QString m_stuck;     // the step that never came
+    QElapsedTimer m_since;
     QTimer m_timer;
 };
 
@@ -162,10 +192,21 @@ QString seen(QWidget* w)
     return parts.join(QStringLiteral(", "));
 }
 
-// What the window writes, as rows of text: compared whole before and after.
-QStringList written(DbConnection& db, const QStringList& queries)
+// What the window writes, as rows of text, compared whole before and after:
+// the rows of every table counted (a document, a record, a log of one), and
+// the figures the window changes in place (prices, a float, a balance).
+QStringList written(DbConnection& db, const QStringList& queries, bool everyTable = true)
 {
     QStringList rows;
+    QStringList tables;
+    if (everyTable) tables = db.database().tables(QSql::Tables);
+    tables.sort(Qt::CaseInsensitive);
+    for (const QString& table : tables) {
+        // Working tables a window fills and empties as it shows a list.
+        if (table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0)
+            continue;
+        rows << table.toUpper() + QLatin1Char('=') + db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toString();
+    }
     for (const QString& sql : queries) {
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
@@ -185,6 +226,9 @@ struct Document {
     QStringList save;
     QStringList writes;
     std::function<void(DbConnection&)> open = {};
+    // The rows of every table counted too; not for a save whose work goes
+    // on while the next keys come (its posting writes its own rows then).
+    bool everyTable = true;
 };
 
 // The compound of the demo shop the manufacture runs, its recipe handed to
@@ -195,32 +239,70 @@ void openCompound(DbConnection& db)
         if (row.name == QLatin1String("Vitamin Gift Box")) showWindow(stock::kManufacture, stock::RecipeOpening{stock::openRecipe(db, row)});
 }
 
+// COD IN with a delivery to pay.
+void openWithADelivery(DbConnection& db)
+{
+    pos::CashOnDelivery::create(db, 900001, 3,
+                                {QStringLiteral("Dube"), QStringLiteral("Ann"), QStringLiteral("0772 111"), QStringLiteral("4 Hill Rd"),
+                                 QStringLiteral("Northend"), QStringLiteral("Harare")},
+                                Money(50), Clock::today().addDays(-1));
+    showWindow(QStringLiteral("frmCOD"));
+}
+
+// The loyalty funding of the demo's loyalty customer, handed over as the
+// customer window hands it.
+void openFunding(DbConnection&)
+{
+    auto* w = WindowRegistry::instance().window<pos::frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
+    w->takeInput(pos::FundingCustomer{1, 1, QStringLiteral("Mutasa Grace"), QStringLiteral("Main St")});
+    showWindow(QStringLiteral("frmLoyaltyPrefund"));
+}
+
 const QList<Document>& documents()
 {
     static const QString stock = QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, SELLINGPRICE FROM STOCKMAST "
                                                 "ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID");
-    static const QString priceHistory = QStringLiteral("SELECT COUNT(*) FROM PRICEHISTORY");
     static const QList<Document> all{
         // A pick-up of 40 cash, document 7.
         {"frmCashOut", {"@cboTType", "Cash", "<Tab>", "40", "<Tab>", "7", "<Tab>", "To bank", "<Alt+G>"},
-         {"SELECT TRANSNO, ACC_PAYMENT, DOCNO FROM TRANSACTIONS WHERE PRODUCTCODE = 7 ORDER BY TRANSNO"}},
+         {}},
         // A float of 50 for the till operator.
         {"frmTillFloat", {"@cboOperator", "till", "<Tab>", "<Tab>", "50", "<Alt+S>"},
          {"SELECT TILLOPERATOR, AMOUNT, USERID FROM TILLFLOAT ORDER BY TILLOPERATOR"}},
         // White Rice counted 68 and saved; the next keys come while the
         // count waits for its posting.
         {"frmCycleCountCapture", {"@txtProduct", "2000000001784", "<Return>", "~frmDrugDetails", "<Return>", "~frmCycleCountCapture", "<Return>", "68", "<Return>", "<F2>"},
-         {"SELECT CYCLECOUNTID, PRODUCTCODE, PACKSIZE, ACTUALQTY, COMMENT FROM STOCKCYCLECOUNT ORDER BY CYCLECOUNTID, PRODUCTCODE"}},
+         {"SELECT CYCLECOUNTID, PRODUCTCODE, PACKSIZE, ACTUALQTY, COMMENT FROM STOCKCYCLECOUNT ORDER BY CYCLECOUNTID, PRODUCTCODE"}, {}, false},
         // Supplier 3's costs up 5 %, after the question.
-        {"frmMassCostChange", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "<Tab>", "<Return>"}, {priceHistory, stock}},
+        {"frmMassCostChange", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "<Tab>", "<Return>"}, {stock}},
         // Supplier 3's selling prices up 5 %, after the question.
-        {"frmMassPriceChange", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "<Tab>", "<Return>"}, {priceHistory, stock}},
+        {"frmMassPriceChange", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "<Tab>", "<Return>"}, {stock}},
         // One Vitamin Gift Box made.
         {"frmManufacture", {"<F2>", "1", "<Return>"},
-         {"SELECT COUNT(*) FROM TRANSACTIONS", "SELECT COMPOUNDID, COMPOUNDNAME, COMPOUNDLINENO, COMPOUNDPRODUCTCODE, PRODUCTCODE FROM COMPOUNDS ORDER BY 1, 3", stock},
+         {"SELECT COMPOUNDID, COMPOUNDNAME, COMPOUNDLINENO, COMPOUNDPRODUCTCODE, PRODUCTCODE FROM COMPOUNDS ORDER BY 1, 3", stock},
          openCompound},
         // White Rice's selling price typed anew.
-        {"frmCostPriceChange", {"@txtProductCode", "2000000001784", "<Return>", "@TxtSelling", "2.99", "<F2>"}, {priceHistory, stock}},
+        {"frmCostPriceChange", {"@txtProductCode", "2000000001784", "<Return>", "@TxtSelling", "2.99", "<F2>"}, {stock}},
+        // A delivery paid in part, in cash.
+        {"frmCOD", {"@cboTType", "Cash", "@dgCOD", "<Down>", "<Return>", "10", "<Tab>", "10", "<F2>"}, {}, openWithADelivery},
+        // A prefund of 5 in cash for the demo's loyalty customer.
+        {"frmLoyaltyPrefund", {"@txtTransno", "<Return>", "c", "<Tab>", "5", "<F2>"}, {}, openFunding},
+        // An account payment of 5.
+        {"frmDebtorPayments", {"@txtAccountNo", "ACC001", "<Return>", "@txtRef", "R1", "@txtAmount", "5", "<Alt+S>"}, {}},
+        // A debit journal of 5.
+        {"frmDebtorJournals", {"@txtAccountNo", "ACC001", "<Return>", "@txtAmount", "5", "<F2>"}, {}},
+        // A payment of 5 to supplier 3.
+        {"frmCreditorPay", {"@txtSuppName", "Bright", "<Tab>", "~frmSupplierNames", "<Return>", "~frmCreditorPay", "@txtPayment", "5", "<F2>"}, {}},
+        // A journal of 5 for supplier 3.
+        {"frmCreditorJournals", {"@txtSuppName", "Bright", "<Tab>", "~frmSupplierNames", "<Return>", "~frmCreditorJournals", "@txtPayment", "5", "<F2>"}, {}},
+        // An IBT setoff of 5 from branch 2.
+        {"frmIbtSetOff", {"@txtFromBranch", "2", "<Tab>", "@txtAmount", "5", "<F2>"}, {}},
+        // The US Dollar's rate set anew.
+        {"frmTenderExchange", {"@dgBanking", "U", "<Return>", "1.3", "<Tab>", "<Tab>", "<F2>"},
+         {"SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE ORDER BY TRANTYPE"}},
+        // Supplier 3's promotion of 5 %, authorised by super.
+        {"frmSalesPromotions", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>", "<Tab>", "<Return>"},
+         {}},
     };
     return all;
 }
@@ -245,8 +327,11 @@ void TstKeysAfterASave::nothingTypedAtOnceAfterASaveWritesAnything_data()
     QTest::addColumn<QStringList>("save");
     QTest::addColumn<int>("document");
     QTest::addColumn<QStringList>("keys");
+    // QM_KEYS_WINDOW=<name>: that window's rows alone (while a row is being written).
+    const QString only = qEnvironmentVariable("QM_KEYS_WINDOW");
     for (int i = 0; i < documents().size(); ++i)
         for (const test::NextKeys& n : test::nextCustomersKeys())
+            if (only.isEmpty() || only == documents()[i].window)
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(documents()[i].window, QString::fromLatin1(n.name))))
                 << documents()[i].window << documents()[i].save << i << n.keys;
 }
@@ -256,9 +341,10 @@ void TstKeysAfterASave::nothingTypedAtOnceAfterASaveWritesAnything()
     QFETCH(QString, window);
     QFETCH(QStringList, save);
     QFETCH(int, document);
-    const QStringList writes = documents()[document].writes;
     QFETCH(QStringList, keys);
     test::EveryWindowShop shop;
+    const Document& d = documents()[document];
+    const auto writtenNow = [&] { return written(shop.env.db(), d.writes, d.everyTable); };
     test::WorkArea area;
     QVERIFY(area.active);
     auto& registry = WindowRegistry::instance();
@@ -268,26 +354,26 @@ void TstKeysAfterASave::nothingTypedAtOnceAfterASaveWritesAnything()
         setWindowOpener(nullptr);
         setMessageService(std::shared_ptr<MessageService>(&shop.env.messages(), [](MessageService*) {}));
     });
-    if (documents()[document].open) documents()[document].open(shop.env.db());
+    if (d.open) d.open(shop.env.db());
     else showWindow(window);
     QPointer<QWidget> w = registry.loaded(window);
     QVERIFY2(w && w->isVisible(), qPrintable(window));
     QVERIFY(atRest(w));
-    DbConnection& db = shop.env.db();
-    const QStringList before = written(db, writes);
+    const QStringList before = writtenNow();
 
     // The document made; the next keys come as soon as it is written, also
     // while its save still completes (a posting a moment later).
     Typist saving(&area.main, w, save, true);
-    QVERIFY2(QTest::qWaitFor([&saving] { return saving.done(); }, 30000), qPrintable("the save stuck at " + saving.stuckAt()));
-    (void)QTest::qWaitFor([&] { return written(db, writes) != before; }, 10000);
-    const QStringList saved = written(db, writes);
+    QVERIFY2(QTest::qWaitFor([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
+             qPrintable("the save stuck at " + saving.stuckAt() + "; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
+    (void)QTest::qWaitFor([&] { return writtenNow() != before; }, 10000);
+    const QStringList saved = writtenNow();
     QVERIFY2(saved != before, qPrintable("no document was made; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
 
     Typist next(&area.main, w, keys, false);
     QVERIFY2(QTest::qWaitFor([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
     QVERIFY(atRest(w));
-    const QStringList after = written(db, writes);
+    const QStringList after = writtenNow();
     QStringList changed;
     for (const QString& row : after)
         if (!saved.contains(row)) changed << QStringLiteral("+ ") + row;

@@ -3,6 +3,7 @@
 #include "core/ui/formwindow.h"
 #include "core/ui/kit.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -132,6 +133,12 @@ void empty(QWidget* box)
         if (c->isEditable()) c->setEditText(QString());
     } else if (auto* s = qobject_cast<QAbstractSpinBox*>(box)) {
         s->clear();
+    } else if (auto* v = qobject_cast<QAbstractItemView*>(box)) {
+        // No row chosen, and the list knows it: taking the keys it makes none
+        // current by itself, so Enter has no row to take until the operator
+        // moves to one (an arrow key, a click).
+        v->clearSelection();
+        v->setCurrentIndex(QModelIndex());
     }
 }
 

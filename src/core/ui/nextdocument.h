@@ -13,7 +13,8 @@ namespace qm::ui {
 // pick-up given out, a float saved, a count posted, a run over the shop).
 // Each of `chosenAgain`, the values every document needs (a tender, an
 // operator, an amount, a run's scope and rate), is emptied: a line edit
-// holds nothing, a list shows no choice. The keys go to `first`, its text
+// holds nothing, a list box shows no choice, a grid has no row current (an
+// arrow key or a click chooses one). The keys go to `first`, its text
 // selected. Until the operator types or chooses in the window again, what
 // the window put back carries no Enter on to a command: Enter on a button
 // that takes what the boxes hold presses nothing (its key, its letter and a

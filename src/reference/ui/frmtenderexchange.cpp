@@ -1,6 +1,7 @@
 #include "reference/ui/frmtenderexchange.h"
 
 #include "core/globals.h"
+#include "core/ui/nextdocument.h"
 #include "core/session.h"
 #include "core/formats.h"
 #include "core/messages.h"
@@ -27,6 +28,9 @@ frmTenderExchange::frmTenderExchange(QWidget* parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setGeometry(8, 8, 464, 220);
+    // Tab leaves the list for the boxes; it never moves to a tender (the
+    // arrow keys and a click do).
+    m_grid->setTabKeyNavigation(false);
 
     label(QStringLiteral(" Tender"), QStringLiteral("lblTender"))->setGeometry(8, 238, 110, 21);
     m_tender = ui::namedEdit(this, QStringLiteral("txtTender"));
@@ -157,7 +161,20 @@ void frmTenderExchange::save()
         r.discount = Money::parse(m_grid->item(i, 4)->text()).value_or(Money(0));
         rows << r;
     }
+    // A save of the rates as they stand records nothing: given again at
+    // once, a save is no second set of history rows.
+    if (TenderExchange::unchanged(db(), rows)) {
+        msgBox(QStringLiteral("No exchange rate or discount has been changed"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Information);
+        return;
+    }
     TenderExchange::save(db(), rows, session().user.id, m_authorisation.by, session().branch.branchNo);
+    // The next change starts at the list, no tender chosen: the boxes hold
+    // no tender's values and Enter takes no row until one is moved to.
+    m_tender->clear();
+    m_rate->clear();
+    m_discount->clear();
+    m_rowInHand = 0;
+    ui::nextDocument(m_grid, {m_grid});
     msgBox(QStringLiteral("Tender Exchange Rates Updated Successfully"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
 }
 
