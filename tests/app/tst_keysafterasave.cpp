@@ -13,6 +13,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "stock/compounds.h"
+#include "stock/stocktake.h"
 #include "customers/ui/frmloyaltyprefund.h"
 #include "transactions/cashondelivery.h"
 #include "core/workstation.h"
@@ -47,6 +48,8 @@ using namespace qm;
 //   "<F2>", "<Return>", "<Alt+G>"  a key
 //   "@txtAmount"                  the keys put in that control of the window, as a click
 //   "~frmDrugDetails"             waits until that window is up with the keys
+//   "~*"                          waits until a window (a list) is up over the window
+//   "!"                           waits until nothing is up over the window
 //   any other text                typed, a character at a time
 // While the document is made (`answering`), a box with only OK is answered
 // with Enter as it comes up.
@@ -55,7 +58,7 @@ public:
     Typist(QWidget* home, QWidget* window, QStringList steps, bool answering)
         : m_home(home), m_window(window), m_steps(std::move(steps)), m_answering(answering)
     {
-        m_timer.setInterval(15);
+        m_timer.setInterval(5);
         m_since.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
@@ -133,7 +136,13 @@ private:
         }
         if (m_steps.isEmpty()) return;
         const QString step = m_steps.first();
-        if (step.startsWith(QLatin1Char('~'))) {
+        if (step == QLatin1String("~*")) {
+            // Any list or window opened over the window, with the keys.
+            if (!modal || !QApplication::focusWidget()) return;
+        } else if (step == QLatin1String("!")) {
+            // Back at the window: nothing up over it, no key on its way.
+            if (modal || m_inFlight > 0) return;
+        } else if (step.startsWith(QLatin1Char('~'))) {
             const QString name = step.mid(1);
             if (!active || (active->objectName() != name && !(m_window && m_window->objectName() == name && active->isAncestorOf(m_window))))
                 return;
@@ -207,7 +216,19 @@ QStringList written(DbConnection& db, const QStringList& queries, bool everyTabl
             continue;
         rows << table.toUpper() + QLatin1Char('=') + db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toString();
     }
-    for (const QString& sql : queries) {
+    // The figures documents change in place: the counters and the settings,
+    // stock and prices, rates, floats, balances.
+    static const QStringList inPlace{
+        QStringLiteral("SELECT * FROM CONTROLS"),
+        QStringLiteral("SELECT * FROM SETUP"),
+        QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, COSTINFOREX FROM STOCKMAST "
+                       "ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID"),
+        QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE, MAXDISCOUNT FROM TRANTYPE ORDER BY TRANTYPE"),
+        QStringLiteral("SELECT TILLOPERATOR, AMOUNT, USERID FROM TILLFLOAT ORDER BY TILLOPERATOR"),
+        QStringLiteral("SELECT * FROM DEBTOR_BALS ORDER BY ACCOUNTID"),
+        QStringLiteral("SELECT * FROM CREDITOR_BALS ORDER BY 1"),
+    };
+    for (const QString& sql : (everyTable ? inPlace : QStringList()) + queries) {
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
             QStringList cells;
@@ -258,6 +279,22 @@ void openFunding(DbConnection&)
     showWindow(QStringLiteral("frmLoyaltyPrefund"));
 }
 
+// A stocktake running with one bin taken in (the second, of Paracetamol
+// and others), as the preparation leaves it.
+void openWithABinToCount(DbConnection& db)
+{
+    stock::Preparation p;
+    p.stocktakeId = stock::takeStocktakeId(db).value_or(0);
+    p.newStocktake = true;
+    p.warehouse = 1;
+    p.bins = {2};
+    p.branchNo = QStringLiteral("1");
+    p.userId = 1;
+    p.today = Clock::today();
+    stock::prepareStocktake(db, p);
+    showWindow(QStringLiteral("frmStockTakeCapture"));
+}
+
 const QList<Document>& documents()
 {
     static const QString stock = QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, SELLINGPRICE FROM STOCKMAST "
@@ -288,7 +325,7 @@ const QList<Document>& documents()
         // A prefund of 5 in cash for the demo's loyalty customer.
         {"frmLoyaltyPrefund", {"@txtTransno", "<Return>", "c", "<Tab>", "5", "<F2>"}, {}, openFunding},
         // An account payment of 5.
-        {"frmDebtorPayments", {"@txtAccountNo", "ACC001", "<Return>", "@txtRef", "R1", "@txtAmount", "5", "<Alt+S>"}, {}},
+        {"frmDebtorPayments", {"@txtAccountNo", "ACC001", "<Return>", "<Return>", "~frmAccountSearch", "<Escape>", "!", "@txtRef", "R1", "@txtAmount", "5", "<Alt+S>"}, {}},
         // A debit journal of 5.
         {"frmDebtorJournals", {"@txtAccountNo", "ACC001", "<Return>", "@txtAmount", "5", "<F2>"}, {}},
         // A payment of 5 to supplier 3.
@@ -302,6 +339,62 @@ const QList<Document>& documents()
          {"SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE ORDER BY TRANTYPE"}},
         // Supplier 3's promotion of 5 %, authorised by super.
         {"frmSalesPromotions", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>", "<Tab>", "<Return>"},
+         {}},
+        // One White Rice written off as broken, authorised by super.
+        {"frmBreakages", {"@txtProduct", "189", "<Return>", "~*", "<Return>", "!", "@TxtQty", "1", "<F3>", "<F2>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>"}, {}},
+        // One White Rice written off as expired, authorised by super.
+        {"frmExpireProducts", {"@txtProduct", "189", "<Return>", "~*", "<Return>", "!", "@TxtQty", "1", "<F3>", "<F2>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>"}, {}},
+        // Two White Rice received from supplier 3 on invoice INV7.
+        {"frmReceive", {"@txtSupplier", "Bright", "<Tab>", "~frmSupplierNames", "<Return>", "~frmReceive", "@TxtInvNo", "INV7", "@txtProduct", "189", "<Return>", "~*", "<Return>", "!",
+                        "@txtQtyFull", "2", "@TxtCost", "1.5", "<F3>", "<F2>"},
+         {stock}},
+        // One White Rice returned to supplier 3.
+        {"frmPurchaseReturn", {"@txtSupplier", "Bright", "<Tab>", "~frmSupplierNames", "<Return>", "~frmPurchaseReturn", "@txtInvNo", "INV7", "@txtProduct", "189", "<Return>", "~*", "<Return>", "!",
+                               "@txtQtyFull", "1", "<F3>", "<F2>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>"},
+         {stock}},
+        // One White Rice despatched to branch 2.
+        {"frmIBTReturn", {"@txtFromBranch", "2", "<Tab>", "@txtProduct", "189", "<Return>", "~*", "<Return>", "!", "@txtQtyFull", "1", "@txtQtyLoose", "0", "<F3>", "<F2>"}, {stock}},
+        // Two White Rice received from branch 2.
+        {"frmIBTReceipt", {"@txtFromBranch", "2", "<Tab>", "@TxtInvNo", "IBT7", "@txtProduct", "189", "<Return>", "~*", "<Return>", "!", "@txtQtyFull", "2", "@TxtCost", "1.5", "<F3>", "<F2>"},
+         {stock}},
+        // The default markup set to 30.
+        {"frmPricingStructure", {"@txtDefaultMarkup", "30", "<Tab>", "<Alt+S>"}, {}},
+        // A quotation of two White Rice for Mr Jones.
+        {"frmQuatation", {"@txtProduct", "189", "<Return>", "~*", "<Return>", "!", "@txtQty", "2", "<F3>", "@txtCustomerName", "Jones", "<F2>"}, {}},
+        // An expense of 5 paid to supplier 3.
+        {"frmExpenses", {"@TxtSupName", "Bright", "<Tab>", "~*", "<Return>", "!", "@cboExpense", "B", "<Tab>", "@txtDescription", "Fuel", "@txtAmountPaid", "5",
+                         "<Return>", "<F2>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>"},
+         {}},
+        // A cash customer, Jones Tom of 4 Hill Rd.
+        {"frmCashCustomer", {"@txtSurname", "Jones", "<Tab>", "Tom", "<Tab>", "4 Hill Rd", "<Tab>", "Northend", "<Tab>", "Harare", "@txtCellPhone", "0772123",
+                             "@txtBarcode", "9990001", "<F2>"},
+         {}},
+        // A lay-by account, Jones Tom of 4 Hill Rd.
+        {"frmLayByAccount", {"@txtSurname", "Jones", "<Tab>", "Tom", "<Tab>", "4 Hill Rd", "<Tab>", "Northend", "<Tab>", "Harare", "@txtCellPhone", "0772123",
+                             "<F2>"},
+         {}},
+        // A sales representative, Jones Tom.
+        {"frmSalesRep", {"@txtSurname", "Jones", "<Tab>", "Tom", "<Tab>", "4 Hill Rd", "<Tab>", "Northend", "<Tab>", "Harare", "<F2>"}, {}},
+        // A user, jt, of the till group.
+        {"frmUserAccounts", {"@txtUserName", "jt", "<Tab>", "Tom Jones", "<Tab>", "Cashier", "<Tab>", "secret12", "<Tab>", "secret12", "@cboGroupName", "Till",
+                             "<Tab>", "~frmAuthorise", "admin", "<Tab>", "admin", "<Return>", "!", "@txtRanking", "3", "<Alt+S>"},
+         {}},
+        // The till group given every module.
+        {"frmUserPermissions", {"@autoUserGroup", "Till", "<Tab>", "!", "@dgModules", "<Down>", "@cmdGiveOne", "<Space>", "<Alt+S>", "~frmAuthorise", "admin", "<Tab>", "admin",
+                                "<Return>"}, {"SELECT * FROM POS_USERPERMISSIONS ORDER BY 1, 2"}},
+        // Two labels of White Rice added to the batch.
+        {"frmLabels", {"@txtProductCode", "189", "<Return>", "@txtNumStickers", "2", "<Alt+A>"}, {}},
+        // White Rice counted 5 full packs in the running stocktake.
+        {"frmStockTakeCapture", {"@txtDesc_0", "36", "<Return>", "@txtFullPacks_0", "5", "<F2>"}, {"SELECT PRODUCTCODE, ACTUALQTY FROM STOCKTAKES ORDER BY 1, 2"},
+         openWithABinToCount},
+        // A stocktake of the first free bin prepared, after its question.
+        {"frmStockTakePrepare", {"@dgSections", "<Down>", "@cmdGiveOne", "<Space>", "<F2>", "~*", "<Alt+Y>"}, {}},
+        // A new product, Rooibos Tea, authorised by super.
+        {"frmProducts", {"<F4>", "@txtProduct", "Rooibos Tea 40 Bags", "@txtBarCode", "2009999999994", "@cboDeptName", "Bev", "<Tab>", "@txtCost", "20",
+                         "@txtSelling", "27.60", "<Tab>", "<F2>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>"},
+         {}},
+        // Supplier 5 merged into supplier 2.
+        {"frmSupplierMerge", {"@txtSourceSupName", "Little", "<Tab>", "~*", "<Return>", "!", "@txtDestinSupName", "Green", "<Tab>", "~*", "<Return>", "!", "<F2>"},
          {}},
     };
     return all;

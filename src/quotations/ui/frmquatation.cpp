@@ -292,6 +292,9 @@ void frmQuatation::save()
     showState();
     if (result != QuotationCapture::SaveResult::Saved) return;
     m_printNo = m_q.quoteNo();
+    // Until it is printed and cleared the quotation stays on screen, and the
+    // save is not given again (a second one would store its lines again).
+    m_saving.emplace(this);
     m_timer->start();
 }
 
@@ -309,6 +312,8 @@ void frmQuatation::reprint()
 void frmQuatation::printTick()
 {
     m_timer->stop();
+    const bool saved = m_saving.has_value();
+    m_saving.reset();
     ui::runGuarded(
         [this] {
             const QuotationReport r = quotationReport(m_printNo, session().branch.name);
@@ -319,6 +324,8 @@ void frmQuatation::printTick()
             cancel();
         },
         ui::ErrorBox::TwoBlanks);
+    // The next quotation starts at its first product.
+    if (saved) ui::nextDocument(txtProduct);
 }
 
 void frmQuatation::cancel()

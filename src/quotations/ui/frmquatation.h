@@ -5,9 +5,11 @@
 // transfer of a stored quotation into the sale screen. The boxes show a
 // QuotationCapture (pos/quotation.h), which does the work.
 #include "core/ui/formwindow.h"
+#include "core/ui/nextdocument.h"
 #include "quotations/quotation.h"
 
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLineEdit;
@@ -60,6 +62,7 @@ private:
     QuotationCapture m_q;
     QTimer* m_timer = nullptr;
     qint32 m_printNo = 0;  // the quotation the next tick prints
+    std::optional<ui::SaveUnderWay> m_saving;  // from a save to its printing
     std::unique_ptr<ui::CommandRow> m_commands;
 
     QLineEdit *txtCustomerName = nullptr, *txtStreet = nullptr, *txtArea = nullptr, *txtCity = nullptr, *txtContact = nullptr,
