@@ -390,7 +390,8 @@ const QList<Document>& documents()
         // A stocktake of the first free bin prepared, after its question.
         {"frmStockTakePrepare", {"@dgSections", "<Down>", "@cmdGiveOne", "<Space>", "<F2>", "~*", "<Alt+Y>"}, {}},
         // A new product, Rooibos Tea, authorised by super.
-        {"frmProducts", {"<F4>", "@txtProduct", "Rooibos Tea 40 Bags", "@txtBarCode", "2009999999994", "@cboDeptName", "Bev", "<Tab>", "@txtCost", "20",
+        {"frmProducts", {"<F4>", "@txtProduct", "Rooibos Tea 40 Bags", "@txtBarCode", "2009999999994", "@txtSupplier", "Bright", "<Tab>", "~*", "<Return>", "!",
+                         "@cboDeptName", "Bev", "<Tab>", "@cboBinLocation", "Front Shelves", "<Tab>", "@txtReorderLevel", "4", "@txtReorderQty", "12", "@txtCost", "20",
                          "@txtSelling", "27.60", "<Tab>", "<F2>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>"},
          {}},
         // Supplier 5 merged into supplier 2.

@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/ui/maskeddatebox.h"
+#include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 
@@ -339,7 +340,11 @@ void frmProducts::SaveProduct()
         }
         return;
     }
-    if (result == SaveResult::Saved) cancel();
+    if (result != SaveResult::Saved) return;
+    // The next product starts at the code: an Enter carried on from the
+    // empty box to Add takes no number until something is typed.
+    cancel();
+    ui::nextDocument(TxtProductCode);
 }
 
 void frmProducts::add()
