@@ -1,8 +1,10 @@
 #include "ledger/ui/frmaccaccountnames.h"
 
+
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/nextdocument.h"
 #include "core/valueconv.h"
 #include "ledger/accountnumbers.h"
 #include "ledger/accounttypes.h"
@@ -145,6 +147,7 @@ void frmAccAccountNames::saveAccount()
     // A posted opening balance is not offered again to the next account.
     if (out.journalId) m_opening->setText(QStringLiteral("0.00"));
     cancel();
+    ui::nextDocument(m_accNo);
 }
 
 void frmAccAccountNames::cancel()
@@ -155,7 +158,8 @@ void frmAccAccountNames::cancel()
     m_accTypeId->clear();
     m_cashBook->setChecked(false);
     m_cashBook->setEnabled(true);
-    if (m_accType->count()) m_accType->setCurrentIndex(0);
+    // The type is chosen for each account, as when the window opens.
+    m_accType->setCurrentIndex(-1);
     m_accountId->setText(QStringLiteral("0"));
     m_accNo->setFocus();
 }
