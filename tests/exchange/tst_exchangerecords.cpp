@@ -14,6 +14,7 @@
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
 #include "debtors/debtorpostings.h"
+#include "reference/vatcodes.h"
 #include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangeschema.h"
@@ -559,6 +560,61 @@ private slots:
             const QList<debtors::DebtorNameRow> names = debtors::debtorNamesList(d, f.surname);
             QVERIFY2(names.size() == 1 && names.first().accountNo == f.number, qPrintable(what));
         }
+    }
+
+    // The VAT codes the central branch's products name and the debtor
+    // classes its accounts name travel with them: a code the branch lacks
+    // is added with the central branch's values and named; one it has stays
+    // as it is. The branch's own next class number moves past the classes
+    // added. A file of an earlier version, without the VAT codes, or with
+    // its departments left out by the upload settings, names each product
+    // that names a code the branch lacks, with the step to take.
+    void theCodesARecordNamesTravelWithIt()
+    {
+        Branch central(1, 1, {2});
+        Branch branch(2, 1, {1});
+        DbConnection& c = central.db();
+        DbConnection& b = branch.db();
+        c.execute(QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = 15 WHERE TAXCODE = 1"));
+        c.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (2, 5, 'VT', 'B')"));
+        b.execute(QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1"));
+        c.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, "
+                                 "SEEKAUTHORIZATION) VALUES (1, 'Retail', 30, 0, 0, 0), (2, 'Corporate', 60, 5, 2.5, 1)"));
+        b.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, "
+                                 "SEEKAUTHORIZATION) VALUES (1, 'Staff', 30, 10, 0, 0)"));
+        b.execute(QStringLiteral("UPDATE CONTROLS SET NEXTACCCLASSNO = 2"));
+        addProduct(c, 60, {QStringLiteral("6060"), QStringLiteral("Vitamin C 30 Tabs"), kNull, kNull, kNull, kNull, 0, 0, 0, 1, kNull, kNull,
+                           kNull, 2, 0, 0, 0, nullDate(), 1, QDate(2026, 12, 5), kNull});
+        addDebtor(c, 57, {QStringLiteral("ACC001"), 2, QStringLiteral("Alice"), QStringLiteral("Moyo"), kNull, kNull, QStringLiteral("Rd"), kNull,
+                          kNull, kNull, 500, kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4, QDate(2026, 12, 3)});
+        const QByteArray file = central.exportRun();
+        QCOMPARE(linesOf(file, {"14:", "15:"}), QByteArray("15:1,Retail,30,0,0,0\r\n15:2,Corporate,60,5,2.5,1\r\n"
+                                                           "14:0,0,EX,C\r\n14:1,15,VT,A\r\n14:2,5,VT,B\r\n"));
+
+        const ImportedFile done = branch.receive(1, file);
+        QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        QCOMPARE(done.taken, (QStringList{QStringLiteral("Branch 1's debtor class 2 \"Corporate\", which this branch did not have, is added here"),
+                                          QStringLiteral("Branch 1's VAT code 2 (5.00 %), which this branch did not have, is added here")}));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES ORDER BY TAXCODE"), "intt"),
+                 (QStringList{QStringLiteral("0|0|EX|C"), QStringLiteral("1|16|VT|A"), QStringLiteral("2|5|VT|B")}));
+        QCOMPARE(reference::VatCodes::rateOf(b, QStringLiteral("2")), std::optional<Money>(Money(5)));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, SEEKAUTHORIZATION, "
+                                            "USERID FROM DEBTOR_CLASSES ORDER BY CLASSCODE"),
+                             "itinnii"),
+                 (QStringList{QStringLiteral("1|Staff|30|10|0|0|-"), QStringLiteral("2|Corporate|60|5|2.5|1|9")}));
+        QCOMPARE(b.scalar(QStringLiteral("SELECT NEXTACCCLASSNO FROM CONTROLS")).toInt(), 3);
+
+        // An earlier version's file: no VAT codes; nor departments.
+        const ImportedFile old = branch.receive(1, "6: 61,6061,Zinc 15mg,,,,,0,0,9,1,,,,4,0,,,,,05-Dec-2026\r\n"
+                                                    "6: 62,6062,Zinc 30mg,,,,,0,0,9,1,,,,2,0,,,,,05-Dec-2026\r\n");
+        QVERIFY(!old.error);
+        QCOMPARE(old.taken,
+                 (QStringList{QStringLiteral("VAT code 4, which this branch does not have, is named by product 61 \"Zinc 15mg\": they sell without VAT "
+                                             "until it is added here (Administration, V.A.T Codes)"),
+                              QStringLiteral("Department 9, which this branch does not have, is named by 2 products the file brought: 61 \"Zinc "
+                                             "15mg\", 62 \"Zinc 30mg\": add it here (Inventory, Departments), or have branch 1 send its departments "
+                                             "(there: Upload Data Settings, Departments ticked, and Reset Upload Date to a day before it was made; "
+                                             "then Create File)")}));
     }
 
     // The accounts earlier versions took in without a number get one when
