@@ -617,6 +617,60 @@ private slots:
                                              "then Create File)")}));
     }
 
+    // A file read after a later one of its sender (one refused until its
+    // account came) writes an account over what the later one brought only
+    // when it was changed on a later day; an account new here it adds.
+    void aFileOlderThanOneTakenInWritesNoOlderAccount()
+    {
+        Branch central(1, 1, {2});
+        const auto file = [&](int fileNo, const QByteArray& bytes) {
+            QFile f(QDir(central.comms).filePath(exchangeFileName(QLatin1Char('A'), 2, 1, fileNo)));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            f.close();
+            return importBranchFile(central.db(), {central.comms, 1, kOperator, kToday}, 2, fileNo);
+        };
+        QVERIFY(!file(8, "13:57,B57\r\n8: 57,1,Anna,Bell-Smith,,,Rd,,,,0,,0,,09-Mar-2009\r\n").error);
+        QVERIFY(!file(7, "13:57,B57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,07-Mar-2009\r\n"
+                         "13:58,B58\r\n8: 58,1,Jo,Ng,,,Rd,,,,0,,0,,07-Mar-2009\r\n")
+                     .error);
+        const QString sql = QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, SURNAME, TIMETRANS FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID");
+        QCOMPARE(central.rows(sql, "ittd"), (QStringList{QStringLiteral("57|B57|Bell-Smith|2009-03-09"), QStringLiteral("58|B58|Ng|2009-03-07")}));
+        // Changed at the branch on a later day than the later file says.
+        QVERIFY(!file(6, "13:57,B57\r\n8: 57,1,Anna,Bell-Jones,,,Rd,,,,0,,0,,10-Mar-2009\r\n").error);
+        QCOMPARE(central.rows(sql, "ittd"), (QStringList{QStringLiteral("57|B57|Bell-Jones|2009-03-10"), QStringLiteral("58|B58|Ng|2009-03-07")}));
+        // The next file in order writes as ever.
+        QVERIFY(!file(9, "13:57,B57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,01-Mar-2009\r\n").error);
+        QCOMPARE(central.rows(sql, "ittd"), (QStringList{QStringLiteral("57|B57|Bell|2009-03-01"), QStringLiteral("58|B58|Ng|2009-03-07")}));
+    }
+
+    // Another workstation gives the number an account arrives with to an
+    // account of its own (Account Info) while the import adds it: the
+    // import waits for it, then takes a free number and names it.
+    void anAccountNumberTakenMeanwhileGivesAFreeOne()
+    {
+        Branch branch(2, 1, {1});
+        if (branch.db().engine() != Engine::PostgreSQL) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        branch.put(1, "13:60,ACC060\r\n8: 60,2,ANNA,BELL,,Mrs,4 Hill Road,,,,500,,0,,07-Mar-2009\r\n");
+        const DbSettings settings = branch.env->settings();
+        auto holder = branch.env->openSecond();
+        Transaction held(*holder);
+        holder->execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, FIRSTNAME, SURNAME, USERID) VALUES (61, 'acc060', 'Window', 'Typed', 4)"));
+        ImportedFile read;
+        std::thread import([&] {
+            auto c = DbConnection::open(settings);
+            read = importBranchFile(*c, {branch.comms, 2, kOperator, kToday}, 1, 7);
+            c->close();
+        });
+        const bool waited = test::waitForLockWaiters(branch.db(), 1);
+        held.commit();
+        import.join();
+        QVERIFY(waited);
+        QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+        QCOMPARE(read.taken, QStringList{QStringLiteral("Branch 1's account ACC060 \"ANNA BELL\" is account A00060 here: ACC060 is \"Window Typed\"'s")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID"), "it"),
+                 (QStringList{QStringLiteral("60|A00060"), QStringLiteral("61|acc060")}));
+    }
+
     // The accounts earlier versions took in without a number get one when
     // this version opens the database: the free one an import would give.
     void accountsTakenInWithoutANumberAreNumberedByTheUpgrade()
