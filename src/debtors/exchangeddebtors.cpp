@@ -58,9 +58,16 @@ QString freeAccountNumber(DbConnection& db, const QString& wanted, qint32 accoun
 {
     const QString sent = wanted.trimmed();
     if (usableNumber(sent) && !holderOf(db, sent)) return sent;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const QString candidate = QLatin1Char(letter) + QStringLiteral("%1").arg(accountId, 5, 10, QLatin1Char('0'));
-        if (candidate.size() > kNumberLength) break;
+    if (accountId > 0)
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const QString candidate = QLatin1Char(letter) + QStringLiteral("%1").arg(accountId, 5, 10, QLatin1Char('0'));
+            if (candidate.size() > kNumberLength) break;
+            if (!holderOf(db, candidate)) return candidate;
+        }
+    // Those all taken (or an id of more than seven digits): the first free
+    // of "X0000001" on.
+    for (int n = 1; n <= 9999999; ++n) {
+        const QString candidate = QStringLiteral("X%1").arg(n, 7, 10, QLatin1Char('0'));
         if (!holderOf(db, candidate)) return candidate;
     }
     throw AppError(AppError::InvalidArgument, QStringLiteral("Account %1 cannot be given a free account number").arg(accountId));

@@ -62,7 +62,7 @@ SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int 
 // An account number no account here has, for the account of `accountId`:
 // `wanted` when it is one (at most 8 characters, not a system account's) and
 // free, else "A" and the id in five digits or more ("A00009"), then "B..."
-// and on.
+// and on to "Z...", then the first free of "X0000001" on.
 QString freeAccountNumber(DbConnection& db, const QString& wanted, qint32 accountId);
 
 // Gives each account without a number (Null or blank; the exchange of
