@@ -1573,8 +1573,7 @@ void tst_Returns::pointsGoBackAsPoints()
     const Money pointsBefore = points(), cashBefore = book(shop::GlCash), dollarsBefore = book(shop::GlUsd);
     const bool cash = paidIn != QLatin1String("account") && paidIn != QLatin1String("layby");
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "5.59"), shop::line(102, "2.64")}, [&](SaleState& s) {
-        s.party.customerId = rt::kCustomer;
-        s.party.loyaltyClientId = QString::number(kClient);
+        rt::claimPoints(s, rt::kCustomer, kClient, QString());
         if (paidIn == QLatin1String("points")) {
             s.loyaltyPointsClaimed = QStringLiteral("8.23");
             s.tenderTranType = rt::Points;
@@ -2238,8 +2237,7 @@ void tst_Returns::graphicCreditNote()
                                             })
                         : points ? rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")},
                                             [](SaleState& s) {
-                                                s.party.customerId = rt::kCustomer;
-                                                s.loyaltyPointsClaimed = QStringLiteral("15");
+                                                rt::claimPoints(s, rt::kCustomer, 1, QStringLiteral("15"));
                                                 s.tenderTranType = rt::Points;
                                                 s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("15"), rt::Points},
                                                                   SplitTender{QStringLiteral("CASH"), Rate(1), m("10"), shop::Cash}};

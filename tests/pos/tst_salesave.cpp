@@ -1694,18 +1694,25 @@ void tst_SaleSave::saleLinks()
         s.tendered = QStringLiteral("0");
     } else if (kind.endsWith(QLatin1String("loyalty"))) {
         db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = ?"), {kind.startsWith(QLatin1String("percent 0")) ? 0 : 2});
+        db.execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME) "
+                                  "VALUES (9, 17, '600100', 'Moyo', 'Rudo')"));
         if (kind != QLatin1String("no loyalty"))
-            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 10)"));
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 60)"));
         lines = {shop::line(101, "200.00")};
         s = shop::cashSale(lines);
         s.party.customerId = 17;
         s.party.loyaltyClientId = QStringLiteral("9");
-        // 50 claimed and paid in points, the rest in cash.
-        db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
-                                  "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
-        s.loyaltyPointsClaimed = QStringLiteral("50");
-        s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("50"), 44},
-                          SplitTender{QStringLiteral("CASH"), Rate(1), m("150"), shop::Cash}};
+        // 50 of her points claimed and paid in points, the rest in cash; a
+        // customer without points claims none.
+        if (kind != QLatin1String("no loyalty")) {
+            db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                      "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
+            s.loyaltyPointsClaimed = QStringLiteral("50");
+            s.loyaltyClaimCustomerId = 17;
+            s.loyaltyClaimClientId = QStringLiteral("9");
+            s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("50"), 44},
+                              SplitTender{QStringLiteral("CASH"), Rate(1), m("150"), shop::Cash}};
+        }
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;

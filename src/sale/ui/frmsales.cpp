@@ -850,6 +850,8 @@ void frmSales::focusField(SaleField field)
     case SaleField::AccountNo: w = txtAccountNo; break;
     case SaleField::AccountPayment: w = txtAccAmountPaid; break;
     case SaleField::Return: w = cmdReturn; break;
+    // The claim box while a claim is open, else the tender that spends it.
+    case SaleField::LoyaltyClaim: w = state().loyaltyClaimShown ? static_cast<QWidget*>(txtLoyaltyPointsClaimed) : cmbTType; break;
     }
     if (w) w->setFocus();
 }
