@@ -1635,6 +1635,7 @@ private Q_SLOTS:
         child(sales, "txtTendered")->selectAll();
         typeKeys(amount);
         const qint64 next = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        bool askedAgainAtTheSave = false;
         {
             // The cheque asks for a supervisor at the save; a question asked
             // again would take the next customer's keys.
@@ -1646,7 +1647,7 @@ private Q_SLOTS:
             });
             pressKey(Qt::Key_F2);
             QTRY_VERIFY(!QApplication::overrideCursor());
-            QVERIFY(!askedAgain.ran());
+            askedAgainAtTheSave = askedAgain.ran();
             QCOMPARE(authorise.ran(), kind == "cheque");
         }
         QVERIFY(activateAgain(sales));
@@ -1662,6 +1663,7 @@ private Q_SLOTS:
             QCOMPARE(db.scalar("SELECT TENDERREF FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {next}).toString(),
                      kind == "payment" ? QStringLiteral("REF1") : QStringLiteral("CARDREF1"));
         }
+        QVERIFY(!askedAgainAtTheSave);
     }
 
     // A lay-by sale on an account that already owes: its slip closes on
