@@ -384,6 +384,14 @@ TenderedCheck checkTendered(SalesScreen& screen)
         s.tendered = fmt::money(tendered);
         if (!s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
         if (baseOf(tendered, rate, Rounding::HalfEven) >= net) {
+            // A loyalty tender gives no change: none is shown, on the screen
+            // or the pole, for points (the save refuses more tendered in
+            // them than is claimed).
+            if (tender && tender->isLoyalty) {
+                tp.change = Money();
+                tp.clearOtherChange();
+                return TenderedCheck::Covered;
+            }
             tp.change = changeInBase(tendered, rate, net);
             if (rate != Rate(1)) tp.showInTender(tenderName, saleChangeInTender(tendered, rate, net));
             screen.showChange();

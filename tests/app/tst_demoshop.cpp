@@ -1551,26 +1551,50 @@ private Q_SLOTS:
         QCOMPARE(points(1), Money(40));
         QCOMPARE(points(2), Money());
         QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), scans);
-        if (kind != "over") return;
+        // No change is shown for points.
+        QVERIFY(!child(sales, "txtChange")->isVisible());
+        if (kind != "over" && kind != "above") return;
 
         // Tendered as claimed, the sale is saved: the points taken are what
-        // the loyalty tender paid, and no cash moves.
+        // the loyalty tender paid, and no cash moves for them. Above her
+        // points, the claim is typed again, selected, and the rest paid in
+        // cash in the split window.
         QVERIFY(activateAgain(sales));
+        const char* inPoints = kind == "over" ? "5.59" : "40.00";
+        if (kind == "above") {
+            QCOMPARE(QApplication::focusWidget(), claim);
+            QCOMPARE(claim->selectedText(), QStringLiteral("44.72"));
+            typeKeys("40");
+            pressKey(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            pressKey(Qt::Key_Tab);
+        }
         QCOMPARE(QApplication::focusWidget(), tendered);
         tendered->selectAll();
-        typeKeys("5.59");
+        typeKeys(inPoints);
+        if (kind == "above") {
+            restPaidInSplitWindow(sales, "Cash");
+            if (QTest::currentTestFailed()) return;
+        }
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
         QTRY_VERIFY(!QApplication::overrideCursor());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
-        QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), Money::parse("5.59"));
-        const auto record = db.firstRow("SELECT AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {next});
+        const Money taken = *Money::parse(QLatin1String(inPoints));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), taken);
+        const auto record = db.firstRow("SELECT AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = 5", {next});
         QVERIFY(record);
-        QCOMPARE(Money::fromVariant(record->value(0)), *Money::parse("5.59"));
+        QCOMPARE(Money::fromVariant(record->value(0)), taken);
         QCOMPARE(Money::fromVariant(record->value(1)), Money());
-        QCOMPARE(points(1), *Money::parse("34.41"));
-        QCOMPARE(book(), bookBefore);
-        QCOMPARE(cashExpectedInTheDrawer(db), drawerBefore);
+        // What was paid in cash earns her 5 % (4.72: 0.24).
+        const Money earned = kind == "above" ? *Money::parse("0.24") : Money();
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSEARNED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), earned);
+        QCOMPARE(points(1), Money(40) - taken + earned);
+        // The cash book and the drawer take in the cash paid, no more.
+        const Money cash = kind == "above" ? *Money::parse("4.72") : Money();
+        QCOMPARE(book(), bookBefore + cash);
+        QCOMPARE(cashExpectedInTheDrawer(db), drawerBefore + cash);
     }
 
     // The tender reference typed at the tender is the one stored: the save

@@ -479,6 +479,9 @@ private Q_SLOTS:
                                           << "" << "" << "";
         QTest::newRow("exact cash") << kCash << "1" << n95 << "" << "0" << false << "95" << C::Covered << "95.00" << "0.00" << ""
                                     << "" << "";
+        // Points give no change: none is shown for them.
+        QTest::newRow("more in loyalty points than the sale") << QStringLiteral("Loyalty Points") << "1" << n95 << "" << "0" << false << "100"
+                                                            << C::Covered << "100.00" << "0.00" << "" << "" << "";
         QTest::newRow("grouped amount") << kCash << "1" << QStringList{"1234.50"} << "" << "0" << false << "1,300" << C::Covered
                                         << "1,300.00" << "65.50" << "" << "" << "";
         QTest::newRow("forex with change in both") << kDollar << "2" << n100 << "" << "0" << false << "250" << C::Covered << "250.00"
