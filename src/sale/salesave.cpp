@@ -932,6 +932,12 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
             tenders << splitPart(st, false);
         }
     }
+    // Points pay for goods on a cash sale: a payment into an account in
+    // them would be money nobody paid.
+    for (const TenderPart& t : tenders)
+        if (db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toInt() != 0)
+            throw refused(QStringLiteral("Loyalty points cannot pay into an account or a lay-by. Choose another tender."),
+                          QStringLiteral("Account Payment Error"), MsgIcon::Warning, SaleField::TenderChoice, true);
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));

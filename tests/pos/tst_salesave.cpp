@@ -1736,6 +1736,8 @@ void tst_SaleSave::loyaltyTenderPaysThePointsTaken_data()
         << "above" << "Moyo Rudo has 3.00 points: 5.59 cannot be claimed. Claim at most 3.00 points. The sale has not been saved.";
     QTest::newRow("a claim on a debtor's account") << "account" << onAccount;
     QTest::newRow("a claim on a lay-by") << "layby" << onAccount;
+    QTest::newRow("a payment into an account in points")
+        << "payment" << "Loyalty points cannot pay into an account or a lay-by. Choose another tender.";
     QTest::newRow("centralised: a claim above the points the service answered")
         << "central above" << "Moyo Rudo has 3.00 points: 5.59 cannot be claimed. Claim at most 3.00 points. The sale has not been saved.";
     QTest::newRow("centralised: a customer without points kept here") << "central exact" << "";
@@ -1748,8 +1750,14 @@ void tst_SaleSave::loyaltyTenderPaysThePointsTaken()
     Env e;
     DbConnection& db = e.db();
     addLoyaltyCustomers(db);
-    const QList<SaleLine> lines{shop::line(101, "5.59")};
+    QList<SaleLine> lines{shop::line(101, "5.59")};
+    if (sale == QLatin1String("payment")) lines.clear();
     SaleState s = claimSale(lines, "5.59", sale == QLatin1String("over") ? "10" : "5.59");
+    if (sale == QLatin1String("payment")) {
+        shop::makeAccountSale(s);
+        s.accAmountPaid = QStringLiteral("5.59");
+        s.tendered = QStringLiteral("5.59");
+    }
     if (sale == QLatin1String("removed")) s.party.customerId = 0;
     if (sale == QLatin1String("changed")) s.party.customerId = kBo;
     if (sale == QLatin1String("above"))
@@ -1791,7 +1799,8 @@ void tst_SaleSave::loyaltyTenderPaysThePointsTaken()
         QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
         QCOMPARE(pointsOf(db, kRudo), rudo);
         QCOMPARE(pointsOf(db, kBo), bo);
-        QCOMPARE(e.screen.lineCount(), 1);
+        QCOMPARE(e.debtorBalanceRows(), 0);
+        QCOMPARE(e.screen.lineCount(), int(lines.size()));
         return;
     }
     QCOMPARE(r.outcome, SaveOutcome::SaleSaved);
