@@ -160,8 +160,8 @@ inline ProgramRun runProgram(const QString& folder, const QStringList& steps, in
     if (!stepsOver() && p.state() != QProcess::NotRunning) {
         endWithItsChildren(p);
         take();
-        return failed(QStringLiteral("its steps were not done within %1 s (the last one it printed is above); the program was ended "
-                                     "with the processes it started")
+        return failed(QStringLiteral("its steps were not done within %1 s: the driver printed neither DONE nor STUCK (what the "
+                                     "program printed is above); the program was ended with the processes it started")
                           .arg(kStepsWithin / 1000));
     }
     if (p.state() != QProcess::NotRunning) p.waitForFinished(endWithin);
