@@ -5,6 +5,7 @@
 #include "transactions/documentrows.h"
 #include "transactions/transactionsschema.h"
 #include "testmain.h"
+#include "testsession.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void lineReturnedOnce()
     {
         test::TestEnv env({pos::transactionsSchemaModule()});
+        test::editSession([](Session& s) { s.branch.branchNo = QStringLiteral("01"); });
         const QList<DocumentRow> rows{saleLine(7, 1, 20), saleLine(7, 2, 21)};
         writeDocumentRows(env.db(), rows);
         QVERIFY(markLineReturned(env.db(), {7, 2, 21}, 9));
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void documentOnAccountAndMoved()
     {
         test::TestEnv env({pos::transactionsSchemaModule()});
+        test::editSession([](Session& s) { s.branch.branchNo = QStringLiteral("01"); });
         DocumentRow older = saleLine(8, 1, 20);
         older.timeTrans = QDate(2026, 5, 31);
         DocumentRow thisMonth = saleLine(8, 2, 21);
