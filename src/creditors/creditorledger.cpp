@@ -83,7 +83,7 @@ void CreditorLedger::openListing(int supplierCode, const QDate& cutOff)
                        "T.LINETOTAL AS TOTAL, T.ACC_PAYMENT AS PAYMENT, TT.CATEGORYID AS CATEGORYID, T.BRANCHNO AS BRANCHNO ")
             + kSupplierRowsAfter
             + QStringLiteral(" AND EXISTS (SELECT 1 FROM CREDITOR_BALS B WHERE B.SUPPLIERCODE = T.SUPPLIERCODE) "
-                             "ORDER BY T.TRANSNO, T.BRANCHNO, T.TRANSLINENO"),
+                             "ORDER BY T.TRANSNO, COALESCE(T.BRANCHNO, ''), T.TRANSLINENO"),
         {supplierCode, cutOff});
 }
 

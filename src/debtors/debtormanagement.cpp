@@ -234,7 +234,7 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
                                              "T.ACC_PAYMENT + T.DISCOUNTAMOUNT, T.BASECURRENCYRATE, T.BRANCHNO FROM TRANSACTIONS T "
                                              "INNER JOIN DEBTOR_BALS B ON T.ACCOUNTID = B.ACCOUNTID "
                                              "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
-                                             "WHERE T.TIMETRANS > ? AND T.ACCOUNTID = ? ORDER BY T.TIMETRANS, T.TRANSNO, T.BRANCHNO, T.TRANSLINENO"),
+                                             "WHERE T.TIMETRANS > ? AND T.ACCOUNTID = ? ORDER BY T.TIMETRANS, T.TRANSNO, COALESCE(T.BRANCHNO, ''), T.TRANSLINENO"),
                               {ageingDay, accountId});
     while (lines.next()) {
         StatementLine l;

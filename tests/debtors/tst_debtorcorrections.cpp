@@ -216,6 +216,72 @@ private Q_SLOTS:
         agree(e, 1, QString(), Money());
     }
 
+    // At the central branch (3 here), branch 7's account sale 9001 of 45.50,
+    // which its file brought under its own number (both ends number from
+    // 1), stands on ACC1 beside the central's account sale 9001 of 30.00.
+    // The statement lists both; its line of the branch's document is
+    // refused in words, the central's is not. A move of 9001 to ACC2, and a
+    // deletion, take the central's sale alone: 30.00 moves, not 75.50, and
+    // the branch's row stays on ACC1 as it arrived.
+    void aBranchsDocumentOfTheSameNumberStays_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("moved to ACC2") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void aBranchsDocumentOfTheSameNumberStays()
+    {
+        QFETCH(bool, deletion);
+        CorrectionEnv e;
+        DbConnection& db = e.db();
+        const qint64 transNo = e.document(QStringLiteral("account sale"));
+        pos::DocumentRow branch = test::accountLine(11, 10, 12, money("45.50"), Clock::today(), transNo);
+        branch.branchNo = QStringLiteral("7");
+        pos::saveReceivedDocumentRow(db, branch);
+
+        const AccountStatement before = LoadAccountTransactions(db, 11);
+        QCOMPARE(before.closing, money("75.50"));
+        QCOMPARE(before.lines.size(), 2);
+        for (const StatementLine& l : before.lines) {
+            QCOMPARE(l.transNo, transNo);
+            const auto refusal = branchDocumentRefusal(l);
+            if (l.branchNo == QLatin1String("7")) {
+                QVERIFY(refusal);
+                QCOMPARE(refusal->text, QStringLiteral("Transaction 9001 is branch 7's, taken in from its file: it stays as branch 7 "
+                                                       "saved it. To correct the account here, use Debtor Journals"));
+                QCOMPARE(refusal->title, QStringLiteral("Debtor Management"));
+            } else {
+                QVERIFY(!refusal);
+            }
+        }
+
+        const int target = deletion ? 1 : 12;
+        CorrectionResult r;
+        if (deletion) {
+            r = deleteTransaction(db, transNo, 11);
+        } else {
+            const auto authorised = authoriseMove(db, transNo, 11);
+            QVERIFY(authorised);
+            QCOMPARE(authorised->rowCount, 1);
+            r = moveTransaction(db, *authorised, 12);
+        }
+        QVERIFY(!r.refused);
+        QCOMPARE(r.rows, 1);
+        QCOMPARE(r.amount, money("30"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {transNo, target}), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = 11 AND BRANCHNO = '7' "
+                                        "AND LINETOTAL = 45.5"),
+                         {transNo}),
+                 1);
+        QCOMPARE(e.balance(11), Money());
+        QCOMPARE(e.balance(target), money("30"));
+        QCOMPARE(e.unbalanced(), Money());
+        const AccountStatement after = LoadAccountTransactions(db, 11);
+        QCOMPARE(after.lines.size(), 1);
+        QCOMPARE(after.lines[0].branchNo, QStringLiteral("7"));
+        QCOMPARE(after.closing, money("45.50"));
+    }
+
     // Account Info's Delete counts the balance as the statement does, not
     // the stored figure an earlier correction left: an account owing nothing
     // with a stored 115.00 is deleted; one whose rows owe 30.00 with a
