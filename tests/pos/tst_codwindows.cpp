@@ -40,6 +40,7 @@ using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
 namespace cod = qm::test::cod;
+namespace shop = qm::test::shop;
 
 struct Fixture {
     bool fresh = (resetGlobals(), true);  // before the database connects as the program's

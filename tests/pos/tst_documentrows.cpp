@@ -3,6 +3,7 @@
 // NULL), many rows to a statement; and the marks set on written rows later.
 #include "core/dbconnection.h"
 #include "transactions/documentrows.h"
+#include "reference/referenceschema.h"
 #include "transactions/transactionsschema.h"
 #include "testmain.h"
 #include "testsession.h"
@@ -138,7 +139,8 @@ private Q_SLOTS:
     // At the central branch (1), branch 3's document 50 (brought by its
     // file under its own number: both ends number from 1) stands beside the
     // central's own document 50, on the same account and supplier, its
-    // stock exit marks 0 as if it waited. Every finder and marker of the
+    // stock exit marks 0 as if it waited: a line of the central's line
+    // number, product and type, and a line of another type. Every finder and marker of the
     // central's documents finds and changes its own rows alone; the branch's
     // rows stay as they arrived.
     void aBranchsDocumentOfTheSameNumberIsLeftAlone_data()
@@ -159,11 +161,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, finder);
         QFETCH(QString, result);
-        test::TestEnv env({pos::transactionsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule()});
         test::editSession([](Session& s) { s.branch.branchNo = QStringLiteral("1"); });
         DbConnection& db = env.db();
-        const auto line = [](const char* branch, const char* total, int type) {
-            DocumentRow r = saleLine(50, 1, 20);
+        const auto line = [](const char* branch, int lineNo, int product, const char* total, int type) {
+            DocumentRow r = saleLine(50, lineNo, product);
             r.branchNo = QString::fromLatin1(branch);
             r.tranType = type;
             r.tenderType = type;
@@ -175,7 +177,8 @@ private Q_SLOTS:
             return r;
         };
         // The branch's first: a look-up by the number alone meets it first.
-        const QList<DocumentRow> rows{line("3", "45.50", 11), line("1", "30", 10)};
+        // Its first line is of the central's line number, product and type.
+        const QList<DocumentRow> rows{line("3", 1, 20, "45.50", 10), line("3", 2, 21, "5", 11), line("1", 1, 20, "30", 10)};
         writeDocumentRows(db, rows);
         const QStringList branch = branchRows(db);
         const auto own = [&](const char* column) {
