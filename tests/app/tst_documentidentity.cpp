@@ -72,6 +72,9 @@ struct Central {
         });
         if (!db().exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 1")))
             db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (1, 'Central', 1)"));
+        // Branch 3 as the central knows it: the branch whose files it takes in.
+        if (!db().exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 3")))
+            db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (3, 'Riverside', 0)"));
         db().execute(QStringLiteral("UPDATE BRANCHES SET LOCAL = CASE WHEN BRANCHNO = 1 THEN 1 ELSE 0 END"));
         for (const auto& [code, name] : {std::pair{101, "Own Line"}, {909, "Branch Line"}})
             if (!db().exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code}))
