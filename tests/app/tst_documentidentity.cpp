@@ -27,6 +27,7 @@
 #include "stock/countdocuments.h"
 #include "stock/labels.h"
 #include "stock/labelsheet.h"
+#include "demoseed.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -35,16 +36,6 @@
 namespace tst_documentidentity {
 
 using namespace qm;
-
-// Every subsystem's tables, built once per run.
-test::Seed everything()
-{
-    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
-                SchemaRegistry schema;
-                registerSchemas(schema);
-                schema.upgrade(db);
-            }};
-}
 
 const QDate kDay(2026, 6, 15);
 constexpr int kCash = 8, kGoodsReceived = 9, kAccountSale = 10, kPurchaseReturn = 18;
@@ -60,7 +51,7 @@ constexpr int kCash = 8, kGoodsReceived = 9, kAccountSale = 10, kPurchaseReturn 
 //  600 branch 3's cash sale alone, above every number the central gave.
 // Branch 3's rows were taken in by the operator who sells at the central.
 struct Central {
-    test::TestEnv env{{}, everything()};
+    test::TestEnv env{{}, test::everySubsystemSeed()};
     DbConnection& db() { return env.db(); }
     Central()
     {

@@ -111,6 +111,16 @@ void agree(CorrectionEnv& e, int account, const QString& accountNo, const Money&
     if (!accountNo.isEmpty()) QCOMPARE(lookUpChooserAccount(db, accountNo, false)->currentBalance, owing);
 }
 
+// The transaction's correction on ACC1: deleted, or moved to ACC2 as an
+// administrator authorised it (nothing when there was nothing to authorise).
+std::optional<CorrectionResult> correctFromAcc1(DbConnection& db, qint64 transNo, bool deletion)
+{
+    if (deletion) return deleteTransaction(db, transNo, 11);
+    const auto authorised = authoriseMove(db, transNo, 11);
+    if (!authorised) return std::nullopt;
+    return moveTransaction(db, *authorised, 12);
+}
+
 class TstDebtorCorrections : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -146,14 +156,9 @@ private Q_SLOTS:
         const Money targetLedger = e.ownLedgerMovement(target);
         const qint64 journal = e.counter("NEXTJOURNALID");
 
-        CorrectionResult r;
-        if (deletion) {
-            r = deleteTransaction(db, transNo, 11);
-        } else {
-            const auto authorised = authoriseMove(db, transNo, 11);
-            QVERIFY(authorised);
-            r = moveTransaction(db, *authorised, 12);
-        }
+        const auto corrected = correctFromAcc1(db, transNo, deletion);
+        QVERIFY(corrected);
+        const CorrectionResult& r = *corrected;
         QVERIFY(!r.refused);
         QCOMPARE(r.amount, owed);
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {transNo, target}), r.rows);
@@ -256,15 +261,9 @@ private Q_SLOTS:
         }
 
         const int target = deletion ? 1 : 12;
-        CorrectionResult r;
-        if (deletion) {
-            r = deleteTransaction(db, transNo, 11);
-        } else {
-            const auto authorised = authoriseMove(db, transNo, 11);
-            QVERIFY(authorised);
-            QCOMPARE(authorised->rowCount, 1);
-            r = moveTransaction(db, *authorised, 12);
-        }
+        const auto corrected = correctFromAcc1(db, transNo, deletion);
+        QVERIFY(corrected);
+        const CorrectionResult& r = *corrected;
         QVERIFY(!r.refused);
         QCOMPARE(r.rows, 1);
         QCOMPARE(r.amount, money("30"));

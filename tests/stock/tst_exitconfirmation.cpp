@@ -266,11 +266,11 @@ private Q_SLOTS:
         e.row(101, "Returns", 10, 24, 1, "12", "10", 2);
         const auto branchNote = [&] {
             const auto r = e.db().firstRow("SELECT LINETOTAL, SUPPLIERCODE, CONFIRMEDBY, DISCONFIRMEDBY FROM TRANSACTIONS WHERE BRANCHNO = '3'");
-            return QStringList{Money::fromVariant(r->value(0)).toString(2), r->value(1).toString(), r->value(2).toString(),
-                               r->value(3).toString()};
+            const auto mark = [&](int c) { return r->value(c).isNull() ? QStringLiteral("none") : r->value(c).toString(); };
+            return QStringList{Money::fromVariant(r->value(0)).toString(2), r->value(1).toString(), mark(2), mark(3)};
         };
         const QStringList note = branchNote();
-        QCOMPARE(note, (QStringList{"250.00", "4", "", ""}));
+        QCOMPARE(note, (QStringList{"250.00", "4", "none", "none"}));
         QCOMPARE(waitingExitLines(e.db(), 101).size(), 1);
         const Quantity branchStock = e.stock(11, 3);
         if (confirm) {
