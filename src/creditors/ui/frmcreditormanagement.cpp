@@ -279,11 +279,7 @@ void frmCreditorManagement::PickTransaction()
 {
     // A branch's document is not this branch's to move: said as it is taken.
     const auto d = currentDocument();
-    if (d)
-        if (const auto refusal = CreditorLedger::branchDocumentRefusal(d->transNo, d->branchNo)) {
-            refusal->show();
-            return;
-        }
+    if (d && !correctableTransNo()) return;
     txtTransNo->setText(d ? QString::number(d->transNo) : QString());
     tabAccount->setCurrentIndex(1);
     txtTransNo->setFocus();

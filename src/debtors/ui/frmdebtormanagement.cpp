@@ -402,13 +402,7 @@ void frmDebtorManagement::transfer()
     // may be read again while the authorisation is asked (the timer after
     // the last correction), which sets its current row back to the first.
     const std::optional<StatementLine> chosen = currentLine();
-    // A branch's document is not this branch's to move: said before an
-    // administrator is fetched for it.
-    if (chosen)
-        if (const auto refusal = branchDocumentRefusal(*chosen)) {
-            refusal->show();
-            return;
-        }
+    if (refusedAsABranchs(chosen)) return;
     if (!passGate(Gate::AdministratorSilent)) {
         withdrawAuthorisation();
         m_transNo->setText(QStringLiteral("0"));
@@ -470,11 +464,7 @@ void frmDebtorManagement::deleteCurrent()
     // The transaction is the one current as Delete was pressed, as with F8:
     // the statement may be read again while the question is up.
     const std::optional<StatementLine> chosen = currentLine();
-    if (chosen)
-        if (const auto refusal = branchDocumentRefusal(*chosen)) {
-            refusal->show();
-            return;
-        }
+    if (refusedAsABranchs(chosen)) return;
     if (!askYesNo(QStringLiteral("Are you sure you want to \rdelete this transaction"), QStringLiteral("Debt management"))) return;
     if (!passGate(Gate::AdministratorSilent)) {
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
@@ -531,6 +521,13 @@ void frmDebtorManagement::afterCorrection()
             m_statement->setCurrentCell(r, 0);
             return;
         }
+}
+
+bool frmDebtorManagement::refusedAsABranchs(const std::optional<StatementLine>& line) const
+{
+    const auto refusal = line ? branchDocumentRefusal(*line) : std::nullopt;
+    if (refusal) refusal->show();
+    return refusal.has_value();
 }
 
 std::optional<StatementLine> frmDebtorManagement::currentLine() const

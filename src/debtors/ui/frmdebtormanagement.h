@@ -58,6 +58,9 @@ private:
     // The statement's current line (its "Trans No" and the branch whose
     // document it is); nothing without one.
     std::optional<StatementLine> currentLine() const;
+    // A branch's document is not this branch's to correct: its words shown,
+    // before anything is asked or an administrator fetched. True when refused.
+    bool refusedAsABranchs(const std::optional<StatementLine>& line) const;
     // The statement's rows and balances read, the page and the keys left as they are.
     void readStatement();
     // Where the keys were as a correction ended (the box, its text, the
