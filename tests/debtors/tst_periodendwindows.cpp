@@ -143,21 +143,27 @@ private Q_SLOTS:
         auto* w = openWindow<frmMonthEndPrepare>("frmMonthEndPrepare");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Prepare Period-End Run"));
+        // The debtor period's last day (31 October 2024) lies before the last
+        // ageing day (31 December 2025), whose balances carry the lines of
+        // November 2024: the month proposed is the one after the ageing day.
+        e.debtorLine(11, test::AccountSale, QDate(2026, 1, 15), "25");
+        e.supplierLine(101, test::GoodsReceived, QDate(2026, 1, 20), "10");
         auto* cutOff = picker(w, "dtpEDate");
-        QCOMPARE(cutOff->date(), QDate(2024, 11, 30));
+        QCOMPARE(cutOff->date(), QDate(2026, 1, 31));
         auto* run = button(w, "cmdRun");
         // Before the first open day: refused, Run still there.
-        cutOff->setDate(QDate(2024, 10, 31));
+        cutOff->setDate(QDate(2025, 12, 31));
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Your Cut Off Date is invalid")});
         QVERIFY(run->isEnabled());
+        QCOMPARE(e.debtorCurrent(11), Money());
         e.messages().clear();
-        cutOff->setDate(QDate(2024, 11, 30));
+        cutOff->setDate(QDate(2026, 1, 31));
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), warned() << QStringLiteral("End of Month-End Prepare"));
         QVERIFY(!run->isEnabled());
-        QCOMPARE(e.debtorCurrent(11), Money(300));
-        QCOMPARE(e.supplierCurrent(101), Money(80));
+        QCOMPARE(e.debtorCurrent(11), Money(225));
+        QCOMPARE(e.supplierCurrent(101), Money(60));
     }
 
     void monthEndPrepareWithoutALastDay()
@@ -177,8 +183,12 @@ private Q_SLOTS:
         e.debtorLine(12, test::AccountSale, QDate(2009, 12, 5), "100");
         auto* w = openWindow<frmDebtorsBalReverse>("frmDebtorsBalReverse");
         QVERIFY(w);
-        QCOMPARE(picker(w, "dtpSdate")->date(), QDate(2009, 11, 1));
-        QCOMPARE(picker(w, "dtpEdate")->date(), QDate(2009, 11, 30));
+        // The month after the later of the debtor period's last day and the
+        // last ageing day (31 December 2025).
+        QCOMPARE(picker(w, "dtpSdate")->date(), QDate(2026, 1, 1));
+        QCOMPARE(picker(w, "dtpEdate")->date(), QDate(2026, 1, 31));
+        picker(w, "dtpSdate")->setDate(QDate(2009, 11, 1));
+        picker(w, "dtpEdate")->setDate(QDate(2009, 11, 30));
         auto* run = button(w, "cmdRun");
         // With the debtors' period closed to 31 December 2025, From lies in
         // a closed period: refused in the till's words before the question,

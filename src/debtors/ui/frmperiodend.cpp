@@ -49,9 +49,7 @@ frmMonthEndPrepare::frmMonthEndPrepare(QWidget* parent)
 
 void frmMonthEndPrepare::opened()
 {
-    const PrepareSetup s = loadPrepareSetup(db());
-    m_firstDay = s.firstDay;
-    dtpEDate->setDate(s.cutOff);
+    dtpEDate->setDate(loadPrepareSetup(db()).cutOff);
     dtpEDate->setFocus();
 }
 
@@ -60,7 +58,7 @@ void frmMonthEndPrepare::run()
     QPushButton* runButton = m_commands->button(QStringLiteral("cmdRun"));
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
-    const PeriodEndResult r = prepareMonthEnd(db(), m_firstDay, dtpEDate->date(), progress.reporter(), [runButton] { runButton->setEnabled(false); });
+    const PeriodEndResult r = prepareMonthEnd(db(), dtpEDate->date(), progress.reporter(), [runButton] { runButton->setEnabled(false); });
     progress.hide();
     if (r.message) r.message->show();
 }
