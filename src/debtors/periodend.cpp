@@ -180,6 +180,7 @@ PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& cutOff, const Run
     const RunMessage invalid{QStringLiteral("Your Cut Off Date is invalid"), kPrepareError, MsgIcon::Stop};
     if (!cutOff.isValid() || loadPrepareSetup(db).firstDay > cutOff) {
         result.message = invalid;
+        result.refusedDate = PeriodDate::To;
         return result;
     }
     warnWhenOthersWait(db, kPrepareTitle);
@@ -290,16 +291,22 @@ namespace {
 // The period a year-end closes starts right after the last one closed and
 // ends on or after its first day. Without a controls row there is no last
 // ageing day to keep to (the run then moves none).
-std::optional<RunMessage> periodToCloseRefused(DbConnection& db, const QDate& from, const QDate& to)
+struct DateRefused {
+    RunMessage message;
+    PeriodDate date = PeriodDate::None;
+};
+std::optional<DateRefused> periodToCloseRefused(DbConnection& db, const QDate& from, const QDate& to)
 {
     if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const QDate first = openPeriodFirstDay(db);
     if (from != first)
-        return RunMessage{QStringLiteral("The period to close must start on %1, the day after the last ageing day").arg(fmt::date(first)),
-                          kYearEndError, MsgIcon::Warning};
+        return DateRefused{{QStringLiteral("The period to close must start on %1, the day after the last ageing day").arg(fmt::date(first)),
+                            kYearEndError, MsgIcon::Warning},
+                           PeriodDate::From};
     if (to < from)
-        return RunMessage{QStringLiteral("The period to close must end on or after the day it starts, %1").arg(fmt::date(from)), kYearEndError,
-                          MsgIcon::Warning};
+        return DateRefused{{QStringLiteral("The period to close must end on or after the day it starts, %1").arg(fmt::date(from)),
+                            kYearEndError, MsgIcon::Warning},
+                           PeriodDate::To};
     return std::nullopt;
 }
 
@@ -318,8 +325,9 @@ PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const Perio
         result.message = RunMessage{QStringLiteral("Invalid Accounting Periods. Contact Helpdesk for help"), kYearEndError, MsgIcon::Warning};
         return result;
     }
-    if (const std::optional<RunMessage> refused = periodToCloseRefused(db, in.from, in.to)) {
-        result.message = refused;
+    if (const std::optional<DateRefused> refused = periodToCloseRefused(db, in.from, in.to)) {
+        result.message = refused->message;
+        result.refusedDate = refused->date;
         return result;
     }
     warnWhenOthersWait(db, QStringLiteral("Year-End Run"));
@@ -337,7 +345,7 @@ PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const Perio
                 throw Refused{{QStringLiteral("The next fiscal year already exists"), kYearEndError, MsgIcon::Warning}};
             // Holding them: a reversal committed meanwhile has moved the
             // last ageing day.
-            if (const std::optional<RunMessage> refused = periodToCloseRefused(db, in.from, in.to)) throw Refused{*refused};
+            if (const std::optional<DateRefused> refused = periodToCloseRefused(db, in.from, in.to)) throw Refused{refused->message};
             RollDebtorBalances(db, in.from, in.to, in.userId, in.today, progress);
             RollCreditorBalances(db, in.from, in.to, progress);
             // The controls row last: the tills take their numbers from it
@@ -419,6 +427,7 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
     // opening balances carry.
     if (!from.isValid() || !to.isValid() || to < from) {
         result.message = RunMessage{QStringLiteral("Enter a valid dates"), kOpeningError, MsgIcon::Warning};
+        result.refusedDate = !from.isValid() ? PeriodDate::From : PeriodDate::To;
         return result;
     }
     // The reworked period begins in the open one: a From on or before the
@@ -427,6 +436,7 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
     const RunMessage closedPeriod{closedPeriodText(), closedPeriodTitle(), MsgIcon::Stop};
     if (inClosedPeriod(db, from)) {
         result.message = closedPeriod;
+        result.refusedDate = PeriodDate::From;
         return result;
     }
     const QDate cutOff = reversedCutOff();

@@ -34,11 +34,15 @@ using PeriodQuestion = std::function<bool(const RunMessage& question)>;
 // The question shown in the operator's message box.
 PeriodQuestion askOperator();
 
-// What a run did: the box it ends with (none when the operator said No) and
-// whether it ran to its end.
+// The date a refusal is about: the window puts the keys back on its box.
+enum class PeriodDate { None, From, To };
+
+// What a run did: the box it ends with (none when the operator said No),
+// whether it ran to its end, and the date a refusal is about.
 struct PeriodEndResult {
     std::optional<RunMessage> message;
     bool completed = false;
+    PeriodDate refusedDate = PeriodDate::None;
 };
 
 // The bar of a run over `total` accounts after `done` of them: from `from`

@@ -108,6 +108,23 @@ private Q_SLOTS:
         auto* run = button(w, "cmdRun");
         QVERIFY(run->isEnabled());
 
+        // A From that is not the day after the last ageing day: refused
+        // before the question, nothing written, the keys back on From (its
+        // date selected, so what is typed replaces it).
+        auto* from = picker(w, "dtpSdate");
+        from->setDate(QDate(2025, 12, 1));
+        run->setFocus();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(e.messages().texts(),
+                 QStringList{QStringLiteral("The period to close must start on 01/01/2026, the day after the last ageing day")});
+        QVERIFY(run->isEnabled());
+        QTRY_VERIFY(from->hasFocus());
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS")), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALSHISTORY")), 0);
+        QTest::keyClicks(w->focusWidget(), QStringLiteral("01012026"));
+        QCOMPARE(from->date(), QDate(2026, 1, 1));
+        e.messages().clear();
+
         // No at the question: nothing, Run still there.
         e.messages().answer(MsgAnswer::No);
         QTest::mouseClick(run, Qt::LeftButton);
@@ -151,11 +168,14 @@ private Q_SLOTS:
         auto* cutOff = picker(w, "dtpEDate");
         QCOMPARE(cutOff->date(), QDate(2026, 1, 31));
         auto* run = button(w, "cmdRun");
-        // Before the first open day: refused, Run still there.
+        // Before the first open day: refused, Run still there, the keys back
+        // on the cut-off.
         cutOff->setDate(QDate(2025, 12, 31));
+        run->setFocus();
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Your Cut Off Date is invalid")});
         QVERIFY(run->isEnabled());
+        QTRY_VERIFY(cutOff->hasFocus());
         QCOMPARE(e.debtorCurrent(11), Money());
         e.messages().clear();
         cutOff->setDate(QDate(2026, 1, 31));

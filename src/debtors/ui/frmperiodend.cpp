@@ -61,6 +61,7 @@ void frmMonthEndPrepare::run()
     const PeriodEndResult r = prepareMonthEnd(db(), dtpEDate->date(), progress.reporter(), [runButton] { runButton->setEnabled(false); });
     progress.hide();
     if (r.message) r.message->show();
+    if (r.refusedDate != PeriodDate::None) dtpEDate->setFocus();
 }
 
 // ---- Year End Run ----
@@ -136,6 +137,8 @@ void frmDebtorOpeningBals::run()
     progress.hide();
     busy.reset();
     if (r.message) r.message->show();
+    if (r.refusedDate == PeriodDate::From) dtpSdate->setFocus();
+    if (r.refusedDate == PeriodDate::To) dtpEdate->setFocus();
 }
 
 // ---- Reverse Balances ----
@@ -178,6 +181,8 @@ void frmDebtorsBalReverse::run()
     progress.hide();
     busy.reset();
     if (r.message) r.message->show();
+    if (r.refusedDate == PeriodDate::From) dtpSdate->setFocus();
+    if (r.refusedDate == PeriodDate::To) dtpEdate->setFocus();
 }
 
 }  // namespace qm::debtors
