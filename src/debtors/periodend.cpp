@@ -55,6 +55,27 @@ QHash<int, Sums> groupedSums(DbConnection& db, const QString& sql, const QVarian
     return sums;
 }
 
+// What the documents dated from `from` to `to` moved, by supplier (goods
+// received, returns and payments) or by debtor account (every row), inside
+// the caller's transaction; those without one are left out.
+QHash<int, Sums> supplierMovementsBetween(DbConnection& db, const QDate& from, const QDate& to)
+{
+    return groupedSums(db,
+                       QStringLiteral("SELECT T.SUPPLIERCODE, SUM(") + kSupplierMovement
+                           + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN CREDITOR_BALS C ON C.SUPPLIERCODE = T.SUPPLIERCODE "
+                                            "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                            "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.SUPPLIERCODE"),
+                       {from, to.addDays(1)});
+}
+QHash<int, Sums> debtorMovementsBetween(DbConnection& db, const QDate& from, const QDate& to)
+{
+    return groupedSums(db,
+                       QStringLiteral("SELECT T.ACCOUNTID, SUM(") + kMovement
+                           + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
+                                            "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.ACCOUNTID"),
+                       {from, to.addDays(1)});
+}
+
 // Calls the progress only when the bar moves.
 class Bar {
 public:
@@ -133,15 +154,8 @@ void prepareBalances(DbConnection& db, const QDate& cutOff, const RunProgress& p
     // again; before the debtor period's last day, none is left out).
     const QDate ageingDay = lastAgeingDay(db);
     if (runStartDay(lastDayOf(db), ageingDay) > cutOff) throw Refused{invalid};
-    const QVariantList days{ageingDay.addDays(1), cutOff.addDays(1)};
 
-    const QHash<int, Sums> bought = groupedSums(
-        db,
-        QStringLiteral("SELECT T.SUPPLIERCODE, SUM(") + kSupplierMovement
-            + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN CREDITOR_BALS C ON C.SUPPLIERCODE = T.SUPPLIERCODE "
-                             "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                             "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.SUPPLIERCODE"),
-        days);
+    const QHash<int, Sums> bought = supplierMovementsBetween(db, ageingDay.addDays(1), cutOff);
     Bar supplierBar(progress, QStringLiteral("Creditors Month-End Prepare"), 0, 50);
     QList<QPair<int, Money>> supplierBalances;
     int done = 0;
@@ -152,12 +166,7 @@ void prepareBalances(DbConnection& db, const QDate& cutOff, const RunProgress& p
     }
     catalogue::setCreditorCurrentBalances(db, supplierBalances);
 
-    const QHash<int, Sums> moved = groupedSums(
-        db,
-        QStringLiteral("SELECT T.ACCOUNTID, SUM(") + kMovement
-            + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
-                             "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.ACCOUNTID"),
-        days);
+    const QHash<int, Sums> moved = debtorMovementsBetween(db, ageingDay.addDays(1), cutOff);
     Bar debtorBar(progress, QStringLiteral("Debtors Month-End Prepare"), 50, 50);
     QList<CurrentBalance> debtorBalances;
     done = 0;
@@ -381,28 +390,15 @@ void carryClosedDays(DbConnection& db, const QList<HeldBalance>& reworked, const
     for (const HeldBalance& b : reworked) skip.insert(b.accountId);
     const QList<HeldBalance> debtors = lockBalances(db);
     const QList<QPair<int, Money>> suppliers = catalogue::lockCreditorBalances(db);
-    const QVariantList days{first, last.addDays(1)};
 
-    // Per account with rows in those days: what they moved.
-    const QHash<int, Sums> moved = groupedSums(
-        db,
-        QStringLiteral("SELECT T.ACCOUNTID, SUM(") + kMovement
-            + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
-                             "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.ACCOUNTID"),
-        days);
+    const QHash<int, Sums> moved = debtorMovementsBetween(db, first, last);
     QList<CarriedBalance> carried;
     for (const HeldBalance& b : debtors)
         if (const auto it = moved.constFind(b.accountId); it != moved.constEnd() && !skip.contains(b.accountId))
             carried.append({b.accountId, it->first});
     carryIntoOpenings(db, carried, first, last);
 
-    const QHash<int, Sums> bought = groupedSums(
-        db,
-        QStringLiteral("SELECT T.SUPPLIERCODE, SUM(") + kSupplierMovement
-            + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN CREDITOR_BALS C ON C.SUPPLIERCODE = T.SUPPLIERCODE "
-                             "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                             "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.SUPPLIERCODE"),
-        days);
+    const QHash<int, Sums> bought = supplierMovementsBetween(db, first, last);
     QList<QPair<int, Money>> carriedSuppliers;
     for (const QPair<int, Money>& supplier : suppliers)
         if (const auto it = bought.constFind(supplier.first); it != bought.constEnd()) carriedSuppliers.append({supplier.first, it->first});

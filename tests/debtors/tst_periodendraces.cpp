@@ -54,6 +54,23 @@ struct RaceEnv : PeriodEndEnv {
     }
 };
 
+// The Year-End of 2026 as another workstation's job.
+const QStringList kYearEnd2026Job{QStringLiteral("yearend"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"),
+                                  QStringLiteral("2027-01-01"), QStringLiteral("2027-12-31")};
+
+// A run's progress that, the first time it is called (the run holds its
+// rows), sends the other workstation its job and waits until that waits for
+// the run (`waited`).
+RunProgress sendOnceHeld(test::JobHelper& other, DbConnection& watcher, const QStringList& job, bool& waited)
+{
+    return [&other, &watcher, job, &waited, sent = false](const QString&, int) mutable {
+        if (sent) return;
+        sent = true;
+        other.send(job);
+        waited = test::waitForLockWaiters(watcher, 1);
+    };
+}
+
 // An account sale line with its balance change, inside the caller's transaction.
 void postSale(DbConnection& db, int account, const Money& amount, const QDate& day, qint64 transNo)
 {
@@ -168,25 +185,13 @@ private Q_SLOTS:
         const QStringList prepare{QStringLiteral("prepare"), QStringLiteral("2026-12-31")};
         bool waited = false;
         if (yearEndFirst) {
-            bool sent = false;
-            const PeriodEndResult r = runYearEnd(e.db(), e.closing2026(), [](const RunMessage&) { return true; }, [&](const QString&, int) {
-                if (sent) return;
-                sent = true;
-                other->send(prepare);
-                waited = test::waitForLockWaiters(*watcher, 1);
-            });
+            const PeriodEndResult r =
+                runYearEnd(e.db(), e.closing2026(), [](const RunMessage&) { return true; }, sendOnceHeld(*other, *watcher, prepare, waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the Prepare did not wait for the Year-End");
             QCOMPARE(other->finish().code, 3);
         } else {
-            bool sent = false;
-            const PeriodEndResult r = prepareMonthEnd(e.db(), QDate(2026, 12, 31), [&](const QString&, int) {
-                if (sent) return;
-                sent = true;
-                other->send({QStringLiteral("yearend"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
-                             QStringLiteral("2027-12-31")});
-                waited = test::waitForLockWaiters(*watcher, 1);
-            });
+            const PeriodEndResult r = prepareMonthEnd(e.db(), QDate(2026, 12, 31), sendOnceHeld(*other, *watcher, kYearEnd2026Job, waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the Year-End did not wait for the Prepare");
             QCOMPARE(other->finish().code, 0);
@@ -218,28 +223,18 @@ private Q_SLOTS:
         auto other = e.worker();
         const auto watcher = e.env->openSecond();
         bool waited = false;
-        bool sent = false;
         if (yearEndFirst) {
-            const PeriodEndResult r = runYearEnd(e.db(), e.closing2026(), [](const RunMessage&) { return true; }, [&](const QString&, int) {
-                if (sent) return;
-                sent = true;
-                other->send({QStringLiteral("reverse"), QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31")});
-                waited = test::waitForLockWaiters(*watcher, 1);
-            });
+            const PeriodEndResult r =
+                runYearEnd(e.db(), e.closing2026(), [](const RunMessage&) { return true; },
+                           sendOnceHeld(*other, *watcher, {QStringLiteral("reverse"), QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31")}, waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the reversal did not wait for the Year-End");
             QCOMPARE(other->finish().code, 3);
             QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2026, 12, 31));
             QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS WHERE FISCALSTART = ?"), {QDate(2027, 1, 1)}), 1);
         } else {
-            const PeriodEndResult r =
-                reverseOpeningBalances(e.db(), QDate(2026, 1, 1), QDate(2026, 1, 31), [](const RunMessage&) { return true; }, [&](const QString&, int) {
-                    if (sent) return;
-                    sent = true;
-                    other->send({QStringLiteral("yearend"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
-                                 QStringLiteral("2027-12-31")});
-                    waited = test::waitForLockWaiters(*watcher, 1);
-                });
+            const PeriodEndResult r = reverseOpeningBalances(e.db(), QDate(2026, 1, 1), QDate(2026, 1, 31), [](const RunMessage&) { return true; },
+                                                             sendOnceHeld(*other, *watcher, kYearEnd2026Job, waited));
             QVERIFY(r.completed);
             QVERIFY2(waited, "the Year-End did not wait for the reversal");
             QCOMPARE(other->finish().code, 3);
