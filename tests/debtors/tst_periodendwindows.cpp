@@ -207,16 +207,24 @@ private Q_SLOTS:
         // last ageing day (31 December 2025).
         QCOMPARE(picker(w, "dtpSdate")->date(), QDate(2026, 1, 1));
         QCOMPARE(picker(w, "dtpEdate")->date(), QDate(2026, 1, 31));
+        auto* run = button(w, "cmdRun");
+        // To before From: refused, the keys on To.
+        picker(w, "dtpEdate")->setDate(QDate(2025, 12, 31));
+        run->setFocus();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Enter a valid dates")});
+        QTRY_VERIFY(picker(w, "dtpEdate")->hasFocus());
         picker(w, "dtpSdate")->setDate(QDate(2009, 11, 1));
         picker(w, "dtpEdate")->setDate(QDate(2009, 11, 30));
-        auto* run = button(w, "cmdRun");
         // With the debtors' period closed to 31 December 2025, From lies in
         // a closed period: refused in the till's words before the question,
-        // nothing changed (the last ageing day is not taken back to 2009).
+        // nothing changed (the last ageing day is not taken back to 2009),
+        // the keys on From.
         e.messages().clear();
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period")});
         QVERIFY(run->isEnabled());
+        QTRY_VERIFY(picker(w, "dtpSdate")->hasFocus());
         QCOMPARE(e.debtorCurrent(12), Money());
         QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2025, 12, 31));
         // The period closed at 31 October 2009, as the reversal expects.
