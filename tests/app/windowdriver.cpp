@@ -337,9 +337,26 @@ private:
     bool m_busy = false;
 };
 
+// The steps, taken as the driver is loaded, before the program runs; the
+// variables that brought the driver in go from the program's environment, so
+// that the programs it starts in turn neither load the driver nor work its
+// steps (nor have the loader complain of a driver it cannot find from their
+// folder).
+QString takeSteps()
+{
+    static const QString steps = [] {
+        const QString s = qEnvironmentVariable("QM_DRIVE");
+        qunsetenv("QM_DRIVE");
+        qunsetenv("LD_PRELOAD");
+        return s;
+    }();
+    return steps;
+}
+__attribute__((constructor)) void takeStepsOnLoad() { takeSteps(); }
+
 void startDriver()
 {
-    const QString steps = qEnvironmentVariable("QM_DRIVE");
+    const QString steps = takeSteps();
     if (steps.isEmpty()) return;
     // Once the program's event loop runs (or the first modal loop before it).
     QTimer::singleShot(0, [steps] { new Driver(steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)); });
