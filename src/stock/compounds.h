@@ -45,12 +45,18 @@ struct LineEntry {
     QString quantity;
 };
 enum class LineRefusal {
-    QuantityNotNumber,  // "Invalid Quantity Entered. Quantity Is A Numeric Field"
-    NoProduct,          // "Select Product"
+    QuantityNotNumber,    // "Invalid Quantity Entered. Quantity Is A Numeric Field"
+    NoProduct,            // "Select Product"
+    QuantityBeyondLimit,  // "Quantity must not be above 9,999,999" (core/figures.h)
+    CostBeyondLimit,      // "Line Cost must not be above 999,999,999.99": the line's cost beyond what a cost holds
 };
-// Reads the entry fields as one recipe line, checked in the editor's order.
-// A cost or pack size that is no number throws the type mismatch, a pack
-// size of 0 the division by zero (AppError).
+// The refusal's message.
+QString lineRefusalText(LineRefusal r);
+// Reads the entry fields as one recipe line, checked in the editor's order;
+// a quantity beyond its limit is refused before any other check, and the
+// line's cost is worked out (and refused in words) before the line is
+// taken. A cost or pack size that is no number throws the type mismatch, a
+// pack size of 0 the division by zero (AppError).
 std::variant<RecipeLine, LineRefusal> parseRecipeLine(const LineEntry& e);
 // The line's cost: cost x (quantity / pack size), unrounded.
 LineCost lineCostOf(Money cost, const Quantity& quantity, const Quantity& packSize);

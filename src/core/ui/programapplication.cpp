@@ -1,0 +1,45 @@
+#include "core/ui/programapplication.h"
+
+#include "core/apperror.h"
+#include "core/messages.h"
+
+#include <QTimer>
+#include <cstdio>
+
+namespace qm::ui {
+
+namespace {
+
+bool g_boxDue = false;  // an escaped error's box waits or shows
+
+}  // namespace
+
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ProgramApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError& e) {
+        showEscapedError(e.number(), e.description());
+    } catch (const std::exception& e) {
+        showEscapedError(QStringLiteral("0"), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void showEscapedError(const QString& number, const QString& description)
+{
+    fprintf(stderr, "Application Error: %s %s\n", qPrintable(number), qPrintable(description));
+    fflush(stderr);
+    // The wait pointer the failed step left on comes off.
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (g_boxDue) return;
+    g_boxDue = true;
+    QTimer::singleShot(0, qApp, [number, description] {
+        showStandardError(number, description);
+        g_boxDue = false;
+    });
+}
+
+}  // namespace qm::ui
