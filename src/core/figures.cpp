@@ -8,7 +8,7 @@ namespace qm {
 Money figureLimit(Figure kind)
 {
     switch (kind) {
-    case Figure::Amount: return Money::fromUnits(9'999'999'999'999);   // 999,999,999.99
+    case Figure::Amount: return Money::fromUnits(9'999'999'999'900);   // 999,999,999.99
     case Figure::Quantity: return Money::fromUnits(99'999'990'000);    // 9,999,999
     case Figure::Cost: return Money::fromUnits(99'999'999'999);        // 9,999,999.9999
     case Figure::Count: return Money::fromUnits(9'999'990'000);        // 999,999
