@@ -1,6 +1,7 @@
 #include "stock/compounds.h"
 
 #include "core/figures.h"
+#include "core/messages.h"
 
 #include "catalogue/products.h"
 #include "core/apperror.h"
@@ -137,6 +138,22 @@ int CreateCompoundProduct(DbConnection& db, const QString& name, const QString& 
 
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today)
 {
+    for (const RecipeLine& l : r.lines) {
+        LineRefusal refusal = LineRefusal::QuantityBeyondLimit;
+        bool beyond = beyondLimit(Figure::Quantity, l.quantity);
+        if (!beyond && !workedOutWithin(Figure::Amount, [&] { return recipeTwoDecimals(l.lineCost); })) {
+            refusal = LineRefusal::CostBeyondLimit;
+            beyond = true;
+        }
+        if (!beyond) continue;
+        msgBox(l.ingredient + QStringLiteral(": ") + lineRefusalText(refusal), QStringLiteral("Manufacturing Error"), MsgIcon::Warning);
+        RecipeSaved out;
+        out.compoundId = r.compoundId;
+        out.productCode = r.productCode;
+        out.packSize = r.packSize;
+        out.refused = true;
+        return out;
+    }
     return writeDocument(db, [&] {
         Transaction tx(db);
         RecipeSaved out;

@@ -88,12 +88,15 @@ struct RecipeSaved {
     bool productCreated = false;
     Money productCost;     // of a product the save created
     Money productSelling;
+    bool refused = false;  // a line beyond a figure's limit, named: nothing written
 };
 // The save, as one transaction: the compound's rows deleted and written again
 // in line order; a compound without a product gets one first (see
 // CreateCompoundProduct), a new compound the highest number + 1 (taken again
 // when another workstation stored that number first). An empty recipe only
-// deletes. Throws AppError with nothing written on any failure.
+// deletes. A line whose quantity or cost is beyond its limit (core/figures.h)
+// is refused, named ("Manufacturing Error"), with nothing written. Throws
+// AppError with nothing written on any other failure.
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today);
 
 // The compound's own product and its stock line (pack size 1, warehouse 1,

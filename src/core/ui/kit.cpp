@@ -1,6 +1,7 @@
 #include "core/ui/kit.h"
 
 #include "core/ui/formwindow.h"
+#include "core/ui/programapplication.h"
 
 #include <QTableWidget>
 
@@ -74,6 +75,18 @@ bool runGuarded(const std::function<void()>& handler, ErrorBox box)
     } catch (const std::exception& e) {
         restorePointer();
         showStandardError(QStringLiteral("0"), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool deliverGuarded(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const AppError& e) {
+        showEscapedError(e.number(), e.description());
+    } catch (const std::exception& e) {
+        showEscapedError(QStringLiteral("0"), QString::fromUtf8(e.what()));
     }
     return false;
 }

@@ -39,6 +39,11 @@ namespace qm::ui {
 enum class ErrorBox { Standard, TwoBlanks, NoBlank };
 bool runGuarded(const std::function<void()>& handler, ErrorBox box = ErrorBox::Standard);
 
+// Delivers one event at the program's root (ProgramApplication::notify): an
+// error no handler caught ends that event alone, shown as the standard box
+// once the event is over (showEscapedError); false then.
+bool deliverGuarded(const std::function<bool()>& deliver);
+
 // Runs a handler whose arithmetic may overflow. An "Overflow" error (6)
 // shows the box titled "Application Error" with no icon and the buttons Retry
 // and Cancel: Retry runs the handler again with again = true, so headless code

@@ -1,7 +1,7 @@
 #include "core/ui/programapplication.h"
 
-#include "core/apperror.h"
 #include "core/messages.h"
+#include "core/ui/kit.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -18,14 +18,7 @@ ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(ar
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const AppError& e) {
-        showEscapedError(e.number(), e.description());
-    } catch (const std::exception& e) {
-        showEscapedError(QStringLiteral("0"), QString::fromUtf8(e.what()));
-    }
-    return false;
+    return deliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
 void showEscapedError(const QString& number, const QString& description)

@@ -325,6 +325,7 @@ void frmManufacture::save()
     r.selling = m_selling;
     r.lines = m_lines;
     const RecipeSaved saved = saveRecipe(db(), r, session().user.id, Clock::today());
+    if (saved.refused) return;
     m_compoundId = saved.compoundId;
     m_productCode = saved.productCode;
     m_packSize = saved.packSize;
