@@ -126,9 +126,10 @@ std::optional<StockKey> stockLineOf(DbConnection& db, const SaleLine& l, int cod
 }
 
 // The sale's customer's points back with the return, under the customer
-// and client id the sale's points row names: what the returned lines were
-// paid in points given back as points, and their share of what the sale
-// earned taken back. A sale that wrote no points row moved no points.
+// and client id the sale's points row names: the points behind what the
+// returned lines were paid in points given back, and their share of what
+// the sale earned taken back. A sale that wrote no points row moved no
+// points.
 void writePointsBack(DbConnection& db, const SalePoints& sale, qint64 transNo, const ReturnedPoints& back, int userId, const QDateTime& at)
 {
     if (!sale.holder) return;
@@ -136,7 +137,7 @@ void writePointsBack(DbConnection& db, const SalePoints& sale, qint64 transNo, c
     e.clientId = sale.holder->clientId;
     e.customerId = sale.holder->customerId;
     e.transNo = transNo;
-    e.pointsEarned = back.paidInPoints;
+    e.pointsEarned = pointsGivenBack(sale, back.paidInPoints);
     e.pointsUsed = back.earned;
     e.userId = userId;
     e.at = at;

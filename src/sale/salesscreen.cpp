@@ -570,6 +570,8 @@ void SalesScreen::hideLoyaltyClaim()
 {
     m_state.loyaltyClaimShown = false;
     m_state.loyaltyPointsClaimed.clear();
+    m_state.loyaltyClaimCustomerId = 0;
+    m_state.loyaltyClaimClientId.clear();
 }
 
 void SalesScreen::selectFirstTender() { m_state.tenderIndex = m_state.tenders.isEmpty() ? -1 : 0; }

@@ -248,6 +248,8 @@ private slots:
     void refundShownIsRefundPaid();
     void pointsGoBackAsPoints_data();
     void pointsGoBackAsPoints();
+    void aSaleWithoutItsPointsRowPaysNoMoneyForThem_data();
+    void aSaleWithoutItsPointsRowPaysNoMoneyForThem();
     void scriptLines();
     void lineReturnedOnceOnly();
     void twoTillsReturnOneLine();
@@ -1573,8 +1575,7 @@ void tst_Returns::pointsGoBackAsPoints()
     const Money pointsBefore = points(), cashBefore = book(shop::GlCash), dollarsBefore = book(shop::GlUsd);
     const bool cash = paidIn != QLatin1String("account") && paidIn != QLatin1String("layby");
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "5.59"), shop::line(102, "2.64")}, [&](SaleState& s) {
-        s.party.customerId = rt::kCustomer;
-        s.party.loyaltyClientId = QString::number(kClient);
+        rt::claimPoints(s, rt::kCustomer, kClient, QString());
         if (paidIn == QLatin1String("points")) {
             s.loyaltyPointsClaimed = QStringLiteral("8.23");
             s.tenderTranType = rt::Points;
@@ -1654,6 +1655,55 @@ void tst_Returns::pointsGoBackAsPoints()
         QCOMPARE(book(shop::GlCash), cashBefore);
         QCOMPARE(book(shop::GlUsd), dollarsBefore);
     }
+}
+
+// A sale paid partly or wholly in loyalty points that has no points row
+// behind it (an earlier version saved it so when the customer was taken off
+// the sale after the claim): nobody gave the points up, so what the loyalty
+// tender took goes back as neither money nor points. Only what was paid in
+// money is paid back, out of the drawer and the cash book; no points row is
+// written for anyone.
+void tst_Returns::aSaleWithoutItsPointsRowPaysNoMoneyForThem_data()
+{
+    QTest::addColumn<QString>("paidIn");
+    QTest::addColumn<QString>("money");  // paid back in cash
+    QTest::newRow("wholly in points") << "points" << "0.00";
+    QTest::newRow("points and cash") << "points+cash" << "3.23";
+}
+
+void tst_Returns::aSaleWithoutItsPointsRowPaysNoMoneyForThem()
+{
+    QFETCH(QString, paidIn);
+    QFETCH(QString, money);
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (4, ?, 40, 0)"),
+                   {int(rt::kCustomer)});
+    const bool cash = paidIn == QLatin1String("points+cash");
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "5.59"), shop::line(102, "2.64")}, [&](SaleState& s) {
+        rt::claimPoints(s, rt::kCustomer, 4, cash ? QStringLiteral("5.00") : QStringLiteral("8.23"));
+        s.tenderTranType = rt::Points;
+        if (cash)
+            s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("5.00"), rt::Points},
+                              SplitTender{QStringLiteral("CASH"), Rate(1), m("3.23"), shop::Cash}};
+    });
+    e.db().execute(QStringLiteral("DELETE FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {sale});
+    const int pointRows = e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS")).toInt();
+    const Money cashBefore = mv(e.db().scalar(
+        QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"), {int(shop::GlCash)}));
+    QCOMPARE(e.pick(sale, {{0, "1", "5.59"}, {1, "1", "2.64"}}), ReturnPicker::Build::Built);
+    // The screen shows the money paid back alone.
+    QCOMPARE(e.screen.state().totals.sum, m(qPrintable(money)));
+    const int kicks = e.drawerKicks;
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(r.written->refundTotal, m("8.23"));
+    QCOMPARE(r.written->paidBack(), m(qPrintable(money)));
+    QCOMPARE(e.drawerKicks > kicks, cash);
+    // The cash book gives back the cash the sale took in, no more.
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"),
+                              {int(shop::GlCash)})),
+             cashBefore - m(qPrintable(money)));
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS")).toInt(), pointRows);
 }
 
 void tst_Returns::scriptLines()
@@ -2238,8 +2288,7 @@ void tst_Returns::graphicCreditNote()
                                             })
                         : points ? rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")},
                                             [](SaleState& s) {
-                                                s.party.customerId = rt::kCustomer;
-                                                s.loyaltyPointsClaimed = QStringLiteral("15");
+                                                rt::claimPoints(s, rt::kCustomer, 1, QStringLiteral("15"));
                                                 s.tenderTranType = rt::Points;
                                                 s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("15"), rt::Points},
                                                                   SplitTender{QStringLiteral("CASH"), Rate(1), m("10"), shop::Cash}};

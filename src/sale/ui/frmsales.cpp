@@ -855,6 +855,16 @@ void frmSales::focusField(SaleField field)
     case SaleField::AccountNo: w = txtAccountNo; break;
     case SaleField::AccountPayment: w = txtAccAmountPaid; break;
     case SaleField::Return: w = cmdReturn; break;
+    // The claim box while a claim is open, its claim selected for the one
+    // typed again, else the tender that spends it.
+    case SaleField::LoyaltyClaim:
+        if (!state().loyaltyClaimShown) {
+            w = cmbTType;
+            break;
+        }
+        txtLoyaltyPointsClaimed->setFocus();
+        txtLoyaltyPointsClaimed->selectAll();
+        return;
     }
     if (w) w->setFocus();
 }
