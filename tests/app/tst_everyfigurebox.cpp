@@ -89,25 +89,8 @@ bool typedInto(const QLineEdit* e) { return !e->isReadOnly() && e->focusPolicy()
 
 bool usable(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
 
-// Opens the window, shown and active; nothing when it does not stay on view.
-QWidget* openWindow(const QString& name)
-{
-    QWidget* w = WindowRegistry::instance().window(name);
-    w->show();
-    QApplication::setActiveWindow(w->window());
-    QApplication::processEvents();
-    for (QTimer* t : w->findChildren<QTimer*>())
-        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
-    if (w->isVisible()) return w;
-    WindowRegistry::instance().unloadAll();
-    return nullptr;
-}
-
-void closeAll()
-{
-    WindowRegistry::instance().unloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+QWidget* openWindow(const QString& name) { return test::openRegisteredWindow(name); }
+void closeAll() { test::closeAllWindows(); }
 
 class tst_EveryFigureBox : public QObject {
     Q_OBJECT

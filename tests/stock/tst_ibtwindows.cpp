@@ -162,18 +162,18 @@ private Q_SLOTS:
     // and cost are worked out and refused before the line is taken.
     void figuresBeyondTheLimitAreRefusedByTheKeys_data()
     {
-        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "F3" accepts
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
         QTest::addColumn<QString>("refusal");
         QTest::newRow("scans in both quantities")
             << QStringList{"txtQtyFull=2000000001234"} << "Qty -Full must not be above 9,999,999";
         QTest::newRow("a scan as the loose units, accepted at once")
-            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "F3"} << "Qty -Loose must not be above 9,999,999";
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "<F3>"} << "Qty -Loose must not be above 9,999,999";
         QTest::newRow("a scan as the cost")
             << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=2000000001784"} << "Cost Price must not be above 9,999,999.9999";
         QTest::newRow("full packs making more units than the limit")
-            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "F3"} << "Quantity must not be above 9,999,999";
+            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "<F3>"} << "Quantity must not be above 9,999,999";
         QTest::newRow("a line cost beyond the amounts' limit")
-            << QStringList{"txtQtyFull=6000", "txtQtyLoose=0", "TxtCost=9999999", "F3"} << "Line Cost must not be above 999,999,999.99";
+            << QStringList{"txtQtyFull=6000", "txtQtyLoose=0", "TxtCost=9999999", "<F3>"} << "Line Cost must not be above 999,999,999.99";
     }
     void figuresBeyondTheLimitAreRefusedByTheKeys()
     {
@@ -188,23 +188,13 @@ private Q_SLOTS:
         destination(w, "2");
         pick(w, kProduct, 12);
         e.env.messages().clear();
-        for (const QString& k : keys) {
-            if (k == QLatin1String("F3")) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-                continue;
-            }
-            QLineEdit* b = box(w, qPrintable(k.section('=', 0, 0)));
-            QCOMPARE(QApplication::focusWidget(), b);
-            b->selectAll();
-            QTest::keyClicks(b, k.section('=', 1));
-            QTest::keyClick(b, Qt::Key_Return);
-        }
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
         QCOMPARE(e.env.messages().texts(), QStringList{refusal});
         QCOMPARE(e.env.messages().titles(), QStringList{"IBT Despatch Error"});
         QCOMPARE(w.lines().count(), 0);
         // Refused as its box is left, the keys stay in the box, its figure
         // selected for the next.
-        if (keys.last() != QLatin1String("F3")) {
+        if (keys.last() != QLatin1String("<F3>")) {
             auto* held = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             QVERIFY(held);
             QCOMPARE(held, box(w, qPrintable(keys.last().section('=', 0, 0))));

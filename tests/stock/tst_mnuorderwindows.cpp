@@ -226,21 +226,23 @@ private Q_SLOTS:
     // Overflow" as the grid painted the line).
     void figuresBeyondTheLimitAreRefusedByTheKeys_data()
     {
-        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "F3" accepts; "new=N" a line's new quantity
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
+        QTest::addColumn<int>("newQuantity");   // then given to the first line by Enter in the grid; 0: none
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("lines");
-        QTest::newRow("15 digits as the quantity, F3 at once") << QStringList{"txtQtyLoose=200000000123456", "F3"}
+        QTest::newRow("15 digits as the quantity, F3 at once") << QStringList{"txtQtyLoose=200000000123456", "<F3>"} << 0
                                                                 << "Quantity must not be above 9,999,999" << 0;
         QTest::newRow("a scan as the selling price")
-            << QStringList{"txtQtyLoose=4", "txtSelling=2000000001784"} << "Selling Price must not be above 9,999,999.9999" << 0;
+            << QStringList{"txtQtyLoose=4", "txtSelling=2000000001784"} << 0 << "Selling Price must not be above 9,999,999.9999" << 0;
         QTest::newRow("a line worth more than the amounts' limit")
-            << QStringList{"txtQtyLoose=9999999", "txtSelling=9999999", "F3"} << "Total must not be above 999,999,999.99" << 0;
+            << QStringList{"txtQtyLoose=9999999", "txtSelling=9999999", "<F3>"} << 0 << "Total must not be above 999,999,999.99" << 0;
         QTest::newRow("a new quantity taking the line beyond the amounts' limit")
-            << QStringList{"txtQtyLoose=1", "txtSelling=9999999", "F3", "new=99999"} << "Total must not be above 999,999,999.99" << 1;
+            << QStringList{"txtQtyLoose=1", "txtSelling=9999999", "<F3>"} << 99999 << "Total must not be above 999,999,999.99" << 1;
     }
     void figuresBeyondTheLimitAreRefusedByTheKeys()
     {
         QFETCH(QStringList, keys);
+        QFETCH(int, newQuantity);
         QFETCH(QString, refusal);
         QFETCH(int, lines);
         Env e;
@@ -251,23 +253,12 @@ private Q_SLOTS:
         enterProduct(w, "cream", kCream, 1);
         focusOn(box(w, "txtQtyLoose"));
         e.env.messages().clear();
-        for (const QString& k : keys) {
-            if (k == QLatin1String("F3")) {
-                key(Qt::Key_F3);
-                continue;
-            }
-            if (k.startsWith(QLatin1String("new="))) {
-                answerQuantity(k.mid(4).toInt());
-                auto* grid = control<QTableView>(w, "dgCode");
-                grid->setFocus();
-                grid->setCurrentIndex(grid->model()->index(0, 0));
-                key(Qt::Key_Return);
-                continue;
-            }
-            QLineEdit* b = box(w, qPrintable(k.section('=', 0, 0)));
-            QCOMPARE(QApplication::focusWidget(), b);
-            b->selectAll();
-            QTest::keyClicks(b, k.section('=', 1));
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
+        if (newQuantity) {
+            answerQuantity(newQuantity);
+            auto* grid = control<QTableView>(w, "dgCode");
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
             key(Qt::Key_Return);
         }
         QTest::qWait(0);

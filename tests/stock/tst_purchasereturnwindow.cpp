@@ -162,20 +162,22 @@ private Q_SLOTS:
     // program with "6 Overflow" as the grid painted the line).
     void figuresBeyondTheLimitAreRefusedByTheKeys_data()
     {
-        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "F3" accepts; "new=N" a line's new quantity
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
+        QTest::addColumn<QString>("newQuantity");  // then given to the first line by Enter in the grid; empty: none
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("lines");
         QTest::newRow("a scan as the loose units, accepted at once")
-            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "F3"} << "Qty -Loose must not be above 9,999,999" << 0;
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "<F3>"} << "" << "Qty -Loose must not be above 9,999,999" << 0;
         QTest::newRow("a scan taken as the cost")
-            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=2000000001784"} << "Cost Price must not be above 9,999,999.9999" << 0;
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=2000000001784"} << "" << "Cost Price must not be above 9,999,999.9999" << 0;
         QTest::newRow("a new quantity taking the line beyond the amounts' limit")
-            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=9999999", "F3", "new=6000"} << "Line Cost must not be above 999,999,999.99"
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=9999999", "<F3>"} << "6000" << "Line Cost must not be above 999,999,999.99"
             << 1;
     }
     void figuresBeyondTheLimitAreRefusedByTheKeys()
     {
         QFETCH(QStringList, keys);
+        QFETCH(QString, newQuantity);
         QFETCH(QString, refusal);
         QFETCH(int, lines);
         ReturnWindowEnv e;
@@ -184,25 +186,13 @@ private Q_SLOTS:
         pickLine(w, kProduct, 12);
         edit(w, "txtQtyFull")->setFocus();
         e.env.messages().clear();
-        for (const QString& k : keys) {
-            if (k == QLatin1String("F3")) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-                QVERIFY2(e.env.messages().boxes.isEmpty() || e.env.messages().texts().last() == refusal, qPrintable(e.env.messages().texts().join('|')));
-                continue;
-            }
-            if (k.startsWith(QLatin1String("new="))) {
-                auto* grid = control<QTableView>(w, "dgCode");
-                grid->setFocus();
-                grid->setCurrentIndex(grid->model()->index(0, 0));
-                e.newQuantity = *Quantity::parse(k.mid(4));
-                QTest::keyClick(grid, Qt::Key_Return);
-                continue;
-            }
-            QLineEdit* b = edit(w, qPrintable(k.section('=', 0, 0)));
-            QCOMPARE(QApplication::focusWidget(), b);
-            b->selectAll();
-            QTest::keyClicks(b, k.section('=', 1));
-            QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
+        if (!newQuantity.isEmpty()) {
+            auto* grid = control<QTableView>(w, "dgCode");
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            e.newQuantity = *Quantity::parse(newQuantity);
+            QTest::keyClick(grid, Qt::Key_Return);
         }
         QCOMPARE(e.env.messages().texts(), QStringList{refusal});
         QCOMPARE(e.env.messages().titles(), QStringList{"Purchase Return Error"});

@@ -198,15 +198,15 @@ private Q_SLOTS:
     // of 15,360,000,011,589.10, "Goods Received Successfully.").
     void figuresBeyondTheLimitAreRefusedByTheKeys_data()
     {
-        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "F3" accepts
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
         QTest::addColumn<QString>("refusal");
         QTest::newRow("a scan as the full packs") << QStringList{"txtQtyFull=2000000001234"} << "Qty -Full must not be above 9,999,999";
         QTest::newRow("a scan as the loose units, accepted at once")
-            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "F3"} << "Qty-Loose must not be above 9,999,999";
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "<F3>"} << "Qty-Loose must not be above 9,999,999";
         QTest::newRow("a scan as the cost")
             << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=6001234567890"} << "Cost Price must not be above 9,999,999.9999";
         QTest::newRow("a line worth more than the amounts' limit")
-            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "TxtCost=200", "F3"} << "Total must not be above 999,999,999.99";
+            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "TxtCost=200", "<F3>"} << "Total must not be above 999,999,999.99";
     }
     void figuresBeyondTheLimitAreRefusedByTheKeys()
     {
@@ -223,17 +223,7 @@ private Q_SLOTS:
         pickProduct10(w);
         box(w, "txtQtyFull")->setFocus();
         e.env.messages().clear();
-        for (const QString& k : keys) {
-            if (k == QLatin1String("F3")) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-                continue;
-            }
-            QLineEdit* b = box(w, qPrintable(k.section('=', 0, 0)));
-            QCOMPARE(QApplication::focusWidget(), b);
-            b->selectAll();
-            QTest::keyClicks(b, k.section('=', 1));
-            QTest::keyClick(b, Qt::Key_Return);
-        }
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
         QCOMPARE(e.env.messages().texts(), QStringList{refusal});
         QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
         QCOMPARE(w.lines().count(), 0);
