@@ -790,8 +790,12 @@ void frmSales::HandleFunctionKeys(int key)
             break;
         case Qt::Key_F2:
             // An amount typed just before is checked first; the save goes on
-            // whatever the check said.
-            if (state().tenderedTyped) ValidateTendered();
+            // whatever the check said, but for an amount beyond the limit
+            // (a scan): refused once, the save would refuse it again.
+            if (state().tenderedTyped && ValidateTendered() == TenderedCheck::BeyondLimit) {
+                state().tenderedTyped = false;
+                break;
+            }
             state().tenderedTyped = false;
             ProcessSale();
             break;
