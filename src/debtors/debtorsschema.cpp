@@ -1,4 +1,5 @@
 #include "debtors/debtorsschema.h"
+#include "debtors/exchangeddebtors.h"
 #include "debtors/fiscalyear.h"
 
 #include "core/dbconnection.h"
@@ -109,11 +110,15 @@ void fiscalPeriods(DbConnection& db)
 // The branch exchange sends the accounts changed since a day.
 void changedSinceIndex(DbConnection& db) { db.ddl(QStringLiteral("CREATE INDEX IX_DEBTORS_TIMETRANS ON DEBTORS (TIMETRANS, ACCOUNTID)")); }
 
+// The accounts the branch exchange took in without a number, which no
+// look-up finds, each given a free one.
+void numberedAccounts(DbConnection& db) { numberAccountsWithoutNumber(db); }
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}, {7, numberedAccounts}}};
 }
 
 }  // namespace qm::debtors

@@ -303,6 +303,9 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                     // taken (the central branch's files overwrite the
                     // branch's record from the moment it has its code).
                     code = given->code;
+                    // A file older than one taken in already says nothing
+                    // newer of the record: only its code is read.
+                    if (notes.late) break;
                     if (given->digest == digest) {
                         db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE %1 AND SENDCODE = 0").arg(keyWhere), key);
                         break;
@@ -312,7 +315,10 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                                QVariantList{digest, userId, Clock::now()} + key);
                     notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
                                        .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
-                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, *code);
+                    if (kind == OwnRecordKind::Product) {
+                        productsWritten.insert(c.key, *code);
+                        notes.productsBrought.insert(*code);
+                    }
                     break;
                 }
                 // A code as Add would give one, claimed for the key, then
@@ -343,7 +349,10 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                     notes.highest[kind] = std::max(notes.highest.value(kind), next);
                     notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
                                        .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
-                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, next);
+                    if (kind == OwnRecordKind::Product) {
+                        productsWritten.insert(c.key, next);
+                        notes.productsBrought.insert(next);
+                    }
                 }
             }
             notes.branchCodes[kind].insert(branchCode, *code);
@@ -362,7 +371,9 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
         catalogue::saveExchangedStockLine(db, s, userId);
     }
     failing = 0;
-    // The records the branch no longer carries have taken their codes there.
+    // The records the branch no longer carries have taken their codes there
+    // (as a file older than one taken in already cannot tell).
+    if (notes.late) return;
     QList<QPair<int, QString>> open;
     {
         QSqlQuery q = db.exec(QStringLiteral("SELECT RECORDTYPE, RECORDKEY FROM BRANCHRECORDS WHERE BRANCHNO = ? AND SENDCODE <> 0"), {source});

@@ -48,7 +48,10 @@ void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out);
 // once. `notes.branchCodes` then says what each of the branch's codes is
 // here, and `notes.taken` names the records new or changed here. A record
 // the branch no longer carries has taken its code: the code is not sent
-// again.
+// again. A file older than one of the branch taken in already
+// (`notes.late`) takes in only the records new here: of the others it reads
+// their codes, and it leaves which records the branch still carries as the
+// later file said.
 // `failing` is set to the number of the line in hand. Inside the import's
 // transaction.
 void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,

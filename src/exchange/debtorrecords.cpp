@@ -33,10 +33,14 @@ void exportDebtorLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     RowReader r(db,
                 QStringLiteral("SELECT ACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, IDNO, TITLE, STREET, AREA, CITY, TEL, CREDITLIMIT, EMP_NAME, "
-                               "ONHOLD, EMAIL, TIMETRANS FROM DEBTORS WHERE %1 ORDER BY ACCOUNTID")
+                               "ONHOLD, EMAIL, TIMETRANS, ACCOUNTNO FROM DEBTORS WHERE %1 ORDER BY ACCOUNTID")
                     .arg(db.dialect().fewRows(QStringLiteral("TIMETRANS >= ?"))),
                 {f.since});
     while (r.next()) {
+        // The account's number first, on a line of its own that versions
+        // knowing types 0 to 12 only pass over.
+        if (!r.isNull(15) && !textField(r.value(15)).isEmpty())
+            out.write(RecordType::AccountNumber, {columnWhole(r, 0), textField(r.value(15))});
         out.write(RecordType::Debtor,
                   {columnWhole(r, 0), columnWhole(r, 1), columnText(r, 2), columnText(r, 3), columnText(r, 4), columnText(r, 5), columnText(r, 6), columnText(r, 7), columnText(r, 8),
                    columnText(r, 9), r.isNull(10) ? QString() : plainNumber(r.money(10).toString()), columnText(r, 11),
@@ -74,7 +78,30 @@ void importDebtorLine(DbConnection& db, const ImportLine& line)
     const auto day = FieldReader::parseDate(changed);
     if (!day) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 15, \"%1\", is not a date)").arg(changed));
     d.changed = *day;
-    debtors::saveExchangedDebtor(db, d, line.userId);
+    ImportNotes* notes = line.notes;
+    if (notes) d.accountNo = notes->accountNumbers.take(d.accountId);
+    const debtors::SavedDebtor saved = debtors::saveExchangedDebtor(db, d, line.userId, notes && notes->late);
+    if (!notes) return;
+    // Taken in under another number than the one sent, or without one sent:
+    // named, so that both ends know it by its number here.
+    if (!saved.numbered || saved.accountNo == d.accountNo) return;
+    const QString name = QStringLiteral("%1 %2").arg(d.firstName, d.surname).trimmed();
+    if (d.accountNo.isEmpty())
+        notes->taken << QStringLiteral("Branch %1's account %2 \"%3\", sent without its number, is account %4 here")
+                            .arg(QString::number(line.source), QString::number(d.accountId), name, saved.accountNo);
+    else
+        notes->taken << QStringLiteral("Branch %1's account %2 \"%3\" is account %4 here%5")
+                            .arg(QString::number(line.source), d.accountNo, name, saved.accountNo,
+                                 saved.numberHeldBy ? QStringLiteral(": %1 is \"%2\"'s").arg(d.accountNo, *saved.numberHeldBy)
+                                                    : QStringLiteral(" (%1 is no number an account here can have)").arg(d.accountNo));
+}
+
+void importAccountNumberLine(DbConnection&, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    const qint32 id = accountId(r.text());
+    const QString number = r.rest();
+    if (line.notes) line.notes->accountNumbers.insert(id, number);
 }
 
 }  // namespace qm::exchange

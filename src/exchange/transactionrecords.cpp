@@ -185,6 +185,33 @@ QString partyNamed(DbConnection& db, bool supplier, int party)
     return QStringLiteral("account %1 \"%2\"").arg(number.isEmpty() ? QString::number(party) : number, name);
 }
 
+// What the central branch asks of a branch whose documents name an account
+// it has no balance of.
+QString sendAccountsStep(int branch)
+{
+    return QStringLiteral("Have branch %1 send its debtor accounts (there: Upload Data Settings, Debtors ticked, and Reset Upload Date to a day "
+                          "before the account was opened; then Create File) and take that file in, then Process File again")
+        .arg(branch);
+}
+
+// A row on a debtor account deleted here (Account Info leaves its balance
+// row): no window shows the account, so nothing may count on it, in any
+// period. The file is refused, as for an account unknown here.
+void refuseDeletedAccount(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
+{
+    const int account = valueOr(row.accountId, 0);
+    if (account <= 0) return;
+    auto gone = notes.accountsGone.constFind(account);
+    if (gone == notes.accountsGone.cend())
+        gone = notes.accountsGone.insert(account, !db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {account})
+                                                      && db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}));
+    if (!*gone) return;
+    throw AppError(AppError::InvalidArgument,
+                   QStringLiteral("%1 is on account %2, which was deleted here: nothing of the file was imported. %3")
+                       .arg(documentNamed(db, line.source, row.transNo.value(), valueOr(row.tranType, 0), valueOr(row.timeTrans, QDate())),
+                            QString::number(account), sendAccountsStep(line.source)));
+}
+
 // A branch's row on a party's account is counted wherever it arrives. The
 // branch saved it in its own open period and cannot take it back; one dated
 // here in a period the year-end has closed, which no listing, ageing or
@@ -225,13 +252,11 @@ void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::Docu
         if (!(c.supplier ? catalogue::carryIntoCreditorOpening(db, c.party, c.change) : debtors::carryIntoOpening(db, c.party, c.change)))
             throw AppError(AppError::InvalidArgument,
                            QStringLiteral("%1 is dated in the period the Year-End closed here on %2, and %3 %4 has no balance here to count it in: "
-                                          "nothing of the file was imported. %5, then Process File again")
+                                          "nothing of the file was imported. %5")
                                .arg(documentNamed(db, line.source, transNo, tranType, received.day), dayText(notes.openFrom->addDays(-1)),
                                     c.supplier ? QStringLiteral("supplier") : QStringLiteral("account"), QString::number(c.party),
-                                    c.supplier ? QStringLiteral("Put the supplier on file here under that code")
-                                               : QStringLiteral("Have branch %1 send its debtor accounts (Upload Data Settings: Debtors) and take its "
-                                                                "next file in")
-                                                     .arg(line.source)));
+                                    c.supplier ? QStringLiteral("Put the supplier on file here under that code, then Process File again")
+                                               : sendAccountsStep(line.source)));
         auto same = std::find_if(notes.carriedForward.begin(), notes.carriedForward.end(), [&](const ImportNotes::CarriedForward& f) {
             return f.transNo == transNo && f.supplier == c.supplier && f.party == c.party;
         });
@@ -389,6 +414,7 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.disconfirmedBy = Col<int>::null();
     row.periodId = Col<int>::null();
     ImportNotes unnoted;
+    refuseDeletedAccount(db, line, row, line.notes ? *line.notes : unnoted);
     countInOpenPeriod(db, line, row, line.notes ? *line.notes : unnoted);
     pos::saveReceivedDocumentRow(db, row);
 }

@@ -12,7 +12,9 @@
 // party's account (a supplier's or a debtor account's) dated in a period the
 // year-end closed here: it is counted in the open period, its change joining
 // the party's balance brought forward, and the file names it; a party
-// without a balance row here refuses the file.
+// without a balance row here refuses the file. So does a line, in any
+// period, on a debtor account deleted here (its balance row left behind),
+// which no window shows.
 //
 // Type 10: "10:" and 7 fields (product, pack size, the four prices of the
 // stock line of that product and pack size, the change's day); the

@@ -3102,9 +3102,12 @@ private Q_SLOTS:
                  QVERIFY(f.open(QIODevice::ReadOnly));
                  const QByteArray bytes = f.readAll();
                  QVERIFY(bytes.startsWith("0: 1,Demo Branch,DEMO,1 Market Street,Centre,Harbour City,555 0100\r\n"));
-                 // This morning's price change goes out as the file's last line.
+                 // This morning's price change goes out, after the products;
+                 // the VAT codes they name end the file.
                  const QByteArray day = QLocale::c().toString(Clock::today(), QStringLiteral("dd-MMM-yyyy")).toLatin1();
-                 QVERIFY2(bytes.contains("\r\n10:") && bytes.endsWith("," + day + "\r\n"), bytes.right(200).constData());
+                 const QByteArray change = bytes.mid(bytes.indexOf("\r\n10:") + 2);
+                 QVERIFY2(bytes.contains("\r\n10:") && change.left(change.indexOf("\r\n")).endsWith("," + day), bytes.right(200).constData());
+                 QVERIFY2(bytes.endsWith("\r\n14:2,5,VT,B\r\n"), bytes.right(200).constData());
              }},
             {"the export's file goes onto the medium for the other branch",
              [](DemoShop& shop, frmMenu* menu) {

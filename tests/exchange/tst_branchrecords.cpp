@@ -17,15 +17,19 @@
 #include "core/workstation.h"
 #include "creditors/creditorledger.h"
 #include "debtors/balances.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
 #include "debtors/periodend.h"
+#include "exchange/removablemedia.h"
 #include "exchange/uploadsettings.h"
+#include "reference/controlswriter.h"
 #include "reference/locations.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/suppliers.h"
 #include "testmain.h"
 #include "testsupport.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -290,6 +294,23 @@ private:
     ImportedFile m_read;
     std::thread m_thread;  // last: it starts once the rest is there
 };
+
+// A file as the sender's Create File names it, on a medium.
+void onMedium(const QString& medium, int sender, int receiver, int fileNo, const QByteArray& bytes)
+{
+    QFile f(QDir(medium).filePath(exchangeFileName(QLatin1Char('R'), sender, receiver, fileNo)));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+// Receive File(s), then Process File, at the branch: the errors of the files
+// it did not take in.
+QStringList receiveAndProcess(Branch& b, const QString& medium, QList<ImportedFile>* read = nullptr)
+{
+    receiveFiles(b.comms, medium, b.number);
+    const QList<ImportedFile> files = findImportFiles(b.db(), {b.comms, b.number, branchfixture::kOperator, Clock::today()});
+    if (read) *read = files;
+    return notImported(files);
+}
 
 ImportedFile received(Branch& b, int source, const QByteArray& bytes)
 {
@@ -907,9 +928,9 @@ private slots:
                               QStringLiteral("Branch 3's document 5 (ACCOUNT SALE) of 14-Dec-2026")
                                   + closed.arg(QStringLiteral("account ACC060 \"Central Customer\""), QStringLiteral("45.50 more")),
                               QStringLiteral("Branch 3's document 6 (ACCOUNT SALE) of 14-Dec-2026")
-                                  + closed.arg(QStringLiteral("account 70 \"Branch Customer\""), QStringLiteral("80.00 more")),
+                                  + closed.arg(QStringLiteral("account ACC070 \"Branch Customer\""), QStringLiteral("80.00 more")),
                               QStringLiteral("Branch 3's document 7 (ACCOUNT PAYMENT) of 14-Dec-2026")
-                                  + closed.arg(QStringLiteral("account 70 \"Branch Customer\""), QStringLiteral("30.00 less"))}));
+                                  + closed.arg(QStringLiteral("account ACC070 \"Branch Customer\""), QStringLiteral("30.00 less"))}));
         QCOMPARE(takenRecords({done}).size(), 8);
 
         // Each party's Total Owing or statement, and its balance row: the
@@ -959,7 +980,8 @@ private slots:
                                           << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is dated in the "
                                                             "period the Year-End closed here on 31-Dec-2026, and account 80 has no balance here to "
                                                             "count it in: nothing of the file was imported. Have branch 3 send its debtor accounts "
-                                                            "(Upload Data Settings: Debtors) and take its next file in, then Process File again");
+                                                            "(there: Upload Data Settings, Debtors ticked, and Reset Upload Date to a day before "
+                                                            "the account was opened; then Create File) and take that file in, then Process File again");
         QTest::newRow("a supplier") << true
                                     << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is dated in the "
                                                       "period the Year-End closed here on 31-Dec-2026, and supplier 40 has no balance here to count "
@@ -995,6 +1017,117 @@ private slots:
         QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
         QCOMPARE(central.rows(balances[0], "inn") + central.rows(balances[1], "inn"), before);
         QVERIFY(central.files().contains(QStringLiteral("A003001.007")));
+    }
+
+    // A branch's file refused (its account sale of December, in the year
+    // the central branch closed, names an account the branch did not send),
+    // then the step the refusal gives, as written: the branch sends its
+    // accounts in its next file; the central branch receives with the medium
+    // holding both files (it keeps what was carried) and one Process File
+    // takes both in, the refused one once its account has come. The sale is
+    // counted once, also when the medium is received again. The refused
+    // file, older than the next, writes nothing of its own over what the
+    // next brought (the branch's supplier, changed between the two).
+    void aRefusedFileThenTheBranchsNextAreBothTakenIn()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
+        account(branch, 80, QStringLiteral("ACC080"), QStringLiteral("Branch"), QDate(2026, 11, 20));
+        partyLine(branch, 1, 1, kOnAccount, 0, 80, "45.50", "0");
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        QTemporaryDir medium;
+        onMedium(medium.path(), 3, 1, 4, branch.exportRun());
+
+        const QStringList refused = receiveAndProcess(central, medium.path());
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().contains(QStringLiteral("account 80 has no balance here")), qPrintable(refused.first()));
+        QCOMPARE(central.files(), QStringList{QStringLiteral("A003001.004")});
+
+        // At the branch, the step: Debtors ticked, the upload date before
+        // the account was opened, Create File; its supplier's street
+        // changed meanwhile, and a cash sale.
+        branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 1"));
+        QVERIFY(reference::setExchangeUploadDate(branch.db(), QDate(2026, 11, 19)));
+        branch.db().execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERSTREET = '2 Orchard Lane' WHERE SUPPLIERCODE = ?"), {hilltop});
+        partyLine(branch, 2, 1, kSold, 0, 0, "17.25", "0");
+        onMedium(medium.path(), 3, 1, 5, branch.exportRun());
+
+        QList<ImportedFile> read;
+        QCOMPARE(receiveAndProcess(central, medium.path(), &read), QStringList());
+        QVERIFY(central.files().isEmpty());
+        QCOMPARE(read.size(), 2);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(read[1].taken, QStringList{QStringLiteral("Branch 3's supplier %1 \"Hilltop Fresh Farms\" is supplier %2 here").arg(hilltop).arg(hilltopHere)});
+        QCOMPARE(read[0].taken,
+                 QStringList{QStringLiteral("Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is dated in the period the Year-End closed here on "
+                                            "31-Dec-2026: it is counted in the open period, in the balance brought forward of account ACC080 "
+                                            "\"Branch Customer\" (45.50 more). Tell the bookkeeper: the closed period's figures do not show it")});
+        const auto figures = [&] {
+            return QStringList{owing(central, 80), central.db().scalar(QStringLiteral("SELECT SUPPLIERSTREET FROM SUPPLIERS WHERE SUPPLIERCODE = ?"),
+                                                                       {hilltopHere}).toString(),
+                               central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '3'")).toString()};
+        };
+        const QStringList counted{QStringLiteral("45.50 45.50/45.50"), QStringLiteral("2 Orchard Lane"), QStringLiteral("2")};
+        QCOMPARE(figures(), counted);
+
+        // The medium received again: both files known, nothing counted twice.
+        QCOMPARE(receiveAndProcess(central, medium.path(), &read),
+                 (QStringList{QStringLiteral("A003001.004: imported before; not applied again"),
+                              QStringLiteral("A003001.005: imported before; not applied again")}));
+        QCOMPARE(figures(), counted);
+        QVERIFY(central.files().isEmpty());
+    }
+
+    // A branch's document on an account the central branch deleted at
+    // Account Info (its balance row left behind, which no window shows) is
+    // refused and named, in the open period and in one the Year-End closed:
+    // nothing of the file is counted on it. Once the branch sends the
+    // account, it is on file again and the file is taken in.
+    void aDocumentOnAnAccountDeletedHereIsRefused_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("the open period") << false;
+        QTest::newRow("a period the Year-End closed") << true;
+    }
+    void aDocumentOnAnAccountDeletedHereIsRefused()
+    {
+        QFETCH(bool, closed);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        account(central, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
+        account(branch, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
+        QCOMPARE(debtors::deleteDebtorAccount(central.db(), QStringLiteral("ACC060")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
+        if (closed) central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        partyLine(branch, 1, 1, kOnAccount, 0, 60, "45.50", "0");
+        QTemporaryDir medium;
+        onMedium(medium.path(), 3, 1, 4, branch.exportRun());
+        const QString balance = QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 60");
+        const QStringList before = central.rows(balance, "nn");
+
+        QCOMPARE(receiveAndProcess(central, medium.path()),
+                 QStringList{QStringLiteral("5 A003001.004, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is on account 60, which was "
+                                            "deleted here: nothing of the file was imported. Have branch 3 send its debtor accounts (there: Upload "
+                                            "Data Settings, Debtors ticked, and Reset Upload Date to a day before the account was opened; then "
+                                            "Create File) and take that file in, then Process File again")});
+        QCOMPARE(central.rows(balance, "nn"), before);
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
+
+        // The step: the account comes back on file with the branch's next
+        // file, and the sale is counted on it.
+        QVERIFY(reference::setExchangeUploadDate(branch.db(), QDate(2026, 1, 4)));
+        onMedium(medium.path(), 3, 1, 5, branch.exportRun());
+        QCOMPARE(receiveAndProcess(central, medium.path()), QStringList());
+        QCOMPARE(central.rows(QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME FROM DEBTORS WHERE ACCOUNTID = 60"), "tt"),
+                 QStringList{QStringLiteral("ACC060|Central")});
+        QCOMPARE(owing(central, 60), closed ? QStringLiteral("45.50 45.50/45.50") : QStringLiteral("45.50 0.00/0.00"));
     }
 
     // The Year-End and Process File at once at the central branch, the

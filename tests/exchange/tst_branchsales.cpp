@@ -356,7 +356,7 @@ private slots:
         const QList<ImportedFile> done = findImportFiles(central.db(), {central.comms, kCentral, 9, shop::kShopDay});
         QCOMPARE(done.size(), 1);
         QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
-        QCOMPARE(done.first().records, 5);
+        QCOMPARE(done.first().records, 7);  // and the two VAT codes the lines name
         QVERIFY(QDir(central.comms).entryList(QDir::Files).isEmpty());
 
         QCOMPARE(central.rows(kLines), branchLines);
