@@ -61,8 +61,10 @@ public:
     void write(RecordType type, const QStringList& fields);
     const QByteArray& bytes() const { return m_bytes; }
     int lines() const { return m_lines; }
-    // Whether a line of the type was written.
+    // Whether a line of the type was written, or carried inside a line of
+    // the branch's own records (type 11).
     bool holds(RecordType type) const { return m_types.contains(int(type)); }
+    bool carries(RecordType type) const { return m_carried.contains(int(type)); }
     // The highest document line number written (type 9), if any.
     std::optional<qint64> lastTransNo;
 
@@ -71,6 +73,7 @@ private:
     QByteArray m_bytes;
     int m_lines = 0;
     QSet<int> m_types;
+    QSet<int> m_carried;
 };
 
 // What a file's lines leave to be done or told once all of them are applied.

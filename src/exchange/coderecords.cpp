@@ -62,7 +62,7 @@ void importTaxCodeLine(DbConnection& db, const ImportLine& line)
 
 void exportDebtorClassLines(DbConnection& db, const ExportFile&, LineSink& out)
 {
-    if (!out.holds(RecordType::Debtor)) return;
+    if (!out.holds(RecordType::Debtor) && !out.carries(RecordType::Debtor)) return;
     for (const debtors::ExchangedClass& c : debtors::exchangedClasses(db))
         out.write(RecordType::DebtorClass, {QString::number(c.code), textField(c.name), c.periodDays ? QString::number(*c.periodDays) : QString(),
                                             percentText(c.discount), percentText(c.interest),

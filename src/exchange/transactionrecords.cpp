@@ -10,6 +10,7 @@
 #include "debtors/balances.h"
 #include "debtors/balancewalk.h"
 #include "exchange/branchexchange.h"
+#include "exchange/debtorrecords.h"
 #include "exchange/exchangefile.h"
 #include "reference/closedperiod.h"
 #include "suppliers/creditorbalances.h"
@@ -178,11 +179,7 @@ QString partyNamed(DbConnection& db, bool supplier, int party)
         const QString name = db.scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {party}).toString().trimmed();
         return QStringLiteral("supplier %1 \"%2\"").arg(QString::number(party), name);
     }
-    const auto account = db.firstRow(QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"), {party});
-    const QString number = account ? account->value(0).toString().trimmed() : QString();
-    const QString name = account ? QStringLiteral("%1 %2").arg(account->value(1).toString().trimmed(), account->value(2).toString().trimmed()).trimmed()
-                                 : QString();
-    return QStringLiteral("account %1 \"%2\"").arg(number.isEmpty() ? QString::number(party) : number, name);
+    return accountNamed(db, party);
 }
 
 // What the central branch asks of a branch whose documents name an account
@@ -369,6 +366,8 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
         row.productCode = line.notes->codeHere(catalogue::OwnRecordKind::Product, row.productCode.value());
         if (row.supplierCode.written() && !row.supplierCode.isNull())
             row.supplierCode = line.notes->codeHere(catalogue::OwnRecordKind::Supplier, row.supplierCode.value());
+        if (row.accountId.written() && !row.accountId.isNull())
+            row.accountId = line.notes->codeHere(catalogue::OwnRecordKind::Account, row.accountId.value());
     }
     {
         // The line number: 1 and up, or 0 (empty) in files of the earlier
