@@ -104,8 +104,11 @@ struct ImportNotes {
     std::optional<QDate> openFrom;
     QHash<int, std::optional<int>> categories;
     // The debtor accounts the lines name, each true when it was deleted
-    // here (its balance row left without it), read once a file.
+    // here (its balance row left without it), and the suppliers their
+    // supplier documents name, each true when it is not on file here: read
+    // once a file.
     QHash<int, bool> accountsGone;
+    QHash<int, bool> suppliersMissing;
     // The sending branch's documents dated before `openFrom` that the lines
     // carried into a party's balance brought forward, one per document and
     // party, in the order met (transactionrecords.h).

@@ -182,6 +182,10 @@ QString partyNamed(DbConnection& db, bool supplier, int party)
     return accountNamed(db, party);
 }
 
+// What the central branch does for a branch's document on a supplier it does
+// not have.
+QString putSupplierOnFileStep() { return QStringLiteral("Put the supplier on file here under that code, then Process File again"); }
+
 // What the central branch asks of a branch whose documents name an account
 // it has no balance of.
 QString sendAccountsStep(int branch)
@@ -207,6 +211,28 @@ void refuseDeletedAccount(DbConnection& db, const ImportLine& line, const pos::D
                    QStringLiteral("%1 is on account %2, which was deleted here: nothing of the file was imported. %3")
                        .arg(documentNamed(db, line.source, row.transNo.value(), valueOr(row.tranType, 0), valueOr(row.timeTrans, QDate())),
                             QString::number(account), sendAccountsStep(line.source)));
+}
+
+// A row on a supplier's account (goods received, a purchase return, a
+// supplier payment or creditor journal) on a supplier this branch does not
+// have: deleted here (which takes its balance row too) or never on file (one
+// a branch made before its records travelled). No window shows it, so
+// nothing may count on it, in any period: the file is refused.
+void refuseMissingSupplier(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
+{
+    const int supplier = valueOr(row.supplierCode, 0);
+    if (supplier <= 0) return;
+    const int tranType = valueOr(row.tranType, 0);
+    const std::optional<int> category = categoryOf(db, notes, tranType);
+    if (!category || !catalogue::onSupplierAccount(*category)) return;
+    auto missing = notes.suppliersMissing.constFind(supplier);
+    if (missing == notes.suppliersMissing.cend())
+        missing = notes.suppliersMissing.insert(supplier, !db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplier}));
+    if (!*missing) return;
+    throw AppError(AppError::InvalidArgument,
+                   QStringLiteral("%1 is on supplier %2, which this branch does not have: nothing of the file was imported. %3")
+                       .arg(documentNamed(db, line.source, row.transNo.value(), tranType, valueOr(row.timeTrans, QDate())), QString::number(supplier),
+                            putSupplierOnFileStep()));
 }
 
 // A branch's row on a party's account is counted wherever it arrives. The
@@ -252,8 +278,7 @@ void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::Docu
                                           "nothing of the file was imported. %5")
                                .arg(documentNamed(db, line.source, transNo, tranType, received.day), dayText(notes.openFrom->addDays(-1)),
                                     c.supplier ? QStringLiteral("supplier") : QStringLiteral("account"), QString::number(c.party),
-                                    c.supplier ? QStringLiteral("Put the supplier on file here under that code, then Process File again")
-                                               : sendAccountsStep(line.source)));
+                                    c.supplier ? putSupplierOnFileStep() : sendAccountsStep(line.source)));
         auto same = std::find_if(notes.carriedForward.begin(), notes.carriedForward.end(), [&](const ImportNotes::CarriedForward& f) {
             return f.transNo == transNo && f.supplier == c.supplier && f.party == c.party;
         });
@@ -414,6 +439,7 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.periodId = Col<int>::null();
     ImportNotes unnoted;
     refuseDeletedAccount(db, line, row, line.notes ? *line.notes : unnoted);
+    refuseMissingSupplier(db, line, row, line.notes ? *line.notes : unnoted);
     countInOpenPeriod(db, line, row, line.notes ? *line.notes : unnoted);
     pos::saveReceivedDocumentRow(db, row);
 }

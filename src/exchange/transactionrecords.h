@@ -14,7 +14,8 @@
 // the party's balance brought forward, and the file names it; a party
 // without a balance row here refuses the file. So does a line, in any
 // period, on a debtor account deleted here (its balance row left behind),
-// which no window shows.
+// or on a supplier's account of a supplier not on file here (deleted, or
+// one a branch made before its records travelled), which no window shows.
 //
 // Type 10: "10:" and 7 fields (product, pack size, the four prices of the
 // stock line of that product and pack size, the change's day); the

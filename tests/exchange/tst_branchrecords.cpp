@@ -1002,11 +1002,12 @@ private slots:
                                                             "count it in: nothing of the file was imported. Have branch 3 send its debtor accounts "
                                                             "(there: Upload Data Settings, Debtors ticked, and Reset Upload Date to a day before "
                                                             "the account was opened; then Create File) and take that file in, then Process File again");
+        // A supplier not on file here is refused in every period
+        // (aSupplierDocumentOnASupplierNotHereIsRefused).
         QTest::newRow("a supplier") << true
-                                    << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is dated in the "
-                                                      "period the Year-End closed here on 31-Dec-2026, and supplier 40 has no balance here to count "
-                                                      "it in: nothing of the file was imported. Put the supplier on file here under that code, "
-                                                      "then Process File again");
+                                    << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is on supplier 40, "
+                                                      "which this branch does not have: nothing of the file was imported. Put the supplier on file "
+                                                      "here under that code, then Process File again");
     }
     void aBranchsDocumentOfAClosedYearOnAPartyUnknownHereIsRefused()
     {
@@ -1329,6 +1330,83 @@ private slots:
         QCOMPARE(atCentral.taken, QStringList{QStringLiteral("Branch 5's account 7 \"Cy Customer\", sent without its number, is account A00007 here")});
         QCOMPARE(owing(central, 7), QStringLiteral("12.00 0.00/0.00"));
         QVERIFY(branchfixture::accountNotFound(central.db(), 7, QStringLiteral("A00007"), QStringLiteral("Customer")).isEmpty());
+    }
+
+    // A branch's goods received, purchase return or supplier payment on a
+    // supplier the central branch does not have, deleted there (which takes
+    // its balance row too) or never on file (one the branch made before its
+    // records travelled): no window shows it there, so the file is refused,
+    // naming the document, the supplier and the step, in the open period as
+    // in one the Year-End closed, nothing of it written, and it stays to be
+    // read again. Once the supplier is on file under that code, the file is
+    // taken in and the document counted on it.
+    void aSupplierDocumentOnASupplierNotHereIsRefused_data()
+    {
+        QTest::addColumn<int>("tranType");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("goods received, a supplier deleted here") << kReceived << true << false;
+        QTest::newRow("a purchase return, a supplier deleted here, a closed period") << kReturned << true << true;
+        QTest::newRow("a supplier payment, a supplier never here") << kPaid << false << false;
+        QTest::newRow("goods received, a supplier never here, a closed period") << kReceived << false << true;
+    }
+    void aSupplierDocumentOnASupplierNotHereIsRefused()
+    {
+        QFETCH(int, tranType);
+        QFETCH(bool, deleted);
+        QFETCH(bool, closed);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
+        QCOMPARE(supplier(central, QStringLiteral("Harbour Wholesale")), 2);
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 1, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        int code = 2;
+        QString name = QStringLiteral("Harbour Wholesale");
+        if (deleted) {
+            QCOMPARE(catalogue::Suppliers::deleteSupplier(central.db(), code), catalogue::Suppliers::DeleteResult::Deleted);
+        } else {
+            code = 40;
+            name = QStringLiteral("Old Mill");
+            branch.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (40, 'Old Mill', 1)"));
+        }
+        if (closed) central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        const auto [total, paid, owedHere] = tranType == kReceived   ? std::tuple{"120", "0", "120.00"}
+                                              : tranType == kReturned ? std::tuple{"-15", "15", "-15.00"}
+                                                                      : std::tuple{"0", "20", "-20.00"};
+        partyLine(branch, 1, 1, tranType, code, 0, total, paid);
+        partyLine(branch, 2, 1, kSold, 0, 0, "17.25", "0");
+        QTemporaryDir medium;
+        onMedium(medium.path(), 3, 1, 4, branch.exportRun());
+        const QString balances = QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY 1");
+        const QStringList before = central.rows(balances, "inn");
+
+        const QString type = tranType == kReceived ? QStringLiteral("GOODS RECEIVED") : tranType == kReturned ? QStringLiteral("PURCHASE RETURN")
+                                                                                                               : QStringLiteral("SUPPLIER PAYMENT");
+        QCOMPARE(receiveAndProcess(central, medium.path()),
+                 QStringList{QStringLiteral("5 A003001.004, line 1: Branch 3's document 1 (%1) of 14-Dec-2026 is on supplier %2, which this branch does "
+                                            "not have: nothing of the file was imported. Put the supplier on file here under that code, then Process "
+                                            "File again")
+                                 .arg(type)
+                                 .arg(code)});
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
+        QCOMPARE(central.rows(balances, "inn"), before);
+        QCOMPARE(central.files(), QStringList{QStringLiteral("A003001.004")});
+
+        // The step, through the System Console as the IT person's guide
+        // gives it: the supplier and its balance row under that code.
+        central.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (?, ?)"), {code, name});
+        central.db().execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {code});
+        QCOMPARE(receiveAndProcess(central, medium.path()), QStringList());
+        QVERIFY(central.files().isEmpty());
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, SUPPLIERCODE FROM TRANSACTIONS ORDER BY TRANSNO"), "ii"),
+                 (QStringList{QStringLiteral("1|%1").arg(code), QStringLiteral("2|0")}));
+        if (closed)
+            QCOMPARE(central.rows(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), "nn", {code}),
+                     QStringList{QStringLiteral("%1|%1").arg(regionalNumber(Money::parse(QString::fromLatin1(owedHere))->toString()))});
+        else
+            QCOMPARE(owed(central, code, kToday), QStringLiteral("%1 0.00/0.00").arg(QString::fromLatin1(owedHere)));
     }
 
     // The Year-End and Process File at once at the central branch, the
