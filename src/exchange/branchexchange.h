@@ -134,6 +134,16 @@ struct ImportNotes {
     QSet<qint32> productsBrought;
     bool taxCodesCarried = false;
     int highestClassAdded = 0;
+    // At the central branch: the products (their codes here) and VAT codes
+    // the file's document lines name, each with the documents naming it in
+    // the order met, checked the same way.
+    struct DocumentNamed {
+        qint64 transNo = 0;
+        int tranType = 0;
+        QDate day;
+    };
+    QMap<qint32, QList<DocumentNamed>> productsNamed;
+    QMap<int, QList<DocumentNamed>> taxCodesNamed;
 };
 
 // What an import step is given with its line.

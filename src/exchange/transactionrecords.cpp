@@ -168,9 +168,7 @@ T valueOr(const Col<T>& c, T none)
 
 QString documentNamed(DbConnection& db, int branch, qint64 transNo, int tranType, const QDate& day)
 {
-    const QString type = db.scalar(QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType}).toString().trimmed();
-    return QStringLiteral("Branch %1's document %2 (%3) of %4")
-        .arg(QString::number(branch), QString::number(transNo), type.isEmpty() ? QStringLiteral("type %1").arg(tranType) : type, dayText(day));
+    return QStringLiteral("Branch %1's document %2").arg(QString::number(branch), documentOf(db, transNo, tranType, day));
 }
 
 QString partyNamed(DbConnection& db, bool supplier, int party)
@@ -288,6 +286,13 @@ void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::Docu
 }
 
 }  // namespace
+
+QString documentOf(DbConnection& db, qint64 transNo, int tranType, const QDate& day)
+{
+    const QString type = db.scalar(QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType}).toString().trimmed();
+    return QStringLiteral("%1 (%2) of %3")
+        .arg(QString::number(transNo), type.isEmpty() ? QStringLiteral("type %1").arg(tranType) : type, dayText(day));
+}
 
 void nameCarriedForward(DbConnection& db, int source, ImportNotes& notes)
 {
@@ -437,6 +442,16 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.confirmedBy = Col<int>::null();
     row.disconfirmedBy = Col<int>::null();
     row.periodId = Col<int>::null();
+    if (line.notes) {
+        // The product and VAT code the line names, checked once every line
+        // of the file is applied (coderecords.h).
+        const ImportNotes::DocumentNamed by{row.transNo.value(), valueOr(row.tranType, 0), valueOr(row.timeTrans, QDate())};
+        const auto note = [&by](QList<ImportNotes::DocumentNamed>& documents) {
+            if (documents.isEmpty() || documents.last().transNo != by.transNo) documents.append(by);
+        };
+        if (row.productCode.value() > 0) note(line.notes->productsNamed[row.productCode.value()]);
+        if (row.taxCode.written() && !row.taxCode.isNull()) note(line.notes->taxCodesNamed[row.taxCode.value()]);
+    }
     ImportNotes unnoted;
     refuseDeletedAccount(db, line, row, line.notes ? *line.notes : unnoted);
     refuseMissingSupplier(db, line, row, line.notes ? *line.notes : unnoted);

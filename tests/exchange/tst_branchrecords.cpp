@@ -1409,6 +1409,48 @@ private slots:
             QCOMPARE(owed(central, code, kToday), QStringLiteral("%1 0.00/0.00").arg(QString::fromLatin1(owedHere)));
     }
 
+    // A branch's document lines naming a product the central branch does
+    // not have (one the branch made before its records travelled) or a VAT
+    // code a file of an earlier version does not carry: the lines are kept
+    // as sent, and Process File names each code with the documents naming
+    // it and the step. A file that carries its sender's VAT codes brings
+    // the code instead.
+    void documentLinesNamingACodeNotHereAreNamed()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        branch.db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, MADEHERE) VALUES (555, 'Old Stock', 1)"));
+        branch.db().execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (7, 9)"));
+        line(branch, 1, kSold, 555, 1, "5");
+        for (int document = 2; document <= 6; ++document) line(branch, document, kSold, 274, 1, "2.50");
+        branch.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET TAXCODE = 7 WHERE TRANSNO >= 2"));
+        const QByteArray whole = branch.exportRun();
+        QByteArray earlier;
+        for (const QByteArray& l : whole.split('\n'))
+            if (!l.startsWith("14:") && !l.trimmed().isEmpty()) earlier += l + '\n';
+
+        const QString product555 = QStringLiteral("Product 555, which this branch does not have, is named by branch 3's document 1 (SALE) of "
+                                                  "14-Dec-2026: the reports here name no product for those lines until one is added under that "
+                                                  "code (Inventory, Products)");
+        const ImportedFile done = received(central, 3, earlier);
+        QVERIFY(!done.error);
+        QCOMPARE(done.taken, (QStringList{product555,
+                                          QStringLiteral("VAT code 7, which this branch does not have, is named by 5 of branch 3's documents: 2 (SALE) "
+                                                         "of 14-Dec-2026, 3 (SALE) of 14-Dec-2026, 4 (SALE) of 14-Dec-2026 and 2 more: the reports "
+                                                         "here count those lines under no VAT code until it is added (Administration, V.A.T Codes)")}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, PRODUCTCODE, TAXCODE FROM TRANSACTIONS WHERE TRANSNO <= 2 ORDER BY TRANSNO"), "iii"),
+                 (QStringList{QStringLiteral("1|555|1"), QStringLiteral("2|274|7")}));
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 6);
+
+        const ImportedFile carried = received(central, 3, whole);
+        QVERIFY(!carried.error);
+        QCOMPARE(carried.taken,
+                 (QStringList{QStringLiteral("Branch 3's VAT code 7 (9.00 %), which this branch did not have, is added here"), product555}));
+    }
+
     // The Year-End and Process File at once at the central branch, the
     // branch's delivery of 120.00 dated in the year the run closes: the
     // file held open at its end makes the run wait, which then counts the
