@@ -221,6 +221,8 @@ CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const 
     total.amountTendered = p.tendered;
     total.changeAmount = out.changeInTender;
     total.tenderExchange = p.rate;
+    // The record names the payment's own branch and type, as its line holds them.
+    total.head = documents::DocumentHead{line.branchNo.value(), p.codType, 0};
     documents::WriteTransactionTotal(db, total);
     ledger::CostAmounts amounts;
     amounts.tendered = p.paying;

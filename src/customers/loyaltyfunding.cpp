@@ -80,18 +80,21 @@ std::optional<int> loyaltyTranType(DbConnection& db)
 
 namespace {
 // The qualifying tender records of a sale: change given, not yet funded, and
-// the sale has lines of this customer.
+// the sale has lines of this customer (this branch's own lines: at the
+// central branch a branch's sale of the same number stands beside it; the
+// branch's number is bound last, in place of %1).
 const char* kQualifying =
     "FROM TRANSACTIONTOTALS T WHERE T.TRANSNO = ? AND T.LOYALTYCHANGETRANSNO = 0 AND T.CHANGEAMOUNT > 0 "
-    "AND EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.TRANSNO = T.TRANSNO AND X.CUSTOMERID = ?)";
+    "AND EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.TRANSNO = T.TRANSNO AND X.CUSTOMERID = ? AND %1)";
 }  // namespace
 
 namespace {
 std::optional<SaleChange> findSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
 {
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("X.BRANCHNO"));
     const auto r = db.firstRowPrepared(QStringLiteral("SELECT T.TIMETRANS, T.USERID, T.CHANGEAMOUNT, T.TENDEREXCHANGE ") +
-                                   QString::fromLatin1(kQualifying),
-                               {saleTransNo, customerId});
+                                           QString::fromLatin1(kQualifying).arg(own.sql),
+                                       QVariantList{saleTransNo, customerId} + own.binds);
     if (!r) return std::nullopt;
     return SaleChange{r->value(0).toDateTime(), r->value(1).toInt(), QString(), Money::fromVariant(r->value(2)),
                       Rate::fromVariant(r->value(3))};

@@ -453,8 +453,8 @@ Closed closeOnce(DbConnection& db, const Closing& c, const std::function<void(in
         const qint64 keptReturns = later ? kept->value(1).toLongLong() : 0;
         const qint64 keptReceipt = later ? kept->value(2).toLongLong() : 0;
         // The return document takes the lower number when both are new.
-        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns) : newCountDocument(db);
-        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt) : newCountDocument(db);
+        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns, c.branchNo) : newCountDocument(db);
+        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt, c.branchNo) : newCountDocument(db);
         reference::markAfterStocktake(db);
     }
 

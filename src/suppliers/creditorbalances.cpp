@@ -151,4 +151,13 @@ void rollCreditorBalances(DbConnection& db, std::span<const CreditorRoll> rolls,
                   {cutOff, firstDay}, [](const CreditorRoll& r, QVariantList& b) { b << r.supplierCode << r.opening.toVariant() << r.current.toVariant(); });
 }
 
+void carryIntoCreditorOpenings(DbConnection& db, std::span<const QPair<int, Money>> carried, const QDate& firstDay, const QDate& cutOff)
+{
+    writeInBlocks(db, carried, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
+                  QStringLiteral("WITH V (CODE, CARRIED) AS (VALUES "),
+                  QStringLiteral(") UPDATE CREDITOR_BALS SET OPENING_BALANCE = COALESCE(CREDITOR_BALS.OPENING_BALANCE, 0) + V.CARRIED, "
+                                 "CUTOFF_DATE = ?, FIRST_DAY = ? FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"),
+                  {cutOff, firstDay}, [](const QPair<int, Money>& c, QVariantList& b) { b << c.first << c.second.toVariant(); });
+}
+
 }  // namespace qm::catalogue

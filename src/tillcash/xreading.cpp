@@ -11,6 +11,7 @@
 #include "fiscal/fiscallayer.h"
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -302,14 +303,17 @@ const QString kSplitDocuments = QStringLiteral(
 // The request's lines of the documents whose numbers are bound as one list
 // (Dialect::integerTable, the first value), in the same columns as the
 // detailed selection, of every tender; and the tender records of those
-// documents, of the tenders the reading knows.
+// documents, of the tenders the reading knows. The records are this
+// branch's own, and so are the lines read for them (the branch's number
+// bound after the list): at the central branch a branch's document of the
+// same number stands beside each.
 QString splitLinesSelect(const Dialect& d, const QString& operatorCondition)
 {
     return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, %1, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
-                          "T.TTIME, T.TRANSLINENO FROM %2 CROSS JOIN TRANSACTIONS T WHERE T.TRANSNO = K.VALUE AND %3 "
+                          "T.TTIME, T.TRANSLINENO FROM %2 CROSS JOIN TRANSACTIONS T WHERE T.TRANSNO = K.VALUE AND %6 AND %3 "
                           "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %4)%5")
         .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), d.integerTable(QStringLiteral("K")), kWholeDays, tillCategoriesSql(),
-             operatorCondition);
+             operatorCondition, pos::ownBranchRows(QStringLiteral("T.BRANCHNO")).sql);
 }
 
 QString splitRecordsSelect(const Dialect& d)
@@ -615,7 +619,8 @@ void XReadRows::readSplitDocuments(DbConnection& db, const XReadRequest& request
     };
     QHash<qint64, Document> documents;
     {
-        RowReader q(db, splitLinesSelect(db.dialect(), where), QVariantList{Dialect::integerList(split), request.from, request.to} + binds);
+        RowReader q(db, splitLinesSelect(db.dialect(), where),
+                    QVariantList{Dialect::integerList(split)} + pos::ownBranchRows().binds + QVariantList{request.from, request.to} + binds);
         while (q.next()) {
             const qint64 transNo = q.int64(7);
             Document& d = documents[transNo];

@@ -16,6 +16,7 @@
 #include "suppliers/productmerge.h"
 #include "suppliers/suppliermerge.h"
 #include "testsupport.h"
+#include "demoseed.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -31,16 +32,6 @@ namespace tst_codereferences {
 
 using namespace qm;
 using namespace qm::catalogue;
-
-// Every subsystem's tables, built once per run.
-test::Seed everything()
-{
-    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
-                SchemaRegistry schema;
-                registerSchemas(schema);
-                schema.upgrade(db);
-            }};
-}
 
 // A subsystem may register its table when its schema is set up: every
 // module's schema is set up once in this process before the registry is read.
@@ -96,7 +87,7 @@ struct Env {
     Env()
     {
         test::resetTestSession();
-        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, everything());
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, test::everySubsystemSeed());
         registerEveryModule();
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         test::editSession([&](Session& edited) { edited.user.id = 7; });

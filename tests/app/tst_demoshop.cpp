@@ -3481,6 +3481,8 @@ private Q_SLOTS:
     {
         test::TestEnv env{{}, test::demoShopSeed()};
         DbConnection& db = env.db();
+        // At the demo's branch, whose own documents the export takes.
+        test::editSession([](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         QCOMPARE(reports::debtorContraAccount(db), QString("8400"));
         QTemporaryDir out;
         const auto r = reports::ExportLinkedAccountTrans(db, {Clock::today().addYears(-1), Clock::today(), "8400", out.path()});

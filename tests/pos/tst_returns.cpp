@@ -252,6 +252,7 @@ private slots:
     void aSaleWithoutItsPointsRowPaysNoMoneyForThem();
     void scriptLines();
     void lineReturnedOnceOnly();
+    void aBranchsSaleOfTheSameNumberIsNoneOfIt();
     void twoTillsReturnOneLine();
     void returnAsAnotherTill();
     void stopsBeforeWriting_data();
@@ -1788,6 +1789,55 @@ void tst_Returns::lineReturnedOnceOnly()
     e.screen.voidSale();
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+    ReturnPicker p(e.db());
+    QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::NotFound);
+}
+
+// At the central branch (3 here), branch 7's account sale of the central's
+// cash sale's number (its file brought it under its own number: both ends
+// number from 1) holds a line of the same line number and product and a
+// second line of 15.00 on A100. F10's picker offers the central's line
+// alone, in the cash sale's tender, with no account; the return marks the
+// central's line alone; the branch's lines stay as they arrived (never
+// offered, never refunded in cash). A basket naming the branch's line is
+// refused whole.
+void tst_Returns::aBranchsSaleOfTheSameNumberIsNoneOfIt()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    const QString branchLine = QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, "
+                                              "QUANTITY, SELLINGPRICE, LINETOTAL, TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS) "
+                                              "VALUES ('7', ?, ?, ?, 1, 1, 1, ?, ?, ?, ?, ?, 4, ?)");
+    for (const auto& [lineNo, code, price] : {std::tuple{1, 101, "10"}, {2, 102, "15"}})
+        e.db().execute(branchLine, {sale, lineNo, code, price, price, int(shop::AccountSale), int(shop::AccountSale), shop::kDebtorId,
+                                    rt::kShopDay});
+    const auto branchReturned = [&] {
+        return e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '7' AND RETURNID <> 0"));
+    };
+    {
+        ReturnPicker p(e.db());
+        QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
+        QCOMPARE(p.lines().size(), 1);
+        QCOMPARE(p.lines().first().productCode, QStringLiteral("101"));
+        QCOMPARE(p.header().accountNo, QString());
+        QCOMPARE(p.tenders.value(0), QStringLiteral("CASH"));
+    }
+    // A basket naming the branch's second line: refused, nothing written.
+    const QList<qint64> before = e.footprint();
+    try {
+        writeReturn(e.db(), rt::cashJob(sale, {rt::returnOfLine(shop::line(102, "15.00"), 2)}));
+        QFAIL("the return was written");
+    } catch (const ReturnRefused& r) {
+        QCOMPARE(r.text, QStringLiteral("Line 1 (102 Product 102) of sale %1 has already been returned. The return has not been saved.")
+                             .arg(sale));
+    }
+    QCOMPARE(e.footprint(), before);
+    // The central's line, returned.
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND BRANCHNO <> '7' AND RETURNID <> 0"), {sale}), 1);
+    QCOMPARE(branchReturned(), 0);
     ReturnPicker p(e.db());
     QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::NotFound);
 }

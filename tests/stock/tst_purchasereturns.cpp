@@ -685,7 +685,9 @@ private Q_SLOTS:
         QCOMPARE(balance(), owed);
         QCOMPARE(money2(e.db().scalar("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?", {s.transNo})),
                  QString(owed).remove('-'));
-        QVERIFY(debtors::prepareMonthEnd(e.db(), QDate(2026, 6, 1), QDate(2026, 6, 30), {}).completed);
+        // The month's period from June on, after May's last day.
+        e.db().execute("UPDATE CONTROLS SET LASTDAY = ?", {QDate(2026, 5, 31)});
+        QVERIFY(debtors::prepareMonthEnd(e.db(), QDate(2026, 6, 30), {}).completed);
         QCOMPARE(balance(), owed);
         {
             Transaction tx(e.db());
