@@ -332,6 +332,15 @@ ImportedFile received(Branch& b, int source, const QByteArray& bytes)
     return done;
 }
 
+// The central branch and a branch set up at ten, the central branch's
+// Biro Blue (product 274) taken in at the branch: whether all went so.
+bool joined(Branch& central, Branch& branch)
+{
+    setUpAtTen({&central, &branch});
+    return product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1) == 274
+           && !received(branch, 1, central.exportRun()).error;
+}
+
 class TstBranchRecords : public QObject {
     Q_OBJECT
 private slots:
@@ -1015,9 +1024,7 @@ private slots:
         QFETCH(QString, refusal);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
         branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
         if (supplierOf) {
             branch.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (40, 'Old Mill', 1)"));
@@ -1053,9 +1060,7 @@ private slots:
     {
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
         const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
         branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
         account(branch, 80, QStringLiteral("ACC080"), QStringLiteral("Branch"), QDate(2026, 11, 20));
@@ -1120,9 +1125,7 @@ private slots:
         QFETCH(bool, closed);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
         account(central, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
         account(branch, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
         QCOMPARE(debtors::deleteDebtorAccount(central.db(), QStringLiteral("ACC060")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
@@ -1177,9 +1180,7 @@ private slots:
         QFETCH(bool, oneNumber);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
 
         // Each opens an account: id 2 at both (the system account is 1).
         const QString zolaNo = oneNumber ? QStringLiteral("ACC100") : QStringLiteral("ACC200");
@@ -1299,9 +1300,7 @@ private slots:
     {
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
         QCOMPARE(openAccount(branch.db(), QStringLiteral("ACC200"), QStringLiteral("Khumalo")), 2);
         partyLine(branch, 1, 1, kOnAccount, 0, 2, "45.50", "0");
 
@@ -1419,9 +1418,7 @@ private slots:
     {
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
         branch.db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, MADEHERE) VALUES (555, 'Old Stock', 1)"));
         branch.db().execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (7, 9)"));
         line(branch, 1, kSold, 555, 1, "5");
