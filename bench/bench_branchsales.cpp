@@ -152,12 +152,14 @@ void exportRun(benchmark::State& s, const QString& engine)
                       [&] { sh.b->execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = ?, FILENO = 1"), {kFirstDocument - 1}); });
 }
 
-// The floor of the import: each line's row updated by its key, or inserted,
-// bare, in one transaction.
+// The floor of the import: each document line's row updated by its key, or
+// inserted, bare, in one transaction (the few code lines that close the file,
+// its VAT codes, are left to the import).
 void importFloor(DbConnection& db, const QList<QStringList>& rows)
 {
     Transaction tx(db);
     for (const QStringList& f : rows) {
+        if (f.first().toInt() != 9) continue;
         const QVariantList key{f[1], f[2].toInt(), f[22].toInt()};
         const QVariantList values{f[3].toInt(), f[4], f[13].toInt(), f[14].toInt(), f[15].toInt(), f[23], f[26], f[27], f[28], f[29], f[30],
                                   f[31], f[32], f[33].toInt(), f[34].toInt(), *FieldReader::parseDate(f[35]), f[36]};

@@ -1,6 +1,7 @@
 #include "customers/loyaltyfunding.h"
 #include "customers/loyaltypoints.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/documentwrite.h"
@@ -120,6 +121,11 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     if (f.change < Money() || f.prefund < Money()) {
         msgBox(QStringLiteral("A negative amount cannot be funded"), kFundingError, MsgIcon::Warning);
         return {FundingOutcome::NegativeAmount};
+    }
+    if (const auto beyond = firstBeyondLimit({{QStringLiteral("Change Amt"), Figure::Amount, [&f] { return f.change; }},
+                                              {QStringLiteral("Prefund Amt"), Figure::Amount, [&f] { return f.prefund; }}})) {
+        msgBox(*beyond, kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::BeyondLimit};
     }
     const std::optional<int> tranType = loyaltyTranType(db);
     if (!tranType) throw AppError(AppError::InvalidArgument, QStringLiteral("No CUSTOMER LOYALTY transaction type"));

@@ -1,5 +1,6 @@
 #include "debtors/debtoraccounts.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -137,6 +138,7 @@ QString validateDebtor(const QString& accountNo, const QString& classCodeText, c
     if (code < 1 || code > 99) return QStringLiteral("Valid class range is between 1 and 99");
     if (surname.isEmpty()) return QStringLiteral("Enter Surname");
     if (street.isEmpty()) return QStringLiteral("Enter Street Address");
+    if (typedBeyondLimit(Figure::Amount, creditLimitText)) return beyondLimitText(QStringLiteral("Buying Power"), Figure::Amount);
     if (!fmt::parseMoney(creditLimitText)) return QStringLiteral("Credit Limit must be numeric");
     return {};
 }

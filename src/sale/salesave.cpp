@@ -9,6 +9,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/session.h"
@@ -1225,6 +1226,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
             return stop(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kSalesError,
                         MsgIcon::Warning);
         }
+        // The amounts typed within the amounts' limit (a scan in an amount
+        // box is none), before anything works on them.
+        if (typedBeyondLimit(Figure::Amount, s.accAmountPaid))
+            return stop(beyondLimitText(QStringLiteral("To Acc"), Figure::Amount), kSalesError, MsgIcon::Warning, SaleField::AccountPayment);
+        if (typedBeyondLimit(Figure::Amount, s.loyaltyPointsClaimed))
+            return stop(beyondLimitText(QStringLiteral("Loyalty Claim"), Figure::Amount), kSalesError, MsgIcon::Warning);
+        if (typedBeyondLimit(Figure::Amount, s.tendered))
+            return stop(beyondLimitText(QStringLiteral("Tendered"), Figure::Amount), kSalesError, MsgIcon::Warning, SaleField::Tendered);
         // 5: preparation.
         s.reportIsReceipt = false;
         s.keepTendered = true;

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -277,7 +278,11 @@ TenderedCheck checkTendered(SalesScreen& screen)
     // 1.
     if (rateOf(s.tenderExchange) == Rate(1) && !s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
 
-    // 2.
+    // 2. (A scan in the box is no amount: refused in its words first.)
+    if (typedBeyondLimit(Figure::Amount, s.tendered)) {
+        msgBox(beyondLimitText(QStringLiteral("Tendered"), Figure::Amount), kTenderSalesError, MsgIcon::Warning);
+        return TenderedCheck::BeyondLimit;
+    }
     const auto typed = amountOf(s.tendered);
     if (!typed) {
         msgBox(QStringLiteral("Amount tendered must be numeric"), kTenderSalesError, MsgIcon::Warning);

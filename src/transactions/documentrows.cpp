@@ -137,11 +137,13 @@ void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
     }
 }
 
-Dialect::Condition ownBranchRows(const QString& column)
+Dialect::Condition ownBranchRows(const QString& column) { return branchRows(sessionOrNobody().branch.branchNo, column); }
+
+Dialect::Condition branchRows(const QString& branchNo, const QString& column)
 {
     // A received row always carries its branch's number; a row written
     // without a branch (none known as it was written) is this branch's.
-    return {QStringLiteral("COALESCE(%1, '') IN ('', ?)").arg(column), {sessionOrNobody().branch.branchNo.trimmed()}};
+    return {QStringLiteral("COALESCE(%1, '') IN ('', ?)").arg(column), {branchNo.trimmed()}};
 }
 
 Dialect::Condition ownDocument(qint64 transNo, const QString& alias)

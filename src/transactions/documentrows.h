@@ -129,6 +129,9 @@ bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row);
 // so a branch's rows here are read and never changed by this branch's own
 // documents. `column` is BRANCHNO as the statement names it ("T.BRANCHNO").
 Dialect::Condition ownBranchRows(const QString& column = QStringLiteral("BRANCHNO"));
+// The same rule for the branch whose number is given (a reading or a day end
+// stamped with its branch): its rows and those written without a branch.
+Dialect::Condition branchRows(const QString& branchNo, const QString& column = QStringLiteral("BRANCHNO"));
 // This branch's document of that number: "TRANSNO = ? AND" the condition
 // above, each column with `alias` and a point before it when one is given.
 Dialect::Condition ownDocument(qint64 transNo, const QString& alias = QString());

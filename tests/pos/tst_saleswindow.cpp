@@ -471,6 +471,36 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), f.code);
     }
 
+    // A scan typed as the amount tendered, then F2 or Tab: refused once in
+    // the box's words, the scan left in the box and the keys there, the sale
+    // not saved (F2 went on to the save; a scan was taken as the amount).
+    void aScanTenderedIsRefusedOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F2") << int(Qt::Key_F2);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+    }
+    void aScanTenderedIsRefusedOnce()
+    {
+        QFETCH(int, key);
+        WindowFixture f(false);
+        f.scan("100");
+        QApplication::setActiveWindow(f.sales);
+        QVERIFY(QTest::qWaitForWindowActive(f.sales));
+        f.sales->state().tenderedEnabled = true;  // as the item dialog leaves it
+        f.sales->refresh();
+        auto* tendered = f.sales->findChild<QLineEdit*>("txtTendered");
+        tendered->setFocus();
+        tendered->selectAll();
+        QTest::keyClicks(tendered, "2000000001234");
+        f.env.messages().clear();
+        QTest::keyClick(tendered, Qt::Key(key));
+        QCOMPARE(f.env.messages().texts().join('|'), QStringLiteral("Tendered must not be above 999,999,999.99"));
+        QCOMPARE(tendered->text(), QStringLiteral("2000000001234"));
+        QCOMPARE(f.grid->model()->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), tendered);
+    }
+
     void discountAuthorisedByTheOperator()
     {
         WindowFixture f(false);

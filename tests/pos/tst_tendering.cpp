@@ -672,8 +672,21 @@ private Q_SLOTS:
         QCOMPARE(ValidateTendered(t.s), TenderedCheck::NoChange);
         QCOMPARE(s.totals.change, Money());
 
+        // An amount no till takes (a scan, or 20 digits) is refused in the
+        // box's words before anything works on it.
         s.tenderTranType = 8;
-        s.tendered = "99999999999999999999";
+        for (const char* typed : {"99999999999999999999", "2000000000268"}) {
+            t.env.messages().clear();
+            s.tendered = QString::fromLatin1(typed);
+            QCOMPARE(ValidateTendered(t.s), TenderedCheck::BeyondLimit);
+            QCOMPARE(t.env.messages().texts(), QStringList{"Tendered must not be above 999,999,999.99"});
+            QCOMPARE(s.tendered, QString::fromLatin1(typed));
+        }
+        // An amount within it that the tender's rate takes past the money's
+        // range: the overflow offers Retry until Cancel.
+        t.env.messages().clear();
+        t.rate(kCash, "0.0000000001");
+        s.tendered = "999999999";
         t.env.messages().answer(MsgAnswer::Retry);
         t.env.messages().answer(MsgAnswer::Cancel);
         QCOMPARE(ValidateTendered(t.s), TenderedCheck::Failed);
