@@ -5,6 +5,7 @@
 #include "debtors/debtoraccounts.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace qm::debtors {
 
@@ -86,35 +87,46 @@ int numberAccountsWithoutNumber(DbConnection& db)
     return int(ids.size());
 }
 
-SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer)
+namespace {
+
+QVariantList detailsOf(const ExchangedDebtor& d, int userId)
+{
+    return {d.classCode, d.firstName, d.surname, d.idNo, d.title, d.street, d.area, d.city, d.tel, d.creditLimit.toVariant(), d.employer,
+            d.onHold, d.email, userId, d.changed.isValid() ? QVariant(d.changed) : QVariant(QMetaType(QMetaType::QDate))};
+}
+
+const QString kKnown = QStringLiteral("SELECT ACCOUNTNO, TIMETRANS FROM DEBTORS WHERE ACCOUNTID = ?");
+
+// A known account (its row `here`): written over (in a file older than one
+// taken in already, only by a later change), and numbered when it has no
+// number.
+SavedDebtor overwrite(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer, const QSqlRecord& here)
+{
+    SavedDebtor out;
+    const QDate day = here.value(1).isNull() ? QDate() : here.value(1).toDate();
+    if (!onlyNewer || !day.isValid() || (d.changed.isValid() && d.changed > day)) {
+        db.execute(QStringLiteral("UPDATE DEBTORS SET CLASSCODE = ?, FIRSTNAME = ?, SURNAME = ?, IDNO = ?, TITLE = ?, STREET = ?, AREA = ?, "
+                                  "CITY = ?, TEL = ?, CREDITLIMIT = ?, EMP_NAME = ?, ONHOLD = ?, EMAIL = ?, USERID = ?, TIMETRANS = ?, "
+                                  "EMP_STREET = '', EMP_AREA = '', EMP_CITY = '', EMP_TEL = '', REF_NAME = '', REF_STREET = '', REF_AREA = '', "
+                                  "REF_CITY = '', REF_TEL = '' WHERE ACCOUNTID = ?"),
+                   detailsOf(d, userId) + QVariantList{d.accountId});
+        out.written = true;
+    }
+    out.accountNo = here.value(0).toString().trimmed();
+    if (out.accountNo.isEmpty()) numberAccount(db, d.accountId, d.accountNo, out);
+    return out;
+}
+
+}  // namespace
+
+std::optional<SavedDebtor> addExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId)
 {
     Transaction tx(db);
-    SavedDebtor out;
-    const QVariantList details{d.classCode, d.firstName, d.surname, d.idNo, d.title, d.street, d.area, d.city, d.tel,
-                               d.creditLimit.toVariant(), d.employer, d.onHold, d.email, userId,
-                               d.changed.isValid() ? QVariant(d.changed) : QVariant(QMetaType(QMetaType::QDate))};
-    const QString update = QStringLiteral(
-        "UPDATE DEBTORS SET CLASSCODE = ?, FIRSTNAME = ?, SURNAME = ?, IDNO = ?, TITLE = ?, STREET = ?, AREA = ?, CITY = ?, TEL = ?, "
-        "CREDITLIMIT = ?, EMP_NAME = ?, ONHOLD = ?, EMAIL = ?, USERID = ?, TIMETRANS = ?, EMP_STREET = '', EMP_AREA = '', "
-        "EMP_CITY = '', EMP_TEL = '', REF_NAME = '', REF_STREET = '', REF_AREA = '', REF_CITY = '', REF_TEL = '' WHERE ACCOUNTID = ?");
-    const QVariantList updateBinds = details + QVariantList{d.accountId};
-    // A known account: written over (in a file older than one taken in
-    // already, only by a later change), and numbered when it has no number.
-    const auto known = [&](const std::optional<QSqlRecord>& here) {
-        const QDate day = here->value(1).isNull() ? QDate() : here->value(1).toDate();
-        if (!onlyNewer || !day.isValid() || (d.changed.isValid() && d.changed > day)) {
-            db.execute(update, updateBinds);
-            out.written = true;
-        }
-        out.accountNo = here->value(0).toString().trimmed();
-        if (out.accountNo.isEmpty()) numberAccount(db, d.accountId, d.accountNo, out);
-    };
-    const QString select = QStringLiteral("SELECT ACCOUNTNO, TIMETRANS FROM DEBTORS WHERE ACCOUNTID = ?");
-    if (const auto here = db.firstRow(select, {d.accountId})) {
-        known(here);
+    if (db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {d.accountId})) {
         tx.commit();
-        return out;
+        return std::nullopt;
     }
+    SavedDebtor out;
     for (int attempt = 1;; ++attempt) {
         const QString number = freeAccountNumber(db, d.accountNo, d.accountId);
         try {
@@ -123,7 +135,7 @@ SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int 
                                       "TEL, CREDITLIMIT, EMP_NAME, ONHOLD, EMAIL, USERID, TIMETRANS, EMP_STREET, EMP_AREA, EMP_CITY, EMP_TEL, "
                                       "REF_NAME, REF_STREET, REF_AREA, REF_CITY, REF_TEL) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '')"),
-                       QVariantList{d.accountId, number} + details);
+                       QVariantList{d.accountId, number} + detailsOf(d, userId));
             sp.release();
             out.added = true;
             out.written = true;
@@ -133,13 +145,12 @@ SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int 
             break;
         } catch (const AppError& e) {
             if (!isKeyConflict(e)) throw;
-            // Another workstation added the account first: it is a known
-            // one. Else it gave the number to another account meanwhile:
-            // the next free number.
-            if (const auto here = db.firstRow(select, {d.accountId})) {
-                known(here);
+            // Another workstation added an account of the id first: it is
+            // a known one. Else it gave the number to another account
+            // meanwhile: the next free number.
+            if (db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {d.accountId})) {
                 tx.commit();
-                return out;
+                return std::nullopt;
             }
             if (attempt >= kAttempts) throw;
         }
@@ -159,6 +170,28 @@ SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int 
             if (!isKeyConflict(e)) throw;  // another workstation's row: it stays
         }
     }
+    tx.commit();
+    return out;
+}
+
+SavedDebtor overwriteExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer)
+{
+    Transaction tx(db);
+    const auto here = db.firstRow(kKnown, {d.accountId});
+    if (!here) throw AppError(AppError::InvalidArgument, QStringLiteral("Account %1 is not on file here").arg(d.accountId));
+    const SavedDebtor out = overwrite(db, d, userId, onlyNewer, *here);
+    tx.commit();
+    return out;
+}
+
+SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer)
+{
+    Transaction tx(db);
+    if (auto added = addExchangedDebtor(db, d, userId)) {
+        tx.commit();
+        return *added;
+    }
+    const SavedDebtor out = overwriteExchangedDebtor(db, d, userId, onlyNewer);
     tx.commit();
     return out;
 }

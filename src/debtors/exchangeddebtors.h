@@ -58,6 +58,11 @@ struct SavedDebtor {
 // branch) a known account's details are written only when the day sent is
 // after the account's own day of change here.
 SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer = false);
+// Its two halves: the account added as above, or nothing when an account of
+// its id is here (added by another workstation meanwhile too); and a known
+// account written over as above.
+std::optional<SavedDebtor> addExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId);
+SavedDebtor overwriteExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer = false);
 
 // An account number no account here has, for the account of `accountId`:
 // `wanted` when it is one (at most 8 characters, not a system account's) and

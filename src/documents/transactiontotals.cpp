@@ -157,4 +157,9 @@ QSet<qint64> markExported(DbConnection& db, const QList<qint64>& transNos)
     return changed;
 }
 
+void rekeyDocumentAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET DOCACCOUNTID = ? WHERE DOCACCOUNTID = ?"), {toAccount, fromAccount});
+}
+
 }  // namespace qm::documents

@@ -359,6 +359,7 @@ std::optional<std::pair<catalogue::OwnRecordKind, qint32>> codeBrought(const QSt
         case RecordType::Department: kind = catalogue::OwnRecordKind::Department; break;
         case RecordType::Location: kind = catalogue::OwnRecordKind::Location; break;
         case RecordType::Product: kind = catalogue::OwnRecordKind::Product; break;
+        case RecordType::Debtor: kind = catalogue::OwnRecordKind::Account; break;
         case RecordType::CodeGiven: return recordOfCodeGiven(text);
         default: return std::nullopt;
         }
@@ -386,9 +387,7 @@ void takeInRecord(DbConnection& db, const ImportLine& line, catalogue::OwnRecord
                        QStringLiteral("%1 %2 was moved to %3, yet the code is still held").arg(catalogue::OwnRecords::noun(kind)).arg(code).arg(moved->newCode));
     if (!line.notes) return;
     line.notes->highest[kind] = std::max(line.notes->highest.value(kind), moved->newCode);
-    const QString noun = catalogue::OwnRecords::noun(kind);
-    line.notes->moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
-                             .arg(noun, QString::number(code), moved->name, noun.toLower(), QString::number(moved->newCode), name);
+    line.notes->moved << movedAsideNote(db, *moved, name);
 }
 
 void LineSink::write(RecordType type, const QStringList& fields)
@@ -396,6 +395,7 @@ void LineSink::write(RecordType type, const QStringList& fields)
     m_bytes += exchangeLine(static_cast<int>(type), fields, m_codePage);
     ++m_lines;
     m_types.insert(int(type));
+    if (type == RecordType::OwnRecord && !fields.isEmpty()) m_carried.insert(fields.first().toInt());
 }
 
 const QList<RecordKind>& recordKinds()
@@ -417,11 +417,10 @@ const QList<RecordKind>& recordKinds()
         {RecordType::StockLine, [](const ExportFlags& f, bool central) { return central && f.product; }, exportStockLines,
          importStockLine},
         // Each account's number on a line before its own (written by the
-        // debtors' step), the classes the accounts name after them.
+        // debtors' step).
         {RecordType::AccountNumber, [](const ExportFlags&, bool) { return false; }, [](DbConnection&, const ExportFile&, LineSink&) {},
          importAccountNumberLine},
         {RecordType::Debtor, [](const ExportFlags& f, bool) { return f.debtors; }, exportDebtorLines, importDebtorLine},
-        {RecordType::DebtorClass, [](const ExportFlags& f, bool) { return f.debtors; }, exportDebtorClassLines, importDebtorClassLine},
         {RecordType::Transaction, [](const ExportFlags& f, bool central) { return !central && f.sales; }, exportTransactionLines,
          importTransactionLine},
         {RecordType::PriceChange, [](const ExportFlags& f, bool central) { return central && f.product; }, exportPriceChangeLines,
@@ -433,7 +432,10 @@ const QList<RecordKind>& recordKinds()
          [](DbConnection&, const ImportLine&) {}},
         {RecordType::CodeGiven, [](const ExportFlags&, bool central) { return central; }, exportCodeGivenLines,
          [](DbConnection&, const ImportLine&) {}},
-        // The VAT codes the file's products and document lines name, last.
+        // The debtor classes the file's accounts name (type 8, or a
+        // branch's own in type 11), and the VAT codes its products and
+        // document lines name, last.
+        {RecordType::DebtorClass, nullptr, exportDebtorClassLines, importDebtorClassLine},
         {RecordType::TaxCode, nullptr, exportTaxCodeLines, importTaxCodeLine},
     };
     return kinds;

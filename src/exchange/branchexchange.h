@@ -61,8 +61,10 @@ public:
     void write(RecordType type, const QStringList& fields);
     const QByteArray& bytes() const { return m_bytes; }
     int lines() const { return m_lines; }
-    // Whether a line of the type was written.
+    // Whether a line of the type was written, or carried inside a line of
+    // the branch's own records (type 11).
     bool holds(RecordType type) const { return m_types.contains(int(type)); }
+    bool carries(RecordType type) const { return m_carried.contains(int(type)); }
     // The highest document line number written (type 9), if any.
     std::optional<qint64> lastTransNo;
 
@@ -71,6 +73,7 @@ private:
     QByteArray m_bytes;
     int m_lines = 0;
     QSet<int> m_types;
+    QSet<int> m_carried;
 };
 
 // What a file's lines leave to be done or told once all of them are applied.
@@ -101,8 +104,11 @@ struct ImportNotes {
     std::optional<QDate> openFrom;
     QHash<int, std::optional<int>> categories;
     // The debtor accounts the lines name, each true when it was deleted
-    // here (its balance row left without it), read once a file.
+    // here (its balance row left without it), and the suppliers their
+    // supplier documents name, each true when it is not on file here: read
+    // once a file.
     QHash<int, bool> accountsGone;
+    QHash<int, bool> suppliersMissing;
     // The sending branch's documents dated before `openFrom` that the lines
     // carried into a party's balance brought forward, one per document and
     // party, in the order met (transactionrecords.h).
@@ -128,6 +134,16 @@ struct ImportNotes {
     QSet<qint32> productsBrought;
     bool taxCodesCarried = false;
     int highestClassAdded = 0;
+    // At the central branch: the products (their codes here) and VAT codes
+    // the file's document lines name, each with the documents naming it in
+    // the order met, checked the same way.
+    struct DocumentNamed {
+        qint64 transNo = 0;
+        int tranType = 0;
+        QDate day;
+    };
+    QMap<qint32, QList<DocumentNamed>> productsNamed;
+    QMap<int, QList<DocumentNamed>> taxCodesNamed;
 };
 
 // What an import step is given with its line.

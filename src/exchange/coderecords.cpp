@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "debtors/debtorclasses.h"
+#include "exchange/transactionrecords.h"
 #include "reference/vatcodes.h"
 
 #include <QMap>
@@ -62,7 +63,7 @@ void importTaxCodeLine(DbConnection& db, const ImportLine& line)
 
 void exportDebtorClassLines(DbConnection& db, const ExportFile&, LineSink& out)
 {
-    if (!out.holds(RecordType::Debtor)) return;
+    if (!out.holds(RecordType::Debtor) && !out.carries(RecordType::Debtor)) return;
     for (const debtors::ExchangedClass& c : debtors::exchangedClasses(db))
         out.write(RecordType::DebtorClass, {QString::number(c.code), textField(c.name), c.periodDays ? QString::number(*c.periodDays) : QString(),
                                             percentText(c.discount), percentText(c.interest),
@@ -112,11 +113,45 @@ QString absent(const QString& column, const QString& exists)
     return QStringLiteral("(%1 IS NOT NULL AND %1 <> 0 AND NOT EXISTS (%2))").arg(column, exists);
 }
 
+// The documents that name a code: "branch 3's document 12 (CASH SALE) of
+// 14-Dec-2026", or "4 of branch 3's documents: 12 (…) of …, 13 (…) of …,
+// 15 (…) of … and 1 more".
+QString documentsNaming(DbConnection& db, int source, const QList<ImportNotes::DocumentNamed>& documents)
+{
+    constexpr int kListed = 3;
+    QStringList named;
+    for (qsizetype i = 0; i < documents.size() && i < kListed; ++i)
+        named << documentOf(db, documents[i].transNo, documents[i].tranType, documents[i].day);
+    if (documents.size() == 1) return QStringLiteral("branch %1's document %2").arg(source).arg(named.first());
+    QString list = named.join(QStringLiteral(", "));
+    if (documents.size() > kListed) list += QStringLiteral(" and %1 more").arg(documents.size() - kListed);
+    return QStringLiteral("%1 of branch %2's documents: %3").arg(documents.size()).arg(source).arg(list);
+}
+
+// At the central branch: each product and VAT code a branch's document
+// lines name that is not on file here (a product the central branch deleted
+// or a branch made before its records travelled; a VAT code of a sender of
+// an earlier version, whose file carried none), with the step.
+void nameDocumentCodes(DbConnection& db, int source, ImportNotes& notes)
+{
+    for (auto it = notes.productsNamed.cbegin(); it != notes.productsNamed.cend(); ++it)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {it.key()}))
+            notes.taken << QStringLiteral("Product %1, which this branch does not have, is named by %2: the reports here name no product for "
+                                          "those lines until one is added under that code (Inventory, Products)")
+                               .arg(QString::number(it.key()), documentsNaming(db, source, it.value()));
+    for (auto it = notes.taxCodesNamed.cbegin(); it != notes.taxCodesNamed.cend(); ++it)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM TAXCODES WHERE TAXCODE = ?"), {it.key()}))
+            notes.taken << QStringLiteral("VAT code %1, which this branch does not have, is named by %2: the reports here count those lines "
+                                          "under no VAT code until it is added (Administration, V.A.T Codes)")
+                               .arg(QString::number(it.key()), documentsNaming(db, source, it.value()));
+}
+
 }  // namespace
 
 void nameMissingCodes(DbConnection& db, int source, bool fromCentral, ImportNotes& notes)
 {
     if (notes.highestClassAdded > 0) debtors::classesArrived(db, notes.highestClassAdded);
+    nameDocumentCodes(db, source, notes);
     if (notes.productsBrought.isEmpty()) return;
     // The records the central branch sends when its upload settings tick
     // their box, each when changed since its upload date.

@@ -12,7 +12,10 @@
 // stays as it is (its own rate, terms and fiscal letter). Versions that know
 // types 0 to 12 only pass both types over.
 //
-// Once all the lines of a file are applied, each product the file brought
+// Once all the lines of a file are applied, each product and VAT code a
+// branch's document lines name that the central branch does not have is
+// named with the documents naming it and the step (the lines are kept as
+// sent); and each product the file brought
 // that still names a code missing here is named, with the step to take: a
 // department, supplier, stock location, manufacturer or dosage form the
 // sender's upload settings left out (or the sender lacks too), or a VAT
@@ -31,10 +34,11 @@ void importTaxCodeLine(DbConnection& db, const ImportLine& line);
 void exportDebtorClassLines(DbConnection& db, const ExportFile& f, LineSink& out);
 void importDebtorClassLine(DbConnection& db, const ImportLine& line);
 
-// Once a file's lines are applied (inside its transaction): each code of
-// the products it brought that has no row here, in `notes.taken` with the
-// products that name it and the step; and the debtor class numbers Add
-// hands out moved past the classes it added.
+// Once a file's lines are applied (inside its transaction): each product
+// and VAT code its document lines name and each code of the products it
+// brought that has no row here, in `notes.taken` with what names it and the
+// step; and the debtor class numbers Add hands out moved past the classes
+// it added.
 void nameMissingCodes(DbConnection& db, int source, bool fromCentral, ImportNotes& notes);
 
 }  // namespace qm::exchange

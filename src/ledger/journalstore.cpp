@@ -458,4 +458,9 @@ void rekeyJournalCreditor(DbConnection& db, qint32 fromSupplier, qint32 toSuppli
     db.execute(QStringLiteral("UPDATE ACC_JOURNALS SET CREDITORID = ? WHERE CREDITORID = ?"), {toSupplier, fromSupplier});
 }
 
+void rekeyJournalDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE ACC_JOURNALS SET DEBTORACCOUNTID = ? WHERE DEBTORACCOUNTID = ?"), {toAccount, fromAccount});
+}
+
 }  // namespace qm::ledger

@@ -183,6 +183,9 @@ QString reloadedAccountNo(DbConnection& db, const StoredJournalRow& row);
 // every journal line naming the supplier `fromSupplier` (an "AP" line's
 // CREDITORID) names `toSupplier`.
 void rekeyJournalCreditor(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h):
+// every journal line naming it (an "AR" line's DEBTORACCOUNTID) follows.
+void rekeyJournalDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 
 // The save both journals share, as one transaction: the lines, numbered 1,
 // 2, 3 ... in their order, replace every stored row of the journal's number

@@ -30,6 +30,8 @@ const char* kNewBalance = "INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALA
 
 }  // namespace
 
+bool onSupplierAccount(int category) { return category == 3 || category == 4 || category == 7; }
+
 Money owedChange(int category, const Money& lineTotal, const Money& payment)
 {
     if (category == 3) return lineTotal;

@@ -35,6 +35,9 @@ namespace qm::catalogue {
 // purchase returns (4) and supplier payments (7) take off its amount paid;
 // rows of any other category change nothing.
 Money owedChange(int category, const Money& lineTotal, const Money& payment);
+// Whether rows of the category are on a supplier's account (3, 4 and 7):
+// those owedChange counts.
+bool onSupplierAccount(int category);
 
 // A new supplier's balance row: nothing owed, its cut-off the last ageing day
 // (the day every row's opening balance holds at).

@@ -380,6 +380,11 @@ void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
     db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
 }
 
+void rekeyAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE ACCOUNTID = ?"), {toAccount, fromAccount});
+}
+
 int renumberDocumentAccounts(DbConnection& db, const QString& mapTable)
 {
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

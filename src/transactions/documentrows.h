@@ -222,6 +222,9 @@ QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, 
 // `fromSupplier` names `toSupplier`.
 void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
 void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h):
+// every row naming the account `fromAccount` names `toAccount`.
+void rekeyAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 // The upgrade from the previous version. Every row naming a debtor account
 // takes the account's new id from the debtors' renumbering map (a table of
 // OLDID, the old id as text, and NEWID); rows of other accounts stay as

@@ -10,6 +10,7 @@
 #include "catalogue/catalogueschema.h"
 #include "catalogue/products.h"
 #include "core/counters.h"
+#include "core/workstation.h"
 #include "debtors/accountsearch.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
@@ -109,6 +110,8 @@ const char* const kBalanceKinds = "nnnnnnndd";
 class TstExchangeRecords : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Clock::setFixed({}); }
+
     // The central branch's products and stock lines changed on or after
     // the since-date, as written; carried to a branch and applied there,
     // where no stock quantity moves.
@@ -471,6 +474,56 @@ private slots:
         QVERIFY(branch.files().isEmpty());
     }
 
+    // A branch sends each account it opened, until the central branch gives
+    // it an id, inside its own records' lines under its key (its number's
+    // line first), whatever the upload settings, and never as type 8; an
+    // account opened before this version (no key) goes as type 8, as ever,
+    // and the classes either names go with them. Once the central branch
+    // has given it an id, it goes as type 8 under that id. The central
+    // branch sends every account it has as type 8.
+    void aBranchsOwnAccountsTravelInsideItsOwnRecords()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        Clock::setFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+        DbConnection& b = branch.db();
+        b.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, INFOPRODUCT = 0, INFODEBTORS = 0"), {QDate(2026, 12, 1)});
+        b.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, "
+                                 "SEEKAUTHORIZATION) VALUES (1, 'Retail', 30, 0, 0, 0)"));
+        addDebtor(b, 57, {QStringLiteral("A57"), 1, QStringLiteral("Anna"), QStringLiteral("Bell"), kNull, kNull, QStringLiteral("Rd"), kNull, kNull,
+                          kNull, 0, kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4, QDate(2026, 12, 3)});
+        debtors::DebtorRecord r;
+        r.accountNo = QStringLiteral("ACC058");
+        r.firstName = QStringLiteral("Zola");
+        r.surname = QStringLiteral("Khumalo");
+        r.street = QStringLiteral("4 Hill Road");
+        r.creditLimit = Money(1000);
+        QCOMPARE(debtors::saveDebtor(b, debtors::readDebtorLedgerSetup(b), r, 4), 58);
+        const QByteArray key = b.scalar(QStringLiteral("SELECT OWNKEY FROM DEBTORS WHERE ACCOUNTID = 58")).toString().toLatin1();
+        QVERIFY(key.startsWith("3-"));
+        const QByteArray own = "11:13," + key + ",58,ACC058\r\n11:8," + key + ",58,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n";
+        const QByteArray classes = "15:1,Retail,30,0,0,0\r\n";
+        // Debtors not ticked: the account opened here goes all the same.
+        QCOMPARE(linesOf(branch.exportRun(), {"8: ", "11:", "13:", "15:"}), own + classes);
+        const auto ticked = [&b] { b.execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 1, UPLOADDATE = ?"), {QDate(2026, 12, 1)}); };
+        ticked();
+        QCOMPARE(linesOf(branch.exportRun(), {"8: ", "11:", "13:", "15:"}),
+                 "13:57,A57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,03-Dec-2026\r\n" + own + classes);
+
+        // The central branch gives it id 60: it goes under that id from then on.
+        QVERIFY(!branch.receive(1, "12:8," + key + ",60\r\n13:60,ACC058\r\n8: 60,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n").error);
+        ticked();
+        QCOMPARE(linesOf(branch.exportRun(), {"8: ", "11:", "13:"}),
+                 QByteArray("13:57,A57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,03-Dec-2026\r\n"
+                            "13:60,ACC058\r\n8: 60,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n"));
+
+        // Every account of the central branch's, its own opened there too.
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, INFOPRODUCT = 0"), {QDate(2026, 12, 1)});
+        QCOMPARE(debtors::saveDebtor(central.db(), debtors::readDebtorLedgerSetup(central.db()), r, 4), 2);
+        QCOMPARE(linesOf(central.exportRun(), {"8: ", "11:", "13:"}),
+                 QByteArray("13:2,ACC058\r\n8: 2,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n"));
+    }
+
     // A branch's accounts reach the central branch and the central
     // branch's the branch, with the operator who imports them; an account
     // taken in keeps the sender's day, so it goes out again from there.
@@ -542,24 +595,9 @@ private slots:
         for (const Found& f : {Found{&branch, 57, QStringLiteral("ACC001"), QStringLiteral("Moyo")},
                                Found{&branch, 58, QStringLiteral("A00058"), QStringLiteral("Otieno")},
                                Found{&branch, 59, QStringLiteral("A00059"), QStringLiteral("Dube")},
-                               Found{&central, 90, QStringLiteral("A00090"), QStringLiteral("Khumalo")}}) {
-            DbConnection& d = f.at->db();
-            const QString what = QStringLiteral("%1 at branch %2").arg(f.number).arg(f.at->number);
-            const auto chosen = debtors::lookUpChooserAccount(d, f.number, true);
-            QVERIFY2(chosen && chosen->accountId == f.id, qPrintable(what));
-            const auto posting = debtors::findPostingAccount(d, f.number);
-            QVERIFY2(posting && posting->accountId == f.id, qPrintable(what));
-            const auto managed = debtors::findOrdinaryAccount(d, f.number);
-            QVERIFY2(managed && managed->accountId == f.id, qPrintable(what));
-            const auto record = debtors::findDebtorByNumber(d, f.number);
-            QVERIFY2(record && record->accountId == f.id, qPrintable(what));
-            const QList<debtors::ChooserListRow> chooser = debtors::chooserList(d, f.surname, true);
-            QVERIFY2(chooser.size() == 1 && chooser.first().accountNo == f.number, qPrintable(what));
-            const QList<debtors::ManagedListRow> managedList = debtors::listBySurname(d, f.surname);
-            QVERIFY2(managedList.size() == 1 && managedList.first().accountNo == f.number, qPrintable(what));
-            const QList<debtors::DebtorNameRow> names = debtors::debtorNamesList(d, f.surname);
-            QVERIFY2(names.size() == 1 && names.first().accountNo == f.number, qPrintable(what));
-        }
+                               Found{&central, 90, QStringLiteral("A00090"), QStringLiteral("Khumalo")}})
+            QVERIFY2(branchfixture::accountNotFound(f.at->db(), f.id, f.number, f.surname).isEmpty(),
+                     qPrintable(QStringLiteral("%1 at branch %2").arg(f.number).arg(f.at->number)));
     }
 
     // The VAT codes the central branch's products name and the debtor

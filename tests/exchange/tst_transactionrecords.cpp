@@ -236,6 +236,8 @@ private slots:
             QCOMPARE(north.lastSent(), QStringLiteral("1208"));
         }
         Branch central(1, 1);
+        // The supplier the payment is on, on file here too.
+        central.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (4, 'Harbour Wholesale')"));
         const ImportedFile done = central.importFrom(3, bytes);
         QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
         QCOMPARE(done.records, 8);  // six lines and two VAT codes
