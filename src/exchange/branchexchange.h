@@ -107,7 +107,7 @@ struct ImportNotes {
     // here (its balance row left without it), and the suppliers their
     // supplier documents name, each true when it is not on file here: read
     // once a file.
-    QHash<int, bool> accountsGone;
+    QHash<int, int> accountsGone;  // 0 on file here, 1 deleted here, 2 never on file
     QHash<int, bool> suppliersMissing;
     // The sending branch's documents dated before `openFrom` that the lines
     // carried into a party's balance brought forward, one per document and

@@ -193,22 +193,27 @@ QString sendAccountsStep(int branch)
         .arg(branch);
 }
 
-// A row on a debtor account deleted here (Account Info leaves its balance
-// row): no window shows the account, so nothing may count on it, in any
-// period. The file is refused, as for an account unknown here.
-void refuseDeletedAccount(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
+// A row on a debtor account this branch does not have: deleted here
+// (Account Info leaves its balance row) or never on file (the file came
+// before the one that brings the account). No window shows it, so nothing
+// may count on it, in any period: the file is refused, and taken in once a
+// file of the branch has brought the account.
+void refuseMissingAccount(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
 {
     const int account = valueOr(row.accountId, 0);
     if (account <= 0) return;
     auto gone = notes.accountsGone.constFind(account);
     if (gone == notes.accountsGone.cend())
-        gone = notes.accountsGone.insert(account, !db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {account})
-                                                      && db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}));
-    if (!*gone) return;
+        gone = notes.accountsGone.insert(account, db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {account})    ? 0
+                                                  : db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}) ? 1
+                                                                                                                                           : 2);
+    if (*gone == 0) return;
     throw AppError(AppError::InvalidArgument,
-                   QStringLiteral("%1 is on account %2, which was deleted here: nothing of the file was imported. %3")
+                   QStringLiteral("%1 is on account %2, which %3: nothing of the file was imported. %4")
                        .arg(documentNamed(db, line.source, row.transNo.value(), valueOr(row.tranType, 0), valueOr(row.timeTrans, QDate())),
-                            QString::number(account), sendAccountsStep(line.source)));
+                            QString::number(account),
+                            *gone == 1 ? QStringLiteral("was deleted here") : QStringLiteral("this branch does not have"),
+                            sendAccountsStep(line.source)));
 }
 
 // A row on a supplier's account (goods received, a purchase return, a
@@ -453,7 +458,7 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
         if (row.taxCode.written() && !row.taxCode.isNull()) note(line.notes->taxCodesNamed[row.taxCode.value()]);
     }
     ImportNotes unnoted;
-    refuseDeletedAccount(db, line, row, line.notes ? *line.notes : unnoted);
+    refuseMissingAccount(db, line, row, line.notes ? *line.notes : unnoted);
     refuseMissingSupplier(db, line, row, line.notes ? *line.notes : unnoted);
     countInOpenPeriod(db, line, row, line.notes ? *line.notes : unnoted);
     pos::saveReceivedDocumentRow(db, row);

@@ -1006,13 +1006,14 @@ private slots:
         QTest::addColumn<bool>("supplierOf");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("a debtor account") << false
-                                          << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is dated in the "
-                                                            "period the Year-End closed here on 31-Dec-2026, and account 80 has no balance here to "
-                                                            "count it in: nothing of the file was imported. Have branch 3 send its debtor accounts "
+                                          << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is on account 80, "
+                                                            "which this branch does not have: nothing of the file was imported. Have branch 3 send its "
+                                                            "debtor accounts "
                                                             "(there: Upload Data Settings, Debtors ticked, and Reset Upload Date to a day before "
                                                             "the account was opened; then Create File) and take that file in, then Process File again");
         // A supplier not on file here is refused in every period
-        // (aSupplierDocumentOnASupplierNotHereIsRefused).
+        // (aSupplierDocumentOnASupplierNotHereIsRefused), and so is an
+        // account (aDocumentOnAnAccountNotHereIsRefused).
         QTest::newRow("a supplier") << true
                                     << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is on supplier 40, "
                                                       "which this branch does not have: nothing of the file was imported. Put the supplier on file "
@@ -1071,7 +1072,7 @@ private slots:
 
         const QStringList refused = receiveAndProcess(central, medium.path());
         QCOMPARE(refused.size(), 1);
-        QVERIFY2(refused.first().contains(QStringLiteral("account 80 has no balance here")), qPrintable(refused.first()));
+        QVERIFY2(refused.first().contains(QStringLiteral("account 80, which this branch does not have")), qPrintable(refused.first()));
         QCOMPARE(central.files(), QStringList{QStringLiteral("A003001.004")});
 
         // At the branch, the step: Debtors ticked, the upload date before
@@ -1110,25 +1111,31 @@ private slots:
     }
 
     // A branch's document on an account the central branch deleted at
-    // Account Info (its balance row left behind, which no window shows) is
-    // refused and named, in the open period and in one the Year-End closed:
-    // nothing of the file is counted on it. Once the branch sends the
-    // account, it is on file again and the file is taken in.
-    void aDocumentOnAnAccountDeletedHereIsRefused_data()
+    // Account Info (its balance row left behind, which no window shows), or
+    // on one it never had (the file came before the one that brings the
+    // account), is refused and named, in the open period and in one the
+    // Year-End closed: nothing of the file is counted on it. Once the branch
+    // sends the account, it is on file and the file is taken in.
+    void aDocumentOnAnAccountNotHereIsRefused_data()
     {
+        QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("the open period") << false;
-        QTest::newRow("a period the Year-End closed") << true;
+        QTest::newRow("deleted, the open period") << true << false;
+        QTest::newRow("deleted, a period the Year-End closed") << true << true;
+        QTest::newRow("never on file, the open period") << false << false;
     }
-    void aDocumentOnAnAccountDeletedHereIsRefused()
+    void aDocumentOnAnAccountNotHereIsRefused()
     {
+        QFETCH(bool, deleted);
         QFETCH(bool, closed);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
         QVERIFY(joined(central, branch));
-        account(central, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
+        if (deleted) {
+            account(central, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
+            QCOMPARE(debtors::deleteDebtorAccount(central.db(), QStringLiteral("ACC060")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
+        }
         account(branch, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
-        QCOMPARE(debtors::deleteDebtorAccount(central.db(), QStringLiteral("ACC060")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
         if (closed) central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
         partyLine(branch, 1, 1, kOnAccount, 0, 60, "45.50", "0");
         QTemporaryDir medium;
@@ -1137,15 +1144,16 @@ private slots:
         const QStringList before = central.rows(balance, "nn");
 
         QCOMPARE(receiveAndProcess(central, medium.path()),
-                 QStringList{QStringLiteral("5 A003001.004, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is on account 60, which was "
-                                            "deleted here: nothing of the file was imported. Have branch 3 send its debtor accounts (there: Upload "
-                                            "Data Settings, Debtors ticked, and Reset Upload Date to a day before the account was opened; then "
-                                            "Create File) and take that file in, then Process File again")});
+                 QStringList{QStringLiteral("5 A003001.004, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is on account 60, which %1: "
+                                            "nothing of the file was imported. Have branch 3 send its debtor accounts (there: Upload Data "
+                                            "Settings, Debtors ticked, and Reset Upload Date to a day before the account was opened; then "
+                                            "Create File) and take that file in, then Process File again")
+                                 .arg(deleted ? QStringLiteral("was deleted here") : QStringLiteral("this branch does not have"))});
         QCOMPARE(central.rows(balance, "nn"), before);
         QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
 
-        // The step: the account comes back on file with the branch's next
-        // file, and the sale is counted on it.
+        // The step: the account comes on file with the branch's next file,
+        // and the sale is counted on it.
         QVERIFY(reference::setExchangeUploadDate(branch.db(), QDate(2026, 1, 4)));
         onMedium(medium.path(), 3, 1, 5, branch.exportRun());
         QCOMPARE(receiveAndProcess(central, medium.path()), QStringList());

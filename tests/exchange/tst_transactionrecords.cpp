@@ -236,8 +236,10 @@ private slots:
             QCOMPARE(north.lastSent(), QStringLiteral("1208"));
         }
         Branch central(1, 1);
-        // The supplier the payment is on, on file here too.
+        // The supplier the payment is on and the account the goods went
+        // on, on file here too.
         central.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (4, 'Harbour Wholesale')"));
+        central.db().execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME) VALUES (5, 'ACC005', 'Harbour')"));
         const ImportedFile done = central.importFrom(3, bytes);
         QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
         QCOMPARE(done.records, 8);  // six lines and two VAT codes
