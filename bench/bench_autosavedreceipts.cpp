@@ -198,6 +198,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bench::printMessageBoxes();
+    // The program at the shop's branch: its rows are branch 1's.
+    test::editSession([](Session& s) { s.branch.branchNo = QStringLiteral("1"); });
     return bench::runBenchmarks(argc, argv, [] {
         conns.clear();
         dbs.clear();

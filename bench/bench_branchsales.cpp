@@ -15,6 +15,7 @@
 #include "benchsupport.h"
 #include "exchangebench.h"
 
+#include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "debtors/debtorsschema.h"
@@ -48,7 +49,8 @@ void prepare(DbConnection& db, int local)
 {
     // (The debtors' tables hold the accounting periods, which an import shares
     // with the year-end.)
-    bench::upgradeSchema(db, {reference::schemaModule(), debtors::schemaModule(), pos::transactionsSchemaModule(), exchange::schemaModule()});
+    bench::upgradeSchema(db, {reference::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(), pos::transactionsSchemaModule(),
+                              exchange::schemaModule()});
     Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM BRANCHES"));
     db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Here', 1), (?, 'There', 0)"),
@@ -59,6 +61,16 @@ void prepare(DbConnection& db, int local)
                {kToday, kFirstDocument - 1, kFirstDocument + kDayLines / 5 + 1});
     db.execute(QStringLiteral("DELETE FROM TRANTYPE"));
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, CATEGORYID) VALUES (1, 'CASH SALE', 1), (3, 'ACCOUNT SALE', 1)"));
+    // The products and VAT code the lines name, and the account the account
+    // sales are on, on file at both ends (a file's document on an account the
+    // receiving end lacks is refused, and the products it lacks are named).
+    db.execute(QStringLiteral("DELETE FROM TAXCODES"));
+    db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)"));
+    db.execute(QStringLiteral("DELETE FROM PRODUCTS"));
+    db.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) SELECT 101 + I, 'Product number ' || CAST(101 + I AS VARCHAR(10)) FROM ") +
+               bench::numbers(db, 1000));
+    db.execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = 5"));
+    db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, ONHOLD) VALUES (5, 'ACC005', 'Moyo', 0)"));
     tx.commit();
 }
 
@@ -90,7 +102,7 @@ Shop& shop(const QString& engine)
     if (!s.c) {
         QElapsedTimer t;
         t.start();
-        s.branch = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_branchsales_branch_%1").arg(kDayLines));
+        s.branch = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_branchsales_branch_a%1").arg(kDayLines));
         s.b = s.branch->open();
         if (!s.b->tableExists(QStringLiteral("BENCH_READY"))) {
             prepare(*s.b, 3);
@@ -98,7 +110,7 @@ Shop& shop(const QString& engine)
             s.b->ddl(QStringLiteral("CREATE TABLE BENCH_READY (N INTEGER)"));
             s.b->execute(QStringLiteral("ANALYZE"));
         }
-        s.central = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_branchsales_central_%1").arg(kCentralLines));
+        s.central = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_branchsales_central_a%1").arg(kCentralLines));
         s.c = s.central->open();
         if (!s.c->tableExists(QStringLiteral("BENCH_READY"))) {
             prepare(*s.c, 1);
@@ -152,12 +164,14 @@ void exportRun(benchmark::State& s, const QString& engine)
                       [&] { sh.b->execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = ?, FILENO = 1"), {kFirstDocument - 1}); });
 }
 
-// The floor of the import: each line's row updated by its key, or inserted,
-// bare, in one transaction.
+// The floor of the import: each document line's row updated by its key, or
+// inserted, bare, in one transaction (the few code lines that close the file,
+// its VAT codes, are left to the import).
 void importFloor(DbConnection& db, const QList<QStringList>& rows)
 {
     Transaction tx(db);
     for (const QStringList& f : rows) {
+        if (f.first().toInt() != 9) continue;
         const QVariantList key{f[1], f[2].toInt(), f[22].toInt()};
         const QVariantList values{f[3].toInt(), f[4], f[13].toInt(), f[14].toInt(), f[15].toInt(), f[23], f[26], f[27], f[28], f[29], f[30],
                                   f[31], f[32], f[33].toInt(), f[34].toInt(), *FieldReader::parseDate(f[35]), f[36]};

@@ -158,11 +158,11 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
         for (const QString& v : values) sql.replace(sql.indexOf(QLatin1Char('?')), 1, v);
         return sql;
     };
-    const QStringList selectionValues{"'2026-03-01 00:00:00'", "'2026-04-01 00:00:00'", "45"};
+    const QStringList selectionValues{"'2026-03-01 00:00:00'", "'2026-04-01 00:00:00'", "45", "''"};
     const QList<QPair<const char*, QString>> plans{
         {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims, c->dialect().engine()), selectionValues)},
         {"window list", literal(claimListSql(c->dialect(), true),
-                                {"45", QString::number(firstMonthScript()), QString::number(scripts()), "'2025-04-01'", "'2026-03-31'"})}};
+                                {"45", "''", QString::number(firstMonthScript()), QString::number(scripts()), "'2025-04-01'", "'2026-03-31'"})}};
     for (const auto& [name, sql] : plans) {
         fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), name);
         QSqlQuery q = c->exec(explain + sql);

@@ -188,7 +188,7 @@ void monthEndPrepare(benchmark::State& s, const QString& engine)
     bench::interleaved(
         s, [&] { bareLedgers(*db, kLastDay.addDays(1), kCutOff); },
         [&] {
-            if (!debtors::prepareMonthEnd(*db, kLastDay.addDays(1), kCutOff, {}).completed) s.SkipWithError("not run");
+            if (!debtors::prepareMonthEnd(*db, kCutOff, {}).completed) s.SkipWithError("not run");
         });
 }
 
@@ -204,7 +204,9 @@ void yearEnd(benchmark::State& s, const QString& engine)
             const int year = db->scalar(QStringLiteral("SELECT MAX(FISCALEND) FROM ACC_FISCALPERIODS")).toDate().year() + 1;
             const debtors::YearEndInput in{kYearStart, kYearEnd, QDate(year, 1, 1), QDate(year, 12, 31), setup.nextPeriods, 1, 0, QDate(2027, 1, 20)};
             if (!debtors::runYearEnd(*db, in, [](const debtors::RunMessage&) { return true; }, {}).completed) s.SkipWithError("not run");
-        });
+        },
+        // Before each round the period is open from the year's first day again.
+        [&] { db->execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kYearStart.addDays(-1)}); });
 }
 
 void reversal(benchmark::State& s, const QString& engine)

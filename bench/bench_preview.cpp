@@ -198,8 +198,12 @@ QM_BOTH(drawBigDocument, benchmark::kMicrosecond, ->MinTime(2.0))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // A user logged in, as the paths run in the program.
-    test::editSession([](Session& s) { s.user.id = 2; });
+    // A user logged in at the shop's branch (its rows are branch 1's), as
+    // the paths run in the program.
+    test::editSession([](Session& s) {
+        s.user.id = 2;
+        s.branch.branchNo = QStringLiteral("1");
+    });
     return bench::runBenchmarks(argc, argv, [] {
         conns.clear();
         dbs.clear();

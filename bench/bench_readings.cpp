@@ -131,7 +131,11 @@ struct Sink {
     Sink()
     {
         Workstation::setProgramFolder(dir.path());
-        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("file:") + dir.filePath(QStringLiteral("receipt.prn")); });
+        // The till of the shop's branch (its rows are branch 1's).
+        test::editSession([&](Session& edited) {
+            edited.printers.pos = QStringLiteral("file:") + dir.filePath(QStringLiteral("receipt.prn"));
+            edited.branch.branchNo = QStringLiteral("1");
+        });
         setMessageService(std::make_shared<Silent>());
     }
     ~Sink() { setMessageService(nullptr); }

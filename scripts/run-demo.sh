@@ -69,6 +69,8 @@ if [ "$stop" = 1 ]; then
   exit 0
 fi
 
+# A folder the build cannot run in stops it here, saying so.
+bash scripts/check-folder.sh
 echo "== Packages"
 if [ "$postgres" = 1 ]; then bash scripts/install-deps.sh --demo --postgres; else bash scripts/install-deps.sh --demo; fi
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)

@@ -18,6 +18,8 @@ report() {
   printf '   %s\n' "${times[@]}"
 }
 
+# A folder the build cannot run in stops it here, saying so.
+bash scripts/check-folder.sh
 t=$(now); bash scripts/install-deps.sh; record "install" "$t"
 echo "== Window files: no SQL text, no hand-written catch"
 bash scripts/check-ui.sh

@@ -18,6 +18,7 @@
 #include "core/keyvaluefile.h"
 #include "core/schema.h"
 #include "core/startup.h"
+#include "core/ui/programapplication.h"
 #include "core/ui/programlife.h"
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
     umask(077);
     Startup::readTimeZoneOnce();
     Startup::keepFreedHeap();
-    QApplication app(argc, argv);
+    // Its guard ends an event that failed, never the program.
+    ui::ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillomart"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
 

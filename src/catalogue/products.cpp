@@ -3,6 +3,7 @@
 #include "catalogue/departments.h"
 #include "stock/stocktables.h"
 
+#include "core/figures.h"
 #include "core/gates.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -60,6 +61,13 @@ std::variant<ProductInput, SaveRefusal> Products::parse(const ProductFields& f, 
     if (f.productName.trimmed().isEmpty()) return refuse("Enter Product Description");
     if (f.suppCode.trimmed().isEmpty()) return refuse("Enter Supplier Code");
     if (!num(f.taxCode)) return refuse("Enter Numeric Tax Code");
+    // A scan in a quantity or a price box is none.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Reorder Level"), Figure::Quantity, f.reorderLevel),
+                                              typedFigure(QStringLiteral("Reorder Qty"), Figure::Quantity, f.reorderQty),
+                                              typedFigure(QStringLiteral("Forex Cost"), Figure::Cost, f.forexCost),
+                                              typedFigure(QStringLiteral("Cost Price"), Figure::Cost, f.cost),
+                                              typedFigure(QStringLiteral("Selling Price"), Figure::Cost, f.selling)}))
+        return SaveRefusal{*beyond, std::nullopt};
     const auto markUp = num(f.markUp);
     if (!markUp) return refuse("Enter Valid Markup Percentage");
     const auto reorderLevel = num(f.reorderLevel);

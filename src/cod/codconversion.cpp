@@ -124,9 +124,10 @@ std::optional<debtors::ChooserAccount> findConversionAccount(DbConnection& db, c
 
 bool isCodOutSale(DbConnection& db, qint64 transNo)
 {
+    const Dialect::Condition sale = ownDocument(transNo, QStringLiteral("T"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT Y.DESCRIPTION FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                                         "WHERE T.TRANSNO = ?"),
-                          {transNo});
+                                         "WHERE ") + sale.sql,
+                          sale.binds);
     while (q.next())
         if (isCodOutDescription(q.value(0).toString())) return true;
     return false;
@@ -152,12 +153,13 @@ int accountSaleType(DbConnection& db)
 
 QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
 {
+    const Dialect::Condition sale = ownDocument(transNo, QStringLiteral("T"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.PRODUCTCODE, T.QUANTITY, T.SELLINGPRICE, T.PRICEB4TAX, T.LINETOTAL, T.DISCOUNTAMOUNT, "
                                          "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION, T.RETURNID FROM TRANSACTIONS T "
                                          "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                                         "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-                          {transNo});
+                                         "WHERE ") + sale.sql + QStringLiteral(" ORDER BY T.TRANSLINENO"),
+                          sale.binds);
     QVector<ConversionLine> out;
     while (q.next()) {
         ConversionLine l;

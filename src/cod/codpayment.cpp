@@ -1,5 +1,6 @@
 #include "cod/codpayment.h"
 
+#include "core/figures.h"
 #include "core/aftersave.h"
 #include "transactions/documentrows.h"
 
@@ -137,6 +138,10 @@ std::variant<CodRefusal, CodPayment> checkCodPayment(DbConnection& db, const Cod
     if (!p.codReturn && f.tenderType == 0) return CodRefusal{QStringLiteral("Select tender type"), kCodInError, MsgIcon::Warning};
     if (!p.codReturn && f.codType == 0)
         return CodRefusal{QStringLiteral("Transaction type is Invalid\rExit and rerun the program"), kCodInErrorLower, MsgIcon::Stop};
+    // A scan in an amount box is no amount.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Paying"), Figure::Amount, f.paying),
+                                              typedFigure(QStringLiteral("Tendered"), Figure::Amount, f.tendered)}))
+        return CodRefusal{*beyond, kCodInError, MsgIcon::Warning};
     const auto tendered = Money::parse(f.tendered);
     if (!tendered) return CodRefusal{QStringLiteral("Invalid Amount Paid"), kCodInError, MsgIcon::Warning};
     if (*tendered <= Money()) return CodRefusal{QStringLiteral("Amount must be more than zero"), kCodInErrorLower, MsgIcon::Warning};
@@ -221,6 +226,8 @@ CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const 
     total.amountTendered = p.tendered;
     total.changeAmount = out.changeInTender;
     total.tenderExchange = p.rate;
+    // The record names the payment's own branch and type, as its line holds them.
+    total.head = documents::DocumentHead{line.branchNo.value(), p.codType, 0};
     documents::WriteTransactionTotal(db, total);
     ledger::CostAmounts amounts;
     amounts.tendered = p.paying;

@@ -1,5 +1,6 @@
 #include "creditors/creditorjournals.h"
 
+#include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
@@ -31,6 +32,8 @@ QStringList CreditorJournals::LoadJournalTypes(DbConnection& db)
 
 std::variant<JournalInput, Refusal> CreditorJournals::parse(const JournalForm& form)
 {
+    if (typedBeyondLimit(Figure::Amount, form.amount))
+        return Refusal{beyondLimitText(QStringLiteral("Payment"), Figure::Amount), kJournalTitle, MsgIcon::Warning, FormField::Amount};
     const std::optional<Money> amount = amountOf(form.amount);
     if (!amount) return Refusal{QStringLiteral("Amount paid must be numeric"), kJournalTitle, MsgIcon::Warning, FormField::Amount};
     if (*amount <= Money()) return Refusal{QStringLiteral("Amount must be greater than zero"), kJournalTitle, MsgIcon::Warning, FormField::Amount};

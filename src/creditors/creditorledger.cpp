@@ -80,9 +80,10 @@ void CreditorLedger::openListing(int supplierCode, const QDate& cutOff)
     DataEnvironment::instance().open(
         QString::fromLatin1(kCreditorBalanceCommand),
         QStringLiteral("SELECT T.TIMETRANS AS DATI, T.TRANSNO AS TRANSNO, T.DOCNO AS DOCNO, TT.DESCRIPTION AS TTYPEDESC, "
-                       "T.LINETOTAL AS TOTAL, T.ACC_PAYMENT AS PAYMENT, TT.CATEGORYID AS CATEGORYID ")
+                       "T.LINETOTAL AS TOTAL, T.ACC_PAYMENT AS PAYMENT, TT.CATEGORYID AS CATEGORYID, T.BRANCHNO AS BRANCHNO ")
             + kSupplierRowsAfter
-            + QStringLiteral(" AND EXISTS (SELECT 1 FROM CREDITOR_BALS B WHERE B.SUPPLIERCODE = T.SUPPLIERCODE) ORDER BY T.TRANSNO, T.TRANSLINENO"),
+            + QStringLiteral(" AND EXISTS (SELECT 1 FROM CREDITOR_BALS B WHERE B.SUPPLIERCODE = T.SUPPLIERCODE) "
+                             "ORDER BY T.TRANSNO, COALESCE(T.BRANCHNO, ''), T.TRANSLINENO"),
         {supplierCode, cutOff});
 }
 
@@ -105,6 +106,16 @@ CreditorListing CreditorLedger::LoadCreditorTransactions(DbConnection& db, int s
         l.owing += catalogue::owedChange(rs->data(rs->index(r, kListingCategoryColumn)).toInt(), moneyOf(rs->data(rs->index(r, 4))),
                                moneyOf(rs->data(rs->index(r, 5))));
     return l;
+}
+
+std::optional<Refusal> CreditorLedger::branchDocumentRefusal(qint64 transNo, const QVariant& branchNo)
+{
+    if (pos::isOwnBranchNo(branchNo)) return std::nullopt;
+    const QString branch = branchNo.toString().trimmed();
+    return Refusal{QStringLiteral("Transaction %1 is branch %2's, taken in from its file: it stays as branch %2 saved it. "
+                                  "To correct the supplier's account here, use Creditor Journals")
+                       .arg(QString::number(transNo), branch),
+                   kManagementTitle, MsgIcon::Warning, FormField::None};
 }
 
 std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier)

@@ -15,9 +15,10 @@ namespace qm::creditors {
 
 // The data environment's command whose record set the listing's grid shows
 // (columns DATI, TRANSNO, DOCNO, TTYPEDESC, TOTAL, PAYMENT, and the type's
-// CATEGORYID, which the grid does not show).
+// CATEGORYID and the document's BRANCHNO, which the grid does not show).
 inline const char* const kCreditorBalanceCommand = "cmdCreditorBalance";
 inline constexpr int kListingCategoryColumn = 6;
+inline constexpr int kListingBranchColumn = 7;
 
 struct CreditorListing {
     QDate cutOff;
@@ -35,6 +36,13 @@ struct LedgerCorrection {
 
 class CreditorLedger {
 public:
+    // A listed row of a branch's document, which the central branch took in
+    // from the branch's file: the corrections here never change it (they
+    // find and change this branch's own documents alone), so a transfer or
+    // a deletion asked of it is refused in these words before anything is
+    // asked. None for a row of this branch's own.
+    static std::optional<Refusal> branchDocumentRefusal(qint64 transNo, const QVariant& branchNo);
+
     // The day the listings count from: CONTROLS.LASTAGEINGDAY, or 31
     // December of the year before `today` when there is none.
     static QDate cutOff(DbConnection& db, const QDate& today);
@@ -49,6 +57,9 @@ public:
     // Both, from one read of the supplier's rows: the record set reopened,
     // and the total owing summed from it.
     static CreditorListing LoadCreditorTransactions(DbConnection& db, int supplierCode, const QDate& today);
+
+    // The two corrections find this branch's own document of the number: a
+    // branch's document of the same number is left as it is.
 
     // Moves every row of the document still on `fromSupplier` to
     // `toSupplier`, its other columns as they are; what the rows add to what

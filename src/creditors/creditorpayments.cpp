@@ -1,5 +1,6 @@
 #include "creditors/creditorpayments.h"
 
+#include "core/figures.h"
 #include "core/dbconnection.h"
 #include "core/counters.h"
 #include "core/documentwrite.h"
@@ -18,6 +19,8 @@ const QString kPaymentTitle = QStringLiteral("Creditor Payments");
 
 std::variant<PaymentInput, Refusal> CreditorPayments::parse(const PaymentForm& form)
 {
+    if (typedBeyondLimit(Figure::Amount, form.amount))
+        return Refusal{beyondLimitText(QStringLiteral("Payment"), Figure::Amount), kPaymentTitle, MsgIcon::Warning, FormField::Amount};
     const std::optional<Money> amount = amountOf(form.amount);
     if (!amount) return Refusal{QStringLiteral("Amount paid must be numeric"), kPaymentTitle, MsgIcon::Warning, FormField::Amount};
     if (*amount <= Money()) return Refusal{QStringLiteral("Amount paid must be greater than zero"), kPaymentTitle, MsgIcon::Warning, FormField::Amount};

@@ -1,5 +1,6 @@
 #include "creditors/expensejournal.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -158,6 +159,8 @@ std::variant<ExpenseLine, Refusal> ExpenseJournal::parseLine(const ExpenseEntry&
     if (!type) return Refusal{QStringLiteral("Select the expense type"), kExpenseTitle, MsgIcon::Warning, FormField::None};
     if (entry.description.trimmed().isEmpty())
         return Refusal{QStringLiteral("Specify the reason for payment"), kExpenseTitle, MsgIcon::Warning, FormField::Description};
+    if (typedBeyondLimit(Figure::Amount, entry.amount))
+        return Refusal{beyondLimitText(QStringLiteral("Amount"), Figure::Amount), kExpenseTitle, MsgIcon::Warning, FormField::Amount};
     const std::optional<Money> amount = amountOf(entry.amount);
     if (!amount) return Refusal{QStringLiteral("capture amount paid"), kExpenseTitle, MsgIcon::Warning, FormField::Amount};
     ExpenseLine line;

@@ -1,6 +1,7 @@
 #include "customers/loyaltyfunding.h"
 #include "customers/loyaltypoints.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/documentwrite.h"
@@ -80,18 +81,21 @@ std::optional<int> loyaltyTranType(DbConnection& db)
 
 namespace {
 // The qualifying tender records of a sale: change given, not yet funded, and
-// the sale has lines of this customer.
+// the sale has lines of this customer (this branch's own lines: at the
+// central branch a branch's sale of the same number stands beside it; the
+// branch's number is bound last, in place of %1).
 const char* kQualifying =
     "FROM TRANSACTIONTOTALS T WHERE T.TRANSNO = ? AND T.LOYALTYCHANGETRANSNO = 0 AND T.CHANGEAMOUNT > 0 "
-    "AND EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.TRANSNO = T.TRANSNO AND X.CUSTOMERID = ?)";
+    "AND EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.TRANSNO = T.TRANSNO AND X.CUSTOMERID = ? AND %1)";
 }  // namespace
 
 namespace {
 std::optional<SaleChange> findSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
 {
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("X.BRANCHNO"));
     const auto r = db.firstRowPrepared(QStringLiteral("SELECT T.TIMETRANS, T.USERID, T.CHANGEAMOUNT, T.TENDEREXCHANGE ") +
-                                   QString::fromLatin1(kQualifying),
-                               {saleTransNo, customerId});
+                                           QString::fromLatin1(kQualifying).arg(own.sql),
+                                       QVariantList{saleTransNo, customerId} + own.binds);
     if (!r) return std::nullopt;
     return SaleChange{r->value(0).toDateTime(), r->value(1).toInt(), QString(), Money::fromVariant(r->value(2)),
                       Rate::fromVariant(r->value(3))};
@@ -117,6 +121,11 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     if (f.change < Money() || f.prefund < Money()) {
         msgBox(QStringLiteral("A negative amount cannot be funded"), kFundingError, MsgIcon::Warning);
         return {FundingOutcome::NegativeAmount};
+    }
+    if (const auto beyond = firstBeyondLimit({{QStringLiteral("Change Amt"), Figure::Amount, [&f] { return f.change; }},
+                                              {QStringLiteral("Prefund Amt"), Figure::Amount, [&f] { return f.prefund; }}})) {
+        msgBox(*beyond, kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::BeyondLimit};
     }
     const std::optional<int> tranType = loyaltyTranType(db);
     if (!tranType) throw AppError(AppError::InvalidArgument, QStringLiteral("No CUSTOMER LOYALTY transaction type"));

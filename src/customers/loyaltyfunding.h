@@ -75,7 +75,7 @@ struct Funding {
     Money prefund;  // tender currency
 };
 
-enum class FundingOutcome { Funded, NoMoney, NegativeAmount, AlreadyFunded, ChangeTooHigh };
+enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, AlreadyFunded, ChangeTooHigh };
 struct FundingResult {
     // Funded: the funding's transaction and payment numbers.
     FundingOutcome outcome = FundingOutcome::NoMoney;
@@ -84,8 +84,8 @@ struct FundingResult {
 };
 
 // Saves the funding: refuses both amounts zero ("There is no money specified
-// to fund the customer loyalty account") and a negative amount with their
-// warnings; a change already funded, or more than the sale's change, with a
+// to fund the customer loyalty account"), a negative amount and one beyond
+// the amounts' limit (core/figures.h) with their warnings; a change already funded, or more than the sale's change, with a
 // warning too. Otherwise, in one transaction: the numbers (NEXTPAYMENTNO,
 // NEXTTRANSACTIONNO), the sale's tender records marked with the funding's
 // number (LOYALTYCHANGETRANSNO), the points row, the journal, the money line

@@ -24,4 +24,17 @@ void addLoyaltyPoints(DbConnection& db, const LoyaltyPointsEntry& e)
                 pointsOrNull(e.pointsEarned), pointsOrNull(e.pointsUsed), valueOrNull(e.loyaltySent, QMetaType::Int), e.userId, e.at});
 }
 
+std::optional<Money> holdLoyaltyPoints(DbConnection& db, int customerId, int clientId)
+{
+    const auto held = db.firstRow(
+        db.dialect().selectForUpdate(QStringLiteral("CUSTOMERID"), QStringLiteral("CUSTOMERS"), QStringLiteral("CUSTOMERID = ?")),
+        {customerId});
+    if (!held) return std::nullopt;
+    const QVariant v = db.scalar(QStringLiteral("SELECT ")
+                                     + db.dialect().exactDecimal(QStringLiteral("SUM(COALESCE(POINTSEARNED, 0)) - SUM(COALESCE(POINTSUSED, 0))"))
+                                     + QStringLiteral(" FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ? AND CLIENTID = ?"),
+                                 {customerId, clientId});
+    return v.isValid() && !v.isNull() ? Money::fromVariant(v) : Money();
+}
+
 }  // namespace qm::pos

@@ -31,4 +31,11 @@ struct LoyaltyPointsEntry {
 // Adds the movement, inside the caller's transaction.
 void addLoyaltyPoints(DbConnection& db, const LoyaltyPointsEntry& entry);
 
+// Holds the customer's points for the caller's transaction (the customer's
+// CUSTOMERS row, taken for update) and reads them as they stand then: the
+// points earned less the points used under the client id. A second till
+// spending the same customer's points waits here and then reads what the
+// first left. None when the customer is no longer on file.
+std::optional<Money> holdLoyaltyPoints(DbConnection& db, int customerId, int clientId);
+
 }  // namespace qm::pos

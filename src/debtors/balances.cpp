@@ -180,4 +180,13 @@ void reopenBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const 
     writeRolls(db, rolls, QStringLiteral("CUTOFF_DATE = ?, FIRST_DAY = ?"), {cutOff, firstDay});
 }
 
+void carryIntoOpenings(DbConnection& db, std::span<const CarriedBalance> carried, const QDate& firstDay, const QDate& cutOff)
+{
+    writeInBlocks(db, carried, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
+                  QStringLiteral("WITH V (ID, CARRIED) AS (VALUES "),
+                  QStringLiteral(") UPDATE DEBTOR_BALS SET OPENING_BALANCE = COALESCE(DEBTOR_BALS.OPENING_BALANCE, 0) + V.CARRIED, "
+                                 "CUTOFF_DATE = ?, FIRST_DAY = ? FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"),
+                  {cutOff, firstDay}, [](const CarriedBalance& c, QVariantList& b) { b << c.accountId << c.carried.toVariant(); });
+}
+
 }  // namespace qm::debtors

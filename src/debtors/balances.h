@@ -96,4 +96,14 @@ void rollBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QD
 // A reworked period: each roll written, without history or rate.
 void reopenBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff);
 
+// Days closed without a year-end (the reversal moves the last ageing day):
+// what each listed account's rows of those days moved joins its opening
+// balance, which then holds at `cutOff`, the days `firstDay` to `cutOff`
+// becoming its period. The current balance already counts them and stays.
+struct CarriedBalance {
+    int accountId = 0;
+    Money carried;
+};
+void carryIntoOpenings(DbConnection& db, std::span<const CarriedBalance> carried, const QDate& firstDay, const QDate& cutOff);
+
 }  // namespace qm::debtors

@@ -53,6 +53,20 @@ Money balanceByRows(DbConnection& db, int accountId)
     return balance.rounded(2, Rounding::HalfAwayFromZero);
 }
 
+QHash<int, Money> movementsBetween(DbConnection& db, const QDate& from, const QDate& to)
+{
+    QHash<int, Money> moved;
+    if (!from.isValid() || !to.isValid() || to < from) return moved;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT T.ACCOUNTID, TT.CATEGORYID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT FROM TRANSACTIONS T "
+                                         "LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                                         "WHERE T.ACCOUNTID IS NOT NULL AND T.TIMETRANS >= ? AND T.TIMETRANS < ?"),
+                          {from, to.addDays(1)});
+    while (q.next())
+        moved[q.value(0).toInt()] += movementOf(q.value(1).isNull() ? std::nullopt : std::optional<int>(q.value(1).toInt()),
+                                                Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)));
+    return moved;
+}
+
 FetchRange fetchRangeFor(const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay)
 {
     return {std::min(periodStart, ageingDay.addDays(1)), std::max(periodEnd, ageingDay)};

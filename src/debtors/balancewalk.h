@@ -6,6 +6,7 @@
 #include "core/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QVariant>
 #include <optional>
 
@@ -43,6 +44,11 @@ Money movementOf(std::optional<int> categoryId, Money total, Money payment, Mone
 // branch's whose clock runs ahead), so that an account such a row owes on is
 // never taken for one that owes nothing.
 Money balanceByRows(DbConnection& db, int accountId);
+
+// Each account's movements (movementOf, row by row) over its rows dated from
+// `from` to `to`, both days included, by account; accounts without such rows
+// are left out, and a range that ends before it starts reads nothing.
+QHash<int, Money> movementsBetween(DbConnection& db, const QDate& from, const QDate& to);
 
 // The fetch range the callers pass: from the earlier of the period start and
 // the day after the ageing day to the later of the period end and the ageing day.

@@ -1,6 +1,8 @@
 #include "debtors/debtoraccounts.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/textcheck.h"
 #include "core/formats.h"
@@ -136,6 +138,7 @@ QString validateDebtor(const QString& accountNo, const QString& classCodeText, c
     if (code < 1 || code > 99) return QStringLiteral("Valid class range is between 1 and 99");
     if (surname.isEmpty()) return QStringLiteral("Enter Surname");
     if (street.isEmpty()) return QStringLiteral("Enter Street Address");
+    if (typedBeyondLimit(Figure::Amount, creditLimitText)) return beyondLimitText(QStringLiteral("Buying Power"), Figure::Amount);
     if (!fmt::parseMoney(creditLimitText)) return QStringLiteral("Credit Limit must be numeric");
     return {};
 }
@@ -174,6 +177,7 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
                    details + QVariantList{id});
     } else {
         const int glAccountId = CreateDebtorGLAccount(db, setup, rec.surname + QLatin1Char(' ') + rec.firstName);
+        const QString key = Counters::newRecordKey(db);
         // Another workstation may take the same id at the same moment: the
         // key refuses the second insert, which then takes the next id.
         for (int attempt = 0;; ++attempt) {
@@ -182,10 +186,14 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
                 Savepoint sp(db);
                 try {
                     id = NextDebtorAccountID(db);
+                    // Opened here, under a key that names it wherever its id
+                    // moves: a branch's file carries it to the central
+                    // branch, which gives it an id of its own.
                     db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, GLACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, "
                                               "IDNO, TITLE, STREET, AREA, CITY, TEL, EMAIL, CREDITLIMIT, LINKACCOUNTNO, ONHOLD, "
-                                              "DEFAULTTENDERTYPE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               QVariantList{id, rec.accountNo, glAccountId} + details);
+                                              "DEFAULTTENDERTYPE, USERID, TIMETRANS, MADEHERE, OWNKEY) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                               QVariantList{id, rec.accountNo, glAccountId} + details + QVariantList{key});
                     addBalance(db, id);
                     sp.release();
                     break;

@@ -58,8 +58,10 @@ QString validateDebtor(const QString& accountNo, const QString& classCodeText, c
                        const QString& street, const QString& creditLimitText);
 
 // Saves the account: a new one (no account of that number) gets the next id,
-// its ledger sub-account and a zero balance row; an existing one keeps its
-// number, id and sub-account. One transaction, stamped with the user given.
+// its ledger sub-account and a zero balance row, and is marked as made here
+// under a new record key (Counters::newRecordKey; the branch exchange carries
+// it to the central branch by it); an existing one keeps its number, id and
+// sub-account. One transaction, stamped with the user given.
 // Returns the account id.
 int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec, int userId);
 

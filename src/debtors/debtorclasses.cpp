@@ -4,11 +4,13 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/upsert.h"
 #include "core/money.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace qm::debtors {
@@ -110,5 +112,35 @@ bool deleteClass(DbConnection& db, const QString& codeText)
     if (!code) throw AppError::typeMismatch();
     return db.execute(QStringLiteral("DELETE FROM DEBTOR_CLASSES WHERE CLASSCODE = ?"), {*code}) > 0;
 }
+
+QList<ExchangedClass> exchangedClasses(DbConnection& db)
+{
+    QList<ExchangedClass> classes;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, SEEKAUTHORIZATION "
+                                         "FROM DEBTOR_CLASSES ORDER BY CLASSCODE"));
+    while (q.next()) {
+        ExchangedClass c;
+        c.code = q.value(0).toInt();
+        c.name = q.value(1).toString().trimmed();
+        if (!q.value(2).isNull()) c.periodDays = q.value(2).toInt();
+        c.discount = Money::fromVariant(q.value(3));
+        c.interest = Money::fromVariant(q.value(4));
+        c.seekAuthorisation = yesNo(q.value(5));
+        classes << c;
+    }
+    return classes;
+}
+
+bool addExchangedClass(DbConnection& db, const ExchangedClass& c, int userId)
+{
+    return insertUnlessTaken(db,
+                                         QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, "
+                                                        "INTERESTPERCENT, SEEKAUTHORIZATION, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         {c.code, c.name.left(20), c.periodDays ? QVariant(*c.periodDays) : QVariant(QMetaType(QMetaType::Int)),
+                                          c.discount.toVariant(), c.interest.toVariant(), c.seekAuthorisation ? 1 : 0, userId, Clock::now()},
+                                         QStringLiteral("CLASSCODE"));
+}
+
+void classesArrived(DbConnection& db, int highest) { Counters::raiseTo(db, QStringLiteral("NEXTACCCLASSNO"), qint64(highest) + 1); }
 
 }  // namespace qm::debtors

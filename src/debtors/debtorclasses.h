@@ -1,6 +1,9 @@
 #pragma once
 // Debtor classes: a number, a name and the class's terms.
 
+#include "core/money.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -36,5 +39,26 @@ void saveClass(DbConnection& db, const QString& codeText, const QString& name, c
                const QString& discount, const QString& interest, int userId);
 // Deletes the class of that number; false when there is none.
 bool deleteClass(DbConnection& db, const QString& codeText);
+
+// A class as the branch exchange carries it.
+struct ExchangedClass {
+    int code = 0;
+    QString name;
+    std::optional<int> periodDays;
+    Money discount, interest;
+    bool seekAuthorisation = false;
+};
+// Every class, by number.
+QList<ExchangedClass> exchangedClasses(DbConnection& db);
+// Adds a class another branch has that this one does not, stamped with the
+// user given; a class here stays as it is. True when it was added (a class
+// another workstation adds meanwhile is left as it is). Inside the caller's
+// transaction.
+bool addExchangedClass(DbConnection& db, const ExchangedClass& c, int userId);
+// The class numbers Add hands out (CONTROLS.NEXTACCCLASSNO) moved past
+// `highest`, a class added so; a counter past it already stays. At the end
+// of the caller's transaction: the counters' row is then held only to the
+// commit.
+void classesArrived(DbConnection& db, int highest);
 
 }  // namespace qm::debtors

@@ -1,5 +1,6 @@
 #include "debtors/debtorjournals.h"
 
+#include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
@@ -50,6 +51,8 @@ std::optional<int> DebtorJournals::typeNamed(const QList<JournalTypeItem>& types
 
 std::variant<JournalInput, PostingRefusal> DebtorJournals::parse(const JournalForm& form, const AskAdministrator& ask)
 {
+    if (typedBeyondLimit(Figure::Amount, form.amount))
+        return PostingRefusal{beyondLimitText(QStringLiteral("Amount"), Figure::Amount), kCaptureError, MsgIcon::Warning, PostingField::Amount};
     const std::optional<Money> amount = postingAmountOf(form.amount);
     if (!amount) return PostingRefusal{QStringLiteral("Amount must be numeric"), kCaptureError, MsgIcon::Warning, PostingField::Amount};
     JournalInput in;

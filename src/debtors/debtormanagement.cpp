@@ -231,15 +231,16 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
     }
 
     QSqlQuery lines = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, T.DOCNO, P.PRODUCTNAME, T.PACKSIZE, T.LINETOTAL, "
-                                             "T.ACC_PAYMENT + T.DISCOUNTAMOUNT, T.BASECURRENCYRATE FROM TRANSACTIONS T "
+                                             "T.ACC_PAYMENT + T.DISCOUNTAMOUNT, T.BASECURRENCYRATE, T.BRANCHNO FROM TRANSACTIONS T "
                                              "INNER JOIN DEBTOR_BALS B ON T.ACCOUNTID = B.ACCOUNTID "
                                              "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
-                                             "WHERE T.TIMETRANS > ? AND T.ACCOUNTID = ? ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO"),
+                                             "WHERE T.TIMETRANS > ? AND T.ACCOUNTID = ? ORDER BY T.TIMETRANS, T.TRANSNO, COALESCE(T.BRANCHNO, ''), T.TRANSLINENO"),
                               {ageingDay, accountId});
     while (lines.next()) {
         StatementLine l;
         l.date = dayOf(lines.value(0));
         l.transNo = lines.value(1).toLongLong();
+        if (!lines.value(8).isNull()) l.branchNo = lines.value(8).toString().trimmed();
         l.docNo = lines.value(2).toLongLong();
         l.description = lines.value(3).toString();
         if (!lines.value(4).isNull()) {
@@ -255,10 +256,20 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
 
 std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId)
 {
-    const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"),
-                               {transNo, sourceId}).toInt();
+    const Dialect::Condition own = pos::ownDocument(transNo);
+    const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ") + own.sql + QStringLiteral(" AND ACCOUNTID = ?"),
+                               own.binds + QVariantList{sourceId}).toInt();
     if (rows == 0) return std::nullopt;
     return AuthorisedMove{transNo, sourceId, rows};
+}
+
+std::optional<PostingRefusal> branchDocumentRefusal(const StatementLine& line)
+{
+    if (pos::isOwnBranchNo(line.branchNo)) return std::nullopt;
+    return PostingRefusal{QStringLiteral("Transaction %1 is branch %2's, taken in from its file: it stays as branch %2 saved it. "
+                                         "To correct the account here, use Debtor Journals")
+                              .arg(QString::number(line.transNo), line.branchNo),
+                          QStringLiteral("Debtor Management"), MsgIcon::Warning};
 }
 
 CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId)

@@ -57,6 +57,7 @@ std::optional<ManagedAccount> firstBySurname(DbConnection& db, const QString& su
 // The source account's statement since the last ageing day.
 struct StatementLine {
     QDate date;
+    QString branchNo;  // the branch whose document it is (BRANCHNO): at the central branch, a branch's too
     qint64 transNo = 0;
     qint64 docNo = 0;
     QString description;
@@ -85,6 +86,13 @@ struct AuthorisedMove {
 // Captures the transaction's rows on the source account; nullopt when there are none.
 std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId);
 
+// A line of a branch's document, which the central branch took in from the
+// branch's file: the corrections here never change it (they find and move
+// this branch's own documents alone), so a move or a deletion asked of it
+// is refused in these words before anything is asked or authorised. None
+// for a line of this branch's own.
+std::optional<PostingRefusal> branchDocumentRefusal(const StatementLine& line);
+
 struct CorrectionResult {
     int rows = 0;
     Money amount;  // the debt moved off the source account
@@ -106,6 +114,9 @@ struct CorrectionResult {
 // the source's credited and the target's debited. A deletion is a move to
 // the system account 1, whose balance and ledger account then take the debt
 // as its rows make it. The log row is written and the rows keep their date.
+
+// The corrections below find this branch's own document of the number: a
+// branch's document of the same number on the account is left as it is.
 
 // Moves the authorised transaction's rows from the source to the target
 // account, in one transaction; refused (CorrectionResult::refused) when the

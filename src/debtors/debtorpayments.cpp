@@ -1,5 +1,6 @@
 #include "debtors/debtorpayments.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -31,6 +32,8 @@ PostingRefusal DebtorPayments::accountMissing()
 
 std::variant<PaymentInput, PostingRefusal> DebtorPayments::parse(const PaymentForm& form, const AskAdministrator& ask)
 {
+    if (typedBeyondLimit(Figure::Amount, form.amount))
+        return PostingRefusal{beyondLimitText(QStringLiteral("Amount"), Figure::Amount), kPaymentError, MsgIcon::Warning, PostingField::Amount};
     const std::optional<Money> amount = postingAmountOf(form.amount);
     if (!amount) return PostingRefusal{QStringLiteral("Amount must be numeric"), kPaymentError, MsgIcon::Warning, PostingField::Amount};
     const bool accountShown = !form.surname.isEmpty() && !form.accountNo.isEmpty() && form.accountId > 0;

@@ -1,4 +1,5 @@
 #include "debtors/debtorsschema.h"
+#include "debtors/exchangeddebtors.h"
 #include "debtors/fiscalyear.h"
 
 #include "core/dbconnection.h"
@@ -109,11 +110,29 @@ void fiscalPeriods(DbConnection& db)
 // The branch exchange sends the accounts changed since a day.
 void changedSinceIndex(DbConnection& db) { db.ddl(QStringLiteral("CREATE INDEX IX_DEBTORS_TIMETRANS ON DEBTORS (TIMETRANS, ACCOUNTID)")); }
 
+// The accounts the branch exchange took in without a number, which no
+// look-up finds, each given a free one.
+void numberedAccounts(DbConnection& db) { numberAccountsWithoutNumber(db); }
+
+// An account opened here is marked so, under a key that names it wherever
+// its id moves: a branch's file carries the accounts it opened to the
+// central branch, which gives each an id of its own (suppliers/ownrecords.h).
+// The accounts already here have no key and keep their ids.
+void accountsMadeHere(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("DEBTORS"), QStringLiteral("MADEHERE")))
+        db.ddl(QStringLiteral("ALTER TABLE DEBTORS ADD COLUMN MADEHERE {BOOL} DEFAULT 0"));
+    if (!db.columnExists(QStringLiteral("DEBTORS"), QStringLiteral("OWNKEY"))) {
+        db.ddl(QStringLiteral("ALTER TABLE DEBTORS ADD COLUMN OWNKEY VARCHAR(60)"));
+        db.ddl(QStringLiteral("CREATE INDEX IX_DEBTORS_OWNKEY ON DEBTORS (OWNKEY)"));
+    }
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}, {7, numberedAccounts}, {8, accountsMadeHere}}};
 }
 
 }  // namespace qm::debtors

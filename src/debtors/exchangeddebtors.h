@@ -1,12 +1,14 @@
 #pragma once
 // Debtor accounts as another branch sends them: the branch exchange's typed
 // writer of DEBTORS and of a new account's balance row, inside the import's
-// transaction.
+// transaction; and the account numbers of the accounts that arrive without
+// one a user can find.
 
 #include "core/money.h"
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -18,6 +20,9 @@ namespace qm::debtors {
 // every branch).
 struct ExchangedDebtor {
     qint32 accountId = 0;
+    // The number the sending branch gives it; empty from a sender that does
+    // not say (a file of an earlier version).
+    QString accountNo;
     qint32 classCode = 0;
     QString firstName, surname, idNo, title, street, area, city, tel;
     Money creditLimit;
@@ -27,13 +32,46 @@ struct ExchangedDebtor {
     QDate changed;     // TIMETRANS, the sender's day of the change
 };
 
+// What saving a received account did.
+struct SavedDebtor {
+    bool added = false;      // the account is new here
+    bool written = false;    // its details were written (see `onlyNewer`)
+    QString accountNo;       // its number here
+    // An account without a number here was given one (new, or one taken in
+    // before without a number): the account that holds the number sent, when
+    // one does; nothing when the number sent was free (or none was sent).
+    bool numbered = false;
+    std::optional<QString> numberHeldBy;  // "Brian Otieno"
+};
+
 // Adds the account or overwrites the one of that id in every column sent;
 // the employer's address and telephone and the reference person are
 // emptied, the account number, cellphone, tender, ledger and link columns
-// stay (a new account has the table's defaults). A new account gets a
+// stay (a new account has the table's defaults). An account without a
+// number here (a new one, or one an earlier version took in) gets the number
+// sent where no other account has it, else a free one (freeAccountNumber):
+// every account is found by its number like any other. A new account gets a
 // balance row of zero balances over the last debtor period
 // (CONTROLS.FIRSTDAY to LASTDAY) unless one is there already; a known
 // account's balance row is never touched. USERID becomes `userId`.
-void saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId);
+// With `onlyNewer` (a file older than one already taken in from the same
+// branch) a known account's details are written only when the day sent is
+// after the account's own day of change here.
+SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer = false);
+// Its two halves: the account added as above, or nothing when an account of
+// its id is here (added by another workstation meanwhile too); and a known
+// account written over as above.
+std::optional<SavedDebtor> addExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId);
+SavedDebtor overwriteExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer = false);
+
+// An account number no account here has, for the account of `accountId`:
+// `wanted` when it is one (at most 8 characters, not a system account's) and
+// free, else "A" and the id in five digits or more ("A00009"), then "B..."
+// and on to "Z...", then the first free of "X0000001" on.
+QString freeAccountNumber(DbConnection& db, const QString& wanted, qint32 accountId);
+
+// Gives each account without a number (Null or blank; the exchange of
+// earlier versions took accounts in so) a free one; returns how many.
+int numberAccountsWithoutNumber(DbConnection& db);
 
 }  // namespace qm::debtors

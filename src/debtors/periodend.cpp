@@ -3,14 +3,17 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/formats.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "debtors/balances.h"
+#include "debtors/balancewalk.h"
 #include "debtors/debtorperiod.h"
 #include "reference/controlswriter.h"
 #include "suppliers/creditorbalances.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -50,6 +53,27 @@ QHash<int, Sums> groupedSums(DbConnection& db, const QString& sql, const QVarian
     const bool two = q.record().count() > 2;
     while (q.next()) sums.insert(q.value(0).toInt(), Sums{moneyOf(q.value(1)), two ? moneyOf(q.value(2)) : Money()});
     return sums;
+}
+
+// What the documents dated from `from` to `to` moved, by supplier (goods
+// received, returns and payments) or by debtor account (every row), inside
+// the caller's transaction; those without one are left out.
+QHash<int, Sums> supplierMovementsBetween(DbConnection& db, const QDate& from, const QDate& to)
+{
+    return groupedSums(db,
+                       QStringLiteral("SELECT T.SUPPLIERCODE, SUM(") + kSupplierMovement
+                           + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN CREDITOR_BALS C ON C.SUPPLIERCODE = T.SUPPLIERCODE "
+                                            "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                            "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.SUPPLIERCODE"),
+                       {from, to.addDays(1)});
+}
+QHash<int, Sums> debtorMovementsBetween(DbConnection& db, const QDate& from, const QDate& to)
+{
+    return groupedSums(db,
+                       QStringLiteral("SELECT T.ACCOUNTID, SUM(") + kMovement
+                           + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
+                                            "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.ACCOUNTID"),
+                       {from, to.addDays(1)});
 }
 
 // Calls the progress only when the bar moves.
@@ -110,64 +134,74 @@ QDate lastDayOfMonth(const QDate& day) { return QDate(day.year(), day.month(), d
 
 PrepareSetup loadPrepareSetup(DbConnection& db)
 {
-    const QDate first = lastDayOf(db).addDays(1);
+    const QDate first = runStartDay(lastDayOf(db), lastAgeingDay(db));
     return PrepareSetup{first, lastDayOfMonth(first)};
 }
 
-PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& firstDay, const QDate& cutOff, const RunProgress& progress,
-                                const std::function<void()>& started)
+namespace {
+
+void prepareBalances(DbConnection& db, const QDate& cutOff, const RunProgress& progress, const RunMessage& invalid)
+{
+    Transaction tx(db);
+    // Both ledgers' balance rows held before their lines are read, the
+    // debtors' first as every run takes them.
+    const QList<HeldBalance> debtors = lockBalances(db);
+    const QList<QPair<int, Money>> suppliers = catalogue::lockCreditorBalances(db);
+    // Holding them, the period as a year-end or a reversal committed
+    // meanwhile left it: the cut-off lies in the month's period, and the
+    // walk starts where the opening balances hold, the day after the last
+    // ageing day (after a year-end, the days it carried are not walked
+    // again; before the debtor period's last day, none is left out).
+    const QDate ageingDay = lastAgeingDay(db);
+    if (runStartDay(lastDayOf(db), ageingDay) > cutOff) throw Refused{invalid};
+
+    const QHash<int, Sums> bought = supplierMovementsBetween(db, ageingDay.addDays(1), cutOff);
+    Bar supplierBar(progress, QStringLiteral("Creditors Month-End Prepare"), 0, 50);
+    QList<QPair<int, Money>> supplierBalances;
+    int done = 0;
+    for (const auto& [code, opening] : suppliers) {
+        // A supplier without movements in the range keeps its balance.
+        if (const auto it = bought.constFind(code); it != bought.constEnd()) supplierBalances.append({code, opening + it->first});
+        supplierBar.at(++done, int(suppliers.size()));
+    }
+    catalogue::setCreditorCurrentBalances(db, supplierBalances);
+
+    const QHash<int, Sums> moved = debtorMovementsBetween(db, ageingDay.addDays(1), cutOff);
+    Bar debtorBar(progress, QStringLiteral("Debtors Month-End Prepare"), 50, 50);
+    QList<CurrentBalance> debtorBalances;
+    done = 0;
+    for (const HeldBalance& b : debtors) {
+        const auto it = moved.constFind(b.accountId);
+        const bool hadRows = it != moved.constEnd();
+        const Money total = b.opening + (hadRows ? it->first : Money());
+        if (hadRows || total != Money()) debtorBalances.append({b.accountId, total});
+        debtorBar.at(++done, int(debtors.size()));
+    }
+    setCurrentBalances(db, debtorBalances);
+    tx.commit();
+}
+
+}  // namespace
+
+PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& cutOff, const RunProgress& progress, const std::function<void()>& started)
 {
     PeriodEndResult result;
-    if (!firstDay.isValid() || !cutOff.isValid() || firstDay > cutOff) {
-        result.message = RunMessage{QStringLiteral("Your Cut Off Date is invalid"), kPrepareError, MsgIcon::Stop};
+    const RunMessage invalid{QStringLiteral("Your Cut Off Date is invalid"), kPrepareError, MsgIcon::Stop};
+    if (!cutOff.isValid() || loadPrepareSetup(db).firstDay > cutOff) {
+        result.message = invalid;
+        result.refusedDate = PeriodDate::To;
         return result;
     }
     warnWhenOthersWait(db, kPrepareTitle);
     if (started) started();
-    writeDocument(db, [&] {
-        Transaction tx(db);
-        // Both ledgers' balance rows held before their lines are read, the
-        // debtors' first as every run takes them.
-        const QList<HeldBalance> debtors = lockBalances(db);
-        const QList<QPair<int, Money>> suppliers = catalogue::lockCreditorBalances(db);
-        const QVariantList days{firstDay, cutOff.addDays(1)};
-
-        const QHash<int, Sums> bought = groupedSums(
-            db,
-            QStringLiteral("SELECT T.SUPPLIERCODE, SUM(") + kSupplierMovement
-                + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN CREDITOR_BALS C ON C.SUPPLIERCODE = T.SUPPLIERCODE "
-                                 "INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                                 "WHERE Y.CATEGORYID IN (3, 4, 7) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.SUPPLIERCODE"),
-            days);
-        Bar supplierBar(progress, QStringLiteral("Creditors Month-End Prepare"), 0, 50);
-        QList<QPair<int, Money>> supplierBalances;
-        int done = 0;
-        for (const auto& [code, opening] : suppliers) {
-            // A supplier without movements in the range keeps its balance.
-            if (const auto it = bought.constFind(code); it != bought.constEnd()) supplierBalances.append({code, opening + it->first});
-            supplierBar.at(++done, int(suppliers.size()));
-        }
-        catalogue::setCreditorCurrentBalances(db, supplierBalances);
-
-        const QHash<int, Sums> moved = groupedSums(
-            db,
-            QStringLiteral("SELECT T.ACCOUNTID, SUM(") + kMovement
-                + QStringLiteral(") FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
-                                 "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? GROUP BY T.ACCOUNTID"),
-            days);
-        Bar debtorBar(progress, QStringLiteral("Debtors Month-End Prepare"), 50, 50);
-        QList<CurrentBalance> debtorBalances;
-        done = 0;
-        for (const HeldBalance& b : debtors) {
-            const auto it = moved.constFind(b.accountId);
-            const bool hadRows = it != moved.constEnd();
-            const Money total = b.opening + (hadRows ? it->first : Money());
-            if (hadRows || total != Money()) debtorBalances.append({b.accountId, total});
-            debtorBar.at(++done, int(debtors.size()));
-        }
-        setCurrentBalances(db, debtorBalances);
-        tx.commit();
-    });
+    try {
+        writeDocument(db, [&] {
+            prepareBalances(db, cutOff, progress, invalid);
+        });
+    } catch (const Refused& refused) {
+        result.message = refused.message;
+        return result;
+    }
     result.message = RunMessage{QStringLiteral("End of Month-End Prepare"), kPrepareTitle, MsgIcon::Information};
     result.completed = true;
     return result;
@@ -245,15 +279,47 @@ void RollCreditorBalances(DbConnection& db, const QDate& S, const QDate& E, cons
         {E.addDays(1), S});
     Bar bar(progress, QString(), 50, 50);
     QList<catalogue::CreditorRoll> rolls;
+    QList<QPair<int, Money>> unmoved;
     int done = 0;
     for (const auto& [code, opening] : held) {
-        // A supplier without movements since S is left as it was.
         if (const auto it = moved.constFind(code); it != moved.constEnd())
             rolls.append(catalogue::CreditorRoll{code, opening + it->first, opening + it->second});
+        else unmoved.append({code, opening});
         bar.at(++done, int(held.size()));
     }
     catalogue::rollCreditorBalances(db, rolls, S, E);
+    // A supplier without movements since S keeps its balance brought forward
+    // and its cut-off; what it owes now is that balance, as Creditor
+    // Management shows it (a current balance out of step, as an earlier
+    // run may have left it, is put right, as every debtor's is).
+    catalogue::setCreditorCurrentBalances(db, unmoved);
 }
+
+namespace {
+
+// The period a year-end closes starts right after the last one closed and
+// ends on or after its first day. Without a controls row there is no last
+// ageing day to keep to (the run then moves none).
+struct DateRefused {
+    RunMessage message;
+    PeriodDate date = PeriodDate::None;
+};
+std::optional<DateRefused> periodToCloseRefused(DbConnection& db, const QDate& from, const QDate& to)
+{
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
+    const QDate first = openPeriodFirstDay(db);
+    if (from != first)
+        return DateRefused{{QStringLiteral("The period to close must start on %1, the day after the last ageing day").arg(fmt::date(first)),
+                            kYearEndError, MsgIcon::Warning},
+                           PeriodDate::From};
+    if (to < from)
+        return DateRefused{{QStringLiteral("The period to close must end on or after the day it starts, %1").arg(fmt::date(from)),
+                            kYearEndError, MsgIcon::Warning},
+                           PeriodDate::To};
+    return std::nullopt;
+}
+
+}  // namespace
 
 PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const PeriodQuestion& confirm, const RunProgress& progress,
                            const std::function<void()>& started)
@@ -266,6 +332,11 @@ PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const Perio
     }
     if (in.periods.size() != 13 || !in.nextFrom.isValid() || !in.nextTo.isValid()) {
         result.message = RunMessage{QStringLiteral("Invalid Accounting Periods. Contact Helpdesk for help"), kYearEndError, MsgIcon::Warning};
+        return result;
+    }
+    if (const std::optional<DateRefused> refused = periodToCloseRefused(db, in.from, in.to)) {
+        result.message = refused->message;
+        result.refusedDate = refused->date;
         return result;
     }
     warnWhenOthersWait(db, QStringLiteral("Year-End Run"));
@@ -281,6 +352,9 @@ PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const Perio
             const debtors::FiscalYear next{in.nextFrom, in.nextTo};
             if (debtors::holdPeriodsAndFindOverlap(db, next))
                 throw Refused{{QStringLiteral("The next fiscal year already exists"), kYearEndError, MsgIcon::Warning}};
+            // Holding them: a reversal committed meanwhile has moved the
+            // last ageing day.
+            if (const std::optional<DateRefused> refused = periodToCloseRefused(db, in.from, in.to)) throw Refused{refused->message};
             RollDebtorBalances(db, in.from, in.to, in.userId, in.today, progress);
             RollCreditorBalances(db, in.from, in.to, progress);
             // The controls row last: the tills take their numbers from it
@@ -302,20 +376,54 @@ PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const Perio
 
 QDate reversedCutOff() { return QDate(2009, 10, 31); }
 
+namespace {
+
+// The days from `first` to `last` closed without a year-end, inside the
+// run's transaction: every debtor other than the `reworked` and every
+// supplier with a document in them has what those documents moved carried
+// into its opening balance, which then holds at `last`. The balance rows
+// are held first, the debtors' before the suppliers'.
+void carryClosedDays(DbConnection& db, const QList<HeldBalance>& reworked, const QDate& first, const QDate& last)
+{
+    if (last < first) return;
+    QSet<int> skip;
+    for (const HeldBalance& b : reworked) skip.insert(b.accountId);
+    const QList<HeldBalance> debtors = lockBalances(db);
+    const QList<QPair<int, Money>> suppliers = catalogue::lockCreditorBalances(db);
+
+    const QHash<int, Sums> moved = debtorMovementsBetween(db, first, last);
+    QList<CarriedBalance> carried;
+    for (const HeldBalance& b : debtors)
+        if (const auto it = moved.constFind(b.accountId); it != moved.constEnd() && !skip.contains(b.accountId))
+            carried.append({b.accountId, it->first});
+    carryIntoOpenings(db, carried, first, last);
+
+    const QHash<int, Sums> bought = supplierMovementsBetween(db, first, last);
+    QList<QPair<int, Money>> carriedSuppliers;
+    for (const QPair<int, Money>& supplier : suppliers)
+        if (const auto it = bought.constFind(supplier.first); it != bought.constEnd()) carriedSuppliers.append({supplier.first, it->first});
+    catalogue::carryIntoCreditorOpenings(db, carriedSuppliers, first, last);
+}
+
+}  // namespace
+
 ReverseSetup loadReverseSetup(DbConnection& db)
 {
-    const QDate last = lastDayOf(db);
+    const QDate from = runStartDay(lastDayOf(db), lastAgeingDay(db));
     // Shared with the interest charge: the next month's last day after a
     // month's last day, else the same day a month on (clamped).
-    return ReverseSetup{last.addDays(1), defaultCutOff(last)};
+    return ReverseSetup{from, defaultCutOff(from.addDays(-1))};
 }
 
 PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, const QDate& to, const PeriodQuestion& confirm,
                                        const RunProgress& progress, const std::function<void()>& started)
 {
     PeriodEndResult result;
-    if (!from.isValid() || !to.isValid()) {
+    // A To before From would move the last ageing day back over days the
+    // opening balances carry.
+    if (!from.isValid() || !to.isValid() || to < from) {
         result.message = RunMessage{QStringLiteral("Enter a valid dates"), kOpeningError, MsgIcon::Warning};
+        result.refusedDate = !from.isValid() ? PeriodDate::From : PeriodDate::To;
         return result;
     }
     // The reworked period begins in the open one: a From on or before the
@@ -324,6 +432,16 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
     const RunMessage closedPeriod{closedPeriodText(), closedPeriodTitle(), MsgIcon::Stop};
     if (inClosedPeriod(db, from)) {
         result.message = closedPeriod;
+        result.refusedDate = PeriodDate::From;
+        return result;
+    }
+    const QDate cutOff = reversedCutOff();
+    const RunMessage nothingToReverse{
+        QStringLiteral("No debtor balance was closed at %1: there are no opening balances to reverse").arg(fmt::date(cutOff)), kOpeningError,
+        MsgIcon::Warning};
+    if (!db.exists(db.dialect().limit(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE CUTOFF_DATE >= ? AND CUTOFF_DATE < ?"), 1),
+                   {cutOff, cutOff.addDays(1)})) {
+        result.message = nothingToReverse;
         return result;
     }
     warnWhenOthersWait(db, QStringLiteral("Debtors Opening Balances"));
@@ -339,10 +457,11 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
             // that come meanwhile wait and then find the period as this
             // run leaves it.
             holdAccountingPeriods(db);
-            const QDate cutOff = reversedCutOff();
             const QList<HeldBalance> held = lockBalancesClosedAt(db, cutOff);
-            // Holding them: a year-end committed meanwhile is seen.
+            // Holding them: a year-end committed meanwhile is seen, and so
+            // is another reversal.
             if (inClosedPeriod(db, from)) throw Refused{closedPeriod};
+            if (held.isEmpty()) throw Refused{nothingToReverse};
             // The movements after To taken back out: those up to To from the
             // opening balance, all from From on from the current one. The few
             // accounts closed at the day lead (SQLite keeps a CROSS JOIN's
@@ -365,6 +484,7 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
                 rolls.append(BalanceRoll{b.accountId, b.opening, b.opening - m.first, b.opening - m.second});
             }
             reopenBalances(db, rolls, from, to);
+            carryClosedDays(db, held, openPeriodFirstDay(db), to);
             reference::setDebtorPeriod(db, from, to);
             reference::setLastAgeingDay(db, to);
             tx.commit();

@@ -34,11 +34,15 @@ using PeriodQuestion = std::function<bool(const RunMessage& question)>;
 // The question shown in the operator's message box.
 PeriodQuestion askOperator();
 
-// What a run did: the box it ends with (none when the operator said No) and
-// whether it ran to its end.
+// The date a refusal is about: the window puts the keys back on its box.
+enum class PeriodDate { None, From, To };
+
+// What a run did: the box it ends with (none when the operator said No),
+// whether it ran to its end, and the date a refusal is about.
 struct PeriodEndResult {
     std::optional<RunMessage> message;
     bool completed = false;
+    PeriodDate refusedDate = PeriodDate::None;
 };
 
 // The bar of a run over `total` accounts after `done` of them: from `from`
@@ -51,7 +55,7 @@ int periodProgress(int done, int total, int from, int span);
 QDate lastDayOfMonth(const QDate& day);
 
 struct PrepareSetup {
-    QDate firstDay;  // F: the day after CONTROLS.LASTDAY
+    QDate firstDay;  // F: runStartDay, the day after CONTROLS.LASTDAY (or after the last ageing day)
     QDate cutOff;    // proposed: the last day of F's month
 };
 // Fails ("Invalid use of Null", or no current record) without a controls
@@ -59,10 +63,12 @@ struct PrepareSetup {
 PrepareSetup loadPrepareSetup(DbConnection& db);
 
 // Every supplier's and debtor's current balance set to its opening balance
-// plus its movements from `firstDay` to `cutOff` (both days included).
+// (as at the last ageing day) plus its movements from the day after that
+// day to `cutOff` (both days included). A cut-off before the first day of
+// the month's period (F, read as the run starts and again once it holds the
+// balances) is refused ("Your Cut Off Date is invalid"), nothing written.
 // `started` is called once the run is under way (not for a refused cut-off).
-PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& firstDay, const QDate& cutOff, const RunProgress& progress,
-                                const std::function<void()>& started = {});
+PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& cutOff, const RunProgress& progress, const std::function<void()>& started = {});
 
 // ---- The year-end run ----
 
@@ -93,12 +99,18 @@ struct YearEndInput {
     int authorisedBy = 0;  // who authorised the window's opening (0: nobody)
     QDate today;
 };
+// The period closed starts on the day after the last ageing day (a From on
+// or before it would count again what the opening balances carry, a later
+// one would leave the days between in no balance) and ends on or after it;
+// other dates are refused ("Year End Error"), nothing written.
 PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const PeriodQuestion& confirm, const RunProgress& progress,
                            const std::function<void()>& started = {});
 
 // The two halves of the roll over the closed period S to E, inside the run's
 // transaction: every debtor (bar 0 to 50, a history row each) and every
-// supplier with movements since S (bar 50 to 100).
+// supplier with movements since S (bar 50 to 100); a supplier without keeps
+// its balance brought forward and cut-off, and what it owes now is that
+// balance.
 void RollDebtorBalances(DbConnection& db, const QDate& S, const QDate& E, int userId, const QDate& today, const RunProgress& progress);
 void RollCreditorBalances(DbConnection& db, const QDate& S, const QDate& E, const RunProgress& progress);
 
@@ -108,11 +120,20 @@ void RollCreditorBalances(DbConnection& db, const QDate& S, const QDate& E, cons
 QDate reversedCutOff();
 
 struct ReverseSetup {
-    QDate from;  // the day after CONTROLS.LASTDAY
+    QDate from;  // runStartDay: the day after CONTROLS.LASTDAY (or after the last ageing day)
     QDate to;    // a month on
 };
 // Fails without a controls row or a last day.
 ReverseSetup loadReverseSetup(DbConnection& db);
+
+// The balances closed at the fixed day reworked to the period From to To,
+// the debtor period and the last ageing day moved to it. The last ageing
+// day is both ledgers' edge: what every other debtor's and every supplier's
+// documents from the day after it to To moved is carried into their
+// opening balances, so that no saved document is left out of every balance.
+// Refused, nothing written: dates that are none or To before From, a From
+// in a closed period, or no balance closed at the fixed day (nothing to
+// rework, and the dates alone would only close the days).
 
 PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, const QDate& to, const PeriodQuestion& confirm,
                                        const RunProgress& progress, const std::function<void()>& started = {});

@@ -120,6 +120,13 @@ pos::DocumentRow moneyRow(const PostingClerk& clerk, const RunRow& r, int tranTy
 
 }  // namespace
 
+QDate runStartDay(const QDate& lastDay, const QDate& lastAgeingDay)
+{
+    if (!lastDay.isValid()) return lastAgeingDay.isValid() ? lastAgeingDay.addDays(1) : QDate();
+    if (!lastAgeingDay.isValid()) return lastDay.addDays(1);
+    return std::max(lastDay, lastAgeingDay).addDays(1);
+}
+
 QDate defaultCutOff(const QDate& lastDay)
 {
     if (!lastDay.isValid()) return {};
@@ -151,8 +158,8 @@ InterestSetup loadInterestSetup(DbConnection& db, const QDate& today)
     s.percent = r->value(0).isNull() ? QString() : fmt::plain(Money::fromVariant(r->value(0)));
     if (!r->value(2).isNull()) s.exchangeRate = Rate::fromVariant(r->value(2));
     if (const QDate last = r->value(1).toDate(); last.isValid()) {
-        s.from = last.addDays(1);
-        s.cutOff = defaultCutOff(last);
+        s.from = runStartDay(last, lastAgeingDay(db));
+        s.cutOff = defaultCutOff(s.from.addDays(-1));
     }
     return s;
 }
@@ -166,10 +173,13 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
         result.message = RunMessage{QStringLiteral("Failed to get Accounting Period"), kInterestError, MsgIcon::Warning};
         return result;
     }
-    const QDate from = last->addDays(1);
+    // A cut-off on or before the debtor period's last day: that period is
+    // closed; on or before the last ageing day (after a year-end that left
+    // the last day behind): the year-end closed it, in the ledger's words.
     const QDate to = in.cutOff;
-    if (to < from) {
-        result.message = RunMessage{QStringLiteral("Accounting Period Already Closed"), kInterestError, MsgIcon::Warning};
+    const RunMessage alreadyClosed{QStringLiteral("Accounting Period Already Closed"), kInterestError, MsgIcon::Warning};
+    if (to <= *last) {
+        result.message = alreadyClosed;
         return result;
     }
     // The rows are dated on the cut-off, which must lie in the open period.
@@ -183,6 +193,7 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
     }
     const std::optional<Money> percent = postingAmountOf(in.percent);
     if (!percent) throw AppError::typeMismatch();
+    const QDate from = runStartDay(*last, lastAgeingDay(db));
     if (db.exists(db.dialect().limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE PRODUCTCODE = ? AND TIMETRANS >= ?"), 1),
                   {kInterestProduct, from})
         && !(askAgain && askAgain(QStringLiteral("Interest was already charged for this period. Charge again?"))))
@@ -192,17 +203,24 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
         return writeDocument(db, [&] {
             RunResult r;
             Transaction tx(db);
-            // The accounts owing at the period's end, held until the rows are in.
-            QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
-                                                               QStringLiteral("OPENING_BALANCE > 0 ORDER BY ACCOUNTID")));
-            QList<std::pair<int, Money>> owing;
-            while (q.next()) owing.append({q.value(0).toInt(), Money::fromVariant(q.value(1))});
-            q.finish();
-            // Holding them: a year-end committed meanwhile has closed the day.
+            // The balance rows, held until the rows are in: what an account
+            // owed as the period began may rest on any of them.
+            const QList<HeldBalance> held = lockBalances(db);
+            // Holding them: a year-end committed meanwhile has closed the
+            // day, or moved the period's start on.
             if (inClosedPeriod(db, to)) throw RunRefused{closedPeriod()};
+            const QDate ageingDay = lastAgeingDay(db);
+            const QDate start = runStartDay(lastDay(db).value_or(*last), ageingDay);
+            if (to < start) throw RunRefused{alreadyClosed};
+            // What each account owed at the end of the day before the period:
+            // its opening balance (as at the last ageing day) and, when the
+            // debtor period's last day lies after that day, its rows up to it.
+            const QHash<int, Money> since = movementsBetween(db, ageingDay.addDays(1), start.addDays(-1));
+            QList<std::pair<int, Money>> owing;
+            for (const HeldBalance& b : held)
+                if (const Money owed = b.opening + since.value(b.accountId); owed > Money()) owing.append({b.accountId, owed});
             const QSet<int> system = systemAccounts(db);
-            const QSet<int> live =
-                liveAccounts(db, QStringLiteral("ACCOUNTID IN (SELECT ACCOUNTID FROM DEBTOR_BALS WHERE OPENING_BALANCE > 0)"), {});
+            const QSet<int> live = liveAccounts(db, QStringLiteral("ACCOUNTID IN (SELECT ACCOUNTID FROM DEBTOR_BALS)"), {});
             owing.removeIf([&](const std::pair<int, Money>& a) { return system.contains(a.first) || !live.contains(a.first); });
             if (owing.isEmpty()) {
                 r.message = RunMessage{QStringLiteral("No Debtor Accounts found"), kInterestTitle, MsgIcon::Information};
@@ -213,7 +231,7 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
             QHash<int, Money> paid;
             QSqlQuery p = db.exec(QStringLiteral("SELECT ACCOUNTID, SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TIMETRANS >= ? AND TIMETRANS < ? "
                                                  "AND COALESCE(DISCOUNTAMOUNT, 0) = 0 AND ACCOUNTID IS NOT NULL GROUP BY ACCOUNTID"),
-                                  {from, to.addDays(1)});
+                                  {start, to.addDays(1)});
             while (p.next())
                 if (!p.value(1).isNull()) paid.insert(p.value(0).toInt(), Money::fromVariant(p.value(1)));
             p.finish();
@@ -259,8 +277,8 @@ DiscountSetup loadDiscountSetup(DbConnection& db, const QDate& today)
 {
     DiscountSetup s{today, today};
     if (const std::optional<QDate> last = lastDay(db)) {
-        s.from = last->addDays(1);
-        s.cutOff = defaultCutOff(*last);
+        s.from = runStartDay(*last, lastAgeingDay(db));
+        s.cutOff = defaultCutOff(s.from.addDays(-1));
     }
     return s;
 }

@@ -32,6 +32,16 @@ namespace qm::debtors {
 
 struct PostingClerk;
 
+// The first day the month's runs count (Prepare Period-End Run, the interest
+// charge, the settlement discount, Reverse Balances). The balance rows hold
+// at the end of the last ageing day (CONTROLS.LASTAGEINGDAY, which the
+// Year-End moves); the month's runs go on from the debtor period's last day
+// (CONTROLS.LASTDAY, which the bookkeeper moves each month). After a
+// Year-End, until the month's last day is moved on, the ageing day is the
+// later of the two: the runs then start after it, never on a day the
+// opening balances already carry.
+QDate runStartDay(const QDate& lastDay, const QDate& lastAgeingDay);
+
 // The default cut-off of both runs after the last period's end L: the last
 // day of the next month when L is the last day of its month, else L's day
 // in the next month (that month's last day when it has no such day).
@@ -76,8 +86,8 @@ struct RunResult {
 // What the interest window shows when it opens.
 struct InterestSetup {
     QString percent;             // CONTROLS.INTERESTPERCENT as text
-    QDate from;                  // the day after CONTROLS.LASTDAY
-    QDate cutOff;                // the default cut-off (today without a row)
+    QDate from;                  // runStartDay: the day after CONTROLS.LASTDAY (or the last ageing day)
+    QDate cutOff;                // the default cut-off after the day before it (today without a row)
     std::optional<int> tranType; // the interest type; none: "Transaction Type Not Found"
     Rate exchangeRate = Rate(1); // CONTROLS.EXCHANGERATE
 };
@@ -89,16 +99,17 @@ struct InterestInput {
     std::optional<int> tranType;  // found when the window opened
     Rate exchangeRate = Rate(1);
 };
-// The interest charge on the accounts owing at LASTDAY whose number is not a
-// system account's.
+// The interest charge on the accounts owing at the end of the day before the
+// period (runStartDay) whose number is not a system account's: what each
+// owed then, less its payments in the period.
 RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingClerk& clerk, const RunProgress& progress,
                       const RunQuestion& askAgain);
 
 // ---- The settlement discount ----
 
 struct DiscountSetup {
-    QDate from;    // the day after LASTDAY
-    QDate cutOff;  // the default cut-off
+    QDate from;    // runStartDay
+    QDate cutOff;  // the default cut-off after the day before it
 };
 DiscountSetup loadDiscountSetup(DbConnection& db, const QDate& today);
 

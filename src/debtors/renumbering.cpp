@@ -1,4 +1,5 @@
 #include "debtors/renumbering.h"
+#include "debtors/exchangeddebtors.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -92,7 +93,9 @@ int renumberAccountsForUpgrade(DbConnection& db, bool temporaryTextOrder)
                                   "CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) WHERE ACCOUNTID = 1"));
     else
         db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (1, 0, 0)"));
-    db.execute(QStringLiteral("UPDATE DEBTORS SET ACCOUNTNO = '' WHERE ACCOUNTNO IS NULL"));
+    // An account without a number (the previous version's branch exchange
+    // took accounts in so), which no look-up finds, gets a free one.
+    numberAccountsWithoutNumber(db);
     tx.commit();
     return int(ids.size());
 }

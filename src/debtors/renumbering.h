@@ -2,7 +2,8 @@
 // The debtor accounts of a database upgraded from the previous version
 // numbered 1 to N: the system account ("SYS00001") 1, every other account
 // from 2 in the order of its old id, with its balance row and its closed
-// periods following. The old and new ids are kept in a map table for the
+// periods following; an account without a number is given a free one
+// (freeAccountNumber). The old and new ids are kept in a map table for the
 // other tables whose rows name an account (see kAccountMapTable), which the
 // caller drops with dropAccountMap once they have followed. All inside the
 // caller's transaction.

@@ -9,6 +9,7 @@
 #include "core/workstation.h"
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -60,13 +61,16 @@ bool posTenderDiscount(DbConnection& db)
 
 std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
 {
+    // This branch's own document of the number.
+    const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("T"));
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT T.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, T.SELLINGPRICE, T.PACKSIZE, T.TAXCODE, X.TAXAMOUNT, "
                        "X.TAXSTATUS, T.USERID, T.TILLNO, T.TIMETRANS, T.TTIME, T.ACCOUNTID, T.LAYBYACCOUNTID, "
                        "T.CORPORATEMEMBER, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT "
                        "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
-                       "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-        {transNo});
+                       "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE ") +
+            own.sql + QStringLiteral(" ORDER BY T.TRANSLINENO"),
+        own.binds);
     TillDocument doc;
     doc.transNo = transNo;
     bool first = true;

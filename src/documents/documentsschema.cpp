@@ -64,11 +64,31 @@ void tenderLines(DbConnection& db)
     db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD TENDERLINE INTEGER DEFAULT 0 NOT NULL"));
 }
 
+// A tender record is its own branch's: records never travel. One that was
+// stamped with a branch's document (its first line read back by the number
+// alone, at the central branch, where a branch's file had brought a
+// document of the same number) takes its own document's branch, type and
+// account again, so the cash-up and the Z reading count it.
+void ownDocumentFields(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("TRANSACTIONS")) || !db.tableExists(QStringLiteral("BRANCHES"))) return;
+    const QVariant local = db.scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE LOCAL <> 0"));
+    if (!local.isValid() || local.isNull()) return;
+    const QString here = local.toString().trimmed();
+    db.execute(QStringLiteral(
+                   "UPDATE TRANSACTIONTOTALS SET (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) = "
+                   "(SELECT L.BRANCHNO, L.TRANTYPE, L.ACCOUNTID FROM TRANSACTIONS L WHERE L.TRANSNO = TRANSACTIONTOTALS.TRANSNO "
+                   "AND COALESCE(L.BRANCHNO, '') IN ('', ?) AND L.TRANSLINENO IS NOT NULL ORDER BY L.TRANSLINENO LIMIT 1) "
+                   "WHERE COALESCE(DOCBRANCHNO, '') NOT IN ('', ?) AND EXISTS (SELECT 1 FROM TRANSACTIONS L "
+                   "WHERE L.TRANSNO = TRANSACTIONTOTALS.TRANSNO AND COALESCE(L.BRANCHNO, '') IN ('', ?) AND L.TRANSLINENO IS NOT NULL)"),
+               {here, here, here});
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}, {3, documentFields}, {4, tenderLines}}};
+    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}, {3, documentFields}, {4, tenderLines}, {5, ownDocumentFields}}};
 }
 
 }  // namespace qm::documents

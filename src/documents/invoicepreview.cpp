@@ -13,6 +13,7 @@
 #include "core/workstation.h"
 #include "documents/documentloader.h"
 #include "documents/receiptprint.h"
+#include "transactions/documentrows.h"
 
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -26,14 +27,17 @@ const QString kPreviewError = QStringLiteral("Invoice Preview Error");
 
 void warn(const QString& text, const QString& title) { msgBox(text, title, MsgIcon::Warning); }
 
-// For a tender type Y and a transaction number (bound twice, first), what
-// GetTransactionRate needs: whether TRANSACTIONTOTALS holds the tender's row
-// of the transaction, that row's TENDEREXCHANGE, and the first line's
-// BASECURRENCYRATE.
+// For a tender type Y and a transaction number (bound first, with this
+// branch's number after it, then again), what GetTransactionRate needs: whether
+// TRANSACTIONTOTALS holds the tender's row of the transaction, that row's
+// TENDEREXCHANGE, and the first line's BASECURRENCYRATE (of this branch's
+// own document).
 QString storedRateColumns(const Dialect& d)
 {
     return QStringLiteral("TT.TRANSNO, TT.TENDEREXCHANGE, (") +
-           d.limit(QStringLiteral("SELECT F.BASECURRENCYRATE FROM TRANSACTIONS F WHERE F.TRANSNO = ? ORDER BY F.TRANSLINENO"), 1) +
+           d.limit(QStringLiteral("SELECT F.BASECURRENCYRATE FROM TRANSACTIONS F WHERE F.TRANSNO = ? AND ") +
+                       pos::ownBranchRows(QStringLiteral("F.BRANCHNO")).sql + QStringLiteral(" ORDER BY F.TRANSLINENO"),
+                   1) +
            QStringLiteral(")");
 }
 QString storedRateJoin()
@@ -41,11 +45,13 @@ QString storedRateJoin()
     return QStringLiteral("LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE");
 }
 
-// A select of the newest `count` qualifying numbers (sales, sales returns and
-// account payments, by the category of the line's tender), newest first,
-// from `low` on and below `high` (SQL expressions; no upper end when `high`
-// is empty), with the WITH clause it needs (empty where none). Values bound
-// in them come low first.
+// A select of the newest `count` qualifying numbers of this branch's own
+// documents (sales, sales returns and account payments, by the category of
+// the line's tender; at the central branch a branch's documents stand beside
+// them under the same numbers), newest first, from `low` on and below `high`
+// (SQL expressions, whose values `bounds` holds, low's first; no upper end
+// when `high` is empty), with the WITH clause it needs (empty where none)
+// and the values each binds, in order.
 // The qualifying tenders are a set each line read is checked against (a join
 // would look TRANTYPE up for every line), and the categories are comparisons
 // (SQLite builds a work table for a list of three or more). Where the engine
@@ -55,12 +61,15 @@ QString storedRateJoin()
 // lines.
 struct NumbersSql {
     QString with, select;
+    QVariantList withBinds, selectBinds;
 };
-NumbersSql newestQualifying(const Dialect& d, const QString& low, const QString& high, int count)
+NumbersSql newestQualifying(const Dialect& d, const QString& low, const QString& high, int count, const QVariantList& bounds = {})
 {
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
     const QString qualifying = d.inFewValues(QStringLiteral("T.TENDER_TYPE"), QStringLiteral("SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
                                                                                             "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 "
-                                                                                            "OR Y.CATEGORYID = 6"));
+                                                                                            "OR Y.CATEGORYID = 6")) +
+                               QStringLiteral(" AND ") + own.sql;
     const bool capped = !high.isEmpty();
     NumbersSql n;
     if (d.walksIndexForKeys()) {
@@ -78,11 +87,13 @@ NumbersSql newestQualifying(const Dialect& d, const QString& low, const QString&
                  newest(QStringLiteral("T.TRANSNO < D.N AND T.TRANSNO >= D.LB")) +
                  QStringLiteral(", D.C + 1, D.LB FROM D WHERE D.N IS NOT NULL AND D.C < %1) ").arg(count);
         n.select = QStringLiteral("SELECT D.N AS TRANSNO FROM D WHERE D.N IS NOT NULL");
+        n.withBinds = own.binds + bounds + own.binds;
     } else {
         n.select = d.limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= ") + low +
                                (capped ? QStringLiteral(" AND T.TRANSNO < ") + high : QString()) + QStringLiteral(" AND ") + qualifying +
                                QStringLiteral(" ORDER BY T.TRANSNO DESC"),
                            count);
+        n.selectBinds = bounds + own.binds;
     }
     return n;
 }
@@ -166,7 +177,7 @@ void InvoicePreview::load()
                 1) +
         QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") + first.select +
         QStringLiteral(") L ORDER BY 1, 2, 3 DESC");
-    QSqlQuery& q = m_db.execPrepared(sql, {QStringLiteral("POS")});
+    QSqlQuery& q = m_db.execPrepared(sql, first.withBinds + QVariantList{QStringLiteral("POS")} + first.selectBinds);
     bool discount = false;
     bool setupMissing = false;
     while (q.next()) {
@@ -232,8 +243,10 @@ void InvoicePreview::open()
 const QVector<qint64>& InvoicePreview::list()
 {
     if (m_listWhole) return m_list;  // an empty list is always whole
-    const NumbersSql older = newestQualifying(m_db.dialect(), QStringLiteral("CAST(? AS BIGINT)"), QStringLiteral("CAST(? AS BIGINT)"), Slots - 1);
-    QSqlQuery& q = m_db.execPrepared(older.with + QStringLiteral("SELECT L.TRANSNO FROM (") + older.select + QStringLiteral(") L ORDER BY 1 DESC"), {m_lowerBound, m_list.first()});
+    const NumbersSql older = newestQualifying(m_db.dialect(), QStringLiteral("CAST(? AS BIGINT)"), QStringLiteral("CAST(? AS BIGINT)"), Slots - 1,
+                                              {m_lowerBound, m_list.first()});
+    QSqlQuery& q = m_db.execPrepared(older.with + QStringLiteral("SELECT L.TRANSNO FROM (") + older.select + QStringLiteral(") L ORDER BY 1 DESC"),
+                                     older.withBinds + older.selectBinds);
     QVector<qint64> whole{m_list.first()};
     while (q.next()) whole << q.value(0).toLongLong();
     q.finish();
@@ -270,7 +283,7 @@ void InvoicePreview::reRate()
     const QString sql = tenderTypeNamedSql(m_db.dialect(), QStringLiteral("Y.TRANTYPE, Y.TENDEREXCHANGE, ") + storedRateColumns(m_db.dialect()),
                                            QStringLiteral("Y"), storedRateJoin());
     const QVariant number = no ? QVariant(*no) : QVariant(QMetaType::fromType<qint64>());
-    const auto row = m_db.firstRowPrepared(sql, {number, number, tenderText});
+    const auto row = m_db.firstRowPrepared(sql, QVariantList{number} + pos::ownBranchRows().binds + QVariantList{number, tenderText});
     if (!row) return;
     if (badNumber) throw *badNumber;
     if (!no) throw AppError::typeMismatch();

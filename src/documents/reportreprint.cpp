@@ -6,6 +6,7 @@
 #include "core/dialect.h"
 #include "core/messages.h"
 #include "documents/invoicepreview.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlRecord>
 
@@ -13,11 +14,12 @@ namespace qm::documents {
 
 std::optional<ReportInvoice> reportReprintFor(DbConnection& db, qint64 transNo, Money transTotal, const QString& vatRegNo)
 {
+    const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("T"));
     const auto first = db.firstRow(db.dialect().limit(QStringLiteral("SELECT T.ACCOUNTID, T.PRODUCTCODE, T.TILLNO, U.FULLNAME "
                                                                      "FROM TRANSACTIONS T LEFT JOIN SYSTEMUSERS U ON U.USERID = T.USERID "
-                                                                     "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
+                                                                     "WHERE ") + own.sql + QStringLiteral(" ORDER BY T.TRANSLINENO"),
                                                       1),
-                                   {transNo});
+                                   own.binds);
     if (!first) return std::nullopt;
     const qint64 accountId = first->value(0).toLongLong();
 

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 #include "core/lookups.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlQuery>
 
@@ -16,15 +17,19 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
     {
         // The product's name by a key look-up per line (NULL: the product
         // is gone; a name is never NULL): a join lets PostgreSQL hash the
-        // whole product table for a document of a few lines.
+        // whole product table for a document of a few lines. This branch's
+        // own document of the number (at the central branch a branch's
+        // document of the same number stands beside it).
+        const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("T"));
         QSqlQuery& q = db.execPrepared(
             QStringLiteral("SELECT T.TRANTYPE, T.TENDER_TYPE, T.ACCOUNTID, T.USERID, T.AUTHORIZEDBY, T.CORPORATEMEMBER, "
                            "T.TIMETRANS, T.TTIME, T.TILLNO, T.PRODUCTCODE, "
                            "(SELECT P.PRODUCTNAME FROM PRODUCTS P WHERE P.PRODUCTCODE = T.PRODUCTCODE), T.QUANTITY, "
                            "T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT, "
                            "X.TAXCODE, X.TAXSTATUS, T.BASECURRENCYRATE "
-                           "FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-            {transNo});
+                           "FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE ") +
+                own.sql + QStringLiteral(" ORDER BY T.TRANSLINENO"),
+            own.binds);
         while (q.next()) {
             ReprintLine l;
             l.productCode = q.value(9).toLongLong();

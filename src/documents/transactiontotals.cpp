@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/session.h"
 #include "core/workstation.h"
+#include "transactions/documentrows.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -72,11 +73,15 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
         };
         QHash<qint64, DocumentFields> fields;
         if (!documents.isEmpty()) {
+            // This branch's own document of each number: at the central
+            // branch a branch's document of the same number stands beside it.
+            const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
+            const Dialect::Condition ownLine = pos::ownBranchRows(QStringLiteral("L.BRANCHNO"));
             QSqlQuery& q = db.execPrepared(
-                QStringLiteral("SELECT T.TRANSNO, T.BRANCHNO, T.TRANTYPE, T.ACCOUNTID FROM TRANSACTIONS T WHERE T.TRANSNO IN (%1) "
-                               "AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = T.TRANSNO)")
-                    .arg(DbConnection::placeholders(documents.size())),
-                keys);
+                QStringLiteral("SELECT T.TRANSNO, T.BRANCHNO, T.TRANTYPE, T.ACCOUNTID FROM TRANSACTIONS T WHERE T.TRANSNO IN (%1) AND %2 "
+                               "AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = T.TRANSNO AND %3)")
+                    .arg(DbConnection::placeholders(documents.size()), own.sql, ownLine.sql),
+                keys + own.binds + ownLine.binds);
             while (q.next())
                 if (!fields.contains(q.value(0).toLongLong()))
                     fields.insert(q.value(0).toLongLong(), DocumentFields{q.value(1), q.value(2), q.value(3)});
@@ -150,6 +155,11 @@ QSet<qint64> markExported(DbConnection& db, const QList<qint64>& transNos)
         while (q.next()) changed.insert(q.value(0).toLongLong());
     }
     return changed;
+}
+
+void rekeyDocumentAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET DOCACCOUNTID = ? WHERE DOCACCOUNTID = ?"), {toAccount, fromAccount});
 }
 
 }  // namespace qm::documents

@@ -115,4 +115,9 @@ bool markExported(DbConnection& db, qint64 transNo);
 // of which a row changed.
 QSet<qint64> markExported(DbConnection& db, const QList<qint64>& transNos);
 
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h,
+// registered by this folder's module): every tender row of a document on
+// `fromAccount` names `toAccount`.
+void rekeyDocumentAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount);
+
 }  // namespace qm::documents

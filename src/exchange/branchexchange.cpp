@@ -6,6 +6,7 @@
 #include "core/ownerfiles.h"
 #include "core/workstation.h"
 #include "core/valueconv.h"
+#include "exchange/coderecords.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/productrecords.h"
 #include "exchange/recordlines.h"
@@ -298,6 +299,21 @@ enum class Claimed {
     Gone,           // deleted by whoever held the claim before
 };
 
+// Whether a later file of the sender was taken in already: the latest file
+// of the sender taken in is numbered after this one (file numbers follow
+// 999 with 0, so "after" is within the next 499 numbers).
+bool takenInAfter(DbConnection& db, int source, int localBranch, int fileNo)
+{
+    const QString prefix = exchangeFileName(QLatin1Char('A'), source, localBranch, 0).chopped(3);
+    const auto latest = db.firstRow(db.dialect().limit(QStringLiteral("SELECT FILENAME FROM EXCHANGEIMPORTS WHERE FILENAME LIKE ? "
+                                                                      "AND APPLIEDSEQ IS NOT NULL ORDER BY APPLIEDSEQ DESC"),
+                                                       1),
+                                    {prefix + QLatin1Char('%')});
+    if (!latest) return false;
+    const int after = (latest->value(0).toString().mid(prefix.size()).toInt() - fileNo + 1000) % 1000;
+    return after >= 1 && after < 500;
+}
+
 // The claim row of a received file, made once for its name and committed at
 // once, so that a claim never waits for another workstation's new row.
 void makeClaimRow(DbConnection& db, const QString& name)
@@ -343,6 +359,7 @@ std::optional<std::pair<catalogue::OwnRecordKind, qint32>> codeBrought(const QSt
         case RecordType::Department: kind = catalogue::OwnRecordKind::Department; break;
         case RecordType::Location: kind = catalogue::OwnRecordKind::Location; break;
         case RecordType::Product: kind = catalogue::OwnRecordKind::Product; break;
+        case RecordType::Debtor: kind = catalogue::OwnRecordKind::Account; break;
         case RecordType::CodeGiven: return recordOfCodeGiven(text);
         default: return std::nullopt;
         }
@@ -370,15 +387,15 @@ void takeInRecord(DbConnection& db, const ImportLine& line, catalogue::OwnRecord
                        QStringLiteral("%1 %2 was moved to %3, yet the code is still held").arg(catalogue::OwnRecords::noun(kind)).arg(code).arg(moved->newCode));
     if (!line.notes) return;
     line.notes->highest[kind] = std::max(line.notes->highest.value(kind), moved->newCode);
-    const QString noun = catalogue::OwnRecords::noun(kind);
-    line.notes->moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
-                             .arg(noun, QString::number(code), moved->name, noun.toLower(), QString::number(moved->newCode), name);
+    line.notes->moved << movedAsideNote(db, *moved, name);
 }
 
 void LineSink::write(RecordType type, const QStringList& fields)
 {
     m_bytes += exchangeLine(static_cast<int>(type), fields, m_codePage);
     ++m_lines;
+    m_types.insert(int(type));
+    if (type == RecordType::OwnRecord && !fields.isEmpty()) m_carried.insert(fields.first().toInt());
 }
 
 const QList<RecordKind>& recordKinds()
@@ -399,6 +416,10 @@ const QList<RecordKind>& recordKinds()
          importProductLine},
         {RecordType::StockLine, [](const ExportFlags& f, bool central) { return central && f.product; }, exportStockLines,
          importStockLine},
+        // Each account's number on a line before its own (written by the
+        // debtors' step).
+        {RecordType::AccountNumber, [](const ExportFlags&, bool) { return false; }, [](DbConnection&, const ExportFile&, LineSink&) {},
+         importAccountNumberLine},
         {RecordType::Debtor, [](const ExportFlags& f, bool) { return f.debtors; }, exportDebtorLines, importDebtorLine},
         {RecordType::Transaction, [](const ExportFlags& f, bool central) { return !central && f.sales; }, exportTransactionLines,
          importTransactionLine},
@@ -411,6 +432,11 @@ const QList<RecordKind>& recordKinds()
          [](DbConnection&, const ImportLine&) {}},
         {RecordType::CodeGiven, [](const ExportFlags&, bool central) { return central; }, exportCodeGivenLines,
          [](DbConnection&, const ImportLine&) {}},
+        // The debtor classes the file's accounts name (type 8, or a
+        // branch's own in type 11), and the VAT codes its products and
+        // document lines name, last.
+        {RecordType::DebtorClass, nullptr, exportDebtorClassLines, importDebtorClassLine},
+        {RecordType::TaxCode, nullptr, exportTaxCodeLines, importTaxCodeLine},
     };
     return kinds;
 }
@@ -588,6 +614,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 if (type == int(RecordType::OwnRecord)) carried.append({lineNo, text});
                 else if (type == int(RecordType::CodeGiven)) given.append({lineNo, text});
             });
+            notes.late = takenInAfter(db, source, in.localBranch, fileNo);
             // The records a branch made and the codes given them, before the
             // lines that name them (a sender that may not send them fails at
             // its first such line below).
@@ -607,7 +634,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 line.userId = in.userId;
                 line.today = in.today;
                 line.notes = &notes;
-                if (line.type >= 0 && line.type <= int(RecordType::CodeGiven)) {
+                if (line.type >= 0 && line.type <= int(kLastRecordType)) {
                     checkSender(line);
                     for (const RecordKind& kind : recordKinds())
                         if (static_cast<int>(kind.type) == line.type) kind.importLine(db, line);
@@ -617,8 +644,12 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
             });
             lineNo = 0;
             nameCarriedForward(db, source, notes);
+            nameMissingCodes(db, source, source == central, notes);
             for (auto it = notes.highest.cbegin(); it != notes.highest.cend(); ++it) catalogue::OwnRecords::codesArrived(db, it.key(), it.value());
-            db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = ?, RECORDS = ?, USERID = ?, TIMETRANS = ? WHERE FILENAME = ?"),
+            // A file taken in after a later one of its sender leaves that one
+            // the latest.
+            db.execute(QStringLiteral("UPDATE EXCHANGEIMPORTS SET DIGEST = ?, RECORDS = ?, USERID = ?, TIMETRANS = ?, APPLIEDSEQ = %1 WHERE FILENAME = ?")
+                           .arg(notes.late ? QStringLiteral("NULL") : QStringLiteral("(SELECT COALESCE(MAX(S.APPLIEDSEQ), 0) + 1 FROM EXCHANGEIMPORTS S)")),
                        {digest, result.records, in.userId, Clock::now(), name});
             if (reached) reached(ImportStep::Applied);
             tx.commit();
@@ -657,10 +688,37 @@ QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, con
     }
     QList<ImportedFile> files;
     const QDir comms(in.commsFolder);
-    for (const int source : sources)
-        for (int n = 0; n <= 999; ++n)
-            if (comms.exists(exchangeFileName(QLatin1Char('A'), source, in.localBranch, n)))
-                files << importBranchFile(db, in, source, n, counted);
+    for (const int source : sources) {
+        // Each file refused, with the number of the sender's files taken in
+        // by then: one refused until its party came (a later file brings
+        // the account it names) is read again once a later file is taken in.
+        struct Refused {
+            qsizetype index;
+            int fileNo;
+            int takenBefore;
+        };
+        QList<Refused> refused;
+        int taken = 0;
+        const auto read = [&](int n) {
+            ImportedFile f = importBranchFile(db, in, source, n, counted);
+            if (!f.error && !f.readByAnother && !f.appliedBefore) ++taken;
+            return f;
+        };
+        for (int n = 0; n <= 999; ++n) {
+            if (!comms.exists(exchangeFileName(QLatin1Char('A'), source, in.localBranch, n))) continue;
+            files << read(n);
+            if (files.last().error) refused.append({files.size() - 1, n, taken});
+        }
+        for (bool again = true; again;) {
+            again = false;
+            for (Refused& r : refused) {
+                if (!files[r.index].error || r.takenBefore == taken) continue;
+                r.takenBefore = taken;
+                files[r.index] = read(r.fileNo);
+                again = again || !files[r.index].error;
+            }
+        }
+    }
     // Files that earlier versions hid under a claim name (".A001005.017.<process>-<tag>.part")
     // and never gave back after a crash: named, never moved (a workstation
     // of such a version may still be reading one).

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     void write(RecordType type, const QStringList& fields);
     const QByteArray& bytes() const { return m_bytes; }
     int lines() const { return m_lines; }
+    // Whether a line of the type was written, or carried inside a line of
+    // the branch's own records (type 11).
+    bool holds(RecordType type) const { return m_types.contains(int(type)); }
+    bool carries(RecordType type) const { return m_carried.contains(int(type)); }
     // The highest document line number written (type 9), if any.
     std::optional<qint64> lastTransNo;
 
@@ -67,6 +72,8 @@ private:
     QByteArray m_codePage;
     QByteArray m_bytes;
     int m_lines = 0;
+    QSet<int> m_types;
+    QSet<int> m_carried;
 };
 
 // What a file's lines leave to be done or told once all of them are applied.
@@ -96,6 +103,12 @@ struct ImportNotes {
     // the year-end), and the categories of the types the lines name.
     std::optional<QDate> openFrom;
     QHash<int, std::optional<int>> categories;
+    // The debtor accounts the lines name, each true when it was deleted
+    // here (its balance row left without it), and the suppliers their
+    // supplier documents name, each true when it is not on file here: read
+    // once a file.
+    QHash<int, int> accountsGone;  // 0 on file here, 1 deleted here, 2 never on file
+    QHash<int, bool> suppliersMissing;
     // The sending branch's documents dated before `openFrom` that the lines
     // carried into a party's balance brought forward, one per document and
     // party, in the order met (transactionrecords.h).
@@ -108,6 +121,29 @@ struct ImportNotes {
         Money change;
     };
     QList<CarriedForward> carriedForward;
+    // The file is older than one of its sender taken in already (it was
+    // refused until its party came): it writes nothing of its records over
+    // what the later file brought (branchrecords.h, debtorrecords.h).
+    bool late = false;
+    // The number the file's type 13 line gives the account of the type 8
+    // line after it, by account id.
+    QHash<qint32, QString> accountNumbers;
+    // The products the file brought (their codes here), whose codes are
+    // checked once all its lines are applied (coderecords.h); whether it
+    // carried its sender's VAT codes; the highest debtor class it added.
+    QSet<qint32> productsBrought;
+    bool taxCodesCarried = false;
+    int highestClassAdded = 0;
+    // At the central branch: the products (their codes here) and VAT codes
+    // the file's document lines name, each with the documents naming it in
+    // the order met, checked the same way.
+    struct DocumentNamed {
+        qint64 transNo = 0;
+        int tranType = 0;
+        QDate day;
+    };
+    QMap<qint32, QList<DocumentNamed>> productsNamed;
+    QMap<int, QList<DocumentNamed>> taxCodesNamed;
 };
 
 // What an import step is given with its line.
@@ -222,7 +258,10 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                               const std::function<void(int)>& counted = {}, const std::function<void(ImportStep)>& reached = {});
 
 // The sources this branch reads from (the central branch, or at the central
-// branch every other branch), and each one's files in ascending number.
+// branch every other branch), and each one's files in ascending number. A
+// file refused (one whose document names an account a later file of its
+// sender brings) is read again once a later file of its sender is taken in,
+// and comes back once, as it ended.
 QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted = {});
 
 // A manufacturer added or renamed (the exchange is the table's only writer).

@@ -8,6 +8,8 @@
 #include "core/rowreader.h"
 #include "core/upsert.h"
 #include "core/workstation.h"
+#include "debtors/exchangeddebtors.h"
+#include "exchange/debtorrecords.h"
 #include "exchange/recordlines.h"
 #include "reference/locations.h"
 #include "suppliers/ownrecords.h"
@@ -28,7 +30,9 @@ using catalogue::OwnRecords;
 constexpr int kKeyLength = 60;    // OWNKEY, RECORDKEY
 constexpr int kCodeAttempts = 20;
 
-// The line type of a kind's records (types 1, 2, 3 and 6).
+QString capitalised(const QString& text) { return text.left(1).toUpper() + text.mid(1); }
+
+// The line type of a kind's records (types 1, 2, 3, 6 and 8).
 RecordType typeOf(OwnRecordKind kind)
 {
     switch (kind) {
@@ -36,11 +40,13 @@ RecordType typeOf(OwnRecordKind kind)
     case OwnRecordKind::Department: return RecordType::Department;
     case OwnRecordKind::Location: return RecordType::Location;
     case OwnRecordKind::Product: return RecordType::Product;
+    case OwnRecordKind::Account: return RecordType::Debtor;
     }
     throw AppError::invalidArgument();
 }
 
-// The kind a carried record's type names (a stock line: its product's).
+// The kind a carried record's type names (a stock line: its product's; an
+// account number: its account's).
 OwnRecordKind kindOf(int type, int field)
 {
     switch (static_cast<RecordType>(type)) {
@@ -49,6 +55,8 @@ OwnRecordKind kindOf(int type, int field)
     case RecordType::Location: return OwnRecordKind::Location;
     case RecordType::Product:
     case RecordType::StockLine: return OwnRecordKind::Product;
+    case RecordType::Debtor:
+    case RecordType::AccountNumber: return OwnRecordKind::Account;
     default: break;
     }
     throw AppError(AppError::InvalidArgument,
@@ -66,6 +74,7 @@ Table tableOf(OwnRecordKind kind)
     case OwnRecordKind::Department: return {QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID"), QStringLiteral("DEPTNAME")};
     case OwnRecordKind::Location: return {QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID"), QStringLiteral("LOCATIONNAME")};
     case OwnRecordKind::Product: return {QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PRODUCTNAME")};
+    case OwnRecordKind::Account: return {QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID"), QStringLiteral("ACCOUNTNO")};
     }
     throw AppError::invalidArgument();
 }
@@ -100,11 +109,29 @@ Carried readCarried(const NumberedLine& numbered)
 
 // Adds the branch's record under `code` (false when a record holds the
 // code), or with `overwrite` writes it over the record of `code`, dated
-// `today` either way (so that the next file to every branch carries it).
+// `today` either way (so that the next file to every branch carries it). An
+// account takes the number `accountNo` the branch gave it where it is free
+// here, else a free one; `saved` says which.
 bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
-                 bool overwrite)
+                 bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr)
 {
     switch (kind) {
+    case OwnRecordKind::Account: {
+        debtors::ExchangedDebtor d = readDebtor(c.line);
+        d.accountId = code;
+        d.accountNo = accountNo;
+        d.changed = today;
+        debtors::SavedDebtor written;
+        if (overwrite) {
+            written = debtors::overwriteExchangedDebtor(db, d, userId);
+        } else if (const auto added = debtors::addExchangedDebtor(db, d, userId)) {
+            written = *added;
+        } else {
+            return false;
+        }
+        if (saved) *saved = written;
+        return true;
+    }
     case OwnRecordKind::Supplier: {
         catalogue::Suppliers::Exchanged s = readSupplier(c.line);
         s.code = code;
@@ -147,7 +174,7 @@ QHash<QPair<int, QString>, QString> digestsOf(const QList<Carried>& carried)
 {
     QHash<QPair<int, QString>, QByteArray> said;
     for (const Carried& c : carried) {
-        const int type = c.type == int(RecordType::StockLine) ? int(RecordType::Product) : c.type;
+        const int type = int(typeOf(kindOf(c.type, 1)));
         QByteArray& bytes = said[{type, c.key}];
         // Without the record's own code there, which a move of the
         // branch's record changes and the record keeps here.
@@ -180,6 +207,10 @@ std::pair<qint32, QString> codeAndName(OwnRecordKind kind, const QString& line)
         const auto p = readProduct(line);
         return {p.code, p.name};
     }
+    case OwnRecordKind::Account: {
+        const auto d = readDebtor(line);
+        return {d.accountId, QStringLiteral("%1 %2").arg(d.firstName, d.surname).trimmed()};
+    }
     }
     return {};
 }
@@ -207,6 +238,19 @@ std::optional<Given> codeGiven(DbConnection& db, int source, OwnRecordKind kind,
     if (!row) return std::nullopt;
     const qint32 code = row->value(0).toInt();
     return Given{code, held(db, kind, code), row->value(1).toString()};
+}
+
+// A branch's account taken in here under a new id: by its number there, and
+// its number and ids here and there.
+QString accountTakenNote(int source, const QString& sent, const QString& name, qint32 idThere, qint32 idHere, const debtors::SavedDebtor& saved)
+{
+    const QString ids = QStringLiteral(", id %1 (id %2 there)").arg(idHere).arg(idThere);
+    if (sent.trimmed().isEmpty())
+        return QStringLiteral("Branch %1's account \"%2\", sent without its number, is account %3 here%4")
+            .arg(QString::number(source), name, saved.accountNo, ids);
+    return QStringLiteral("Branch %1's account %2 \"%3\" is account %4 here%5%6")
+        .arg(QString::number(source), sent, name, saved.accountNo, ids,
+             saved.accountNo == sent.trimmed() ? QString() : numberNotTaken(sent, saved));
 }
 
 }  // namespace
@@ -238,6 +282,16 @@ void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
             QStringLiteral("SELECT %1, OWNKEY FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY SUPPLIERCODE").arg(kSupplierColumns),
             {mine});
         while (q.next()) carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+    }
+    if (keyed("DEBTORS")) {
+        // Each account's number on a line of its own before it, as in type 8.
+        RowReader r(db,
+                    QStringLiteral("SELECT %1, OWNKEY FROM DEBTORS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY ACCOUNTID").arg(debtorColumns()),
+                    {mine});
+        while (r.next()) {
+            if (const auto number = accountNumberFields(r)) carried(RecordType::AccountNumber, r.text(16), *number);
+            carried(RecordType::Debtor, r.text(16), debtorFields(r));
+        }
     }
     if (!keyed("PRODUCTS")) return;
     {
@@ -280,8 +334,16 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
     QMap<QString, qint32> productsWritten;  // the products new or changed here, by key
     QSet<QPair<int, QString>> declared;
     const QHash<QPair<int, QString>, QString> digests = digestsOf(carried);
+    // The number the branch gave each account, by its key.
+    QHash<QString, QString> accountNumbers;
+    for (const Carried& c : carried)
+        if (c.type == int(RecordType::AccountNumber)) {
+            failing = c.number;
+            accountNumbers.insert(c.key, readAccountNumber(c.line).second);
+        }
     const auto keyWhere = QStringLiteral("BRANCHNO = ? AND RECORDTYPE = ? AND RECORDKEY = ?");
-    for (const OwnRecordKind kind : {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product}) {
+    for (const OwnRecordKind kind :
+         {OwnRecordKind::Department, OwnRecordKind::Location, OwnRecordKind::Supplier, OwnRecordKind::Product, OwnRecordKind::Account}) {
         const int type = int(typeOf(kind));
         const QString noun = OwnRecords::noun(kind).toLower();
         for (const Carried& c : carried) {
@@ -303,16 +365,27 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                     // taken (the central branch's files overwrite the
                     // branch's record from the moment it has its code).
                     code = given->code;
+                    // A file older than one taken in already says nothing
+                    // newer of the record: only its code is read.
+                    if (notes.late) break;
                     if (given->digest == digest) {
                         db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE %1 AND SENDCODE = 0").arg(keyWhere), key);
                         break;
                     }
-                    writeRecord(db, kind, c, *code, notes, userId, today, true);
+                    writeRecord(db, kind, c, *code, notes, userId, today, true, accountNumbers.value(c.key));
                     db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1").arg(keyWhere),
                                QVariantList{digest, userId, Clock::now()} + key);
-                    notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
-                                       .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
-                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, *code);
+                    if (kind == OwnRecordKind::Account)
+                        notes.taken << QStringLiteral("Branch %1 changed its account %2 \"%3\" (%4 here): changed here too")
+                                           .arg(QString::number(source), accountNumbers.value(c.key, QString::number(branchCode)), name,
+                                                accountNamed(db, *code));
+                    else
+                        notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
+                                           .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
+                    if (kind == OwnRecordKind::Product) {
+                        productsWritten.insert(c.key, *code);
+                        notes.productsBrought.insert(*code);
+                    }
                     break;
                 }
                 // A code as Add would give one, claimed for the key, then
@@ -321,7 +394,9 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                 // record in meanwhile is waited for (the key's row), and its
                 // code kept; a record added under the code meanwhile sends
                 // this one to the next code (the claim undone first).
-                const qint32 next = OwnRecords::freeCode(db, kind);
+                // (An account's id also above every id the file's type 8
+                // lines bring: one of them may be new here.)
+                const qint32 next = OwnRecords::freeCode(db, kind, notes.highest.value(kind));
                 Savepoint claim(db);
                 if (const auto given = codeGiven(db, source, kind, c.key)) {
                     // Taken in by another workstation meanwhile: its code.
@@ -337,13 +412,20 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                                               QStringLiteral("BRANCHNO, RECORDTYPE, RECORDKEY"))) {
                     continue;  // another workstation took it in meanwhile
                 }
-                if (writeRecord(db, kind, c, next, notes, userId, today, false)) {
+                debtors::SavedDebtor account;
+                if (writeRecord(db, kind, c, next, notes, userId, today, false, accountNumbers.value(c.key), &account)) {
                     claim.release();
                     code = next;
                     notes.highest[kind] = std::max(notes.highest.value(kind), next);
-                    notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
-                                       .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
-                    if (kind == OwnRecordKind::Product) productsWritten.insert(c.key, next);
+                    if (kind == OwnRecordKind::Account)
+                        notes.taken << accountTakenNote(source, accountNumbers.value(c.key), name, branchCode, next, account);
+                    else
+                        notes.taken << QStringLiteral("Branch %1's %2 %3 \"%4\" is %2 %5 here")
+                                           .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(next));
+                    if (kind == OwnRecordKind::Product) {
+                        productsWritten.insert(c.key, next);
+                        notes.productsBrought.insert(next);
+                    }
                 }
             }
             notes.branchCodes[kind].insert(branchCode, *code);
@@ -362,7 +444,9 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
         catalogue::saveExchangedStockLine(db, s, userId);
     }
     failing = 0;
-    // The records the branch no longer carries have taken their codes there.
+    // The records the branch no longer carries have taken their codes there
+    // (as a file older than one taken in already cannot tell).
+    if (notes.late) return;
     QList<QPair<int, QString>> open;
     {
         QSqlQuery q = db.exec(QStringLiteral("SELECT RECORDTYPE, RECORDKEY FROM BRANCHRECORDS WHERE BRANCHNO = ? AND SENDCODE <> 0"), {source});
@@ -399,6 +483,26 @@ GivenCode readCodeGiven(const QString& line)
 
 }  // namespace
 
+QString movedAsideNote(DbConnection& db, const catalogue::MovedRecord& moved, const QString& by)
+{
+    const QString noun = OwnRecords::noun(moved.kind);
+    if (moved.kind == OwnRecordKind::Account)
+        return QStringLiteral("%1, opened here, now has id %2: id %3 is the central branch's %4")
+            .arg(capitalised(accountNamed(db, moved.newCode)), QString::number(moved.newCode), QString::number(moved.code), accountNamed(db, moved.code));
+    return QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
+        .arg(noun, QString::number(moved.code), moved.name, noun.toLower(), QString::number(moved.newCode), by);
+}
+
+QString movedToGivenCodeNote(DbConnection& db, OwnRecordKind kind, qint32 from, qint32 code, const QString& name)
+{
+    const QString noun = OwnRecords::noun(kind);
+    if (kind == OwnRecordKind::Account)
+        return QStringLiteral("%1, opened here, now has id %2 (it had %3), the id the central branch gave it")
+            .arg(capitalised(accountNamed(db, code)), QString::number(code), QString::number(from));
+    return QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5, the code the central branch gave it")
+        .arg(noun, QString::number(from), name, noun.toLower(), QString::number(code));
+}
+
 std::pair<OwnRecordKind, qint32> recordOfCodeGiven(const QString& line)
 {
     const GivenCode g = readCodeGiven(line);
@@ -413,16 +517,11 @@ void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNo
         const qint32 above = notes.highest.value(kind, code);
         const auto taken = OwnRecords::takeCentralCode(db, kind, key, code, above);
         if (!taken) continue;
-        const QString noun = OwnRecords::noun(kind);
         if (taken->holder) {
             notes.highest[kind] = std::max(notes.highest.value(kind), taken->holder->newCode);
-            notes.moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
-                               .arg(noun, QString::number(code), taken->holder->name, noun.toLower(), QString::number(taken->holder->newCode),
-                                    taken->name);
+            notes.moved << movedAsideNote(db, *taken->holder, taken->name);
         }
-        if (taken->movedFrom)
-            notes.moved << QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5, the code the central branch gave it")
-                               .arg(noun, QString::number(*taken->movedFrom), taken->name, noun.toLower(), QString::number(code));
+        if (taken->movedFrom) notes.moved << movedToGivenCodeNote(db, kind, *taken->movedFrom, code, taken->name);
     }
     failing = 0;
 }

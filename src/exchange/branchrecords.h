@@ -1,7 +1,8 @@
 #pragma once
 // The records a branch makes itself (products, suppliers, departments, stock
-// locations) on their way to the central branch, and the codes the central
-// branch gives them on the way back.
+// locations, debtor accounts) on their way to the central branch, and the
+// codes the central branch gives them on the way back (an account's code is
+// its id).
 //
 // A branch's document lines name its own records by the codes it gave them,
 // and the central branch hands the same codes to records of its own. So a
@@ -30,7 +31,8 @@ struct NumberedLine {
 // Type 11, at a branch other than the central one, in every file it writes:
 // the records made here (by this branch, under a key of this branch) still
 // marked as made here, departments and locations first, then suppliers,
-// products and the products' stock lines.
+// debtor accounts (each after its number's line), products and the
+// products' stock lines.
 void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out);
 
 // Type 12, at the central branch, in its file to each branch: the code it
@@ -48,7 +50,10 @@ void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out);
 // once. `notes.branchCodes` then says what each of the branch's codes is
 // here, and `notes.taken` names the records new or changed here. A record
 // the branch no longer carries has taken its code: the code is not sent
-// again.
+// again. A file older than one of the branch taken in already
+// (`notes.late`) takes in only the records new here: of the others it reads
+// their codes, and it leaves which records the branch still carries as the
+// later file said.
 // `failing` is set to the number of the line in hand. Inside the import's
 // transaction.
 void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,
@@ -63,5 +68,12 @@ void takeCodesGiven(DbConnection& db, const QList<NumberedLine>& lines, ImportNo
 // The record kind a line of type 12 names and the code given: for the
 // counters' moves. Throws when the line does not read.
 std::pair<catalogue::OwnRecordKind, qint32> recordOfCodeGiven(const QString& line);
+
+// Process File's words for a record made here that moved: aside, its code
+// now the central branch's record's (named `by`; an account's is read
+// here); or to the code the central branch gave it. An account is named by
+// its number and name, and its ids.
+QString movedAsideNote(DbConnection& db, const catalogue::MovedRecord& moved, const QString& by);
+QString movedToGivenCodeNote(DbConnection& db, catalogue::OwnRecordKind kind, qint32 from, qint32 code, const QString& name);
 
 }  // namespace qm::exchange

@@ -38,7 +38,12 @@ enum class RecordType {
     // Passed over by versions that know types 0 to 10 only.
     OwnRecord = 11,  // a record a branch made, to the central branch
     CodeGiven = 12,  // the central branch's code for it, back to that branch
+    // Passed over by versions that know types 0 to 12 only.
+    AccountNumber = 13,  // the number of the account of the next type 8 line
+    TaxCode = 14,        // a VAT code, for the records that name it
+    DebtorClass = 15,    // a debtor class, for the accounts that name it
 };
+inline constexpr RecordType kLastRecordType = RecordType::DebtorClass;
 
 // "R001005.017": kind 'R' (written here) or 'A' (received), sender, receiver
 // and file number, each at least three digits.

@@ -71,12 +71,23 @@ void branchRecords(DbConnection& db)
                           "PRIMARY KEY (BRANCHNO, RECORDTYPE, RECORDKEY))"));
 }
 
+// The order in which the files of each sender were taken in (APPLIEDSEQ,
+// from 1 on over all senders; none for a file taken in after a later one of
+// its sender, or before this step): a file read after a later one of its
+// sender (one refused until its party came) does not write its older
+// records over what the later one brought.
+void appliedOrder(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("EXCHANGEIMPORTS"), QStringLiteral("APPLIEDSEQ")))
+        db.ddl(QStringLiteral("ALTER TABLE EXCHANGEIMPORTS ADD COLUMN APPLIEDSEQ {BIGINT}"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return {QStringLiteral("exchange"),
-            {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}, {5, &receivedFiles}, {6, &branchRecords}}};
+            {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}, {5, &receivedFiles}, {6, &branchRecords}, {7, &appliedOrder}}};
 }
 
 }  // namespace qm::exchange

@@ -173,6 +173,7 @@ void importProductLine(DbConnection& db, const ImportLine& line)
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Product, p.code, p.name, [&] { return catalogue::addExchangedProduct(db, p, line.userId); },
         [&] { catalogue::overwriteExchangedProduct(db, p, line.userId); });
+    if (line.notes) line.notes->productsBrought.insert(p.code);
 }
 
 void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)

@@ -39,6 +39,15 @@ void copyAll(const QString& from, const QStringList& files, const QString& to)
     }
 }
 
+// Whether two files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        throw AppError(AppError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(QDir::toNativeSeparators(fa.isOpen() ? b : a)));
+    return fa.size() == fb.size() && fa.readAll() == fb.readAll();
+}
+
 // Renames a file within `folder`; the file keeps the owner's modes alone (an
 // R file laid into Comms by other means included).
 void renameIn(const QString& folder, const QString& from, const QString& to)
@@ -107,11 +116,21 @@ CarriedFiles receiveFiles(const QString& comms, const QString& drive, int localB
     CarriedFiles out;
     const QStringList files = listed(comms, pattern);
     out.count = int(files.size());
+    const QDir folder(comms);
     for (const QString& name : files) {
         const QString received = QLatin1Char('A') + name.mid(1);
-        if (QFile::exists(QDir(comms).filePath(received)))
-            throw AppError(58,
-                           QStringLiteral("File already exists (%1)").arg(QDir::toNativeSeparators(QDir(comms).filePath(received))));
+        if (QFile::exists(folder.filePath(received))) {
+            // The file is waiting under its A name already (one Process File
+            // refused stays so, and the medium keeps its copy): the copy goes.
+            // Another file of that name waits for the one there to be read.
+            if (sameBytes(folder.filePath(name), folder.filePath(received))) {
+                if (!QFile::remove(folder.filePath(name)))
+                    throw AppError(70, QStringLiteral("Permission denied (%1)").arg(QDir::toNativeSeparators(folder.filePath(name))));
+            } else {
+                out.waiting << name;
+            }
+            continue;
+        }
         renameIn(comms, name, received);
     }
     out.listed = listed(comms, pattern);

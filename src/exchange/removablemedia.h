@@ -36,6 +36,9 @@ std::optional<int> branchNumberByName(DbConnection& db, const QString& name);
 struct CarriedFiles {
     int count = 0;
     QStringList listed;
+    // Received files left under their R names: another file of the same A
+    // name is still waiting for Process File.
+    QStringList waiting;
 };
 
 // "R" + this branch + the destination + ".???" in `comms`, copied onto
@@ -47,7 +50,9 @@ CarriedFiles sendFiles(const QString& comms, const QString& drive, int localBran
 
 // "R???" + this branch + ".???" copied from `drive` into `comms` (the files
 // stay on the drive), then every such R file in `comms` renamed to its A
-// name. A rename whose A name is already taken fails (a file not yet read).
+// name. A file already waiting under its A name (one Process File refused)
+// is not received twice: the copy of it goes. An R file whose A name another
+// file holds stays under its R name until that one is read (`waiting`).
 CarriedFiles receiveFiles(const QString& comms, const QString& drive, int localBranch);
 
 }  // namespace qm::exchange

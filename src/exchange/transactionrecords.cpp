@@ -10,6 +10,7 @@
 #include "debtors/balances.h"
 #include "debtors/balancewalk.h"
 #include "exchange/branchexchange.h"
+#include "exchange/debtorrecords.h"
 #include "exchange/exchangefile.h"
 #include "reference/closedperiod.h"
 #include "suppliers/creditorbalances.h"
@@ -167,9 +168,7 @@ T valueOr(const Col<T>& c, T none)
 
 QString documentNamed(DbConnection& db, int branch, qint64 transNo, int tranType, const QDate& day)
 {
-    const QString type = db.scalar(QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType}).toString().trimmed();
-    return QStringLiteral("Branch %1's document %2 (%3) of %4")
-        .arg(QString::number(branch), QString::number(transNo), type.isEmpty() ? QStringLiteral("type %1").arg(tranType) : type, dayText(day));
+    return QStringLiteral("Branch %1's document %2").arg(QString::number(branch), documentOf(db, transNo, tranType, day));
 }
 
 QString partyNamed(DbConnection& db, bool supplier, int party)
@@ -178,11 +177,65 @@ QString partyNamed(DbConnection& db, bool supplier, int party)
         const QString name = db.scalar(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {party}).toString().trimmed();
         return QStringLiteral("supplier %1 \"%2\"").arg(QString::number(party), name);
     }
-    const auto account = db.firstRow(QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"), {party});
-    const QString number = account ? account->value(0).toString().trimmed() : QString();
-    const QString name = account ? QStringLiteral("%1 %2").arg(account->value(1).toString().trimmed(), account->value(2).toString().trimmed()).trimmed()
-                                 : QString();
-    return QStringLiteral("account %1 \"%2\"").arg(number.isEmpty() ? QString::number(party) : number, name);
+    return accountNamed(db, party);
+}
+
+// What the central branch does for a branch's document on a supplier it does
+// not have.
+QString putSupplierOnFileStep() { return QStringLiteral("Put the supplier on file here under that code, then Process File again"); }
+
+// What the central branch asks of a branch whose documents name an account
+// it has no balance of.
+QString sendAccountsStep(int branch)
+{
+    return QStringLiteral("Have branch %1 send its debtor accounts (there: Upload Data Settings, Debtors ticked, and Reset Upload Date to a day "
+                          "before the account was opened; then Create File) and take that file in, then Process File again")
+        .arg(branch);
+}
+
+// A row on a debtor account this branch does not have: deleted here
+// (Account Info leaves its balance row) or never on file (the file came
+// before the one that brings the account). No window shows it, so nothing
+// may count on it, in any period: the file is refused, and taken in once a
+// file of the branch has brought the account.
+void refuseMissingAccount(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
+{
+    const int account = valueOr(row.accountId, 0);
+    if (account <= 0) return;
+    auto gone = notes.accountsGone.constFind(account);
+    if (gone == notes.accountsGone.cend())
+        gone = notes.accountsGone.insert(account, db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {account})    ? 0
+                                                  : db.exists(QStringLiteral("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {account}) ? 1
+                                                                                                                                           : 2);
+    if (*gone == 0) return;
+    throw AppError(AppError::InvalidArgument,
+                   QStringLiteral("%1 is on account %2, which %3: nothing of the file was imported. %4")
+                       .arg(documentNamed(db, line.source, row.transNo.value(), valueOr(row.tranType, 0), valueOr(row.timeTrans, QDate())),
+                            QString::number(account),
+                            *gone == 1 ? QStringLiteral("was deleted here") : QStringLiteral("this branch does not have"),
+                            sendAccountsStep(line.source)));
+}
+
+// A row on a supplier's account (goods received, a purchase return, a
+// supplier payment or creditor journal) on a supplier this branch does not
+// have: deleted here (which takes its balance row too) or never on file (one
+// a branch made before its records travelled). No window shows it, so
+// nothing may count on it, in any period: the file is refused.
+void refuseMissingSupplier(DbConnection& db, const ImportLine& line, const pos::DocumentRow& row, ImportNotes& notes)
+{
+    const int supplier = valueOr(row.supplierCode, 0);
+    if (supplier <= 0) return;
+    const int tranType = valueOr(row.tranType, 0);
+    const std::optional<int> category = categoryOf(db, notes, tranType);
+    if (!category || !catalogue::onSupplierAccount(*category)) return;
+    auto missing = notes.suppliersMissing.constFind(supplier);
+    if (missing == notes.suppliersMissing.cend())
+        missing = notes.suppliersMissing.insert(supplier, !db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplier}));
+    if (!*missing) return;
+    throw AppError(AppError::InvalidArgument,
+                   QStringLiteral("%1 is on supplier %2, which this branch does not have: nothing of the file was imported. %3")
+                       .arg(documentNamed(db, line.source, row.transNo.value(), tranType, valueOr(row.timeTrans, QDate())), QString::number(supplier),
+                            putSupplierOnFileStep()));
 }
 
 // A branch's row on a party's account is counted wherever it arrives. The
@@ -225,13 +278,10 @@ void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::Docu
         if (!(c.supplier ? catalogue::carryIntoCreditorOpening(db, c.party, c.change) : debtors::carryIntoOpening(db, c.party, c.change)))
             throw AppError(AppError::InvalidArgument,
                            QStringLiteral("%1 is dated in the period the Year-End closed here on %2, and %3 %4 has no balance here to count it in: "
-                                          "nothing of the file was imported. %5, then Process File again")
+                                          "nothing of the file was imported. %5")
                                .arg(documentNamed(db, line.source, transNo, tranType, received.day), dayText(notes.openFrom->addDays(-1)),
                                     c.supplier ? QStringLiteral("supplier") : QStringLiteral("account"), QString::number(c.party),
-                                    c.supplier ? QStringLiteral("Put the supplier on file here under that code")
-                                               : QStringLiteral("Have branch %1 send its debtor accounts (Upload Data Settings: Debtors) and take its "
-                                                                "next file in")
-                                                     .arg(line.source)));
+                                    c.supplier ? putSupplierOnFileStep() : sendAccountsStep(line.source)));
         auto same = std::find_if(notes.carriedForward.begin(), notes.carriedForward.end(), [&](const ImportNotes::CarriedForward& f) {
             return f.transNo == transNo && f.supplier == c.supplier && f.party == c.party;
         });
@@ -241,6 +291,13 @@ void countInOpenPeriod(DbConnection& db, const ImportLine& line, const pos::Docu
 }
 
 }  // namespace
+
+QString documentOf(DbConnection& db, qint64 transNo, int tranType, const QDate& day)
+{
+    const QString type = db.scalar(QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType}).toString().trimmed();
+    return QStringLiteral("%1 (%2) of %3")
+        .arg(QString::number(transNo), type.isEmpty() ? QStringLiteral("type %1").arg(tranType) : type, dayText(day));
+}
 
 void nameCarriedForward(DbConnection& db, int source, ImportNotes& notes)
 {
@@ -344,6 +401,8 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
         row.productCode = line.notes->codeHere(catalogue::OwnRecordKind::Product, row.productCode.value());
         if (row.supplierCode.written() && !row.supplierCode.isNull())
             row.supplierCode = line.notes->codeHere(catalogue::OwnRecordKind::Supplier, row.supplierCode.value());
+        if (row.accountId.written() && !row.accountId.isNull())
+            row.accountId = line.notes->codeHere(catalogue::OwnRecordKind::Account, row.accountId.value());
     }
     {
         // The line number: 1 and up, or 0 (empty) in files of the earlier
@@ -388,7 +447,19 @@ void importTransactionLine(DbConnection& db, const ImportLine& line)
     row.confirmedBy = Col<int>::null();
     row.disconfirmedBy = Col<int>::null();
     row.periodId = Col<int>::null();
+    if (line.notes) {
+        // The product and VAT code the line names, checked once every line
+        // of the file is applied (coderecords.h).
+        const ImportNotes::DocumentNamed by{row.transNo.value(), valueOr(row.tranType, 0), valueOr(row.timeTrans, QDate())};
+        const auto note = [&by](QList<ImportNotes::DocumentNamed>& documents) {
+            if (documents.isEmpty() || documents.last().transNo != by.transNo) documents.append(by);
+        };
+        if (row.productCode.value() > 0) note(line.notes->productsNamed[row.productCode.value()]);
+        if (row.taxCode.written() && !row.taxCode.isNull()) note(line.notes->taxCodesNamed[row.taxCode.value()]);
+    }
     ImportNotes unnoted;
+    refuseMissingAccount(db, line, row, line.notes ? *line.notes : unnoted);
+    refuseMissingSupplier(db, line, row, line.notes ? *line.notes : unnoted);
     countInOpenPeriod(db, line, row, line.notes ? *line.notes : unnoted);
     pos::saveReceivedDocumentRow(db, row);
 }

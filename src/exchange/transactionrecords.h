@@ -12,12 +12,19 @@
 // party's account (a supplier's or a debtor account's) dated in a period the
 // year-end closed here: it is counted in the open period, its change joining
 // the party's balance brought forward, and the file names it; a party
-// without a balance row here refuses the file.
+// without a balance row here refuses the file. So does a line, in any
+// period, on a debtor account deleted here (its balance row left behind),
+// or on a supplier's account of a supplier not on file here (deleted, or
+// one a branch made before its records travelled), which no window shows.
+// A product or VAT code a line names that is not on file here is named.
 //
 // Type 10: "10:" and 7 fields (product, pack size, the four prices of the
 // stock line of that product and pack size, the change's day); the
 // receiving branch reprices its first stock line of that product and pack
 // size, and passes a line over when it has none.
+
+#include <QDate>
+#include <QString>
 
 namespace qm {
 class DbConnection;
@@ -40,6 +47,9 @@ void importTransactionLine(DbConnection& db, const ImportLine& line);
 // in a balance brought forward, named in `notes.taken` with the party and
 // the amount.
 void nameCarriedForward(DbConnection& db, int source, ImportNotes& notes);
+// A branch's document as Process File names it: "12 (GOODS RECEIVED) of
+// 14-Dec-2026", its type as described here.
+QString documentOf(DbConnection& db, qint64 transNo, int tranType, const QDate& day);
 
 // The price changes recorded on or after the run's since-date, each with
 // the prices its stock lines of the same product and pack size hold now.

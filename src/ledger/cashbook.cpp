@@ -20,7 +20,7 @@ namespace qm::ledger {
 
 namespace {
 
-const QString kCashBookTitle = QStringLiteral("Cashbook Error");
+const QString& kCashBookTitle = kCashBookErrorTitle;
 const QString kCashCaptureTitle = QStringLiteral("Journal Creation Error");
 
 void cashBookWarn(const QString& text, const QString& title = kCashBookTitle) { msgBox(text, title, MsgIcon::Warning); }
@@ -199,6 +199,10 @@ CashBook::SaveOutcome CashBook::save(DbConnection& db, std::optional<qint64> jou
     if (lines.isEmpty()) {
         msgBox(QStringLiteral("Journal Lines not adequate for posting"), QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
         return {SaveResult::NoLines, 0, 0};
+    }
+    if (const auto beyond = journalLinesBeyondLimits(lines)) {
+        msgBox(*beyond, QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
+        return {SaveResult::BeyondLimit, 0, 0};
     }
     const WrittenJournal written = writeJournal(db, journalId, lines, who, JournalBook::cashBookOn(cashAccountId));
     if (written.refused) return {SaveResult::InvalidJournal, 0, 0};

@@ -33,6 +33,9 @@ class DbConnection;
 
 namespace qm::ledger {
 
+// The title of the cash book's refusals.
+inline const QString kCashBookErrorTitle = QStringLiteral("Cashbook Error");
+
 // A cash-book account as the chooser lists it.
 struct CashBookAccount {
     int accountId = 0;
@@ -107,7 +110,7 @@ public:
     static CheckedCashBookLine checkLine(DbConnection& db, const CashBookLineEntry& entry, Money paymentsTotal,
                                          const std::optional<Money>& balance);
 
-    enum class SaveResult { Saved, NoLines, InvalidJournal };
+    enum class SaveResult { Saved, NoLines, InvalidJournal, BeyondLimit };
     struct SaveOutcome {
         SaveResult result = SaveResult::Saved;
         qint64 journalId = 0;
@@ -116,8 +119,9 @@ public:
     // Saves the lines, numbered 1, 2, 3 ..., under the open cash-book
     // account: a new journal takes NEXTJOURNALID and NEXTCASHTRANSID; a saved
     // one loses every stored row first and keeps both numbers. Refuses an
-    // empty journal ("Journal Lines not adequate for posting") and a posted
-    // or general journal ("Invalid journal selected").
+    // empty journal ("Journal Lines not adequate for posting"), a line
+    // beyond the amounts' limit (naming it) and a posted or general journal
+    // ("Invalid journal selected").
     static SaveOutcome save(DbConnection& db, std::optional<qint64> journalId, int cashAccountId, const QVector<JournalLine>& lines,
                             const JournalWriter& who);
 

@@ -1,5 +1,6 @@
 #include "ledger/chartofaccounts.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
@@ -172,6 +173,10 @@ SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
     const int typeId = toInt16(f.typeId);
     // Amounts are read before anything is written, so a bad one writes nothing.
     Money opening;
+    if (typedBeyondLimit(Figure::Amount, f.openingBalance)) {
+        refuse(beyondLimitText(QStringLiteral("Opening Bal"), Figure::Amount));
+        return out;
+    }
     if (!f.openingBalance.trimmed().isEmpty()) {
         const auto a = Money::parse(f.openingBalance);
         if (!a) throw AppError::typeMismatch();

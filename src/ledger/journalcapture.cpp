@@ -1,5 +1,6 @@
 #include "ledger/journalcapture.h"
 
+#include "core/figures.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/messages.h"
@@ -11,7 +12,7 @@ namespace qm::ledger {
 
 namespace {
 
-const QString kCaptureTitle = QStringLiteral("Journal Creation Error");
+const QString& kCaptureTitle = kJournalCaptureTitle;
 
 void warn(const QString& text, const QString& title = kCaptureTitle) { msgBox(text, title, MsgIcon::Warning); }
 
@@ -104,6 +105,13 @@ CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry)
 CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry, const LineCheckRules& rules)
 {
     CheckedLine out;
+    // A scan in an amount box is no amount: refused in its words before any
+    // check reads it.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Debit"), Figure::Amount, entry.debit),
+                                              typedFigure(QStringLiteral("Credit"), Figure::Amount, entry.credit)})) {
+        warn(*beyond, rules.title);
+        return out;
+    }
     std::optional<Money> debit, credit;
     const auto readAmounts = [&] {
         debit = typedJournalAmount(entry.debit);
@@ -174,6 +182,17 @@ CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry, co
     l.credit = cr;
     out.line = l;
     return out;
+}
+
+std::optional<QString> journalLinesBeyondLimits(const QVector<JournalLine>& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const JournalLine& l = lines.at(i);
+        if (const auto beyond = firstBeyondLimit({{QStringLiteral("Debit"), Figure::Amount, [&l] { return l.debit; }},
+                                                  {QStringLiteral("Credit"), Figure::Amount, [&l] { return l.credit; }}}))
+            return QStringLiteral("Line %1: %2").arg(i + 1).arg(*beyond);
+    }
+    return std::nullopt;
 }
 
 std::optional<Money> typedJournalAmount(const QString& text)

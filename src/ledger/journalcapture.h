@@ -22,6 +22,9 @@ class DbConnection;
 
 namespace qm::ledger {
 
+// The title of the journal capture's refusals.
+inline const QString kJournalCaptureTitle = QStringLiteral("Journal Creation Error");
+
 // The account of the line in entry.
 struct EntryAccount {
     qint64 accountId = 0;     // the ledger account; 0 when none
@@ -84,7 +87,8 @@ CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry);
 
 // What the general journal's and the cash book's line checks share, each
 // journal naming where it differs. The checks run in this order, the first
-// failure shown: a valid date (the period then follows it), an account, the
+// failure shown: a debit or credit beyond the amounts' limit (a scan in the
+// box; core/figures.h), a valid date (the period then follows it), an account, the
 // line's debtor or supplier (`ledgerLinks`), a period, details, an amount
 // (`amounts`), not both sides, a known line type, and last `limit`.
 struct LineCheckRules {
@@ -103,6 +107,12 @@ struct LineCheckRules {
     std::function<bool(const Money&, const Money&)> limit;
 };
 CheckedLine checkJournalLine(DbConnection& db, const JournalLineEntry& entry, const LineCheckRules& rules);
+
+// The refusal of the first line whose debit or credit is beyond the
+// amounts' limit (core/figures.h): "Line <n>: Debit must not be above
+// ..."; nothing when every line is within. Every journal's save checks its
+// lines so, whatever took them.
+std::optional<QString> journalLinesBeyondLimits(const QVector<JournalLine>& lines);
 
 // An amount as typed: nothing when the text (grouping commas aside) is not a
 // number. A number past the range, or with more decimals than an amount

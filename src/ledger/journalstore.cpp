@@ -9,6 +9,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
+#include "ledger/journalcapture.h"
 #include "ledger/postingengine.h"
 #include "reference/closedperiod.h"
 
@@ -152,6 +153,10 @@ JournalStore::SaveOutcome JournalStore::save(DbConnection& db, std::optional<qin
     if (lines.size() < 2) {
         msgBox(QStringLiteral("Journal Lines not adequate for posting"), QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
         return {SaveResult::TooFewLines, 0};
+    }
+    if (const auto beyond = journalLinesBeyondLimits(lines)) {
+        msgBox(*beyond, QStringLiteral("Journal Posting Error"), MsgIcon::Warning);
+        return {SaveResult::BeyondLimit, 0};
     }
     if (!journalBalances(lines)) {
         msgBox(QStringLiteral("Journals not balancing"), QStringLiteral("Journals Error"), MsgIcon::Warning);
@@ -451,6 +456,11 @@ QVector<StoredJournalRow> readStoredJournal(DbConnection& db, qint64 journalId, 
 void rekeyJournalCreditor(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
 {
     db.execute(QStringLiteral("UPDATE ACC_JOURNALS SET CREDITORID = ? WHERE CREDITORID = ?"), {toSupplier, fromSupplier});
+}
+
+void rekeyJournalDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE ACC_JOURNALS SET DEBTORACCOUNTID = ? WHERE DEBTORACCOUNTID = ?"), {toAccount, fromAccount});
 }
 
 }  // namespace qm::ledger

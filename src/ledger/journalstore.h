@@ -79,7 +79,7 @@ struct JournalWriter {
 
 class JournalStore {
 public:
-    enum class SaveResult { Saved, TooFewLines, NotBalanced, InvalidJournal };
+    enum class SaveResult { Saved, TooFewLines, NotBalanced, InvalidJournal, BeyondLimit };
     struct SaveOutcome {
         SaveResult result = SaveResult::Saved;
         qint64 journalId = 0;  // the journal's number when saved
@@ -89,8 +89,8 @@ public:
     // its rows is in the store. Every stored row of the number goes first,
     // whatever its branch. Refuses fewer than two lines ("Journal Lines not
     // adequate for posting"), lines that do not balance ("Journals not
-    // balancing") and a posted or cash-book journal ("Invalid journal
-    // selected").
+    // balancing"), a line beyond the amounts' limit (naming it) and a posted
+    // or cash-book journal ("Invalid journal selected").
     static SaveOutcome save(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
                             const JournalWriter& who);
 
@@ -183,6 +183,9 @@ QString reloadedAccountNo(DbConnection& db, const StoredJournalRow& row);
 // every journal line naming the supplier `fromSupplier` (an "AP" line's
 // CREDITORID) names `toSupplier`.
 void rekeyJournalCreditor(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h):
+// every journal line naming it (an "AR" line's DEBTORACCOUNTID) follows.
+void rekeyJournalDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 
 // The save both journals share, as one transaction: the lines, numbered 1,
 // 2, 3 ... in their order, replace every stored row of the journal's number

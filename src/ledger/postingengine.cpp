@@ -420,4 +420,9 @@ void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, 
     tx.commit();
 }
 
+void rekeyPostedDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE ACC_GLTRANSACTIONS SET DEBTORACCOUNTID = ? WHERE DEBTORACCOUNTID = ?"), {toAccount, fromAccount});
+}
+
 }  // namespace qm::ledger

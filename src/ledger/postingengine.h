@@ -116,6 +116,9 @@ struct PostedJournal {
 void WriteGLTransaction(DbConnection& db, const GLRow& row);
 // The same for several rows in one statement (one journal's rows).
 void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows);
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h):
+// every posting naming it (DEBTORACCOUNTID) follows; no amount moves.
+void rekeyPostedDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 // The refusal of a row on an account the chart does not hold ("General
 // Ledger account 0 not found: nothing is posted on it").
 AppError noSuchLedgerAccount(qint64 accountId);

@@ -11,6 +11,7 @@
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
 #include "pharmacy/scriptpart.h"
+#include "transactions/documentrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
     std::vector<ClaimRow> rows;
     {
         // The whole To day is inside: up to the first moment of the day after.
-        RowReader q(db, sql, {in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
+        RowReader q(db, sql, QVariantList{in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId} + pos::ownBranchRows().binds);
         while (q.next()) {
             ClaimRow r;
             r.scriptNo = q.int32(0);
@@ -367,16 +368,20 @@ QString claimSelectionSql(ClaimChoice choice, Engine engine)
     // Only the lines whose money counts, as they were charged: a line not
     // dispensed, or without its shortfall on file, was charged to no one.
     sql += due::withParts(QStringLiteral("S.")) + QStringLiteral(" AND ");
-    // The scripts charged to the society's account. PostgreSQL looks each
-    // line's script up in the account's lines as it goes. SQLite would look
-    // up every unclaimed line of every society: it looks the unclaimed
-    // scripts up once each and reads only the lines of those charged to the
-    // account.
+    // The scripts charged to the society's account, by this branch's own
+    // lines (the branch's number bound after the account): at the central
+    // branch a branch's lines of its own scripts of the same numbers stand
+    // beside them. PostgreSQL looks each line's script up in the account's
+    // lines as it goes. SQLite would look up every unclaimed line of every
+    // society: it looks the unclaimed scripts up once each and reads only
+    // the lines of those charged to the account.
+    const QString own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO")).sql;
     if (engine == Engine::SQLite)
-        sql += QStringLiteral("S.SCRIPTNO IN (SELECT T.SCRIPTNO FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO IN "
-                              "(SELECT DISTINCT U.SCRIPTNO FROM SCRIPT U WHERE U.EDIFILENO = 0))");
+        sql += QStringLiteral("S.SCRIPTNO IN (SELECT T.SCRIPTNO FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND %1 AND T.SCRIPTNO IN "
+                              "(SELECT DISTINCT U.SCRIPTNO FROM SCRIPT U WHERE U.EDIFILENO = 0))")
+                   .arg(own);
     else
-        sql += QStringLiteral("EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
+        sql += QStringLiteral("EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND %1 AND T.SCRIPTNO = S.SCRIPTNO)").arg(own);
     if (choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
     if (choice == ClaimChoice::NewClaims) sql += QStringLiteral(" AND S.EDIPREVFILENO = 0");
     sql += QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");

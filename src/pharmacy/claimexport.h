@@ -62,9 +62,10 @@ int GetClaimNumber(DbConnection& db, int societyCode, const QString& societyName
 QString GetMedicalAidProductCode(DbConnection& db, int productCode, int societyCode);
 bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode);
 
-// The statement that selects a run's rows; binds: society code, the first
-// moment of the From day, the first moment of the day after To, the
-// society's debtor account. Each engine gets the form it runs best.
+// The statement that selects a run's rows; binds: the first moment of the
+// From day, the first moment of the day after To, the society's debtor
+// account and this branch's number (its own lines name the scripts charged
+// to the account). Each engine gets the form it runs best.
 QString claimSelectionSql(ClaimChoice choice, Engine engine);
 
 // The claim folder: SETUP.EDIPATH, else "EDI" in the program folder.

@@ -8,6 +8,7 @@
 #include "pharmacy/claimexport.h"
 #include "pharmacy/claimrecords.h"
 #include "platform/reporttemplate.h"
+#include "transactions/documentrows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,14 +86,18 @@ QString claimListSql(const Dialect& d, bool byRange)
     // The probe is a one-row subquery so that each line looks its script up
     // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
     // rolled-back claim runs have left the lines' pages to be checked, plans
-    // the probes in parallel workers, several times slower.
-    return columns +
-        (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
+    // the probes in parallel workers, several times slower. The lines are
+    // this branch's own (the branch's number bound after the account): at
+    // the central branch a branch's lines of its own scripts of the same
+    // numbers stand beside them.
+    const QString own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO")).sql;
+    return columns + QStringLiteral("WHERE T.ACCOUNTID = ? AND ") + own +
+        (byRange ? QStringLiteral(" AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
                        .arg(d.engine() == Engine::SQLite       ? QStringLiteral("+T.TIMETRANS")
                             : d.engine() == Engine::PostgreSQL ? QStringLiteral("T.TIMETRANS + 0")
                                                                : QStringLiteral("T.TIMETRANS"),
                             d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
-                 : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
+                 : QStringLiteral(" AND T.TIMETRANS BETWEEN ? AND ? AND %1")
                        .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
                                           QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"))));
 }
@@ -137,8 +142,9 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
         byRange = between.next() && between.int64(0) < rangeCap;
     }
     const QString sql = claimListSql(d, byRange);
+    const QVariantList own = pos::ownBranchRows().binds;
     RowReader q(db, sql,
-                byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});
+                byRange ? QVariantList{accountId} + own + QVariantList{low, high, from, to} : QVariantList{accountId} + own + QVariantList{from, to});
     // By day, transaction number and line number. The day is never missing
     // (the period filters on it); a missing number sorts where the engine
     // would put it (Dialect::emptySortsLast).

@@ -50,8 +50,9 @@ struct ClaimListLine {
 constexpr int kClaimListRangeCap = 4096;
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to,
                                     int rangeCap = kClaimListRangeCap);
-// The list's statement. By range, it binds the account, the lowest and
-// highest unclaimed script numbers and the period; otherwise the account and
+// The list's statement (this branch's own lines). By range, it binds the
+// account, this branch's number, the lowest and highest unclaimed script
+// numbers and the period; otherwise the account, this branch's number and
 // the period.
 QString claimListSql(const Dialect& d, bool byRange);
 

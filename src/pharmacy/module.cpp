@@ -24,6 +24,8 @@ ModuleDescription module()
         s.add(schemaModule());
         catalogue::CodeReferences::addCode(catalogue::CodeKind::Product, QStringLiteral("PRODUCTNMMASCODES"), QStringLiteral("PRODUCTCODE"),
                                            &rekeyProductClaimCodes);
+        catalogue::CodeReferences::addCode(catalogue::CodeKind::Account, QStringLiteral("MEDICALAIDSOCIETIES"), QStringLiteral("ACCOUNTID"),
+                                           &rekeySocietyAccount);
     };
     m.windows = [] {
         WindowRegistry::instance().registerWindow(pos::kScriptsPicker, [] { return new frmScriptsInterface; });

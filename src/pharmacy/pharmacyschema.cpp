@@ -152,4 +152,9 @@ void rekeyProductClaimCodes(DbConnection& db, qint32 fromCode, qint32 toCode)
     db.execute(QStringLiteral("UPDATE PRODUCTNMMASCODES SET PRODUCTCODE = ? WHERE PRODUCTCODE = ?"), {toCode, fromCode});
 }
 
+void rekeySocietyAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET ACCOUNTID = ? WHERE ACCOUNTID = ?"), {toAccount, fromAccount});
+}
+
 }  // namespace qm::pharmacy

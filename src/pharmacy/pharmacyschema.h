@@ -14,5 +14,8 @@ SchemaModule schemaModule();
 // `fromCode`: registered with suppliers/codereferences.h, for a product this
 // branch made that a branch exchange file moves to a new code.
 void rekeyProductClaimCodes(DbConnection& db, qint32 fromCode, qint32 toCode);
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h):
+// the medical aid societies charged to it.
+void rekeySocietyAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 
 }  // namespace qm::pharmacy

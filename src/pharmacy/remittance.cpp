@@ -1,5 +1,6 @@
 #include "pharmacy/remittance.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
@@ -264,6 +265,11 @@ RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry
     using namespace remittance;
     if (!isNumeric(e.scriptNo)) {
         msgBox(QStringLiteral("Select the script to pay"), kLineError, MsgIcon::Warning);
+        return EnterResult::Refused;
+    }
+    // A scan in the amount box is no award.
+    if (typedBeyondLimit(Figure::Amount, e.awarded)) {
+        msgBox(beyondLimitText(QStringLiteral("Awarded"), Figure::Amount), kLineError, MsgIcon::Warning);
         return EnterResult::Refused;
     }
     std::optional<Money> award = shownAmount(e.awarded);

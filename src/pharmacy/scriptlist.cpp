@@ -8,6 +8,7 @@
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
 #include "pharmacy/scriptlistsql.h"
+#include "transactions/documentrows.h"
 
 #include <QHash>
 #include <QSet>
@@ -373,10 +374,14 @@ bool HasUnprocessedScripts(DbConnection& db)
 
 std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)
 {
+    // Sold here: at the central branch a branch's lines of its own script of
+    // the same number stand beside this branch's.
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
     QSqlQuery q = db.exec(db.dialect().limit(QStringLiteral("SELECT U.FULLNAME FROM TRANSACTIONS T INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID "
-                                                            "WHERE T.SCRIPTNO = ? ORDER BY T.TRANSNO, T.TRANSLINENO"),
+                                                            "WHERE T.SCRIPTNO = ? AND ") + own.sql +
+                                                 QStringLiteral(" ORDER BY T.TRANSNO, T.TRANSLINENO"),
                                              1),
-                          {scriptNo});
+                          QVariantList{scriptNo} + own.binds);
     if (!q.next()) return std::nullopt;
     return q.value(0).toString();
 }
@@ -394,15 +399,21 @@ bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts)
         Money sold;
     };
     QHash<int, FirstSeller> sellers;
-    scriptKeyRows(db,
-                  QStringLiteral("SELECT T.SCRIPTNO, MIN(T.TRANSNO), SUM(T.LINETOTAL) FROM TRANSACTIONS T "
-                                 "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO IN (%1) GROUP BY T.SCRIPTNO, T.USERID"),
-                  distinctScriptKeys(numbers), [&](const RowReader& r) {
-                      const FirstSeller s{r.int64(1), r.money(2)};
-                      const auto it = sellers.find(r.int32(0));
-                      if (it == sellers.end()) sellers.insert(r.int32(0), s);
-                      else if (s.firstTransNo < it->firstTransNo) *it = s;
-                  });
+    // This branch's own sale lines, as scriptSoldBy reads them.
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
+    scriptKeyRows(
+        db,
+        QStringLiteral("SELECT T.SCRIPTNO, MIN(T.TRANSNO), SUM(T.LINETOTAL) FROM TRANSACTIONS T "
+                       "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE ") +
+            own.sql + QStringLiteral(" AND T.SCRIPTNO IN (%1) GROUP BY T.SCRIPTNO, T.USERID"),
+        distinctScriptKeys(numbers),
+        [&](const RowReader& r) {
+            const FirstSeller s{r.int64(1), r.money(2)};
+            const auto it = sellers.find(r.int32(0));
+            if (it == sellers.end()) sellers.insert(r.int32(0), s);
+            else if (s.firstTransNo < it->firstTransNo) *it = s;
+        },
+        own.binds);
     for (const auto& s : scripts) {
         const auto it = sellers.constFind(s.first);
         if (it == sellers.cend() || !(it->sold >= s.second)) return false;

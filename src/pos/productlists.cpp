@@ -9,6 +9,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "sale/productfinder.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,11 +98,13 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
     // The number is compared as typed: 12.7 finds no document 12 or 13.
     const Money typed = *fmt::parseMoney(entry);
     std::optional<QSqlRecord> row;
+    // This branch's own document of the number.
+    const Dialect::Condition own = ownDocument(number, QStringLiteral("T"));
     if (typed == typed.rounded(0))
         row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT T.IBT_BRANCH, T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
-                                                            "ON T.TRANTYPE = Y.TRANTYPE WHERE Y.CATEGORYID = ? AND T.TRANSNO = ?"),
+                                                            "ON T.TRANTYPE = Y.TRANTYPE WHERE Y.CATEGORYID = ? AND ") + own.sql,
                                              1),
-                          {categoryId, number});
+                          QVariantList{categoryId} + own.binds);
     if (!row) {
         msgBox(QStringLiteral("Transaction NOT FOUND"), QStringLiteral("Inventory Reprints"), MsgIcon::Warning);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "quotations/quotation.h"
 
 #include "catalogue/lookups.h"
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/barcodes.h"
 #include "core/counters.h"
@@ -293,6 +294,11 @@ QuotationCapture::AcceptResult QuotationCapture::accept(DbConnection& db, bool c
         msgBox(QString::fromUtf8(text), title, MsgIcon::Warning);
         return AcceptResult::Refused;
     };
+    // A scan in the price box is no price.
+    if (typedBeyondLimit(Figure::Cost, m_entry.price)) {
+        msgBox(beyondLimitText(QStringLiteral("Price"), Figure::Cost), kCaptureError, MsgIcon::Warning);
+        return AcceptResult::Refused;
+    }
     auto price = boxNumber<Money>(m_entry.price);
     if (!price) return refuse("Price must be numeric");
     if (tooManyUnits(m_entry.qty)) {

@@ -1,5 +1,7 @@
 #include "reference/controlvariables.h"
 
+#include "core/messages.h"
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/lookups.h"
@@ -71,6 +73,12 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
         switch (field->kind) {
         case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(typed.toString()))); break;
         case ControlColumn::Amount: {
+            // A scan in the minimum print value is no amount.
+            if (control == ControlField::MinPrintValue && typedBeyondLimit(Figure::Amount, typed.toString())) {
+                msgBox(beyondLimitText(QStringLiteral("Minimum Inv Print Value"), Figure::Amount), QStringLiteral("Control Variables Error"),
+                       MsgIcon::Warning);
+                return SaveResult::BeyondLimit;
+            }
             const auto m = Money::parse(typed.toString());
             if (!m) throw AppError::typeMismatch();
             value = m->toVariant();

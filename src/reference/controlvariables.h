@@ -48,7 +48,7 @@ public:
     // The stored values; nothing when CONTROLS has no row.
     static std::optional<QMap<ControlField, QVariant>> load(DbConnection& db);
 
-    enum class SaveResult { Saved, NoRow };
+    enum class SaveResult { Saved, NoRow, BeyondLimit };
     // Writes only the values the operator changed (typed text, or a QDate for
     // the period dates), so a counter that another till moved on meanwhile is
     // not wound back. All of them or none: a value the column cannot take

@@ -2,8 +2,11 @@
 
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/upsert.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+
+#include <QSqlQuery>
 
 namespace qm::reference {
 
@@ -55,6 +58,23 @@ VatCodes::SaveResult VatCodes::save(DbConnection& db, const QString& codeText, c
     db.execute(QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = ?, TIMETRANS = ? WHERE TAXCODE = ?"), {rate.toVariant(), today, code});
     msgBox(QStringLiteral("Tax Code updated"), title, MsgIcon::Information);
     return SaveResult::Updated;
+}
+
+QList<VatCodes::Code> VatCodes::all(DbConnection& db)
+{
+    QList<Code> codes;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES ORDER BY TAXCODE"));
+    while (q.next())
+        codes.append({q.value(0).toInt(), Money::fromVariant(q.value(1)), q.value(2).toString().trimmed(), q.value(3).toString().trimmed()});
+    return codes;
+}
+
+bool VatCodes::addExchanged(DbConnection& db, const Code& code, const QDate& day)
+{
+    const auto orNull = [](const QString& text) { return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text); };
+    return insertUnlessTaken(db,
+                             QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
+                             {code.code, code.rate.toVariant(), orNull(code.status), orNull(code.fiscalLetter), day}, QStringLiteral("TAXCODE"));
 }
 
 }  // namespace qm::reference

@@ -4,6 +4,8 @@
 
 #include "core/money.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -26,6 +28,23 @@ public:
     // overwrites its percent; shows the window's messages. Codes are matched
     // by their number, so "01" is code 1.
     static SaveResult save(DbConnection& db, const QString& codeText, const QString& rateText);
+
+    // A VAT code as the branch exchange carries it: its number, percent,
+    // category and fiscal printer's letter (empty: the database gives them
+    // by the percent, as to a code V.A.T Codes creates).
+    struct Code {
+        int code = 0;
+        Money rate;
+        QString status;
+        QString fiscalLetter;
+    };
+    // Every VAT code, by number.
+    static QList<Code> all(DbConnection& db);
+    // Adds a code another branch has that this one does not, dated `day`;
+    // a code here stays as it is. True when it was added (a code another
+    // workstation adds meanwhile is left as it is). Inside the caller's
+    // transaction.
+    static bool addExchanged(DbConnection& db, const Code& code, const QDate& day);
 };
 
 }  // namespace qm::reference

@@ -7,6 +7,7 @@
 #include "core/workstation.h"
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
+#include "transactions/documentrows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,12 +32,15 @@ const QString kUnknown = QStringLiteral("UNKNOWN");
 // exported at 0 %; a line naming a code that is not on file takes no part.
 
 // The export query: the range's account lines of documents not yet
-// exported, grouped, a document's groups together.
+// exported, grouped, a document's groups together. A document is this
+// branch's own (%1): the tender records that say whether it was exported
+// are its own, and a branch's document of the same number (taken in at the
+// central branch) is no document of the one they mark.
 const char* kExportQuery =
     "SELECT T.ACCOUNTID, T.TRANSNO, SUM(COALESCE(T.LINETOTAL, 0) - COALESCE(T.DISCOUNTAMOUNT, 0)), SUM(COALESCE(T.ACC_PAYMENT, 0)), "
     "X.TAXAMOUNT, T.TIMETRANS, T.SCRIPTNO, T.PRODUCTCODE "
     "FROM TRANSACTIONS T LEFT OUTER JOIN TAXCODES X ON T.TAXCODE = X.TAXCODE "
-    "WHERE (T.TAXCODE IS NULL OR X.TAXCODE IS NOT NULL) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.ACCOUNTID <> 0 "
+    "WHERE (T.TAXCODE IS NULL OR X.TAXCODE IS NOT NULL) AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.ACCOUNTID <> 0 AND %1 "
     "AND T.TRANSNO IN (SELECT TT.TRANSNO FROM TRANSACTIONTOTALS TT WHERE TT.POSTED = 0) "
     "GROUP BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, X.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS "
     "ORDER BY T.TRANSNO";
@@ -212,8 +216,8 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
     Transaction tx(db);
     QList<DebtorExportRow> rows;
     {
-        auto q = db.rows(QString::fromLatin1(kExportQuery),
-                         {request.from, request.to.addDays(1)});
+        const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
+        auto q = db.rows(QString::fromLatin1(kExportQuery).arg(own.sql), QVariantList{request.from, request.to.addDays(1)} + own.binds);
         while (q.next()) {
             DebtorExportRow r;
             r.accountId = q.value(0).toInt();
@@ -388,17 +392,19 @@ const char* kDocumentQuery =
     "FROM ((TRANSACTIONS T LEFT OUTER JOIN TAXCODES V ON T.TAXCODE = V.TAXCODE) "
     "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE) INNER JOIN TRANTYPE TY ON T.TRANTYPE = TY.TRANTYPE "
     "WHERE (T.TAXCODE IS NULL OR V.TAXCODE IS NOT NULL) AND T.TRANSNO IN (SELECT TT.TRANSNO FROM TRANSACTIONTOTALS TT WHERE TT.POSTED = 0) "
-    "AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND TY.CATEGORYID IN (%3) "
+    "AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND TY.CATEGORYID IN (%3) AND %4 "
     "ORDER BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, V.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS";
 
 QList<DocumentRow> documentRows(DbConnection& db, const DocumentExportRequest& request, bool debtors)
 {
+    // This branch's own documents, as the export above.
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
     const QString sql = QString::fromLatin1(kDocumentQuery)
                             .arg(debtors ? QStringLiteral("T.ACCOUNTID") : QStringLiteral("T.SUPPLIERCODE"),
                                  debtors ? QStringLiteral("T.ACC_PAYMENT") : QStringLiteral("NULL"),
-                                 debtors ? QStringLiteral("1,2,6") : QStringLiteral("3,4"));
+                                 debtors ? QStringLiteral("1,2,6") : QStringLiteral("3,4"), own.sql);
     QList<DocumentRow> rows;
-    auto q = db.rows(sql, {request.from, request.to.addDays(1)});
+    auto q = db.rows(sql, QVariantList{request.from, request.to.addDays(1)} + own.binds);
     while (q.next()) {
         DocumentRow r;
         r.accountId = q.value(0);

@@ -12,6 +12,7 @@
 #include "sale/salesscreen.h"
 #include "security/users.h"
 #include "transactions/cashondelivery.h"
+#include "transactions/documentrows.h"
 
 namespace qm::pos {
 
@@ -98,8 +99,12 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
         "SELECT T.TRANSLINENO, T.PRODUCTCODE, P.PRODUCTNAME, T.PACKSIZE, T.WAREHOUSEID, T.QUANTITY, T.SELLINGPRICE, T.COSTPRICE, "
         "T.ACCOUNTID, T.CUSTOMERID, T.SCRIPTNO, T.FOREXEXCHANGERATE FROM TRANSACTIONS T "
         "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE INNER JOIN TRANTYPE TT ON T.TRANTYPE = TT.TRANTYPE "
-        "WHERE T.TRANSNO = ? AND TT.CATEGORYID = 1 AND T.RETURNID = 0");
-    QVariantList binds{n};
+        "WHERE ");
+    // This branch's own sale of the number: at the central branch a branch's
+    // sale of the same number stands beside it, and is no sale of this till.
+    const Dialect::Condition sale = ownDocument(n, QStringLiteral("T"));
+    sql += sale.sql + QStringLiteral(" AND TT.CATEGORYID = 1 AND T.RETURNID = 0");
+    QVariantList binds = sale.binds;
     if (stocktake != 0) {
         sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.LOCATIONID = P.LOCATIONID AND L.CLOSEDBY = 0 "
                               "AND L.STOCKTAKEID = ?)");
@@ -176,11 +181,12 @@ void ReturnPicker::fillTenders(qint64 transNo, int accountId)
 void ReturnPicker::loadHeader(qint64 transNo)
 {
     m_header.accountId = 0;
+    const Dialect::Condition sale = ownDocument(transNo);
     const auto first = m_db.firstRow(
-        m_db.dialect().limit(QStringLiteral("SELECT TIMETRANS, USERID, ACCOUNTID, CUSTOMERID, LAYBYACCOUNTID FROM TRANSACTIONS "
-                                            "WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
+        m_db.dialect().limit(QStringLiteral("SELECT TIMETRANS, USERID, ACCOUNTID, CUSTOMERID, LAYBYACCOUNTID FROM TRANSACTIONS WHERE ") +
+                                 sale.sql + QStringLiteral(" ORDER BY TRANSLINENO"),
                              1),
-        {transNo});
+        sale.binds);
     if (first) {
         m_header.transDate = first->value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"));
         m_header.tillOperator = security::GetUserFullName(first->value(1).toInt());

@@ -126,9 +126,10 @@ std::optional<StockKey> stockLineOf(DbConnection& db, const SaleLine& l, int cod
 }
 
 // The sale's customer's points back with the return, under the customer
-// and client id the sale's points row names: what the returned lines were
-// paid in points given back as points, and their share of what the sale
-// earned taken back. A sale that wrote no points row moved no points.
+// and client id the sale's points row names: the points behind what the
+// returned lines were paid in points given back, and their share of what
+// the sale earned taken back. A sale that wrote no points row moved no
+// points.
 void writePointsBack(DbConnection& db, const SalePoints& sale, qint64 transNo, const ReturnedPoints& back, int userId, const QDateTime& at)
 {
     if (!sale.holder) return;
@@ -136,7 +137,7 @@ void writePointsBack(DbConnection& db, const SalePoints& sale, qint64 transNo, c
     e.clientId = sale.holder->clientId;
     e.customerId = sale.holder->customerId;
     e.transNo = transNo;
-    e.pointsEarned = back.paidInPoints;
+    e.pointsEarned = pointsGivenBack(sale, back.paidInPoints);
     e.pointsUsed = back.earned;
     e.userId = userId;
     e.at = at;
@@ -251,7 +252,10 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     if (job.kind == ReturnKind::Cash) deliveryTender = deliveryTenderOf(db, job.saleTransNo, chosenTender);
     const QDateTime now = Clock::now();
     QHash<int, TaxInfo> taxes;
-    const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
+    // A line of this branch's own sale of the number (at the central branch
+    // a branch's sale of the same number stands beside it), not yet taken back.
+    const Dialect::Condition soldDocument = ownDocument(job.saleTransNo);
+    const QString saleLine = soldDocument.sql + QStringLiteral(" AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
     const auto alreadyReturned = [&](int i) {
         const SaleLine& l = job.lines.at(i);
         return refused(QStringLiteral("Line %1 (%2) of sale %3 has already been returned. The return has not been saved.")
@@ -278,7 +282,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const int code = l.productCode;
         codes << code;
         // The sale line is taken back once: only while no return holds it.
-        if (!db.exists(QStringLiteral("SELECT TRANSLINENO FROM TRANSACTIONS WHERE ") + saleLine, {job.saleTransNo, l.returnOfLine, code}))
+        if (!db.exists(QStringLiteral("SELECT TRANSLINENO FROM TRANSACTIONS WHERE ") + saleLine, soldDocument.binds + QVariantList{l.returnOfLine, code}))
             throw alreadyReturned(i);
         saleLines.insert(l.returnOfLine, i);
         const bool script = l.scriptNo != 0;
@@ -367,7 +371,8 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     share.money = notInPoints;
     if (deliveryTender) {
         const auto delivery = CashOnDelivery::findForUpdate(db, job.saleTransNo);
-        if (db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID <> 0"), {job.saleTransNo}))
+        if (db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE ") + soldDocument.sql + QStringLiteral(" AND ACCOUNTID <> 0"),
+                      soldDocument.binds))
             throw refused(QStringLiteral("Sale %1 has been put on a debtor's account: its goods are returned to the account. "
                                          "The return has not been saved.")
                               .arg(job.saleTransNo));
@@ -379,7 +384,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     }
     for (auto it = saleLines.cbegin(); it != saleLines.cend(); ++it)
         if (!db.exists(db.dialect().selectForUpdate(QStringLiteral("TRANSLINENO"), QStringLiteral("TRANSACTIONS"), saleLine),
-                       {job.saleTransNo, it.key(), codes.at(it.value())}))
+                       soldDocument.binds + QVariantList{it.key(), codes.at(it.value())}))
             throw alreadyReturned(it.value());
 
     // 3. The account's balance falls by what its lines credited, after its

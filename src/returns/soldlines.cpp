@@ -36,17 +36,6 @@ SalePoints readSalePoints(DbConnection& db, qint64 saleTransNo, Money salePaid)
 {
     SalePoints p;
     const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
-    const auto row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT CUSTOMERID, CLIENTID, POINTSEARNED, POINTSUSED FROM CUSTOMERLOYALTYPOINTS "
-                                                                   "WHERE TRANSNO = ? ORDER BY CUSTOMERID"),
-                                                    1),
-                                 {saleTransNo});
-    if (!row) return p;
-    PointsHolder holder;
-    holder.customerId = row->value(0).toInt();
-    if (!row->value(1).isNull()) holder.clientId = row->value(1).toInt();
-    p.holder = holder;
-    p.earned = money(row->value(2));
-    const Money used = money(row->value(3));
     // What the loyalty tenders kept of what was tendered in them, in the
     // shop's money.
     Money tendered;
@@ -63,11 +52,35 @@ SalePoints readSalePoints(DbConnection& db, qint64 saleTransNo, Money salePaid)
         tendered += ledger::baseAtRate(money(q.value(1)) - money(q.value(2)), rate);
     }
     q.finish();
-    p.paid = qMax(Money(), qMin(used, qMin(tendered, salePaid)));
+    // What the loyalty tenders took was paid in points, never in money,
+    // whether or not points were taken for it: a sale saved without its
+    // points row (the customer taken off the sale after the claim) was paid
+    // in points nobody gave up, and its return pays out no money for them.
+    p.paid = qMax(Money(), qMin(tendered, salePaid));
+    const auto row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT CUSTOMERID, CLIENTID, POINTSEARNED, POINTSUSED FROM CUSTOMERLOYALTYPOINTS "
+                                                                   "WHERE TRANSNO = ? ORDER BY CUSTOMERID"),
+                                                    1),
+                                 {saleTransNo});
+    if (!row) return p;
+    PointsHolder holder;
+    holder.customerId = row->value(0).toInt();
+    if (!row->value(1).isNull()) holder.clientId = row->value(1).toInt();
+    p.holder = holder;
+    p.earned = money(row->value(2));
+    // The points behind it: those the sale took, as far as its loyalty
+    // tenders took them in.
+    p.used = qMax(Money(), qMin(money(row->value(3)), p.paid));
     return p;
 }
 
 }  // namespace
+
+Money pointsGivenBack(const SalePoints& sale, Money back)
+{
+    if (!sale.holder || sale.used.isZero()) return Money();
+    if (sale.used == sale.paid) return back;
+    return shareOf(sale.used, back, sale.paid);
+}
 
 Money saleDiscountPercent(DbConnection& db, qint64 saleTransNo)
 {

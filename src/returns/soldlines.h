@@ -37,17 +37,26 @@ struct PointsHolder {
 };
 
 // The loyalty points of a sale, as its own points row and its tender
-// records keep them. What the sale was paid in points is what both agree
-// on: the points it used, as far as its loyalty tenders took them in, and
-// never more than was paid for the sale. A sale on an account or a lay-by,
-// or one whose points paid for nothing, was paid in points for nothing.
+// records keep them. What the sale was paid in points is what its loyalty
+// tenders took, never more than was paid for the sale: no money went in for
+// it, and none goes out for it. The points behind it are those the sale's
+// points row used, as far as the loyalty tenders took them in: a sale
+// without a points row (saved before a claim went with its customer) had
+// none. A sale on an account or a lay-by was paid in points for nothing.
 struct SalePoints {
     std::optional<PointsHolder> holder;  // none: the sale wrote no points row
     int tender = 0;                      // the loyalty tender the sale took its points in
     Rate rate = Rate(1);                 // its rate, as its tender record keeps it
     Money paid;                          // what was paid in points
+    Money used;                          // of it, the points the customer gave up
     Money earned;                        // the points the sale earned
 };
+
+// Of what a return gives back of what was paid in points (`back`), the
+// points that go back to the customer: its part of the points behind it
+// (all of it when the customer gave up the points the tenders took, none
+// for a sale without a points row).
+Money pointsGivenBack(const SalePoints& sale, Money back);
 
 struct SaleBeingReturned {
     Money discountPercent;                 // the sale's DISCOUNTFACTOR

@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
+#include "core/figures.h"
 #include "core/branchsettings.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -334,6 +335,12 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         // 1. Checks.
         r.stock = boxNumber<Quantity>(m_boxes.inStock);
         if (!r.stock) return refuse("Invalid stock quantity");
+        // A scan in the price box is no price.
+        if (typedBeyondLimit(Figure::Cost, m_boxes.price)) {
+            msgBox(beyondLimitText(QStringLiteral("Price"), Figure::Cost), QStringLiteral("Sales Error"), MsgIcon::Warning);
+            m_refusedAt = ItemDetailField::Price;
+            return AcceptResult::Stay;
+        }
         const auto price = boxNumber<Money>(m_boxes.price);
         if (!price) return refuse("Price must be numeric", ItemDetailField::Price);
         if (qtyTooLarge()) {

@@ -192,10 +192,23 @@ std::optional<QString> SaleParties::customerPicked(const std::optional<PickedPer
     return customer->fullName();
 }
 
+// A claim spends the points of the customer it was offered for: when that
+// customer leaves the sale, or another takes the place, the claim goes with
+// the customer (a loyalty tender left chosen is then refused by the save).
+void SaleParties::dropClaimOfAnotherCustomer()
+{
+    const SaleState& s = m_screen.state();
+    const SaleParty& p = s.party;
+    if (s.loyaltyClaimCustomerId == 0 && !s.loyaltyClaimShown) return;
+    if (s.loyaltyClaimCustomerId != p.customerId || s.loyaltyClaimClientId != p.loyaltyClientId) hideLoyaltyClaim();
+}
+
 SaleParties::CustomerChoice SaleParties::customerContinue(DbConnection& db)
 {
     SaleParty& p = party();
-    if (!takeChosenCustomer(p, m_customer)) return CustomerChoice::NothingPicked;
+    const bool taken = takeChosenCustomer(p, m_customer);
+    dropClaimOfAnotherCustomer();
+    if (!taken) return CustomerChoice::NothingPicked;
     if (p.loyaltyBarcode.isEmpty()) {
         forgetNameAndNumbers(true);
         return CustomerChoice::NoBarcode;
@@ -220,6 +233,7 @@ void SaleParties::cancelCustomer(bool fromSearchBox)
     p.customerId = 0;
     if (fromSearchBox) p.loyaltyClientId = QStringLiteral("0");
     forgetNameAndNumbers(true);
+    dropClaimOfAnotherCustomer();
 }
 
 bool SaleParties::loadCashCustomer(DbConnection& db)
@@ -308,6 +322,8 @@ bool SaleParties::offerLoyaltyRedemption()
         }
         s.loyaltyClaimShown = true;
         s.loyaltyPointsClaimed = points.toString(2);
+        s.loyaltyClaimCustomerId = p.customerId;
+        s.loyaltyClaimClientId = p.loyaltyClientId;
         return true;
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);

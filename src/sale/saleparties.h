@@ -92,7 +92,8 @@ public:
     enum class CustomerChoice { NothingPicked, Taken, NoBarcode };
     CustomerChoice customerContinue(DbConnection& db);
     // F7 / Esc in the customer frame (from the search box the client id goes
-    // back to "0" too).
+    // back to "0" too). An open loyalty claim goes with the customer, as it
+    // does when Continue takes another customer.
     void cancelCustomer(bool fromSearchBox);
     // The sale was cleared: the customer and the lay-by account the lists
     // last handed back count for no later sale (Continue and Fund find none).
@@ -129,6 +130,7 @@ public:
 
 private:
     void forgetNameAndNumbers(bool phoneToo);
+    void dropClaimOfAnotherCustomer();
     SalesScreen& m_screen;
     std::optional<PickedPerson> m_customer;
     std::optional<PickedPerson> m_layby;

@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlQuery>
 
@@ -55,10 +56,11 @@ ledger::CostAmounts saleAmounts(const PostedLine& sale)
 QVector<StoredSaleRow> readStoredSaleLines(DbConnection& db, qint64 transNo)
 {
     const auto money = [](const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); };
+    const Dialect::Condition sale = ownDocument(transNo, QStringLiteral("T"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.TRANSLINENO, T.SELLINGPRICE, T.QUANTITY, T.PACKSIZE, T.COSTPRICE, T.LINETOTAL, "
                                          "T.DISCOUNTAMOUNT, X.TAXAMOUNT FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE "
-                                         "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-                          {transNo});
+                                         "WHERE ") + sale.sql + QStringLiteral(" ORDER BY T.TRANSLINENO"),
+                          sale.binds);
     QVector<StoredSaleRow> out;
     while (q.next()) {
         StoredSaleRow r;
@@ -167,8 +169,10 @@ SaleLedger readSaleLedger(DbConnection& db, qint64 transNo)
     // its type's setup as it stands: a cost type counts as posted when the
     // journal holds the row the setup gives it, at that row's line, on its
     // account and side.
-    const QVariant type =
-        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
+    const Dialect::Condition sale = ownDocument(transNo);
+    const QVariant type = db.scalar(
+        db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE ") + sale.sql + QStringLiteral(" ORDER BY TRANSLINENO"), 1),
+        sale.binds);
     const ledger::JournalSetup setup = ledger::readTranTypeSetup(db, type.isNull() ? 0 : type.toInt(), Clock::today());
     int matched = 0, unmatched = 0;
     for (const Row& r : journal) {

@@ -9,6 +9,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/session.h"
@@ -269,10 +270,86 @@ Money loyaltyPointsEarned(const SaleState& s, Money percent)
     return (base.mul(percent) / 100).rounded(2, Rounding::HalfEven);
 }
 
+// What a sale spends of its customer's points: the claim, which the loyalty
+// tenders pay exactly.
+struct LoyaltyClaim {
+    Money points;       // 0: the sale spends no points
+    int clientId = 0;   // the client id the customer's points are kept under
+};
+
+// The claim of the sale, checked before anything is written: a loyalty
+// tender pays exactly the points claimed, from the customer on the sale the
+// claim was made for, gives no change, and pays for a cash sale only (a sale
+// on an account or a lay-by is charged to it whole).
+LoyaltyClaim loyaltyClaimOf(const SaleState& s, bool onAccount, Money inPoints, bool loyaltyTendered, const QString& changingLoyalty)
+{
+    LoyaltyClaim c;
+    c.points = Money::parse(s.loyaltyPointsClaimed).value_or(Money());
+    if (!loyaltyTendered && !(c.points > Money())) return LoyaltyClaim{};
+    if (onAccount)
+        throw refused(QStringLiteral("Loyalty points cannot pay for a sale on an account or a lay-by: the account is charged the whole sale. "
+                                     "Claim 0 points, or sell it for cash."),
+                      kSalesError, MsgIcon::Warning, SaleField::LoyaltyClaim, true);
+    // What the loyalty tenders pay is paid in the points claimed, no more
+    // (goods paid by points nobody gave up) and no less (points given up for
+    // nothing, as a claim left open on a sale paid wholly in money would
+    // give them up).
+    if (inPoints != c.points)
+        throw refused(QStringLiteral("%1 is tendered in loyalty points, but the customer claims %2 points. Tender the points claimed, "
+                                     "and the rest in another tender.")
+                          .arg(fmt::money(inPoints), fmt::money(c.points)),
+                      kSalesError, MsgIcon::Warning, SaleField::Tendered, true);
+    // Change on it would go out of the drawer for points.
+    if (!changingLoyalty.isEmpty())
+        throw refused(QStringLiteral("%1 gives no change: no money goes back for points. Claim no more points than the sale asks, "
+                                     "and tender that in %1.")
+                          .arg(changingLoyalty),
+                      kSalesError, MsgIcon::Warning, SaleField::LoyaltyClaim, true);
+    // The points are the customer's the claim was made for, who is still on
+    // the sale.
+    bool numbered = false;
+    c.clientId = s.party.loyaltyClientId.trimmed().toInt(&numbered);
+    if (s.party.customerId == 0 || !numbered)
+        throw refused(QStringLiteral("The loyalty claim of %1 points has no customer: the customer was taken off the sale. "
+                                     "Choose the customer and claim the points again, or claim 0 points.")
+                          .arg(fmt::money(c.points)),
+                      kSalesError, MsgIcon::Warning, SaleField::LoyaltyClaim, true);
+    if (s.loyaltyClaimCustomerId != s.party.customerId || s.loyaltyClaimClientId.trimmed() != s.party.loyaltyClientId.trimmed())
+        throw refused(QStringLiteral("The loyalty claim of %1 points was made on another customer's points. "
+                                     "Claim the points of the customer on the sale again, or claim 0 points.")
+                          .arg(fmt::money(c.points)),
+                      kSalesError, MsgIcon::Warning, SaleField::LoyaltyClaim, true);
+    return c;
+}
+
+// The claimed points, taken from the customer's points as they stand at the
+// save: held until the sale commits, so that two tills cannot spend the same
+// points. With centralised loyalty the online service keeps them, and the
+// balance it answered for this sale is what may be spent.
+void takeClaimedPoints(DbConnection& db, const SaleState& s, const LoyaltyClaim& claim)
+{
+    Money points;
+    if (branchSettings(db).centralizedLoyalty) {
+        points = Money::parse(s.party.loyaltyPoints.trimmed()).value_or(Money());
+    } else if (const auto held = holdLoyaltyPoints(db, s.party.customerId, claim.clientId)) {
+        points = *held;
+    } else {
+        throw refused(QStringLiteral("The customer of the loyalty claim is no longer on file. The sale has not been saved."), kSalesError,
+                      MsgIcon::Warning, SaleField::LoyaltyClaim, true);
+    }
+    if (claim.points > points) {
+        const QString who = s.party.debtorName.trimmed().isEmpty() ? QStringLiteral("The customer") : s.party.debtorName.trimmed();
+        throw refused(QStringLiteral("%1 has %2 points: %3 cannot be claimed. Claim at most %2 points. The sale has not been saved.")
+                          .arg(who, fmt::money(std::max(points, Money())), fmt::money(claim.points)),
+                      kSalesError, MsgIcon::Warning, SaleField::LoyaltyClaim, true);
+    }
+}
+
 // The records a sale links to, written with the sale: the cash-on-delivery
 // record, the loyalty points and the quotation sold, in the sale's
 // transaction (the scripts are paid before the counters: payScripts).
-void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
+void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now,
+                    const LoyaltyClaim& claim)
 {
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();
@@ -280,11 +357,12 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
         const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
         CashOnDelivery::create(db, transNo, int(lines.size()) + 1, s.delivery, total, now.date());
     }
-    // A cash customer's points, once the customer has a loyalty row.
+    // A cash customer's points, once the customer has a loyalty row; a sale
+    // that spends points always records what it took.
     if (s.party.customerId != 0
-        && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId})) {
+        && (claim.points > Money()
+            || db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId}))) {
         const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
-        const auto claimed = Money::parse(s.loyaltyPointsClaimed);
         LoyaltyPointsEntry points;
         bool numbered = false;
         if (const int client = s.party.loyaltyClientId.trimmed().toInt(&numbered); numbered) points.clientId = client;
@@ -292,7 +370,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
         points.transNo = transNo;
         // Without a percent the sale earns nothing, and says so: 0, not empty.
         points.pointsEarned = percent > Money() ? loyaltyPointsEarned(s, percent) : Money();
-        if (claimed && *claimed > Money()) points.pointsUsed = *claimed;
+        if (claim.points > Money()) points.pointsUsed = claim.points;
         points.userId = session().user.id;
         points.at = now;
         addLoyaltyPoints(db, points);
@@ -559,28 +637,21 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         taxes.insert(key, t);
     }
     // The tenders' names and the operator's, as the printed sale shows them.
-    // What the loyalty tenders keep is paid in the customer's points: it is
-    // the points claimed, which the sale takes off the customer's balance,
-    // no more (goods paid by points nobody gave up) and no less (points
-    // given up for nothing, as a claim left open on a sale paid wholly in
-    // money would give them up).
     QHash<int, QString> tenderNames;
     QSet<int> loyaltyTenders;
-    Money inPoints;
+    Money inPoints;             // tendered in the loyalty tenders, in the shop's money
+    QString changingLoyalty;    // a loyalty tender that would give change
     for (const TenderPart& t : tenders) {
         if (!tenderNames.contains(t.tender)) {
             const auto r = db.firstRow(QStringLiteral("SELECT TENDERTYPE, ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender});
             tenderNames.insert(t.tender, r ? r->value(0).toString() : QString());
             if (r && r->value(1).toInt() != 0) loyaltyTenders.insert(t.tender);
         }
-        if (loyaltyTenders.contains(t.tender)) inPoints += ledger::baseAtRate(t.amount - t.change, t.rate);
+        if (!loyaltyTenders.contains(t.tender)) continue;
+        inPoints += ledger::baseAtRate(t.amount, t.rate);
+        if (!t.change.isZero() && changingLoyalty.isEmpty()) changingLoyalty = tenderNames.value(t.tender);
     }
-    if (const Money claimed = Money::parse(s.loyaltyPointsClaimed).value_or(Money());
-        (!loyaltyTenders.isEmpty() || claimed > Money()) && inPoints != claimed)
-        throw refused(QStringLiteral("%1 is tendered in loyalty points, but the customer claims %2 points. Tender the points claimed, "
-                                     "and the rest in another tender.")
-                          .arg(fmt::money(inPoints), fmt::money(claimed)),
-                      kSalesError, MsgIcon::Warning, SaleField::Tendered, true);
+    const LoyaltyClaim claim = loyaltyClaimOf(s, debtorSale || laybySale, inPoints, !loyaltyTenders.isEmpty(), changingLoyalty);
     out.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {here.user.id}).toString();
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
@@ -648,6 +719,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     } else if (!lines.isEmpty() && laybySale) {
         changeLaybyBalance(db, account.laybyId, net);
     }
+    // The customer's points the claim spends, held as they stand now (a
+    // cash sale's own balance).
+    if (claim.points > Money()) takeClaimedPoints(db, s, claim);
 
     // 4. The scripts sold, paid and let go.
     payScripts(db, lines);
@@ -775,7 +849,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     if (!lines.isEmpty()) head = documents::DocumentHead{here.branch.branchNo, saleType, account.accountId};
     out.tenders = writeTenders(db, s, tenders, out.transNo, head, ref, today, &journals);
     for (WrittenTender& t : out.tenders) t.name = tenderNames.value(t.tender);
-    writeSaleLinks(db, s, lines, out.transNo, now);
+    writeSaleLinks(db, s, lines, out.transNo, now, claim);
 
     // The sale's journal by its type, the sum of what it posts for each
     // line (a return takes back its lines' shares of the same figures): the
@@ -859,6 +933,12 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
             tenders << splitPart(st, false);
         }
     }
+    // Points pay for goods on a cash sale: a payment into an account in
+    // them would be money nobody paid.
+    for (const TenderPart& t : tenders)
+        if (db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toInt() != 0)
+            throw refused(QStringLiteral("Loyalty points cannot pay into an account or a lay-by. Choose another tender."),
+                          QStringLiteral("Account Payment Error"), MsgIcon::Warning, SaleField::TenderChoice, true);
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
@@ -1146,6 +1226,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
             return stop(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kSalesError,
                         MsgIcon::Warning);
         }
+        // The amounts typed within the amounts' limit (a scan in an amount
+        // box is none), before anything works on them.
+        if (typedBeyondLimit(Figure::Amount, s.accAmountPaid))
+            return stop(beyondLimitText(QStringLiteral("To Acc"), Figure::Amount), kSalesError, MsgIcon::Warning, SaleField::AccountPayment);
+        if (typedBeyondLimit(Figure::Amount, s.loyaltyPointsClaimed))
+            return stop(beyondLimitText(QStringLiteral("Loyalty Claim"), Figure::Amount), kSalesError, MsgIcon::Warning);
+        if (typedBeyondLimit(Figure::Amount, s.tendered))
+            return stop(beyondLimitText(QStringLiteral("Tendered"), Figure::Amount), kSalesError, MsgIcon::Warning, SaleField::Tendered);
         // 5: preparation.
         s.reportIsReceipt = false;
         s.keepTendered = true;

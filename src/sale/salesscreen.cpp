@@ -19,6 +19,7 @@
 #include "documents/receiptprint.h"
 #include "fiscal/fiscaldevice.h"
 #include "pharmacy/scriptwrites.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlQuery>
 
@@ -570,6 +571,8 @@ void SalesScreen::hideLoyaltyClaim()
 {
     m_state.loyaltyClaimShown = false;
     m_state.loyaltyPointsClaimed.clear();
+    m_state.loyaltyClaimCustomerId = 0;
+    m_state.loyaltyClaimClientId.clear();
 }
 
 void SalesScreen::selectFirstTender() { m_state.tenderIndex = m_state.tenders.isEmpty() ? -1 : 0; }
@@ -817,8 +820,13 @@ bool SalesScreen::codKey()
 std::optional<qint64> SalesScreen::lastTransNoOfOperator() const
 {
     DbConnection& c = db();
-    const QVariant v = c.scalar(c.dialect().limit(QStringLiteral("SELECT TRANSNO FROM TRANSACTIONS WHERE USERID = ? ORDER BY TRANSNO DESC"), 1),
-                                {session().user.id});
+    // Of this branch's own documents: at the central branch the rows a
+    // branch's file brought carry the operator who took the file in.
+    const Dialect::Condition own = ownBranchRows();
+    const QVariant v = c.scalar(
+        c.dialect().limit(QStringLiteral("SELECT TRANSNO FROM TRANSACTIONS WHERE USERID = ? AND ") + own.sql + QStringLiteral(" ORDER BY TRANSNO DESC"),
+                          1),
+        QVariantList{session().user.id} + own.binds);
     if (!v.isValid() || v.isNull()) return std::nullopt;
     return v.toLongLong();
 }

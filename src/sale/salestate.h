@@ -26,7 +26,7 @@ struct ScannedItem;        // pos/itementry.h
 
 // The boxes and buttons of the sale's window the cursor is sent to after a
 // check of the sale; the window knows which of its widgets each one is.
-enum class SaleField { None, Code, Basket, TenderChoice, Tendered, AccountNo, AccountPayment, Return };
+enum class SaleField { None, Code, Basket, TenderChoice, Tendered, AccountNo, AccountPayment, Return, LoyaltyClaim };
 
 // What the scan and the item-detail load read from SETUP, CONTROLS and the
 // open trading period. The sale screen reads them as it opens and keeps them;
@@ -144,9 +144,15 @@ struct SaleState {
     bool accAmountPaidEnabled = false;
     QString loyaltyPointsClaimed;   // txtLoyaltyPointsClaimed
     bool loyaltyClaimShown = false;
+    // Whose points the open claim spends: the customer and client id the
+    // points were offered for (customer 0: no claim open). The save takes
+    // the points from that customer only.
+    int loyaltyClaimCustomerId = 0;
+    QString loyaltyClaimClientId;
     QString tenderExchange;         // txtTenderExchange
     QList<SplitTender> splitTenders;  // dgTenders
     QString tenderRef;              // TenderRef
+    int tenderRefTender = 0;        // the tender (TRANTYPE) the reference was typed for
     ChequeDetails cheque;           // the cheque the tender asked for, when one was captured
     int tenderTranType = 0;         // TenderTranType
     int tenderPrintCopies = 0;      // TenderPrintCopies

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -140,6 +141,12 @@ bool SplitTenders::findChangeTender(int row, Money amount, int& changeRow) const
 
 SplitTenders::Applied SplitTenders::apply(const QString& typed, const QString& focusText)
 {
+    // A scan in the amount box is no amount.
+    if (typedBeyondLimit(Figure::Amount, typed)) {
+        msgBox(beyondLimitText(QStringLiteral("Amount"), Figure::Amount), kTendering, MsgIcon::Warning);
+        tenderAmount = focusText;
+        return Applied::Refused;
+    }
     std::optional<Money> parsed = fmt::parseMoney(typed);
     if (!parsed) parsed = fmt::parseMoney(focusText);
     if (!parsed) return Applied::NotNumeric;

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -81,11 +82,14 @@ std::optional<Rate> rateOf(const QString& text)
     return Rate::parse(text.trimmed());
 }
 
-void askTenderRef(SaleState& s)
+// The reference prompt for the tender, opening with the reference given for
+// it earlier on this sale (selected, so Enter keeps it and typing replaces it).
+void askTenderRef(SaleState& s, int tenderId, const QString& given)
 {
     const TenderingServices& t = tenderingServices();
-    const std::optional<QString> ref = t.askTenderRef ? t.askTenderRef(QString()) : openModal(kTenderRef, TenderRefOpening{});
-    if (ref) s.tenderRef = *ref;
+    const std::optional<QString> ref = t.askTenderRef ? t.askTenderRef(given) : openModal(kTenderRef, TenderRefOpening{given});
+    s.tenderRef = ref ? *ref : given;
+    s.tenderRefTender = tenderId;
 }
 
 // The automatic discount of the tender (a cash sale only) and the discount
@@ -151,6 +155,9 @@ TenderChoice applyTender(SalesScreen& screen)
     const auto listed = chosenTender(s);
     if (!listed) return TenderChoice::NoTender;
     s.splitTenders.clear();
+    // The reference given for this tender on this sale, which its prompt
+    // opens with; the save applying the tender again keeps it unasked.
+    const QString givenRef = s.tenderRefTender == listed->id ? s.tenderRef : QString();
     s.tenderRef.clear();
     const auto tender = readTenderType(db(), listed->id);
 
@@ -177,8 +184,8 @@ TenderChoice applyTender(SalesScreen& screen)
     s.tenderTranType = t.id;
     s.tenderPrintCopies = t.printCopies;
 
-    // 7.
-    if (t.holderDetails) {
+    // 7. The save keeps the cheque captured at the tender, unasked.
+    if (t.holderDetails && !(saving && s.cheque.captured())) {
         const auto& capture = tenderingServices().captureChequeHolder;
         if (const std::optional<ChequeDetails> cheque = capture ? capture() : openModal(kChequesWindow)) s.cheque = *cheque;
         if (!s.cheque.captured()) {
@@ -218,11 +225,13 @@ TenderChoice applyTender(SalesScreen& screen)
     if (!s.autoFillAmountTendered && !s.keepTendered) s.tendered = QStringLiteral("0.00");
     s.keepTendered = false;
 
-    // 12.
+    // 12. The save asks only for a reference not given yet: asked again, the
+    // answer given would be lost to the next keys (the next customer's scan).
     if (t.requestRef) {
         const Money paid = amountOf(s.accAmountPaid).value_or(Money());
         if (!(paid > Money(0)) && lines < 1) s.tenderRef.clear();
-        else askTenderRef(s);
+        else if (saving && !givenRef.isEmpty()) s.tenderRef = givenRef;
+        else askTenderRef(s, t.id, givenRef);
     } else {
         s.tenderRef.clear();
     }
@@ -269,7 +278,11 @@ TenderedCheck checkTendered(SalesScreen& screen)
     // 1.
     if (rateOf(s.tenderExchange) == Rate(1) && !s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
 
-    // 2.
+    // 2. (A scan in the box is no amount: refused in its words first.)
+    if (typedBeyondLimit(Figure::Amount, s.tendered)) {
+        msgBox(beyondLimitText(QStringLiteral("Tendered"), Figure::Amount), kTenderSalesError, MsgIcon::Warning);
+        return TenderedCheck::BeyondLimit;
+    }
     const auto typed = amountOf(s.tendered);
     if (!typed) {
         msgBox(QStringLiteral("Amount tendered must be numeric"), kTenderSalesError, MsgIcon::Warning);
@@ -376,6 +389,14 @@ TenderedCheck checkTendered(SalesScreen& screen)
         s.tendered = fmt::money(tendered);
         if (!s.splitTenders.isEmpty()) return TenderedCheck::SplitAccepted;
         if (baseOf(tendered, rate, Rounding::HalfEven) >= net) {
+            // A loyalty tender gives no change: none is shown, on the screen
+            // or the pole, for points (the save refuses more tendered in
+            // them than is claimed).
+            if (tender && tender->isLoyalty) {
+                tp.change = Money();
+                tp.clearOtherChange();
+                return TenderedCheck::Covered;
+            }
             tp.change = changeInBase(tendered, rate, net);
             if (rate != Rate(1)) tp.showInTender(tenderName, saleChangeInTender(tendered, rate, net));
             screen.showChange();

@@ -147,6 +147,7 @@ void TenderListEntered(SalesScreen& screen);
 enum class TenderedCheck {
     SplitAccepted,    // rate 1 and split tenders: nothing to check
     NotNumeric,       // "Amount tendered must be numeric"
+    BeyondLimit,      // "Tendered must not be above 999,999,999.99" (core/figures.h)
     ZeroRefused,      // "Amount tendered must be above zero"
     NegativeRefused,  // the same message; the amount is put back to 0.00
     NothingTendered,  // no amount and none needed (an account sale, a payment

@@ -1,5 +1,8 @@
 #include "stock/compounds.h"
 
+#include "core/figures.h"
+#include "core/messages.h"
+
 #include "catalogue/products.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -53,8 +56,20 @@ QString lineCostText(const LineCost& c)
     return s;
 }
 
+QString lineRefusalText(LineRefusal r)
+{
+    switch (r) {
+    case LineRefusal::QuantityNotNumber: return QStringLiteral("Invalid Quantity Entered. Quantity Is A Numeric Field");
+    case LineRefusal::NoProduct: return QStringLiteral("Select Product");
+    case LineRefusal::QuantityBeyondLimit: return beyondLimitText(QStringLiteral("Quantity"), Figure::Quantity);
+    case LineRefusal::CostBeyondLimit: return beyondLimitText(QStringLiteral("Line Cost"), Figure::Amount);
+    }
+    return {};
+}
+
 std::variant<RecipeLine, LineRefusal> parseRecipeLine(const LineEntry& e)
 {
+    if (typedBeyondLimit(Figure::Quantity, e.quantity)) return LineRefusal::QuantityBeyondLimit;
     const auto quantity = recipeNumber(e.quantity);
     if (!quantity) return LineRefusal::QuantityNotNumber;
     const auto code = recipeNumber(e.code);
@@ -71,6 +86,9 @@ std::variant<RecipeLine, LineRefusal> parseRecipeLine(const LineEntry& e)
     l.packSize = *pack;
     l.quantity = *quantity;
     l.cost = *cost;
+    if (l.packSize.isZero()) throw AppError::divisionByZero();
+    if (!workedOutWithin(Figure::Amount, [&] { return recipeTwoDecimals(lineCostOf(l.cost, l.quantity, l.packSize)); }))
+        return LineRefusal::CostBeyondLimit;
     l.lineCost = lineCostOf(l.cost, l.quantity, l.packSize);
     return l;
 }
@@ -120,6 +138,22 @@ int CreateCompoundProduct(DbConnection& db, const QString& name, const QString& 
 
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today)
 {
+    for (const RecipeLine& l : r.lines) {
+        LineRefusal refusal = LineRefusal::QuantityBeyondLimit;
+        bool beyond = beyondLimit(Figure::Quantity, l.quantity);
+        if (!beyond && !workedOutWithin(Figure::Amount, [&] { return recipeTwoDecimals(l.lineCost); })) {
+            refusal = LineRefusal::CostBeyondLimit;
+            beyond = true;
+        }
+        if (!beyond) continue;
+        msgBox(l.ingredient + QStringLiteral(": ") + lineRefusalText(refusal), QStringLiteral("Manufacturing Error"), MsgIcon::Warning);
+        RecipeSaved out;
+        out.compoundId = r.compoundId;
+        out.productCode = r.productCode;
+        out.packSize = r.packSize;
+        out.refused = true;
+        return out;
+    }
     return writeDocument(db, [&] {
         Transaction tx(db);
         RecipeSaved out;

@@ -45,12 +45,18 @@ struct LineEntry {
     QString quantity;
 };
 enum class LineRefusal {
-    QuantityNotNumber,  // "Invalid Quantity Entered. Quantity Is A Numeric Field"
-    NoProduct,          // "Select Product"
+    QuantityNotNumber,    // "Invalid Quantity Entered. Quantity Is A Numeric Field"
+    NoProduct,            // "Select Product"
+    QuantityBeyondLimit,  // "Quantity must not be above 9,999,999" (core/figures.h)
+    CostBeyondLimit,      // "Line Cost must not be above 999,999,999.99": the line's cost beyond what a cost holds
 };
-// Reads the entry fields as one recipe line, checked in the editor's order.
-// A cost or pack size that is no number throws the type mismatch, a pack
-// size of 0 the division by zero (AppError).
+// The refusal's message.
+QString lineRefusalText(LineRefusal r);
+// Reads the entry fields as one recipe line, checked in the editor's order;
+// a quantity beyond its limit is refused before any other check, and the
+// line's cost is worked out (and refused in words) before the line is
+// taken. A cost or pack size that is no number throws the type mismatch, a
+// pack size of 0 the division by zero (AppError).
 std::variant<RecipeLine, LineRefusal> parseRecipeLine(const LineEntry& e);
 // The line's cost: cost x (quantity / pack size), unrounded.
 LineCost lineCostOf(Money cost, const Quantity& quantity, const Quantity& packSize);
@@ -82,12 +88,15 @@ struct RecipeSaved {
     bool productCreated = false;
     Money productCost;     // of a product the save created
     Money productSelling;
+    bool refused = false;  // a line beyond a figure's limit, named: nothing written
 };
 // The save, as one transaction: the compound's rows deleted and written again
 // in line order; a compound without a product gets one first (see
 // CreateCompoundProduct), a new compound the highest number + 1 (taken again
 // when another workstation stored that number first). An empty recipe only
-// deletes. Throws AppError with nothing written on any failure.
+// deletes. A line whose quantity or cost is beyond its limit (core/figures.h)
+// is refused, named ("Manufacturing Error"), with nothing written. Throws
+// AppError with nothing written on any other failure.
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today);
 
 // The compound's own product and its stock line (pack size 1, warehouse 1,

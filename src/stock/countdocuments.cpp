@@ -2,6 +2,7 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "transactions/documentrows.h"
 
 namespace qm::stock {
 
@@ -34,11 +35,14 @@ CountDocument newCountDocument(DbConnection& db)
     return d;
 }
 
-CountDocument continuedCountDocument(DbConnection& db, qint64 transNo)
+CountDocument continuedCountDocument(DbConnection& db, qint64 transNo, const QString& branchNo)
 {
     CountDocument d;
     d.transNo = transNo;
-    const auto row = db.firstRow(QStringLiteral("SELECT MAX(DOCNO), MAX(TRANSLINENO) FROM TRANSACTIONS WHERE TRANSNO = ?"), {transNo});
+    // Its own rows: at the central branch a branch's document of the same
+    // number stands beside it.
+    const Dialect::Condition document = pos::documentOf(transNo, branchNo);
+    const auto row = db.firstRow(QStringLiteral("SELECT MAX(DOCNO), MAX(TRANSLINENO) FROM TRANSACTIONS WHERE ") + document.sql, document.binds);
     if (row && !row->value(0).isNull()) {
         d.docNo = row->value(0).toLongLong();
         d.nextLine = row->value(1).toInt() + 1;

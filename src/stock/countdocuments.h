@@ -46,9 +46,10 @@ struct CountDocument {
 // A new document: the next transaction number (its document number comes
 // with its first line, takeDocNo).
 CountDocument newCountDocument(DbConnection& db);
-// A document an earlier close began: its document number and lines as
-// written (no document number yet when it has no line).
-CountDocument continuedCountDocument(DbConnection& db, qint64 transNo);
+// A document an earlier close began, of the branch its rows were stamped
+// with: its document number and lines as written (no document number yet
+// when it has no line).
+CountDocument continuedCountDocument(DbConnection& db, qint64 transNo, const QString& branchNo);
 // The document number of a loss (return) or gain (receipt) document, taken
 // when the document holds none yet.
 void takeDocNo(DbConnection& db, CountDocument& doc, bool losses);

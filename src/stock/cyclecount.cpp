@@ -1,5 +1,7 @@
 #include "stock/cyclecount.h"
 
+#include "core/figures.h"
+
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -96,6 +98,14 @@ CycleCountSaved saveCycleCount(DbConnection& db, const CycleCountCapture& c)
         msgBox(QStringLiteral("Nothing has been captured"), kCycleCountError, MsgIcon::Warning);
         return out;
     }
+    // A count beyond the quantities' limit (a scan in the count box) is no count.
+    for (const CycleCountLine& l : c.lines)
+        if (l.productCode > 0 && beyondLimit(Figure::Quantity, l.actualQty)) {
+            msgBox(l.productName + QStringLiteral(": ") + beyondLimitText(QStringLiteral("Actual Qty"), Figure::Quantity), kCycleCountError,
+                   MsgIcon::Warning);
+            out.outcome = CaptureOutcome::BeyondLimit;
+            return out;
+        }
     out = writeDocument(db, [&] {
         CycleCountSaved saved;
         Transaction tx(db);

@@ -70,6 +70,7 @@ struct CycleCountCapture {
 enum class CaptureOutcome {
     NothingCaptured,  // "Nothing has been captured": no number taken
     NoControlsRow,    // "Failed To Set Cycle Count ID"
+    BeyondLimit,      // a count beyond the quantities' limit, named: no number taken
     Saved,
 };
 struct CycleCountSaved {

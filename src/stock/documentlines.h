@@ -4,12 +4,30 @@
 // order they were accepted, at most kCapacity of them. The grid beside them
 // shows what they hold; nothing is read back out of the grid.
 
+#include "core/figures.h"
 #include "core/money.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 
 namespace qm::stock {
+
+// A document's line names the figures it limits (its units, its prices,
+// its value, each worked out as the grid shows it) in its figures(); Accept
+// refuses a line with one beyond its limit before taking it, and a changed
+// quantity the same.
+//
+// The refusal of a document's first line carrying a figure beyond its
+// limit, naming the line: "<description>: <words> must not be above
+// <limit>". Nothing when every line is within. Every save checks its lines
+// so, whatever took them.
+template <class Line>
+std::optional<QString> firstLineBeyondLimits(const QList<Line>& lines)
+{
+    for (const Line& l : lines)
+        if (const auto beyond = firstBeyondLimit(l.figures())) return l.description + QStringLiteral(": ") + *beyond;
+    return std::nullopt;
+}
 
 template <class Line>
 class DocumentLines {
@@ -72,11 +90,23 @@ public:
         endRemoveRows();
         linesChanged(i);
     }
+    // The refusal of line i with `units` in place of its own: a figure of
+    // the line beyond its limit (the line's figures()); nothing when it is
+    // within.
+    std::optional<QString> unitsRefused(int i, const Quantity& units) const
+    {
+        if (i < 0 || i >= m_lines.count()) return std::nullopt;
+        Line changed = m_lines.at(i);
+        changed.units = units;
+        return firstBeyondLimit(changed.figures());
+    }
     // Line i's units become `units`; false, and nothing changed, when that is
-    // the same or not above 0, or i is out of range.
+    // the same or not above 0, or i is out of range, or a figure of the line
+    // would be beyond its limit (unitsRefused says which).
     bool changeUnits(int i, const Quantity& units)
     {
         if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).units) return false;
+        if (unitsRefused(i, units)) return false;
         m_lines[i].units = units;
         Q_EMIT dataChanged(index(i, 2), index(i, 4));
         linesChanged(i);

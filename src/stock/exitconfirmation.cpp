@@ -38,7 +38,9 @@ Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVari
 std::optional<ExitRefusal> decisionRefused(DbConnection& db, const ExitDecision& d)
 {
     if (d.transNo == 0) return ExitRefusal{QStringLiteral("No stock exit selected"), kConfirmError, false};
-    const QVariant capturer = db.scalar(db.dialect().limit(QStringLiteral("SELECT USERID FROM TRANSACTIONS WHERE TRANSNO = ?"), 1), {d.transNo});
+    const Dialect::Condition exit = pos::ownDocument(d.transNo);
+    const QVariant capturer =
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT USERID FROM TRANSACTIONS WHERE ") + exit.sql, 1), exit.binds);
     const bool ownDocument = capturer.isValid() && !capturer.isNull() && capturer.toInt() == d.authoriser;
     if (ownDocument || (d.authoriseElsewhere && d.authoriser == d.operatorId))
         return ExitRefusal{QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"), false};
@@ -124,9 +126,11 @@ QList<WaitingExit> WaitingExits(DbConnection& db)
 
 QList<WaitingExitLine> waitingExitLines(DbConnection& db, qint64 transNo)
 {
+    const Dialect::Condition exit = pos::ownDocument(transNo, QStringLiteral("T"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.TRANSNO, P.PRODUCTNAME, T.PACKSIZE, T.QUANTITY, T.COSTPRICE FROM TRANSACTIONS T "
-                                         "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-                          {transNo});
+                                         "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE WHERE ") + exit.sql +
+                              QStringLiteral(" ORDER BY T.TRANSLINENO"),
+                          exit.binds);
     QList<WaitingExitLine> out;
     while (q.next()) {
         WaitingExitLine l;
@@ -153,9 +157,10 @@ std::variant<ConfirmedExit, ExitRefusal> ConfirmStockExit(DbConnection& db, cons
             out.transNo = d.transNo;
             std::vector<catalogue::StockMovement> moves;
             {
+                const Dialect::Condition exit = pos::ownDocument(d.transNo);
                 QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, TRANTYPE, IBT_BRANCH FROM TRANSACTIONS "
-                                                     "WHERE TRANSNO = ? AND QUANTITY <> 0 ORDER BY PRODUCTCODE, TRANSLINENO"),
-                                      {d.transNo});
+                                                     "WHERE ") + exit.sql + QStringLiteral(" AND QUANTITY <> 0 ORDER BY PRODUCTCODE, TRANSLINENO"),
+                                      exit.binds);
                 bool first = true;
                 while (q.next()) {
                     if (first) {

@@ -115,6 +115,7 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
     if (note.rate <= Rate())
         return ReceiptRefusal{QStringLiteral("Please Enter Receiving Exchange Rate"), QStringLiteral("Receiving Error"), MsgIcon::Warning,
                               ReceiptField::ExchangeRate};
+    if (const auto beyond = firstLineBeyondLimits(note.lines)) return ReceiptRefusal{*beyond};
 
     const QList<int> products = receivedProducts(note.lines);
     const QDate today = note.at.date();

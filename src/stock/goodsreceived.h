@@ -96,7 +96,8 @@ struct GoodsReceived : ReceivedDocument {
 std::optional<ReceiptRefusal> closedCreditorsPeriod(DbConnection& db, const QDate& day);
 
 // Posts the note (see the top). Refused, with nothing written, when the
-// note has no lines, its day lies in a closed creditors period (asked again
+// note has no lines, a line carries a figure beyond its limit (naming the
+// line), its day lies in a closed creditors period (asked again
 // once the supplier's balance row is held: a year-end committed meanwhile
 // is seen), the header's supplier is not known ("Supplier not found") or its
 // auto-saved lines were fetched elsewhere; any failure of the database

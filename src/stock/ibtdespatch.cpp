@@ -108,10 +108,24 @@ Money DespatchLine::lineCost() const
     return packSize.isZero() ? Money() : packValue(units, packSize, packCost, 2, Rounding::HalfAwayFromZero);
 }
 
+std::vector<FigureCheck> DespatchLine::figures() const
+{
+    return {{QStringLiteral("Quantity"), Figure::Quantity, [this] { return units; }},
+            {QStringLiteral("Cost Price"), Figure::Cost, [this] { return packCost; }},
+            {QStringLiteral("Line Cost"), Figure::Amount, [this] { return lineCost(); }}};
+}
+
 std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEntry& e, bool refuseNegative, int linesHeld)
 {
     if (e.productCode.isEmpty() || e.description.isEmpty())
         return despatchRefusal(QStringLiteral("Enter Product Code and Description"), DespatchField::Product);
+    // A figure beyond its box's limit (a scan in the wrong box) is refused
+    // before any other check works on it.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Qty -Full"), Figure::Quantity, e.qtyFull),
+                                              typedFigure(QStringLiteral("Qty -Loose"), Figure::Quantity, e.qtyLoose)}))
+        return despatchRefusal(*beyond, DespatchField::Quantity);
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Cost Price"), Figure::Cost, e.cost)}))
+        return despatchRefusal(*beyond, DespatchField::Cost);
     const auto full = numberOf(e.qtyFull);
     const auto loose = numberOf(e.qtyLoose);
     if (!full || !loose) return despatchRefusal(QStringLiteral("Enter valid quantity figures"), DespatchField::Quantity);
@@ -121,8 +135,11 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
     const auto pack = numberOf(e.packSize);
     // A pack size of 0 gives no line cost, and no stock line a despatch may name.
     if (!pack || pack->isZero()) return despatchRefusal(QStringLiteral("Invalid pack size"), DespatchField::Product);
-    const Quantity units = *full * *pack + *loose;
-    if (refuseNegative && units > e.lineStock) {
+    // The line's units and value worked out, and refused in words, before
+    // the line is taken.
+    const std::optional<Quantity> units = workedOutWithin(Figure::Quantity, [&] { return *full * *pack + *loose; });
+    if (!units) return despatchRefusal(beyondLimitText(QStringLiteral("Quantity"), Figure::Quantity), DespatchField::Quantity);
+    if (refuseNegative && *units > e.lineStock) {
         DespatchRefusal r = lessStockThanDespatched();
         const bool some = e.lineStock > Quantity();
         r.qtyFullAfter = QStringLiteral("0");
@@ -134,9 +151,10 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
     const std::optional<int> code = wholeNumberOf(e.productCode);
     if (!code) throw AppError::typeMismatch();
     DespatchLine l;
-    static_cast<ExitLine&>(l) = {*code, e.description, units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)};
+    static_cast<ExitLine&>(l) = {*code, e.description, *units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)};
     l.packCost = *cost;
     l.packSelling = numberOf(e.selling).value_or(Money());
+    if (const auto beyond = firstBeyondLimit(l.figures())) return despatchRefusal(*beyond, DespatchField::Quantity);
     return l;
 }
 
@@ -150,6 +168,7 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
     if (doc.tranType == 0) return despatchRefusal(QStringLiteral("Invalid Transaction type\nContact Helpdesk For Assistance"));
     for (const DespatchLine& l : doc.lines)
         if (l.packSize.isZero()) return despatchRefusal(QStringLiteral("Invalid pack size"), DespatchField::Product);
+    if (const auto beyond = firstLineBeyondLimits(doc.lines)) return despatchRefusal(*beyond, DespatchField::Product);
     // The destination is another branch on file, whatever the window last looked up.
     if (!otherBranchName(db, doc.destination)) return branchNotFound();
 

@@ -90,6 +90,8 @@ struct DespatchLine : ExitLine {
     // units ÷ pack size × cost per pack, to two decimals (halves away from
     // zero): the line's ACC_PAYMENT and its part of the total.
     Money lineCost() const;
+    // Its units, its cost per pack and its line cost, each within its limit.
+    std::vector<FigureCheck> figures() const;
 };
 
 // What the entry fields hold when Accept is pressed.
@@ -107,7 +109,9 @@ struct DespatchEntry {
 };
 // Accept's checks in their order; the line, or the first refusal. With
 // `refuseNegative` (SETUP.DISABLESALEINTONEGATIVE) more units than the stock
-// line holds are refused. `linesHeld` is the number of lines captured.
+// line holds are refused. `linesHeld` is the number of lines captured. A
+// quantity or cost typed beyond its limit, and units or a line cost beyond
+// theirs, are refused in their words (core/figures.h).
 std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEntry& entry, bool refuseNegative, int linesHeld);
 
 // The lines of the despatch in hand, as the grid dgCode shows them: code,
@@ -142,8 +146,8 @@ struct SavedDespatch {
 // Writes the despatch (see the top). Refused with nothing written and no
 // number taken: a destination that is no number ("Enter a valid Branch No")
 // or no other branch, no lines ("No products captured"), no transaction
-// type, a pack size of 0, and with `refuseNegative` more units than a stock
-// line holds. A database failure (also no CONTROLS row) throws AppError with
+// type, a pack size of 0, a line with a figure beyond its limit, and with
+// `refuseNegative` more units than a stock line holds. A database failure (also no CONTROLS row) throws AppError with
 // nothing written.
 std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, const DespatchDocument& doc);
 

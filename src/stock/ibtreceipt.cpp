@@ -81,6 +81,10 @@ QString despatchNumberOf(const QString& text) { return numberOf(text) ? text : Q
 AcceptOutcome parseTransferEntry(const TransferEntry& e)
 {
     if (!numberOf(e.productCode) || e.description.isEmpty()) return ibtAcceptRefusal("Enter Product Code and Description");
+    // A figure beyond its box's limit (a scan in the wrong box) is refused
+    // before any other check works on it.
+    if (const auto beyond = receiptEntryBeyondLimits(e.qtyFull, e.qtyLoose, e.cost, e.selling, QStringLiteral("Qty -Loose")))
+        return ReceiptRefusal{*beyond, kIbtAcceptTitle, MsgIcon::Warning, ReceiptField::Quantity};
     const auto full = numberOf(e.qtyFull);
     const auto loose = numberOf(e.qtyLoose);
     if (!full || !loose) return ibtAcceptRefusal("Enter valid quantity figures");
@@ -102,7 +106,6 @@ AcceptOutcome parseTransferEntry(const TransferEntry& e)
     l.productCode = *code;
     l.description = e.description;
     l.packSize = *pack;
-    l.units = Quantity::fromUnits(detail::divRound(__int128(pack->units()) * full->units(), Money::factor, Rounding::HalfEven)) + *loose;
     l.cost = *cost;
     l.selling = *selling;
     l.priceB4Tax = *b4;
@@ -112,6 +115,9 @@ AcceptOutcome parseTransferEntry(const TransferEntry& e)
     l.expiry = expiryOf(e.expiry);
     l.warehouse = e.warehouse;
     (void)l.value();  // a pack size of 0 stops here, before the line is taken
+    // The line's units and value worked out, and refused in words, before
+    // the line is taken.
+    if (const auto beyond = receivedUnits(l, *full, *loose)) return ReceiptRefusal{*beyond, kIbtAcceptTitle, MsgIcon::Warning, ReceiptField::Quantity};
     return l;
 }
 
@@ -135,6 +141,7 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
 {
     if (receipt.lines.isEmpty()) return ibtSaveRefusal(QStringLiteral("No products captured"));
     if (receipt.rate <= Rate()) return ibtSaveRefusal(QStringLiteral("Please Enter Receiving Exchange Rate"), ReceiptField::ExchangeRate);
+    if (const auto beyond = firstLineBeyondLimits(receipt.lines)) return ibtSaveRefusal(*beyond);
 
     const QList<int> products = receivedProducts(receipt.lines);
     const QDate today = receipt.at.date();

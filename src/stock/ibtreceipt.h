@@ -100,7 +100,8 @@ struct TransferReceipt : ReceiptDocument {
 struct TransferReceived : ReceivedDocument {};
 
 // Posts the receipt (see the top). Refused, with nothing written, when it
-// has no lines or its rate is not above 0; any failure of the database
+// has no lines, its rate is not above 0, or a line carries a figure beyond
+// its limit (naming the line); any failure of the database
 // throws AppError, nothing written. `afterCommit` runs once it is committed.
 std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection& db, const TransferReceipt& receipt,
                                                                    const std::function<void(const TransferReceived&)>& afterCommit = {});

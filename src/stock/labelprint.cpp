@@ -12,6 +12,7 @@
 #include "reference/labelsettings.h"
 #include "stock/labels.h"
 #include "stock/labeltext.h"
+#include "transactions/documentrows.h"
 
 #include <QHash>
 #include <QPagedPaintDevice>
@@ -192,11 +193,13 @@ QString defaultPrinter() { return platform::defaultPrinterName(); }
 // Document talkers and stickers drawn one job each on the default printer.
 void documentFullTalkers(DbConnection& db, qint32 transNo)
 {
+    // This branch's own document of the number.
+    const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("TRANSACTIONS"));
     Rows rows = db.rows(
         QStringLiteral("SELECT DISTINCT TRANSACTIONS.PRODUCTCODE, PRODUCTS.PRODUCTNAME, PRODUCTS.BARCODE, TRANSACTIONS.SELLINGPRICE "
-                       "FROM TRANSACTIONS INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
-                       "WHERE TRANSACTIONS.TRANSNO = ? ORDER BY TRANSACTIONS.PRODUCTCODE, TRANSACTIONS.SELLINGPRICE"),
-        {transNo});
+                       "FROM TRANSACTIONS INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE WHERE ") +
+            own.sql + QStringLiteral(" ORDER BY TRANSACTIONS.PRODUCTCODE, TRANSACTIONS.SELLINGPRICE"),
+        own.binds);
     const QString printer = defaultPrinter();
     while (rows.next()) {
         const QString price = fmt::money(Money::fromVariant(rows.value(3)));
@@ -213,15 +216,18 @@ void documentDrawnStickers(DbConnection& db, qint32 transNo, bool talkers)
     const bool searchByBarcode = SettingsRow::setupSwitch(db, QStringLiteral("SEARCHBYBARCODE"));
     // Talkers: one a stock line of each document line's product, at the stock
     // line's price; stickers: a document line's quantity, at its own price.
+    // This branch's own document of the number.
+    const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("TRANSACTIONS"));
     const QString sql = talkers
         ? QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.BARCODE, PRODUCTS.PRODUCTNAME, 1, STOCKMAST.SELLINGPRICE "
                          "FROM (STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = PRODUCTS.PRODUCTCODE) "
-                         "INNER JOIN TRANSACTIONS ON STOCKMAST.PRODUCTCODE = TRANSACTIONS.PRODUCTCODE WHERE TRANSACTIONS.TRANSNO = ? "
-                         "ORDER BY TRANSACTIONS.TRANSLINENO, STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID")
+                         "INNER JOIN TRANSACTIONS ON STOCKMAST.PRODUCTCODE = TRANSACTIONS.PRODUCTCODE WHERE ") +
+              own.sql + QStringLiteral(" ORDER BY TRANSACTIONS.TRANSLINENO, STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID")
         : QStringLiteral("SELECT DISTINCT TRANSACTIONS.PRODUCTCODE, PRODUCTS.BARCODE, PRODUCTS.PRODUCTNAME, TRANSACTIONS.QUANTITY, "
                          "TRANSACTIONS.SELLINGPRICE FROM TRANSACTIONS INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
-                         "WHERE TRANSACTIONS.TRANSNO = ? ORDER BY TRANSACTIONS.PRODUCTCODE, TRANSACTIONS.QUANTITY, TRANSACTIONS.SELLINGPRICE");
-    Rows rows = db.rows(sql, {transNo});
+                         "WHERE ") +
+              own.sql + QStringLiteral(" ORDER BY TRANSACTIONS.PRODUCTCODE, TRANSACTIONS.QUANTITY, TRANSACTIONS.SELLINGPRICE");
+    Rows rows = db.rows(sql, own.binds);
     const QString printer = defaultPrinter();
     QHash<QString, BarcodePicture> pictures;
     while (rows.next()) {

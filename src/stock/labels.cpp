@@ -1,5 +1,6 @@
 #include "stock/labels.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/keyvaluefile.h"
@@ -106,6 +107,11 @@ LabelAddOutcome addToLabelBatch(LabelState& state, const LabelBatchLine& line, b
         return LabelAddOutcome::Full;
     }
     if (line.code.isEmpty()) return LabelAddOutcome::Nothing;
+    // A scan in the count box is no count.
+    if (typedBeyondLimit(Figure::Count, line.count)) {
+        msgBox(beyondLimitText(QStringLiteral("No of Stickers"), Figure::Count), QStringLiteral("Labels Error"), MsgIcon::Warning);
+        return LabelAddOutcome::BeyondLimit;
+    }
     state.batch.append(line);
     return LabelAddOutcome::Added;
 }

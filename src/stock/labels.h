@@ -95,8 +95,9 @@ LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, c
 
 // Add: the line joins the batch when its code is not empty and the batch has
 // room: 18 lines without small talkers, 300 with them. A full batch shows
-// "You have reached the maximum batch size" and keeps its lines.
-enum class LabelAddOutcome { Added, Nothing, Full };
+// "You have reached the maximum batch size" and keeps its lines; a count
+// beyond the counts' limit (core/figures.h) is refused in its words.
+enum class LabelAddOutcome { Added, Nothing, Full, BeyondLimit };
 LabelAddOutcome addToLabelBatch(LabelState& state, const LabelBatchLine& line, bool smallTalkers);
 
 // A batch line as the batch window lists it: the code, count and pack size

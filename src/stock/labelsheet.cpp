@@ -6,6 +6,7 @@
 #include "platform/rawprint.h"
 #include "reference/labelsettings.h"
 #include "stock/labels.h"
+#include "transactions/documentrows.h"
 
 #include <QHash>
 #include <QPageLayout>
@@ -121,11 +122,13 @@ void drawBatch(DbConnection& db, const LabelState& state, SheetDrawer& drawer)
 void drawDocument(DbConnection& db, qint32 transNo, const reference::LabelSettings& s, double pageHeightMm, double boxHeightMm,
                   LabelSheet& sheet, std::optional<SheetDrawer>& drawer)
 {
+    // This branch's own document of the number.
+    const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("TRANSACTIONS"));
     Rows rows = db.rows(
         QStringLiteral("SELECT TRANSACTIONS.PRODUCTCODE, PRODUCTS.BARCODE, PRODUCTS.PRODUCTNAME, TRANSACTIONS.QUANTITY, "
                        "TRANSACTIONS.SELLINGPRICE FROM TRANSACTIONS INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
-                       "WHERE TRANSACTIONS.TRANSNO = ? ORDER BY TRANSACTIONS.TRANSLINENO"),
-        {transNo});
+                       "WHERE ") + own.sql + QStringLiteral(" ORDER BY TRANSACTIONS.TRANSLINENO"),
+        own.binds);
     while (rows.next()) {
         // The box is prepared only for a document with lines.
         if (!drawer) drawer.emplace(s, pageHeightMm, boxHeightMm, sheet);

@@ -7,6 +7,7 @@
 #include "platform/rawprint.h"
 #include "reference/labelsettings.h"
 #include "stock/labels.h"
+#include "transactions/documentrows.h"
 
 #include <QHash>
 #include <cmath>
@@ -121,12 +122,14 @@ bool printDocumentTextLabels(DbConnection& db, const QString& printerName, qint3
     if (!openLabelJob(job, printerName)) return false;
     TextLabelWriter writer(readTextLabelLayout(db, LabelWindow::Document), [&job](const QByteArray& b) { job.write(b); });
     // Each document line once per stock line of its product, at that line's price.
+    // This branch's own document of the number.
+    const Dialect::Condition own = pos::ownDocument(transNo, QStringLiteral("TRANSACTIONS"));
     Rows rows = db.rows(
         QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE, PRODUCTS.DEPTID, TRANSACTIONS.QUANTITY "
                        "FROM (TRANSACTIONS INNER JOIN STOCKMAST ON TRANSACTIONS.PRODUCTCODE = STOCKMAST.PRODUCTCODE) "
-                       "INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE WHERE TRANSACTIONS.TRANSNO = ? "
-                       "ORDER BY TRANSACTIONS.TRANSLINENO, STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID, STOCKMAST.BATCHNO"),
-        {transNo});
+                       "INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE WHERE ") +
+            own.sql + QStringLiteral(" ORDER BY TRANSACTIONS.TRANSLINENO, STOCKMAST.PACKSIZE, STOCKMAST.WAREHOUSEID, STOCKMAST.BATCHNO"),
+        own.binds);
     struct Line {
         TextLabel label;
         QVariant deptId;

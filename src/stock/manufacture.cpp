@@ -1,5 +1,7 @@
 #include "stock/manufacture.h"
 
+#include "core/figures.h"
+
 #include "catalogue/stockledger.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -105,6 +107,22 @@ RunResult runProduction(DbConnection& db, const ProductionRun& run)
     const int ingredientSign = kind.ingredientSign;
     const auto amountOf = [&run](const RecipeLine& l) { return run.units.mul(l.quantity); };
     const catalogue::StockLineKey compoundKey = manufactureLine(run.compound.productCode, run.compound.packSize);
+
+    // The units, and the units each line moves, within the quantities'
+    // limit before anything is written.
+    if (beyondLimit(Figure::Quantity, run.units)) {
+        RunResult out;
+        out.outcome = RunOutcome::BeyondLimit;
+        out.beyond = beyondLimitText(QStringLiteral("Number of Units"), Figure::Quantity);
+        return out;
+    }
+    for (const RecipeLine& l : run.lines)
+        if (!workedOutWithin(Figure::Quantity, [&] { return amountOf(l); })) {
+            RunResult out;
+            out.outcome = RunOutcome::BeyondLimit;
+            out.beyond = l.ingredient + QStringLiteral(": ") + beyondLimitText(QStringLiteral("Quantity"), Figure::Quantity);
+            return out;
+        }
 
     return writeDocument(db, [&]() -> RunResult {
         RunResult out;

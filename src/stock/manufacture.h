@@ -93,11 +93,14 @@ enum class RunOutcome {
     NoStockLine,       // missingName: a line without a stock line in warehouse 1
     TradingDayClosed,  // a de-manufacture outside the trading day
     TradingDayUnread,  // the trading day could not be read (its error box shown)
+    BeyondLimit,       // beyond: the units, or a line's units, beyond the quantities' limit; nothing written
 };
 struct RunResult {
     RunOutcome outcome = RunOutcome::Done;
     QStringList shortNames;
     QString missingName;
+    QString beyond;  // "Number of Units must not be above 9,999,999", "<ingredient>: Quantity must not ..."
+
     ManufactureNumbers numbers;  // the numbers the rows were written under
 };
 // The run as one transaction (see the top of this file). Throws AppError,

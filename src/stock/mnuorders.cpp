@@ -21,8 +21,6 @@ namespace qm::stock {
 
 namespace {
 
-const QString kMnuOrderErrorTitle = QStringLiteral("Order Processing Error");
-
 MnuOrderRefusal mnuOrderRefusal(const QString& text, const QString& title = kMnuOrderErrorTitle,
                                 MnuOrderField field = MnuOrderField::None)
 {
@@ -178,9 +176,27 @@ Money MnuOrderLine::sellingTotal() const { return packValue(quantity, packSize, 
 
 Money MnuOrderLine::costTotal() const { return packValue(quantity, packSize, cost, 2, Rounding::HalfAwayFromZero); }
 
+std::vector<FigureCheck> MnuOrderLine::figures() const
+{
+    return {{QStringLiteral("Quantity"), Figure::Quantity, [this] { return quantity; }},
+            {QStringLiteral("Cost Price"), Figure::Cost, [this] { return cost; }},
+            {QStringLiteral("Selling Price"), Figure::Cost, [this] { return selling; }},
+            {QStringLiteral("Total"), Figure::Amount, [this] { return sellingTotal(); }},
+            {QStringLiteral("Line Cost"), Figure::Amount, [this] { return costTotal(); }}};
+}
+
 std::variant<MnuOrderLine, MnuOrderRefusal> parseMnuOrderEntry(const MnuOrderEntry& e, int linesHeld)
 {
     if (e.productCode.trimmed().isEmpty()) return mnuOrderRefusal(QStringLiteral("Enter Product Code and Description"));
+    // A figure beyond its box's limit (a scan in the wrong box) is refused
+    // before any other check works on it.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Quantity"), Figure::Quantity, e.fullPacks),
+                                              typedFigure(QStringLiteral("Quantity"), Figure::Quantity, e.units)}))
+        return mnuOrderRefusal(*beyond, kMnuOrderErrorTitle, MnuOrderField::Quantity);
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Cost Price"), Figure::Cost, e.cost),
+                                              typedFigure(QStringLiteral("Selling Price"), Figure::Cost, e.selling),
+                                              typedFigure(QStringLiteral("Price B4Tax"), Figure::Cost, e.priceB4Tax)}))
+        return mnuOrderRefusal(*beyond);
     const auto full = numberOf(e.fullPacks);
     if (!full) return mnuOrderRefusal(QStringLiteral("Enter valid quantity figures"), kMnuOrderErrorTitle, MnuOrderField::Quantity);
     const auto units = numberOf(e.units);
@@ -210,12 +226,16 @@ std::variant<MnuOrderLine, MnuOrderRefusal> parseMnuOrderEntry(const MnuOrderEnt
     l.accountId = mnuOrderWhole(e.accountId).value_or(0);
     l.productCode = *code;
     l.description = e.description;
-    l.quantity = pack->mul(*full) + *units;
+    const std::optional<Quantity> quantity = workedOutWithin(Figure::Quantity, [&] { return pack->mul(*full) + *units; });
+    if (!quantity) return mnuOrderRefusal(beyondLimitText(QStringLiteral("Quantity"), Figure::Quantity), kMnuOrderErrorTitle, MnuOrderField::Quantity);
+    l.quantity = *quantity;
     l.cost = *cost;
     l.selling = *selling;
     l.priceB4Tax = *b4;
     l.packSize = *pack;
     l.taxCode = *taxCode;
+    // The line's values worked out, and refused in words, before the line is taken.
+    if (const auto beyond = firstBeyondLimit(l.figures())) return mnuOrderRefusal(*beyond, kMnuOrderErrorTitle, MnuOrderField::Quantity);
     return l;
 }
 
@@ -262,9 +282,18 @@ void MnuOrderLineModel::removeAt(int i)
     endRemoveRows();
 }
 
+std::optional<QString> MnuOrderLineModel::quantityRefused(int i, const Quantity& units) const
+{
+    if (i < 0 || i >= m_lines.count()) return std::nullopt;
+    MnuOrderLine changed = m_lines.at(i);
+    changed.quantity = units;
+    return firstBeyondLimit(changed.figures());
+}
+
 bool MnuOrderLineModel::changeQuantity(int i, const Quantity& units)
 {
     if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).quantity) return false;
+    if (quantityRefused(i, units)) return false;
     m_lines[i].quantity = units;
     emit dataChanged(index(i, 2), index(i, 4));
     return true;
@@ -299,6 +328,7 @@ std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOr
     if (doc.lines.isEmpty()) return mnuOrderRefusal(QStringLiteral("No products captured"), kMnuOrderErrorTitle, MnuOrderField::Product);
     for (const MnuOrderLine& l : doc.lines)
         if (l.packSize <= Quantity()) return mnuOrderRefusal(QStringLiteral("Invalid pack size"));
+    if (const auto beyond = firstLineBeyondLimits(doc.lines)) return mnuOrderRefusal(*beyond);
 
     // The rows' values first: a line that cannot be valued refuses before
     // anything is taken.

@@ -26,6 +26,9 @@ class DbConnection;
 
 namespace qm::stock {
 
+// The title of the order's refusals.
+inline const QString kMnuOrderErrorTitle = QStringLiteral("Order Processing Error");
+
 // Where a refusal puts the focus.
 enum class MnuOrderField { None, Product, VatCode, Quantity, Selling };
 
@@ -124,6 +127,8 @@ struct MnuOrderLine {
     Money sellingTotal() const;
     // cost × quantity ÷ pack size, to two decimals: the row's LINETOTAL.
     Money costTotal() const;
+    // Its quantity, its prices and its totals, each within its limit.
+    std::vector<FigureCheck> figures() const;
 };
 
 // What the entry fields hold when Accept is pressed.
@@ -164,8 +169,11 @@ public:
     bool append(const MnuOrderLine& line);
     // Line i goes; the ones after it move up. Out of range: nothing.
     void removeAt(int i);
+    // The refusal of line i with the quantity `units`: a figure of the line
+    // beyond its limit; nothing when it is within.
+    std::optional<QString> quantityRefused(int i, const Quantity& units) const;
     // A new quantity for line i: false (nothing changed) when it is not above
-    // 0 or equals the line's.
+    // 0 or equals the line's, or quantityRefused refuses it.
     bool changeQuantity(int i, const Quantity& units);
     void clear();
 
@@ -192,7 +200,8 @@ struct MnuOrderDocument {
 // database failure throws AppError with nothing written and no number used.
 std::variant<qint32, MnuOrderRefusal> SaveMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
 // The save's writing alone (no trading day): the debtor and the lines are
-// still checked, and a pack size of 0 is refused ("Invalid pack size").
+// still checked, and a pack size of 0 ("Invalid pack size") and a line with
+// a figure beyond its limit (naming the line) are refused.
 std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
 
 // ---- Reprint and print -------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "stock/mnupostings.h"
 
+#include "core/figures.h"
+
 #include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -107,6 +109,26 @@ std::optional<Money> materialLineTotal(const Quantity& units, const Quantity& pa
 {
     if (packSize.isZero()) return std::nullopt;
     return units.mul(unitPrice).div(packSize, Rounding::HalfAwayFromZero).rounded(2, Rounding::HalfAwayFromZero);
+}
+
+std::vector<FigureCheck> ManufacturingMaterial::figures() const
+{
+    return {{QStringLiteral("Quantity"), Figure::Quantity, [this] { return units; }},
+            {QStringLiteral("Unit Price"), Figure::Cost, [this] { return unitPrice; }},
+            {QStringLiteral("Line Total"), Figure::Amount,
+             [this] { return materialLineTotal(units, packSize, unitPrice).value_or(Money()); }}};
+}
+
+std::optional<QString> materialBeyondLimits(const MaterialEntry& e)
+{
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Quantity"), Figure::Quantity, e.units),
+                                              typedFigure(QStringLiteral("Unit Price"), Figure::Cost, e.unitPrice)}))
+        return beyond;
+    ManufacturingMaterial m;
+    m.packSize = numberOf(e.packSize).value_or(Quantity());
+    m.units = numberOf(e.units).value_or(Quantity());
+    m.unitPrice = numberOf(e.unitPrice).value_or(Money());
+    return firstBeyondLimit(m.figures());
 }
 
 std::optional<ManufacturingMaterial> materialFromEntry(const MaterialEntry& e)
@@ -236,6 +258,7 @@ ManufacturingPostings::Outcome ManufacturingPostings::post(DbConnection& db, con
     for (const ManufacturingMaterial& m : materials) {
         if (m.packSize <= Quantity()) return refusal(QStringLiteral("Invalid pack size for %1").arg(m.name));
         if (m.units <= Quantity()) return refusal(QStringLiteral("Invalid quantity for %1").arg(m.name));
+        if (const auto beyond = firstBeyondLimit(m.figures())) return refusal(m.name + QStringLiteral(": ") + *beyond);
     }
     // What the posting does to each material, and the name it goes by.
     QMap<MaterialKey, Quantity> taken;

@@ -23,6 +23,7 @@
 //      back.
 // The note of the order's materials prints after the commit.
 
+#include "core/figures.h"
 #include "core/gates.h"
 #include "core/messages.h"
 #include "core/money.h"
@@ -69,6 +70,8 @@ struct ManufacturingMaterial {
     Money lineTotal;
     int orderLineNo = 0;  // the order line the material was used for
     bool operator==(const ManufacturingMaterial&) const = default;
+    // Its units, its unit price and its line total, each within its limit.
+    std::vector<FigureCheck> figures() const;
 };
 // units ÷ pack size × unit price, to two decimals; nothing for a pack size
 // of 0.
@@ -88,6 +91,10 @@ struct MaterialEntry {
 // number. A pack size that is no number or 0 gives a line total of 0 (the
 // posting refuses it by name).
 std::optional<ManufacturingMaterial> materialFromEntry(const MaterialEntry& entry);
+// The refusal of the quantity or unit price typed, or the line total they
+// make, beyond its limit (core/figures.h), worked out before the material
+// is taken; nothing when all are within.
+std::optional<QString> materialBeyondLimits(const MaterialEntry& entry);
 
 // ---- Posting -------------------------------------------------------------------
 

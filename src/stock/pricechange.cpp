@@ -1,5 +1,6 @@
 #include "stock/pricechange.h"
 
+#include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
@@ -138,6 +139,13 @@ Rate costExchangeRate(DbConnection& db)
 
 std::optional<PriceChangeSave> parsePriceChangeForm(const PriceChangeForm& f)
 {
+    // A scan in a price box is no price.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Forex Cost Price"), Figure::Cost, f.forexCost),
+                                              typedFigure(QStringLiteral("Cost Price"), Figure::Cost, f.cost),
+                                              typedFigure(QStringLiteral("Selling Price"), Figure::Cost, f.selling)})) {
+        refuse(*beyond);
+        return std::nullopt;
+    }
     const auto cost = Money::parse(f.cost);
     if (!cost) {
         refuse(QStringLiteral("Cost Price Must be Numeric"));

@@ -110,6 +110,13 @@ std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode) { return ta
 
 Money ReturnLine::exactValue() const { return packValue(units, packSize, cost, 4, Rounding::HalfAwayFromZero); }
 
+std::vector<FigureCheck> ReturnLine::figures() const
+{
+    return {{QStringLiteral("Quantity"), Figure::Quantity, [this] { return units; }},
+            {QStringLiteral("Cost Price"), Figure::Cost, [this] { return cost; }},
+            {QStringLiteral("Line Cost"), Figure::Amount, [this] { return exactValue(); }}};
+}
+
 QList<Money> returnLineValues(const QList<ReturnLine>& lines)
 {
     QList<Money> exact;
@@ -146,6 +153,12 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     const QString receivingError = QStringLiteral("Receiving Error");
     if (e.description.isEmpty() || e.productCode.isEmpty())
         return returnRefusal(QStringLiteral("Enter Product Code and Description"), kReturnErrorTitle, ReturnField::Product);
+    // A figure beyond its box's limit (a scan in the wrong box) is refused
+    // before any other check works on it.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Qty -Full"), Figure::Quantity, e.qtyFull),
+                                              typedFigure(QStringLiteral("Qty -Loose"), Figure::Quantity, e.qtyLoose)}))
+        return returnRefusal(*beyond, kReturnErrorTitle, ReturnField::Quantity);
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Cost Price"), Figure::Cost, e.cost)})) return returnRefusal(*beyond);
     const auto full = numberOf(e.qtyFull);
     if (!full) return returnRefusal(QStringLiteral("Enter valid quantity figures"), receivingError, ReturnField::Quantity);
     const auto loose = numberOf(e.qtyLoose);
@@ -163,7 +176,11 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     const auto pack = numberOf(e.packSize);
     if (!pack || *pack <= Quantity())
         return returnRefusal(QStringLiteral("Invalid pack size"), kReturnErrorTitle, ReturnField::Product);
-    const Quantity units = full->mul(*pack) + *loose;
+    // The line's units and value worked out, and refused in words, before
+    // the line is taken.
+    const std::optional<Quantity> worked = workedOutWithin(Figure::Quantity, [&] { return full->mul(*pack) + *loose; });
+    if (!worked) return returnRefusal(beyondLimitText(QStringLiteral("Quantity"), Figure::Quantity), kReturnErrorTitle, ReturnField::Quantity);
+    const Quantity units = *worked;
     if (refuseBeyondStock && units > onHand) {
         ReturnRefusal r = returnRefusal(lessStockText(), kReturnErrorTitle, ReturnField::Quantity);
         r.beyondStock = true;
@@ -178,6 +195,7 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     l.supplierCode = *supplier;
     l.cost = *cost;
     l.selling = numberOf(e.selling).value_or(Money());
+    if (const auto beyond = firstBeyondLimit(l.figures())) return returnRefusal(*beyond, kReturnErrorTitle, ReturnField::Quantity);
     return l;
 }
 
@@ -207,6 +225,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     if (doc.supplierCode == 0) return returnRefusal(kSupplierRefusal, kSupplierRefusalTitle);
     for (const ReturnLine& l : doc.lines)
         if (l.packSize <= Quantity()) return returnRefusal(QStringLiteral("Invalid pack size"));
+    if (const auto beyond = firstLineBeyondLimits(doc.lines)) return returnRefusal(*beyond);
 
     const QDate today = doc.at.date();
     const QTime now = doc.at.time();

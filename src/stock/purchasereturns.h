@@ -87,6 +87,8 @@ struct ReturnLine : ExitLine {
     Money selling;
     // units ÷ pack size × cost, to the fourth decimal, halves away from zero.
     Money exactValue() const;
+    // Its units, its cost per pack and its value, each within its limit.
+    std::vector<FigureCheck> figures() const;
 };
 
 // What each line of a return is worth as its row holds it (ACC_PAYMENT) and
@@ -186,7 +188,8 @@ DocumentInvoice returnInvoice(const QString& number, const QDate& date, const QS
 // Writes the return (see the top). Refused with nothing written and no
 // number taken: no lines ("No products captured"), no transaction type, no
 // supplier or one not on file ("Invalid supplier code"), a pack size of 0 ("Invalid pack
-// size"), a day in a closed creditors period (the creditors' words, asked
+// size"), a line with a figure beyond its limit (naming the line), a day in
+// a closed creditors period (the creditors' words, asked
 // again once the supplier's balance row is held: a year-end committed
 // meanwhile is seen; reference/closedperiod.h), and, with
 // `refuseBeyondStock` while the stock leaves, a stock line

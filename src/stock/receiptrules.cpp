@@ -110,6 +110,34 @@ Money ReceiptLine::value() const { return packValue(units, packSize, cost, 2, Ro
 
 Money ReceiptLine::vat() const { return ReceiptPrices::vatWithin(value(), taxPercent); }
 
+std::vector<FigureCheck> ReceiptLine::figures() const
+{
+    return {{QStringLiteral("Quantity"), Figure::Quantity, [this] { return units; }},
+            {QStringLiteral("Cost Price"), Figure::Cost, [this] { return cost; }},
+            {QStringLiteral("Selling Price"), Figure::Cost, [this] { return selling; }},
+            {QStringLiteral("Total"), Figure::Amount, [this] { return value(); }},
+            {QStringLiteral("VAT"), Figure::Amount, [this] { return vat(); }}};
+}
+
+std::optional<QString> receiptEntryBeyondLimits(const QString& qtyFull, const QString& qtyLoose, const QString& cost, const QString& selling,
+                                                const QString& looseWords)
+{
+    return firstBeyondLimit({typedFigure(QStringLiteral("Qty -Full"), Figure::Quantity, qtyFull),
+                             typedFigure(looseWords, Figure::Quantity, qtyLoose),
+                             typedFigure(QStringLiteral("Cost Price"), Figure::Cost, cost),
+                             typedFigure(QStringLiteral("Selling Price"), Figure::Cost, selling)});
+}
+
+std::optional<QString> receivedUnits(ReceiptLine& line, Money full, Quantity loose)
+{
+    const std::optional<Quantity> units = workedOutWithin(Figure::Quantity, [&] {
+        return Quantity::fromUnits(detail::divRound(__int128(line.packSize.units()) * full.units(), kScale, Rounding::HalfEven)) + loose;
+    });
+    if (!units) return beyondLimitText(QStringLiteral("Quantity"), Figure::Quantity);
+    line.units = *units;
+    return firstBeyondLimit(line.figures());
+}
+
 void ReceiptTotals::add(const ReceiptLine& line)
 {
     const Money v = line.value(), tax = line.vat();
@@ -129,8 +157,12 @@ void ReceiptTotals::remove(const ReceiptLine& line)
 bool ReceiptTable::accept(const ReceiptLine& line)
 {
     if (m_lines.full()) return false;
+    // The totals with the line worked out first: a line they cannot take
+    // (its error shown) is not taken either.
+    ReceiptTotals totals = m_totals;
+    totals.add(line);
     m_lines.append(line);
-    m_totals.add(line);
+    m_totals = totals;
     return true;
 }
 
@@ -142,11 +174,15 @@ void ReceiptTable::removeAt(int i)
 
 bool ReceiptTable::changeUnits(int i, Quantity units)
 {
-    ReceiptLine& line = m_lines[i];
-    if (units == line.units || units <= Quantity()) return false;
-    m_totals.remove(line);
-    line.units = units;
-    m_totals.add(line);
+    ReceiptLine changed = m_lines.at(i);
+    if (units == changed.units || units <= Quantity()) return false;
+    changed.units = units;
+    if (firstBeyondLimit(changed.figures())) return false;
+    ReceiptTotals totals = m_totals;
+    totals.remove(m_lines.at(i));
+    totals.add(changed);
+    m_lines[i] = changed;
+    m_totals = totals;
     return true;
 }
 
@@ -193,6 +229,10 @@ QDate expiryOf(const QString& text) { return fmt::readMaskedDate(text).value_or(
 AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
 {
     if (e.productCode.trimmed().isEmpty()) return receiptRefusal("Enter Product Code and Description");
+    // A figure beyond its box's limit (a scan in the wrong box) is refused
+    // before any other check works on it.
+    if (const auto beyond = receiptEntryBeyondLimits(e.qtyFull, e.qtyLoose, e.cost, e.selling, QStringLiteral("Qty-Loose")))
+        return ReceiptRefusal{*beyond, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::Quantity};
     const auto full = numberOf(e.qtyFull);
     const auto loose = numberOf(e.qtyLoose);
     if (!full || !loose) return receiptRefusal("Enter valid quantity figures");
@@ -221,7 +261,6 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     l.productCode = *code;
     l.description = e.description;
     l.packSize = *pack;
-    l.units = Quantity::fromUnits(detail::divRound(__int128(pack->units()) * full->units(), kScale, Rounding::HalfEven)) + *loose;
     l.cost = cost;
     l.selling = selling;
     l.priceB4Tax = b4;
@@ -231,6 +270,10 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     l.expiry = expiryOf(e.expiry);
     l.warehouse = e.warehouse;
     (void)l.value();  // a pack size of 0 stops here, before the line is taken
+    // The line's units and value worked out, and refused in words, before
+    // the line is taken.
+    if (const auto beyond = receivedUnits(l, *full, *loose))
+        return ReceiptRefusal{*beyond, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::Quantity};
     return l;
 }
 

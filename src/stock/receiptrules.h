@@ -102,6 +102,8 @@ struct ReceiptLine {
     Money value() const;
     // The VAT within that value.
     Money vat() const;
+    // Its units, its prices, its value and its VAT, each within its limit.
+    std::vector<FigureCheck> figures() const;
 };
 
 // The three running totals: the lines' values with VAT, their VAT, and the
@@ -118,10 +120,13 @@ struct ReceiptTotals {
 class ReceiptTable {
 public:
     // Appends the line; false, and nothing added, when the table is full.
+    // The totals are worked out with the line before it is taken: an error
+    // there (thrown) takes nothing.
     bool accept(const ReceiptLine& line);
     void removeAt(int i);
     // A line's quantity changed to `units`; false, and nothing changed, when
-    // it is the same or not above 0.
+    // it is the same or not above 0, or a figure of the line would be beyond
+    // its limit (firstBeyondLimit of its figures() says which).
     bool changeUnits(int i, Quantity units);
     // Where the auto-save store keeps line i's copy.
     void setStored(int i, qint64 tempTransNo, int lineNo);
@@ -138,7 +143,7 @@ private:
 };
 
 // The control a refusal sends the operator back to.
-enum class ReceiptField { None, Product, VatCode, ExchangeRate, Supplier, InvoiceNo };
+enum class ReceiptField { None, Product, VatCode, ExchangeRate, Supplier, InvoiceNo, Quantity };
 
 // A refusal with no text stops in silence: the box that stopped it has been
 // shown (the trading day that could not be read).
@@ -178,6 +183,16 @@ ReceiptRefusal tableFullRefusal();
 // before VAT that is no number throws "Type mismatch".
 using AcceptOutcome = std::variant<std::monostate, ReceiptLine, ReceiptRefusal>;
 AcceptOutcome parseReceiptEntry(const ReceiptEntry& entry);
+
+// The refusal of a received line's quantities, cost or selling price typed
+// beyond their limits, in their boxes' words (`looseWords`: the caption of
+// the loose units' box); nothing when all are within.
+std::optional<QString> receiptEntryBeyondLimits(const QString& qtyFull, const QString& qtyLoose, const QString& cost, const QString& selling,
+                                                const QString& looseWords);
+// The line's units from the full packs and loose units typed (its pack size
+// set), then its figures: the refusal of the first beyond its limit, the
+// units left unset; nothing when all are within.
+std::optional<QString> receivedUnits(ReceiptLine& line, Money full, Quantity loose);
 
 // A text as a number (group separators allowed); nothing when it is none.
 std::optional<Money> numberOf(const QString& text);

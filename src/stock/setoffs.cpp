@@ -1,5 +1,6 @@
 #include "stock/setoffs.h"
 
+#include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
@@ -70,6 +71,8 @@ QString setOffAmountText(const QString& text)
 
 std::variant<SavedSetOff, SetOffRefusal> SaveSetOff(DbConnection& db, const SetOffEntry& e, const std::function<AuthoriserAnswer()>& authorise)
 {
+    if (typedBeyondLimit(Figure::Amount, e.amount))
+        return setOffRefusal(beyondLimitText(QStringLiteral("Amount"), Figure::Amount), SetOffField::Amount);
     const auto amount = numberOf(e.amount);
     if (!amount) return setOffRefusal(QStringLiteral("Amount must be numeric"), SetOffField::Amount, QStringLiteral("IBT Set offError"));
     // The other branch is checked whatever the amount: no row names a branch that is not on file.

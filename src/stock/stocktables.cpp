@@ -91,4 +91,9 @@ void rekeyStocktakeBins(DbConnection& db, qint32 fromLocation, qint32 toLocation
     db.execute(QStringLiteral("UPDATE STOCKTAKELOGS SET LOCATIONID = ? WHERE LOCATIONID = ?"), {toLocation, fromLocation});
 }
 
+void rekeyOrderAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE MNU_ORDERS SET ACCOUNTID = ? WHERE ACCOUNTID = ?"), {toAccount, fromAccount});
+}
+
 }  // namespace qm::stock

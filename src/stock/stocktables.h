@@ -63,6 +63,8 @@ void rekeyCompoundIngredients(DbConnection& db, qint32 fromCode, const Quantity&
 // Manufacturing orders' lines, and what was given out for them.
 void rekeyOrderLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
 void rekeyOrderIssues(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+// A debtor account made here that moves to a new id: the orders charged to it.
+void rekeyOrderAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 // The receiving window's auto-saved lines (TEMPTRANS): their stock line,
 // and their supplier.
 void rekeyAutoSavedLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);

@@ -1,5 +1,7 @@
 #include "stock/stocktake.h"
 
+#include "core/figures.h"
+
 #include "stock/countdocuments.h"
 
 #include "catalogue/stockledger.h"
@@ -268,11 +270,17 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
                     target = std::optional<int>();
                     break;
                 }
+        // A count beyond the limit (a scan in a count box) is no count.
+        const std::optional<Quantity> units = workedOutWithin(Figure::Quantity, [&] { return countedUnits(l, b.wholePacksOnly); });
+        if (!units) {
+            unsaved.append({l, NotSaved::BeyondLimit});
+            continue;
+        }
         if (!target) {
             unsaved.append({l, candidates[i].isEmpty() ? NotSaved::NoCountLine : NotSaved::BinClosed});
             continue;
         }
-        counts[Key{l.productCode, l.packSize, *target}] += countedUnits(l, b.wholePacksOnly);
+        counts[Key{l.productCode, l.packSize, *target}] += *units;
     }
     for (const auto& [key, units] : counts) {
         QVariantList binds{units.toVariant(), b.userId, b.when, key.productCode, key.packSize.toVariant(), b.stocktakeId, b.warehouse};
@@ -292,14 +300,26 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
     return unsaved;
 }
 
+namespace {
+
+QString notSavedText(NotSaved reason)
+{
+    switch (reason) {
+    case NotSaved::NoCountLine: return QStringLiteral("no line of it in this stocktake's warehouse");
+    case NotSaved::BinClosed: return QStringLiteral("its bin has been closed");
+    case NotSaved::BeyondLimit: return beyondLimitText(QStringLiteral("its count"), Figure::Quantity);
+    }
+    return {};
+}
+
+}  // namespace
+
 QString unsavedLinesText(const QList<UnsavedLine>& unsaved)
 {
     QStringList lines{QStringLiteral("These lines were not saved:")};
     for (const UnsavedLine& u : unsaved)
         lines << QStringLiteral("%1 %2 (pack size %3): %4")
-                     .arg(QString::number(u.line.productCode), u.line.name, u.line.packSize.toString(),
-                          u.reason == NotSaved::NoCountLine ? QStringLiteral("no line of it in this stocktake's warehouse")
-                                                            : QStringLiteral("its bin has been closed"));
+                     .arg(QString::number(u.line.productCode), u.line.name, u.line.packSize.toString(), notSavedText(u.reason));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -453,8 +473,8 @@ Closed closeOnce(DbConnection& db, const Closing& c, const std::function<void(in
         const qint64 keptReturns = later ? kept->value(1).toLongLong() : 0;
         const qint64 keptReceipt = later ? kept->value(2).toLongLong() : 0;
         // The return document takes the lower number when both are new.
-        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns) : newCountDocument(db);
-        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt) : newCountDocument(db);
+        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns, c.branchNo) : newCountDocument(db);
+        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt, c.branchNo) : newCountDocument(db);
         reference::markAfterStocktake(db);
     }
 

@@ -148,14 +148,16 @@ struct CaptureBatch {
 enum class NotSaved {
     NoCountLine,  // the stocktake has no line of the product, pack size and warehouse
     BinClosed,    // the line's bin is closed
+    BeyondLimit,  // its count is beyond the quantities' limit (core/figures.h)
 };
 struct UnsavedLine {
     CaptureLine line;
     NotSaved reason = NotSaved::NoCountLine;
 };
 // Adds the batch's counts to their count lines (ACTUALQTY + the units) as
-// one transaction; lines without a count line, or whose bin is closed (by a
-// close that ran first), are handed back unsaved.
+// one transaction; lines without a count line, whose bin is closed (by a
+// close that ran first), or whose count is beyond the quantities' limit, are
+// handed back unsaved.
 QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& batch);
 // The message for lines not saved.
 QString unsavedLinesText(const QList<UnsavedLine>& unsaved);

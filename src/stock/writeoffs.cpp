@@ -142,11 +142,23 @@ std::optional<int> productSupplierCode(DbConnection& db, int productCode)
 
 Money WriteOffLine::lineCost() const { return packValue(units, packSize, cost, 2, Rounding::HalfAwayFromZero); }
 
+std::vector<FigureCheck> WriteOffLine::figures() const
+{
+    return {{QStringLiteral("Quantity"), Figure::Quantity, [this] { return units; }},
+            {QStringLiteral("Cost Price"), Figure::Cost, [this] { return cost; }},
+            {QStringLiteral("Line Cost"), Figure::Amount, [this] { return lineCost(); }}};
+}
+
 std::variant<WriteOffLine, WriteOffRefusal> parseWriteOffEntry(WriteOffKind kind, const WriteOffEntry& e, int linesHeld)
 {
     const QString& title = writeOffTexts(kind).errorTitle;
     if (e.productCode.isEmpty() || e.description.isEmpty())
         return writeOffRefusal(QStringLiteral("Enter Product Code and Description"), title, WriteOffField::Product);
+    // A figure beyond its box's limit (a scan in the wrong box) is refused
+    // before any other check works on it.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Quantity"), Figure::Quantity, e.quantity)}))
+        return writeOffRefusal(*beyond, title, WriteOffField::Quantity);
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Cost Price"), Figure::Cost, e.cost)})) return writeOffRefusal(*beyond, title);
     const auto units = numberOf(e.quantity);
     if (!units) return writeOffRefusal(QStringLiteral("Quantity must be numeric"), title, WriteOffField::Quantity);
     if (*units <= Money()) return writeOffRefusal(QStringLiteral("Quantity must be above zero"), title, WriteOffField::Quantity);
@@ -168,6 +180,8 @@ std::variant<WriteOffLine, WriteOffRefusal> parseWriteOffEntry(WriteOffKind kind
     l.selling = numberOf(e.selling).value_or(Money());
     l.packSize = pack;
     l.warehouse = writeOffWhole(e.warehouse).value_or(1);
+    // The line's value worked out, and refused in words, before the line is taken.
+    if (const auto beyond = firstBeyondLimit(l.figures())) return writeOffRefusal(*beyond, title, WriteOffField::Quantity);
     return l;
 }
 
@@ -221,6 +235,7 @@ std::variant<SavedWriteOff, WriteOffRefusal> postWriteOff(DbConnection& db, cons
     if (doc.lines.isEmpty()) return writeOffRefusal(QStringLiteral("No items captured"), t.errorTitle, WriteOffField::Product);
     for (const WriteOffLine& l : doc.lines)
         if (l.packSize.isZero()) return writeOffRefusal(QStringLiteral("Invalid pack size"), t.errorTitle);
+    if (const auto beyond = firstLineBeyondLimits(doc.lines)) return writeOffRefusal(*beyond, t.errorTitle);
 
     const QDate today = doc.at.date();
     const QTime now = doc.at.time();

@@ -106,6 +106,8 @@ struct WriteOffLine {
     // units ÷ pack size × cost, to two decimals, halves away from zero: the
     // line's ACC_PAYMENT and its part of the journal.
     Money lineCost() const;
+    // Its units, its cost per pack and its line cost, each within its limit.
+    std::vector<FigureCheck> figures() const;
 };
 
 // What the entry fields hold when Accept is pressed.
@@ -171,8 +173,9 @@ struct SavedWriteOff {
 
 // Writes the document (see the top). Refused with nothing written, no number
 // taken: no transaction type ("Invalid Transaction Type"), no lines ("No
-// items captured"), a pack size of 0 ("Invalid pack size"), a line whose
-// stock line is missing ("Item not found"). A database failure throws
+// items captured"), a pack size of 0 ("Invalid pack size"), a line with a
+// figure beyond its limit (naming the line), a line whose stock line is
+// missing ("Item not found"). A database failure throws
 // AppError with nothing written.
 std::variant<SavedWriteOff, WriteOffRefusal> postWriteOff(DbConnection& db, const WriteOffDocument& doc);
 

@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "ledger/journalstore.h"
+#include "ledger/postingengine.h"
 #include "pharmacy/scriptwrites.h"
 #include "quotations/quotationwrites.h"
 #include "sale/priceoverrides.h"
@@ -59,6 +60,15 @@ struct Lists {
              {QStringLiteral("STOCKTAKELOGS"), QStringLiteral("LOCATIONID"), &qm::stock::rekeyStocktakeBins},
          }},
         {CodeKind::Product, {}},
+        // The debtor accounts a branch made, moved to the central branch's
+        // ids (suppliers/ownrecords.h).
+        {CodeKind::Account,
+         {
+             {QStringLiteral("TRANSACTIONS"), QStringLiteral("ACCOUNTID"), &qm::pos::rekeyAccount},
+             {QStringLiteral("ACC_JOURNALS"), QStringLiteral("DEBTORACCOUNTID"), &qm::ledger::rekeyJournalDebtor},
+             {QStringLiteral("ACC_GLTRANSACTIONS"), QStringLiteral("DEBTORACCOUNTID"), &qm::ledger::rekeyPostedDebtor},
+             {QStringLiteral("MNU_ORDERS"), QStringLiteral("ACCOUNTID"), &qm::stock::rekeyOrderAccount},
+         }},
     };
 };
 

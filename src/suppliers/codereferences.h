@@ -1,8 +1,8 @@
 #pragma once
 // The tables outside the records' own rows whose columns name a stock line
 // (product code and pack size), a supplier (supplier code), a department, a
-// stock location or a product whatever its pack size, each with its owner's
-// writer that re-keys it. The product merge and the supplier merge call every
+// stock location, a product whatever its pack size or a debtor account (its
+// id), each with its owner's writer that re-keys it. The product merge and the supplier merge call every
 // writer of their kind listed here (the rows naming the source then name the
 // destination), a supplier is not deleted while one of these columns still
 // names it, and a record this branch made that a branch exchange file's
@@ -42,7 +42,7 @@ namespace qm::catalogue {
 using StockLineRekey = std::function<void(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode,
                                           const Quantity& toPack)>;
 // Every row naming the record `from` (a supplier, a department, a stock
-// location, a product) names `to`.
+// location, a product, a debtor account) names `to`.
 using CodeRekey = std::function<void(DbConnection& db, qint32 from, qint32 to)>;
 using SupplierRekey = CodeRekey;
 
@@ -52,6 +52,7 @@ enum class CodeKind {
     Department,
     Location,
     Product,  // every pack size at once (a column without a pack size)
+    Account,  // a debtor account, by its id (only moved, never merged)
 };
 
 struct StockLineColumns {

@@ -30,6 +30,8 @@ const char* kNewBalance = "INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALA
 
 }  // namespace
 
+bool onSupplierAccount(int category) { return category == 3 || category == 4 || category == 7; }
+
 Money owedChange(int category, const Money& lineTotal, const Money& payment)
 {
     if (category == 3) return lineTotal;
@@ -147,6 +149,15 @@ void rollCreditorBalances(DbConnection& db, std::span<const CreditorRoll> rolls,
                   QStringLiteral(") UPDATE CREDITOR_BALS SET OPENING_BALANCE = V.OPENING, CURRENT_BALANCE = V.CURRENT_BAL, CUTOFF_DATE = ?, "
                                  "FIRST_DAY = ? FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"),
                   {cutOff, firstDay}, [](const CreditorRoll& r, QVariantList& b) { b << r.supplierCode << r.opening.toVariant() << r.current.toVariant(); });
+}
+
+void carryIntoCreditorOpenings(DbConnection& db, std::span<const QPair<int, Money>> carried, const QDate& firstDay, const QDate& cutOff)
+{
+    writeInBlocks(db, carried, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
+                  QStringLiteral("WITH V (CODE, CARRIED) AS (VALUES "),
+                  QStringLiteral(") UPDATE CREDITOR_BALS SET OPENING_BALANCE = COALESCE(CREDITOR_BALS.OPENING_BALANCE, 0) + V.CARRIED, "
+                                 "CUTOFF_DATE = ?, FIRST_DAY = ? FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"),
+                  {cutOff, firstDay}, [](const QPair<int, Money>& c, QVariantList& b) { b << c.first << c.second.toVariant(); });
 }
 
 }  // namespace qm::catalogue

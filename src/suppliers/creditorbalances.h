@@ -35,6 +35,9 @@ namespace qm::catalogue {
 // purchase returns (4) and supplier payments (7) take off its amount paid;
 // rows of any other category change nothing.
 Money owedChange(int category, const Money& lineTotal, const Money& payment);
+// Whether rows of the category are on a supplier's account (3, 4 and 7):
+// those owedChange counts.
+bool onSupplierAccount(int category);
 
 // A new supplier's balance row: nothing owed, its cut-off the last ageing day
 // (the day every row's opening balance holds at).
@@ -106,5 +109,13 @@ struct CreditorRoll {
 };
 // Writes each roll with the closed period's days (FIRST_DAY, CUTOFF_DATE).
 void rollCreditorBalances(DbConnection& db, std::span<const CreditorRoll> rolls, const QDate& firstDay, const QDate& cutOff);
+
+// Days closed without a year-end (the reversal of the debtors' opening
+// balances moves the last ageing day, the creditors' edge too): what each
+// listed supplier's documents of those days changed in what it is owed
+// (code, amount) joins its balance brought forward, which then holds at
+// `cutOff`, the days `firstDay` to `cutOff` becoming its period. The current
+// balance already counts them and stays.
+void carryIntoCreditorOpenings(DbConnection& db, std::span<const QPair<int, Money>> carried, const QDate& firstDay, const QDate& cutOff);
 
 }  // namespace qm::catalogue

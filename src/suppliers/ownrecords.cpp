@@ -7,6 +7,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/valueconv.h"
+#include "debtors/accountrows.h"
 #include "reference/locations.h"
 #include "suppliers/codereferences.h"
 #include "suppliers/suppliers.h"
@@ -55,6 +56,12 @@ Kind kindOf(OwnRecordKind kind)
         return {QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID"), QStringLiteral("LOCATIONNAME"), QStringLiteral("NEXTLOCATIONNO"),
                 {{QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID")}}, std::numeric_limits<qint32>::max(),
                 &reference::Locations::renumber, &reference::Locations::markReceived};
+    case OwnRecordKind::Account:
+        // Named by its number; a balance row left by a deleted account
+        // holds its id too.
+        return {QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID"), QStringLiteral("ACCOUNTNO"), QString(),
+                {{QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTID")}, {QStringLiteral("DEBTOR_BALS"), QStringLiteral("ACCOUNTID")}},
+                std::numeric_limits<qint32>::max(), &debtors::renumberAccount, &debtors::markAccountReceived};
     }
     throw AppError::invalidArgument();
 }
@@ -66,6 +73,7 @@ CodeKind referencesOf(OwnRecordKind kind)
     case OwnRecordKind::Supplier: return CodeKind::Supplier;
     case OwnRecordKind::Department: return CodeKind::Department;
     case OwnRecordKind::Location: return CodeKind::Location;
+    case OwnRecordKind::Account: return CodeKind::Account;
     }
     throw AppError::invalidArgument();
 }
@@ -124,6 +132,7 @@ QString OwnRecords::noun(OwnRecordKind kind)
     case OwnRecordKind::Supplier: return QStringLiteral("Supplier");
     case OwnRecordKind::Department: return QStringLiteral("Department");
     case OwnRecordKind::Location: return QStringLiteral("Stock location");
+    case OwnRecordKind::Account: return QStringLiteral("Account");
     }
     return QString();
 }
@@ -144,11 +153,11 @@ std::optional<MovedRecord> OwnRecords::moveAside(DbConnection& db, OwnRecordKind
     return moved;
 }
 
-qint32 OwnRecords::freeCode(DbConnection& db, OwnRecordKind kind)
+qint32 OwnRecords::freeCode(DbConnection& db, OwnRecordKind kind, qint32 above)
 {
     // The first free code from the counter (or the highest code + 1) on,
-    // as a record moved aside takes one, above no code of a file.
-    return qint32(newCode(db, kindOf(kind), 0, 0));
+    // as a record moved aside takes one.
+    return qint32(newCode(db, kindOf(kind), 0, above));
 }
 
 std::optional<OwnRecords::CodeTaken> OwnRecords::takeCentralCode(DbConnection& db, OwnRecordKind kind, const QString& key, qint32 code,

@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -26,9 +27,7 @@ namespace qm::tillcash {
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Cash Pick Up Error");
-
-void refusePickUp(const QString& text, MsgIcon icon = MsgIcon::Warning, const QString& title = kErrorTitle)
+void refusePickUp(const QString& text, MsgIcon icon = MsgIcon::Warning, const QString& title = kPickUpErrorTitle)
 {
     msgBox(text, title, icon);
 }
@@ -118,6 +117,10 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     const std::optional<qint32> docNo = typedDocNo(form.docNo);
     if (!docNo) {
         refusePickUp(QStringLiteral("Document No Must be Numeric"));
+        return std::nullopt;
+    }
+    if (typedBeyondLimit(Figure::Amount, form.amount)) {
+        refusePickUp(beyondLimitText(QStringLiteral("Amount Out"), Figure::Amount));
         return std::nullopt;
     }
     const std::optional<Money> amount = typedAmount(form.amount);

@@ -31,6 +31,9 @@ class DbConnection;
 
 namespace qm::tillcash {
 
+// The title of the pick-up's refusals.
+inline const QString kPickUpErrorTitle = QStringLiteral("Cash Pick Up Error");
+
 // A tender of the window's list.
 struct PickUpTenderChoice {
     int tranType = 0;

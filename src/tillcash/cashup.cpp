@@ -1,5 +1,6 @@
 #include "tillcash/cashup.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/lookups.h"
@@ -170,8 +171,13 @@ QList<DenominationCount> CashUp::denominationCounts(DbConnection& db, int tender
     return list;
 }
 
-void CashUp::storeDenominationCounts(DbConnection& db, int operatorId, const QList<DenominationCount>& rows, const Stamp& stamp)
+bool CashUp::storeDenominationCounts(DbConnection& db, int operatorId, const QList<DenominationCount>& rows, const Stamp& stamp)
 {
+    for (const DenominationCount& d : rows)
+        if (beyondLimit(Figure::Count, Money(d.count))) {
+            msgBox(d.name + QStringLiteral(": ") + beyondLimitText(QStringLiteral("Count"), Figure::Count), kDenominationError, MsgIcon::Warning);
+            return false;
+        }
     const QDateTime now = Clock::now();
     Transaction tx(db);
     for (const DenominationCount& d : rows) {
@@ -186,6 +192,7 @@ void CashUp::storeDenominationCounts(DbConnection& db, int operatorId, const QLi
                        {d.value.toVariant(), d.count, stamp.userId, stamp.authoriserId, now, d.denominationId, operatorId});
     }
     tx.commit();
+    return true;
 }
 
 CashUp::SaveResult CashUp::save(DbConnection& db, const SaveInput& in, const Stamp& stamp)
@@ -194,6 +201,12 @@ CashUp::SaveResult CashUp::save(DbConnection& db, const SaveInput& in, const Sta
         msgBox(QStringLiteral("Operator has no transactions to cash up"), QStringLiteral("Cash Up Error"), MsgIcon::Warning);
         return SaveResult::NothingToSave;
     }
+    for (const CashUpTender& t : in.tenders)
+        if (beyondLimit(Figure::Amount, t.banked)) {
+            msgBox(t.name + QStringLiteral(": ") + beyondLimitText(QStringLiteral("Banked Amount"), Figure::Amount), QStringLiteral("Cash Up Error"),
+                   MsgIcon::Warning);
+            return SaveResult::BeyondLimit;
+        }
     const QDate today = Clock::today();
     bool locked = false;
     {

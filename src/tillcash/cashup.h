@@ -18,6 +18,9 @@ class DbConnection;
 
 namespace qm::tillcash {
 
+// The title of the denominations' refusals.
+inline const QString kDenominationError = QStringLiteral("Tender Denomination Error");
+
 enum class CashUpMode { DayEnd, Shift };
 
 // One row of the tender grid.
@@ -94,19 +97,23 @@ public:
                                                        const QString& branchNo);
     // Stores the counts above 0 as the operator's open rows, in one
     // transaction; a count of 0 or less leaves an earlier count as it was.
+    // Counts beyond the counts' limit (core/figures.h) are refused, named,
+    // with nothing stored: false.
     struct Stamp {
         QString branchNo;
         int userId = 0;        // who keyed it
         int authoriserId = 0;  // who authorised it (BANKEDBY of the totals)
     };
-    static void storeDenominationCounts(DbConnection& db, int operatorId, const QList<DenominationCount>& rows,
+    static bool storeDenominationCounts(DbConnection& db, int operatorId, const QList<DenominationCount>& rows,
                                         const Stamp& stamp);
 
     // Saves the banked amounts of the grid in one transaction: day end, the
     // operator's one open row per tender (added when missing); shift, a new
     // set of rows over the shift range. A verified day-end cash-up is not
-    // changed. Messages as the window shows them.
-    enum class SaveResult { NothingToSave, Locked, Saved };
+    // changed. A banked amount beyond the amounts' limit (core/figures.h)
+    // is refused, named, with nothing written. Messages as the window shows
+    // them.
+    enum class SaveResult { NothingToSave, Locked, Saved, BeyondLimit };
     struct SaveInput {
         CashUpMode mode = CashUpMode::DayEnd;
         int operatorId = 0;

@@ -1,5 +1,6 @@
 #include "tillcash/denominations.h"
 
+#include "core/figures.h"
 #include "core/dbconnection.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -44,6 +45,12 @@ Denominations::SaveResult Denominations::save(DbConnection& db, int tenderId, co
         msgBox(QStringLiteral("Specify the denominations before saving"), kDenominationsError, MsgIcon::Warning);
         return SaveResult::Refused;
     }
+    for (const Denomination& d : rows)
+        if (beyondLimit(Figure::Amount, d.value)) {
+            msgBox(d.name + QStringLiteral(": ") + beyondLimitText(QStringLiteral("Value"), Figure::Amount), kDenominationsError,
+                   MsgIcon::Warning);
+            return SaveResult::Refused;
+        }
     const QDateTime now = Clock::now();
     Transaction tx(db);
     for (const Denomination& d : rows) {

@@ -3,6 +3,7 @@
 #include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -57,7 +58,11 @@ std::optional<FloatOperator> TillFloat::lookUp(DbConnection& db, const QString& 
 
 TillFloat::Refusal TillFloat::save(DbConnection& db, const TillFloatForm& form)
 {
-    const QString title = QStringLiteral("Till Float Error");
+    const QString& title = kTillFloatErrorTitle;
+    if (typedBeyondLimit(Figure::Amount, form.amount)) {
+        msgBox(beyondLimitText(QStringLiteral("Amount"), Figure::Amount), title, MsgIcon::Warning);
+        return Refusal::Amount;
+    }
     std::optional<Money> amount;
     try {
         amount = typedAmount(form.amount);

@@ -18,6 +18,9 @@ class DbConnection;
 
 namespace qm::tillcash {
 
+// The title of the float's refusals.
+inline const QString kTillFloatErrorTitle = QStringLiteral("Till Float Error");
+
 struct FloatOperatorChoice {
     int userId = 0;
     QString userName;
@@ -53,8 +56,9 @@ public:
     static std::optional<FloatOperator> lookUp(DbConnection& db, const QString& text, int listUserId);
 
     // Checks and saves the float, then prints its receipt. False when a check
-    // refused it (its message shown, nothing written): an amount that is no
-    // number or below 0, or no operator found.
+    // refused it (its message shown, nothing written): an amount beyond the
+    // amounts' limit (core/figures.h), that is no number or below 0, or no
+    // operator found.
     enum class Refusal { None, Amount, Operator };
     static Refusal save(DbConnection& db, const TillFloatForm& form);
 

@@ -11,6 +11,7 @@
 #include "fiscal/fiscallayer.h"
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -280,7 +281,7 @@ const QString kDaysBefore = QStringLiteral("T.TIMETRANS >= ? AND T.TIMETRANS < ?
 // (see OrderedRows). A document taken in more than one tender record (a
 // split sale) is read here as its lines stand and taken back out after (see
 // XReadRows::readSplitDocuments).
-QString xReadSelect(bool grouped, const QString& operatorCondition, const QString& daysCondition = kWholeDays)
+QString xReadSelect(bool grouped, const QString& rowCondition, const QString& daysCondition = kWholeDays)
 {
     const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
     return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
@@ -288,7 +289,7 @@ QString xReadSelect(bool grouped, const QString& operatorCondition, const QStrin
         .arg(keys,
              grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*), MIN(T.TRANSNO), MAX(T.TRANSNO)")
                      : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
-             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition);
+             tillCategoriesSql(), rowCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition);
 }
 
 // The documents of a range of numbers taken in more than one tender record
@@ -302,14 +303,17 @@ const QString kSplitDocuments = QStringLiteral(
 // The request's lines of the documents whose numbers are bound as one list
 // (Dialect::integerTable, the first value), in the same columns as the
 // detailed selection, of every tender; and the tender records of those
-// documents, of the tenders the reading knows.
-QString splitLinesSelect(const Dialect& d, const QString& operatorCondition)
+// documents, of the tenders the reading knows. The records are this
+// branch's own, and so are the lines read for them (the request's row
+// condition keeps to them): at the central branch a branch's document of
+// the same number stands beside each.
+QString splitLinesSelect(const Dialect& d, const QString& rowCondition)
 {
     return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, %1, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
                           "T.TTIME, T.TRANSLINENO FROM %2 CROSS JOIN TRANSACTIONS T WHERE T.TRANSNO = K.VALUE AND %3 "
                           "AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %4)%5")
         .arg(accountClassSql(QStringLiteral("T.ACCOUNTID")), d.integerTable(QStringLiteral("K")), kWholeDays, tillCategoriesSql(),
-             operatorCondition);
+             rowCondition);
 }
 
 QString splitRecordsSelect(const Dialect& d)
@@ -525,10 +529,14 @@ private:
 
 XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(tillLookups(db))
 {
-    QVariantList binds;
-    QString where;
+    // This branch's till lines alone: at the central branch a branch's
+    // sales taken in stand under the operator who took its file in, and
+    // are that branch's drawer's.
+    const Dialect::Condition own = pos::ownBranchRows(QStringLiteral("T.BRANCHNO"));
+    QVariantList binds = own.binds;
+    QString where = QStringLiteral(" AND ") + own.sql;
     if (!allOperators(request.operatorText)) {
-        where = QStringLiteral(" AND T.USERID = ?");
+        where += QStringLiteral(" AND T.USERID = ?");
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
     const bool detailed = isDetailed(request);

@@ -92,7 +92,8 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRun>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);
 
-// The runs of the request's rows: every till, the categories 1, 2, 5 and 6,
+// The runs of the request's rows: this branch's lines (those a branch's file
+// brought are that branch's), every till, the categories 1, 2, 5 and 6,
 // the whole days from..to; one operator by user name (exact, any case) or
 // all of them. For the summary reading a server sums the rows by operator,
 // tender, type and account (empty, 0 or other), so a month's lines cross as

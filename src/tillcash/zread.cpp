@@ -169,7 +169,7 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
         out.result = ZRead::SaveResult::NoDocuments;
         return out;
     }
-    const QList<int> notCashedUp = operatorsNotCashedUp(db, from, in.stamp.branchNo);
+    const QList<int> notCashedUp = operatorsNotCashedUp(db, from, to, in.stamp.branchNo);
     if (!notCashedUp.isEmpty()) {
         out.refusal = notCashedUpText(db, notCashedUp);
         out.result = ZRead::SaveResult::NotCashedUp;
@@ -221,14 +221,19 @@ int medAidSalesTranType(DbConnection& db)
     return row ? row->value(0).toInt() : 0;
 }
 
-QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo)
+QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, qint64 transTo, const QString& branchNo)
 {
     // The operators are few and the day's lines many: the operators of all
     // documents are walked on the operator index, one probe each, and each
-    // one without an open day-end row is asked for one till document from
-    // `transFrom` on, so the day's lines are never read one by one. A till
-    // document stores its tender as its transaction type: the type must
-    // itself be a money tender.
+    // one without an open day-end row is asked for one till document of the
+    // period, so the day's lines are never read one by one. A till document
+    // stores its tender as its transaction type: the type must itself be a
+    // money tender. Only this branch's documents count: at the central
+    // branch a branch's sales taken in stand under the operator who took its
+    // file in, and are cashed up at that branch. (The period's end keeps
+    // the probe of that operator off the branch's rows numbered above it,
+    // its whole history where that branch numbers ahead of this one.)
+    const Dialect::Condition own = pos::branchRows(branchNo, QStringLiteral("T.BRANCHNO"));
     QSqlQuery q = db.exec(
         QStringLiteral("WITH RECURSIVE U(USERID) AS (SELECT MIN(USERID) FROM TRANSACTIONS UNION ALL "
                        "SELECT (SELECT MIN(L.USERID) FROM TRANSACTIONS L WHERE L.USERID > U.USERID) FROM U WHERE U.USERID IS NOT NULL) "
@@ -239,11 +244,11 @@ QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QStrin
                  // not a join over every line of the day).
                  db.dialect().limit(QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                                                    "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
-                                                   "WHERE T.USERID = U.USERID AND T.TRANSNO >= ? AND Y.CATEGORYID IN %1 "
+                                                   "WHERE T.USERID = U.USERID AND T.TRANSNO BETWEEN ? AND ? AND %2 AND Y.CATEGORYID IN %1 "
                                                    "AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
-                                        .arg(tillCategoriesSql()),
+                                        .arg(tillCategoriesSql(), own.sql),
                                     1)),
-        {branchValue(branchNo), transFrom});
+        QVariantList{branchValue(branchNo), transFrom, transTo} + own.binds);
     QList<int> ids;
     while (q.next()) ids << q.value(0).toInt();
     return ids;
@@ -273,11 +278,11 @@ QString notCashedUpText(DbConnection& db, const QList<int>& userIds)
     return text;
 }
 
-bool CheckOperatorsCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo)
+bool CheckOperatorsCashedUp(DbConnection& db, qint64 transFrom, qint64 transTo, const QString& branchNo)
 {
     QString refusal;
     try {
-        const QList<int> ids = operatorsNotCashedUp(db, transFrom, branchNo);
+        const QList<int> ids = operatorsNotCashedUp(db, transFrom, transTo, branchNo);
         if (ids.isEmpty()) return true;
         refusal = notCashedUpText(db, ids);
     } catch (const AppError& e) {

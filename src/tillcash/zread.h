@@ -45,10 +45,11 @@ bool anyTillDocuments(DbConnection& db, qint64 from, qint64 to, const QString& b
 // there is none.
 int medAidSalesTranType(DbConnection& db);
 
-// The operators with till documents numbered from `transFrom` (the period's
-// start; any branch, no upper bound) who have no open day-end cash-up row at
-// this branch, by id.
-QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo);
+// The operators with till documents of this branch (`branchNo`, and those
+// written without a branch) numbered from `transFrom` to `transTo` (the
+// period's) who have no open day-end cash-up row at this branch, by id. A
+// branch's documents taken in here are that branch's to cash up.
+QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, qint64 transTo, const QString& branchNo);
 // The full names of these users, by id (a user id with no row is missing).
 QHash<int, QString> operatorNames(DbConnection& db, const QList<int>& userIds);
 // The refusal's text: the heading, a blank line and one full name a line (an
@@ -57,7 +58,7 @@ QString notCashedUpText(DbConnection& db, const QList<int>& userIds);
 // True when every operator has cashed up; otherwise shows who has not and
 // returns false. An error shows the standard box and returns false too: the
 // check never lets a save through that it could not make.
-bool CheckOperatorsCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo);
+bool CheckOperatorsCashedUp(DbConnection& db, qint64 transFrom, qint64 transTo, const QString& branchNo);
 
 // Turns the shift cash-ups since `transFrom` (every branch, whether their
 // shift end was saved or not) into open day-end rows of this branch, one per

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "core/session.h"
 #include "core/valueconv.h"
 
 #include <QRegularExpression>
@@ -136,6 +137,36 @@ void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
     }
 }
 
+Dialect::Condition ownBranchRows(const QString& column) { return branchRows(sessionOrNobody().branch.branchNo, column); }
+
+Dialect::Condition branchRows(const QString& branchNo, const QString& column)
+{
+    // A received row always carries its branch's number; a row written
+    // without a branch (none known as it was written) is this branch's.
+    return {QStringLiteral("COALESCE(%1, '') IN ('', ?)").arg(column), {branchNo.trimmed()}};
+}
+
+Dialect::Condition ownDocument(qint64 transNo, const QString& alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    Dialect::Condition own = ownBranchRows(prefix + QStringLiteral("BRANCHNO"));
+    own.sql = prefix + QStringLiteral("TRANSNO = ? AND ") + own.sql;
+    own.binds.prepend(transNo);
+    return own;
+}
+
+Dialect::Condition documentOf(qint64 transNo, const QString& branchNo, const QString& alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return {QStringLiteral("%1TRANSNO = ? AND COALESCE(%1BRANCHNO, '') = ?").arg(prefix), {transNo, branchNo.trimmed()}};
+}
+
+bool isOwnBranchNo(const QVariant& branchNo)
+{
+    const QString text = branchNo.isNull() ? QString() : branchNo.toString().trimmed();
+    return text.isEmpty() || text == sessionOrNobody().branch.branchNo.trimmed();
+}
+
 namespace {
 
 // The key of a received row: the condition and its values.
@@ -191,7 +222,8 @@ QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row)
 
 QList<AccountRow> lockDocumentRowsOnAccount(DbConnection& db, qint64 transNo, int accountId)
 {
-    return lockAccountRows(db, QStringLiteral("TRANSNO = ? AND ACCOUNTID = ?"), {transNo, accountId});
+    Dialect::Condition own = ownDocument(transNo);
+    return lockAccountRows(db, own.sql + QStringLiteral(" AND ACCOUNTID = ?"), own.binds << accountId);
 }
 
 bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)
@@ -216,16 +248,18 @@ bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)
 
 bool markLineReturned(DbConnection& db, const SoldLine& line, qint64 returnTransNo)
 {
-    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? "
-                                     "AND RETURNID = 0"),
-                      {returnTransNo, line.transNo, line.transLineNo, line.productCode})
+    const Dialect::Condition sale = ownDocument(line.transNo);
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE ") + sale.sql +
+                          QStringLiteral(" AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0"),
+                      QVariantList{returnTransNo} + sale.binds + QVariantList{line.transLineNo, line.productCode})
            > 0;
 }
 
 int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, int toAccountId)
 {
-    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE TRANSNO = ? AND ACCOUNTID = ?"),
-                      {toAccountId, transNo, fromAccountId});
+    const Dialect::Condition own = ownDocument(transNo);
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE ") + own.sql + QStringLiteral(" AND ACCOUNTID = ?"),
+                      QVariantList{toAccountId} + own.binds + QVariantList{fromAccountId});
 }
 
 namespace {
@@ -249,8 +283,10 @@ QList<SupplierRow> supplierRows(QSqlQuery& q)
 // The document's rows on one supplier (of one type, when given), locked.
 QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int supplierCode, std::optional<int> tranType)
 {
-    QString where = QStringLiteral("TRANSNO = ? AND SUPPLIERCODE = ?");
-    QVariantList binds{transNo, supplierCode};
+    const Dialect::Condition own = ownDocument(transNo);
+    QString where = own.sql + QStringLiteral(" AND SUPPLIERCODE = ?");
+    QVariantList binds = own.binds;
+    binds << supplierCode;
     if (tranType) {
         where += QStringLiteral(" AND TRANTYPE = ?");
         binds << *tranType;
@@ -263,16 +299,20 @@ QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int suppli
 
 bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType)
 {
-    return db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE TRANSNO = ? AND (TRANTYPE <> ? OR TRANTYPE IS NULL)"), {transNo, tranType});
+    const Dialect::Condition own = ownDocument(transNo);
+    return db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE ") + own.sql + QStringLiteral(" AND (TRANTYPE <> ? OR TRANTYPE IS NULL)"),
+                     own.binds + QVariantList{tranType});
 }
 
 QList<SupplierRow> moveDocumentToSupplier(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier)
 {
     Transaction tx(db);
     QList<SupplierRow> rows = lockSupplierRows(db, transNo, fromSupplier, std::nullopt);
-    if (!rows.isEmpty())
-        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE TRANSNO = ? AND SUPPLIERCODE = ?"),
-                   {toSupplier, transNo, fromSupplier});
+    if (!rows.isEmpty()) {
+        const Dialect::Condition own = ownDocument(transNo);
+        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE ") + own.sql + QStringLiteral(" AND SUPPLIERCODE = ?"),
+                   QVariantList{toSupplier} + own.binds + QVariantList{fromSupplier});
+    }
     tx.commit();
     return rows;
 }
@@ -281,9 +321,11 @@ QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, 
 {
     Transaction tx(db);
     QList<SupplierRow> rows = lockSupplierRows(db, transNo, supplierCode, tranType);
-    if (!rows.isEmpty())
-        db.execute(QStringLiteral("DELETE FROM TRANSACTIONS WHERE TRANSNO = ? AND SUPPLIERCODE = ? AND TRANTYPE = ?"),
-                   {transNo, supplierCode, tranType});
+    if (!rows.isEmpty()) {
+        const Dialect::Condition own = ownDocument(transNo);
+        db.execute(QStringLiteral("DELETE FROM TRANSACTIONS WHERE ") + own.sql + QStringLiteral(" AND SUPPLIERCODE = ? AND TRANTYPE = ?"),
+                   own.binds + QVariantList{supplierCode, tranType});
+    }
     tx.commit();
     return rows;
 }
@@ -291,8 +333,9 @@ QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, 
 int markStockExitDecided(DbConnection& db, qint64 transNo, int userId, bool confirmed)
 {
     const QString column = confirmed ? QStringLiteral("CONFIRMEDBY") : QStringLiteral("DISCONFIRMEDBY");
-    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET %1 = ? WHERE TRANSNO = ? AND CONFIRMEDBY = 0 AND DISCONFIRMEDBY = 0").arg(column),
-                      {userId, transNo});
+    const Dialect::Condition own = ownDocument(transNo);
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET %1 = ? WHERE %2 AND CONFIRMEDBY = 0 AND DISCONFIRMEDBY = 0").arg(column, own.sql),
+                      QVariantList{userId} + own.binds);
 }
 
 RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId)
@@ -302,12 +345,14 @@ RejectedExit markStockExitRejected(DbConnection& db, qint64 transNo, int userId)
     out.marked = markStockExitDecided(db, transNo, userId, false);
     if (out.marked == 0) return out;
     // The rows are held by the mark: read them as they stood, then clear what they counted.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + kSupplierRowColumns +
-                              QStringLiteral(" FROM TRANSACTIONS WHERE TRANSNO = ? AND SUPPLIERCODE <> 0 ORDER BY TRANSLINENO"),
-                          {transNo});
+    const Dialect::Condition own = ownDocument(transNo);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + kSupplierRowColumns + QStringLiteral(" FROM TRANSACTIONS WHERE ") + own.sql +
+                              QStringLiteral(" AND SUPPLIERCODE <> 0 ORDER BY TRANSLINENO"),
+                          own.binds);
     out.supplierRows = supplierRows(q);
     if (!out.supplierRows.isEmpty())
-        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACC_PAYMENT = 0, LINETOTAL = 0 WHERE TRANSNO = ? AND SUPPLIERCODE <> 0"), {transNo});
+        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACC_PAYMENT = 0, LINETOTAL = 0 WHERE ") + own.sql + QStringLiteral(" AND SUPPLIERCODE <> 0"),
+                   own.binds);
     tx.commit();
     return out;
 }
@@ -317,9 +362,11 @@ int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int acc
 {
     const QDate month(today.year(), today.month(), 1);
     const QDate monthStart = keepFrom.isValid() && keepFrom > month ? keepFrom : month;
+    const Dialect::Condition own = ownDocument(transNo);
     return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ?, TENDER_TYPE = ?, ACCOUNTID = ?, USERID = ?, "
-                                     "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE TRANSNO = ?"),
-                      {tranType, tranType, accountId, userId, monthStart, month.addMonths(1), today, transNo});
+                                     "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE ") +
+                          own.sql,
+                      QVariantList{tranType, tranType, accountId, userId, monthStart, month.addMonths(1), today} + own.binds);
 }
 
 void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
@@ -331,6 +378,11 @@ void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack,
 void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
 {
     db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
+}
+
+void rekeyAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE ACCOUNTID = ?"), {toAccount, fromAccount});
 }
 
 int renumberDocumentAccounts(DbConnection& db, const QString& mapTable)

@@ -5,6 +5,7 @@
 // account or re-typed) go through the functions below. Other folders never
 // write the table with SQL of their own.
 
+#include "core/dialect.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -117,6 +118,30 @@ inline void writeDocumentRow(DbConnection& db, const DocumentRow& row) { writeDo
 // the table's defaults). Returns true when the row was added.
 bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row);
 
+// This branch's own rows. At the central branch the rows a branch's file
+// brought stand beside its own under the sending branch's number (BRANCHNO)
+// and that branch's document numbers, and both ends number their documents
+// from 1: a number alone names one of this branch's documents and, as
+// often, a branch's document of the same number. A document is its branch
+// and its number. Whatever finds one of this branch's documents by its
+// number (to correct, convert, return, pay, reprint or export it) keeps to
+// the rows of this branch's number (and those written without a branch),
+// so a branch's rows here are read and never changed by this branch's own
+// documents. `column` is BRANCHNO as the statement names it ("T.BRANCHNO").
+Dialect::Condition ownBranchRows(const QString& column = QStringLiteral("BRANCHNO"));
+// The same rule for the branch whose number is given (a reading or a day end
+// stamped with its branch): its rows and those written without a branch.
+Dialect::Condition branchRows(const QString& branchNo, const QString& column = QStringLiteral("BRANCHNO"));
+// This branch's document of that number: "TRANSNO = ? AND" the condition
+// above, each column with `alias` and a point before it when one is given.
+Dialect::Condition ownDocument(qint64 transNo, const QString& alias = QString());
+// The document of that branch and number, as a writer that stamps its rows
+// with the branch it is given names it: "TRANSNO = ? AND" BRANCHNO that
+// branch's (none for an empty one).
+Dialect::Condition documentOf(qint64 transNo, const QString& branchNo, const QString& alias = QString());
+// Whether a row's BRANCHNO, as a listing read it, is this branch's (or none).
+bool isOwnBranchNo(const QVariant& branchNo);
+
 // What a stored row names and moves on a party's account.
 struct AccountRow {
     QDate day;                    // TIMETRANS's day; invalid when the row has none
@@ -128,8 +153,8 @@ struct AccountRow {
 // The rows that saveReceivedDocumentRow would overwrite with `row` (those of
 // its key), locked until the caller commits.
 QList<AccountRow> receivedRowsOfKey(DbConnection& db, const DocumentRow& row);
-// The document's rows charged to the debtor account, locked until the
-// caller commits (a correction holds them first, before the accounting
+// This branch's document's rows charged to the debtor account, locked until
+// the caller commits (a correction holds them first, before the accounting
 // periods and the balances).
 QList<AccountRow> lockDocumentRowsOnAccount(DbConnection& db, qint64 transNo, int accountId);
 
@@ -197,6 +222,9 @@ QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, 
 // `fromSupplier` names `toSupplier`.
 void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
 void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+// A debtor account made here that moves to a new id (suppliers/ownrecords.h):
+// every row naming the account `fromAccount` names `toAccount`.
+void rekeyAccount(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 // The upgrade from the previous version. Every row naming a debtor account
 // takes the account's new id from the debtors' renumbering map (a table of
 // OLDID, the old id as text, and NEWID); rows of other accounts stay as

@@ -82,13 +82,24 @@ void exitWaitIndex(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_EXITWAIT ON TRANSACTIONS (TRANTYPE, CONFIRMEDBY, DISCONFIRMEDBY)"));
 }
 
+// A document is its branch and its number: at the central branch the rows a
+// branch's file brought stand under the same numbers as its own, and every
+// look-up by number keeps to its own branch's rows (documentrows.h). The
+// branch joins the document index, so the invoice preview's list still
+// reads the index alone.
+void documentBranchIndex(DbConnection& db)
+{
+    db.ddl(QStringLiteral("DROP INDEX IX_TRANSACTIONS_TRANSNO"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO, TENDER_TYPE, BRANCHNO)"));
+}
+
 }  // namespace
 
 SchemaModule transactionsSchemaModule()
 {
     return SchemaModule{QStringLiteral("transactions"),
                         {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}, {4, accountScriptIndex}, {5, claimDayStatistics},
-                         {6, exitWaitIndex}}};
+                         {6, exitWaitIndex}, {7, documentBranchIndex}}};
 }
 
 }  // namespace qm::pos

@@ -20,4 +20,15 @@ inline Seed demoShopSeed()
             }};
 }
 
+// Every subsystem's tables and their delivered rows, as a new database's
+// schema has them (no demo rows): built once per run.
+inline Seed everySubsystemSeed()
+{
+    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
+                SchemaRegistry schema;
+                registerSchemas(schema);
+                schema.upgrade(db);
+            }};
+}
+
 }  // namespace qm::test

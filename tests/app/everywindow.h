@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest>
 #include <initializer_list>
 
 namespace qm::test {
@@ -57,6 +58,32 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Opens the registered window, shown and active, once its first load has
+// run (a window's first load runs from a one-shot timer a moment after it
+// opens, Account History's 200 ms: waited for here, so whatever it shows
+// belongs to the opening and not to the first key or command of the test on
+// a loaded machine); nothing when it does not stay on view (it closes itself
+// as it opens, for want of what it needs).
+inline QWidget* openRegisteredWindow(const QString& name)
+{
+    QWidget* w = WindowRegistry::instance().window(name);
+    w->show();
+    QApplication::setActiveWindow(w->window());
+    QApplication::processEvents();
+    for (QTimer* t : w->findChildren<QTimer*>())
+        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
+    if (w->isVisible()) return w;
+    WindowRegistry::instance().unloadAll();
+    return nullptr;
+}
+
+// Every window closed and gone.
+inline void closeAllWindows()
+{
+    WindowRegistry::instance().unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The registered windows' names, those named left out (the main window
 // holds no list or box of its own).

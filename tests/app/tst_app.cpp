@@ -148,17 +148,35 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, steps);
         QFETCH(bool, ends);
-        if (!m_demo) {
-            m_demo = std::make_unique<test::TestEnv>();
-            m_demoFolder = std::make_unique<QTemporaryDir>();
-            QVERIFY(m_demoFolder->isValid());
-            if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
-        }
+        demoFolder();
         const test::ProgramRun run = test::runProgram(m_demoFolder->path(), steps, ends ? 10000 : 3000, {"--demo"});
         QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
         QCOMPARE(run.ended, ends);
         if (ends) QCOMPARE(run.exitCode, 0);
         else QVERIFY2(run.output.contains("REPORT frmMenu shown=0"), qPrintable(run.output));
+    }
+
+    // The program itself: an error no handler caught, in a window's paint,
+    // in a grid's model read as the grid paints, or in a timer's step,
+    // shows the standard box and ends that event alone; the program and its
+    // windows live on (it ended the program with every unsaved document:
+    // "terminate called after throwing an instance of 'qm::AppError'").
+    void anErrorNoHandlerCaughtEndsItsEventAlone()
+    {
+        demoFolder();
+        const QStringList steps{"wait frmLogin",        "type frmLogin.txtUserName=admin", "type frmLogin.txtPassword=admin",
+                                "click frmLogin.cmdOK", "wait frmMenu",
+                                "throw paint frmMenu",  "keys box=6 Overflow", "press Return", "activate frmMenu",
+                                "throw data frmMenu",   "keys box=6 Overflow", "press Return", "activate frmMenu",
+                                "throw timer",          "keys box=6 Overflow", "press Return", "activate frmMenu",
+                                "report frmMenu",       "trigger frmMenu.cmdExit"};
+        const test::ProgramRun run = test::runProgram(m_demoFolder->path(), steps, 10000, {"--demo"});
+        QVERIFY2(run.output.contains("DONE"), qPrintable(run.output));
+        QCOMPARE(run.output.count(QStringLiteral("KEYS box=6 Overflow")), 3);
+        QVERIFY2(run.output.contains("REPORT frmMenu shown=1"), qPrintable(run.output));
+        // It ended when told, as it ends every day.
+        QVERIFY(run.ended);
+        QCOMPARE(run.exitCode, 0);
     }
 
     void demoLoginShowsTheMainWindow()
@@ -197,6 +215,16 @@ private Q_SLOTS:
     }
 
 private:
+    // The demo's folder, its shop made by the first run.
+    void demoFolder()
+    {
+        if (m_demo) return;
+        m_demo = std::make_unique<test::TestEnv>();
+        m_demoFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_demoFolder->isValid());
+        if (test::onPostgres()) test::writeDatabaseIni(m_demoFolder->path(), m_demo->settings());
+    }
+
     std::unique_ptr<test::TestEnv> m_demo;  // the demo's database and folder, for the program's runs
     std::unique_ptr<QTemporaryDir> m_demoFolder;
 };

@@ -1,6 +1,7 @@
 // The tables that name a stock line, a supplier, a department, a stock
-// location or a product, as the merges and the moves of a branch's own
-// records find them in a database with every subsystem's tables: every
+// location, a product or a debtor account, as the merges and the moves of a
+// branch's own records find them in a database with every subsystem's
+// tables: every
 // column that names one is registered; the product merge, the supplier merge
 // and a record made here that a received one moves aside re-key every
 // registered table through its owner's writer, and the table check sees each
@@ -15,6 +16,7 @@
 #include "suppliers/productmerge.h"
 #include "suppliers/suppliermerge.h"
 #include "testsupport.h"
+#include "demoseed.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -30,16 +32,6 @@ namespace tst_codereferences {
 
 using namespace qm;
 using namespace qm::catalogue;
-
-// Every subsystem's tables, built once per run.
-test::Seed everything()
-{
-    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
-                SchemaRegistry schema;
-                registerSchemas(schema);
-                schema.upgrade(db);
-            }};
-}
 
 // A subsystem may register its table when its schema is set up: every
 // module's schema is set up once in this process before the registry is read.
@@ -64,6 +56,8 @@ QList<QPair<QString, QVariant>> keysOf(const QString& table, int n)
         return {{QStringLiteral("EXPENSEJOURNALID"), n}, {QStringLiteral("EXPENSEJOURNALLINENO"), 1}};
     if (table == QLatin1String("ACC_JOURNALS")) return {{QStringLiteral("JOURNALID"), n}, {QStringLiteral("JOURNAL_LINENO"), 1}};
     if (table == QLatin1String("PRODUCTNMMASCODES")) return {{QStringLiteral("MEDICALAIDCODE"), QString::number(n)}};
+    if (table == QLatin1String("MEDICALAIDSOCIETIES")) return {{QStringLiteral("MEDICALAIDCODE"), n}};
+    if (table == QLatin1String("TRANSACTIONTOTALS")) return {{QStringLiteral("TRANSNO"), n}, {QStringLiteral("TENDERTYPE"), 1}};
     // One open bin of a warehouse at a time.
     if (table == QLatin1String("STOCKTAKELOGS")) return {{QStringLiteral("WAREHOUSEID"), n}, {QStringLiteral("CLOSEDBY"), 0}};
     return {};
@@ -93,7 +87,7 @@ struct Env {
     Env()
     {
         test::resetTestSession();
-        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, everything());
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, test::everySubsystemSeed());
         registerEveryModule();
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         test::editSession([&](Session& edited) { edited.user.id = 7; });
@@ -117,28 +111,30 @@ private Q_SLOTS:
         // by every merge.
         QCOMPARE(CodeReferences::stockLines(e.db()).size(), CodeReferences::stockLines().size());
         QCOMPARE(CodeReferences::suppliers(e.db()).size(), CodeReferences::suppliers().size());
-        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product})
+        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product, CodeKind::Account})
             QCOMPARE(CodeReferences::codes(e.db(), kind).size(), CodeReferences::codes(kind).size());
     }
 
     // Every column of every subsystem's tables that names a product, a
-    // supplier, a department or a stock location by its code is registered
-    // (so a merge or a move leaves no row naming a code that is gone), but
-    // for the records' own rows and the reports' work tables, which each run
-    // fills afresh.
+    // supplier, a department or a stock location by its code, or a debtor
+    // account by its id, is registered (so a merge or a move leaves no row
+    // naming a code that is gone), but for the records' own rows and the
+    // work tables, which each run fills afresh.
     void everyColumnNamingACodeIsRegistered()
     {
         Env e;
         QSet<QString> registered;
         for (const StockLineColumns& c : CodeReferences::stockLines()) registered << c.table + QLatin1Char('.') + c.codeColumn;
-        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product})
+        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product, CodeKind::Account})
             for (const CodeColumn& c : CodeReferences::codes(kind)) registered << c.table + QLatin1Char('.') + c.codeColumn;
-        const QSet<QString> own{QStringLiteral("PRODUCTS.PRODUCTCODE"), QStringLiteral("STOCKMAST.PRODUCTCODE"),
+        const QSet<QString> own{QStringLiteral("DEBTORS.ACCOUNTID"), QStringLiteral("DEBTOR_BALS.ACCOUNTID"),
+                                QStringLiteral("DEBTOR_BALSHISTORY.ACCOUNTID"), QStringLiteral("DEBT_LOG.OLDACCOUNTID"),
+                                QStringLiteral("DEBT_LOG.NEWACCOUNTID"),QStringLiteral("PRODUCTS.PRODUCTCODE"), QStringLiteral("STOCKMAST.PRODUCTCODE"),
                                 QStringLiteral("SUPPLIERS.SUPPLIERCODE"), QStringLiteral("CREDITOR_BALS.SUPPLIERCODE"),
                                 QStringLiteral("DEPARTMENTS.DEPTID"), QStringLiteral("STOCKLOCATIONS.LOCATIONID"),
                                 // Every ledger posting writes 0 here; a journal line's supplier is ACC_JOURNALS'.
                                 QStringLiteral("ACC_GLTRANSACTIONS.CREDITORID")};
-        const QSet<QString> workTables{QStringLiteral("TEMP_STOCKMOVEMENTS"), QStringLiteral("TEMP_ACCAGEING")};
+        const QSet<QString> workTables{QStringLiteral("TEMP_STOCKMOVEMENTS"), QStringLiteral("TEMP_ACCAGEING"), QStringLiteral("DEBTOR_AGEINGRUN")};
         const QSet<QString> naming{QStringLiteral("PRODUCTCODE"), QStringLiteral("MAINPRODUCTCODE"), QStringLiteral("COMPOUNDPRODUCTCODE"),
                                    QStringLiteral("DISPPRODCODE"), QStringLiteral("OTCPOSCODE"), QStringLiteral("SUPPLIERCODE"),
                                    QStringLiteral("CREDITORID"), QStringLiteral("DEPTID"), QStringLiteral("LOCATIONID")};
@@ -152,7 +148,13 @@ private Q_SLOTS:
             const QSqlRecord columns = database.record(t);
             for (int i = 0; i < columns.count(); ++i) {
                 const QString column = columns.fieldName(i).toUpper();
-                if (!naming.contains(column)) continue;
+                // A debtor account's id; ACCOUNTID in the ledger's own tables
+                // names a ledger account.
+                const bool account = column == QLatin1String("DEBTORACCOUNTID") || column == QLatin1String("DOCACCOUNTID")
+                                     || column == QLatin1String("OLDACCOUNTID") || column == QLatin1String("NEWACCOUNTID")
+                                     || (column == QLatin1String("ACCOUNTID") && !table.startsWith(QLatin1String("ACC_"))
+                                         && table != QLatin1String("TEMP_ACC_BALANCES"));
+                if (!naming.contains(column) && !account) continue;
                 ++seen;
                 const QString name = table + QLatin1Char('.') + column;
                 if (!own.contains(name) && !registered.contains(name)) missing << name;
@@ -228,6 +230,7 @@ private Q_SLOTS:
         QTest::newRow("supplier") << int(OwnRecordKind::Supplier);
         QTest::newRow("department") << int(OwnRecordKind::Department);
         QTest::newRow("stock location") << int(OwnRecordKind::Location);
+        QTest::newRow("debtor account") << int(OwnRecordKind::Account);
     }
     void aMovedRecordTakesEveryRowNamingItAlong()
     {
@@ -240,6 +243,8 @@ private Q_SLOTS:
         db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (31, 'Dune Wholesale', 1), (32, 'Other', 0)"));
         db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, MADEHERE) VALUES (31, 'Garden', 1), (32, 'Other', 0)"));
         db.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, MADEHERE) VALUES (31, 'Yard', 1), (32, 'Other', 0)"));
+        db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, MADEHERE) VALUES (31, 'ACC031', 'Khumalo', 1), "
+                                  "(32, 'ACC032', 'Other', 0)"));
         const qint32 from = own == OwnRecordKind::Product ? 901 : 31, other = own == OwnRecordKind::Product ? 902 : 32;
         int n = 0;
         if (own == OwnRecordKind::Product) {
@@ -252,6 +257,7 @@ private Q_SLOTS:
         const CodeKind codeKind = own == OwnRecordKind::Product      ? CodeKind::Product
                                   : own == OwnRecordKind::Supplier   ? CodeKind::Supplier
                                   : own == OwnRecordKind::Department ? CodeKind::Department
+                                  : own == OwnRecordKind::Account    ? CodeKind::Account
                                                                      : CodeKind::Location;
         const QList<CodeColumn> columns = CodeReferences::codes(db, codeKind);
         QVERIFY(own == OwnRecordKind::Product || !columns.isEmpty());
@@ -315,7 +321,7 @@ private Q_SLOTS:
 
         QStringList registered;
         for (const StockLineColumns& c : CodeReferences::stockLines()) registered << c.table + QLatin1Char(' ') + c.codeColumn;
-        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product})
+        for (const CodeKind kind : {CodeKind::Supplier, CodeKind::Department, CodeKind::Location, CodeKind::Product, CodeKind::Account})
             for (const CodeColumn& c : CodeReferences::codes(kind)) registered << c.table + QLatin1Char(' ') + c.codeColumn;
         for (const QString& r : registered) {
             const QString table = r.section(QLatin1Char(' '), 0, 0), column = r.section(QLatin1Char(' '), 1, 1);

@@ -8,6 +8,7 @@
 // what the account owes.
 #include "catalogue/products.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/workstation.h"
 #include "creditors/creditorjournals.h"
 #include "creditors/creditorledger.h"
@@ -20,9 +21,11 @@
 #include "debtors/periodend.h"
 #include "debtors/periodruns.h"
 #include "demoseed.h"
+#include "debtors/fiscalyear.h"
 #include "reports/ageinganalysis.h"
 #include "stock/exitconfirmation.h"
 #include "stock/purchasereturns.h"
+#include "suppliers/creditorbalances.h"
 #include "tillcash/tilltakings.h"
 #include "testsession.h"
 #include "testsupport.h"
@@ -31,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
+#include <algorithm>
 
 namespace tst_demomonthend {
 
@@ -51,13 +55,39 @@ QList<Debtor> debtorsOf(DbConnection& db)
     return out;
 }
 
-// Each balance window of the account against the balance kept for it: the
-// account chooser, the history since the last ageing day (its closing also
-// its opening plus its listed lines), Debtor Management and the ageing at
-// today. Empty when every one agrees.
-QStringList disagreements(DbConnection& db)
+// The day every row of the ledgers has come: today, or the latest day a run
+// dated a row on (the interest and the discount date theirs on their cut-off).
+QDate dayOfTheLastRow(DbConnection& db)
+{
+    const QVariant last = db.scalar("SELECT MAX(TIMETRANS) FROM TRANSACTIONS");
+    return last.isNull() ? Clock::today() : std::max(Clock::today(), last.toDate());
+}
+
+// What the accounts owed at the end of a day, by account: their opening
+// balances while that day is the last ageing day.
+struct OwedAt {
+    QDate day;
+    QMap<int, Money> owed;
+};
+OwedAt owedAtTheAgeingDay(DbConnection& db)
+{
+    OwedAt o{debtors::lastAgeingDay(db), {}};
+    QSqlQuery q = db.exec("SELECT ACCOUNTID, OPENING_BALANCE FROM DEBTOR_BALS");
+    while (q.next()) o.owed[q.value(0).toInt()] = Money::fromVariant(q.value(1)).rounded(2);
+    return o;
+}
+
+// Each balance window of the account against the balance kept for it, once
+// every row's day has come: the account chooser, the history since the last
+// ageing day (its closing also its opening plus its listed lines), Debtor
+// Management, the ageing, and the balance its rows make (the statement's).
+// With `before`, the opening balance too: the history from that day to the
+// last ageing day opens with what the account owed then and closes with the
+// opening balance kept. Empty when every one agrees.
+QStringList disagreements(DbConnection& db, const OwedAt& before = {})
 {
     QStringList out;
+    const ScopedClock clock(QDateTime(dayOfTheLastRow(db), QTime(18, 0)));
     const QDate today = Clock::today();
     const QDate ageingDay = debtors::lastAgeingDay(db);
     reports::runAgeing(db, reports::AgeingLedger::Debtors, 9, today);
@@ -74,6 +104,15 @@ QStringList disagreements(DbConnection& db)
         say("history lines", lines);
         say("management", debtors::LoadAccountTransactions(db, d.id).closing);
         say("ageing", Money::fromVariant(db.scalar("SELECT CLOSINGBALANCE FROM TEMP_ACCAGEING WHERE TILLNO = 9 AND ACCOUNTID = ?", {d.id})));
+        say("rows", debtors::balanceByRows(db, d.id));
+        if (before.day.isValid() && before.day < ageingDay && before.owed.contains(d.id)) {
+            const Money kept = Money::fromVariant(db.scalar("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {d.id})).rounded(2);
+            const debtors::AccountHistory since = debtors::loadAccountHistory(db, d.id, before.day.addDays(1), ageingDay, false);
+            if (since.opening != before.owed[d.id] || since.closing != kept)
+                out << QString("%1 opening %2: owed %3 at %4, %5 at %6").arg(d.no, kept.toString(2), since.opening.toString(2),
+                                                                            before.day.toString(Qt::ISODate), since.closing.toString(2),
+                                                                            ageingDay.toString(Qt::ISODate));
+        }
     }
     return out;
 }
@@ -112,14 +151,31 @@ QMap<int, Money> keptCreditors(DbConnection& db)
 }
 
 // Each supplier whose kept balance is not what Creditor Management works out
-// from its documents. Empty when every one agrees.
+// from its documents (Total Owing), whose ageing (once every row's day has
+// come) does not close on that, or whose balance brought forward is not
+// what its documents up to the last ageing day left it owing. Empty when
+// every one agrees.
 QStringList creditorDisagreements(DbConnection& db)
 {
     QStringList out;
+    const ScopedClock clock(QDateTime(dayOfTheLastRow(db), QTime(18, 0)));
+    const QDate ageingDay = debtors::lastAgeingDay(db);
+    reports::runAgeing(db, reports::AgeingLedger::Creditors, 9, Clock::today());
     const QMap<int, Money> balances = keptCreditors(db);
     for (auto it = balances.begin(); it != balances.end(); ++it) {
-        const Money owing = creditors::CreditorLedger::totals(db, it.key(), Clock::today()).owing;
+        const creditors::CreditorListing listing = creditors::CreditorLedger::totals(db, it.key(), Clock::today());
+        const Money owing = listing.owing;
         if (owing != it.value()) out << QString("%1 owes %2, kept %3").arg(it.key()).arg(owing.toString(2), it.value().toString(2));
+        const Money aged = Money::fromVariant(db.scalar("SELECT CLOSINGBALANCE FROM TEMP_ACCAGEING WHERE TILLNO = 9 AND SUPPLIERCODE = ?", {it.key()}));
+        if (aged != owing) out << QString("%1 aged %2, owes %3").arg(it.key()).arg(aged.toString(2), owing.toString(2));
+        Money owedThen;
+        QSqlQuery q = db.exec("SELECT Y.CATEGORYID, T.LINETOTAL, T.ACC_PAYMENT FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                              "WHERE T.SUPPLIERCODE = ? AND T.TIMETRANS < ?",
+                              {it.key(), ageingDay.addDays(1)});
+        while (q.next()) owedThen += catalogue::owedChange(q.value(0).toInt(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)));
+        if (owedThen != listing.opening)
+            out << QString("%1 brought forward %2, owed %3 at %4").arg(it.key()).arg(listing.opening.toString(2), owedThen.toString(2),
+                                                                             ageingDay.toString(Qt::ISODate));
     }
     return out;
 }
@@ -194,6 +250,78 @@ bool closeTheYear(DbConnection& db)
     return debtors::runYearEnd(db, {year.from, year.to, year.nextFrom, year.nextTo, year.nextPeriods, 3, 3, today},
                                [](const debtors::RunMessage&) { return true; }, {})
         .completed;
+}
+
+// The interest charge as its window proposes it, a question answered No
+// (and named). Each charge's base is what the account owed at the end of the
+// day before the period (as its history shows it) less its payments in the
+// period; every account that owed a base worth charging is charged, and
+// none twice in the period. Empty when all holds.
+QStringList chargeInterest(DbConnection& db, const debtors::PostingClerk& clerk)
+{
+    const debtors::InterestSetup s = debtors::loadInterestSetup(db, Clock::today());
+    QStringList asked;
+    const debtors::RunResult r = debtors::runInterest(db, {s.percent, s.cutOff, s.tranType, s.exchangeRate}, clerk, {}, [&](const QString& q) {
+        asked << q;
+        return false;
+    });
+    if (!r.completed || !asked.isEmpty())
+        return {QString("interest from %1 to %2 not run: %3").arg(fmt::date(s.from), fmt::date(s.cutOff), r.message ? r.message->text : asked.join(", "))};
+    QHash<int, Money> bases;
+    for (const debtors::RunRow& row : r.rows) bases.insert(row.accountId, row.base);
+    QStringList out;
+    for (const Debtor& d : debtorsOf(db)) {
+        if (d.no.startsWith("SYS", Qt::CaseInsensitive)) continue;
+        const Money owed = debtors::loadAccountHistory(db, d.id, s.from, s.cutOff, false).opening;
+        const Money paid = Money::fromVariant(db.scalar("SELECT COALESCE(SUM(ACC_PAYMENT), 0) FROM TRANSACTIONS WHERE ACCOUNTID = ? AND "
+                                                        "TIMETRANS >= ? AND TIMETRANS < ? AND COALESCE(DISCOUNTAMOUNT, 0) = 0",
+                                                        {d.id, s.from, s.cutOff.addDays(1)}));
+        const Money base = owed - paid;
+        if (bases.contains(d.id) && bases[d.id] != base)
+            out << QString("%1 charged on %2, owed %3 less %4 paid").arg(d.no, bases[d.id].toString(2), owed.toString(2), paid.toString(2));
+        if (!bases.contains(d.id) && owed > Money() && base >= Money(1))
+            out << QString("%1 not charged, owed %2 less %3 paid").arg(d.no, owed.toString(2), paid.toString(2));
+        const int charges = db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = ? AND PRODUCTCODE = 1 AND TIMETRANS >= ? AND TIMETRANS < ?",
+                                      {d.id, s.from, s.cutOff.addDays(1)})
+                                .toInt();
+        if (charges != (bases.contains(d.id) ? 1 : 0)) out << QString("%1 charged %2 times from %3").arg(d.no).arg(charges).arg(fmt::date(s.from));
+    }
+    return out;
+}
+
+// The settlement discount to the Institutions class as its window proposes
+// it; a question (the dates discounted before) answered No and named.
+QStringList giveDiscount(DbConnection& db, const debtors::PostingClerk& clerk)
+{
+    const int institutions =
+        db.scalar("SELECT CLASSCODE FROM DEBTOR_CLASSES WHERE DISCOUNTPERCENT > 0 AND INTERESTPERCENT > 0 ORDER BY CLASSCODE").toInt();
+    const debtors::DiscountSetup s = debtors::loadDiscountSetup(db, Clock::today());
+    const auto form = debtors::parseDiscount({QString::number(institutions), "2.5", s.from, s.cutOff});
+    QStringList asked;
+    const debtors::RunResult r = debtors::runDiscount(db, std::get<debtors::DiscountInput>(form), clerk, {}, [&](const QString& q) {
+        asked << q;
+        return false;
+    });
+    if (!r.completed || !asked.isEmpty())
+        return {QString("discount from %1 to %2 not run: %3").arg(fmt::date(s.from), fmt::date(s.cutOff), r.message ? r.message->text : asked.join(", "))};
+    return {};
+}
+
+// What the period runs write: the balance rows and the two edges.
+QStringList periodState(DbConnection& db)
+{
+    QStringList out;
+    for (const char* sql : {"SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM DEBTOR_BALS ORDER BY ACCOUNTID",
+                            "SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE FROM CREDITOR_BALS ORDER BY SUPPLIERCODE",
+                            "SELECT FIRSTDAY, LASTDAY, LASTAGEINGDAY FROM CONTROLS"}) {
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < 4 && q.value(c).isValid(); ++c) cells << q.value(c).toString();
+            out << cells.join('|');
+        }
+    }
+    return out;
 }
 
 class TstDemoMonthEnd : public QObject {
@@ -508,6 +636,85 @@ private Q_SLOTS:
         QCOMPARE(keptCreditors(db).value(greenfield), beforeWaiting);
         differ = creditorDisagreements(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+    }
+
+    // Every order of the period runs after the Year-End (the month's
+    // interest and discount done, the debtor period's last day left at the
+    // month before), on the day the closed period ends and on the day
+    // after, each as its window proposes it: Prepare Period-End Run, the
+    // interest charge, the discount, Reverse Balances and the next
+    // Year-End. A balance the old system closed at 31/10/2009 is there
+    // (a credit), so Reverse Balances reworks it and carries what it closes
+    // on every other balance, or, once the next Year-End has rolled it too,
+    // is refused and changes nothing. After each run every balance row,
+    // debtor and supplier, opening and current, is what the windows show;
+    // the ageing agrees; each interest charge is once a period on what the
+    // account owed less what it paid.
+    void runsInEveryOrderAfterTheYearEnd_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("dayAfter");
+        QStringList runs{"discount", "interest", "prepare", "reverse", "year-end"};
+        do {
+            for (int day : {0, 1})
+                QTest::newRow(qPrintable(runs.join(", ") + (day ? ", the day after" : ", the day it ends"))) << runs << day;
+        } while (std::next_permutation(runs.begin(), runs.end()));
+    }
+    void runsInEveryOrderAfterTheYearEnd()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(int, dayAfter);
+        DbConnection& db = env->db();
+        const debtors::PostingClerk clerk{3, 1, db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString()};
+        const OwedAt before = owedAtTheAgeingDay(db);
+        const std::optional<debtors::FiscalYear> year = debtors::openFiscalYear(db);
+        QVERIFY(year);
+        Clock::setFixed(QDateTime(year->end.addDays(dayAfter), QTime(17, 30)));
+        // The month as the guide has it: interest, discount, the Year-End.
+        QStringList differ = chargeInterest(db, clerk) + giveDiscount(db, clerk);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+        QVERIFY(closeTheYear(db));
+        if (std::is_sorted(order.begin(), order.end())) {
+            differ = disagreements(db, before) + creditorDisagreements(db);
+            QVERIFY2(differ.isEmpty(), qPrintable("year-end: " + differ.join("; ")));
+        }
+        const int legacy = db.scalar("SELECT MAX(ACCOUNTID) + 1 FROM DEBTORS").toInt();
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, FIRSTNAME, SURNAME, STREET, AREA, CITY, CREDITLIMIT, ONHOLD, "
+                   "GLACCOUNTID) SELECT ?, 'OLD001', CLASSCODE, 'Ann', 'Old', STREET, AREA, CITY, 0, 0, GLACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'ACC001'",
+                   {legacy});
+        db.execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE, FIRST_DAY) VALUES (?, -25, -25, ?, ?)",
+                   {legacy, debtors::reversedCutOff(), QDate(2008, 11, 1)});
+
+        for (const QString& run : order) {
+            QStringList failed;
+            if (run == "prepare") {
+                const debtors::PrepareSetup s = debtors::loadPrepareSetup(db);
+                if (!debtors::prepareMonthEnd(db, s.cutOff, {}).completed) failed << "not run to " + fmt::date(s.cutOff);
+            } else if (run == "interest") {
+                failed = chargeInterest(db, clerk);
+            } else if (run == "discount") {
+                failed = giveDiscount(db, clerk);
+            } else if (run == "reverse") {
+                const debtors::ReverseSetup s = debtors::loadReverseSetup(db);
+                const QStringList state = periodState(db);
+                const bool oldBalance = db.exists("SELECT 1 FROM DEBTOR_BALS WHERE ACCOUNTID = ? AND CUTOFF_DATE = ?", {legacy, debtors::reversedCutOff()});
+                const debtors::PeriodEndResult r = debtors::reverseOpeningBalances(db, s.from, s.to, [](const debtors::RunMessage&) { return true; }, {});
+                if (r.completed != oldBalance)
+                    failed << QString("reversal %1, %2").arg(r.completed ? "ran" : r.message->text, oldBalance ? "a balance closed at 31/10/2009" : "none");
+                if (!r.completed && periodState(db) != state) failed << "a refused reversal changed the balances";
+                if (r.completed && debtors::lastAgeingDay(db) != s.to) failed << "the reversal left the last ageing day";
+            } else if (run == "year-end") {
+                if (!closeTheYear(db)) failed << "not run";
+            }
+            QVERIFY2(failed.isEmpty(), qPrintable(run + ": " + failed.join("; ")));
+            // The rows run through the orders in turn: the runs done so far
+            // were checked in this order by the first row that did them
+            // (the one whose runs still to come are in their first order).
+            const QStringList toCome = order.mid(order.indexOf(run) + 1);
+            if (!std::is_sorted(toCome.begin(), toCome.end())) continue;
+            differ = disagreements(db, before) + creditorDisagreements(db);
+            QVERIFY2(differ.isEmpty(), qPrintable(run + ": " + differ.join("; ")));
+        }
     }
 
 private:

@@ -1450,6 +1450,246 @@ private Q_SLOTS:
         QCOMPARE(listed, QStringLiteral("40"));
     }
 
+    // A loyalty tender pays exactly the points the save takes from the
+    // sale's customer, by the keys on the demo: Grace Mutasa's 40 points
+    // claimed, then more tendered in points than claimed (10 on a claim of
+    // 5.59: no change in cash for points), the customer taken off after the
+    // claim (F7 in the Customer box), another customer taken after it (Bo
+    // Ncube, no points), and a claim typed above her points (44.72 on a
+    // sale of 44.72). Each F2 is refused in words with nothing written: no
+    // sale, no points row, no cash out of the drawer or the cash book, no
+    // customer's points below zero. The over-tender then tendered as
+    // claimed is saved with the points taken equal to the loyalty tender.
+    void aLoyaltyTenderPaysExactlyThePointsTaken_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal");
+        const QString directly = QStringLiteral("This tender cannot be used DIRECTLY\r\nFirst specify how much the customer is claiming\r\nFROM "
+                                                "LOYALTY POINTS");
+        QTest::newRow("more tendered in points than claimed")
+            << "over" << "10.00 is tendered in loyalty points, but the customer claims 5.59 points. Tender the points claimed, and the rest "
+                         "in another tender.";
+        QTest::newRow("the customer taken off after the claim") << "removed" << directly;
+        QTest::newRow("another customer taken after the claim") << "changed" << directly;
+        QTest::newRow("a claim above her points")
+            << "above" << "Mutasa Grace has 40.00 points: 44.72 cannot be claimed. Claim at most 40.00 points. The sale has not been saved.";
+    }
+    void aLoyaltyTenderPaysExactlyThePointsTaken()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA) "
+                   "SELECT CLIENTID, 2, '600100201', 'Ncube', 'Bo', '3 Msasa Rd', 'Hillside' FROM CUSTOMERS WHERE CUSTOMERID = 1");
+        db.execute("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) "
+                   "SELECT CLIENTID, 2, 0, 0 FROM CUSTOMERS WHERE CUSTOMERID = 1");
+        QWidget* sales = shop.tillSaleScreen();
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        const auto points = [&](int customer) {
+            return Money::fromVariant(db.scalar("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?", {customer}));
+        };
+        const QVector<ledger::SetupLine> cashBook = ledger::loadTenderSetup(db, 8);
+        QCOMPARE(cashBook.size(), 1);
+        const auto book = [&] { return accountBalance(db, cashBook.first().accountId); };
+        auto* claim = child<QLineEdit>(sales, "txtLoyaltyPointsClaimed");
+        auto* tendered = child<QLineEdit>(sales, "txtTendered");
+
+        // Her claim on the sale, the loyalty tender chosen by it, the amount.
+        chooseCustomerByKeys(sales, "Mutasa");
+        if (QTest::currentTestFailed()) return;
+        const char* paracetamol = "2000000000268";  // 5.59
+        const int scans = kind == "above" ? 8 : 1;
+        for (int i = 0; i < scans; ++i) QVERIFY(test::scanIntoBasket(sales, kind == "over" || kind == "above" ? paracetamol : "2000000001784"));
+        shop.env.messages().answer(MsgAnswer::Yes);
+        pressKey(Qt::Key_Return);
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Customer has $40.00 worth of Loyalty points. Redeem them?"});
+        shop.env.messages().clear();
+        QCOMPARE(QApplication::focusWidget(), claim);
+        if (kind == "above") typeKeys("44.72");
+        pressKey(Qt::Key_Return);
+        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Loyalty Points"));
+        pressKey(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tendered);
+        typeKeys(kind == "over" ? "10" : kind == "above" ? "44.72" : "2.64");
+        if (kind == "removed") {
+            // F5, the party menu's Customer, and F7 in its box.
+            pressKey(Qt::Key_F5);
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdCustomer"));
+            pressKey(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtCustomer"));
+            pressKey(Qt::Key_F7);
+            QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QString());
+        } else if (kind == "changed") {
+            chooseCustomerByKeys(sales, "Ncube");
+            if (QTest::currentTestFailed()) return;
+            QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QStringLiteral("Ncube Bo"));
+        }
+        // The claim goes with the customer it was made for.
+        QCOMPARE(claim->isVisible(), kind == "over" || kind == "above");
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+
+        const qint64 next = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        const int tenderRows = shop.count("SELECT COUNT(*) FROM TRANSACTIONTOTALS"),
+                  pointRows = shop.count("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS");
+        const int kicks = drawerKicks();
+        const Money bookBefore = book(), drawerBefore = cashExpectedInTheDrawer(db);
+        pressKey(Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), refusal);
+        shop.env.messages().clear();
+        QCOMPARE(Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO")), next);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONTOTALS"), tenderRows);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS"), pointRows);
+        QCOMPARE(drawerKicks(), kicks);
+        QCOMPARE(book(), bookBefore);
+        QCOMPARE(cashExpectedInTheDrawer(db), drawerBefore);
+        QCOMPARE(points(1), Money(40));
+        QCOMPARE(points(2), Money());
+        QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), scans);
+        // No change is shown for points.
+        QVERIFY(!child(sales, "txtChange")->isVisible());
+        if (kind != "over" && kind != "above") return;
+
+        // Tendered as claimed, the sale is saved: the points taken are what
+        // the loyalty tender paid, and no cash moves for them. Above her
+        // points, the claim is typed again, selected, and the rest paid in
+        // cash in the split window.
+        QVERIFY(activateAgain(sales));
+        const char* inPoints = kind == "over" ? "5.59" : "40.00";
+        if (kind == "above") {
+            QCOMPARE(QApplication::focusWidget(), claim);
+            QCOMPARE(claim->selectedText(), QStringLiteral("44.72"));
+            typeKeys("40");
+            pressKey(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            pressKey(Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), tendered);
+        tendered->selectAll();
+        typeKeys(inPoints);
+        if (kind == "above") {
+            restPaidInSplitWindow(sales, "Cash");
+            if (QTest::currentTestFailed()) return;
+        }
+        pressKey(Qt::Key_F2);
+        QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const Money taken = *Money::parse(QLatin1String(inPoints));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), taken);
+        const auto record = db.firstRow("SELECT AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = 5", {next});
+        QVERIFY(record);
+        QCOMPARE(Money::fromVariant(record->value(0)), taken);
+        QCOMPARE(Money::fromVariant(record->value(1)), Money());
+        // What was paid in cash earns her 5 % (4.72: 0.24).
+        const Money earned = kind == "above" ? *Money::parse("0.24") : Money();
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSEARNED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), earned);
+        QCOMPARE(points(1), Money(40) - taken + earned);
+        // The cash book and the drawer take in the cash paid, no more.
+        const Money cash = kind == "above" ? *Money::parse("4.72") : Money();
+        QCOMPARE(book(), bookBefore + cash);
+        QCOMPARE(cashExpectedInTheDrawer(db), drawerBefore + cash);
+    }
+
+    // The tender reference typed at the tender is the one stored: the save
+    // asks for none again (the next keys would answer it), so the next
+    // customer's scan, typed at once after F2, rings up instead of becoming
+    // the reference. The same for a card sale, an account payment by card
+    // and a cheque sale, whose cheque the save does not ask for again.
+    void theTenderReferenceTypedAtTheTenderIsKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a card sale") << "card";
+        QTest::newRow("an account payment by card") << "payment";
+        QTest::newRow("a cheque sale") << "cheque";
+    }
+    void theTenderReferenceTypedAtTheTenderIsKept()
+    {
+        QFETCH(QString, kind);
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        QWidget* sales = shop.tillSaleScreen();
+        QVERIFY(sales);
+        shop.env.messages().clear();
+        auto* tenders = child<QComboBox>(sales, "cmbTType");
+        const char* scan = "2000000000268";  // Paracetamol, the next customer's
+        const char* amount = "2.64";
+        if (kind == "payment") {
+            chooseAccountByKeys(sales, "ACC001");
+            if (QTest::currentTestFailed()) return;
+            pressKey(Qt::Key_Return);  // an empty basket takes a payment into the account
+            QCOMPARE(QApplication::focusWidget(), child(sales, "txtAccAmountPaid"));
+            amount = "12.34";
+            typeKeys(amount);
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdTenderedType"));
+            pressKey(Qt::Key_Return);
+        } else {
+            QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
+            pressKey(Qt::Key_T, Qt::AltModifier);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), tenders);
+        const QString tender = kind == "cheque" ? QStringLiteral("Cheque") : QStringLiteral("Credit Card");
+        while (tenders->currentText() != tender && tenders->currentIndex() < tenders->count() - 1) pressKey(Qt::Key_Down);
+        QCOMPARE(tenders->currentText(), tender);
+        // Leaving the tender asks its reference, or the cheque's details.
+        {
+            ModalStep asked(kind == "cheque" ? "frmSalesCheques" : "frmSalesTenderRef", [&kind](QWidget* w) {
+                if (kind == "cheque") {
+                    const QStringList texts{"Tendai Dube", "0772 111 222", "100234", "Harbour Bank", "4455"};
+                    const char* boxes[] = {"txtName", "txtContact", "txtChequeNo", "txtBank", "txtBankAccountNo"};
+                    for (int i = 0; i < texts.size(); ++i) typeInto(child(w, boxes[i]), texts.at(i));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+                } else {
+                    QTest::keyClicks(QApplication::focusWidget(), kind == "payment" ? QStringLiteral("REF1") : QStringLiteral("CARDREF1"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                }
+            });
+            pressKey(Qt::Key_Tab);
+            QVERIFY(asked.ran());
+        }
+        QVERIFY(activateAgain(sales));
+        QTRY_COMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+        child(sales, "txtTendered")->selectAll();
+        typeKeys(amount);
+        const qint64 next = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        bool askedAgainAtTheSave = false;
+        {
+            // The cheque asks for a supervisor at the save; a question asked
+            // again would take the next customer's keys.
+            ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
+            ModalStep askedAgain(kind == "cheque" ? "frmSalesCheques" : "frmSalesTenderRef", [scan](QWidget* w) {
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(scan));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (QApplication::activeModalWidget() == w) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+            pressKey(Qt::Key_F2);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+            askedAgainAtTheSave = askedAgain.ran();
+            QCOMPARE(authorise.ran(), kind == "cheque");
+        }
+        QVERIFY(activateAgain(sales));
+        QTRY_COMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        // The next customer's scan rings up.
+        QVERIFY(test::scanIntoBasket(sales, scan));
+        QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 1);
+        if (kind == "cheque") {
+            QCOMPARE(db.scalar("SELECT CHEQUENUMBER FROM TRANSACTIONS WHERE TRANSNO = ? AND TRANSLINENO = 1", {next}).toString(),
+                     QStringLiteral("100234"));
+        } else {
+            QCOMPARE(db.scalar("SELECT TENDERREF FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {next}).toString(),
+                     kind == "payment" ? QStringLiteral("REF1") : QStringLiteral("CARDREF1"));
+        }
+        QVERIFY(!askedAgainAtTheSave);
+    }
+
     // A lay-by sale on an account that already owes: its slip closes on
     // what the account owes after the sale, the balance stored, on the 40-
     // and on the 32-column printer, not on the sale alone.
@@ -2862,9 +3102,12 @@ private Q_SLOTS:
                  QVERIFY(f.open(QIODevice::ReadOnly));
                  const QByteArray bytes = f.readAll();
                  QVERIFY(bytes.startsWith("0: 1,Demo Branch,DEMO,1 Market Street,Centre,Harbour City,555 0100\r\n"));
-                 // This morning's price change goes out as the file's last line.
+                 // This morning's price change goes out, after the products;
+                 // the VAT codes they name end the file.
                  const QByteArray day = QLocale::c().toString(Clock::today(), QStringLiteral("dd-MMM-yyyy")).toLatin1();
-                 QVERIFY2(bytes.contains("\r\n10:") && bytes.endsWith("," + day + "\r\n"), bytes.right(200).constData());
+                 const QByteArray change = bytes.mid(bytes.indexOf("\r\n10:") + 2);
+                 QVERIFY2(bytes.contains("\r\n10:") && change.left(change.indexOf("\r\n")).endsWith("," + day), bytes.right(200).constData());
+                 QVERIFY2(bytes.endsWith("\r\n14:2,5,VT,B\r\n"), bytes.right(200).constData());
              }},
             {"the export's file goes onto the medium for the other branch",
              [](DemoShop& shop, frmMenu* menu) {
@@ -3238,6 +3481,8 @@ private Q_SLOTS:
     {
         test::TestEnv env{{}, test::demoShopSeed()};
         DbConnection& db = env.db();
+        // At the demo's branch, whose own documents the export takes.
+        test::editSession([](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         QCOMPARE(reports::debtorContraAccount(db), QString("8400"));
         QTemporaryDir out;
         const auto r = reports::ExportLinkedAccountTrans(db, {Clock::today().addYears(-1), Clock::today(), "8400", out.path()});

@@ -109,30 +109,8 @@ bool sameValue(const QString& a, const QString& b)
     return okA && okB && x == y;
 }
 
-// Opens the window, shown and active; nothing when it does not stay on view
-// (it closes itself as it opens, for want of what it needs).
-QWidget* openWindow(const QString& name)
-{
-    QWidget* w = WindowRegistry::instance().window(name);
-    w->show();
-    QApplication::setActiveWindow(w->window());
-    QApplication::processEvents();
-    // A window's first load runs from a one-shot timer a moment after it
-    // opens (Account History's, 200 ms); wait for it here, so whatever it
-    // shows belongs to the opening and not to the first command fired on a
-    // loaded machine.
-    for (QTimer* t : w->findChildren<QTimer*>())
-        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
-    if (w->isVisible()) return w;
-    WindowRegistry::instance().unloadAll();
-    return nullptr;
-}
-
-void closeAll()
-{
-    WindowRegistry::instance().unloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+QWidget* openWindow(const QString& name) { return test::openRegisteredWindow(name); }
+void closeAll() { test::closeAllWindows(); }
 
 class tst_EveryCommand : public QObject {
     Q_OBJECT

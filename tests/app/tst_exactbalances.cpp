@@ -19,6 +19,7 @@
 #include "stock/stocktake.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/suppliermerge.h"
+#include "demoseed.h"
 #include "testmain.h"
 #include "testsupport.h"
 #include "transactions/cashondelivery.h"
@@ -32,16 +33,6 @@ namespace tst_exactbalances {
 using namespace qm;
 
 Money m(const QString& text) { return *Money::parse(text); }
-
-// Every subsystem's tables, built once per run.
-test::Seed everything()
-{
-    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
-                SchemaRegistry schema;
-                registerSchemas(schema);
-                schema.upgrade(db);
-            }};
-}
 
 const QDate kClosedMonth(2026, 3, 1);
 
@@ -258,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QString, start);
         QFETCH(QStringList, changes);
         QFETCH(QString, end);
-        test::TestEnv env({}, everything());
+        test::TestEnv env({}, test::everySubsystemSeed());
         DbConnection& db = env.db();
         const Writer w = writerNamed(writer);
         const Money exact = m(end);

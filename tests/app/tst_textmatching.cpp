@@ -5,6 +5,7 @@
 #include "app/modules.h"
 #include "core/schema.h"
 #include "testsupport.h"
+#include "demoseed.h"
 #include "testmain.h"
 
 #include <QDirIterator>
@@ -141,16 +142,6 @@ const QSet<QString> kNarrowedFirst{
     QStringLiteral("ACC_GLTRANSACTIONS.DETAILS"),  // one account's postings (ACCOUNTID index)
 };
 
-// Every subsystem's tables, built once per run; the tests below only read them.
-test::Seed everything()
-{
-    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
-                SchemaRegistry schema;
-                registerSchemas(schema);
-                schema.upgrade(db);
-            }};
-}
-
 class TstTextMatching : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -193,7 +184,8 @@ private Q_SLOTS:
 
     void everyFoldedComparisonHasItsIndex()
     {
-        test::TestEnv env({}, everything(), test::DbUse::SharedReadOnly);
+        // Every subsystem's tables; the test only reads them.
+        test::TestEnv env({}, test::everySubsystemSeed(), test::DbUse::SharedReadOnly);
         auto& db = env.db();
         const Schema schema(db);
         const QList<Comparison> all = comparisonsInSources();
@@ -246,7 +238,7 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(int, use);
         QFETCH(QString, index);
-        test::TestEnv env({}, everything(), test::DbUse::SharedReadOnly);
+        test::TestEnv env({}, test::everySubsystemSeed(), test::DbUse::SharedReadOnly);
         auto& db = env.db();
         const auto& d = db.dialect();
         QString where;

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -53,7 +55,17 @@ public:
             m_timer.stop();
             m_ran = true;
             QApplication::setActiveWindow(w);
+            QPointer<QWidget> modal(w);
             m_act(w);
+            // A check that failed inside the step left the window up: close
+            // it, so the test reports the failure instead of waiting on a
+            // window nobody answers until the run is killed.
+            if (QTest::currentTestFailed() && modal && modal == QApplication::activeModalWidget()) {
+                if (auto* d = qobject_cast<QDialog*>(modal.data()))
+                    d->reject();
+                else
+                    modal->close();
+            }
         });
         m_timer.start();
     }

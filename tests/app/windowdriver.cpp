@@ -40,13 +40,19 @@
 //                                    active window; still not so in the end, it prints them as
 //                                    they are and the steps stop
 //   until focus=txtCode|text=        waits as `keys …` does, printing nothing
+//   throw paint frmMenu              a fault of the program's own, once: a part of the window whose
+//   throw data frmMenu               paint fails ("6 Overflow"), a grid of the window whose model
+//   throw timer                      fails as the grid paints it, or a timer's step that fails
 //
 // A window is found by name among the windows and the windows inside the main
 // window's work area.
 //
 // A step that cannot be done prints "STUCK <step> (KEYS …)" and ends the steps; once
 // they are done it prints "DONE". The program goes on running either way.
+#include "core/apperror.h"
+
 #include <QAbstractButton>
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,6 +65,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -66,8 +73,70 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
+
+// The program's own error, as its logic throws it.
+[[noreturn]] void fail() { throw qm::AppError(qm::AppError::Overflow, QStringLiteral("Overflow")); }
+
+// A part of a window whose first paint fails.
+class FailingPart : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (std::exchange(m_failed, true)) return;
+        fail();
+    }
+
+private:
+    bool m_failed = false;
+};
+
+// A grid's model whose first read of a cell fails.
+class FailingModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid() && !std::exchange(m_failed, true)) fail();
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("12.00")) : QVariant();
+    }
+
+private:
+    mutable bool m_failed = false;
+};
+
+// Plants the fault named ("paint", "data", "timer") in the window;
+// false for a fault it does not know.
+bool plantFault(const QString& kind, QWidget* window)
+{
+    if (kind == QLatin1String("timer")) {
+        QTimer::singleShot(0, qApp, [] { fail(); });
+        return true;
+    }
+    if (!window) return false;
+    if (kind == QLatin1String("paint")) {
+        auto* part = new FailingPart(window);
+        part->setGeometry(0, 0, 40, 20);
+        part->show();
+        return true;
+    }
+    if (kind == QLatin1String("data")) {
+        auto* grid = new QTableView(window);
+        grid->setObjectName(QStringLiteral("qmFailingGrid"));
+        grid->setModel(new FailingModel(grid));
+        grid->setGeometry(0, 0, 120, 60);
+        grid->show();
+        return true;
+    }
+    return false;
+}
 
 QWidget* shownWindow(const QString& name)
 {
@@ -200,6 +269,13 @@ private:
         if (word == QLatin1String("gone")) {
             if (!w) return 1;
             return waited();
+        }
+        if (word == QLatin1String("throw")) {
+            const QString kind = arg.section(QLatin1Char(' '), 0, 0);
+            const QString target = arg.section(QLatin1Char(' '), 1);
+            QWidget* in = target.isEmpty() ? nullptr : shownWindow(target);
+            if (!target.isEmpty() && !in) return waited();
+            return plantFault(kind, in) ? 1 : -1;
         }
         if (word == QLatin1String("report")) {
             say(report(window, w));
@@ -337,9 +413,26 @@ private:
     bool m_busy = false;
 };
 
+// The steps, taken as the driver is loaded, before the program runs; the
+// variables that brought the driver in go from the program's environment, so
+// that the programs it starts in turn neither load the driver nor work its
+// steps (nor have the loader complain of a driver it cannot find from their
+// folder).
+QString takeSteps()
+{
+    static const QString steps = [] {
+        const QString s = qEnvironmentVariable("QM_DRIVE");
+        qunsetenv("QM_DRIVE");
+        qunsetenv("LD_PRELOAD");
+        return s;
+    }();
+    return steps;
+}
+__attribute__((constructor)) void takeStepsOnLoad() { takeSteps(); }
+
 void startDriver()
 {
-    const QString steps = qEnvironmentVariable("QM_DRIVE");
+    const QString steps = takeSteps();
     if (steps.isEmpty()) return;
     // Once the program's event loop runs (or the first modal loop before it).
     QTimer::singleShot(0, [steps] { new Driver(steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)); });

@@ -4,6 +4,7 @@
 // above the window that opened them and the count of open windows.
 #include "core/apperror.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/frmprogress.h"
@@ -843,6 +844,56 @@ private Q_SLOTS:
             QTRY_COMPARE(w->entry->selectedText(), typed);
         }
         if (way == Way::Click) QVERIFY(!w->button("cmdTake")->isDown());
+    }
+
+    // A box that takes a figure refuses one beyond its kind's limit (a
+    // scan) in its caption's words, before any other check of the box works
+    // on it, whichever was added first; the keys stay in the box with the
+    // scan selected, its focus-in handler leaving it as typed, and a command
+    // stops with no second box. A figure within the limit goes on to the
+    // box's own check.
+    void aFigureBeyondItsLimitIsRefusedFirst()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QStringList seen;
+        const std::unique_ptr<QLineEdit> amount(ui::namedEdit(w, QStringLiteral("txtAmountOut")));
+        const std::unique_ptr<QLabel> caption(ui::namedLabel(w, QStringLiteral("Amount &Out "), QStringLiteral("lblAmountOut")));
+        caption->setBuddy(amount.get());
+        amount->setGeometry(120, 36, 60, 21);
+        amount->show();
+        QLineEdit* box = amount.get();
+        const auto leave = qScopeGuard([box, w] {
+            box->clear();
+            ui::testing::forgetRefusals(w);
+            w->code->setFocus();
+        });
+        ui::onLeaving(box, [&seen, box] {
+            seen << QStringLiteral("check ") + box->text();
+            return ui::Leave::Taken;
+        });
+        ui::onFocusIn(box, [box] { box->setText(QStringLiteral("0.00")); });
+        ui::limitFigure(box, Figure::Amount, QStringLiteral("Cash Pick Up Error"));
+        QCOMPARE(ui::figureOf(box), std::optional<Figure>(Figure::Amount));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("2000000000268"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(m_boxes->texts(), QStringList{"Amount Out must not be above 999,999,999.99"});
+        QCOMPARE(m_boxes->titles(), QStringList{"Cash Pick Up Error"});
+        QCOMPARE(seen, QStringList{});
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), QStringLiteral("2000000000268"));
+        QTRY_COMPARE(box->selectedText(), QStringLiteral("2000000000268"));
+        QTest::keyClick(box, Qt::Key_F2);
+        QCOMPARE(w->saves, 0);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        // The next figure typed over the scan, within the limit.
+        QTest::keyClicks(box, QStringLiteral("999999999.99"));
+        QTest::keyClick(box, Qt::Key_F2);
+        QCOMPARE(seen, QStringList{"check 999999999.99"});
+        QCOMPARE(w->saves, 1);
+        QCOMPARE(m_boxes->boxes.size(), 1);
     }
 
     // A box that refused its text holds it: every command given stops with

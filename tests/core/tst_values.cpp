@@ -1,6 +1,7 @@
 // Money arithmetic, display formats, typed-text conversions and the
 // settings-file reader.
 #include "core/apperror.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/keyvaluefile.h"
 #include "core/markup.h"
@@ -23,6 +24,61 @@ using namespace qm;
 class TstValues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // One limit per kind of figure: a box's text at its kind's limit is
+    // within, a step past it (either side of 0), a scan and a number the
+    // money type cannot hold are beyond; text that is no number is left to
+    // the box's own checks. The refusal names the box.
+    void figureLimits_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("beyond");
+        const int amount = int(Figure::Amount), quantity = int(Figure::Quantity), cost = int(Figure::Cost), count = int(Figure::Count);
+        QTest::newRow("an amount at the limit") << amount << "999,999,999.99" << false;
+        QTest::newRow("an amount a cent past it") << amount << "1000000000.00" << true;
+        QTest::newRow("an amount past it by a part of a cent") << amount << "999999999.991" << true;
+        QTest::newRow("a negative amount past it") << amount << "-1,000,000,000" << true;
+        QTest::newRow("a scan as an amount") << amount << "2000000000268" << true;
+        QTest::newRow("four scans run together") << amount << "2000000000268200000000123420000000017846001234567890" << true;
+        QTest::newRow("a quantity at the limit") << quantity << "9999999" << false;
+        QTest::newRow("a quantity past it") << quantity << "9999999.0001" << true;
+        QTest::newRow("a scan as a quantity") << quantity << "2000000001784" << true;
+        QTest::newRow("a cost at the limit") << cost << "9,999,999.9999" << false;
+        QTest::newRow("a cost past it") << cost << "10000000" << true;
+        QTest::newRow("a count at the limit") << count << "999999" << false;
+        QTest::newRow("a count past it") << count << "1000000" << true;
+        QTest::newRow("no number") << amount << "12x" << false;
+        QTest::newRow("blank") << quantity << " " << false;
+    }
+    void figureLimits()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(bool, beyond);
+        QCOMPARE(typedBeyondLimit(Figure(kind), typed), beyond);
+    }
+    void figureRefusalsAndWorkedOutFigures()
+    {
+        QCOMPARE(beyondLimitText(QStringLiteral("Qty -Loose "), Figure::Quantity), QStringLiteral("Qty -Loose must not be above 9,999,999"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Amount Out"), Figure::Amount), QStringLiteral("Amount Out must not be above 999,999,999.99"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Cost Price"), Figure::Cost), QStringLiteral("Cost Price must not be above 9,999,999.9999"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Count"), Figure::Count), QStringLiteral("Count must not be above 999,999"));
+        // The largest quantity at the largest cost is held exactly (and is
+        // beyond the amounts' limit, refused in words).
+        const Money most = figureLimit(Figure::Quantity).mul(figureLimit(Figure::Cost));
+        QCOMPARE(most.toString(), QStringLiteral("99999989999000.0001"));
+        QVERIFY(!workedOutWithin(Figure::Amount, [&] { return most; }));
+        QCOMPARE(workedOutWithin(Figure::Amount, [] { return Money(5); }), std::optional<Money>(Money(5)));
+        // Arithmetic past the money type's range is beyond too, never thrown.
+        QVERIFY(!workedOutWithin(Figure::Amount, [] { return *Money::parse("900000000000000") * int64_t(100); }));
+        QCOMPARE(firstBeyondLimit({typedFigure(QStringLiteral("Qty -Full"), Figure::Quantity, QStringLiteral("1")),
+                                   typedFigure(QStringLiteral("Qty -Loose"), Figure::Quantity, QStringLiteral("2000000001784"))}),
+                 std::optional<QString>(QStringLiteral("Qty -Loose must not be above 9,999,999")));
+        QCOMPARE(firstBeyondLimit({typedFigure(QStringLiteral("Qty -Full"), Figure::Quantity, QStringLiteral("1"))}), std::nullopt);
+        // Another error is no figure's: it is thrown as ever.
+        QVERIFY_THROWS_EXCEPTION(AppError, workedOutWithin(Figure::Amount, []() -> Money { throw AppError::divisionByZero(); }));
+    }
+
     void parseMoney_data()
     {
         QTest::addColumn<QString>("text");

@@ -9,6 +9,7 @@
 #include "ledger/postingengine.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/suppliers.h"
+#include "transactions/documentrows.h"
 #include "testmain.h"
 
 #include <QSqlQueryModel>
@@ -529,6 +530,79 @@ private Q_SLOTS:
         r = CreditorLedger::deletePayment(e.db(), p.transNo, 4, kToday);
         QCOMPARE(std::get<LedgerCorrection>(r).rows, 0);
         QCOMPARE(e.state(), after);
+    }
+
+    // At the central branch (3 here), branch 7's supplier payment of 90.00,
+    // which its file brought under its own number (both ends number from
+    // 1), stands beside the central's payment of 250.00 to Acme. The
+    // listing shows both; its row of the branch's payment is refused in
+    // words, the central's is not. Deleting the central's payment, or moving
+    // it to Beta, takes the central's alone: 250.00 comes back on Acme's
+    // balance (not 340.00) and its journal is reversed, or 250.00 moves; the
+    // branch's row stays on Acme as it arrived.
+    void aBranchsPaymentOfTheSameNumberStays_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("moved to Beta") << false;
+    }
+    void aBranchsPaymentOfTheSameNumberStays()
+    {
+        QFETCH(bool, deletion);
+        CreditorEnv e;
+        DbConnection& db = e.db();
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        e.supplier(9, QStringLiteral("Beta"), "0", "500");
+        e.paymentSetup();
+        const auto stored = CreditorPayments::store(db, PaymentInput{Money(250), 4}, CreditorEnv::clerk(), Clock::now());
+        const PaymentStored p = std::get<PaymentStored>(stored);
+        QCOMPARE(e.balance(4), Money(750));
+        pos::DocumentRow branch;
+        branch.branchNo = QStringLiteral("7");
+        branch.transNo = p.transNo;
+        branch.transLineNo = 1;
+        branch.productCode = 12;
+        branch.packSize = Quantity(1);
+        branch.supplierCode = 4;
+        branch.tranType = 21;
+        branch.accPayment = Money(90);
+        branch.timeTrans = kToday;
+        pos::saveReceivedDocumentRow(db, branch);
+
+        const CreditorListing listed = CreditorLedger::LoadCreditorTransactions(db, 4, kToday);
+        const QSqlQueryModel* rs = DataEnvironment::instance().recordset(QString::fromLatin1(kCreditorBalanceCommand));
+        QCOMPARE(rs->rowCount(), 2);
+        for (int row = 0; row < rs->rowCount(); ++row) {
+            QCOMPARE(rs->data(rs->index(row, 1)).toLongLong(), p.transNo);
+            const QVariant branchNo = rs->data(rs->index(row, kListingBranchColumn));
+            const auto refusal = CreditorLedger::branchDocumentRefusal(p.transNo, branchNo);
+            if (branchNo.toString() == QLatin1String("7")) {
+                QVERIFY(refusal);
+                QCOMPARE(refusal->text, QStringLiteral("Transaction %1 is branch 7's, taken in from its file: it stays as branch 7 saved "
+                                                       "it. To correct the supplier's account here, use Creditor Journals")
+                                            .arg(p.transNo));
+                QCOMPARE(refusal->title, QStringLiteral("Creditor Management"));
+            } else {
+                QVERIFY(!refusal);
+            }
+        }
+        QCOMPARE(listed.owing, Money(-340));
+
+        const qint64 journal = e.counter("NEXTJOURNALID");
+        const auto r = deletion ? CreditorLedger::deletePayment(db, p.transNo, 4, kToday)
+                                : CreditorLedger::transferDocument(db, p.transNo, 4, 9);
+        QCOMPARE(std::get<LedgerCorrection>(r).rows, 1);
+        QCOMPARE(std::get<LedgerCorrection>(r).amount, Money(250));
+        QCOMPARE(e.balance(4), Money(1000));
+        QCOMPARE(e.balance(9), deletion ? Money(500) : Money(250));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND BRANCHNO = '7' AND SUPPLIERCODE = 4 "
+                                        "AND ACC_PAYMENT = 90"),
+                         {p.transNo}),
+                 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ?"), {p.transNo}), deletion ? 1 : 2);
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?"), {journal})),
+                 Money(250));
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS"))), Money());
     }
 };
 

@@ -591,6 +591,61 @@ private Q_SLOTS:
         QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
         QVERIFY(w->sourceFound());
     }
+
+    // At the central branch (3 here), by the keys: Acme's list shows the
+    // central's payment 300 (300.00) and branch 7's payment 300 (90.00),
+    // which branch 7's file brought under its own number. Delete and
+    // Transfer (F8) on the branch's row are refused in words before anything
+    // is asked, and change nothing; Delete on the central's row, answered
+    // Yes, deletes the central's payment alone: 300.00 back on Acme's
+    // balance, the branch's row listed still.
+    void aBranchsPaymentByTheKeys()
+    {
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
+        e.row(300, 1, 4, 21, kToday, "0", "300");
+        e.db().execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, PRODUCTCODE, SUPPLIERCODE, "
+                                      "TRANTYPE, TIMETRANS, LINETOTAL, ACC_PAYMENT) VALUES ('7', 300, 1, 0, 12, 4, 21, ?, 0, 90)"),
+                       {kToday});
+        auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
+        QVERIFY(w);
+        QVERIFY(chosenFromList(w, "TxtSuppName", QStringLiteral("Ac"), 4));
+        QTRY_COMPARE(QApplication::focusWidget(), w->grid());
+        QCOMPARE(w->grid()->model()->rowCount(), 2);
+        QCOMPARE(edit(w, "txtClosingBalance")->text(), QStringLiteral("610.00"));
+        const QString words = QStringLiteral("Transaction 300 is branch 7's, taken in from its file: it stays as branch 7 saved it. "
+                                             "To correct the supplier's account here, use Creditor Journals");
+        const auto state = [&] {
+            return QStringList{QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 300 AND BRANCHNO IS NULL"))),
+                               QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 300 AND BRANCHNO = '7' "
+                                                                      "AND SUPPLIERCODE = 4"))),
+                               e.balance(4).toString(2)};
+        };
+        QCOMPARE(state(), (QStringList{"1", "1", "1000.00"}));
+
+        QTest::keyClick(w->grid(), Qt::Key_Down);
+        QCOMPARE(w->grid()->currentIndex().row(), 1);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.messages().texts(), QStringList{words});
+        QCOMPARE(e.messages().boxes.last().title, QStringLiteral("Creditor Management"));
+        QTest::keyClick(w->grid(), Qt::Key_F8);
+        QCOMPARE(e.messages().texts(), (QStringList{words, words}));
+        QCOMPARE(edit(w, "txtTransNo")->text(), QString());
+        QCOMPARE(state(), (QStringList{"1", "1", "1000.00"}));
+
+        e.messages().clear();
+        QTest::keyClick(w->grid(), Qt::Key_Up);
+        QCOMPARE(w->grid()->currentIndex().row(), 0);
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Are you sure you want to \rdelete this transaction")});
+        QCOMPARE(state(), (QStringList{"0", "1", "1300.00"}));
+        QVERIFY(w->timer()->isActive());
+        w->timer()->stop();
+        w->timerTick();
+        QCOMPARE(w->grid()->model()->rowCount(), 1);
+        QCOMPARE(edit(w, "txtClosingBalance")->text(), QStringLiteral("910.00"));
+    }
 };
 
 }  // namespace tst_creditorwindows

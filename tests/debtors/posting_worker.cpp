@@ -133,8 +133,7 @@ int main(int argc, char** argv)
                 if (deleteDebtorAccount(db, a[1]).outcome != DebtorDeletion::Outcome::Deleted) return 3;
                 transNo = 1;
             } else if (a.size() == 2 && a[0] == QLatin1String("prepare")) {
-                const PrepareSetup s = loadPrepareSetup(db);
-                if (!prepareMonthEnd(db, s.firstDay, QDate::fromString(a[1], Qt::ISODate), {}).completed) return 3;
+                if (!prepareMonthEnd(db, QDate::fromString(a[1], Qt::ISODate), {}).completed) return 3;
                 transNo = 1;
             } else {
                 return 2;

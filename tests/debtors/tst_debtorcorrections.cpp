@@ -111,6 +111,16 @@ void agree(CorrectionEnv& e, int account, const QString& accountNo, const Money&
     if (!accountNo.isEmpty()) QCOMPARE(lookUpChooserAccount(db, accountNo, false)->currentBalance, owing);
 }
 
+// The transaction's correction on ACC1: deleted, or moved to ACC2 as an
+// administrator authorised it (nothing when there was nothing to authorise).
+std::optional<CorrectionResult> correctFromAcc1(DbConnection& db, qint64 transNo, bool deletion)
+{
+    if (deletion) return deleteTransaction(db, transNo, 11);
+    const auto authorised = authoriseMove(db, transNo, 11);
+    if (!authorised) return std::nullopt;
+    return moveTransaction(db, *authorised, 12);
+}
+
 class TstDebtorCorrections : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -146,14 +156,9 @@ private Q_SLOTS:
         const Money targetLedger = e.ownLedgerMovement(target);
         const qint64 journal = e.counter("NEXTJOURNALID");
 
-        CorrectionResult r;
-        if (deletion) {
-            r = deleteTransaction(db, transNo, 11);
-        } else {
-            const auto authorised = authoriseMove(db, transNo, 11);
-            QVERIFY(authorised);
-            r = moveTransaction(db, *authorised, 12);
-        }
+        const auto corrected = correctFromAcc1(db, transNo, deletion);
+        QVERIFY(corrected);
+        const CorrectionResult& r = *corrected;
         QVERIFY(!r.refused);
         QCOMPARE(r.amount, owed);
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {transNo, target}), r.rows);
@@ -214,6 +219,66 @@ private Q_SLOTS:
         QCOMPARE(e.counter("NEXTJOURNALID"), journal);
         agree(e, 11, QStringLiteral("ACC1"), Money());
         agree(e, 1, QString(), Money());
+    }
+
+    // At the central branch (3 here), branch 7's account sale 9001 of 45.50,
+    // which its file brought under its own number (both ends number from
+    // 1), stands on ACC1 beside the central's account sale 9001 of 30.00.
+    // The statement lists both; its line of the branch's document is
+    // refused in words, the central's is not. A move of 9001 to ACC2, and a
+    // deletion, take the central's sale alone: 30.00 moves, not 75.50, and
+    // the branch's row stays on ACC1 as it arrived.
+    void aBranchsDocumentOfTheSameNumberStays_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("moved to ACC2") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void aBranchsDocumentOfTheSameNumberStays()
+    {
+        QFETCH(bool, deletion);
+        CorrectionEnv e;
+        DbConnection& db = e.db();
+        const qint64 transNo = e.document(QStringLiteral("account sale"));
+        pos::DocumentRow branch = test::accountLine(11, 10, 12, money("45.50"), Clock::today(), transNo);
+        branch.branchNo = QStringLiteral("7");
+        pos::saveReceivedDocumentRow(db, branch);
+
+        const AccountStatement before = LoadAccountTransactions(db, 11);
+        QCOMPARE(before.closing, money("75.50"));
+        QCOMPARE(before.lines.size(), 2);
+        for (const StatementLine& l : before.lines) {
+            QCOMPARE(l.transNo, transNo);
+            const auto refusal = branchDocumentRefusal(l);
+            if (l.branchNo == QLatin1String("7")) {
+                QVERIFY(refusal);
+                QCOMPARE(refusal->text, QStringLiteral("Transaction 9001 is branch 7's, taken in from its file: it stays as branch 7 "
+                                                       "saved it. To correct the account here, use Debtor Journals"));
+                QCOMPARE(refusal->title, QStringLiteral("Debtor Management"));
+            } else {
+                QVERIFY(!refusal);
+            }
+        }
+
+        const int target = deletion ? 1 : 12;
+        const auto corrected = correctFromAcc1(db, transNo, deletion);
+        QVERIFY(corrected);
+        const CorrectionResult& r = *corrected;
+        QVERIFY(!r.refused);
+        QCOMPARE(r.rows, 1);
+        QCOMPARE(r.amount, money("30"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {transNo, target}), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = 11 AND BRANCHNO = '7' "
+                                        "AND LINETOTAL = 45.5"),
+                         {transNo}),
+                 1);
+        QCOMPARE(e.balance(11), Money());
+        QCOMPARE(e.balance(target), money("30"));
+        QCOMPARE(e.unbalanced(), Money());
+        const AccountStatement after = LoadAccountTransactions(db, 11);
+        QCOMPARE(after.lines.size(), 1);
+        QCOMPARE(after.lines[0].branchNo, QStringLiteral("7"));
+        QCOMPARE(after.closing, money("45.50"));
     }
 
     // Account Info's Delete counts the balance as the statement does, not

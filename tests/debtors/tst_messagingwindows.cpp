@@ -415,6 +415,79 @@ private slots:
         setOperatorClass({});
     }
 
+    // At the central branch (3 here), the bookkeeper corrects A007 by the
+    // keys: its statement lists the central's sale 4711 (30.00) and branch
+    // 7's account sale 4711 (45.50), which branch 7's file brought under its
+    // own number. Transfer (F8) and Delete on the branch's line are refused
+    // in words before anything is asked or authorised, and write nothing;
+    // F8 on the central's line, the target and Save (F2) move the central's
+    // sale alone: A009 owes 30.00, the branch's line stays on A007.
+    void managementLeavesABranchsDocumentOfTheSameNumberAlone()
+    {
+        setOperatorClass([] { return 2; });  // may delete
+        DbConnection& db = env->db();
+        db.execute("INSERT INTO TRANSACTIONS (BRANCHNO, ACCOUNTID, TIMETRANS, TRANTYPE, TENDER_TYPE, TRANSNO, TRANSLINENO, PRODUCTCODE, "
+                   "LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT, QUANTITY, SELLINGPRICE, PACKSIZE, BASECURRENCYRATE) "
+                   "VALUES ('7', 7, ?, 10, 10, 4711, 1, 12, 45.5, 0, 0, 1, 45.5, 1, 1)",
+                   {QDate(2024, 4, 2)});
+        const auto state = [&] {
+            return QStringList{db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 4711 AND BRANCHNO IS NULL").toString(),
+                               db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 4711 AND BRANCHNO = '7'").toString(),
+                               dm::balanceOf(db, 7).toString(2), dm::balanceOf(db, 9).toString(2),
+                               db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toString()};
+        };
+        const QStringList before = state();
+        QCOMPARE(before, (QStringList{"7", "7", "500.00", "0.00", "0"}));
+        test::WorkArea area({QStringLiteral("&Tools")});
+        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        QVERIFY(w);
+        auto* tabs = child<QTabWidget>(w, "tabAccount");
+        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(child(w, "txtClosingBalance")->text(), QString("75.50"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->item(0, 1)->text(), QString("4711"));
+        QCOMPARE(grid->item(1, 1)->text(), QString("4711"));
+        QCOMPARE(grid->item(1, 5)->text(), QString("45.50"));
+        const QString words = QStringLiteral("Transaction 4711 is branch 7's, taken in from its file: it stays as branch 7 saved it. "
+                                             "To correct the account here, use Debtor Journals");
+
+        // The branch's line: F8, then Delete.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 1);
+        QTest::keyClick(grid, Qt::Key_F8);
+        QCOMPARE(env->messages().texts(), QStringList{words});
+        QCOMPARE(env->messages().boxes.last().title, QString("Debtor Management"));
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(child(w, "txtTransNo")->text(), QString());
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(env->messages().texts(), (QStringList{words, words}));
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(state(), before);
+
+        // The central's line, by the same keys: moved to A009.
+        env->messages().clear();
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(grid->currentRow(), 0);
+        QTest::keyClick(grid, Qt::Key_F8);
+        QCOMPARE(opened, QStringList{"frmAuthorise"});
+        QCOMPARE(child(w, "txtTransNo")->text(), QString("4711"));
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtAccountNo2"));
+        QTest::keyClicks(child(w, "txtAccountNo2"), "A009");
+        QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_Return);
+        env->messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
+        QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
+        QCOMPARE(state(), (QStringList{"9", "7", "470.00", "30.00", "1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, 20000);
+        QCOMPARE(child(w, "txtClosingBalance")->text(), QString("45.50"));
+        setOperatorClass({});
+        QVERIFY(area.closesWith(w, "txtAccountNo", Qt::Key_F7));
+    }
+
     // By the keys, on A011 (a debit journal of 115.00, a sale of 14.37 less
     // 1.44 discount, a payment of 50.00: 77.93 owed): the journal and the
     // sale moved to A012, the payment deleted. Each moves what it adds to

@@ -238,7 +238,8 @@ private Q_SLOTS:
                  e.money(QStringLiteral("SELECT CLOSING_BALANCE FROM DEBTOR_BALSHISTORY WHERE ACCOUNTID = 2")));
 
         // Suppliers: those with movements since the year began rolled; the
-        // other left exactly as it was.
+        // other keeps its balance brought forward and cut-off, and owes now
+        // what it owed then (its current balance was out of step).
         QCOMPARE(e.supplierOpening(101), Money(1500));
         QCOMPARE(e.supplierCurrent(101), Money(1200));
         QCOMPARE(e.supplierOpening(103), Money(60));
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(e.rows(QStringLiteral("SELECT SUPPLIERCODE, CUTOFF_DATE, FIRST_DAY FROM CREDITOR_BALS ORDER BY SUPPLIERCODE")),
                  (QStringList{"101|2026-12-31|2026-01-01", "102|2025-12-31|2025-01-01", "103|2026-12-31|2026-01-01"}));
         QCOMPARE(e.supplierOpening(102), Money(400));
-        QCOMPARE(e.supplierCurrent(102), Money(420));
+        QCOMPARE(e.supplierCurrent(102), Money(400));
 
         // The next year opened, a year on; the ageing day moved.
         QCOMPARE(e.rows(QStringLiteral("SELECT FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS FROM ACC_FISCALPERIODS ORDER BY FISCALSTART")),
@@ -290,23 +291,38 @@ private Q_SLOTS:
         QTest::addColumn<int>("periods");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("noFrom");
+        QTest::addColumn<QDate>("from");  // none: as proposed
+        QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("questions");
-        QTest::newRow("No at the question") << 13 << false << false << QString() << 1;
-        QTest::newRow("twelve periods") << 12 << true << false << "Invalid Accounting Periods. Contact Helpdesk for help" << 0;
-        QTest::newRow("no From date") << 13 << true << true << "System Fiscal Periods not configured correctly. call helpdesk for assistance" << 0;
+        QTest::newRow("No at the question") << 13 << false << false << QDate() << QDate() << QString() << 1;
+        QTest::newRow("twelve periods") << 12 << true << false << QDate() << QDate() << "Invalid Accounting Periods. Contact Helpdesk for help" << 0;
+        QTest::newRow("no From date") << 13 << true << true << QDate() << QDate()
+                                      << "System Fiscal Periods not configured correctly. call helpdesk for assistance" << 0;
+        // The closed period starts the day after the last ageing day: one
+        // day earlier would count that day again, one later leave it out.
+        const QString startsOn = QStringLiteral("The period to close must start on 01/01/2026, the day after the last ageing day");
+        QTest::newRow("From on the last ageing day") << 13 << true << false << QDate(2025, 12, 31) << QDate() << startsOn << 0;
+        QTest::newRow("From a month before it") << 13 << true << false << QDate(2025, 12, 1) << QDate() << startsOn << 0;
+        QTest::newRow("From a day after the day after it") << 13 << true << false << QDate(2026, 1, 2) << QDate() << startsOn << 0;
+        QTest::newRow("To before From") << 13 << true << false << QDate() << QDate(2025, 12, 31)
+                                        << "The period to close must end on or after the day it starts, 01/01/2026" << 0;
     }
     void yearEndRefusalsWriteNothing()
     {
         QFETCH(int, periods);
         QFETCH(bool, yes);
         QFETCH(bool, noFrom);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
         QFETCH(QString, message);
         QFETCH(int, questions);
         YearEndLedger e;
         e.fiscalYear(2026, periods);
         YearEndInput in = e.input();
         if (noFrom) in.from = QDate();
+        if (from.isValid()) in.from = from;
+        if (to.isValid()) in.to = to;
         const QStringList before = everything(e);
         QStringList asked;
         int started = 0;
@@ -391,7 +407,7 @@ private Q_SLOTS:
     void prepareRecomputesCurrentBalances()
     {
         PeriodEndEnv e(QDate(2024, 12, 3));
-        e.controls(QDate(2024, 10, 31), QDate(2024, 9, 30));
+        e.controls(QDate(2024, 10, 31), QDate(2024, 10, 31));
         // Opening 100, goods 50, a return of 10 that paid nothing, a
         // payment of 20.
         e.supplier(201, "100", "5");
@@ -417,7 +433,7 @@ private Q_SLOTS:
         // A cut-off a day before the first open day is refused.
         int started = 0;
         const QStringList before = everything(e);
-        const PeriodEndResult refused = prepareMonthEnd(e.db(), s.firstDay, s.firstDay.addDays(-1), {}, [&] { ++started; });
+        const PeriodEndResult refused = prepareMonthEnd(e.db(), s.firstDay.addDays(-1), {}, [&] { ++started; });
         QVERIFY(!refused.completed);
         QCOMPARE(refused.message->text, QStringLiteral("Your Cut Off Date is invalid"));
         QCOMPARE(refused.message->title, QStringLiteral("Month-End Prepare Error"));
@@ -426,12 +442,12 @@ private Q_SLOTS:
         QCOMPARE(everything(e), before);
 
         // A cut-off on the first open day walks that day alone.
-        QVERIFY(prepareMonthEnd(e.db(), s.firstDay, s.firstDay, {}).completed);
+        QVERIFY(prepareMonthEnd(e.db(), s.firstDay, {}).completed);
         QCOMPARE(e.debtorCurrent(3), Money(25));
         QCOMPARE(e.debtorCurrent(4), Money());
         QCOMPARE(e.supplierCurrent(201), Money(5));
 
-        const PeriodEndResult r = prepareMonthEnd(e.db(), s.firstDay, s.cutOff, {}, [&] { ++started; });
+        const PeriodEndResult r = prepareMonthEnd(e.db(), s.cutOff, {}, [&] { ++started; });
         QVERIFY(r.completed);
         QCOMPARE(started, 1);
         QCOMPARE(r.message->text, QStringLiteral("End of Month-End Prepare"));
@@ -445,6 +461,72 @@ private Q_SLOTS:
         // Only the current balances are written.
         QCOMPARE(e.debtorOpening(1), Money(250));
         QCOMPARE(e.supplierOpening(201), Money(100));
+    }
+
+    // The month's period starts after the later of the debtor period's last
+    // day and the last ageing day; the walk starts where the balances hold,
+    // the day after the ageing day. After a year-end (the ageing day the
+    // later): the days it carried into the opening balances are not walked
+    // again, and a cut-off in them is refused. Before the month's last day
+    // (the ageing day the earlier, every month after the year-end's first):
+    // the days between are walked, none left out. Each balance then is its
+    // opening balance with every movement after the ageing day, as every
+    // balance window counts it.
+    void prepareStartsWhereTheBalancesHold_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("lastDay");
+        QTest::addColumn<QDate>("ageingDay");
+        QTest::addColumn<QDate>("firstDay");
+        QTest::addColumn<QDate>("cutOff");
+        QTest::newRow("after the year-end, on the day it closed") << QDate(2026, 12, 31) << QDate(2026, 11, 30) << QDate(2026, 12, 31)
+                                                                  << QDate(2027, 1, 1) << QDate(2027, 1, 31);
+        QTest::newRow("after the year-end, the day after") << QDate(2027, 1, 1) << QDate(2026, 11, 30) << QDate(2026, 12, 31) << QDate(2027, 1, 1)
+                                                           << QDate(2027, 1, 31);
+        QTest::newRow("the month's last day moved on after the year-end")
+            << QDate(2027, 2, 3) << QDate(2027, 1, 31) << QDate(2026, 12, 31) << QDate(2027, 2, 1) << QDate(2027, 2, 28);
+        QTest::newRow("both on one day") << QDate(2027, 1, 1) << QDate(2026, 12, 31) << QDate(2026, 12, 31) << QDate(2027, 1, 1)
+                                         << QDate(2027, 1, 31);
+    }
+    void prepareStartsWhereTheBalancesHold()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, lastDay);
+        QFETCH(QDate, ageingDay);
+        QFETCH(QDate, firstDay);
+        QFETCH(QDate, cutOff);
+        PeriodEndEnv e(today);
+        e.controls(lastDay, ageingDay);
+        // December's sale and payment are in the opening balance (230 = 180
+        // + 100 - 50); January's sale and payment, and a sale after the
+        // cut-off, are not.
+        e.debtor(1, "230", "0", ageingDay);
+        e.debtorLine(1, AccountSale, QDate(2026, 12, 5), "100");
+        e.debtorLine(1, AccountPayment, QDate(2026, 12, 17), "0", "50");
+        e.debtorLine(1, AccountSale, QDate(2027, 1, 10), "40");
+        e.debtorLine(1, AccountPayment, QDate(2027, 1, 20), "0", "15");
+        e.debtorLine(1, AccountSale, QDate(2027, 3, 1), "1000");
+        // A supplier: December's delivery in its opening balance, a payment
+        // in January.
+        e.supplier(101, "167.20", "0", ageingDay);
+        e.supplierLine(101, GoodsReceived, QDate(2026, 12, 10), "75");
+        e.supplierLine(101, SupplierPayment, QDate(2027, 1, 12), "0", "20");
+
+        const PrepareSetup s = loadPrepareSetup(e.db());
+        QCOMPARE(s.firstDay, firstDay);
+        QCOMPARE(s.cutOff, cutOff);
+        // A cut-off the day before the period is refused, nothing written.
+        const QStringList before = everything(e);
+        const PeriodEndResult refused = prepareMonthEnd(e.db(), firstDay.addDays(-1), {});
+        QVERIFY(!refused.completed);
+        QCOMPARE(refused.message->text, QStringLiteral("Your Cut Off Date is invalid"));
+        QCOMPARE(everything(e), before);
+
+        QVERIFY(prepareMonthEnd(e.db(), cutOff, {}).completed);
+        QCOMPARE(e.debtorCurrent(1), Money(230 + 40 - 15));
+        QCOMPARE(e.supplierCurrent(101), *Money::parse(QStringLiteral("147.20")));
+        QCOMPARE(e.debtorOpening(1), Money(230));
+        QCOMPARE(e.supplierOpening(101), *Money::parse(QStringLiteral("167.20")));
     }
 
     // ---- The reversal ----
@@ -489,12 +571,75 @@ private Q_SLOTS:
         QCOMPARE(e.date(QStringLiteral("SELECT CUTOFF_DATE FROM DEBTOR_BALS WHERE ACCOUNTID = 3")), QDate(2009, 9, 30));
         QCOMPARE(e.rows(QStringLiteral("SELECT FIRSTDAY, LASTDAY, LASTAGEINGDAY FROM CONTROLS")), QStringList{"2009-11-01|2009-11-30|2009-11-30"});
 
-        // A second run finds no row at the date: the controls still move.
-        const PeriodEndResult none = reverseOpeningBalances(e.db(), QDate(2009, 12, 1), QDate(2009, 12, 31), answer(true), {});
-        QVERIFY(none.completed);
-        QCOMPARE(none.message->text, QStringLiteral("Opening Balances Created"));
-        QCOMPARE(e.rows(QStringLiteral("SELECT FIRSTDAY, LASTDAY, LASTAGEINGDAY FROM CONTROLS")), QStringList{"2009-12-01|2009-12-31|2009-12-31"});
-        QCOMPARE(e.debtorCurrent(1), Money(440));
+        // A second run finds no row at the date: nothing to rework, and the
+        // dates alone would close December without carrying its lines (the
+        // sales of 5 December, the payment of the 6th). Refused before the
+        // question, nothing written.
+        const QStringList before = everything(e);
+        QStringList second;
+        const PeriodEndResult none = reverseOpeningBalances(e.db(), QDate(2009, 12, 1), QDate(2009, 12, 31), answer(true, &second), {});
+        QVERIFY(!none.completed);
+        QCOMPARE(none.message->text, QStringLiteral("No debtor balance was closed at 31/10/2009: there are no opening balances to reverse"));
+        QCOMPARE(none.message->title, QStringLiteral("Opening Balances Error"));
+        QVERIFY(second.isEmpty());
+        QCOMPARE(everything(e), before);
+    }
+
+    // The reversal moves the last ageing day, both ledgers' edge: what every
+    // other debtor's and every supplier's lines from the day after it to To
+    // moved is carried into their opening balances (the current balances
+    // already count them and stay), so each balance row still holds what
+    // its lines make it; those without a line in those days are left as
+    // they were.
+    void reversalCarriesTheDaysItCloses()
+    {
+        PeriodEndEnv e(QDate(2027, 1, 20));
+        e.controls(QDate(2026, 11, 30), QDate(2026, 12, 31));
+        // The balance the reversal reworks.
+        e.debtor(1, "-25", "-25", QDate(2009, 10, 31));
+        // Sales and a payment in January (To 31 January), one in February,
+        // one in the closed December (in the opening balance already).
+        e.debtor(2, "230", "265", QDate(2026, 12, 31));
+        e.debtorLine(2, AccountSale, QDate(2026, 12, 5), "100");
+        e.debtorLine(2, AccountSale, QDate(2027, 1, 10), "40");
+        e.debtorLine(2, AccountPayment, QDate(2027, 1, 31), "0", "15");
+        e.debtorLine(2, AccountSale, QDate(2027, 2, 1), "10");
+        // Nothing in January: left as it was.
+        e.debtor(3, "80", "90", QDate(2026, 12, 31));
+        e.debtorLine(3, AccountSale, QDate(2027, 2, 2), "10");
+        // Suppliers: a delivery and a return in January, a payment after;
+        // one with nothing since the ageing day.
+        e.supplier(101, "167.20", "222.20", QDate(2026, 12, 31));
+        e.supplierLine(101, GoodsReceived, QDate(2027, 1, 5), "75");
+        e.supplierLine(101, PurchaseReturn, QDate(2027, 1, 6), "0", "10");
+        e.supplierLine(101, SupplierPayment, QDate(2027, 2, 1), "0", "10");
+        e.supplier(102, "75", "75", QDate(2026, 12, 31));
+
+        const ReverseSetup s = loadReverseSetup(e.db());
+        QCOMPARE(s.from, QDate(2027, 1, 1));  // the day after the ageing day, the later
+        QCOMPARE(s.to, QDate(2027, 1, 31));
+        const PeriodEndResult r = reverseOpeningBalances(e.db(), s.from, s.to, answer(true), {});
+        QVERIFY(r.completed);
+        QCOMPARE(e.rows(QStringLiteral("SELECT ACCOUNTID, CUTOFF_DATE, FIRST_DAY FROM DEBTOR_BALS ORDER BY ACCOUNTID")),
+                 (QStringList{"1|2027-01-31|2027-01-01", "2|2027-01-31|2027-01-01", "3|2026-12-31|2026-01-01"}));
+        const QList<std::tuple<int, Money, Money>> debtors{{1, Money(-25), Money(-25)}, {2, Money(255), Money(265)}, {3, Money(80), Money(90)}};
+        for (const auto& [id, opening, current] : debtors) {
+            QCOMPARE(e.debtorOpening(id), opening);
+            QCOMPARE(e.debtorCurrent(id), current);
+        }
+        QCOMPARE(e.rows(QStringLiteral("SELECT SUPPLIERCODE, CUTOFF_DATE, FIRST_DAY FROM CREDITOR_BALS ORDER BY SUPPLIERCODE")),
+                 (QStringList{"101|2027-01-31|2027-01-01", "102|2026-12-31|2026-01-01"}));
+        QCOMPARE(e.supplierOpening(101), *Money::parse(QStringLiteral("232.20")));
+        QCOMPARE(e.supplierCurrent(101), *Money::parse(QStringLiteral("222.20")));
+        QCOMPARE(e.supplierOpening(102), Money(75));
+        QCOMPARE(e.supplierCurrent(102), Money(75));
+        QCOMPARE(e.rows(QStringLiteral("SELECT FIRSTDAY, LASTDAY, LASTAGEINGDAY FROM CONTROLS")), QStringList{"2027-01-01|2027-01-31|2027-01-31"});
+        // Each balance brought forward and what came after it make the current balance.
+        for (int id : {2, 3})
+            QCOMPARE(e.debtorOpening(id) + e.money(QStringLiteral("SELECT COALESCE(SUM(LINETOTAL - ACC_PAYMENT - DISCOUNTAMOUNT), 0) FROM TRANSACTIONS "
+                                                                  "WHERE ACCOUNTID = ? AND TIMETRANS > ?"),
+                                                   {id, QDate(2027, 1, 31)}),
+                     e.debtorCurrent(id));
     }
 
     void reversalRefusals()
@@ -509,6 +654,9 @@ private Q_SLOTS:
         const PeriodEndResult invalid = reverseOpeningBalances(e.db(), QDate(), QDate(2009, 11, 30), answer(true), {});
         QCOMPARE(invalid.message->text, QStringLiteral("Enter a valid dates"));
         QCOMPARE(invalid.message->title, QStringLiteral("Opening Balances Error"));
+        // To before From would take the last ageing day back.
+        const PeriodEndResult backwards = reverseOpeningBalances(e.db(), QDate(2009, 11, 1), QDate(2009, 10, 31), answer(true), {});
+        QCOMPARE(backwards.message->text, QStringLiteral("Enter a valid dates"));
         QCOMPARE(everything(e), before);
     }
 };

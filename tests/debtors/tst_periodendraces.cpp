@@ -54,6 +54,23 @@ struct RaceEnv : PeriodEndEnv {
     }
 };
 
+// The Year-End of 2026 as another workstation's job.
+const QStringList kYearEnd2026Job{QStringLiteral("yearend"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"),
+                                  QStringLiteral("2027-01-01"), QStringLiteral("2027-12-31")};
+
+// A run's progress that, the first time it is called (the run holds its
+// rows), sends the other workstation its job and waits until that waits for
+// the run (`waited`).
+RunProgress sendOnceHeld(test::JobHelper& other, DbConnection& watcher, const QStringList& job, bool& waited)
+{
+    return [&other, &watcher, job, &waited, sent = false](const QString&, int) mutable {
+        if (sent) return;
+        sent = true;
+        other.send(job);
+        waited = test::waitForLockWaiters(watcher, 1);
+    };
+}
+
 // An account sale line with its balance change, inside the caller's transaction.
 void postSale(DbConnection& db, int account, const Money& amount, const QDate& day, qint64 transNo)
 {
@@ -139,6 +156,93 @@ private Q_SLOTS:
         QCOMPARE(codes, (QList<int>{0, 3}));
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS WHERE FISCALSTART = ?"), {QDate(2027, 1, 1)}), 1);
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALSHISTORY")), int(kDebtors.size()));
+    }
+
+    // Prepare Period-End Run as its window proposed it before the Year-End
+    // (December), at the moment the Year-End runs. The Year-End first: the
+    // Prepare waits for its balance rows, then finds December closed and
+    // carried into the opening balances, and refuses, writing nothing (it
+    // would count December again). The Prepare first: the Year-End waits and
+    // then rolls every balance from the documents.
+    void aPrepareAndAYearEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("yearEndFirst");
+        QTest::newRow("the Year-End first") << true;
+        QTest::newRow("the Prepare first") << false;
+    }
+    void aPrepareAndAYearEndAtOnce()
+    {
+        QFETCH(bool, yearEndFirst);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        RaceEnv e;
+        e.controls(QDate(2026, 11, 30), QDate(2025, 12, 31));
+        e.db().execute(QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, DOCNO, TRANSLINENO, PRODUCTCODE, ACCOUNTID, TRANTYPE, TIMETRANS, LINETOTAL, "
+                                      "ACC_PAYMENT, DISCOUNTAMOUNT) VALUES (9100, 9100, 1, 12, 11, ?, ?, 80, 0, 0)"),
+                       {int(test::AccountSale), QDate(2026, 12, 10)});
+        e.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 1080 WHERE ACCOUNTID = 11"));
+        auto other = e.worker();
+        const auto watcher = e.env->openSecond();
+        const QStringList prepare{QStringLiteral("prepare"), QStringLiteral("2026-12-31")};
+        bool waited = false;
+        if (yearEndFirst) {
+            const PeriodEndResult r =
+                runYearEnd(e.db(), e.closing2026(), [](const RunMessage&) { return true; }, sendOnceHeld(*other, *watcher, prepare, waited));
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the Prepare did not wait for the Year-End");
+            QCOMPARE(other->finish().code, 3);
+        } else {
+            const PeriodEndResult r = prepareMonthEnd(e.db(), QDate(2026, 12, 31), sendOnceHeld(*other, *watcher, kYearEnd2026Job, waited));
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the Year-End did not wait for the Prepare");
+            QCOMPARE(other->finish().code, 0);
+        }
+        // December counted once: in the opening balance, and so in the current one.
+        QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2026, 12, 31));
+        QCOMPARE(e.debtorOpening(11), Money(1080));
+        QCOMPARE(e.debtorCurrent(11), Money(1080));
+        e.checkBalances();
+    }
+
+    // Reverse Balances and the Year-End at once, both holding the accounting
+    // periods first. The Year-End first: the reversal waits, then finds its
+    // From closed and refuses. The reversal first: the Year-End waits, then
+    // finds the last ageing day moved on and its From no longer right after
+    // it, and refuses. Either way one runs, the other changes nothing.
+    void aReversalAndAYearEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("yearEndFirst");
+        QTest::newRow("the Year-End first") << true;
+        QTest::newRow("the reversal first") << false;
+    }
+    void aReversalAndAYearEndAtOnce()
+    {
+        QFETCH(bool, yearEndFirst);
+        if (!test::onPostgres()) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        RaceEnv e;
+        e.debtor(14, "50", "50", reversedCutOff());
+        auto other = e.worker();
+        const auto watcher = e.env->openSecond();
+        bool waited = false;
+        if (yearEndFirst) {
+            const PeriodEndResult r =
+                runYearEnd(e.db(), e.closing2026(), [](const RunMessage&) { return true; },
+                           sendOnceHeld(*other, *watcher, {QStringLiteral("reverse"), QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31")}, waited));
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the reversal did not wait for the Year-End");
+            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2026, 12, 31));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS WHERE FISCALSTART = ?"), {QDate(2027, 1, 1)}), 1);
+        } else {
+            const PeriodEndResult r = reverseOpeningBalances(e.db(), QDate(2026, 1, 1), QDate(2026, 1, 31), [](const RunMessage&) { return true; },
+                                                             sendOnceHeld(*other, *watcher, kYearEnd2026Job, waited));
+            QVERIFY(r.completed);
+            QVERIFY2(waited, "the Year-End did not wait for the reversal");
+            QCOMPARE(other->finish().code, 3);
+            QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2026, 1, 31));
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS WHERE FISCALSTART = ?"), {QDate(2027, 1, 1)}), 0);
+            QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALSHISTORY")), 0);
+        }
+        e.checkBalances();
     }
 
     void runsBesideSalesAndInvoices()

@@ -108,6 +108,23 @@ private Q_SLOTS:
         auto* run = button(w, "cmdRun");
         QVERIFY(run->isEnabled());
 
+        // A From that is not the day after the last ageing day: refused
+        // before the question, nothing written, the keys back on From (its
+        // date selected, so what is typed replaces it).
+        auto* from = picker(w, "dtpSdate");
+        from->setDate(QDate(2025, 12, 1));
+        run->setFocus();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(e.messages().texts(),
+                 QStringList{QStringLiteral("The period to close must start on 01/01/2026, the day after the last ageing day")});
+        QVERIFY(run->isEnabled());
+        QTRY_VERIFY(from->hasFocus());
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS")), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALSHISTORY")), 0);
+        QTest::keyClicks(w->focusWidget(), QStringLiteral("01012026"));
+        QCOMPARE(from->date(), QDate(2026, 1, 1));
+        e.messages().clear();
+
         // No at the question: nothing, Run still there.
         e.messages().answer(MsgAnswer::No);
         QTest::mouseClick(run, Qt::LeftButton);
@@ -143,21 +160,30 @@ private Q_SLOTS:
         auto* w = openWindow<frmMonthEndPrepare>("frmMonthEndPrepare");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Prepare Period-End Run"));
+        // The debtor period's last day (31 October 2024) lies before the last
+        // ageing day (31 December 2025), whose balances carry the lines of
+        // November 2024: the month proposed is the one after the ageing day.
+        e.debtorLine(11, test::AccountSale, QDate(2026, 1, 15), "25");
+        e.supplierLine(101, test::GoodsReceived, QDate(2026, 1, 20), "10");
         auto* cutOff = picker(w, "dtpEDate");
-        QCOMPARE(cutOff->date(), QDate(2024, 11, 30));
+        QCOMPARE(cutOff->date(), QDate(2026, 1, 31));
         auto* run = button(w, "cmdRun");
-        // Before the first open day: refused, Run still there.
-        cutOff->setDate(QDate(2024, 10, 31));
+        // Before the first open day: refused, Run still there, the keys back
+        // on the cut-off.
+        cutOff->setDate(QDate(2025, 12, 31));
+        run->setFocus();
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Your Cut Off Date is invalid")});
         QVERIFY(run->isEnabled());
+        QTRY_VERIFY(cutOff->hasFocus());
+        QCOMPARE(e.debtorCurrent(11), Money());
         e.messages().clear();
-        cutOff->setDate(QDate(2024, 11, 30));
+        cutOff->setDate(QDate(2026, 1, 31));
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), warned() << QStringLiteral("End of Month-End Prepare"));
         QVERIFY(!run->isEnabled());
-        QCOMPARE(e.debtorCurrent(11), Money(300));
-        QCOMPARE(e.supplierCurrent(101), Money(80));
+        QCOMPARE(e.debtorCurrent(11), Money(225));
+        QCOMPARE(e.supplierCurrent(101), Money(60));
     }
 
     void monthEndPrepareWithoutALastDay()
@@ -177,16 +203,28 @@ private Q_SLOTS:
         e.debtorLine(12, test::AccountSale, QDate(2009, 12, 5), "100");
         auto* w = openWindow<frmDebtorsBalReverse>("frmDebtorsBalReverse");
         QVERIFY(w);
-        QCOMPARE(picker(w, "dtpSdate")->date(), QDate(2009, 11, 1));
-        QCOMPARE(picker(w, "dtpEdate")->date(), QDate(2009, 11, 30));
+        // The month after the later of the debtor period's last day and the
+        // last ageing day (31 December 2025).
+        QCOMPARE(picker(w, "dtpSdate")->date(), QDate(2026, 1, 1));
+        QCOMPARE(picker(w, "dtpEdate")->date(), QDate(2026, 1, 31));
         auto* run = button(w, "cmdRun");
+        // To before From: refused, the keys on To.
+        picker(w, "dtpEdate")->setDate(QDate(2025, 12, 31));
+        run->setFocus();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Enter a valid dates")});
+        QTRY_VERIFY(picker(w, "dtpEdate")->hasFocus());
+        picker(w, "dtpSdate")->setDate(QDate(2009, 11, 1));
+        picker(w, "dtpEdate")->setDate(QDate(2009, 11, 30));
         // With the debtors' period closed to 31 December 2025, From lies in
         // a closed period: refused in the till's words before the question,
-        // nothing changed (the last ageing day is not taken back to 2009).
+        // nothing changed (the last ageing day is not taken back to 2009),
+        // the keys on From.
         e.messages().clear();
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period")});
         QVERIFY(run->isEnabled());
+        QTRY_VERIFY(picker(w, "dtpSdate")->hasFocus());
         QCOMPARE(e.debtorCurrent(12), Money());
         QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2025, 12, 31));
         // The period closed at 31 October 2009, as the reversal expects.

@@ -3,6 +3,7 @@
 // sales as tables, the checks and refusals (none writing), the rows and
 // numbers written, a failure on the last row leaving nothing, and the
 // question before a second run.
+#include "debtors/debtorperiod.h"
 #include "debtors/periodruns.h"
 #include "postingfixture.h"
 #include "testmain.h"
@@ -169,6 +170,80 @@ private Q_SLOTS:
         QCOMPARE(row->value(8).toDate(), QDate(2026, 6, 30));
         QCOMPARE(row->value(9).toInt(), 1);
         QCOMPARE(e.balance(11), m(opening) + m(interest));
+    }
+
+    // The interest period starts after the later of the debtor period's last
+    // day and the last ageing day, and the base is what the account owed at
+    // the end of the day before it, less its payments in the period. After a
+    // year-end that left the last day behind (the ageing day the later),
+    // the payments the opening balance already carries are not taken off
+    // again, and the month charged before the year-end is not asked about;
+    // with the last day moved on after the year-end (the ageing day the
+    // earlier), what the account did between the two days counts.
+    void interestPeriodAfterEitherDay_data()
+    {
+        QTest::addColumn<QDate>("lastDay");
+        QTest::addColumn<QDate>("ageingDay");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("cutOff");
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("interest");  // at 2%; empty: none
+        const QString pay = QStringLiteral("%1 11 2 0 %2 0");
+        const QString sale = QStringLiteral("%1 10 12 %2 0 0");
+        const QString charged = QStringLiteral("%1 37 1 %2 0 0");
+        // The year-end closed May; May's payment and interest are in the opening balance.
+        QTest::newRow("after the year-end") << QDate(2026, 4, 30) << QDate(2026, 5, 31) << QDate(2026, 6, 1) << QDate(2026, 6, 30) << "1000"
+                                            << QStringList{pay.arg("2026-05-20", "200"), charged.arg("2026-05-31", "20"), pay.arg("2026-06-10", "100")}
+                                            << "18";
+        // The month's last day moved to May, the balances held at March's end.
+        QTest::newRow("the last day after the ageing day")
+            << QDate(2026, 5, 31) << QDate(2026, 3, 31) << QDate(2026, 6, 1) << QDate(2026, 6, 30) << "1000"
+            << QStringList{sale.arg("2026-04-10", "500"), pay.arg("2026-05-20", "200"), pay.arg("2026-06-10", "100")} << "24";
+        QTest::newRow("owing only since the ageing day") << QDate(2026, 5, 31) << QDate(2026, 3, 31) << QDate(2026, 6, 1) << QDate(2026, 6, 30)
+                                                         << "0" << QStringList{sale.arg("2026-04-10", "300")} << "6";
+        QTest::newRow("paid off since the ageing day") << QDate(2026, 5, 31) << QDate(2026, 3, 31) << QDate(2026, 6, 1) << QDate(2026, 6, 30)
+                                                       << "300" << QStringList{pay.arg("2026-04-10", "300")} << "";
+        QTest::newRow("both on one day") << QDate(2026, 5, 31) << QDate(2026, 5, 31) << QDate(2026, 6, 1) << QDate(2026, 6, 30) << "1000"
+                                         << QStringList{pay.arg("2026-05-20", "200"), pay.arg("2026-06-10", "100")} << "18";
+    }
+    void interestPeriodAfterEitherDay()
+    {
+        QFETCH(QDate, lastDay);
+        QFETCH(QDate, ageingDay);
+        QFETCH(QDate, from);
+        QFETCH(QDate, cutOff);
+        QFETCH(QString, opening);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, interest);
+        RunEnv e;
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?, LASTAGEINGDAY = ?"), {lastDay, ageingDay});
+        e.account(11, QStringLiteral("ACC1"), 1, opening.toLatin1().constData(), ageingDay);
+        for (const QString& r : rows) e.row(11, r);
+        const InterestSetup s = loadInterestSetup(e.db(), Clock::today());
+        QCOMPARE(s.from, from);
+        QCOMPARE(s.cutOff, cutOff);
+        // A cut-off before the period: closed (on the last ageing day after
+        // the debtor period's last day, by the year-end, in its words).
+        const QString before = e.state();
+        const RunResult closed = e.runInterest(e.interest("2", from.addDays(-1)));
+        QVERIFY(!closed.completed);
+        QCOMPARE(closed.message->text, ageingDay > lastDay ? closedPeriodText() : QStringLiteral("Accounting Period Already Closed"));
+        QCOMPARE(e.state(), before);
+
+        const RunResult r = e.runInterest(e.interest("2", cutOff));
+        QVERIFY(r.completed);
+        QVERIFY2(e.questions.isEmpty(), qPrintable(e.questions.join("; ")));
+        if (interest.isEmpty()) {
+            QVERIFY(r.rows.isEmpty());
+            return;
+        }
+        QCOMPARE(r.rows.size(), 1);
+        QCOMPARE(r.rows[0].amount, m(interest));
+        QCOMPARE(r.rows[0].base, m(interest) * 50);
+        // Charging the period again asks first.
+        QVERIFY(!e.runInterest(e.interest("2", cutOff), false).completed);
+        QCOMPARE(e.questions, QStringList{QStringLiteral("Interest was already charged for this period. Charge again?")});
     }
 
     // The discount's net sales: sale lines less what was paid and discounted

@@ -74,7 +74,10 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{pos::transactionsSchemaModule(), documents::schemaModule()});
-        test::editSession([&](Session& edited) { edited.user.id = 7; });
+        test::editSession([&](Session& edited) {
+            edited.user.id = 7;
+            edited.branch.branchNo = QStringLiteral("2");
+        });
     }
     void cleanup()
     {
@@ -218,15 +221,21 @@ private Q_SLOTS:
     // Each tender record carries the branch, type and account of its
     // document's first line (lowest line number), whatever order the lines
     // were written in; an empty account stays empty (it is not 0), and a
-    // document without lines leaves the three empty.
+    // document without lines leaves the three empty. The document is this
+    // branch's (2): a branch's document of the same number, which a branch's
+    // file brought to the central branch, is none of its lines.
     void documentFieldsFromFirstLine_data()
     {
         QTest::addColumn<QStringList>("lines");  // in the order written
         QTest::addColumn<QString>("fields");
-        QTest::newRow("lines in order") << QStringList{"1|2|8|0", "2|3|9|5"} << "2|8|0";
-        QTest::newRow("first line written last") << QStringList{"3|3|9|5", "2|3|9|5", "1|4|10|45"} << "4|10|45";
-        QTest::newRow("empty account") << QStringList{"1|1|14|-", "2|1|14|0"} << "1|14|-";
-        QTest::newRow("a line without a number is not the first") << QStringList{"-|9|9|9", "2|1|8|0"} << "1|8|0";
+        QTest::newRow("lines in order") << QStringList{"1|2|8|0", "2|2|9|5"} << "2|8|0";
+        QTest::newRow("first line written last") << QStringList{"3|2|9|5", "2|2|9|5", "1|2|10|45"} << "2|10|45";
+        QTest::newRow("empty account") << QStringList{"1|2|14|-", "2|2|14|0"} << "2|14|-";
+        QTest::newRow("a line without a number is not the first") << QStringList{"-|2|9|9", "2|2|8|0"} << "2|8|0";
+        QTest::newRow("a line written without a branch is this branch's") << QStringList{"1|-|8|0"} << "-|8|0";
+        QTest::newRow("a branch's document of the same number is none of it")
+            << QStringList{"1|7|9|9", "2|2|8|0", "3|7|1|1"} << "2|8|0";
+        QTest::newRow("only a branch's document of the number") << QStringList{"1|7|9|9"} << "-|-|-";
         QTest::newRow("no line") << QStringList{} << "-|-|-";
     }
     void documentFieldsFromFirstLine()
@@ -246,7 +255,9 @@ private Q_SLOTS:
     {
         QList<TenderTotal> rows;
         for (int doc = 1; doc <= 60; ++doc) {
-            tst_transactiontotals::writeLine(db(), doc, QStringLiteral("1|%1|%2|%3").arg(doc % 3).arg(doc).arg(doc * 10));
+            // A branch's document of the same number beside every other one.
+            if (doc % 2 == 0) tst_transactiontotals::writeLine(db(), doc, QStringLiteral("1|7|3|4"));
+            tst_transactiontotals::writeLine(db(), doc, QStringLiteral("%1|2|%2|%3").arg(doc % 2 + 1).arg(doc).arg(doc * 10));
             rows << cashRow(doc, 8) << cashRow(doc, 3);
         }
         TenderTotal bad = cashRow(61);
@@ -255,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS")).toInt(), 0);
         WriteTransactionTotals(db(), rows);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE DOCTRANTYPE = TRANSNO AND DOCACCOUNTID = TRANSNO * 10 "
-                                            "AND DOCBRANCHNO IS NOT NULL"))
+                                            "AND DOCBRANCHNO = '2'"))
                      .toInt(),
                  120);
         QCOMPARE(tst_transactiontotals::documentFields(db(), 59), QStringList({"2|59|590", "2|59|590"}));
@@ -280,6 +291,34 @@ private Q_SLOTS:
         QCOMPARE(tst_transactiontotals::documentFields(db(), 50), QStringList({"1|8|-", "1|8|-"}));
         QCOMPARE(tst_transactiontotals::documentFields(db(), 51), QStringList{"2|11|45"});
         QCOMPARE(tst_transactiontotals::documentFields(db(), 52), QStringList{"-|-|-"});
+    }
+
+    // Records stamped with a branch's document of the same number (their
+    // first line read back by the number alone, at the central branch) take
+    // their own document's fields again when the database is brought up to
+    // date: the central branch is 1 (the local row of BRANCHES). A record
+    // stamped right, or one whose number has no line of its own, stays.
+    void upgradeRestampsRecordsOfABranchsDocument()
+    {
+        m_env.reset();
+        m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{
+            pos::transactionsSchemaModule(), test::stepsBefore(documents::schemaModule(), 5)});
+        db().execute(QStringLiteral("CREATE TABLE BRANCHES (BRANCHNO INTEGER NOT NULL PRIMARY KEY, LOCAL SMALLINT)"));
+        db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, LOCAL) VALUES (1, 1), (7, 0)"));
+        // Document 60: branch 7's account sale and the central's COD IN
+        // payment; 61 the central's alone; 62 branch 7's alone.
+        for (const char* l : {"1|7|10|45", "1|1|22|0"}) tst_transactiontotals::writeLine(db(), 60, QString::fromLatin1(l));
+        tst_transactiontotals::writeLine(db(), 61, QStringLiteral("1|1|8|0"));
+        tst_transactiontotals::writeLine(db(), 62, QStringLiteral("1|7|8|0"));
+        db().execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) "
+                                    "VALUES (60, 8, '7', 10, 45), (61, 8, '1', 8, 0), (62, 8, '7', 8, 0)"));
+        SchemaRegistry full;
+        full.add(pos::transactionsSchemaModule());
+        full.add(documents::schemaModule());
+        full.upgrade(db());
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 60), QStringList{"1|22|0"});
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 61), QStringList{"1|8|0"});
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 62), QStringList{"7|8|0"});
     }
 
     // A database failure (here: the table is gone) throws as well.

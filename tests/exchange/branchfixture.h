@@ -7,7 +7,11 @@
 #include "core/dbconnection.h"
 #include "core/money.h"
 #include "core/schema.h"
+#include "debtors/accountsearch.h"
+#include "debtors/debtoraccounts.h"
+#include "debtors/debtormanagement.h"
 #include "debtors/debtormessagingschema.h"
+#include "debtors/debtorpostings.h"
 #include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangeschema.h"
@@ -118,5 +122,32 @@ struct Branch {
                     "inin");
     }
 };
+
+// Where the account of `id` is not found by the routines the windows call
+// (the till's chooser, Debtor Payments and Journals, Debtor Management,
+// Account Info), by its number here and by its surname (the only one of that
+// surname): empty when every one finds it.
+inline QStringList accountNotFound(DbConnection& db, int id, const QString& number, const QString& surname)
+{
+    QStringList out;
+    const auto check = [&out](bool found, const char* where) {
+        if (!found) out << QString::fromLatin1(where);
+    };
+    const auto chosen = debtors::lookUpChooserAccount(db, number, true);
+    check(chosen && chosen->accountId == id, "the chooser by number");
+    const auto posting = debtors::findPostingAccount(db, number);
+    check(posting && posting->accountId == id, "Debtor Payments and Journals");
+    const auto managed = debtors::findOrdinaryAccount(db, number);
+    check(managed && managed->accountId == id, "Debtor Management by number");
+    const auto record = debtors::findDebtorByNumber(db, number);
+    check(record && record->accountId == id, "Account Info");
+    const QList<debtors::ChooserListRow> chooser = debtors::chooserList(db, surname, true);
+    check(chooser.size() == 1 && chooser.first().accountNo == number, "the chooser by name");
+    const QList<debtors::ManagedListRow> managedList = debtors::listBySurname(db, surname);
+    check(managedList.size() == 1 && managedList.first().accountNo == number, "Debtor Management by name");
+    const QList<debtors::DebtorNameRow> names = debtors::debtorNamesList(db, surname);
+    check(names.size() == 1 && names.first().accountNo == number, "the account search by name");
+    return out;
+}
 
 }  // namespace branchfixture

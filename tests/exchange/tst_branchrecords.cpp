@@ -17,15 +17,19 @@
 #include "core/workstation.h"
 #include "creditors/creditorledger.h"
 #include "debtors/balances.h"
+#include "debtors/debtoraccounts.h"
 #include "debtors/debtormanagement.h"
 #include "debtors/periodend.h"
+#include "exchange/removablemedia.h"
 #include "exchange/uploadsettings.h"
+#include "reference/controlswriter.h"
 #include "reference/locations.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/suppliers.h"
 #include "testmain.h"
 #include "testsupport.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -145,6 +149,19 @@ void account(Branch& b, int id, const QString& number, const QString& name, cons
                                   "VALUES (?, ?, 1, ?, 'Customer', 1000, 0, ?)"),
                    {id, number, name, changed});
     debtors::addBalance(b.db(), id);
+}
+
+// An account opened at Account Info (its id the highest plus 1, marked as
+// opened here under a key of this branch): its id.
+int openAccount(DbConnection& db, const QString& number, const QString& surname, const QString& firstName = QStringLiteral("Zola"))
+{
+    debtors::DebtorRecord r;
+    r.accountNo = number;
+    r.firstName = firstName;
+    r.surname = surname;
+    r.street = QStringLiteral("4 Hill Road");
+    r.creditLimit = Money(1000);
+    return debtors::saveDebtor(db, debtors::readDebtorLedgerSetup(db), r, 4);
 }
 
 // The year 2026 open at the branch, its thirteen accounting periods, the
@@ -291,11 +308,37 @@ private:
     std::thread m_thread;  // last: it starts once the rest is there
 };
 
+// A file as the sender's Create File names it, on a medium.
+void onMedium(const QString& medium, int sender, int receiver, int fileNo, const QByteArray& bytes)
+{
+    QFile f(QDir(medium).filePath(exchangeFileName(QLatin1Char('R'), sender, receiver, fileNo)));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+// Receive File(s), then Process File, at the branch: the errors of the files
+// it did not take in.
+QStringList receiveAndProcess(Branch& b, const QString& medium, QList<ImportedFile>* read = nullptr)
+{
+    receiveFiles(b.comms, medium, b.number);
+    const QList<ImportedFile> files = findImportFiles(b.db(), {b.comms, b.number, branchfixture::kOperator, Clock::today()});
+    if (read) *read = files;
+    return notImported(files);
+}
+
 ImportedFile received(Branch& b, int source, const QByteArray& bytes)
 {
     const ImportedFile done = b.receive(source, bytes);
     if (done.error) qWarning("%s", qPrintable(done.error->text()));
     return done;
+}
+
+// The central branch and a branch set up at ten, the central branch's
+// Biro Blue (product 274) taken in at the branch: whether all went so.
+bool joined(Branch& central, Branch& branch)
+{
+    setUpAtTen({&central, &branch});
+    return product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1) == 274
+           && !received(branch, 1, central.exportRun()).error;
 }
 
 class TstBranchRecords : public QObject {
@@ -692,6 +735,8 @@ private slots:
         // The highest code plus 1, read again once the import's is there.
         QTest::newRow("supplier, at the import's end") << int(catalogue::OwnRecordKind::Supplier) << false << false;
         QTest::newRow("supplier, midway") << int(catalogue::OwnRecordKind::Supplier) << true << false;
+        QTest::newRow("debtor account, at the import's end") << int(catalogue::OwnRecordKind::Account) << false << false;
+        QTest::newRow("debtor account, midway") << int(catalogue::OwnRecordKind::Account) << true << false;
         // Add waits for the counters' row and takes the next code.
         QTest::newRow("product, at the import's end") << int(catalogue::OwnRecordKind::Product) << false << false;
         QTest::newRow("department, at the import's end") << int(catalogue::OwnRecordKind::Department) << false << false;
@@ -717,6 +762,8 @@ private slots:
         QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
         const int general = department(central, QStringLiteral("General"));
         honeyDelivered(branch);
+        // The branch's own customer, with a sale on account.
+        partyLine(branch, 2, 1, kOnAccount, 0, openAccount(branch.db(), QStringLiteral("ACC200"), QStringLiteral("Khumalo")), "45.50", "0");
         central.put(3, branch.exportRun());
 
         struct Of {
@@ -728,6 +775,7 @@ private slots:
         const Of of = k == catalogue::OwnRecordKind::Supplier  ? Of{"SUPPLIERS", "SUPPLIERCODE", "SUPPLIERNAME", 1, QStringLiteral("Hilltop Fresh Farms")}
                       : k == catalogue::OwnRecordKind::Product ? Of{"PRODUCTS", "PRODUCTCODE", "PRODUCTNAME", 6, QStringLiteral("Mountain Honey 500g")}
                       : k == catalogue::OwnRecordKind::Department ? Of{"DEPARTMENTS", "DEPTID", "DEPTNAME", 2, QStringLiteral("Farm Produce")}
+                      : k == catalogue::OwnRecordKind::Account    ? Of{"DEBTORS", "ACCOUNTID", "SURNAME", 8, QStringLiteral("Khumalo")}
                                                                   : Of{"STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", 3, QStringLiteral("Cold Room")};
 
         central.env->messages().clear();
@@ -750,6 +798,7 @@ private slots:
                 case catalogue::OwnRecordKind::Product: added = product(*c, QStringLiteral("Central Notebook A5"), 1, general, 1); break;
                 case catalogue::OwnRecordKind::Department: added = department(*c, QStringLiteral("Stationery")); break;
                 case catalogue::OwnRecordKind::Location: added = location(*c, QStringLiteral("Back Store")); break;
+                case catalogue::OwnRecordKind::Account: added = openAccount(*c, QStringLiteral("ACC100"), QStringLiteral("Moyo")); break;
                 }
             } catch (const AppError& e) {
                 qWarning("%s", qPrintable(e.text()));
@@ -785,8 +834,9 @@ private slots:
         QVERIFY(nameOf(central, of.table, of.key, of.name, added) != of.branchs);
         // The central branch's new record owns nothing of the branch's.
         QCOMPARE(central.db()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE (PRODUCTCODE = ? AND ? = 6) OR (SUPPLIERCODE = ? AND ? = 1)"),
-                             {added, of.type, added, of.type})
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE (PRODUCTCODE = ? AND ? = 6) OR (SUPPLIERCODE = ? AND ? = 1) "
+                                            "OR (ACCOUNTID = ? AND ? = 8)"),
+                             {added, of.type, added, of.type, added, of.type})
                      .toInt(),
                  0);
         QCOMPARE(central.db()
@@ -907,9 +957,9 @@ private slots:
                               QStringLiteral("Branch 3's document 5 (ACCOUNT SALE) of 14-Dec-2026")
                                   + closed.arg(QStringLiteral("account ACC060 \"Central Customer\""), QStringLiteral("45.50 more")),
                               QStringLiteral("Branch 3's document 6 (ACCOUNT SALE) of 14-Dec-2026")
-                                  + closed.arg(QStringLiteral("account 70 \"Branch Customer\""), QStringLiteral("80.00 more")),
+                                  + closed.arg(QStringLiteral("account ACC070 \"Branch Customer\""), QStringLiteral("80.00 more")),
                               QStringLiteral("Branch 3's document 7 (ACCOUNT PAYMENT) of 14-Dec-2026")
-                                  + closed.arg(QStringLiteral("account 70 \"Branch Customer\""), QStringLiteral("30.00 less"))}));
+                                  + closed.arg(QStringLiteral("account ACC070 \"Branch Customer\""), QStringLiteral("30.00 less"))}));
         QCOMPARE(takenRecords({done}).size(), 8);
 
         // Each party's Total Owing or statement, and its balance row: the
@@ -956,15 +1006,18 @@ private slots:
         QTest::addColumn<bool>("supplierOf");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("a debtor account") << false
-                                          << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is dated in the "
-                                                            "period the Year-End closed here on 31-Dec-2026, and account 80 has no balance here to "
-                                                            "count it in: nothing of the file was imported. Have branch 3 send its debtor accounts "
-                                                            "(Upload Data Settings: Debtors) and take its next file in, then Process File again");
+                                          << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is on account 80, "
+                                                            "which this branch does not have: nothing of the file was imported. Have branch 3 send its "
+                                                            "debtor accounts "
+                                                            "(there: Upload Data Settings, Debtors ticked, and Reset Upload Date to a day before "
+                                                            "the account was opened; then Create File) and take that file in, then Process File again");
+        // A supplier not on file here is refused in every period
+        // (aSupplierDocumentOnASupplierNotHereIsRefused), and so is an
+        // account (aDocumentOnAnAccountNotHereIsRefused).
         QTest::newRow("a supplier") << true
-                                    << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is dated in the "
-                                                      "period the Year-End closed here on 31-Dec-2026, and supplier 40 has no balance here to count "
-                                                      "it in: nothing of the file was imported. Put the supplier on file here under that code, "
-                                                      "then Process File again");
+                                    << QStringLiteral("5 A003001.007, line 1: Branch 3's document 1 (GOODS RECEIVED) of 14-Dec-2026 is on supplier 40, "
+                                                      "which this branch does not have: nothing of the file was imported. Put the supplier on file "
+                                                      "here under that code, then Process File again");
     }
     void aBranchsDocumentOfAClosedYearOnAPartyUnknownHereIsRefused()
     {
@@ -972,9 +1025,7 @@ private slots:
         QFETCH(QString, refusal);
         Branch central(1, 1, {3});
         Branch branch(3, 1, {1});
-        setUpAtTen({&central, &branch});
-        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 0, department(central, QStringLiteral("Stationery")), 1), 274);
-        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        QVERIFY(joined(central, branch));
         branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
         if (supplierOf) {
             branch.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (40, 'Old Mill', 1)"));
@@ -995,6 +1046,414 @@ private slots:
         QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
         QCOMPARE(central.rows(balances[0], "inn") + central.rows(balances[1], "inn"), before);
         QVERIFY(central.files().contains(QStringLiteral("A003001.007")));
+    }
+
+    // A branch's file refused (its account sale of December, in the year
+    // the central branch closed, names an account the branch did not send),
+    // then the step the refusal gives, as written: the branch sends its
+    // accounts in its next file; the central branch receives with the medium
+    // holding both files (it keeps what was carried) and one Process File
+    // takes both in, the refused one once its account has come. The sale is
+    // counted once, also when the medium is received again. The refused
+    // file, older than the next, writes nothing of its own over what the
+    // next brought (the branch's supplier, changed between the two).
+    void aRefusedFileThenTheBranchsNextAreBothTakenIn()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        QVERIFY(joined(central, branch));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
+        account(branch, 80, QStringLiteral("ACC080"), QStringLiteral("Branch"), QDate(2026, 11, 20));
+        partyLine(branch, 1, 1, kOnAccount, 0, 80, "45.50", "0");
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        QTemporaryDir medium;
+        onMedium(medium.path(), 3, 1, 4, branch.exportRun());
+
+        const QStringList refused = receiveAndProcess(central, medium.path());
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().contains(QStringLiteral("account 80, which this branch does not have")), qPrintable(refused.first()));
+        QCOMPARE(central.files(), QStringList{QStringLiteral("A003001.004")});
+
+        // At the branch, the step: Debtors ticked, the upload date before
+        // the account was opened, Create File; its supplier's street
+        // changed meanwhile, and a cash sale.
+        branch.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 1"));
+        QVERIFY(reference::setExchangeUploadDate(branch.db(), QDate(2026, 11, 19)));
+        branch.db().execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERSTREET = '2 Orchard Lane' WHERE SUPPLIERCODE = ?"), {hilltop});
+        partyLine(branch, 2, 1, kSold, 0, 0, "17.25", "0");
+        onMedium(medium.path(), 3, 1, 5, branch.exportRun());
+
+        QList<ImportedFile> read;
+        QCOMPARE(receiveAndProcess(central, medium.path(), &read), QStringList());
+        QVERIFY(central.files().isEmpty());
+        QCOMPARE(read.size(), 2);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(read[1].taken, QStringList{QStringLiteral("Branch 3's supplier %1 \"Hilltop Fresh Farms\" is supplier %2 here").arg(hilltop).arg(hilltopHere)});
+        QCOMPARE(read[0].taken,
+                 QStringList{QStringLiteral("Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is dated in the period the Year-End closed here on "
+                                            "31-Dec-2026: it is counted in the open period, in the balance brought forward of account ACC080 "
+                                            "\"Branch Customer\" (45.50 more). Tell the bookkeeper: the closed period's figures do not show it")});
+        const auto figures = [&] {
+            return QStringList{owing(central, 80), central.db().scalar(QStringLiteral("SELECT SUPPLIERSTREET FROM SUPPLIERS WHERE SUPPLIERCODE = ?"),
+                                                                       {hilltopHere}).toString(),
+                               central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '3'")).toString()};
+        };
+        const QStringList counted{QStringLiteral("45.50 45.50/45.50"), QStringLiteral("2 Orchard Lane"), QStringLiteral("2")};
+        QCOMPARE(figures(), counted);
+
+        // The medium received again: both files known, nothing counted twice.
+        QCOMPARE(receiveAndProcess(central, medium.path(), &read),
+                 (QStringList{QStringLiteral("A003001.004: imported before; not applied again"),
+                              QStringLiteral("A003001.005: imported before; not applied again")}));
+        QCOMPARE(figures(), counted);
+        QVERIFY(central.files().isEmpty());
+    }
+
+    // A branch's document on an account the central branch deleted at
+    // Account Info (its balance row left behind, which no window shows), or
+    // on one it never had (the file came before the one that brings the
+    // account), is refused and named, in the open period and in one the
+    // Year-End closed: nothing of the file is counted on it. Once the branch
+    // sends the account, it is on file and the file is taken in.
+    void aDocumentOnAnAccountNotHereIsRefused_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("deleted, the open period") << true << false;
+        QTest::newRow("deleted, a period the Year-End closed") << true << true;
+        QTest::newRow("never on file, the open period") << false << false;
+    }
+    void aDocumentOnAnAccountNotHereIsRefused()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, closed);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        QVERIFY(joined(central, branch));
+        if (deleted) {
+            account(central, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
+            QCOMPARE(debtors::deleteDebtorAccount(central.db(), QStringLiteral("ACC060")).outcome, debtors::DebtorDeletion::Outcome::Deleted);
+        }
+        account(branch, 60, QStringLiteral("ACC060"), QStringLiteral("Central"), QDate(2026, 1, 5));
+        if (closed) central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        partyLine(branch, 1, 1, kOnAccount, 0, 60, "45.50", "0");
+        QTemporaryDir medium;
+        onMedium(medium.path(), 3, 1, 4, branch.exportRun());
+        const QString balance = QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 60");
+        const QStringList before = central.rows(balance, "nn");
+
+        QCOMPARE(receiveAndProcess(central, medium.path()),
+                 QStringList{QStringLiteral("5 A003001.004, line 1: Branch 3's document 1 (ACCOUNT SALE) of 14-Dec-2026 is on account 60, which %1: "
+                                            "nothing of the file was imported. Have branch 3 send its debtor accounts (there: Upload Data "
+                                            "Settings, Debtors ticked, and Reset Upload Date to a day before the account was opened; then "
+                                            "Create File) and take that file in, then Process File again")
+                                 .arg(deleted ? QStringLiteral("was deleted here") : QStringLiteral("this branch does not have"))});
+        QCOMPARE(central.rows(balance, "nn"), before);
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
+
+        // The step: the account comes on file with the branch's next file,
+        // and the sale is counted on it.
+        QVERIFY(reference::setExchangeUploadDate(branch.db(), QDate(2026, 1, 4)));
+        onMedium(medium.path(), 3, 1, 5, branch.exportRun());
+        QCOMPARE(receiveAndProcess(central, medium.path()), QStringList());
+        QCOMPARE(central.rows(QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME FROM DEBTORS WHERE ACCOUNTID = 60"), "tt"),
+                 QStringList{QStringLiteral("ACC060|Central")});
+        QCOMPARE(owing(central, 60), closed ? QStringLiteral("45.50 45.50/45.50") : QStringLiteral("45.50 0.00/0.00"));
+    }
+
+    // The central branch and a branch each open an account between two
+    // exchanges, and both give it the same id there (the highest plus 1),
+    // in one case the same number too; each sells on its own account, and
+    // the files go in turn or cross. Both accounts stay whole and apart at
+    // both ends: the branch's file carries its account under its key, and
+    // the central branch takes it in under an id of its own (past one it
+    // opens meanwhile), its number where free, and counts the branch's sale
+    // and payment on it; the central branch's account arriving at the
+    // branch moves the branch's aside, whole, which then takes the id the
+    // central branch gave it. Each is found by its number and its name at
+    // both ends, and each list names what was done.
+    void twoEndsOpeningAnAccountOfOneIdKeepBoth_data()
+    {
+        QTest::addColumn<bool>("crossing");
+        QTest::addColumn<bool>("oneNumber");
+        QTest::newRow("in turn") << false << false;
+        QTest::newRow("in turn, one number") << false << true;
+        QTest::newRow("the files crossing") << true << false;
+        QTest::newRow("the files crossing, one number") << true << true;
+    }
+    void twoEndsOpeningAnAccountOfOneIdKeepBoth()
+    {
+        QFETCH(bool, crossing);
+        QFETCH(bool, oneNumber);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        QVERIFY(joined(central, branch));
+
+        // Each opens an account: id 2 at both (the system account is 1).
+        const QString zolaNo = oneNumber ? QStringLiteral("ACC100") : QStringLiteral("ACC200");
+        QCOMPARE(openAccount(central.db(), QStringLiteral("ACC100"), QStringLiteral("Moyo"), QStringLiteral("Alice")), 2);
+        QCOMPARE(openAccount(branch.db(), zolaNo, QStringLiteral("Khumalo")), 2);
+        // The central branch sells 30.00 on its account; the branch 45.50 on
+        // its own, and takes a payment of 10.00 (its balance 35.50).
+        partyLine(central, 1, 1, kOnAccount, 0, 2, "30", "0");
+        partyLine(branch, 1, 1, kOnAccount, 0, 2, "45.50", "0");
+        partyLine(branch, 2, 1, kAccountPaid, 0, 2, "0", "10");
+        branch.db().execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 35.50 WHERE ACCOUNTID = 2"));
+        const QString key = branch.db().scalar(QStringLiteral("SELECT OWNKEY FROM DEBTORS WHERE ACCOUNTID = 2")).toString();
+        QVERIFY(key.startsWith(QStringLiteral("3-")));
+
+        const auto openBrian = [&] { return openAccount(central.db(), QStringLiteral("ACC300"), QStringLiteral("Otieno"), QStringLiteral("Brian")); };
+        const QString aliceHere = QStringLiteral("Branch 1's account ACC100 \"Alice Moyo\" is account A00002 here: ACC100 is \"Zola Khumalo\"'s");
+        int zola = 0, brian = 0;
+        ImportedFile atCentral;
+        QList<ImportedFile> atBranch;
+        if (crossing) {
+            // Both files written before either is read; the central branch
+            // opens another account meanwhile.
+            const QByteArray toBranch = central.exportRun();
+            brian = openBrian();
+            const QByteArray fromBranch = branch.exportRun();
+            QCOMPARE(linesOf(fromBranch, "8: ").size(), 0);
+            QCOMPARE(linesOf(fromBranch, "11:").size(), 2);
+            QVERIFY(linesOf(fromBranch, "11:13,").first().endsWith(QStringLiteral(",2,%1").arg(zolaNo).toLatin1()));
+            atBranch << received(branch, 1, toBranch);
+            atCentral = received(central, 3, fromBranch);
+            zola = 4;
+            QVERIFY(!atBranch.last().error);
+            QCOMPARE(atBranch.last().moved,
+                     QStringList{QStringLiteral("Account %1 \"Zola Khumalo\", opened here, now has id 3: id 2 is the central branch's account %2 "
+                                                "\"Alice Moyo\"")
+                                     .arg(zolaNo, oneNumber ? QStringLiteral("A00002") : QStringLiteral("ACC100"))});
+            QCOMPARE(atBranch.last().taken, oneNumber ? QStringList{aliceHere} : QStringList());
+            atBranch << received(branch, 1, central.exportRun());
+            QCOMPARE(atBranch.last().moved,
+                     QStringList{QStringLiteral("Account %1 \"Zola Khumalo\", opened here, now has id 4 (it had 3), the id the central branch gave it")
+                                     .arg(zolaNo)});
+        } else {
+            atCentral = received(central, 3, branch.exportRun());
+            zola = 3;
+            brian = openBrian();
+            atBranch << received(branch, 1, central.exportRun());
+            QCOMPARE(atBranch.last().moved,
+                     QStringList{QStringLiteral("Account %1 \"Zola Khumalo\", opened here, now has id 3 (it had 2), the id the central branch gave it")
+                                     .arg(zolaNo)});
+            QCOMPARE(atBranch.last().taken, oneNumber ? QStringList{aliceHere} : QStringList());
+        }
+        QVERIFY(!atCentral.error);
+        for (const ImportedFile& f : atBranch) QVERIFY(!f.error);
+        QCOMPARE(brian, crossing ? 3 : 4);
+        const QString zolaHere = oneNumber ? QStringLiteral("A0000%1").arg(zola) : zolaNo;
+        QCOMPARE(atCentral.taken, QStringList{QStringLiteral("Branch 3's account %1 \"Zola Khumalo\" is account %2 here, id %3 (id 2 there)%4")
+                                                  .arg(zolaNo, zolaHere, QString::number(zola),
+                                                       oneNumber ? QStringLiteral(": ACC100 is \"Alice Moyo\"'s") : QString())});
+
+        // One account of each id, the same at both ends; each by its number
+        // here and its name.
+        const QString names = QStringLiteral("SELECT ACCOUNTID, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID");
+        QCOMPARE(branch.rows(names, "itt"), central.rows(names, "itt"));
+        QCOMPARE(central.rows(names, "itt").size(), 3);
+        const QString aliceThere = oneNumber ? QStringLiteral("A00002") : QStringLiteral("ACC100");
+        struct Found {
+            Branch* at;
+            int id;
+            QString number, surname;
+        };
+        for (const Found& f : {Found{&central, 2, QStringLiteral("ACC100"), QStringLiteral("Moyo")}, Found{&central, zola, zolaHere, QStringLiteral("Khumalo")},
+                               Found{&central, brian, QStringLiteral("ACC300"), QStringLiteral("Otieno")},
+                               Found{&branch, 2, aliceThere, QStringLiteral("Moyo")}, Found{&branch, zola, zolaNo, QStringLiteral("Khumalo")},
+                               Found{&branch, brian, QStringLiteral("ACC300"), QStringLiteral("Otieno")}})
+            QVERIFY2(branchfixture::accountNotFound(f.at->db(), f.id, f.number, f.surname).isEmpty(),
+                     qPrintable(QStringLiteral("%1 at branch %2: %3")
+                                    .arg(f.number)
+                                    .arg(f.at->number)
+                                    .arg(branchfixture::accountNotFound(f.at->db(), f.id, f.number, f.surname).join(QStringLiteral(", ")))));
+
+        // Each document on its own account at both ends; the branch's
+        // account whole under its new id (its balance, and the central
+        // branch's from now on); each statement as its own documents make it.
+        const QString documents = QStringLiteral("SELECT BRANCHNO, TRANSNO, ACCOUNTID, LINETOTAL, ACC_PAYMENT FROM TRANSACTIONS ORDER BY BRANCHNO, TRANSNO");
+        const QStringList branchs{QStringLiteral("3|1|%1|45.5|0").arg(zola), QStringLiteral("3|2|%1|0|10").arg(zola)};
+        QCOMPARE(central.rows(documents, "tiinn"), QStringList{QStringLiteral("1|1|2|30|0")} + branchs);
+        QCOMPARE(branch.rows(documents, "tiinn"), branchs);
+        QCOMPARE(owing(central, 2), QStringLiteral("30.00 0.00/0.00"));
+        QCOMPARE(owing(central, zola), QStringLiteral("35.50 0.00/0.00"));
+        QCOMPARE(owing(branch, zola), QStringLiteral("35.50 0.00/35.50"));
+        QCOMPARE(owing(branch, 2), QStringLiteral("0.00 0.00/0.00"));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT MADEHERE, OWNKEY FROM DEBTORS WHERE ACCOUNTID = ?"), "it", {zola}), QStringList{QStringLiteral("0|") + key});
+        QCOMPARE(central.rows(QStringLiteral("SELECT RECORDTYPE, CODE FROM BRANCHRECORDS WHERE BRANCHNO = 3"), "ii"),
+                 QStringList{QStringLiteral("8|%1").arg(zola)});
+
+        // The branch's next sale on its customer names the central branch's
+        // id, and its file carries the account no more; the central branch
+        // gives no id again.
+        partyLine(branch, 3, 1, kOnAccount, 0, zola, "20", "0");
+        const QByteArray next = branch.exportRun();
+        QVERIFY(linesOf(next, "11:").isEmpty());
+        const ImportedFile again = received(central, 3, next);
+        QVERIFY(!again.error);
+        QVERIFY(again.taken.isEmpty());
+        QCOMPARE(owing(central, zola), QStringLiteral("55.50 0.00/0.00"));
+        QVERIFY(linesOf(central.exportRun(), "12:").isEmpty());
+        QCOMPARE(central.rows(names, "itt"), branch.rows(names, "itt"));
+    }
+
+    // Files of an earlier version, whose accounts travel only by id (type
+    // 8, without their numbers): the central branch's account arriving at a
+    // branch whose own account holds its id moves that one aside, whole,
+    // and comes in numbered; a branch's account and its documents reach the
+    // central branch by id, as they always did, the account numbered. Both
+    // are named.
+    void earlierVersionsFilesOfAccountsStillImport()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        QVERIFY(joined(central, branch));
+        QCOMPARE(openAccount(branch.db(), QStringLiteral("ACC200"), QStringLiteral("Khumalo")), 2);
+        partyLine(branch, 1, 1, kOnAccount, 0, 2, "45.50", "0");
+
+        const ImportedFile atBranch = received(branch, 1, "8: 2,1,Alice,Moyo,,,Rd,,,,500,,0,,04-Dec-2026\r\n");
+        QVERIFY(!atBranch.error);
+        QCOMPARE(atBranch.moved, QStringList{QStringLiteral("Account ACC200 \"Zola Khumalo\", opened here, now has id 3: id 2 is the central "
+                                                            "branch's account A00002 \"Alice Moyo\"")});
+        QCOMPARE(atBranch.taken, QStringList{QStringLiteral("Branch 1's account 2 \"Alice Moyo\", sent without its number, is account A00002 here")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, SURNAME FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY 1"), "itt"),
+                 (QStringList{QStringLiteral("2|A00002|Moyo"), QStringLiteral("3|ACC200|Khumalo")}));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT TRANSNO, ACCOUNTID FROM TRANSACTIONS"), "ii"), QStringList{QStringLiteral("1|3")});
+
+        // A branch of an earlier version: its account by id, its number not
+        // sent, its sale on it.
+        Branch earlier(5, 1, {1});
+        setUp(earlier);
+        account(earlier, 7, QStringLiteral("ACC007"), QStringLiteral("Cy"), kToday);
+        partyLine(earlier, 1, 1, kOnAccount, 0, 7, "12", "0");
+        QByteArray old;
+        for (const QByteArray& l : earlier.exportRun().split('\n'))
+            if (!l.startsWith("13:") && !l.startsWith("14:") && !l.startsWith("15:") && !l.trimmed().isEmpty()) old += l + '\n';
+        QCOMPARE(linesOf(old, "8: ").size(), 1);
+        central.db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (5, 'Branch 5', 0)"));
+        const ImportedFile atCentral = received(central, 5, old);
+        QVERIFY(!atCentral.error);
+        QCOMPARE(atCentral.taken, QStringList{QStringLiteral("Branch 5's account 7 \"Cy Customer\", sent without its number, is account A00007 here")});
+        QCOMPARE(owing(central, 7), QStringLiteral("12.00 0.00/0.00"));
+        QVERIFY(branchfixture::accountNotFound(central.db(), 7, QStringLiteral("A00007"), QStringLiteral("Customer")).isEmpty());
+    }
+
+    // A branch's goods received, purchase return or supplier payment on a
+    // supplier the central branch does not have, deleted there (which takes
+    // its balance row too) or never on file (one the branch made before its
+    // records travelled): no window shows it there, so the file is refused,
+    // naming the document, the supplier and the step, in the open period as
+    // in one the Year-End closed, nothing of it written, and it stays to be
+    // read again. Once the supplier is on file under that code, the file is
+    // taken in and the document counted on it.
+    void aSupplierDocumentOnASupplierNotHereIsRefused_data()
+    {
+        QTest::addColumn<int>("tranType");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("goods received, a supplier deleted here") << kReceived << true << false;
+        QTest::newRow("a purchase return, a supplier deleted here, a closed period") << kReturned << true << true;
+        QTest::newRow("a supplier payment, a supplier never here") << kPaid << false << false;
+        QTest::newRow("goods received, a supplier never here, a closed period") << kReceived << false << true;
+    }
+    void aSupplierDocumentOnASupplierNotHereIsRefused()
+    {
+        QFETCH(int, tranType);
+        QFETCH(bool, deleted);
+        QFETCH(bool, closed);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        QCOMPARE(supplier(central, QStringLiteral("Supplier 1")), 1);
+        QCOMPARE(supplier(central, QStringLiteral("Harbour Wholesale")), 2);
+        QCOMPARE(product(central, QStringLiteral("Biro Blue"), 1, department(central, QStringLiteral("Stationery")), 1), 274);
+        QVERIFY(!received(branch, 1, central.exportRun()).error);
+        int code = 2;
+        QString name = QStringLiteral("Harbour Wholesale");
+        if (deleted) {
+            QCOMPARE(catalogue::Suppliers::deleteSupplier(central.db(), code), catalogue::Suppliers::DeleteResult::Deleted);
+        } else {
+            code = 40;
+            name = QStringLiteral("Old Mill");
+            branch.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, MADEHERE) VALUES (40, 'Old Mill', 1)"));
+        }
+        if (closed) central.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 12, 31)});
+        const auto [total, paid, owedHere] = tranType == kReceived   ? std::tuple{"120", "0", "120.00"}
+                                              : tranType == kReturned ? std::tuple{"-15", "15", "-15.00"}
+                                                                      : std::tuple{"0", "20", "-20.00"};
+        partyLine(branch, 1, 1, tranType, code, 0, total, paid);
+        partyLine(branch, 2, 1, kSold, 0, 0, "17.25", "0");
+        QTemporaryDir medium;
+        onMedium(medium.path(), 3, 1, 4, branch.exportRun());
+        const QString balances = QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS ORDER BY 1");
+        const QStringList before = central.rows(balances, "inn");
+
+        const QString type = tranType == kReceived ? QStringLiteral("GOODS RECEIVED") : tranType == kReturned ? QStringLiteral("PURCHASE RETURN")
+                                                                                                               : QStringLiteral("SUPPLIER PAYMENT");
+        QCOMPARE(receiveAndProcess(central, medium.path()),
+                 QStringList{QStringLiteral("5 A003001.004, line 1: Branch 3's document 1 (%1) of 14-Dec-2026 is on supplier %2, which this branch does "
+                                            "not have: nothing of the file was imported. Put the supplier on file here under that code, then Process "
+                                            "File again")
+                                 .arg(type)
+                                 .arg(code)});
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 0);
+        QCOMPARE(central.rows(balances, "inn"), before);
+        QCOMPARE(central.files(), QStringList{QStringLiteral("A003001.004")});
+
+        // The step, through the System Console as the IT person's guide
+        // gives it: the supplier and its balance row under that code.
+        central.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (?, ?)"), {code, name});
+        central.db().execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {code});
+        QCOMPARE(receiveAndProcess(central, medium.path()), QStringList());
+        QVERIFY(central.files().isEmpty());
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, SUPPLIERCODE FROM TRANSACTIONS ORDER BY TRANSNO"), "ii"),
+                 (QStringList{QStringLiteral("1|%1").arg(code), QStringLiteral("2|0")}));
+        if (closed)
+            QCOMPARE(central.rows(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), "nn", {code}),
+                     QStringList{QStringLiteral("%1|%1").arg(regionalNumber(Money::parse(QString::fromLatin1(owedHere))->toString()))});
+        else
+            QCOMPARE(owed(central, code, kToday), QStringLiteral("%1 0.00/0.00").arg(QString::fromLatin1(owedHere)));
+    }
+
+    // A branch's document lines naming a product the central branch does
+    // not have (one the branch made before its records travelled) or a VAT
+    // code a file of an earlier version does not carry: the lines are kept
+    // as sent, and Process File names each code with the documents naming
+    // it and the step. A file that carries its sender's VAT codes brings
+    // the code instead.
+    void documentLinesNamingACodeNotHereAreNamed()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        QVERIFY(joined(central, branch));
+        branch.db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, MADEHERE) VALUES (555, 'Old Stock', 1)"));
+        branch.db().execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (7, 9)"));
+        line(branch, 1, kSold, 555, 1, "5");
+        for (int document = 2; document <= 6; ++document) line(branch, document, kSold, 274, 1, "2.50");
+        branch.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET TAXCODE = 7 WHERE TRANSNO >= 2"));
+        const QByteArray whole = branch.exportRun();
+        QByteArray earlier;
+        for (const QByteArray& l : whole.split('\n'))
+            if (!l.startsWith("14:") && !l.trimmed().isEmpty()) earlier += l + '\n';
+
+        const QString product555 = QStringLiteral("Product 555, which this branch does not have, is named by branch 3's document 1 (SALE) of "
+                                                  "14-Dec-2026: the reports here name no product for those lines until one is added under that "
+                                                  "code (Inventory, Products)");
+        const ImportedFile done = received(central, 3, earlier);
+        QVERIFY(!done.error);
+        QCOMPARE(done.taken, (QStringList{product555,
+                                          QStringLiteral("VAT code 7, which this branch does not have, is named by 5 of branch 3's documents: 2 (SALE) "
+                                                         "of 14-Dec-2026, 3 (SALE) of 14-Dec-2026, 4 (SALE) of 14-Dec-2026 and 2 more: the reports "
+                                                         "here count those lines under no VAT code until it is added (Administration, V.A.T Codes)")}));
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, PRODUCTCODE, TAXCODE FROM TRANSACTIONS WHERE TRANSNO <= 2 ORDER BY TRANSNO"), "iii"),
+                 (QStringList{QStringLiteral("1|555|1"), QStringLiteral("2|274|7")}));
+        QCOMPARE(central.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")).toInt(), 6);
+
+        const ImportedFile carried = received(central, 3, whole);
+        QVERIFY(!carried.error);
+        QCOMPARE(carried.taken,
+                 (QStringList{QStringLiteral("Branch 3's VAT code 7 (9.00 %), which this branch did not have, is added here"), product555}));
     }
 
     // The Year-End and Process File at once at the central branch, the

@@ -28,7 +28,11 @@
 #include "security/securityschema.h"
 #include "stock/exitconfirmation.h"
 #include "stock/stockschema.h"
+#include "tillcash/cashup.h"
+#include "tillcash/readingoutput.h"
 #include "tillcash/tillcashschema.h"
+#include "tillcash/xreading.h"
+#include "tillcash/zread.h"
 #include "transactions/cashondeliveryschema.h"
 #include "transactions/documentrows.h"
 #include "transactions/transactionsschema.h"
@@ -45,6 +49,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,7 +79,7 @@ struct Shop {
             QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                 catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
                                 documents::schemaModule(), security::schemaModule(), pos::cashOnDeliverySchemaModule(),
-                                pos::quotationsSchemaModule(), pos::customersSchemaModule(), exchange::schemaModule()},
+                                pos::quotationsSchemaModule(), pos::customersSchemaModule(), exchange::schemaModule(), tillcash::schemaModule()},
             test::seedOn(shop::kShopDay, QStringLiteral("shop"), shop::seed));
         Clock::setFixed(QDateTime(shop::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
@@ -192,6 +197,15 @@ QStringList sentLines(const QStringList& files)
     }
     return out;
 }
+
+// A reading's lines as written, the rules and empty lines left out.
+class ReadingLines : public tillcash::ReadingOutput {
+public:
+    void text(const QString& line) override { lines << line; }
+    void empty() override {}
+    void rule() override {}
+    QStringList lines;
+};
 
 // Stands in for the supplier pick list (the suppliers' window): hands back
 // supplier 3 for whatever was typed.
@@ -356,7 +370,7 @@ private slots:
         const QList<ImportedFile> done = findImportFiles(central.db(), {central.comms, kCentral, 9, shop::kShopDay});
         QCOMPARE(done.size(), 1);
         QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
-        QCOMPARE(done.first().records, 5);
+        QCOMPARE(done.first().records, 7);  // and the two VAT codes the lines name
         QVERIFY(QDir(central.comms).entryList(QDir::Files).isEmpty());
 
         QCOMPARE(central.rows(kLines), branchLines);
@@ -364,6 +378,101 @@ private slots:
         QCOMPARE(central.rows(kBalances), balancesBefore);
         QVERIFY(stock::WaitingExits(central.db()).isEmpty());
         QCOMPARE(central.rows(QStringLiteral("SELECT DISTINCT USERID FROM TRANSACTIONS")), QStringList{QStringLiteral("9")});
+    }
+
+    // At the central branch a branch's sales taken in stand under the
+    // branch's number, its own document numbers (both ends count from
+    // 1000 here) and the operator who ran Process File: they are that
+    // branch's drawer's, cashed up there. The central's operator sold a
+    // cash sale of 25.00 (its own 1000) and cashed it up; its Importer sold
+    // nothing here. Every reading and check of the central's till counts its
+    // own sale alone, as though no file had come.
+    void theCentralsTillCountsItsOwnSalesAlone_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("who has not cashed up") << "not cashed up" << QStringList{};
+        QTest::newRow("the Z reading saves") << "z reading"
+                                             << QStringList{QStringLiteral("Do you want to save the Z-Read"),
+                                                            QStringLiteral("Z-Read Till balances saved successfully")};
+        QTest::newRow("the Z reading's totals") << "z totals" << QStringList{QStringLiteral("2|1|25|25")};
+        QTest::newRow("the cash-up's system totals") << "cash-up totals" << QStringList{QStringLiteral("2|1|25|25")};
+        QTest::newRow("the X reading") << "x reading"
+                                       << QStringList{QStringLiteral("Operator: Till Two"), QStringLiteral("Cash:") + QString(30, ' ') + "25.00",
+                                                      QStringLiteral("Operator Total:") + QString(20, ' ') + "25.00",
+                                                      QStringLiteral("Grand Total:") + QString(23, ' ') + "25.00"};
+    }
+    void theCentralsTillCountsItsOwnSalesAlone()
+    {
+        QFETCH(QString, reading);
+        QFETCH(QStringList, expected);
+        QTemporaryDir medium;
+        QString file;
+        {
+            Shop north(kBranch, kCentral, medium.path());
+            const QList<pos::SaleLine> cash{shop::line(101, "10.00", "3"), shop::line(102, "4.50")};
+            QVERIFY(sell(north.db(), shop::cashSale(cash), cash));
+            const ExportResult r = north.exportRun(north.db());
+            QCOMPARE(r.files.size(), 1);
+            file = QDir(medium.path()).filePath(QStringLiteral("A") + QFileInfo(r.files.first()).fileName().mid(1));
+            QVERIFY(QFile::copy(r.files.first(), file));
+        }
+
+        Shop central(kCentral, kBranch, medium.path());
+        DbConnection& db = central.db();
+        db.execute(QStringLiteral("UPDATE TENDERS SET TENDERNAME = 'Cash' WHERE TENDERTYPE = ?"), {int(shop::Cash)});
+        const QList<pos::SaleLine> own{shop::line(103, "25.00")};
+        QVERIFY(sell(db, shop::cashSale(own), own));
+        QVERIFY(QFile::copy(file, QDir(central.comms).filePath(QFileInfo(file).fileName())));
+        const QList<ImportedFile> done = findImportFiles(db, {central.comms, kCentral, 9, shop::kShopDay});
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        // The branch's sale stands beside the central's of the same number.
+        QCOMPARE(central.rows(QStringLiteral("SELECT BRANCHNO, TRANSNO, USERID, SUM(LINETOTAL) FROM TRANSACTIONS "
+                                             "GROUP BY BRANCHNO, TRANSNO, USERID ORDER BY BRANCHNO")),
+                 (QStringList{QStringLiteral("1|1000|2|25"), QStringLiteral("3|1000|9|34.5")}));
+
+        // The central's operator cashes up what the drawer holds.
+        const qint64 first = *tillcash::CashUp::firstOfDay(db);
+        const tillcash::CashUp::Stamp stamp{QString::number(kCentral), 1, 1};
+        QList<tillcash::CashUpTender> tenders = tillcash::CashUp::operatorTenders(db, 2, first, tillcash::CashUpMode::DayEnd);
+        QCOMPARE(tenders.size(), 1);
+        tenders.first().banked = Money(25);
+        QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, tenders, shop::kShopDay, {}}, stamp),
+                 tillcash::CashUp::SaveResult::Saved);
+        const QString totals = QStringLiteral("SELECT OPERATORID, TENDERTYPEID, ACTUALTOTAL, SYSTEMTOTAL FROM DAYENDTOTALS "
+                                              "ORDER BY OPERATORID, TENDERTYPEID");
+        central.env->messages().clear();
+
+        QStringList got;
+        if (reading == "not cashed up") {
+            for (const int id : tillcash::operatorsNotCashedUp(db, first, tillcash::CashUp::shiftRange(db, first).to, QString::number(kCentral))) got << QString::number(id);
+        } else if (reading == "z reading" || reading == "z totals") {
+            central.env->messages().answer(MsgAnswer::Yes);
+            tillcash::ZRead::SaveInput in;
+            in.stamp = {QString::number(kCentral), 1, 1};
+            const tillcash::ZRead::SaveResult saved = tillcash::ZRead::save(db, in);
+            if (reading == "z reading") got = central.env->messages().texts();
+            else if (saved == tillcash::ZRead::SaveResult::Saved) got = central.rows(totals);
+        } else if (reading == "cash-up totals") {
+            QCOMPARE(tillcash::ComputeCashUpTotals(db, QStringLiteral("Till Two"), 1, QString::number(kCentral)),
+                     tillcash::ComputeResult::Stored);
+            got = central.rows(totals);
+        } else if (reading == "x reading") {
+            tillcash::XReadRequest r;
+            r.from = shop::kShopDay;
+            r.to = shop::kShopDay;
+            r.operatorText = QStringLiteral("ALL");
+            r.reportType = QStringLiteral("Summary");
+            r.branchName = QStringLiteral("Head Office");
+            tillcash::XReadHooks hooks;
+            hooks.fullName = tillcash::operatorFullNames(db);
+            tillcash::XReadRows rows(db, r);
+            ReadingLines out;
+            tillcash::writeXRead(tillcash::ReadingForm::Slip40, r, [&] { return rows.next(); }, hooks, out);
+            got = out.lines.filter(QRegularExpression(QStringLiteral("^(Operator|Cash|Grand)")));
+        }
+        QCOMPARE(got, expected);
     }
 
     void salesBesideExportsArriveOnce()

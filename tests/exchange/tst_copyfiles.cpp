@@ -243,13 +243,38 @@ private slots:
         QCOMPARE(Env::read(f.comms(), "A001003.020"), QByteArray("from head office"));
         QCOMPARE(Env::files(f.medium.path()), (QStringList{QStringLiteral("R001003.020"), QStringLiteral("R001009.001")}));
 
-        // The same medium again while the first copy waits to be read: the
-        // rename fails with the standard box, the waiting file stays.
+        // The same medium again while the first copy waits to be read (a
+        // file Process File refused stays so; the medium keeps its copy),
+        // with the central branch's next file: the waiting file is not
+        // received twice, the next one is.
+        Env::put(f.medium.path(), "R001003.021", "the next one");
         f.env.messages().clear();
         click(*w, "cmdReceiveFiles");
-        QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
-        QVERIFY2(f.env.messages().texts().first().startsWith(QStringLiteral("58 ")), qPrintable(f.env.messages().texts().first()));
+        QCOMPARE(f.boxes(), QStringList{QStringLiteral("Import Files|2 File(s) received|") + kInfo});
+        QCOMPARE(Env::files(f.comms()),
+                 (QStringList{QStringLiteral("A001003.020"), QStringLiteral("A001003.021"), QStringLiteral("A002003.004"),
+                              QStringLiteral("R003001.017")}));
         QCOMPARE(Env::read(f.comms(), "A001003.020"), QByteArray("from head office"));
+        QCOMPARE(Env::read(f.comms(), "A001003.021"), QByteArray("the next one"));
+
+        // Another file of a waiting file's name (the sender's numbers came
+        // round again): it keeps its R name, named, until the waiting one is
+        // read; the next Receive then takes it.
+        Env::put(f.medium.path(), "R001003.020", "a thousand files later");
+        f.env.messages().clear();
+        click(*w, "cmdReceiveFiles");
+        QCOMPARE(f.boxes(), QStringList{QStringLiteral("Import Files|2 File(s) received\nR001003.020 keeps its name: A001003.020, another file "
+                                                       "of that name, waits for Process File; Receive File(s) again once it is read|")
+                                        + kInfo});
+        QCOMPARE(Env::read(f.comms(), "A001003.020"), QByteArray("from head office"));
+        QCOMPARE(Env::read(f.comms(), "R001003.020"), QByteArray("a thousand files later"));
+        QFile::remove(QDir(f.comms()).filePath(QStringLiteral("A001003.020")));
+        QFile::remove(QDir(f.medium.path()).filePath(QStringLiteral("R001003.021")));
+        QFile::remove(QDir(f.comms()).filePath(QStringLiteral("A001003.021")));
+        f.env.messages().clear();
+        click(*w, "cmdReceiveFiles");
+        QCOMPARE(f.boxes(), QStringList{QStringLiteral("Import Files|1 File(s) received|") + kInfo});
+        QCOMPARE(Env::read(f.comms(), "A001003.020"), QByteArray("a thousand files later"));
 
         // Nothing on the medium or in Comms.
         QFile::remove(QDir(f.medium.path()).filePath(QStringLiteral("R001003.020")));

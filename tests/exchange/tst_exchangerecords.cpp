@@ -10,6 +10,12 @@
 #include "catalogue/catalogueschema.h"
 #include "catalogue/products.h"
 #include "core/counters.h"
+#include "core/workstation.h"
+#include "debtors/accountsearch.h"
+#include "debtors/debtoraccounts.h"
+#include "debtors/debtormanagement.h"
+#include "debtors/debtorpostings.h"
+#include "reference/vatcodes.h"
 #include "debtors/debtorsschema.h"
 #include "exchange/branchexchange.h"
 #include "exchange/exchangeschema.h"
@@ -104,6 +110,8 @@ const char* const kBalanceKinds = "nnnnnnndd";
 class TstExchangeRecords : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Clock::setFixed({}); }
+
     // The central branch's products and stock lines changed on or after
     // the since-date, as written; carried to a branch and applied there,
     // where no stock quantity moves.
@@ -154,7 +162,7 @@ private slots:
         const QStringList before = branch.quantities();
         const ImportedFile done = branch.receive(1, file);
         QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
-        QCOMPARE(done.records, 5);
+        QCOMPARE(done.records, 7);  // and the two VAT codes the products name
         QVERIFY(branch.files().isEmpty());
         QCOMPARE(branch.quantities(), before);
         QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, SUPPLIERCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, "
@@ -363,8 +371,11 @@ private slots:
                           1, QDate(2009, 3, 8)});
         addDebtor(d, 59, {QStringLiteral("A59"), 1, QStringLiteral("Al"), QStringLiteral("Ox"), kNull, kNull, QStringLiteral("Rd"), kNull, kNull,
                           kNull, 0, kNull, kNull, kNull, kNull, kNull, -1, kNull, kNull, 0, 1, QDate(2009, 3, 6)});
-        // A branch that is not central: debtors only (no products), to the central branch.
-        QCOMPARE(north.exportRun(), QByteArray("8: 57,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009\r\n"
+        // A branch that is not central: debtors only (no products), to the
+        // central branch, each after its number.
+        QCOMPARE(north.exportRun(), QByteArray("13:57,A57\r\n"
+                                               "8: 57,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009\r\n"
+                                               "13:58,A58\r\n"
                                                "8: 58,1,Jo,Ng,,,Rd,,,,.5,,0,jo@ng.example,08-Mar-2009\r\n"));
         d.execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
         QCOMPARE(north.exportRun(), QByteArray());
@@ -379,7 +390,7 @@ private slots:
         const QString known = QStringLiteral("100|250|0|50|0|0|0|2026-09-30|2026-09-01");
         QTest::newRow("new and blocked") << 60
                                          << QByteArray("8: 60,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009")
-                                         << QStringLiteral("-|2|ANNA|BELL|AB12|Mrs|4 Hill Road|East Park|Lakeside|555 0101|500|Lakeside Stores||||||||||-1||-|0|9|2009-03-07")
+                                         << QStringLiteral("A00060|2|ANNA|BELL|AB12|Mrs|4 Hill Road|East Park|Lakeside|555 0101|500|Lakeside Stores||||||||||-1||-|0|9|2009-03-07")
                                          << QStringLiteral("0|0|0|0|0|0|0|2026-11-30|2026-11-01");
         // The employer's address and the reference person emptied; the
         // account number, cellphone and ledger account kept; the balance
@@ -389,7 +400,7 @@ private slots:
                                         << known;
         // A deleted account's balance row stays as it is.
         QTest::newRow("new over a balance row") << 70 << QByteArray("8: 70,1,Al,Ox,,,Rd,,,,0,,0,,01-Mar-2009")
-                                                << QStringLiteral("-|1|Al|Ox|||Rd||||0|||||||||||0||-|0|9|2009-03-01")
+                                                << QStringLiteral("A00070|1|Al|Ox|||Rd||||0|||||||||||0||-|0|9|2009-03-01")
                                                 << QStringLiteral("0|40|0|0|0|0|0|2026-08-31|2026-08-01");
         QTest::newRow("no class code") << 57 << QByteArray("8: 57,,Anna,Bell,,,Rd,,,,0,,0,,09-Mar-2009") << QString() << known;
         QTest::newRow("no credit limit") << 60 << QByteArray("8: 60,1,Anna,Bell,,,Rd,,,,,,0,,09-Mar-2009") << QString() << QString();
@@ -463,6 +474,56 @@ private slots:
         QVERIFY(branch.files().isEmpty());
     }
 
+    // A branch sends each account it opened, until the central branch gives
+    // it an id, inside its own records' lines under its key (its number's
+    // line first), whatever the upload settings, and never as type 8; an
+    // account opened before this version (no key) goes as type 8, as ever,
+    // and the classes either names go with them. Once the central branch
+    // has given it an id, it goes as type 8 under that id. The central
+    // branch sends every account it has as type 8.
+    void aBranchsOwnAccountsTravelInsideItsOwnRecords()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        Clock::setFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+        DbConnection& b = branch.db();
+        b.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, INFOPRODUCT = 0, INFODEBTORS = 0"), {QDate(2026, 12, 1)});
+        b.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, "
+                                 "SEEKAUTHORIZATION) VALUES (1, 'Retail', 30, 0, 0, 0)"));
+        addDebtor(b, 57, {QStringLiteral("A57"), 1, QStringLiteral("Anna"), QStringLiteral("Bell"), kNull, kNull, QStringLiteral("Rd"), kNull, kNull,
+                          kNull, 0, kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4, QDate(2026, 12, 3)});
+        debtors::DebtorRecord r;
+        r.accountNo = QStringLiteral("ACC058");
+        r.firstName = QStringLiteral("Zola");
+        r.surname = QStringLiteral("Khumalo");
+        r.street = QStringLiteral("4 Hill Road");
+        r.creditLimit = Money(1000);
+        QCOMPARE(debtors::saveDebtor(b, debtors::readDebtorLedgerSetup(b), r, 4), 58);
+        const QByteArray key = b.scalar(QStringLiteral("SELECT OWNKEY FROM DEBTORS WHERE ACCOUNTID = 58")).toString().toLatin1();
+        QVERIFY(key.startsWith("3-"));
+        const QByteArray own = "11:13," + key + ",58,ACC058\r\n11:8," + key + ",58,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n";
+        const QByteArray classes = "15:1,Retail,30,0,0,0\r\n";
+        // Debtors not ticked: the account opened here goes all the same.
+        QCOMPARE(linesOf(branch.exportRun(), {"8: ", "11:", "13:", "15:"}), own + classes);
+        const auto ticked = [&b] { b.execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 1, UPLOADDATE = ?"), {QDate(2026, 12, 1)}); };
+        ticked();
+        QCOMPARE(linesOf(branch.exportRun(), {"8: ", "11:", "13:", "15:"}),
+                 "13:57,A57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,03-Dec-2026\r\n" + own + classes);
+
+        // The central branch gives it id 60: it goes under that id from then on.
+        QVERIFY(!branch.receive(1, "12:8," + key + ",60\r\n13:60,ACC058\r\n8: 60,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n").error);
+        ticked();
+        QCOMPARE(linesOf(branch.exportRun(), {"8: ", "11:", "13:"}),
+                 QByteArray("13:57,A57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,03-Dec-2026\r\n"
+                            "13:60,ACC058\r\n8: 60,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n"));
+
+        // Every account of the central branch's, its own opened there too.
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, INFOPRODUCT = 0"), {QDate(2026, 12, 1)});
+        QCOMPARE(debtors::saveDebtor(central.db(), debtors::readDebtorLedgerSetup(central.db()), r, 4), 2);
+        QCOMPARE(linesOf(central.exportRun(), {"8: ", "11:", "13:"}),
+                 QByteArray("13:2,ACC058\r\n8: 2,1,Zola,Khumalo,,,4 Hill Road,,,,1000,,0,,05-Dec-2026\r\n"));
+    }
+
     // A branch's accounts reach the central branch and the central
     // branch's the branch, with the operator who imports them; an account
     // taken in keeps the sender's day, so it goes out again from there.
@@ -482,6 +543,194 @@ private slots:
         const QString sql = QStringLiteral("SELECT ACCOUNTID, SURNAME, ONHOLD, CREDITLIMIT, USERID, TIMETRANS FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID");
         QCOMPARE(central.rows(sql, kinds), (QStringList{QStringLiteral("80|Dube|0|100|9|2026-12-03"), QStringLiteral("81|Moyo|-1|200|4|2026-12-04")}));
         QCOMPARE(branch.rows(sql, kinds), (QStringList{QStringLiteral("80|Dube|0|100|9|2026-12-03"), QStringLiteral("81|Moyo|-1|200|9|2026-12-04")}));
+    }
+
+    // The accounts a file brings have a number at both ends, and every
+    // look-up finds them by it and by name (the till's chooser, Debtor
+    // Payments and Journals, Debtor Management, Account Info): the number
+    // sent where no account here has it, else a free one, named as a record
+    // taken in under another code. A file of an earlier version, without
+    // the numbers, still imports; its accounts are numbered and named too.
+    void accountsTakenInAreFoundAtBothEnds()
+    {
+        Branch central(1, 1, {2});
+        Branch branch(2, 1, {1});
+        const auto debtor = [](Branch& at, int id, const char* number, const char* first, const char* surname) {
+            addDebtor(at.db(), id, {QString::fromLatin1(number), 1, QString::fromLatin1(first), QString::fromLatin1(surname), kNull, kNull,
+                                    QStringLiteral("Rd"), kNull, kNull, kNull, 500, kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4,
+                                    QDate(2026, 12, 3)});
+        };
+        debtor(central, 57, "ACC001", "Alice", "Moyo");
+        debtor(central, 58, "ACC002", "Brian", "Otieno");
+        // The branch's own customer, under the number the central branch
+        // gave Brian Otieno.
+        debtor(branch, 90, "acc002", "Zola", "Khumalo");
+
+        const ImportedFile atBranch = branch.receive(1, central.exportRun());
+        QVERIFY2(!atBranch.error, qPrintable(atBranch.error ? atBranch.error->text() : QString()));
+        QCOMPARE(atBranch.taken, QStringList{QStringLiteral("Branch 1's account ACC002 \"Brian Otieno\" is account A00058 here: ACC002 is "
+                                                            "\"Zola Khumalo\"'s")});
+        const ImportedFile atCentral = central.receive(2, branch.exportRun());
+        QVERIFY2(!atCentral.error, qPrintable(atCentral.error ? atCentral.error->text() : QString()));
+        QCOMPARE(atCentral.taken, QStringList{QStringLiteral("Branch 2's account acc002 \"Zola Khumalo\" is account A00090 here: acc002 is "
+                                                             "\"Brian Otieno\"'s")});
+        // A file of an earlier version: no numbers.
+        const ImportedFile old = branch.receive(1, "8: 59,1,Cy,Dube,,,Rd,,,,0,,0,,04-Dec-2026\r\n");
+        QVERIFY(!old.error);
+        QCOMPARE(old.taken, QStringList{QStringLiteral("Branch 1's account 59 \"Cy Dube\", sent without its number, is account A00059 here")});
+
+        const QString numbers = QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID");
+        QCOMPARE(central.rows(numbers, "it"),
+                 (QStringList{QStringLiteral("57|ACC001"), QStringLiteral("58|ACC002"), QStringLiteral("90|A00090")}));
+        QCOMPARE(branch.rows(numbers, "it"),
+                 (QStringList{QStringLiteral("57|ACC001"), QStringLiteral("58|A00058"), QStringLiteral("59|A00059"), QStringLiteral("90|acc002")}));
+
+        // Each account by the routines the windows call, by its number here
+        // and by its surname.
+        struct Found {
+            Branch* at;
+            int id;
+            QString number, surname;
+        };
+        for (const Found& f : {Found{&branch, 57, QStringLiteral("ACC001"), QStringLiteral("Moyo")},
+                               Found{&branch, 58, QStringLiteral("A00058"), QStringLiteral("Otieno")},
+                               Found{&branch, 59, QStringLiteral("A00059"), QStringLiteral("Dube")},
+                               Found{&central, 90, QStringLiteral("A00090"), QStringLiteral("Khumalo")}})
+            QVERIFY2(branchfixture::accountNotFound(f.at->db(), f.id, f.number, f.surname).isEmpty(),
+                     qPrintable(QStringLiteral("%1 at branch %2").arg(f.number).arg(f.at->number)));
+    }
+
+    // The VAT codes the central branch's products name and the debtor
+    // classes its accounts name travel with them: a code the branch lacks
+    // is added with the central branch's values and named; one it has stays
+    // as it is. The branch's own next class number moves past the classes
+    // added. A file of an earlier version, without the VAT codes, or with
+    // its departments left out by the upload settings, names each product
+    // that names a code the branch lacks, with the step to take.
+    void theCodesARecordNamesTravelWithIt()
+    {
+        Branch central(1, 1, {2});
+        Branch branch(2, 1, {1});
+        DbConnection& c = central.db();
+        DbConnection& b = branch.db();
+        c.execute(QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = 15 WHERE TAXCODE = 1"));
+        c.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (2, 5, 'VT', 'B')"));
+        b.execute(QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE = 1"));
+        c.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, "
+                                 "SEEKAUTHORIZATION) VALUES (1, 'Retail', 30, 0, 0, 0), (2, 'Corporate', 60, 5, 2.5, 1)"));
+        b.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, "
+                                 "SEEKAUTHORIZATION) VALUES (1, 'Staff', 30, 10, 0, 0)"));
+        b.execute(QStringLiteral("UPDATE CONTROLS SET NEXTACCCLASSNO = 2"));
+        addProduct(c, 60, {QStringLiteral("6060"), QStringLiteral("Vitamin C 30 Tabs"), kNull, kNull, kNull, kNull, 0, 0, 0, 1, kNull, kNull,
+                           kNull, 2, 0, 0, 0, nullDate(), 1, QDate(2026, 12, 5), kNull});
+        addDebtor(c, 57, {QStringLiteral("ACC001"), 2, QStringLiteral("Alice"), QStringLiteral("Moyo"), kNull, kNull, QStringLiteral("Rd"), kNull,
+                          kNull, kNull, 500, kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4, QDate(2026, 12, 3)});
+        const QByteArray file = central.exportRun();
+        QCOMPARE(linesOf(file, {"14:", "15:"}), QByteArray("15:1,Retail,30,0,0,0\r\n15:2,Corporate,60,5,2.5,1\r\n"
+                                                           "14:0,0,EX,C\r\n14:1,15,VT,A\r\n14:2,5,VT,B\r\n"));
+
+        const ImportedFile done = branch.receive(1, file);
+        QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        QCOMPARE(done.taken, (QStringList{QStringLiteral("Branch 1's debtor class 2 \"Corporate\", which this branch did not have, is added here"),
+                                          QStringLiteral("Branch 1's VAT code 2 (5.00 %), which this branch did not have, is added here")}));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES ORDER BY TAXCODE"), "intt"),
+                 (QStringList{QStringLiteral("0|0|EX|C"), QStringLiteral("1|16|VT|A"), QStringLiteral("2|5|VT|B")}));
+        QCOMPARE(reference::VatCodes::rateOf(b, QStringLiteral("2")), std::optional<Money>(Money(5)));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT, SEEKAUTHORIZATION, "
+                                            "USERID FROM DEBTOR_CLASSES ORDER BY CLASSCODE"),
+                             "itinnii"),
+                 (QStringList{QStringLiteral("1|Staff|30|10|0|0|-"), QStringLiteral("2|Corporate|60|5|2.5|1|9")}));
+        QCOMPARE(b.scalar(QStringLiteral("SELECT NEXTACCCLASSNO FROM CONTROLS")).toInt(), 3);
+
+        // An earlier version's file: no VAT codes; nor departments.
+        const ImportedFile old = branch.receive(1, "6: 61,6061,Zinc 15mg,,,,,0,0,9,1,,,,4,0,,,,,05-Dec-2026\r\n"
+                                                    "6: 62,6062,Zinc 30mg,,,,,0,0,9,1,,,,2,0,,,,,05-Dec-2026\r\n");
+        QVERIFY(!old.error);
+        QCOMPARE(old.taken,
+                 (QStringList{QStringLiteral("VAT code 4, which this branch does not have, is named by product 61 \"Zinc 15mg\": they sell without VAT "
+                                             "until it is added here (Administration, V.A.T Codes)"),
+                              QStringLiteral("Department 9, which this branch does not have, is named by 2 products the file brought: 61 \"Zinc "
+                                             "15mg\", 62 \"Zinc 30mg\": add it here (Inventory, Departments), or have branch 1 send its departments "
+                                             "(there: Upload Data Settings, Departments ticked, and Reset Upload Date to a day before it was made; "
+                                             "then Create File)")}));
+    }
+
+    // A file read after a later one of its sender (one refused until its
+    // account came) writes an account over what the later one brought only
+    // when it was changed on a later day; an account new here it adds.
+    void aFileOlderThanOneTakenInWritesNoOlderAccount()
+    {
+        Branch central(1, 1, {2});
+        const auto file = [&](int fileNo, const QByteArray& bytes) {
+            QFile f(QDir(central.comms).filePath(exchangeFileName(QLatin1Char('A'), 2, 1, fileNo)));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            f.close();
+            return importBranchFile(central.db(), {central.comms, 1, kOperator, kToday}, 2, fileNo);
+        };
+        QVERIFY(!file(8, "13:57,B57\r\n8: 57,1,Anna,Bell-Smith,,,Rd,,,,0,,0,,09-Mar-2009\r\n").error);
+        QVERIFY(!file(7, "13:57,B57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,07-Mar-2009\r\n"
+                         "13:58,B58\r\n8: 58,1,Jo,Ng,,,Rd,,,,0,,0,,07-Mar-2009\r\n")
+                     .error);
+        const QString sql = QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, SURNAME, TIMETRANS FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID");
+        QCOMPARE(central.rows(sql, "ittd"), (QStringList{QStringLiteral("57|B57|Bell-Smith|2009-03-09"), QStringLiteral("58|B58|Ng|2009-03-07")}));
+        // Changed at the branch on a later day than the later file says.
+        QVERIFY(!file(6, "13:57,B57\r\n8: 57,1,Anna,Bell-Jones,,,Rd,,,,0,,0,,10-Mar-2009\r\n").error);
+        QCOMPARE(central.rows(sql, "ittd"), (QStringList{QStringLiteral("57|B57|Bell-Jones|2009-03-10"), QStringLiteral("58|B58|Ng|2009-03-07")}));
+        // The next file in order writes as ever.
+        QVERIFY(!file(9, "13:57,B57\r\n8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,01-Mar-2009\r\n").error);
+        QCOMPARE(central.rows(sql, "ittd"), (QStringList{QStringLiteral("57|B57|Bell|2009-03-01"), QStringLiteral("58|B58|Ng|2009-03-07")}));
+    }
+
+    // Another workstation gives the number an account arrives with to an
+    // account of its own (Account Info) while the import adds it: the
+    // import waits for it, then takes a free number and names it.
+    void anAccountNumberTakenMeanwhileGivesAFreeOne()
+    {
+        Branch branch(2, 1, {1});
+        if (branch.db().engine() != Engine::PostgreSQL) QSKIP("Row locks between workstations are a branch server's case (PostgreSQL)");
+        branch.put(1, "13:60,ACC060\r\n8: 60,2,ANNA,BELL,,Mrs,4 Hill Road,,,,500,,0,,07-Mar-2009\r\n");
+        const DbSettings settings = branch.env->settings();
+        auto holder = branch.env->openSecond();
+        Transaction held(*holder);
+        holder->execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, FIRSTNAME, SURNAME, USERID) VALUES (61, 'acc060', 'Window', 'Typed', 4)"));
+        ImportedFile read;
+        std::thread import([&] {
+            auto c = DbConnection::open(settings);
+            read = importBranchFile(*c, {branch.comms, 2, kOperator, kToday}, 1, 7);
+            c->close();
+        });
+        const bool waited = test::waitForLockWaiters(branch.db(), 1);
+        held.commit();
+        import.join();
+        QVERIFY(waited);
+        QVERIFY2(!read.error, qPrintable(read.error ? read.error->text() : QString()));
+        QCOMPARE(read.taken, QStringList{QStringLiteral("Branch 1's account ACC060 \"ANNA BELL\" is account A00060 here: ACC060 is \"Window Typed\"'s")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID"), "it"),
+                 (QStringList{QStringLiteral("60|A00060"), QStringLiteral("61|acc060")}));
+    }
+
+    // The accounts earlier versions took in without a number get one when
+    // this version opens the database: the free one an import would give.
+    void accountsTakenInWithoutANumberAreNumberedByTheUpgrade()
+    {
+        Branch branch(2, 1, {1});
+        DbConnection& b = branch.db();
+        const auto debtor = [&](int id, const QVariant& number) {
+            addDebtor(b, id, {number, 1, QStringLiteral("Al"), QStringLiteral("Ox"), kNull, kNull, QStringLiteral("Rd"), kNull, kNull, kNull, 0,
+                              kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4, QDate(2026, 12, 3)});
+        };
+        debtor(60, nullText());
+        debtor(61, QStringLiteral("  "));
+        debtor(62, QStringLiteral("A00060"));  // typed at Account Info
+        debtor(63, QStringLiteral("ACC063"));
+        b.execute(QStringLiteral("UPDATE QM_SCHEMA SET VERSION = 6 WHERE MODULE = 'debtors'"));
+        SchemaRegistry again;
+        again.add(debtors::schemaModule());
+        again.upgrade(b);
+        QCOMPARE(branch.rows(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO FROM DEBTORS ORDER BY ACCOUNTID"), "it"),
+                 (QStringList{QStringLiteral("1|SYS00001"), QStringLiteral("60|B00060"), QStringLiteral("61|A00061"), QStringLiteral("62|A00060"),
+                              QStringLiteral("63|ACC063")}));
+        QVERIFY(debtors::findPostingAccount(b, QStringLiteral("B00060")));
     }
 };
 

@@ -1,13 +1,15 @@
 // The records a branch both makes itself and takes in from the central
 // branch's files under codes it also hands out (products, suppliers,
-// departments, stock locations), one rule for each: at a branch that took
+// departments, stock locations, debtor accounts by their ids), one rule for
+// each: at a branch that took
 // the central branch's records in, Add proposes a code no record holds; the
 // save of a new record under a code in use is refused naming its holder and
 // changes nothing; and a later file that brings the central branch's record
 // under a code the branch gave its own record moves the branch's record,
 // whole, to a new code (its name, address, balance, ledger account, the
-// products naming it, its stock and history), takes the central branch's
-// record in under the code sent, and names what it did.
+// products naming it, its stock and history; an account's balance, closed
+// periods, documents, journals, postings and orders), takes the central
+// branch's record in under the code sent, and names what it did.
 #include "branchfixture.h"
 #include "ownrecordsfixture.h"
 #include "catalogue/departments.h"
@@ -16,6 +18,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "debtors/debtoraccounts.h"
 #include "exchange/uploadsettings.h"
 #include "reference/locations.h"
 #include "stock/stocktables.h"
@@ -150,6 +153,25 @@ Case caseOf(OwnRecordKind kind)
         c.nameOf = QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?");
         c.ownName = QStringLiteral("Seaview Test Soap");
         break;
+    case OwnRecordKind::Account:
+        // The central branch's accounts 2 to 6 (the system account is 1 at
+        // every branch), each after its number.
+        for (int id = 2; id <= 6; ++id)
+            c.first += QStringLiteral("13:%1,C00%1\r\n8: %1,1,Central,Customer %1,,,Rd,,,,0,,0,,01-Dec-2026\r\n").arg(id).toLatin1();
+        c.proposed = 7;
+        c.own = {QStringLiteral("SELECT ACCOUNTNO, FIRSTNAME, SURNAME, STREET, CREDITLIMIT, GLACCOUNTID, MADEHERE FROM DEBTORS WHERE ACCOUNTID = ?"),
+                 QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"),
+                 QStringLiteral("SELECT PERIODEND, CLOSING_BALANCE FROM DEBTOR_BALSHISTORY WHERE ACCOUNTID = ?"),
+                 QStringLiteral("SELECT TRANSNO, TRANTYPE, LINETOTAL FROM TRANSACTIONS WHERE ACCOUNTID = ? ORDER BY TRANSNO"),
+                 QStringLiteral("SELECT JOURNALID, DR_AMOUNT FROM ACC_JOURNALS WHERE DEBTORACCOUNTID = ?"),
+                 QStringLiteral("SELECT TRANSNO, DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE DEBTORACCOUNTID = ?"),
+                 QStringLiteral("SELECT OLDACCOUNTID, TRANSNO FROM DEBT_LOG WHERE NEWACCOUNTID = ?")};
+        c.second = "13:7,C007\r\n8: 7,1,Alice,Moyo,,,Rd,,,,500,,0,,05-Dec-2026\r\n";
+        c.received = QStringLiteral("Moyo");
+        c.newCode = 8;
+        c.nameOf = QStringLiteral("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = ?");
+        c.ownName = QStringLiteral("Khumalo");
+        break;
     }
     return c;
 }
@@ -197,6 +219,7 @@ private slots:
         QTest::newRow("department") << int(OwnRecordKind::Department);
         QTest::newRow("stock location") << int(OwnRecordKind::Location);
         QTest::newRow("product") << int(OwnRecordKind::Product);
+        QTest::newRow("debtor account") << int(OwnRecordKind::Account);
     }
     void aBranchsOwnRecordOutlivesTheCentralBranchsRecordOfItsCode()
     {
@@ -231,7 +254,8 @@ private slots:
         // code itself: the window never shows one.)
         const catalogue::CreditorAccountSettings creditors{QStringLiteral("200"), QStringLiteral("5")};
         switch (k) {
-        case OwnRecordKind::Supplier: break;
+        case OwnRecordKind::Supplier:
+        case OwnRecordKind::Account: break;
         case OwnRecordKind::Department: {
             catalogue::Departments::Fields f{QString::number(c.held), c.ownName, QStringLiteral("1"), QString(), false};
             QCOMPARE(catalogue::Departments::save(db, f), catalogue::Departments::SaveResult::NumberInUse);
@@ -312,6 +336,30 @@ private slots:
                        {code});
             break;
         }
+        case OwnRecordKind::Account: {
+            // Opened at Account Info; a sale on account (45.50 owed), a
+            // journal line and its posting, a closed period and a document
+            // moved onto it from account 3.
+            debtors::DebtorRecord r;
+            r.accountNo = QStringLiteral("ACC700");
+            r.firstName = QStringLiteral("Zola");
+            r.surname = c.ownName;
+            r.street = QStringLiteral("9 Dune Road");
+            r.creditLimit = Money(800);
+            code = debtors::saveDebtor(db, debtors::readDebtorLedgerSetup(db), r, 4);
+            db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 45.50 WHERE ACCOUNTID = ?"), {code});
+            db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, ACCOUNTID, TRANTYPE, LINETOTAL) "
+                                      "VALUES (902, 1, 5, ?, 10, 45.50)"),
+                       {code});
+            db.execute(QStringLiteral("INSERT INTO ACC_JOURNALS (JOURNALID, JOURNAL_LINENO, DEBTORACCOUNTID, DR_AMOUNT) VALUES (5, 1, ?, 10)"),
+                       {code});
+            db.execute(QStringLiteral("INSERT INTO ACC_GLTRANSACTIONS (TRANSNO, ACCOUNTID, DEBTORACCOUNTID, DR_AMOUNT) VALUES (902, 3, ?, 45.50)"),
+                       {code});
+            db.execute(QStringLiteral("INSERT INTO DEBTOR_BALSHISTORY (ACCOUNTID, PERIODEND, CLOSING_BALANCE) VALUES (?, ?, 12)"),
+                       {code, QDate(2026, 11, 30)});
+            db.execute(QStringLiteral("INSERT INTO DEBT_LOG (OLDACCOUNTID, NEWACCOUNTID, TRANSNO) VALUES (3, ?, 902)"), {code});
+            break;
+        }
         }
         QCOMPARE(code, c.proposed);
         QVERIFY(branch.env->messages().texts().isEmpty() || k == OwnRecordKind::Supplier);
@@ -328,8 +376,12 @@ private slots:
         QCOMPARE(done.size(), 1);
         QVERIFY2(!done[0].error, qPrintable(done[0].error ? done[0].error->text() : QString()));
         const QString noun = catalogue::OwnRecords::noun(k);
-        const QString moved = QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
-                                  .arg(noun, QString::number(code), c.ownName, noun.toLower(), QString::number(c.newCode), c.received);
+        // (An account, whose id no window shows, by its number and name.)
+        const QString moved =
+            k == OwnRecordKind::Account
+                ? QStringLiteral("Account ACC700 \"Zola Khumalo\", opened here, now has id 8: id 7 is the central branch's account C007 \"Alice Moyo\"")
+                : QStringLiteral("%1 %2 \"%3\", made here, is now %4 %5: %2 is the central branch's \"%6\"")
+                      .arg(noun, QString::number(code), c.ownName, noun.toLower(), QString::number(c.newCode), c.received);
         QCOMPARE(done[0].moved, QStringList{moved});
         QCOMPARE(movedRecords(done), QStringList{QStringLiteral("A001002.007: ") + moved});
         QCOMPARE(branch.env->messages().boxes.size(), 1);
@@ -356,6 +408,16 @@ private slots:
         case OwnRecordKind::Product:
             QCOMPARE(branch.rows(QStringLiteral("SELECT QUANTITY, SELLINGPRICE FROM STOCKMAST WHERE PRODUCTCODE = ?"), "nn", {code}),
                      QStringList{QStringLiteral("0|5.75")});
+            break;
+        case OwnRecordKind::Account:
+            // The central branch's account: its number, a balance row of
+            // its own owing nothing, nothing of the branch's.
+            QCOMPARE(branch.rows(QStringLiteral("SELECT D.ACCOUNTNO, D.MADEHERE, B.CURRENT_BALANCE FROM DEBTORS D INNER JOIN DEBTOR_BALS B "
+                                                "ON B.ACCOUNTID = D.ACCOUNTID WHERE D.ACCOUNTID = ?"),
+                                 "tin", {code}),
+                     QStringList{QStringLiteral("C007|0|0")});
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = ?"), {code}).toInt(), 0);
+            QVERIFY(debtors::findDebtorByNumber(db, QStringLiteral("ACC700"))->accountId == c.newCode);
             break;
         }
         // Add never proposes either code.

@@ -207,7 +207,10 @@ const QByteArray kSentLines =
     "9: 3,1201,102,.5,,,88,,,,,1,1,1,0,,0,,,,,3,-1,0,,6,8.7,10,10,0,0,1,1,0,14-Dec-2026,10:30:05\r\n"
     "9: 3,1204,3,1,,,88,,0,,,1,5,5,0,,0,,,,4,1,-1,0,3.5,6,8.7,10,10,0,0,1,2,0,14-Dec-2026,10:30:05\r\n"
     "9: 3,1207,4,1,INV-7,,88,,0,,,1,7,7,0,,0,,,,4,1,-1,0,3.5,6,8.7,10,10,0,0,1,2,0,14-Dec-2026,10:30:05\r\n"
-    "9: 3,1208,5,1,,,88,,0,,,1,20,20,0,,0,,,,4,1,-1,0,3.5,6,8.7,10,10,0,0,1,2,0,14-Dec-2026,10:30:05\r\n";
+    "9: 3,1208,5,1,,,88,,0,,,1,20,20,0,,0,,,,4,1,-1,0,3.5,6,8.7,10,10,0,0,1,2,0,14-Dec-2026,10:30:05\r\n"
+    // The VAT codes the lines name, after them.
+    "14:0,0,EX,C\r\n"
+    "14:1,15,VT,A\r\n";
 
 const QString kReceivedColumns = QStringLiteral(
     "SELECT BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, INVOICENO, INVOICEDATE, DOCNO, GRNO, IBT_BRANCH, BATCHNO, "
@@ -233,9 +236,13 @@ private slots:
             QCOMPARE(north.lastSent(), QStringLiteral("1208"));
         }
         Branch central(1, 1);
+        // The supplier the payment is on and the account the goods went
+        // on, on file here too.
+        central.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (4, 'Harbour Wholesale')"));
+        central.db().execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME) VALUES (5, 'ACC005', 'Harbour')"));
         const ImportedFile done = central.importFrom(3, bytes);
         QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
-        QCOMPARE(done.records, 6);
+        QCOMPARE(done.records, 8);  // six lines and two VAT codes
         // Stock before and after 0, the importing operator, no marks of a
         // decision or a period; an empty batch expiry the zero date, an empty
         // transfer branch 0, an empty till 1.

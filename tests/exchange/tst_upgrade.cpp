@@ -206,14 +206,17 @@ private Q_SLOTS:
 
     // The system account is 1, the others 2 on in the order of their old
     // ids (old 1 among them); balances, closed periods and document rows
-    // follow; each document row takes the period holding its date.
+    // follow; each document row takes the period holding its date. An
+    // account without a number (the previous version's exchange took
+    // accounts in so) gets a free one, as every look-up finds an account by
+    // its number.
     void debtorsRenumberedAndRowsFollow()
     {
         Env f;
         const UpgradeReport r = upgrade(f.db(), f.input());
         QCOMPARE(r.accounts, 3);
         QCOMPARE(f.rows("SELECT ACCOUNTID, ACCOUNTNO, SURNAME, FIRSTNAME, CLASSCODE, ONHOLD FROM DEBTORS ORDER BY ACCOUNTID"),
-                 (QStringList{"1|SYS00001|SYSTEM|SYSTEM|1|1", "2|A1|Debtor 1|null|2|0", "3||Debtor 5|null|2|0", "4|A12|Debtor 12|null|2|0"}));
+                 (QStringList{"1|SYS00001|SYSTEM|SYSTEM|1|1", "2|A1|Debtor 1|null|2|0", "3|A00003|Debtor 5|null|2|0", "4|A12|Debtor 12|null|2|0"}));
         const auto money = [&](const QString& sql) {
             QStringList out;
             QSqlQuery q = f.db().exec(sql);

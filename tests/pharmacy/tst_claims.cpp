@@ -461,6 +461,31 @@ private Q_SLOTS:
         QVERIFY(claimListLines(f.db(), 50, QDate(2025, 1, 1), QDate(2026, 3, 31), rangeCap).isEmpty());
     }
 
+    // At the central branch (1), branch 3's line of its own script 7 on
+    // PSMAS's account (its file brought it under its own numbers: both ends
+    // number from 1) stands beside the central's script 7, charged to
+    // CIMAS. The central's script is no claim of PSMAS's: PSMAS's run
+    // selects nothing and its list is empty, read either way; CIMAS's list
+    // holds the central's lines alone.
+    void aBranchsScriptLinesOfTheSameNumbersNameNothing_data() { windowListForms_data(); }
+    void aBranchsScriptLinesOfTheSameNumbersNameNothing()
+    {
+        QFETCH(int, rangeCap);
+        test::ClaimFixture f;
+        f.standardScripts();
+        f.db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, PRODUCTCODE, LINETOTAL, TIMETRANS) "
+                       "VALUES ('3', 507, 1, 51, 7, 101, 4.5, ?), ('3', 508, 1, 50, 8, 101, 6.5, ?)",
+                       {QDate(2026, 3, 9), QDate(2026, 3, 9)});
+        QVERIFY(claimListLines(f.db(), 51, QDate(2026, 3, 1), QDate(2026, 3, 10), rangeCap).isEmpty());
+        QStringList cimas;
+        for (const ClaimListLine& l : claimListLines(f.db(), 50, QDate(2026, 3, 1), QDate(2026, 3, 10), rangeCap))
+            cimas << QStringLiteral("%1 %2").arg(l.transNo).arg(l.invoice.toString(2));
+        QCOMPARE(cimas, (QStringList{"507 1.23", "508 3.00"}));
+        const QString marks = f.marks();
+        QCOMPARE(int(ExportClaims(f.db(), psmas(f)).outcome), int(ClaimRunResult::Outcome::NothingSelected));
+        QCOMPARE(f.marks(), marks);
+    }
+
     // Lines without a transaction or line number keep the place the
     // engine's own order gives them, whichever way the list is read.
     void windowListMissingNumbers_data() { windowListForms_data(); }

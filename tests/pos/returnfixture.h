@@ -106,6 +106,17 @@ inline qint64 sell(DbConnection& db, const QList<pos::SaleLine>& lines, const st
 
 // A return of the given sale lines, as the basket leaves it, for the writing
 // phase on its own.
+// The sale's customer, and a claim on her points under the client id: the
+// claim the redeem prompt opens for her.
+inline void claimPoints(pos::SaleState& s, int customerId, int clientId, const QString& points)
+{
+    s.party.customerId = customerId;
+    s.party.loyaltyClientId = QString::number(clientId);
+    s.loyaltyClaimCustomerId = customerId;
+    s.loyaltyClaimClientId = s.party.loyaltyClientId;
+    s.loyaltyPointsClaimed = points;
+}
+
 inline pos::ReturnJob cashJob(qint64 saleTransNo, const QList<pos::SaleLine>& lines)
 {
     pos::ReturnJob j;

@@ -95,6 +95,7 @@ private slots:
     void refusals_data();
     void refusals();
     void partPayments();
+    void theTenderRecordIsThePayments();
     void foreignTender();
     void typedNumberIsCapped();
     void codReturn_data();
@@ -292,6 +293,33 @@ void tst_Cod::refusals()
 
 // 40.00 and then 60.00 on 100.00: each payment its own document (money
 // row, tender record, journal, numbers), the delivery settled by the second.
+// At the central branch (3 here), branch 7's account sale 1000, which its
+// file brought under its own number (both ends number from 1), stands
+// where the next COD IN payment's number falls. The payment's tender record
+// names the payment itself, its own branch and the COD IN type (not branch
+// 7 and the branch's type, read back by the number), so the cash-up and the
+// Z reading, which count this branch's records, count its cash.
+void tst_Cod::theTenderRecordIsThePayments()
+{
+    Env e;
+    e.delivery(50, "Moyo", "100");
+    const qint64 next = Counters::peek(e.db(), QStringLiteral("NEXTTRANSACTIONNO"));
+    e.db().execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, "
+                                  "LINETOTAL, USERID, TIMETRANS) VALUES ('7', ?, 1, 101, ?, ?, 45, 15, 2, ?)"),
+                   {next, int(shop::AccountSale), int(shop::AccountSale), cod::kToday});
+    const auto posted = ProcessCodPayment(e.db(), e.form(50, "CASH", "40.00", "50.00"), m("100"));
+    QVERIFY2(posted, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(posted->transNo, next);
+    const auto record = e.db().firstRow(QStringLiteral("SELECT DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID, TENDERTYPE, TRANSTOTAL "
+                                                       "FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),
+                                        {next});
+    QVERIFY(record);
+    QCOMPARE(QStringList({record->value(0).toString(), record->value(1).toString(), record->value(2).toString(), record->value(3).toString(),
+                          fmt::plain(mv(record->value(4)))}),
+             (QStringList{"3", QString::number(kCodIn), "0", QString::number(int(shop::Cash)), "40"}));
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND BRANCHNO = '7' AND ACCOUNTID = 45"), {next}), 1);
+}
+
 void tst_Cod::partPayments()
 {
     Env e;

@@ -99,6 +99,8 @@ private slots:
     void postsWhatTheSaleOnAccountPosts();
     void refusals_data();
     void refusals();
+    void aBranchsSaleOfTheSameNumberStays_data();
+    void aBranchsSaleOfTheSameNumberStays();
     void slipBytes();
     void twoTillsConvertOneDelivery();
     void twoTillsMakeTheAccountsFirstBalanceRow();
@@ -383,6 +385,50 @@ void tst_CodConversion::refusals()
     QCOMPARE(e.balance(), balance);
     QCOMPARE(e.balance(6), held);
     QCOMPARE(e.ledgerRows(), ledger);
+}
+
+// At the central branch (3 here), branch 7's sale 50 of 55.00, which its
+// file brought under its own number (both ends number from 1), stands
+// beside the central's delivery 50 (120.00 less 8.00): a cash-on-delivery
+// sale of its own, or a cash sale. The conversion puts the central's sale
+// alone on A100, which owes 212.00 (not 267.00), and posts it alone; the
+// branch's line stays as it arrived. A branch's cash sale is no line of the
+// central's delivery: it converts as ever (it was refused as "no longer a
+// cash-on-delivery sale", for good). A number only the branch's COD OUT sale
+// has is no delivery of the central's.
+void tst_CodConversion::aBranchsSaleOfTheSameNumberStays_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("the branch's cash-on-delivery sale") << int(shop::CodOut);
+    QTest::newRow("the branch's cash sale") << int(shop::Cash);
+}
+
+void tst_CodConversion::aBranchsSaleOfTheSameNumberStays()
+{
+    QFETCH(int, type);
+    Env e;
+    e.sale();
+    DbConnection& db = e.db();
+    const QString branchLine = QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, QUANTITY, SELLINGPRICE, "
+                                              "PRICEB4TAX, LINETOTAL, DISCOUNTAMOUNT, TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS) "
+                                              "VALUES ('7', ?, 1, 101, 1, 55, 47.83, 55, 0, ?, ?, 0, 4, ?)");
+    db.execute(branchLine, {kSale, type, type, cod::kToday.addDays(-1)});
+    db.execute(branchLine, {kSale + 7, int(shop::CodOut), int(shop::CodOut), cod::kToday.addDays(-1)});
+    QVERIFY(!checkConversionTransNo(db, QString::number(kSale)));
+    QCOMPARE(checkConversionTransNo(db, QString::number(kSale + 7))->text, QStringLiteral("Invalid Transaction Type"));
+    const auto out = ProcessCodConversion(db, e.form(), {});
+    QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(std::get<Conversion>(out).lines.size(), 2);
+    QCOMPARE(std::get<Conversion>(out).totals.net(), m("112"));
+    QCOMPARE(e.balance(), m("212"));  // 100 + 120 - 8
+    QCOMPARE(e.paid(), m("112"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '7' AND TRANTYPE = ? AND USERID = 4 "
+                                      "AND ACCOUNTID = 0"),
+                       {type})
+                 .toInt(),
+             type == int(shop::CodOut) ? 2 : 1);
+    QCOMPARE(e.ledgerRows(), (QStringList{QStringLiteral("12|0.00|120.00|Sale|SLS-50|50"), QStringLiteral("14|8.00|0.00|Sale|SLS-50|50"),
+                                          QStringLiteral("17|112.00|0.00|Acc-Sale|SLS-50|50")}));
 }
 
 // The slip of a fixed conversion, byte for byte: the heading centred, the

@@ -40,6 +40,7 @@ using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
 namespace cod = qm::test::cod;
+namespace shop = qm::test::shop;
 
 struct Fixture {
     bool fresh = (resetGlobals(), true);  // before the database connects as the program's
@@ -101,6 +102,7 @@ private slots:
     void f8OnTheSaleScreen();
     void tenderShownIsRecorded();
     void convertToAccount();
+    void convertBesideABranchsSaleOfTheSameNumber();
     void convertOntoAnyAccount_data();
     void convertOntoAnyAccount();
     void zymPayFrame();
@@ -386,6 +388,55 @@ void tst_CodWindows::f8OnTheSaleScreen()
 // window, Close goes back to a list without the delivery. A sale that is no
 // COD OUT sale is refused as its box is left; an unknown account empties
 // every box, the number included.
+// At the central branch (3 here), branch 7's cash sale 50 of 55.00 (its
+// file brought it under its own number) stands beside Moyo's delivery 50.
+// By the keys, as the cashier converts a delivery (Enter on it, F4, the
+// account, F2): converted onto A100 (it was refused as "no longer a
+// cash-on-delivery sale", whatever was done), A100 owing 212.00, the
+// branch's sale as it arrived.
+void tst_CodWindows::convertBesideABranchsSaleOfTheSameNumber()
+{
+    Fixture f;
+    DbConnection& db = f.env.db();
+    cod::conversionSetup(db);
+    cod::addCodOutSale(db, 50);
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, QUANTITY, SELLINGPRICE, LINETOTAL, "
+                              "TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS) VALUES ('7', 50, 1, 101, 1, 55, 55, ?, ?, 0, 4, ?)"),
+               {int(shop::Cash), int(shop::Cash), cod::kToday.addDays(-1)});
+    WindowRegistry::instance().registerWindow(kCodToAccount, [] { return new frmCOD_TO_Acc; });
+    platform::setRawPrintFolder(f.env.folder());
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(w, "txtTransNo")->text(), QStringLiteral("50"));
+    grid->setFocus();
+    QStringList seen;
+    inNextModal([&](QWidget* m) {
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto* account = child<QLineEdit>(m, "txtAccountNo");
+        seen << child<QLineEdit>(m, "txtTransNo")->text();
+        QTest::keyClicks(account, QStringLiteral("a100"));
+        QTest::keyClick(account, Qt::Key_Tab);
+        QTest::keyClick(account, Qt::Key_F2);
+        seen << child<QLineEdit>(m, "txtTransNo")->text();
+        QTest::keyClick(account, Qt::Key_F7);
+    });
+    QTest::keyClick(grid, Qt::Key_F4);
+    QCOMPARE(seen, (QStringList{QStringLiteral("50"), QString()}));
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(f.paid(50), Money(112));
+    QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})),
+             Money(212));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 50 AND BRANCHNO = '7' AND TRANTYPE = ? "
+                                      "AND ACCOUNTID = 0 AND USERID = 4"),
+                       {int(shop::Cash)})
+                 .toInt(),
+             1);
+    platform::setRawPrintFolder(QString());
+}
+
 void tst_CodWindows::convertToAccount()
 {
     Fixture f;

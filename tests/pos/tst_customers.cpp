@@ -8,6 +8,7 @@
 #include "core/counters.h"
 #include "core/formats.h"
 #include "customersfixture.h"
+#include "othertill.h"
 #include "core/windows.h"
 #include "sale/customerparty.h"
 #include "customers/customerpicklists.h"
@@ -18,7 +19,6 @@
 #include "testmain.h"
 
 #include <QSqlQuery>
-#include <QThread>
 #include <QtTest>
 
 namespace tst_customers {
@@ -359,32 +359,7 @@ void tst_Customers::failedFundingLeavesNothing()
     if (fault != QLatin1String("line")) QVERIFY(loadSaleChange(f.db(), CustomersFixture::Sale, 17));
 }
 
-// Runs `step` as another till: its own connection, on a thread of its own,
-// while this till's connection holds its locks; returns once it is blocked
-// on them (or done).
-template <class Result>
-struct OtherTill {
-    QThread* thread = nullptr;
-    Result result{};
-    QString error;
-    OtherTill(const DbSettings& settings, std::function<Result(DbConnection&)> step)
-    {
-        thread = QThread::create([this, settings, step] {
-            try {
-                auto db = DbConnection::open(settings);
-                result = step(*db);
-            } catch (const AppError& e) {
-                error = e.text();
-            }
-        });
-        thread->start();
-    }
-    ~OtherTill()
-    {
-        thread->wait();
-        delete thread;
-    }
-};
+using test::OtherTill;
 
 void tst_Customers::twoTillsFundOneChange()
 {

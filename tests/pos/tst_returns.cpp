@@ -248,8 +248,11 @@ private slots:
     void refundShownIsRefundPaid();
     void pointsGoBackAsPoints_data();
     void pointsGoBackAsPoints();
+    void aSaleWithoutItsPointsRowPaysNoMoneyForThem_data();
+    void aSaleWithoutItsPointsRowPaysNoMoneyForThem();
     void scriptLines();
     void lineReturnedOnceOnly();
+    void aBranchsSaleOfTheSameNumberIsNoneOfIt();
     void twoTillsReturnOneLine();
     void returnAsAnotherTill();
     void stopsBeforeWriting_data();
@@ -1573,8 +1576,7 @@ void tst_Returns::pointsGoBackAsPoints()
     const Money pointsBefore = points(), cashBefore = book(shop::GlCash), dollarsBefore = book(shop::GlUsd);
     const bool cash = paidIn != QLatin1String("account") && paidIn != QLatin1String("layby");
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "5.59"), shop::line(102, "2.64")}, [&](SaleState& s) {
-        s.party.customerId = rt::kCustomer;
-        s.party.loyaltyClientId = QString::number(kClient);
+        rt::claimPoints(s, rt::kCustomer, kClient, QString());
         if (paidIn == QLatin1String("points")) {
             s.loyaltyPointsClaimed = QStringLiteral("8.23");
             s.tenderTranType = rt::Points;
@@ -1654,6 +1656,55 @@ void tst_Returns::pointsGoBackAsPoints()
         QCOMPARE(book(shop::GlCash), cashBefore);
         QCOMPARE(book(shop::GlUsd), dollarsBefore);
     }
+}
+
+// A sale paid partly or wholly in loyalty points that has no points row
+// behind it (an earlier version saved it so when the customer was taken off
+// the sale after the claim): nobody gave the points up, so what the loyalty
+// tender took goes back as neither money nor points. Only what was paid in
+// money is paid back, out of the drawer and the cash book; no points row is
+// written for anyone.
+void tst_Returns::aSaleWithoutItsPointsRowPaysNoMoneyForThem_data()
+{
+    QTest::addColumn<QString>("paidIn");
+    QTest::addColumn<QString>("money");  // paid back in cash
+    QTest::newRow("wholly in points") << "points" << "0.00";
+    QTest::newRow("points and cash") << "points+cash" << "3.23";
+}
+
+void tst_Returns::aSaleWithoutItsPointsRowPaysNoMoneyForThem()
+{
+    QFETCH(QString, paidIn);
+    QFETCH(QString, money);
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (4, ?, 40, 0)"),
+                   {int(rt::kCustomer)});
+    const bool cash = paidIn == QLatin1String("points+cash");
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "5.59"), shop::line(102, "2.64")}, [&](SaleState& s) {
+        rt::claimPoints(s, rt::kCustomer, 4, cash ? QStringLiteral("5.00") : QStringLiteral("8.23"));
+        s.tenderTranType = rt::Points;
+        if (cash)
+            s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("5.00"), rt::Points},
+                              SplitTender{QStringLiteral("CASH"), Rate(1), m("3.23"), shop::Cash}};
+    });
+    e.db().execute(QStringLiteral("DELETE FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {sale});
+    const int pointRows = e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS")).toInt();
+    const Money cashBefore = mv(e.db().scalar(
+        QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"), {int(shop::GlCash)}));
+    QCOMPARE(e.pick(sale, {{0, "1", "5.59"}, {1, "1", "2.64"}}), ReturnPicker::Build::Built);
+    // The screen shows the money paid back alone.
+    QCOMPARE(e.screen.state().totals.sum, m(qPrintable(money)));
+    const int kicks = e.drawerKicks;
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(r.written->refundTotal, m("8.23"));
+    QCOMPARE(r.written->paidBack(), m(qPrintable(money)));
+    QCOMPARE(e.drawerKicks > kicks, cash);
+    // The cash book gives back the cash the sale took in, no more.
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT) - SUM(CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"),
+                              {int(shop::GlCash)})),
+             cashBefore - m(qPrintable(money)));
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS")).toInt(), pointRows);
 }
 
 void tst_Returns::scriptLines()
@@ -1738,6 +1789,55 @@ void tst_Returns::lineReturnedOnceOnly()
     e.screen.voidSale();
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+    ReturnPicker p(e.db());
+    QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::NotFound);
+}
+
+// At the central branch (3 here), branch 7's account sale of the central's
+// cash sale's number (its file brought it under its own number: both ends
+// number from 1) holds a line of the same line number and product and a
+// second line of 15.00 on A100. F10's picker offers the central's line
+// alone, in the cash sale's tender, with no account; the return marks the
+// central's line alone; the branch's lines stay as they arrived (never
+// offered, never refunded in cash). A basket naming the branch's line is
+// refused whole.
+void tst_Returns::aBranchsSaleOfTheSameNumberIsNoneOfIt()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    const QString branchLine = QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, "
+                                              "QUANTITY, SELLINGPRICE, LINETOTAL, TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS) "
+                                              "VALUES ('7', ?, ?, ?, 1, 1, 1, ?, ?, ?, ?, ?, 4, ?)");
+    for (const auto& [lineNo, code, price] : {std::tuple{1, 101, "10"}, {2, 102, "15"}})
+        e.db().execute(branchLine, {sale, lineNo, code, price, price, int(shop::AccountSale), int(shop::AccountSale), shop::kDebtorId,
+                                    rt::kShopDay});
+    const auto branchReturned = [&] {
+        return e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '7' AND RETURNID <> 0"));
+    };
+    {
+        ReturnPicker p(e.db());
+        QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
+        QCOMPARE(p.lines().size(), 1);
+        QCOMPARE(p.lines().first().productCode, QStringLiteral("101"));
+        QCOMPARE(p.header().accountNo, QString());
+        QCOMPARE(p.tenders.value(0), QStringLiteral("CASH"));
+    }
+    // A basket naming the branch's second line: refused, nothing written.
+    const QList<qint64> before = e.footprint();
+    try {
+        writeReturn(e.db(), rt::cashJob(sale, {rt::returnOfLine(shop::line(102, "15.00"), 2)}));
+        QFAIL("the return was written");
+    } catch (const ReturnRefused& r) {
+        QCOMPARE(r.text, QStringLiteral("Line 1 (102 Product 102) of sale %1 has already been returned. The return has not been saved.")
+                             .arg(sale));
+    }
+    QCOMPARE(e.footprint(), before);
+    // The central's line, returned.
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND BRANCHNO <> '7' AND RETURNID <> 0"), {sale}), 1);
+    QCOMPARE(branchReturned(), 0);
     ReturnPicker p(e.db());
     QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::NotFound);
 }
@@ -2238,8 +2338,7 @@ void tst_Returns::graphicCreditNote()
                                             })
                         : points ? rt::sell(e.db(), {shop::line(101, "10.00", "2"), shop::line(102, "5.00")},
                                             [](SaleState& s) {
-                                                s.party.customerId = rt::kCustomer;
-                                                s.loyaltyPointsClaimed = QStringLiteral("15");
+                                                rt::claimPoints(s, rt::kCustomer, 1, QStringLiteral("15"));
                                                 s.tenderTranType = rt::Points;
                                                 s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("15"), rt::Points},
                                                                   SplitTender{QStringLiteral("CASH"), Rate(1), m("10"), shop::Cash}};

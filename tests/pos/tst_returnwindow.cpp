@@ -65,6 +65,7 @@ private slots:
     void chooseALineAndReturnIt();
     void messagesAndCancel();
     void f10OnTheSaleScreen();
+    void aBranchsLinesOfTheSaleNumberAreNotOffered();
 };
 
 void tst_ReturnWindow::chooseALineAndReturnIt()
@@ -151,6 +152,43 @@ void tst_ReturnWindow::chooseALineAndReturnIt()
     QCOMPARE(f.screen.basket().line(0).price, *Money::parse(QStringLiteral("9.5")));
     QCOMPARE(f.screen.basket().line(0).returnOfLine, 1);
     QCOMPARE(s.reprintTenderId, int(shop::Cash));
+}
+
+// At the central branch (3 here), by the keys: the sale's number typed in
+// the picker, where branch 7's account sale of the same number (its file
+// brought it under its own number) holds a line of 15.00 on A100. The
+// picker lists the central's cash sale alone, in its cash tender, with no
+// account: the branch's goods sold on account elsewhere are never refunded
+// here in cash.
+void tst_ReturnWindow::aBranchsLinesOfTheSaleNumberAreNotOffered()
+{
+    Fixture f;
+    const qint64 sale = rt::sell(f.env.db(), {shop::line(101, "10.00")});
+    f.env.db().execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, "
+                                      "SELLINGPRICE, LINETOTAL, TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS) "
+                                      "VALUES ('7', ?, 1, 102, 1, 1, 1, 15, 15, ?, ?, ?, 4, ?)"),
+                       {sale, int(shop::AccountSale), int(shop::AccountSale), shop::kDebtorId, rt::kShopDay});
+    bool done = false;
+    inNextModal([&](QWidget* w) {
+        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* transNo = child<QLineEdit>(w, "txtTransno");
+        auto* grid = child<QTableView>(w, "dgReturns");
+        transNo->setFocus();
+        QTest::keyClicks(transNo, QString::number(sale));
+        tabFrom(transNo);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(cell(grid, 0, 1), QStringLiteral("101"));
+        QCOMPARE(cell(grid, 0, 6), QStringLiteral("10.00"));
+        QCOMPARE(child<QComboBox>(w, "cmbTType")->currentText(), QStringLiteral("CASH"));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "txtReturnReason"));
+        done = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    frmSalesReturn::pick(f.screen);
+    QVERIFY(done);
+    QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().texts().join('|')));
 }
 
 void tst_ReturnWindow::messagesAndCancel()

@@ -31,6 +31,7 @@
 #include "sale/saleparties.h"
 #include "sale/salefiscal.h"
 #include "sale/salesave.h"
+#include "customers/customers.h"
 #include "customers/customersschema.h"
 #include "sale/salesscreen.h"
 #include "sale/tendering.h"
@@ -39,9 +40,13 @@
 #include "tillcash/tillcashschema.h"
 #include "security/securityschema.h"
 #include "shopseed.h"
+#include "othertill.h"
+#include "testsession.h"
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -247,6 +252,10 @@ private slots:
     void splitPaymentRecordsEachTender();
     void paymentsAtOnceKeepTheBalance();
     void anAccountWithoutItsLedgerAccountGetsOneFromTillsAtOnce();
+    void loyaltyTenderPaysThePointsTaken_data();
+    void loyaltyTenderPaysThePointsTaken();
+    void twoTillsClaimOneCustomersPoints_data();
+    void twoTillsClaimOneCustomersPoints();
     void saleLinks_data();
     void saleLinks();
     void scriptPaidMeanwhileRefusesTheSale();
@@ -1656,6 +1665,215 @@ void tst_SaleSave::anAccountWithoutItsLedgerAccountGetsOneFromTillsAtOnce()
     QCOMPARE(mv(db.scalar(QStringLiteral("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS"))), Money());
 }
 
+// The loyalty customers of the claims below, under client id 9: Rudo Moyo
+// (17) with 40 points, Bo Ncube (18) with none; the loyalty tender (44).
+constexpr int kRudo = 17, kBo = 18, kPointsTender = 44;
+void addLoyaltyCustomers(DbConnection& db)
+{
+    db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                              "ISDEFAULTTENDER, ISLOYALTY) VALUES (?, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"),
+               {kPointsTender});
+    db.execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME) "
+                              "VALUES (9, ?, '600100', 'Moyo', 'Rudo'), (9, ?, '600101', 'Ncube', 'Bo')"),
+               {kRudo, kBo});
+    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED) "
+                              "VALUES (9, ?, 0, 40, 0), (9, ?, 0, 0, 0)"),
+               {kRudo, kBo});
+}
+// A customer's points under client id 9, as the sale reads them.
+Money pointsOf(DbConnection& db, int customerId)
+{
+    return mv(db.scalar(QStringLiteral("SELECT LOYALTYPOINTS FROM VIEW_CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ? AND CLIENTID = 9"),
+                        {customerId}));
+}
+// A cash sale of the lines with Rudo on it, paid `inPoints` in the loyalty
+// tender, her claim `claim` opened for her by the redeem prompt.
+SaleState claimSale(const QList<SaleLine>& lines, const char* claim, const char* inPoints)
+{
+    SaleState s = shop::cashSale(lines);
+    s.tenders << QStringLiteral("LOYALTY POINTS");
+    s.tenderIds << kPointsTender;
+    s.tenderIndex = int(s.tenders.size()) - 1;
+    s.tenderTranType = kPointsTender;
+    s.tendered = QLatin1String(inPoints);
+    s.party.customerId = kRudo;
+    s.party.loyaltyClientId = QStringLiteral("9");
+    s.party.loyaltyBarcode = QStringLiteral("600100");
+    s.party.debtorName = QStringLiteral("Moyo Rudo");
+    s.loyaltyClaimShown = true;
+    s.loyaltyPointsClaimed = QLatin1String(claim);
+    s.loyaltyClaimCustomerId = kRudo;
+    s.loyaltyClaimClientId = QStringLiteral("9");
+    return s;
+}
+
+// A loyalty tender pays exactly the points the save takes from the sale's
+// customer: it gives no change, never more than her points as they stand,
+// only on a cash sale, and only from the customer the claim was made for,
+// who is still on the sale. Refused: the box says why and nothing is
+// written; saved: the points taken are what the tender paid, and no
+// customer's points go below zero.
+void tst_SaleSave::loyaltyTenderPaysThePointsTaken_data()
+{
+    QTest::addColumn<QString>("sale");
+    QTest::addColumn<QString>("refusal");  // empty: saved
+    const QString onAccount = QStringLiteral("Loyalty points cannot pay for a sale on an account or a lay-by: the account is charged "
+                                             "the whole sale. Claim 0 points, or sell it for cash.");
+    QTest::newRow("the points claimed, in the loyalty tender") << "exact" << "";
+    QTest::newRow("more tendered in points than claimed: no change in cash")
+        << "over" << "10.00 is tendered in loyalty points, but the customer claims 5.59 points. Tender the points claimed, and the rest in "
+                     "another tender.";
+    QTest::newRow("a discount after the claim: the tender would give change")
+        << "discount" << "LOYALTY POINTS gives no change: no money goes back for points. Claim no more points than the sale asks, and tender "
+                         "that in LOYALTY POINTS.";
+    QTest::newRow("the customer taken off after the claim")
+        << "removed" << "The loyalty claim of 5.59 points has no customer: the customer was taken off the sale. Choose the customer and "
+                        "claim the points again, or claim 0 points.";
+    QTest::newRow("another customer after the claim")
+        << "changed" << "The loyalty claim of 5.59 points was made on another customer's points. Claim the points of the customer on the "
+                        "sale again, or claim 0 points.";
+    QTest::newRow("a claim above her points, read as the save holds them")
+        << "above" << "Moyo Rudo has 3.00 points: 5.59 cannot be claimed. Claim at most 3.00 points. The sale has not been saved.";
+    QTest::newRow("a claim on a debtor's account") << "account" << onAccount;
+    QTest::newRow("a claim on a lay-by") << "layby" << onAccount;
+    QTest::newRow("a payment into an account in points")
+        << "payment" << "Loyalty points cannot pay into an account or a lay-by. Choose another tender.";
+    QTest::newRow("centralised: a claim above the points the service answered")
+        << "central above" << "Moyo Rudo has 3.00 points: 5.59 cannot be claimed. Claim at most 3.00 points. The sale has not been saved.";
+    QTest::newRow("centralised: a customer without points kept here") << "central exact" << "";
+}
+
+void tst_SaleSave::loyaltyTenderPaysThePointsTaken()
+{
+    QFETCH(QString, sale);
+    QFETCH(QString, refusal);
+    Env e;
+    DbConnection& db = e.db();
+    addLoyaltyCustomers(db);
+    QList<SaleLine> lines{shop::line(101, "5.59")};
+    if (sale == QLatin1String("payment")) lines.clear();
+    SaleState s = claimSale(lines, "5.59", sale == QLatin1String("over") ? "10" : "5.59");
+    if (sale == QLatin1String("payment")) {
+        shop::makeAccountSale(s);
+        s.accAmountPaid = QStringLiteral("5.59");
+        s.tendered = QStringLiteral("5.59");
+    }
+    if (sale == QLatin1String("removed")) s.party.customerId = 0;
+    if (sale == QLatin1String("changed")) s.party.customerId = kBo;
+    if (sale == QLatin1String("above"))
+        db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED) "
+                                  "VALUES (9, ?, 500, 0, 37)"),
+                   {kRudo});
+    if (sale == QLatin1String("account")) shop::makeAccountSale(s);
+    if (sale == QLatin1String("layby")) {
+        db.execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, CURRENTBALANCE) VALUES (7, 'Dube', 'Tom', 0)"));
+        s.party.laybyAccountId = QStringLiteral("7");
+        s.tendered = QStringLiteral("0");
+    }
+    if (sale.startsWith(QLatin1String("central"))) {
+        test::setBranchSetting(&BranchSettings::centralizedLoyalty, true);
+        s.party.loyaltyPoints = sale.endsWith(QLatin1String("above")) ? QStringLiteral("3") : QStringLiteral("40");
+        // The service keeps her points: none are kept here. The claim goes
+        // to the service in its request file.
+        if (sale.endsWith(QLatin1String("exact"))) db.execute(QStringLiteral("DELETE FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {kRudo});
+        QVERIFY(QDir().mkpath(loyaltyCompanionFolder()));
+    }
+    e.load(lines, s);
+    if (sale == QLatin1String("discount")) {
+        e.screen.state().totals.discountPercent = Decimal<4>(10);
+        e.screen.state().totals.discount = m("0.56");
+    }
+    const QList<qint64> before = e.written();
+    const int pointRows = e.count("CUSTOMERLOYALTYPOINTS");
+    const Money rudo = pointsOf(db, kRudo), bo = pointsOf(db, kBo);
+    const SaveResult r = e.save();
+    test::setBranchSetting(&BranchSettings::centralizedLoyalty, false);
+    QCOMPARE(e.messages().texts().join(QLatin1Char('|')), refusal);
+    // The points the shop keeps never go below zero (with centralised
+    // loyalty the service keeps them: what is here is a record of the sales).
+    if (!sale.startsWith(QLatin1String("central"))) QVERIFY(pointsOf(db, kRudo) >= Money() && pointsOf(db, kBo) >= Money());
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.outcome, SaveOutcome::Stopped);
+        QCOMPARE(e.written(), before);
+        QCOMPARE(e.count("CUSTOMERLOYALTYPOINTS"), pointRows);
+        QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
+        QCOMPARE(pointsOf(db, kRudo), rudo);
+        QCOMPARE(pointsOf(db, kBo), bo);
+        QCOMPARE(e.debtorBalanceRows(), 0);
+        QCOMPARE(e.screen.lineCount(), int(lines.size()));
+        return;
+    }
+    QCOMPARE(r.outcome, SaveOutcome::SaleSaved);
+    const qint64 t = r.sale->transNo;
+    // One tender record, in points, with no change; the points row took
+    // what it paid from her.
+    const auto tender = db.firstRow(QStringLiteral("SELECT TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QVERIFY(tender);
+    QCOMPARE(tender->value(0).toInt(), kPointsTender);
+    QCOMPARE(mv(tender->value(1)), m("5.59"));
+    QCOMPARE(mv(tender->value(2)), Money());
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 1);
+    const auto row = db.firstRow(QStringLiteral("SELECT CUSTOMERID, CLIENTID, POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t});
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toInt(), kRudo);
+    QCOMPARE(row->value(1).toInt(), 9);
+    QCOMPARE(mv(row->value(2)), m("5.59"));
+    if (sale == QLatin1String("exact")) QCOMPARE(pointsOf(db, kRudo), m("34.41"));
+    if (sale.startsWith(QLatin1String("central"))) {
+        QFile request(QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelLoyaltyRequest.txt")));
+        QVERIFY(request.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(request.readAll()).split(QStringLiteral("\r\n")).value(4), QStringLiteral("5.59"));
+    }
+}
+
+// Two tills claim one customer's points at once, in a forced order on
+// PostgreSQL: the first holds her points while it saves, so the second
+// waits and then reads what the first left. Her 40 points pay one claim of
+// 30, never two: the second is refused in words once the first is saved,
+// and saved once the first was given up.
+void tst_SaleSave::twoTillsClaimOneCustomersPoints_data()
+{
+    QTest::addColumn<bool>("firstSaved");
+    QTest::newRow("the first till's sale is saved") << true;
+    QTest::newRow("the first till's sale is given up") << false;
+}
+
+void tst_SaleSave::twoTillsClaimOneCustomersPoints()
+{
+    QFETCH(bool, firstSaved);
+    if (!test::onPostgres()) QSKIP("the interleaving is forced with row locks on PostgreSQL");
+    Env e;
+    DbConnection& db = e.db();
+    addLoyaltyCustomers(db);
+    // Other goods on each till: only her points are shared.
+    const QList<SaleLine> lines{shop::line(101, "30.00")}, others{shop::line(102, "30.00")};
+    const SaleState s = claimSale(lines, "30", "30"), t = claimSale(others, "30", "30");
+    auto first = std::make_unique<test::LockHolder>(*e.env);
+    const qint64 firstSale = writeSale(*first->db, s, lines).transNo;
+    test::OtherTill<QString> second(e.env->settings(), [&t, &others](DbConnection& other) {
+        try {
+            return QStringLiteral("saved %1").arg(writeSale(other, t, others).transNo);
+        } catch (const SaveRefused& r) {
+            return r.refusal.text;
+        }
+    });
+    QVERIFY(test::waitForLockWaiters(db, 1));
+    if (firstSaved) first->release();
+    first.reset();  // given up: rolled back
+    second.thread->wait();
+    QCOMPARE(second.error, QString());
+    if (firstSaved) {
+        QCOMPARE(second.result, QStringLiteral("Moyo Rudo has 10.00 points: 30.00 cannot be claimed. Claim at most 10.00 points. "
+                                               "The sale has not been saved."));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ?"), {firstSale}).toInt(), 1);
+    } else {
+        QVERIFY2(second.result.startsWith(QLatin1String("saved ")), qPrintable(second.result));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS WHERE POINTSUSED = 30")).toInt(), 1);
+    QCOMPARE(pointsOf(db, kRudo), m("10"));
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 1);
+}
+
 // What a saved sale links to. The tables belong to their own subsystems;
 // stand-ins hold the columns the till writes.
 void tst_SaleSave::saleLinks_data()
@@ -1694,18 +1912,25 @@ void tst_SaleSave::saleLinks()
         s.tendered = QStringLiteral("0");
     } else if (kind.endsWith(QLatin1String("loyalty"))) {
         db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = ?"), {kind.startsWith(QLatin1String("percent 0")) ? 0 : 2});
+        db.execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME) "
+                                  "VALUES (9, 17, '600100', 'Moyo', 'Rudo')"));
         if (kind != QLatin1String("no loyalty"))
-            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 10)"));
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 60)"));
         lines = {shop::line(101, "200.00")};
         s = shop::cashSale(lines);
         s.party.customerId = 17;
         s.party.loyaltyClientId = QStringLiteral("9");
-        // 50 claimed and paid in points, the rest in cash.
-        db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
-                                  "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
-        s.loyaltyPointsClaimed = QStringLiteral("50");
-        s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("50"), 44},
-                          SplitTender{QStringLiteral("CASH"), Rate(1), m("150"), shop::Cash}};
+        // 50 of her points claimed and paid in points, the rest in cash; a
+        // customer without points claims none.
+        if (kind != QLatin1String("no loyalty")) {
+            db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                      "ISDEFAULTTENDER, ISLOYALTY) VALUES (44, 'LOYALTY POINTS', 'POS', 1, 'LOYALTY POINTS', 1, 0, 1)"));
+            s.loyaltyPointsClaimed = QStringLiteral("50");
+            s.loyaltyClaimCustomerId = 17;
+            s.loyaltyClaimClientId = QStringLiteral("9");
+            s.splitTenders = {SplitTender{QStringLiteral("LOYALTY POINTS"), Rate(1), m("50"), 44},
+                              SplitTender{QStringLiteral("CASH"), Rate(1), m("150"), shop::Cash}};
+        }
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;

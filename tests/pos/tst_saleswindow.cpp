@@ -159,6 +159,20 @@ struct WindowFixture : SalesFixture {
         QTest::keyClicks(code, c.contains('*') ? c : c + "*10.00");
         QTest::keyClick(code, Qt::Key_Return);
     }
+    // One line scanned, then the keys in the amount tendered as the item
+    // dialog leaves it. (The offscreen platform does not hand the focus back
+    // after the finder closes; a window manager does.)
+    QLineEdit* tenderingAfterAScan()
+    {
+        scan("100");
+        QApplication::setActiveWindow(sales);
+        if (!QTest::qWaitForWindowActive(sales)) return nullptr;
+        sales->state().tenderedEnabled = true;
+        sales->refresh();
+        auto* tendered = sales->findChild<QLineEdit*>("txtTendered");
+        tendered->setFocus();
+        return tendered;
+    }
     PtyPeer pty;
     frmSales* sales = nullptr;
     QLineEdit* code = nullptr;
@@ -452,15 +466,8 @@ private Q_SLOTS:
     void voidFromTheTenderedBox()
     {
         WindowFixture f(false);
-        f.scan("100");
-        // The offscreen platform does not hand the focus back after the
-        // finder closes; a window manager does.
-        QApplication::setActiveWindow(f.sales);
-        QVERIFY(QTest::qWaitForWindowActive(f.sales));
-        f.sales->state().tenderedEnabled = true;  // as the item dialog leaves it
-        f.sales->refresh();
-        auto* tendered = f.sales->findChild<QLineEdit*>("txtTendered");
-        tendered->setFocus();
+        auto* tendered = f.tenderingAfterAScan();
+        QVERIFY(tendered);
         QCOMPARE(QApplication::focusWidget(), tendered);
         QTest::keyClicks(tendered, "20");
         f.env.messages().clear();
@@ -469,6 +476,31 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts().join('|'), QString());
         QCOMPARE(f.sales->focusWidget(), f.code);
         QCOMPARE(QApplication::focusWidget(), f.code);
+    }
+
+    // A scan typed as the amount tendered, then F2 or Tab: refused once in
+    // the box's words, the scan left in the box and the keys there, the sale
+    // not saved (F2 went on to the save; a scan was taken as the amount).
+    void aScanTenderedIsRefusedOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F2") << int(Qt::Key_F2);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+    }
+    void aScanTenderedIsRefusedOnce()
+    {
+        QFETCH(int, key);
+        WindowFixture f(false);
+        auto* tendered = f.tenderingAfterAScan();
+        QVERIFY(tendered);
+        tendered->selectAll();
+        QTest::keyClicks(tendered, "2000000001234");
+        f.env.messages().clear();
+        QTest::keyClick(tendered, Qt::Key(key));
+        QCOMPARE(f.env.messages().texts().join('|'), QStringLiteral("Tendered must not be above 999,999,999.99"));
+        QCOMPARE(tendered->text(), QStringLiteral("2000000001234"));
+        QCOMPARE(f.grid->model()->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), tendered);
     }
 
     void discountAuthorisedByTheOperator()

@@ -31,6 +31,7 @@ const QString kCash = QStringLiteral("Cash");
 const QString kDollar = QStringLiteral("US Dollar");
 const QString kCard = QStringLiteral("Credit Card");
 const QString kCheque = QStringLiteral("Cheque");
+const QString kMobile = QStringLiteral("Mobile Money");
 const QString kCod = QStringLiteral("COD OUT");
 
 void choose(SalesScreen& s, const QString& tender)
@@ -49,6 +50,7 @@ struct Hooks {
     QList<int> electronic;  // tender ids that pay electronically
     QString holderId;       // the holder the cheque dialog hands back
     bool chequeCloseBox = false;  // the cheque dialog closed by its close box: nothing handed back
+    int chequePrompts = 0;        // times the cheque dialog was shown
 
     Hooks()
     {
@@ -68,6 +70,7 @@ struct Hooks {
             return eftAnswer;
         };
         t.captureChequeHolder = [this] {
+            ++chequePrompts;
             if (chequeCloseBox) return std::optional<ChequeDetails>();
             ChequeDetails d;
             if (!holderId.isEmpty()) d.holderId = holderId.toInt();
@@ -351,6 +354,14 @@ private Q_SLOTS:
         QCOMPARE(s.cheque.holderId, std::optional<int>(12));
         t.hooks.chequeCloseBox = false;
         QVERIFY(s.authorizeTenderType);  // the cheque asks for a supervisor
+        // The save applying the tender again keeps the cheque captured and
+        // does not show the dialog again, whose boxes the next keys would fill.
+        const int shown = t.hooks.chequePrompts;
+        t.hooks.holderId = "99";
+        s.keepTendered = true;
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(t.hooks.chequePrompts, shown);
+        QCOMPARE(s.cheque.holderId, std::optional<int>(12));
         QVERIFY(t.hooks.refPrompts.isEmpty());
 
         // A card asks for its reference; the prompt's answer is stored.
@@ -360,10 +371,28 @@ private Q_SLOTS:
         QCOMPARE(t.hooks.refPrompts, QStringList{QString()});
         QCOMPARE(s.tenderRef, QStringLiteral("R-77"));
         QVERIFY(!s.authorizeTenderType);
-        // Closed without Enter: the reference emptied by the choice stays so.
+        // Asked again, the prompt opens with the reference given (selected:
+        // Enter keeps it); closed without Enter, the reference stays.
         t.hooks.refAnswer.reset();
         SelectTenderType(t.s);
-        QCOMPARE(s.tenderRef, QString());
+        QCOMPARE(t.hooks.refPrompts, (QStringList{QString(), QStringLiteral("R-77")}));
+        QCOMPARE(s.tenderRef, QStringLiteral("R-77"));
+        // The save applying the tender again keeps it and does not ask: the
+        // next keys (a `72` and Enter, the next customer's scan) would
+        // answer the prompt.
+        t.hooks.refAnswer = QStringLiteral("72");
+        s.keepTendered = true;
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(t.hooks.refPrompts.size(), 2);
+        QCOMPARE(s.tenderRef, QStringLiteral("R-77"));
+        // Another tender asking one starts empty: the reference was given
+        // for the card.
+        t.hooks.refPrompts.clear();
+        choose(t.s, kMobile);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(t.hooks.refPrompts, QStringList{QString()});
+        QCOMPARE(s.tenderRef, QStringLiteral("72"));
+        t.hooks.refAnswer.reset();
         // A tender without the flag empties it.
         s.tenderRef = "x";
         choose(t.s, kCash);
@@ -450,6 +479,9 @@ private Q_SLOTS:
                                           << "" << "" << "";
         QTest::newRow("exact cash") << kCash << "1" << n95 << "" << "0" << false << "95" << C::Covered << "95.00" << "0.00" << ""
                                     << "" << "";
+        // Points give no change: none is shown for them.
+        QTest::newRow("more in loyalty points than the sale") << QStringLiteral("Loyalty Points") << "1" << n95 << "" << "0" << false << "100"
+                                                            << C::Covered << "100.00" << "0.00" << "" << "" << "";
         QTest::newRow("grouped amount") << kCash << "1" << QStringList{"1234.50"} << "" << "0" << false << "1,300" << C::Covered
                                         << "1,300.00" << "65.50" << "" << "" << "";
         QTest::newRow("forex with change in both") << kDollar << "2" << n100 << "" << "0" << false << "250" << C::Covered << "250.00"
@@ -640,8 +672,21 @@ private Q_SLOTS:
         QCOMPARE(ValidateTendered(t.s), TenderedCheck::NoChange);
         QCOMPARE(s.totals.change, Money());
 
+        // An amount no till takes (a scan, or 20 digits) is refused in the
+        // box's words before anything works on it.
         s.tenderTranType = 8;
-        s.tendered = "99999999999999999999";
+        for (const char* typed : {"99999999999999999999", "2000000000268"}) {
+            t.env.messages().clear();
+            s.tendered = QString::fromLatin1(typed);
+            QCOMPARE(ValidateTendered(t.s), TenderedCheck::BeyondLimit);
+            QCOMPARE(t.env.messages().texts(), QStringList{"Tendered must not be above 999,999,999.99"});
+            QCOMPARE(s.tendered, QString::fromLatin1(typed));
+        }
+        // An amount within it that the tender's rate takes past the money's
+        // range: the overflow offers Retry until Cancel.
+        t.env.messages().clear();
+        t.rate(kCash, "0.0000000001");
+        s.tendered = "999999999";
         t.env.messages().answer(MsgAnswer::Retry);
         t.env.messages().answer(MsgAnswer::Cancel);
         QCOMPARE(ValidateTendered(t.s), TenderedCheck::Failed);

@@ -145,6 +145,31 @@ private slots:
         QCOMPARE(f.files(), QStringList{QFileInfo(r.file).fileName()});
     }
 
+    // At the central branch (1 here), branch 3's account sale 2 of 80.00
+    // on ACC6 (its file brought it under its own number: both ends number
+    // from 1; its tender records never travel) stands beside the central's
+    // account sale 2 of 50.50 on ACC5, not yet exported. Both exports take
+    // the central's document alone; the branch's is no document of the
+    // central's tender record that says whether it was exported.
+    void aBranchsDocumentOfTheSameNumberIsNotExported()
+    {
+        Fixture f;
+        test::editSession([](Session& s) { s.branch.branchNo = QStringLiteral("1"); });
+        f.debtor(5, "ACC5");
+        f.debtor(6, "ACC6");
+        f.product(101, "Water");
+        f.document(2);
+        f.line(2, 5, 101, "50.5", "0", 2);
+        f.db().execute("UPDATE TRANSACTIONS SET BRANCHNO = '1'");
+        f.line(2, 6, 101, "80", "0", 2);
+        f.db().execute("UPDATE TRANSACTIONS SET BRANCHNO = '3' WHERE ACCOUNTID = 6");
+        const auto r = f.run();
+        QVERIFY(r.found);
+        QCOMPARE(r.lines, 1);
+        QCOMPARE(f.read(r.file), QByteArray("1,10/01/2026,D,ACC5,0,Water,50.5,2,0,,,8400,1,1,0,0,0,50.5\r\n"));
+        QCOMPARE(f.posted(2), 1);
+    }
+
     void fieldForms_data()
     {
         QTest::addColumn<QString>("lineTotal");

@@ -4,7 +4,9 @@
 # with a space, with a relative QUILLOMART_HOME and one with a space, on
 # SQLite and with --postgres (its own server, really started, and stopped
 # with --stop); a branch server that does not start names its log and shows
-# why; the screenshot scripts write a relative file name where it was typed.
+# why; the screenshot scripts write a relative file name where it was typed;
+# the demo and the test command stop at once, saying why, in a repository
+# whose path the build cannot take.
 # A copy of the scripts stands in for the repository; cmake, dpkg-query and
 # the program are stand-ins that record what they were asked.
 set -uo pipefail
@@ -23,7 +25,7 @@ trap cleanup EXIT
 failed=0
 
 mkdir -p "$repo/scripts" "$work/bin" "$work/caller"
-cp "$src"/scripts/{run-demo,pg-server,install-deps,screenshot-sales,screenshot-window}.sh "$repo/scripts/"
+cp "$src"/scripts/{run-demo,pg-server,install-deps,check-folder,screenshot-sales,screenshot-window}.sh "$repo/scripts/"
 # Every package is installed.
 printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
 # cmake: configuring makes the build folder's cache; building makes the
@@ -125,6 +127,24 @@ for shot in "screenshot-window.sh frmBreakages out/w.png" "screenshot-sales.sh o
   if [ "$rc" != 0 ] || ! grep -qxF "$file" "$work/program" 2>/dev/null || [ ! -d "$(dirname "$file")" ]; then
     fail "$1 with a relative file name (rc $rc)"
   else echo "ok   $1 writes a relative file name where it was typed"; fi
+done
+
+# 5. A repository whose folder's path holds what the build cannot take
+#    (CMake's list separator, a quote, a backslash, a comment sign, a line
+#    break): the demo and the test command stop at once, saying so and what
+#    to do, before anything is installed or built; blanks pass (above).
+for bad in 'a;repo' 'a"repo' 'a\repo' 'a#repo' $'a\nrepo'; do
+  other="$work/$bad"
+  mkdir -p "$other/scripts"
+  cp "$repo"/scripts/*.sh "$src/scripts/test.sh" "$other/scripts/"
+  for script in run-demo.sh test.sh; do
+    (cd "$work/caller" && env PATH="$work/bin:$PATH" QM_T_WORK="$work" timeout 60 bash "$other/scripts/$script") >"$work/out" 2>&1
+    rc=$?
+    if [ "$rc" = 0 ] || ! grep -qF "The build cannot run there" "$work/out" || ! grep -qF "Clone or move the repository" "$work/out" \
+       || grep -qE '^== |Packages' "$work/out" || [ -d "$other/build-demo" ] || [ -d "$other/build" ]; then
+      fail "$script in $(printf '%q' "$other") (rc $rc)"
+    else echo "ok   $script in $(printf '%q' "$bad") stops at once, saying why"; fi
+  done
 done
 
 exit $failed

@@ -242,6 +242,54 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND DISCONFIRMEDBY = 6 AND CONFIRMEDBY = 0", {transNo}).toInt(),
                  e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ?", {transNo}).toInt());
     }
+
+    // At the central branch (1 here), branch 3's goods received note 101 of
+    // 250.00 from supplier 4 (its file brought it under its own number:
+    // both ends number from 1; taken in by user 6, with no marks) stands
+    // beside the central's purchase return 101 waiting. Confirming the
+    // return moves its own stock alone; rejecting it (by user 6, who is not
+    // the return's capturer) marks it alone and leaves the branch's note as
+    // it arrived: 250.00 on supplier 4, unmarked, its stock unmoved.
+    void aBranchsDocumentOfTheSameNumberStays_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("rejected") << false;
+    }
+    void aBranchsDocumentOfTheSameNumberStays()
+    {
+        QFETCH(bool, confirm);
+        Env e;
+        e.db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, "
+                       "QUANTITY, COSTPRICE, LINETOTAL, SUPPLIERCODE, USERID, TIMETRANS) VALUES ('3', 101, 1, 101, 11, 3, 1, ?, 5, 50, 250, 4, 6, ?)",
+                       {typeOf(e.db(), "Receiving"), kToday});
+        e.row(101, "Returns", 10, 24, 1, "12", "10", 2);
+        const auto branchNote = [&] {
+            const auto r = e.db().firstRow("SELECT LINETOTAL, SUPPLIERCODE, CONFIRMEDBY, DISCONFIRMEDBY FROM TRANSACTIONS WHERE BRANCHNO = '3'");
+            const auto mark = [&](int c) { return r->value(c).isNull() ? QStringLiteral("none") : r->value(c).toString(); };
+            return QStringList{Money::fromVariant(r->value(0)).toString(2), r->value(1).toString(), mark(2), mark(3)};
+        };
+        const QStringList note = branchNote();
+        QCOMPARE(note, (QStringList{"250.00", "4", "none", "none"}));
+        QCOMPARE(waitingExitLines(e.db(), 101).size(), 1);
+        const Quantity branchStock = e.stock(11, 3);
+        if (confirm) {
+            const auto out = ConfirmStockExit(e.db(), e.decision(101, 6));
+            QVERIFY(std::holds_alternative<ConfirmedExit>(out));
+            QCOMPARE(std::get<ConfirmedExit>(out).linesMoved, 1);
+            QCOMPARE(e.stock(10, 24), Quantity(88));
+        } else {
+            const auto out = DisConfirmStockExit(e.db(), e.decision(101, 6));
+            QVERIFY(std::holds_alternative<DisConfirmedExit>(out));
+            QCOMPARE(e.stock(10, 24), Quantity(100));
+        }
+        QCOMPARE(e.stock(11, 3), branchStock);
+        QCOMPARE(branchNote(), note);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE BRANCHNO = '1' AND TRANSNO = 101 AND "
+                               + QString(confirm ? "CONFIRMEDBY" : "DISCONFIRMEDBY") + " = 6")
+                     .toInt(),
+                 1);
+    }
 };
 
 }  // namespace tst_exitconfirmation

@@ -145,6 +145,15 @@ private Q_SLOTS:
         QTest::newRow("VAT percent no number") << QStringList{"tax=", "description="} << "Invalid VAT code";
         QTest::newRow("no description: nothing") << QStringList{"description="} << "-";
         QTest::newRow("loose units alone") << QStringList{"qtyFull=0", "qtyLoose=5"} << "";
+        // Figures beyond their limits, in their boxes' words before any other
+        // check, the line's units and value worked out before it is taken.
+        QTest::newRow("a scan as the full packs") << QStringList{"qtyFull=2000000001234"} << "Qty -Full must not be above 9,999,999";
+        QTest::newRow("a scan as the loose units") << QStringList{"qtyLoose=2000000001784"} << "Qty-Loose must not be above 9,999,999";
+        QTest::newRow("a scan as the cost") << QStringList{"cost=2000000001784"} << "Cost Price must not be above 9,999,999.9999";
+        QTest::newRow("a scan as the selling price") << QStringList{"selling=6001234567890"} << "Selling Price must not be above 9,999,999.9999";
+        QTest::newRow("full packs making more units than the limit") << QStringList{"qtyFull=1000000"} << "Quantity must not be above 9,999,999";
+        QTest::newRow("a line worth more than the amounts' limit") << QStringList{"qtyFull=999999", "cost=2000", "selling=3000", "b4=2608.70"}
+                                                                    << "Total must not be above 999,999,999.99";
     }
     void acceptChecks()
     {
@@ -531,6 +540,37 @@ private Q_SLOTS:
         QCOMPARE(e.count("TRANSACTIONS"), 0);
         QCOMPARE(e.count("STOCKMAST"), 0);
         QCOMPARE(e.count("CREDITOR_BALS"), 1);
+    }
+
+    // A line no window would take, handed to the posting as it stands: the
+    // note is refused, naming it, with nothing written (a note of
+    // 15,360,000,011,589.10 was written and the supplier owed it). The
+    // table of a note takes no line whose totals cannot be worked out.
+    void aNoteCarryingAFigureBeyondItsLimitIsRefused()
+    {
+        Env e;
+        product(e.db(), 10);
+        product(e.db(), 11);
+        const QString owed = e.db().scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString();
+        GoodsReceivedNote n = note(e.db(), {received(10, 1, "2", "7"), received(11, 1, "2000000001784", "7.68")});
+        auto out = postGoodsReceived(e.db(), n);
+        QCOMPARE(std::get<ReceiptRefusal>(out).text, QStringLiteral("Product 11: Quantity must not be above 9,999,999"));
+        n = note(e.db(), {received(11, 1, "9999999", "9999999")});
+        out = postGoodsReceived(e.db(), n);
+        QCOMPARE(std::get<ReceiptRefusal>(out).text, QStringLiteral("Product 11: Total must not be above 999,999,999.99"));
+        QCOMPARE(e.count("TRANSACTIONS"), 0);
+        QCOMPARE(e.count("STOCKMAST"), 0);
+        QCOMPARE(e.count("CREDITOR_BALS"), 1);
+        QCOMPARE(e.db().scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString(), owed);
+
+        ReceiptTable table;
+        QVERIFY(table.accept(received(10, 1, "2", "7")));
+        ReceiptLine broken = received(11, 1, "900000000000000", "900000000000");
+        QVERIFY_THROWS_EXCEPTION(AppError, table.accept(broken));
+        QCOMPARE(table.count(), 1);
+        QCOMPARE(table.totals().total, m("14"));
+        QVERIFY(!table.changeUnits(0, *Quantity::parse("2000000001234")));
+        QCOMPARE(table.at(0).units, Quantity(2));
     }
 
     // A note worth nothing writes no credit row but takes its journal number.

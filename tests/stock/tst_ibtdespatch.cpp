@@ -79,6 +79,20 @@ private Q_SLOTS:
                                                 << "There is less stock than the one on your Purchase Return" << "0/25";
         QTest::newRow("rule on: nothing on hand") << "12" << "1" << "0" << "10" << "10" << true << "-3"
                                                   << "There is less stock than the one on your Purchase Return" << "0/0";
+        // Figures beyond their limits, refused in their boxes' words before
+        // the stock check, the line's units and cost worked out first.
+        QTest::newRow("a scan as the full packs") << "12" << "2000000001234" << "0" << "10" << "10" << true << "25"
+                                                  << "Qty -Full must not be above 9,999,999" << "";
+        QTest::newRow("a scan as the loose units") << "12" << "1" << "2000000001784" << "6000" << "10" << false << "0"
+                                                   << "Qty -Loose must not be above 9,999,999" << "";
+        QTest::newRow("a scan as the cost") << "12" << "1" << "0" << "2000000001784" << "10" << false << "0"
+                                            << "Cost Price must not be above 9,999,999.9999" << "";
+        QTest::newRow("more units than the limit") << "12" << "1000000" << "0" << "10" << "10" << false << "0"
+                                                   << "Quantity must not be above 9,999,999" << "";
+        QTest::newRow("a line cost beyond the amounts' limit") << "12" << "6000" << "0" << "9999999" << "10" << false << "0"
+                                                               << "Line Cost must not be above 999,999,999.99" << "";
+        QTest::newRow("at every limit") << "12" << "999999" << "9" << "9,999,999.9999" << "10" << false << "0" << "Line Cost must not be above 999,999,999.99" << "";
+        QTest::newRow("the most a line may cost") << "12" << "99" << "0" << "1,010,101.01" << "1" << false << "0" << "" << "99";
     }
     void acceptChecks()
     {
@@ -360,6 +374,11 @@ private Q_SLOTS:
             << "short" << "There is less stock than the one on your Purchase Return" << "Purchase Return Error" << true;
         QTest::newRow("rule on, waiting: two lines over the stock")
             << "shortwaiting" << "There is less stock than the one on your Purchase Return" << "Purchase Return Error" << true;
+        // A line no window would take, handed to the save as it stands.
+        QTest::newRow("a line of 2,000,000,001,234 units")
+            << "scanunits" << "Product 11: Quantity must not be above 9,999,999" << error << true;
+        QTest::newRow("a line worth 15.36 trillion")
+            << "scancost" << "Product 11: Line Cost must not be above 999,999,999.99" << error << true;
     }
     void refusalsWriteNothing()
     {
@@ -372,6 +391,11 @@ private Q_SLOTS:
         QList<DespatchLine> lines{despatchLine(kProduct, 12, "24", "10.50"), despatchLine(11, 3, "1", "1")};
         if (what == "nolines") lines.clear();
         if (what == "pack0") lines[1].packSize = Quantity();
+        if (what == "scanunits") lines[1].units = *Quantity::parse("2000000001234");
+        if (what == "scancost") {
+            lines[1].units = Quantity(6000);
+            lines[1].packCost = *Money::parse("7680000");
+        }
         const char* to = what == "letters" ? "two" : what == "local" ? "1" : what == "unknown" ? "9" : "2";
         DespatchDocument d = despatch(e.db(), lines, to);
         if (what == "type") d.tranType = 0;

@@ -155,6 +155,60 @@ QStringList row(frmIBTReturn& w, int r)
 class TstIbtWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A figure no despatch reaches, typed by the keys as a scanner types
+    // the next codes after a save: refused in its box's words before any
+    // line is taken (it ended the program: "6 Overflow" thrown while the
+    // grid painted the line), and F2 then saves nothing. The line's units
+    // and cost are worked out and refused before the line is taken.
+    void figuresBeyondTheLimitAreRefusedByTheKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("scans in both quantities")
+            << QStringList{"txtQtyFull=2000000001234"} << "Qty -Full must not be above 9,999,999";
+        QTest::newRow("a scan as the loose units, accepted at once")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "<F3>"} << "Qty -Loose must not be above 9,999,999";
+        QTest::newRow("a scan as the cost")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=2000000001784"} << "Cost Price must not be above 9,999,999.9999";
+        QTest::newRow("full packs making more units than the limit")
+            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "<F3>"} << "Quantity must not be above 9,999,999";
+        QTest::newRow("a line cost beyond the amounts' limit")
+            << QStringList{"txtQtyFull=6000", "txtQtyLoose=0", "TxtCost=9999999", "<F3>"} << "Line Cost must not be above 999,999,999.99";
+    }
+    void figuresBeyondTheLimitAreRefusedByTheKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, refusal);
+        Env e;
+        frmIBTReturn w;
+        Authorisation opening;
+        opening.by = kSupervisor;
+        w.takeInput(opening);
+        activate(w);
+        destination(w, "2");
+        pick(w, kProduct, 12);
+        e.env.messages().clear();
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
+        QCOMPARE(e.env.messages().texts(), QStringList{refusal});
+        QCOMPARE(e.env.messages().titles(), QStringList{"IBT Despatch Error"});
+        QCOMPARE(w.lines().count(), 0);
+        // Refused as its box is left, the keys stay in the box, its figure
+        // selected for the next.
+        if (keys.last() != QLatin1String("<F3>")) {
+            auto* held = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(held);
+            QCOMPARE(held, box(w, qPrintable(keys.last().section('=', 0, 0))));
+            QTRY_COMPARE(held->selectedText(), held->text());
+        }
+        // F2 as the next key: the box still holds what it refused, and no
+        // despatch is saved (none was taken).
+        e.env.messages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY2(!e.env.messages().texts().join('|').contains("Successfully"), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(e.stock(), Quantity(100));
+    }
+
     // A code typed into the product box is looked up as the box is left with
     // Tab, as with Enter; the box left empty searches nothing.
     void aCodeIsLookedUpOnLeavingTheBox()

@@ -150,6 +150,13 @@ private Q_SLOTS:
         QTest::newRow("an empty pack size") << "pack" << "" << "" << "Invalid pack size";
         QTest::newRow("a good line") << "units" << "6" << "" << "LINE";
         QTest::newRow("full packs count with the units") << "full" << "2" << "units=0" << "LINE";
+        // Figures beyond their limits, before any other check, the line's
+        // quantity and totals worked out before it is taken.
+        QTest::newRow("15 digits as the quantity") << "units" << "200000000123456" << "" << "Quantity must not be above 9,999,999";
+        QTest::newRow("the product before the limit") << "units" << "200000000123456" << "code=" << "Enter Product Code and Description";
+        QTest::newRow("a scan as the selling price") << "selling" << "2000000001784" << "" << "Selling Price must not be above 9,999,999.9999";
+        QTest::newRow("a line worth more than the amounts' limit") << "units" << "9999999" << "selling=9999999"
+                                                                    << "Total must not be above 999,999,999.99";
     }
     void acceptChecks()
     {
@@ -275,6 +282,8 @@ private Q_SLOTS:
         QTest::newRow("the lines before the trading day") << "1" << 0 << false << "No products captured" << "Order Processing Error";
         QTest::newRow("outside the trading day")
             << "1" << 1 << false << "Invalid Transaction Date. Your Date is outside the trading day(s) range" << "Order Processing Error";
+        QTest::newRow("a line of 200,000,000,123,456 units") << "1" << 2 << true << "Product 10: Quantity must not be above 9,999,999"
+                                                             << "Order Processing Error";
     }
     void refusedSaves()
     {
@@ -288,6 +297,7 @@ private Q_SLOTS:
         if (!dayOpen) db.execute("UPDATE WORKPLANLOGS SET VALIDDAYFROM = ?, VALIDDAYTO = ?", {kToday.addDays(1), kToday.addDays(2)});
         QList<MnuOrderLine> l;
         if (lines) l << orderLine(kCream, "1", "1", "10", "14.50");
+        if (lines > 1) l << orderLine(kCream, "200000000123456", "1", "10", "14.50");
         const auto out = SaveMnuOrder(db, order(l, account));
         QVERIFY(std::holds_alternative<MnuOrderRefusal>(out));
         QCOMPARE(std::get<MnuOrderRefusal>(out).text, text);

@@ -220,6 +220,59 @@ void enterLine(frmMnuOrders& w, const QString& typed, int code, int pack, const 
 class TstMnuOrderWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A figure no order reaches, typed by the keys: refused in its box's
+    // words before a line is taken or changed, and F2 then saves no order
+    // (a quantity of 200000000123456 and F3 ended the program with "6
+    // Overflow" as the grid painted the line).
+    void figuresBeyondTheLimitAreRefusedByTheKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
+        QTest::addColumn<int>("newQuantity");   // then given to the first line by Enter in the grid; 0: none
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("15 digits as the quantity, F3 at once") << QStringList{"txtQtyLoose=200000000123456", "<F3>"} << 0
+                                                                << "Quantity must not be above 9,999,999" << 0;
+        QTest::newRow("a scan as the selling price")
+            << QStringList{"txtQtyLoose=4", "txtSelling=2000000001784"} << 0 << "Selling Price must not be above 9,999,999.9999" << 0;
+        QTest::newRow("a line worth more than the amounts' limit")
+            << QStringList{"txtQtyLoose=9999999", "txtSelling=9999999", "<F3>"} << 0 << "Total must not be above 999,999,999.99" << 0;
+        QTest::newRow("a new quantity taking the line beyond the amounts' limit")
+            << QStringList{"txtQtyLoose=1", "txtSelling=9999999", "<F3>"} << 99999 << "Total must not be above 999,999,999.99" << 1;
+    }
+    void figuresBeyondTheLimitAreRefusedByTheKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, newQuantity);
+        QFETCH(QString, refusal);
+        QFETCH(int, lines);
+        Env e;
+        answerAccount(QStringLiteral("acc001"));
+        frmMnuOrders w;
+        activate(w);
+        QTest::mouseClick(control<QPushButton>(w, "cmdGetCustomer"), Qt::LeftButton);
+        enterProduct(w, "cream", kCream, 1);
+        focusOn(box(w, "txtQtyLoose"));
+        e.env.messages().clear();
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
+        if (newQuantity) {
+            answerQuantity(newQuantity);
+            auto* grid = control<QTableView>(w, "dgCode");
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            key(Qt::Key_Return);
+        }
+        QTest::qWait(0);
+        QCOMPARE(e.env.messages().texts(), QStringList{refusal});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Order Processing Error"});
+        QCOMPARE(w.lines().count(), lines);
+        if (lines) QCOMPARE(w.lines().at(0).quantity, Quantity(1));
+        // F2 as the next key saves no order carrying the figure.
+        e.env.messages().clear();
+        key(Qt::Key_F2);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM MNU_ORDERS WHERE QUANTITY > 1").toInt(), 0);
+        if (!lines) QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM MNU_ORDERS").toInt(), 0);
+    }
+
     void captureSaveAndList_data()
     {
         QTest::addColumn<bool>("printOrders");

@@ -107,6 +107,13 @@ private Q_SLOTS:
         QTest::newRow("18 units, exactly on hand") << "" << "" << true << "18" << "" << "";
         QTest::newRow("beyond stock without the rule") << "" << "" << false << "0" << "" << "";
         QTest::newRow("2 full and -3 loose: 21 units") << "loose" << "-3" << false << "0" << "" << "";
+        // Figures beyond their limits, in their boxes' words, before the stock check.
+        QTest::newRow("a scan as the loose units") << "loose" << "2000000001784" << true << "17" << "Qty -Loose must not be above 9,999,999"
+                                                   << "Purchase Return Error";
+        QTest::newRow("a scan as the cost") << "cost" << "2000000001784" << false << "0" << "Cost Price must not be above 9,999,999.9999"
+                                            << "Purchase Return Error";
+        QTest::newRow("a line cost beyond the amounts' limit") << "cost" << "9999999" << false << "0"
+                                                               << "Line Cost must not be above 999,999,999.99" << "Purchase Return Error";
     }
     void acceptRefusals()
     {
@@ -126,6 +133,8 @@ private Q_SLOTS:
         }
         if (field == "both0") e.qtyFull = e.qtyLoose = "0";
         if (field == "cost") e.cost = value;
+        // 1,000 packs of the line at the cost: its value beyond the limit.
+        if (field == "cost" && value == "9999999") e.qtyFull = "1000";
         if (field == "invoice") e.invoiceNo = value;
         if (field == "supplier") e.supplierCode = value;
         if (field == "pack") e.packSize = value;
@@ -512,6 +521,8 @@ private Q_SLOTS:
         QTest::newRow("no supplier") << "supplier" << "Invalid supplier code" << "Purchse Return Error" << true;
         QTest::newRow("supplier not on file") << "unknown" << "Invalid supplier code" << "Purchse Return Error" << true;
         QTest::newRow("pack size 0") << "pack0" << "Invalid pack size" << "Purchase Return Error" << true;
+        QTest::newRow("a line of 2,000,000,001,234 units") << "scanunits" << "Product 11: Quantity must not be above 9,999,999"
+                                                           << "Purchase Return Error" << true;
     }
     void saveRefusals()
     {
@@ -527,6 +538,7 @@ private Q_SLOTS:
         if (what == "supplier") d.supplierCode = 0;
         if (what == "unknown") d.supplierCode = 999;
         if (what == "pack0") d.lines[1].packSize = Quantity();
+        if (what == "scanunits") d.lines[1].units = *Quantity::parse("2000000001234");
         d.authoriserTwo = kSupervisor;
         const QString before = e.snapshot();
         bool wasAsked = false;
@@ -685,7 +697,9 @@ private Q_SLOTS:
         QCOMPARE(balance(), owed);
         QCOMPARE(money2(e.db().scalar("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?", {s.transNo})),
                  QString(owed).remove('-'));
-        QVERIFY(debtors::prepareMonthEnd(e.db(), QDate(2026, 6, 1), QDate(2026, 6, 30), {}).completed);
+        // The month's period from June on, after May's last day.
+        e.db().execute("UPDATE CONTROLS SET LASTDAY = ?", {QDate(2026, 5, 31)});
+        QVERIFY(debtors::prepareMonthEnd(e.db(), QDate(2026, 6, 30), {}).completed);
         QCOMPARE(balance(), owed);
         {
             Transaction tx(e.db());

@@ -155,6 +155,57 @@ QString gridCell(frmPurchaseReturn& w, int r, int c)
 class TstPurchaseReturnWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A figure no return reaches, typed by the keys as a scanner types the
+    // next codes: refused in its box's words before a line is taken or
+    // changed, and F2 then saves no return (a scan taken as the cost, or a
+    // new quantity of 6000 on a line costing 9,999,999 a pack, ended the
+    // program with "6 Overflow" as the grid painted the line).
+    void figuresBeyondTheLimitAreRefusedByTheKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
+        QTest::addColumn<QString>("newQuantity");  // then given to the first line by Enter in the grid; empty: none
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a scan as the loose units, accepted at once")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "<F3>"} << "" << "Qty -Loose must not be above 9,999,999" << 0;
+        QTest::newRow("a scan taken as the cost")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=2000000001784"} << "" << "Cost Price must not be above 9,999,999.9999" << 0;
+        QTest::newRow("a new quantity taking the line beyond the amounts' limit")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=9999999", "<F3>"} << "6000" << "Line Cost must not be above 999,999,999.99"
+            << 1;
+    }
+    void figuresBeyondTheLimitAreRefusedByTheKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, newQuantity);
+        QFETCH(QString, refusal);
+        QFETCH(int, lines);
+        ReturnWindowEnv e;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        pickLine(w, kProduct, 12);
+        edit(w, "txtQtyFull")->setFocus();
+        e.env.messages().clear();
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
+        if (!newQuantity.isEmpty()) {
+            auto* grid = control<QTableView>(w, "dgCode");
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            e.newQuantity = *Quantity::parse(newQuantity);
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        QCOMPARE(e.env.messages().texts(), QStringList{refusal});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Purchase Return Error"});
+        QCOMPARE(w.lines().count(), lines);
+        // A line changed by the keys keeps its units: 12, one pack.
+        if (lines) QCOMPARE(w.lines().at(0).units, Quantity(12));
+        // F2 as the next key saves no return carrying the figure.
+        e.env.messages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE QUANTITY > 12").toInt(), 0);
+        if (!lines) QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+    }
+
     // A code typed into the description box is looked up as the box is left
     // with Tab, as with Enter; the loose quantity starts at 0, so the first
     // line is accepted with full packs alone; the box left empty searches

@@ -191,6 +191,53 @@ QList<QPair<int, QString>> storedLines(DbConnection& db)
 class TstReceiveWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A figure no delivery reaches, typed by the keys as a scanner types the
+    // next codes: refused in its box's words before any line is taken, the
+    // grid and the totals as they were, and F2 then saves no note (it showed
+    // "6 Overflow", a blank row and totals of 0.00, and F2 then wrote a note
+    // of 15,360,000,011,589.10, "Goods Received Successfully.").
+    void figuresBeyondTheLimitAreRefusedByTheKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");  // box=text, each typed and left by Enter; "<F3>" accepts
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a scan as the full packs") << QStringList{"txtQtyFull=2000000001234"} << "Qty -Full must not be above 9,999,999";
+        QTest::newRow("a scan as the loose units, accepted at once")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=2000000001784", "<F3>"} << "Qty-Loose must not be above 9,999,999";
+        QTest::newRow("a scan as the cost")
+            << QStringList{"txtQtyFull=1", "txtQtyLoose=0", "TxtCost=6001234567890"} << "Cost Price must not be above 9,999,999.9999";
+        QTest::newRow("a line worth more than the amounts' limit")
+            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "TxtCost=200", "<F3>"} << "Total must not be above 999,999,999.99";
+    }
+    void figuresBeyondTheLimitAreRefusedByTheKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, refusal);
+        Env e;
+        e.openTradingDay();
+        const auto owed = [&e] {
+            return e.db().scalar("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM CREDITOR_BALS").toString();
+        };
+        const QString owedBefore = owed();
+        frmReceive w;
+        activate(w);
+        pickProduct10(w);
+        box(w, "txtQtyFull")->setFocus();
+        e.env.messages().clear();
+        QCOMPARE(test::typeIntoBoxesByKeys(w, keys), QString());
+        QCOMPARE(e.env.messages().texts(), QStringList{refusal});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(control<QTableWidget>(w, "dgCode")->rowCount(), 0);
+        QCOMPARE(box(w, "TxtReceivedTot")->text(), QStringLiteral("0.00"));
+        // F2 as the next key saves no note.
+        e.env.messages().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY2(!e.env.messages().texts().join('|').contains("Successfully"), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(owed(), owedBefore);
+        QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10")), Quantity(6));
+    }
+
     // Enter moves on as Tab does; in the product box only when its text is
     // the one it had on entry (no search).
     void enterMovesOn()

@@ -136,6 +136,11 @@ private Q_SLOTS:
         QTest::newRow("accepted") << "" << "" << "";
         QTest::newRow("half a unit accepted") << "quantity" << "0.5" << "";
         QTest::newRow("pack size not a number: 1") << "pack" << "" << "";
+        // Figures beyond their limits, worked out before the line is taken.
+        QTest::newRow("15 digits as the quantity") << "quantity" << "900000000000000" << "Quantity must not be above 9,999,999";
+        QTest::newRow("four scans as the quantity") << "quantity" << "2000000000268200000000123420000000017846001234567890"
+                                                    << "Quantity must not be above 9,999,999";
+        QTest::newRow("a line cost beyond the amounts' limit") << "quantity" << "9999999" << "Line Cost must not be above 999,999,999.99";
     }
     void acceptChecks()
     {
@@ -326,6 +331,8 @@ private Q_SLOTS:
         QTest::newRow("stock line missing") << "stockline" << "Item not found" << "Write-Off";
         QTest::newRow("no lines") << "nolines" << "No items captured" << "Write-Off Error";
         QTest::newRow("pack size 0") << "pack0" << "Invalid pack size" << "Write-Off Error";
+        QTest::newRow("a line of 2,000,000,001,234 units") << "scanunits" << "Product 11: Quantity must not be above 9,999,999"
+                                                           << "Write-Off Error";
     }
     void refusalsWriteNothing()
     {
@@ -338,6 +345,7 @@ private Q_SLOTS:
         if (what == "stockline") lines << writeOffLine(11, 3, "1", "1", 2);  // no line of it in warehouse 2
         if (what == "nolines") lines.clear();
         if (what == "pack0") lines[1].packSize = Quantity();
+        if (what == "scanunits") lines[1].units = *Quantity::parse("2000000001234");
         WriteOffDocument d = document(e.db(), lines);
         if (what == "type") d.tranType = 0;
         const QString before = e.snapshot();

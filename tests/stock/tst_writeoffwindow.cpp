@@ -128,6 +128,48 @@ void acceptLine(frmWriteOff& w, int code, int pack, const char* units)
 class TstWriteOffWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A quantity no write-off reaches, typed by the keys (a scan, or a
+    // figure of 15 digits), left by Tab or Enter or accepted with F3 at
+    // once: refused in the box's words, the keys kept in the box, no line
+    // taken, and F2 then saves nothing (Tab showed "6 Overflow" and went on
+    // to Accept; F3 then ended the program, and four scans were saved as a
+    // line of 2,000,000,001,234 units after the authorisation).
+    void aQuantityBeyondTheLimitIsRefusedByTheKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leftBy");
+        QTest::newRow("15 digits, Tab") << "900000000000000" << int(Qt::Key_Tab);
+        QTest::newRow("a scan, Enter") << "2000000001234" << int(Qt::Key_Return);
+        QTest::newRow("a scan, F3 at once") << "2000000001234" << int(Qt::Key_F3);
+    }
+    void aQuantityBeyondTheLimitIsRefusedByTheKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leftBy);
+        Env e;
+        e.authoriser = kSupervisor;
+        frmWriteOff w(WriteOffKind::Breakages);
+        activate(w);
+        pick(w, 10, 24);
+        QLineEdit* qty = box(w, "TxtQty");
+        qty->setFocus();
+        qty->selectAll();
+        e.env.messages().clear();
+        QTest::keyClicks(qty, typed);
+        QTest::keyClick(qty, Qt::Key(leftBy));
+        QCOMPARE(e.env.messages().texts(), QStringList{"Quantity must not be above 9,999,999"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Write-Off Error"});
+        QCOMPARE(QApplication::focusWidget(), qty);
+        QTRY_COMPARE(qty->selectedText(), typed);
+        // F3, then F2, as the next keys: nothing taken, nothing saved.
+        e.env.messages().clear();
+        QTest::keyClick(qty, Qt::Key_F3);
+        QTest::keyClick(qty, Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+    }
+
     // A code typed into the product box is looked up as the box is left with
     // Tab, as with Enter; the box left empty searches nothing.
     void aCodeIsLookedUpOnLeavingTheBox()

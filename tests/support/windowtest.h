@@ -100,6 +100,27 @@ inline QList<NextKeys> nextCustomersKeys()
     };
 }
 
+// Figures typed by the keys into a window's boxes, step by step: "box=text"
+// (the box named has the keys; its text is selected, the text typed over it
+// and Enter pressed) or a key in angle brackets ("<F3>") given where the
+// keys are. The first step whose box did not have the keys; empty when each
+// had them.
+inline QString typeIntoBoxesByKeys(QWidget& window, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1Char('<'))) {
+            keysAtTheFocus({step});
+            continue;
+        }
+        auto* box = window.findChild<QLineEdit*>(step.section(QLatin1Char('='), 0, 0));
+        if (!box || QApplication::focusWidget() != box) return step;
+        box->selectAll();
+        QTest::keyClicks(box, step.section(QLatin1Char('='), 1));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    return {};
+}
+
 // A data function's column "keys" (a QStringList for keysAtTheFocus) and
 // its rows: nextCustomersKeys().
 inline void addNextCustomersKeys()

@@ -98,17 +98,19 @@ struct ReadingsFixture {
     DbConnection& db() { return env.db(); }
 
     // One till line, numbered after the document's lines before it unless
-    // lineNo is given; an invalid time is stored empty.
+    // lineNo is given; an invalid time is stored empty. This branch's (1)
+    // unless another branch's number is given (a line its file brought).
     void line(qint64 transNo, int userId, int tranType, int tender, const QString& lineTotal, const QString& accPayment = "0",
               const QString& discount = "0", const QVariant& accountId = 0, const QTime& time = QTime(9, 0),
-              const QDate& day = QDate(2026, 12, 1), int lineNo = 0)
+              const QDate& day = QDate(2026, 12, 1), int lineNo = 0, const QString& branch = QStringLiteral("1"))
     {
-        if (lineNo == 0) lineNo = db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ?", {transNo}).toInt() + 1;
+        if (lineNo == 0)
+            lineNo = db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND BRANCHNO = ?", {transNo, branch}).toInt() + 1;
         auto money = [](const QString& v) { return v.isNull() ? QVariant() : QVariant(v); };
         db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, TRANTYPE, TENDER_TYPE, ACCOUNTID, LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT, "
-                     "TILLNO, TRANSNO, TRANSLINENO, DOCNO, USERID, TIMETRANS, TTIME) VALUES ('1', ?, ?, ?, ?, ?, ?, 4, ?, ?, ?, ?, ?, ?)",
-                     {tranType, tender, accountId, money(lineTotal), money(accPayment), money(discount), transNo, lineNo, transNo, userId,
-                      day, time.isValid() ? QVariant(time) : QVariant()});
+                     "TILLNO, TRANSNO, TRANSLINENO, DOCNO, USERID, TIMETRANS, TTIME) VALUES (?, ?, ?, ?, ?, ?, ?, 4, ?, ?, ?, ?, ?, ?)",
+                     {branch, tranType, tender, accountId, money(lineTotal), money(accPayment), money(discount), transNo, lineNo, transNo,
+                      userId, day, time.isValid() ? QVariant(time) : QVariant()});
     }
 
     // One tender record of a document.

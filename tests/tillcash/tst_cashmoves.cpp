@@ -473,6 +473,15 @@ private Q_SLOTS:
         QTest::newRow("pick-up: no tender resolved yet") << Action::PickUp << QStringList{"", "10", "0"} << "" << QStringList{noTender};
         QTest::newRow("pick-up: tender rate 0") << Action::PickUp << QStringList{"Cash", "10", "0"} << "rate 0" << QStringList{"The tender's exchange rate is not set"};
         QTest::newRow("pick-up: no counters row") << Action::PickUp << QStringList{"Cash", "10", "0"} << "no controls" << QStringList{"System failed to get Transaction Number"};
+        // A scan, or four run together, in the amount box: no amount (a
+        // pick-up of 2,000,000,000,268.00 was saved once its document number fitted).
+        QTest::newRow("pick-up: a scan as the amount") << Action::PickUp << QStringList{"Cash", "2000000000268", "10"} << ""
+                                                       << QStringList{"Amount Out must not be above 999,999,999.99"};
+        QTest::newRow("pick-up: four scans as the amount")
+            << Action::PickUp << QStringList{"Cash", "2000000000268200000000123420000000017846001234567890", "10"} << ""
+            << QStringList{"Amount Out must not be above 999,999,999.99"};
+        QTest::newRow("float: a scan as the amount") << Action::Float << QStringList{"2", "2,000,000,000,862.00"} << ""
+                                                     << QStringList{"Amount must not be above 999,999,999.99"};
         QTest::newRow("float: amount not numeric") << Action::Float << QStringList{"2", "lots"} << "" << QStringList{"Invalid amount entered"};
         QTest::newRow("float: negative amount") << Action::Float << QStringList{"2", "-0.01"} << "" << QStringList{"Amount must not be less than zero"};
         QTest::newRow("float: no operator found") << Action::Float << QStringList{"0", "100"} << "" << QStringList{"Till Operator not found"};

@@ -548,6 +548,41 @@ private Q_SLOTS:
         }
     }
 
+    // At the central branch the lines a branch's file brought stand under
+    // that branch's number and its own document numbers, and under the
+    // operator who took the file in: they are that branch's drawer's. This
+    // branch's reading is the same with them as without, in every read
+    // (summed by the server, walked, in two halves), for every operator or
+    // one. Branch 3's lines: 901 (a sale of Cashier One's number here) and
+    // 902 (this branch's split sale's number) taken in by Cashier One, who
+    // sells here too, a till refund 951 and a card sale 950 on the third day
+    // taken in by Ben Phiri, who sold nothing here. The requests of the
+    // split sales' test.
+    void xReadLeavesABranchsSales_data() { xReadSplitSaleReadsAsItsParts_data(); }
+    void xReadLeavesABranchsSales()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, days);
+        QFETCH(QString, operatorText);
+        ReadingsFixture f;
+        const QDate first(2026, 12, 1);
+        seedSplitDay(f);
+        f.line(905, 1, kCash, kCash, "8.00", "0", "0", 0, QTime(11, 0), first.addDays(2));
+        f.tender(905, 1, kCash, kCash, "8.00");
+        XReadRequest r = xRequest(type, operatorText);
+        r.to = first.addDays(days - 1);
+        const QStringList own = xLines(f, ReadingForm::Slip40, r);
+        if (operatorText != "BEN") QCOMPARE(own.filter("Grand Total:").size(), 1);
+
+        f.line(901, 1, kCash, kCash, "40.00", "0", "0", 0, QTime(9, 5), first, 1, "3");
+        f.line(902, 1, kCash, kCash, "12.00", "0", "0", 0, QTime(9, 6), first, 1, "3");
+        f.line(902, 1, kCash, kCash, "3.00", "0", "0", 0, QTime(9, 6), first, 2, "3");
+        f.line(951, 2, kPosReturn, kCash, "0", "4.00", "0", 0, QTime(9, 30), first, 1, "3");
+        f.line(950, 2, kCard, kCard, "30.00", "0", "0", 0, QTime(10, 0), first.addDays(2), 1, "3");
+        QCOMPARE(xLines(f, ReadingForm::Slip40, r), own);
+        if (days > 1) QCOMPARE(xLinesInOneRead(f, ReadingForm::Slip40, r), own);
+    }
+
     // A reading whose only document is a split sale paid in tenders the
     // reading does not know finds nothing, as one without documents.
     void xReadOnlySplitSaleOfUnknownTenders()

@@ -536,10 +536,14 @@ private Q_SLOTS:
     }
 
     // Who the check lists, from document 101 on: documents "transno:user:type"
-    // ("-" for a line without an operator) and day-end rows
-    // "operator:branch:zreadid". A line without an operator names nobody to
-    // cash up: it is passed over (it used to stop the save as operator 0, but
-    // only while the branch had no open row at all).
+    // ("-" for a line without an operator), of this branch (1) unless a
+    // fourth field names another ("-": written without a branch), and
+    // day-end rows "operator:branch:zreadid". A line without an operator
+    // names nobody to cash up: it is passed over (it used to stop the save
+    // as operator 0, but only while the branch had no open row at all). A
+    // branch's sales taken in here stand under the operator who took its
+    // file in, numbered as that branch numbers them: that branch cashes
+    // them up, this one neither names nor waits for their operator.
     void whoIsNotCashedUp_data()
     {
         QTest::addColumn<QStringList>("documents");
@@ -562,6 +566,12 @@ private Q_SLOTS:
             << QStringList{"101:7:" + cash, "102:3:" + cash, "60:4:" + cash, "103:12:" + cash, "104:5:" + cash,
                            "105:9:" + QString::number(test::kGoodsReceived), "106:9:" + cash}
             << QStringList{"5:1:0", "4:1:4"} << QList<int>{3, 7, 9, 12};
+        QTest::newRow("a branch's sale taken in by an operator of no sale here")
+            << QStringList{"101:7:" + cash, "150:9:" + cash + ":3", "90:9:" + cash + ":3"} << QStringList{"7:1:0"} << QList<int>{};
+        QTest::newRow("a branch's sale numbered in the day, the operator's own sale before it")
+            << QStringList{"101:7:" + cash + ":3", "90:7:" + cash} << QStringList{} << QList<int>{};
+        QTest::newRow("a line written without a branch is this branch's")
+            << QStringList{"101:7:" + cash + ":-", "102:8:" + cash + ":"} << QStringList{} << QList<int>{7, 8};
     }
     void whoIsNotCashedUp()
     {
@@ -571,16 +581,18 @@ private Q_SLOTS:
         test::TillFixture f;
         for (const QString& d : documents) {
             const QStringList c = d.split(':');
+            const QString branch = c.size() > 3 ? c[3] : QStringLiteral("1");
             f.db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
-                           "USERID) VALUES ('1', 1000, ?, ?, 0, ?, 1, ?)",
-                           {c[2].toInt(), c[2].toInt(), c[0].toInt(), c[1] == "-" ? QVariant(QMetaType(QMetaType::Int)) : c[1].toInt()});
+                           "USERID) VALUES (?, 1000, ?, ?, 0, ?, 1, ?)",
+                           {branch == "-" ? QVariant(QMetaType(QMetaType::QString)) : QVariant(branch), c[2].toInt(), c[2].toInt(),
+                            c[0].toInt(), c[1] == "-" ? QVariant(QMetaType(QMetaType::Int)) : c[1].toInt()});
         }
         for (const QString& r : rows) {
             const QStringList c = r.split(':');
             f.db().execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (?, ?, 8, 0, ?)",
                            {c[1].toInt(), c[0].toInt(), c[2].toInt()});
         }
-        QCOMPARE(operatorsNotCashedUp(f.db(), 101, "1"), listed);
+        QCOMPARE(operatorsNotCashedUp(f.db(), 101, 199, "1"), listed);
     }
 
     // The cashed-up check on its own: who is listed, and that it fails
@@ -589,12 +601,12 @@ private Q_SLOTS:
     {
         test::TillFixture f;
         day(f);
-        QVERIFY(!CheckOperatorsCashedUp(f.db(), 101, "1"));  // Ben's shift rows are not day-end rows
+        QVERIFY(!CheckOperatorsCashedUp(f.db(), 101, 199, "1"));  // Ben's shift rows are not day-end rows
         QCOMPARE(f.env.messages().texts().last(), QStringLiteral("The following Operator(s) have not yet cashed up:\r\n\r\nBen Phiri"));
-        QVERIFY(CheckOperatorsCashedUp(f.db(), 103 + 2, "1"));  // nothing after 104
+        QVERIFY(CheckOperatorsCashedUp(f.db(), 103 + 2, 199, "1"));  // nothing after 104
         f.env.messages().clear();
         f.db().execute("ALTER TABLE DAYENDTOTALS RENAME COLUMN OPERATORID TO OPERATOR_GONE");
-        QVERIFY(!CheckOperatorsCashedUp(f.db(), 101, "1"));
+        QVERIFY(!CheckOperatorsCashedUp(f.db(), 101, 199, "1"));
         QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
     }
 

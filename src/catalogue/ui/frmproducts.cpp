@@ -8,6 +8,7 @@
 #include "catalogue/productlookups.h"
 #include "catalogue/products.h"
 #include "core/apperror.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/keys.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -167,6 +168,9 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onFocusOut(txtForexCost, [this] { forexStep(); });
     ui::onLeaving(txtCost, [this] { return costStep(); });
     ui::onLeaving(txtSelling, [this] { return sellingStep(); });
+    // A scan in a quantity or a price box is none.
+    ui::limitFigures({txtReorderLevel, txtReorderQty}, Figure::Quantity, QStringLiteral("Products Error"));
+    ui::limitFigures({txtForexCost, txtCost, txtSelling}, Figure::Cost, QStringLiteral("Products Error"));
     ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
     ui::onLeaving(cboDeptName, [this] { return departmentLookup(); });
     ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });

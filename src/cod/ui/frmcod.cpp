@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "cod/codconversion.h"
 #include "cod/codpayment.h"
@@ -89,6 +90,8 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     ui::onLeaving(txtPaying, [this] { return PayingRule(); });
     ui::onFocusIn(txtTendered, [this] { txtTendered->selectAll(); });
     ui::onLeaving(txtTendered, [this] { return Change(); });
+    // A scan in an amount box is none.
+    ui::limitFigures({txtPaying, txtTendered}, Figure::Amount, QStringLiteral("COD IN Error"));
     ui::tabOrder({dgCOD, txtTransNo, cboTType, txtPaying, txtTendered, m_commands->buttons()[0], m_commands->buttons()[1],
                   m_commands->buttons()[2], m_commands->buttons()[3]});
     ShowOutstanding();

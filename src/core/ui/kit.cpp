@@ -1,6 +1,7 @@
 #include "core/ui/kit.h"
 
 #include "core/ui/formwindow.h"
+#include "core/ui/programapplication.h"
 
 #include <QTableWidget>
 
@@ -75,6 +76,18 @@ bool runGuarded(const std::function<void()>& handler, ErrorBox box)
     } catch (const std::exception& e) {
         restorePointer();
         showStandardError(QStringLiteral("0"), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool deliverGuarded(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const AppError& e) {
+        showEscapedError(e.number(), e.description());
+    } catch (const std::exception& e) {
+        showEscapedError(QStringLiteral("0"), QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -256,6 +269,11 @@ void setBoxText(QWidget* box, const QString& value)
     }
 }
 
+// The box a refusal is putting the keys back into: that is no entering of
+// the box, so its focus-in handlers leave what it holds (a text refused
+// stays as typed).
+QPointer<QWidget> g_keysBackTo;
+
 // The box is back with the focus, its text selected.
 void focusBack(QWidget* box)
 {
@@ -264,7 +282,11 @@ void focusBack(QWidget* box)
         date->holdTyped();
         return;
     }
-    if (QApplication::focusWidget() != box) box->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != box) {
+        const QPointer<QWidget> outer = std::exchange(g_keysBackTo, box);
+        box->setFocus(Qt::OtherFocusReason);
+        g_keysBackTo = outer;
+    }
     selectText(box);
 }
 
@@ -360,6 +382,7 @@ public:
     {
         if (e->type() != QEvent::FocusIn || m_running) return false;
         if (!operatorMove(static_cast<QFocusEvent*>(e)->reason())) return false;
+        if (g_keysBackTo && g_keysBackTo == parent()) return false;
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != modalAtStart()) return false;
         m_running = true;
         runGuarded(m_handler);
@@ -400,8 +423,15 @@ public:
     struct Hook {
         std::function<void()> handler;   // a focus-out handler, or
         std::function<Leave()> check;    // a check that answers
+        bool first = false;              // runs before every other hook (a figure's limit)
     };
-    void add(Hook h) { m_hooks.push_back(std::move(h)); }
+    void add(Hook h)
+    {
+        // The hooks run from the back: one that runs first stays there.
+        const auto others = std::find_if(m_hooks.begin(), m_hooks.end(), [](const Hook& k) { return k.first; });
+        if (h.first) m_hooks.push_back(std::move(h));
+        else m_hooks.insert(others, std::move(h));
+    }
     bool answers() const
     {
         return std::any_of(m_hooks.begin(), m_hooks.end(), [](const Hook& h) { return bool(h.check); });
@@ -825,6 +855,8 @@ bool DropKeysTypedAhead::eventFilter(QObject*, QEvent* event)
 void onFocusOut(QWidget* w, std::function<void()> handler) { LeaveHooks::make(w)->add({std::move(handler), {}}); }
 
 void onLeaving(QWidget* box, std::function<Leave()> check) { LeaveHooks::make(box)->add({{}, std::move(check)}); }
+
+void onLeavingFirst(QWidget* box, std::function<Leave()> check) { LeaveHooks::make(box)->add({{}, std::move(check), true}); }
 
 void lookUpOnLeaving(QLineEdit* box, std::function<QString()> lookedUp, std::function<void()> lookUp)
 {

@@ -39,6 +39,11 @@ namespace qm::ui {
 enum class ErrorBox { Standard, TwoBlanks, NoBlank };
 bool runGuarded(const std::function<void()>& handler, ErrorBox box = ErrorBox::Standard);
 
+// Delivers one event at the program's root (ProgramApplication::notify): an
+// error no handler caught ends that event alone, shown as the standard box
+// once the event is over (showEscapedError); false then.
+bool deliverGuarded(const std::function<bool()>& deliver);
+
 // Runs a handler whose arithmetic may overflow. An "Overflow" error (6)
 // shows the box titled "Application Error" with no icon and the buttons Retry
 // and Cancel: Retry runs the handler again with again = true, so headless code
@@ -66,7 +71,8 @@ public:
 // Runs the handler (guarded) when the operator moves the focus into, or out
 // of, the widget: by Tab, Shift+Tab, the mouse, a mnemonic or the program.
 // Not when a popup list, a message box or another window takes the focus for
-// a moment. When a click on a button moved the focus and a box the focus-out
+// a moment, nor (focus in) when a refusal puts the keys back into the box it
+// refused: what was typed there stays. When a click on a button moved the focus and a box the focus-out
 // handler showed took the mouse release, the button is still pressed.
 // A focus-out handler never refuses (a look-up, a value shown again); one
 // that may refuse is a leave check (onLeaving) and says so.
@@ -95,6 +101,10 @@ enum class Leave { Taken, Refused };
 // that may keep the operator in the box, show a box or put a value back is a
 // check.
 void onLeaving(QWidget* box, std::function<Leave()> check);
+// A check that runs before the box's every other hook, whenever it was
+// added (a figure's limit, figurebox.h: no other check works on a figure
+// beyond it).
+void onLeavingFirst(QWidget* box, std::function<Leave()> check);
 // The answer of a check whose refusal sends the focus to another control
 // (the field at fault), or back to the box without holding it there (a
 // refusal that is not about the text: a limit reached): Refused, the box not

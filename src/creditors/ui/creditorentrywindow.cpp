@@ -2,6 +2,7 @@
 
 #include "catalogue/chosensupplier.h"
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 
 #include <QComboBox>
@@ -59,6 +60,7 @@ CreditorEntryWindow::CreditorEntryWindow(const QString& name, const QString& cap
     ui::onFocusOut(txtSuppName, [this] { ChooseSupplier(); });
     ui::onLeaving(txtSuppCode, [this] { return LookUpSupplier(); });
     ui::onLeaving(txtPayment, [this] { return amountLeft(); });
+    ui::limitFigure(txtPayment, Figure::Amount, m_title);
     const auto& b = m_commands->buttons();
     if (cboTransType) ui::tabOrder({txtSuppName, cboTransType, txtPayment, b[0], b[1], b[2]});
     else ui::tabOrder({txtSuppName, txtPayment, b[0], b[1], b[2]});

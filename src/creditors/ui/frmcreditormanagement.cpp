@@ -249,10 +249,11 @@ void frmCreditorManagement::LoadCreditorTransactions()
     const int widths[] = {85, 70, 60, 180, 100, 110};
     for (int c = 0; c < int(std::size(widths)); ++c) dgAccountTrans->setColumnWidth(c, widths[c]);
     dgAccountTrans->setColumnHidden(kListingCategoryColumn, true);
+    dgAccountTrans->setColumnHidden(kListingBranchColumn, true);
     if (rs->rowCount() > 0) dgAccountTrans->setCurrentIndex(rs->index(0, 0));
 }
 
-std::optional<qint64> frmCreditorManagement::currentTransNo() const
+std::optional<frmCreditorManagement::ListedDocument> frmCreditorManagement::currentDocument() const
 {
     QAbstractItemModel* m = dgAccountTrans->model();
     const QModelIndex i = dgAccountTrans->currentIndex();
@@ -260,13 +261,26 @@ std::optional<qint64> frmCreditorManagement::currentTransNo() const
     bool ok = false;
     const qint64 n = m->index(i.row(), 1).data().toLongLong(&ok);
     if (!ok) return std::nullopt;
-    return n;
+    return ListedDocument{n, m->index(i.row(), kListingBranchColumn).data()};
+}
+
+std::optional<qint64> frmCreditorManagement::correctableTransNo() const
+{
+    const auto d = currentDocument();
+    if (!d) return std::nullopt;
+    if (const auto refusal = CreditorLedger::branchDocumentRefusal(d->transNo, d->branchNo)) {
+        refusal->show();
+        return std::nullopt;
+    }
+    return d->transNo;
 }
 
 void frmCreditorManagement::PickTransaction()
 {
-    const auto n = currentTransNo();
-    txtTransNo->setText(n ? QString::number(*n) : QString());
+    // A branch's document is not this branch's to move: said as it is taken.
+    const auto d = currentDocument();
+    if (d && !correctableTransNo()) return;
+    txtTransNo->setText(d ? QString::number(d->transNo) : QString());
     tabAccount->setCurrentIndex(1);
     txtTransNo->setFocus();
 }
@@ -274,8 +288,9 @@ void frmCreditorManagement::PickTransaction()
 void frmCreditorManagement::TransferTransaction()
 {
     if (!cmdProcess->isEnabled() || !m_sourceCode || !m_targetCode) return;
-    const std::optional<qint64> transNo = currentTransNo();
-    if (!transNo) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+    if (!currentDocument()) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+    const std::optional<qint64> transNo = correctableTransNo();
+    if (!transNo) return;
     if (!askYesNo(QStringLiteral("Are you sure you want to transfer this transaction"), QStringLiteral("Credit Transfer"))) return;
     m_progress.report(kTitle, 0);
     const auto r = CreditorLedger::transferDocument(db(), *transNo, *m_sourceCode, *m_targetCode);
@@ -305,7 +320,7 @@ void frmCreditorManagement::TransferTransaction()
 void frmCreditorManagement::DeletePayment()
 {
     if (!m_sourceCode) return;
-    const std::optional<qint64> transNo = currentTransNo();
+    const std::optional<qint64> transNo = correctableTransNo();
     if (!transNo) return;
     if (!askYesNo(QStringLiteral("Are you sure you want to \rdelete this transaction"), kTitle)) return;
     const auto r = CreditorLedger::deletePayment(db(), *transNo, *m_sourceCode, Clock::today());
@@ -319,13 +334,14 @@ void frmCreditorManagement::DeletePayment()
     m_timer->start();
 }
 
-void frmCreditorManagement::selectTransaction(qint64 transNo)
+void frmCreditorManagement::selectTransaction(const ListedDocument& document)
 {
     QAbstractItemModel* m = dgAccountTrans->model();
     if (!m) return;
     for (int r = 0; r < m->rowCount(); ++r) {
         bool ok = false;
-        if (m->index(r, 1).data().toLongLong(&ok) == transNo && ok) {
+        if (m->index(r, 1).data().toLongLong(&ok) == document.transNo && ok
+            && m->index(r, kListingBranchColumn).data().toString().trimmed() == document.branchNo.toString().trimmed()) {
             dgAccountTrans->setCurrentIndex(m->index(r, 0));
             return;
         }
@@ -343,7 +359,7 @@ void frmCreditorManagement::timerTick()
     // Read again as the books now stand, with the row the operator has
     // chosen since still the current one: F8 and Delete act on the current
     // row, which the reading would otherwise set back to the first.
-    const std::optional<qint64> chosen = currentTransNo();
+    const auto chosen = currentDocument();
     LoadCreditorTransactions();
     if (chosen) selectTransaction(*chosen);
 }

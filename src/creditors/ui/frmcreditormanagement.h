@@ -2,6 +2,7 @@
 #include "core/ui/formwindow.h"
 #include "core/ui/frmprogress.h"
 
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -40,10 +41,18 @@ public:
 private:
     // The Save rule after a look-up on one side.
     void applySaveRule(bool fromSource);
-    // The "Trans No" of the grid's current row; nothing on an empty grid.
-    std::optional<qint64> currentTransNo() const;
-    // Makes the grid's first row of this transaction the current one, when listed.
-    void selectTransaction(qint64 transNo);
+    // The document of the grid's current row: its "Trans No" and the branch
+    // whose document it is; nothing on an empty grid.
+    struct ListedDocument {
+        qint64 transNo = 0;
+        QVariant branchNo;
+    };
+    std::optional<ListedDocument> currentDocument() const;
+    // The grid's current document as a correction takes it: nothing (and
+    // its words shown) for a branch's.
+    std::optional<qint64> correctableTransNo() const;
+    // Makes the grid's first row of this document the current one, when listed.
+    void selectTransaction(const ListedDocument& document);
     void rememberName(QLineEdit* box);
     void afterCorrection(const QString& message);
 

@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -161,6 +162,7 @@ frmExpenses::frmExpenses(QWidget* parent)
     ui::onFocusOut(cboExpense, [this] { ResolveExpenseType(); });
     // The line is taken as the amount is left; a refusal stops any command.
     ui::onLeaving(txtAmountPaid, [this] { return AcceptExpenseLine(); });
+    ui::limitFigure(txtAmountPaid, Figure::Amount, QStringLiteral("Expense Error"), QStringLiteral("Amount"));
     on(dgExpense, &QTableWidget::cellDoubleClicked, [this] {
         const int row = dgExpense->currentRow();
         if (row >= 0) EditExpenseLine(row);

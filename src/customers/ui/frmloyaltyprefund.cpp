@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "customers/customers.h"
@@ -116,6 +117,9 @@ frmLoyaltyPrefund::frmLoyaltyPrefund(QWidget* parent)
         changeLeft();
         return ui::Leave::Taken;
     });
+    // A scan in an amount box is none.
+    ui::limitFigure(txtChangeAmount, Figure::Amount, kFundingError, QStringLiteral("Change Amt"));
+    ui::limitFigure(txtPrefundAmount, Figure::Amount, kFundingError, QStringLiteral("Prefund Amt"));
     ui::onFocusIn(txtPrefundAmount, [this] { prefundEntered(); });
     ui::onLeaving(txtPrefundAmount, [this] {
         if (!isVisible()) return ui::Leave::Taken;

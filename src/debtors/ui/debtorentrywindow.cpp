@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "platform/helpviewer.h"
 
@@ -52,6 +53,7 @@ void DebtorEntryWindow::build(const std::function<void(int& y)>& middle, const s
     setFixedSize(380, y + 48);
     ui::onLeaving(txtAccountNo, [this] { return accountLeft(); });
     ui::onLeaving(txtAmount, [this] { return amountLeft(); });
+    ui::limitFigure(txtAmount, Figure::Amount, m_amountLeftTitle);
     txtAccountNo->setFocus();
 }
 

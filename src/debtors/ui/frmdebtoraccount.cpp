@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -88,6 +89,7 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent)
     ui::onFocusOut(m_class, [this] { lookUpClass(); });
     ui::onFocusOut(m_tender, [this] { lookUpTender(); });
     ui::onLeaving(edit("txtCreditLimit"), [this] { return checkBuyingPower() ? ui::Leave::Taken : ui::Leave::Refused; });
+    ui::limitFigure(edit("txtCreditLimit"), Figure::Amount, kTitle);
     installHelpKey(this, QStringLiteral("Debtors"));
     ui::runGuarded([this] { loadLists(); });
 }

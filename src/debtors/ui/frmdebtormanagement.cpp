@@ -371,6 +371,7 @@ void frmDebtorManagement::readStatement()
     const int id = m_source.edit("txtAccountID")->text().toInt(&ok);
     if (!ok) throw AppError::typeMismatch();
     const AccountStatement st = debtors::LoadAccountTransactions(db(), id);
+    m_lines = st.lines;
     m_opening->setText(fmt::money(st.opening));
     m_closing->setText(fmt::money(st.closing));
     m_statement->setRowCount(int(st.lines.size()));
@@ -400,7 +401,8 @@ void frmDebtorManagement::transfer()
     // The transaction is the one current as F8 was pressed: the statement
     // may be read again while the authorisation is asked (the timer after
     // the last correction), which sets its current row back to the first.
-    const std::optional<qint64> chosen = currentTransNo();
+    const std::optional<StatementLine> chosen = currentLine();
+    if (refusedAsABranchs(chosen)) return;
     if (!passGate(Gate::AdministratorSilent)) {
         withdrawAuthorisation();
         m_transNo->setText(QStringLiteral("0"));
@@ -408,7 +410,7 @@ void frmDebtorManagement::transfer()
         return;
     }
     if (!chosen) throw AppError::typeMismatch();
-    const qint64 transNo = *chosen;
+    const qint64 transNo = chosen->transNo;
     const int sourceId = m_source.edit("txtAccountID")->text().toInt();
     m_authorised = authoriseMove(db(), transNo, sourceId);
     if (m_authorised && m_target.found) m_authorised->targetId = m_target.edit("txtAccountID")->text().toInt();
@@ -461,14 +463,15 @@ void frmDebtorManagement::deleteCurrent()
     }
     // The transaction is the one current as Delete was pressed, as with F8:
     // the statement may be read again while the question is up.
-    const std::optional<qint64> chosen = currentTransNo();
+    const std::optional<StatementLine> chosen = currentLine();
+    if (refusedAsABranchs(chosen)) return;
     if (!askYesNo(QStringLiteral("Are you sure you want to \rdelete this transaction"), QStringLiteral("Debt management"))) return;
     if (!passGate(Gate::AdministratorSilent)) {
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
         return;
     }
     if (!chosen) throw AppError::typeMismatch();
-    const qint64 transNo = *chosen;
+    const qint64 transNo = chosen->transNo;
     m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 30);
     const CorrectionResult r = deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt());
     if (r.refused) {
@@ -507,26 +510,31 @@ void frmDebtorManagement::afterCorrection()
     // does, only while the keys are where the correction left them: an
     // operator who has gone on meanwhile (the next account number typed)
     // keeps them where they are.
-    const std::optional<qint64> chosen = currentTransNo();
+    const std::optional<StatementLine> chosen = currentLine();
     if (keysMovedOnSinceCorrection())
         readStatement();
     else
         LoadAccountTransactions();
     if (!chosen) return;
-    for (int r = 0; r < m_statement->rowCount(); ++r)
-        if (m_statement->item(r, 1) && m_statement->item(r, 1)->text() == QString::number(*chosen)) {
+    for (int r = 0; r < m_lines.size() && r < m_statement->rowCount(); ++r)
+        if (m_lines[r].transNo == chosen->transNo && m_lines[r].branchNo == chosen->branchNo) {
             m_statement->setCurrentCell(r, 0);
             return;
         }
 }
 
-std::optional<qint64> frmDebtorManagement::currentTransNo() const
+bool frmDebtorManagement::refusedAsABranchs(const std::optional<StatementLine>& line) const
+{
+    const auto refusal = line ? branchDocumentRefusal(*line) : std::nullopt;
+    if (refusal) refusal->show();
+    return refusal.has_value();
+}
+
+std::optional<StatementLine> frmDebtorManagement::currentLine() const
 {
     const int row = m_statement->currentRow();
-    bool ok = false;
-    const qint64 transNo = row >= 0 && m_statement->item(row, 1) ? m_statement->item(row, 1)->text().toLongLong(&ok) : 0;
-    if (!ok) return std::nullopt;
-    return transNo;
+    if (row < 0 || row >= m_lines.size()) return std::nullopt;
+    return m_lines[row];
 }
 
 }  // namespace qm::debtors

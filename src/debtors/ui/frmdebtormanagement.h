@@ -55,8 +55,12 @@ public:
     const std::optional<AuthorisedMove>& authorised() const { return m_authorised; }
 
 private:
-    // The "Trans No" of the statement's current row; nothing without one.
-    std::optional<qint64> currentTransNo() const;
+    // The statement's current line (its "Trans No" and the branch whose
+    // document it is); nothing without one.
+    std::optional<StatementLine> currentLine() const;
+    // A branch's document is not this branch's to correct: its words shown,
+    // before anything is asked or an administrator fetched. True when refused.
+    bool refusedAsABranchs(const std::optional<StatementLine>& line) const;
     // The statement's rows and balances read, the page and the keys left as they are.
     void readStatement();
     // Where the keys were as a correction ended (the box, its text, the
@@ -73,6 +77,7 @@ private:
     Panel m_target;
     QTabWidget* m_tabs;
     QTableWidget* m_statement;
+    QList<StatementLine> m_lines;  // the statement's rows, as the grid shows them
     QLineEdit* m_opening;
     QLineEdit* m_closing;
     QLineEdit* m_transNo;

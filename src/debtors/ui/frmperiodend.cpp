@@ -49,9 +49,7 @@ frmMonthEndPrepare::frmMonthEndPrepare(QWidget* parent)
 
 void frmMonthEndPrepare::opened()
 {
-    const PrepareSetup s = loadPrepareSetup(db());
-    m_firstDay = s.firstDay;
-    dtpEDate->setDate(s.cutOff);
+    dtpEDate->setDate(loadPrepareSetup(db()).cutOff);
     dtpEDate->setFocus();
 }
 
@@ -60,9 +58,10 @@ void frmMonthEndPrepare::run()
     QPushButton* runButton = m_commands->button(QStringLiteral("cmdRun"));
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
-    const PeriodEndResult r = prepareMonthEnd(db(), m_firstDay, dtpEDate->date(), progress.reporter(), [runButton] { runButton->setEnabled(false); });
+    const PeriodEndResult r = prepareMonthEnd(db(), dtpEDate->date(), progress.reporter(), [runButton] { runButton->setEnabled(false); });
     progress.hide();
     if (r.message) r.message->show();
+    if (r.refusedDate != PeriodDate::None) dtpEDate->setFocus();
 }
 
 // ---- Year End Run ----
@@ -138,6 +137,8 @@ void frmDebtorOpeningBals::run()
     progress.hide();
     busy.reset();
     if (r.message) r.message->show();
+    if (r.refusedDate == PeriodDate::From) dtpSdate->setFocus();
+    if (r.refusedDate == PeriodDate::To) dtpEdate->setFocus();
 }
 
 // ---- Reverse Balances ----
@@ -180,6 +181,8 @@ void frmDebtorsBalReverse::run()
     progress.hide();
     busy.reset();
     if (r.message) r.message->show();
+    if (r.refusedDate == PeriodDate::From) dtpSdate->setFocus();
+    if (r.refusedDate == PeriodDate::To) dtpEdate->setFocus();
 }
 
 }  // namespace qm::debtors

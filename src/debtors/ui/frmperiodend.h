@@ -27,7 +27,6 @@ protected:
 private:
     QDateEdit* dtpEDate = nullptr;
     std::unique_ptr<ui::CommandRow> m_commands;
-    QDate m_firstDay;  // the first open day, as the window opened
 };
 
 class frmDebtorOpeningBals : public ui::FormWindow {

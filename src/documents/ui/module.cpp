@@ -8,8 +8,10 @@
 #include "documents/ui/frminvoicepreview.h"
 #include "documents/graphicreprint.h"
 #include "documents/reportreprint.h"
+#include "documents/transactiontotals.h"
 #include "fiscal/fiscalcopy.h"
 #include "fiscal/reprintqr.h"
+#include "suppliers/codereferences.h"
 
 namespace qm::documents {
 
@@ -17,7 +19,11 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("documents");
-    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(schemaModule());
+        catalogue::CodeReferences::addCode(catalogue::CodeKind::Account, QStringLiteral("TRANSACTIONTOTALS"), QStringLiteral("DOCACCOUNTID"),
+                                           &rekeyDocumentAccount);
+    };
     m.windows = [] {
         WindowRegistry::instance().registerWindow(kInvoicePreview, [] { return new frmInvoicePreview; });
         // The invoice preview's Print on a fiscal printer: the stored

@@ -160,8 +160,14 @@ void frmCopyFiles::receive()
     showListed(received);
     if (received.count == 0)
         msgBox(QStringLiteral("No files received"), QStringLiteral("Import Files"), MsgIcon::Information);
-    else
-        msgBox(QStringLiteral("%1 File(s) received").arg(received.count), QStringLiteral("Import Files"), MsgIcon::Information);
+    else {
+        QString text = QStringLiteral("%1 File(s) received").arg(received.count);
+        for (const QString& name : received.waiting)
+            text += QStringLiteral("\n%1 keeps its name: A%2, another file of that name, waits for Process File; Receive File(s) again "
+                                   "once it is read")
+                        .arg(name, name.mid(1));
+        msgBox(text, QStringLiteral("Import Files"), MsgIcon::Information);
+    }
 }
 
 }  // namespace qm::exchange

@@ -1,6 +1,6 @@
 #include "ledger/ui/frmaccaccountnames.h"
 
-
+#include "core/ui/figurebox.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -40,6 +40,7 @@ frmAccAccountNames::frmAccAccountNames(QWidget* parent)
     m_openingLabel->setGeometry(8, 130, 100, 21);
     m_opening = ui::namedEdit(this, QStringLiteral("txtOpeningBalance"), 100);
     m_opening->setGeometry(112, 130, 120, 21);
+    ui::limitFigure(m_opening, Figure::Amount, QStringLiteral("Account Creation Error"), QStringLiteral("Opening Bal"));
     m_rateLabel = label(QStringLiteral(" Exch Rate "), QStringLiteral("lblTenderExchange"));
     m_rateLabel->setGeometry(8, 160, 100, 21);
     m_rate = ui::namedEdit(this, QStringLiteral("txtTenderExchange"));

@@ -1,5 +1,6 @@
 #include "ledger/ui/frmacccashbook.h"
 
+#include "core/ui/figurebox.h"
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -50,6 +51,9 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
                      .listWidth = 100},
                     parent)
 {
+    // A scan in an amount box is no amount.
+    ui::limitFigure(txtDRAmount, Figure::Amount, kCashBookErrorTitle, QStringLiteral("Debit"));
+    ui::limitFigure(txtCRAmount, Figure::Amount, kCashBookErrorTitle, QStringLiteral("Credit"));
     setMaximisable(false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setDesignSize(QSize(720, 560));

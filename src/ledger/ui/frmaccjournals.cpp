@@ -1,5 +1,6 @@
 #include "ledger/ui/frmaccjournals.h"
 
+#include "core/ui/figurebox.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -48,6 +49,9 @@ frmAccJournals::frmAccJournals(QWidget* parent)
                      .listHeading = QStringLiteral("Journal")},
                     parent)
 {
+    // A scan in an amount box is no amount.
+    ui::limitFigure(txtDRAmount, Figure::Amount, kJournalCaptureTitle, QStringLiteral("Debit"));
+    ui::limitFigure(txtCRAmount, Figure::Amount, kJournalCaptureTitle, QStringLiteral("Credit"));
     setDesignSize(QSize(900, 560));
     ui::lockBox(txtPeriodID);
     txtAccountName = ui::namedEdit(this, QStringLiteral("txtAccountName"));

@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/frmprogress.h"
 #include "core/valueconv.h"
 #include "pharmacy/remittancesave.h"
@@ -131,6 +132,7 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     ui::onLeaving(txtScriptNo, [this] { return LoadScriptClaim() ? ui::Leave::Taken : ui::refusedMovingOn(); });
     // The line is entered as the award is left; a refusal stops any command.
     ui::onLeaving(txtAwarded, [this] { return EnterClaimLine(); });
+    ui::limitFigure(txtAwarded, Figure::Amount, QStringLiteral("Detailed Account Payment Error"), QStringLiteral("Awarded"));
     ui::onKey(txtScriptNo, Qt::Key_Return, [this] { scriptNoEnter(); });
     ui::onKey(txtScriptNo, Qt::Key_Enter, [this] { scriptNoEnter(); });
     ui::onKey(dgClaims, Qt::Key_Return, [this] { EditClaimLine(); });

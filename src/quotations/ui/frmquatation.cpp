@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/chosenaccount.h"
@@ -146,6 +147,7 @@ void frmQuatation::build()
         m_q.priceEntered();
     });
     ui::onLeaving(txtPrice, [this] { return priceLeft(); });
+    ui::limitFigure(txtPrice, Figure::Cost, QStringLiteral("Print Quotation Error"));
     ui::onFocusOut(txtQty, [this] { qtyLeft(); });
     ui::onKey(dgCode, Qt::Key_Delete, [this] { gridDelete(); });
 

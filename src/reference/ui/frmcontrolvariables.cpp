@@ -1,5 +1,6 @@
 #include "reference/ui/frmcontrolvariables.h"
 
+#include "core/ui/figurebox.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -72,6 +73,9 @@ frmControlVariables::frmControlVariables(QWidget* parent)
     m_commands->place(280, y + 8, 82, 27, 4);
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     ui::tabOrder({order.last(), m_commands->buttons()[0], m_commands->buttons()[1]});
+    // A scan in the amount box is none.
+    ui::limitFigure(m_edits[ControlField::MinPrintValue], Figure::Amount, QStringLiteral("Control Variables Error"),
+                    boxes()[ControlField::MinPrintValue].caption);
     ui::runGuarded([this] { loadValues(); });
 }
 
@@ -109,7 +113,9 @@ void frmControlVariables::save()
     QMap<ControlField, QVariant> changed;
     for (auto it = now.constBegin(); it != now.constEnd(); ++it)
         if (!m_loaded.contains(it.key()) || m_loaded.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
-    if (ControlVariables::save(db(), changed) == ControlVariables::SaveResult::NoRow) {
+    const ControlVariables::SaveResult result = ControlVariables::save(db(), changed);
+    if (result == ControlVariables::SaveResult::BeyondLimit) return;
+    if (result == ControlVariables::SaveResult::NoRow) {
         msgBox(QStringLiteral("Record not found"), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
         return;
     }

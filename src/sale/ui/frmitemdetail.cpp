@@ -1,5 +1,6 @@
 #include "sale/ui/frmitemdetail.h"
 
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "sale/salesscreen.h"
 
@@ -119,6 +120,7 @@ void frmItemDetail::build()
         if (!isVisible() || QApplication::focusWidget() == cmdCancel) return ui::Leave::Taken;
         return validatePrice() ? ui::Leave::Taken : ui::refusedTo(txtPrice);
     });
+    ui::limitFigure(txtPrice, Figure::Cost, QStringLiteral("Sales Error"), QStringLiteral("Price"));
 }
 
 void frmItemDetail::load(const ItemToSell& item)

@@ -5,6 +5,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
@@ -452,6 +453,10 @@ void frmSales::build()
     ui::onLeaving(txtTendered, [this] {
         return ui::commandJudges([this] { ValidateTendered(); });
     });
+    // A scan in an amount box is no amount.
+    ui::limitFigure(txtTendered, Figure::Amount, QStringLiteral("Sales Error"), QStringLiteral("Tendered"));
+    ui::limitFigure(txtAccAmountPaid, Figure::Amount, QStringLiteral("Sales Error"), QStringLiteral("To Acc"));
+    ui::limitFigure(txtLoyaltyPointsClaimed, Figure::Amount, QStringLiteral("Sales Error"), QStringLiteral("Loyalty Claim"));
     ui::onCommand(cmdTenderedType, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
 
     ui::onKey(txtCode, Qt::Key_Return, [this] { codeEnter(); });
@@ -785,8 +790,12 @@ void frmSales::HandleFunctionKeys(int key)
             break;
         case Qt::Key_F2:
             // An amount typed just before is checked first; the save goes on
-            // whatever the check said.
-            if (state().tenderedTyped) ValidateTendered();
+            // whatever the check said, but for an amount beyond the limit
+            // (a scan): refused once, the save would refuse it again.
+            if (state().tenderedTyped && ValidateTendered() == TenderedCheck::BeyondLimit) {
+                state().tenderedTyped = false;
+                break;
+            }
             state().tenderedTyped = false;
             ProcessSale();
             break;
@@ -850,6 +859,16 @@ void frmSales::focusField(SaleField field)
     case SaleField::AccountNo: w = txtAccountNo; break;
     case SaleField::AccountPayment: w = txtAccAmountPaid; break;
     case SaleField::Return: w = cmdReturn; break;
+    // The claim box while a claim is open, its claim selected for the one
+    // typed again, else the tender that spends it.
+    case SaleField::LoyaltyClaim:
+        if (!state().loyaltyClaimShown) {
+            w = cmbTType;
+            break;
+        }
+        txtLoyaltyPointsClaimed->setFocus();
+        txtLoyaltyPointsClaimed->selectAll();
+        return;
     }
     if (w) w->setFocus();
 }

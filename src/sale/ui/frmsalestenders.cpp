@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 
 #include <QCloseEvent>
@@ -127,6 +128,7 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
     on(dgBanking, &QTableWidget::cellDoubleClicked, [this] { chooseRow(); });
     ui::onFocusIn(txtTenderAmount, [this] { m_focusText = txtTenderAmount->text(); });
     ui::onLeaving(txtTenderAmount, [this] { return applyAmount(); });
+    ui::limitFigure(txtTenderAmount, Figure::Amount, QStringLiteral("Tendering Error"), QStringLiteral("Amount"));
     ui::tabOrder({txtTenderAmount, dgBanking, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
 

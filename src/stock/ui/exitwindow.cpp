@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "stock/receiptrules.h"
 #include "stock/ui/productbox.h"
@@ -103,6 +104,12 @@ bool ExitWindow::costTaken(const QString& errorTitle, QString (*shown)(Money))
     }
     TxtCost->setText(shown(*cost));
     return true;
+}
+
+void ExitWindow::limitEntryFigures(const QString& errorTitle)
+{
+    ui::limitFigures({txtQtyFull, txtQtyLoose}, Figure::Quantity, errorTitle);
+    ui::limitFigure(TxtCost, Figure::Cost, errorTitle);
 }
 
 void ExitWindow::armPrint(const StockPrintRequest& request, bool reprint)

@@ -5,6 +5,7 @@
 // frame and of the foot, the lines' keys, the print two seconds after a save
 // or a reprint under the wait pointer, and the question before closing with
 // lines not saved.
+#include "core/messages.h"
 #include "core/session.h"
 #include "core/workstation.h"
 #include "core/ui/capturewindow.h"
@@ -44,16 +45,27 @@ protected:
     QTableView* addDocumentLines(QAbstractItemModel* model, std::span<const int> twips, const std::array<const char*, 5>& labelNames);
     // Save (F2), Cancel (F6) and Close (F7) at the foot, the status line under them.
     void addFootKeys(std::function<void()> save, std::function<void()> cancel);
-    // Delete takes the current line off, Enter asks for its new quantity.
+    // Delete takes the current line off, Enter asks for its new quantity: a
+    // quantity that takes a figure of the line beyond its limit is refused
+    // in words (titled `errorTitle`) and the line stays as it was.
     template <class Lines>
-    void addLineKeys(Lines& lines)
+    void addLineKeys(Lines& lines, const QString& errorTitle)
     {
         setLineKeys([&lines](int row) { lines.removeAt(row); },
-                    [&lines](int row) {
-                        if (const auto units = WindowRegistry::instance().openModal(pos::kReQty, lines.at(row).units)) lines.changeUnits(row, *units);
+                    [&lines, errorTitle](int row) {
+                        const auto units = WindowRegistry::instance().openModal(pos::kReQty, lines.at(row).units);
+                        if (!units) return;
+                        if (const auto refused = lines.unitsRefused(row, *units)) {
+                            msgBox(*refused, errorTitle, MsgIcon::Warning);
+                            return;
+                        }
+                        lines.changeUnits(row, *units);
                     },
                     txtProduct);
     }
+    // The quantities and the cost of the entry take figures within their
+    // limits (core/figures.h), refused in their captions' words.
+    void limitEntryFigures(const QString& errorTitle);
 
     // The drug list for the description typed: the product code, pack size
     // and bin of the row picked; none picked asks whether to add a new

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -79,6 +80,7 @@ frmCostPriceChange::frmCostPriceChange(QWidget* parent)
     // A selling price below cost is put back to the price on entry, which may
     // be below a new cost too: Save waits, and checks again when given again.
     ui::onLeaving(TxtSelling, [this] { return sellingPriceCheck() ? ui::Leave::Taken : ui::refusedMovingOn(); });
+    ui::limitFigures({txtForexCost, TxtCost, TxtSelling}, Figure::Cost, kErrorTitle);
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtForexCost, TxtCost, TxtSelling, b[0], b[1], b[2]});
 }

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/statusline.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -117,6 +118,7 @@ frmCycleCountCapture::frmCycleCountCapture(QWidget* parent) : FormWindow(QString
     // A count that is no number stops the line, and any command given from
     // the box; the focus goes on where the operator moved it.
     ui::onLeaving(txtActualQTY, [this] { return quantityLeft(); });
+    ui::limitFigure(txtActualQTY, Figure::Quantity, QStringLiteral("Cycle Count Error"), QStringLiteral("Actual Qty"));
     ui::onKey(dgCycleCount, Qt::Key_Return, [this] { editLine(); });
     ui::onKey(dgCycleCount, Qt::Key_Delete, [this] { deleteLine(); });
     on(dgCycleCount, &QTableWidget::cellDoubleClicked, [this] { editLine(); });

@@ -91,7 +91,8 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : ExitWindow(QStringLiteral("frmIBTR
     ui::onFocusOut(txtSelling, [this] {
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
-    addLineKeys(m_lines);
+    addLineKeys(m_lines, kDespatchErrorTitle);
+    limitEntryFigures(kDespatchErrorTitle);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();

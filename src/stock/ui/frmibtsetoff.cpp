@@ -4,6 +4,7 @@
 #include "core/gates.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
 
@@ -54,6 +55,7 @@ frmIbtSetOff::frmIbtSetOff(QWidget* parent) : FormWindow(QStringLiteral("frmIbtS
 
     ui::onLeaving(txtFromBranch, [this] { return branchLookUp(); });
     ui::onFocusOut(txtAmount, [this] { txtAmount->setText(setOffAmountText(txtAmount->text())); });
+    ui::limitFigure(txtAmount, Figure::Amount, kSetOffErrorTitle);
 }
 
 void frmIbtSetOff::opened()

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
@@ -84,6 +85,7 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
         else focusNextChild();
     });
     ui::onLeaving(txtNumStickers, [this] { return checkStickerCount() ? ui::Leave::Taken : ui::Leave::Refused; });
+    ui::limitFigure(txtNumStickers, Figure::Count, QStringLiteral("Labels Error"));
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtPackSize, txtNumStickers, b[0], b[1], b[2], b[3], b[4], b[5]});
 }
@@ -145,6 +147,9 @@ void frmLabels::add()
         break;
     case LabelAddOutcome::Full:
         m_commands->button(QStringLiteral("cmdPrintTalkers"))->setFocus();
+        break;
+    case LabelAddOutcome::BeyondLimit:
+        ui::focusSelected(txtNumStickers);
         break;
     case LabelAddOutcome::Nothing:
         break;

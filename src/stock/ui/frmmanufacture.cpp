@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/capturewindow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
@@ -143,12 +144,14 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
     on(dgIngredients, &QTableWidget::cellDoubleClicked, [this] { editLine(); });
     ui::onKey(dgIngredients, Qt::Key_Return, [this] { editLine(); });
     ui::onKey(dgIngredients, Qt::Key_Delete, [this] { deleteLine(); });
+    ui::limitFigure(txtQty, Figure::Quantity, kManufactureTitle);
 
     for (RunKind kind : {RunKind::Manufacture, RunKind::DeManufacture}) {
         QLineEdit* box = unitsBox(kind);
         // The run goes as the units box is left; units that are no number
         // keep the operator there, a run refused puts the focus back.
         ui::onLeaving(box, [this, kind] { return run(kind); });
+        ui::limitFigure(box, Figure::Quantity, kManufactureTitle, QStringLiteral("Number of Units"));
         ui::onCommandKey(box, Qt::Key_Escape, [this, box] {
             box->clear();
             hidePanel();
@@ -227,10 +230,7 @@ ui::Leave frmManufacture::UpdateLine()
     const auto parsed =
         parseRecipeLine({txtIngredient->text(), txtIngredientCode->text(), txtIngredientPSize->text(), txtIngredientCost->text(), txtQty->text()});
     if (const auto* refusal = std::get_if<LineRefusal>(&parsed)) {
-        if (*refusal == LineRefusal::QuantityNotNumber)
-            msgBox(QStringLiteral("Invalid Quantity Entered. Quantity Is A Numeric Field"), kManufactureTitle, MsgIcon::Warning);
-        else
-            msgBox(QStringLiteral("Select Product"), kManufactureTitle, MsgIcon::Warning);
+        msgBox(lineRefusalText(*refusal), kManufactureTitle, MsgIcon::Warning);
         return ui::Leave::Refused;
     }
     const RecipeLine& line = std::get<RecipeLine>(parsed);
@@ -326,6 +326,7 @@ void frmManufacture::save()
     r.selling = m_selling;
     r.lines = m_lines;
     const RecipeSaved saved = saveRecipe(db(), r, session().user.id, Clock::today());
+    if (saved.refused) return;
     m_compoundId = saved.compoundId;
     m_productCode = saved.productCode;
     m_packSize = saved.packSize;
@@ -449,6 +450,9 @@ ui::Leave frmManufacture::run(RunKind kind)
         return ui::refusedMovingOn();
     case RunOutcome::TradingDayUnread:
         return ui::refusedMovingOn();
+    case RunOutcome::BeyondLimit:
+        msgBox(done.beyond, kManufactureTitle, MsgIcon::Warning);
+        return ui::refusedTo(box);
     case RunOutcome::Done:
         break;
     }

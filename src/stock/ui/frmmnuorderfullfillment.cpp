@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
 
@@ -93,6 +94,7 @@ frmMnuOrderFullFillMent::frmMnuOrderFullFillMent(QWidget* parent)
     ui::onKey(dgOrderLines, Qt::Key_Return, [this] { editLine(dgOrderLines->currentIndex().row()); });
     ui::onFocusIn(txtQtyIssued, [this] { m_oldQtyIssued = txtQtyIssued->text(); });
     ui::onLeaving(txtQtyIssued, [this] { return StoreLineEntry(); });
+    ui::limitFigure(txtQtyIssued, Figure::Quantity, QStringLiteral("Order Processing Error"));
 
     const auto& b = m_commands->buttons();
     ui::tabOrder({dtpIssueDate, txtQtyIssued, dgOrderLines, b[0], b[1]});

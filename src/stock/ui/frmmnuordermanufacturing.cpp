@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -151,6 +152,8 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
         txtPackSize->setFocus();
     });
     ui::onLeaving(txtQtyIssued, [this] { return storeMaterial(); });
+    ui::limitFigure(txtQtyIssued, Figure::Quantity, kManufacturingError);
+    ui::limitFigure(txtUnitPrice, Figure::Cost, kManufacturingError);
 }
 
 void frmMNUOrderManufacturing::takeInput(const MnuOrderOpening& opening) { m_orderNo = opening.orderNo; }
@@ -270,6 +273,10 @@ ui::Leave frmMNUOrderManufacturing::storeMaterial()
     e.cost = txtCostPrice->text();
     e.unitPrice = txtUnitPrice->text();
     e.orderLineNo = txtOrderLineNo->text().toInt();
+    if (const auto beyond = materialBeyondLimits(e)) {
+        msgBox(*beyond, kManufacturingError, MsgIcon::Warning);
+        return ui::Leave::Refused;
+    }
     const auto material = materialFromEntry(e);
     if (!material) return ui::Leave::Taken;
     txtLineTotal->setText(fmt::money(material->lineTotal));

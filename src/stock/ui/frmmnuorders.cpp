@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/settingsrow.h"
 #include "core/ui/capturewindow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/keys.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
@@ -154,6 +155,8 @@ frmMnuOrders::frmMnuOrders(QWidget* parent) : FormWindow(QStringLiteral("frmMnuO
     });
     ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
     ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
+    ui::limitFigure(txtQtyLoose, Figure::Quantity, kMnuOrderErrorTitle);
+    ui::limitFigure(txtSelling, Figure::Cost, kMnuOrderErrorTitle);
 
     const auto& l = m_lineCommands->buttons();
     const auto& b = m_commands->buttons();
@@ -206,7 +209,7 @@ void frmMnuOrders::LookupAccount(const QString& accountNo)
         txtAccountNo->clear();
         txtAccountId->clear();
         txtAccountName->clear();
-        msgBox(QStringLiteral("Supplier not found"), QStringLiteral("Order Processing Error"), MsgIcon::Information);
+        msgBox(QStringLiteral("Supplier not found"), kMnuOrderErrorTitle, MsgIcon::Information);
         return;
     }
     txtAccountNo->setText(account->accountNo);
@@ -300,7 +303,7 @@ void frmMnuOrders::PriceFromCost()
 {
     const auto cost = numberOf(TxtCost->text());
     if (!cost) {
-        msgBox(QStringLiteral("Enter Numeric Value for Cost"), QStringLiteral("Order Processing Error"), MsgIcon::Warning);
+        msgBox(QStringLiteral("Enter Numeric Value for Cost"), kMnuOrderErrorTitle, MsgIcon::Warning);
         return;
     }
     TxtCost->setText(mnuOrderCostText(*cost));
@@ -314,7 +317,7 @@ void frmMnuOrders::PriceFromCost()
         }
     }
     if (txtProduct->text().isEmpty() || txtTaxPecent->text().isEmpty())
-        msgBox(QStringLiteral("First select product to Order"), QStringLiteral("Order Processing Error"), MsgIcon::Information);
+        msgBox(QStringLiteral("First select product to Order"), kMnuOrderErrorTitle, MsgIcon::Information);
 }
 
 ui::Leave frmMnuOrders::sellingCheck()
@@ -392,7 +395,10 @@ void frmMnuOrders::changeLineQuantity()
     const int row = dgCode->currentIndex().row();
     if (m_lines.count() == 0 || row < 0 || row >= m_lines.count()) return;
     const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).quantity);
-    if (units && m_lines.changeQuantity(row, *units)) showTotal();
+    if (const auto refused = units ? m_lines.quantityRefused(row, *units) : std::nullopt)
+        msgBox(*refused, kMnuOrderErrorTitle, MsgIcon::Warning);
+    else if (units && m_lines.changeQuantity(row, *units))
+        showTotal();
     dgCode->setCurrentIndex(m_lines.index(row, 0));
     txtProduct->setFocus();
 }

@@ -126,7 +126,8 @@ frmPurchaseReturn::frmPurchaseReturn(QWidget* parent)
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
     ui::onFocusOut(txtGrnNo, [this] { TxtCost->selectAll(); });
-    addLineKeys(m_lines);
+    addLineKeys(m_lines, kPurchaseReturnError);
+    limitEntryFigures(kPurchaseReturnError);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -99,6 +100,8 @@ frmStockTakeCapture::frmStockTakeCapture(QWidget* parent) : FormWindow(QStringLi
         ui::onLeaving(row.search, [this, r] { return searchLeft(r); });
         ui::onKey(row.fullPacks, Qt::Key_Return, [this, r] { fullPacksEntered(r); });
         ui::onKey(row.loose, Qt::Key_Return, [this, r] { looseEntered(r); });
+        ui::limitFigure(row.fullPacks, Figure::Quantity, kCaptureTitle, QStringLiteral("Full Packs"));
+        ui::limitFigure(row.loose, Figure::Quantity, kCaptureTitle, QStringLiteral("Loose Qty"));
         order << row.search << row.fullPacks << row.loose;
     }
     m_commands = std::make_unique<ui::CommandRow>(

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
@@ -106,6 +107,7 @@ frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
         if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
     });
     ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
+    ui::limitFigure(TxtQty, Figure::Quantity, m_texts.errorTitle);
 
     const auto& f = m_frameCommands->buttons();
     const auto& b = m_commands->buttons();

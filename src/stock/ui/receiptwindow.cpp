@@ -5,6 +5,7 @@
 #include "core/gates.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/maskeddatebox.h"
 #include "core/ui/windowregistry.h"
 #include "sale/quantityrule.h"
@@ -81,6 +82,8 @@ ReceiptWindow::ReceiptWindow(const QString& name, const QString& caption, Texts 
         txtSelling->selectAll();
     });
     ui::onLeaving(txtSelling, [this] { return sellingPriceCheck(); });
+    ui::limitFigures({txtQtyFull, txtQtyLoose}, Figure::Quantity, m_texts.error);
+    ui::limitFigures({TxtCost, txtSelling}, Figure::Cost, m_texts.error);
 }
 
 void ReceiptWindow::addLines(std::span<const int> twips, ui::ZeroWidth zero)
@@ -262,6 +265,11 @@ bool ReceiptWindow::changeLineQuantity()
     const int row = dgCode->currentRow();
     if (dgCode->rowCount() == 0 || row < 0 || row >= m_table.count()) return false;
     const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_table.at(row).units);
+    if (units) {
+        ReceiptLine changed = m_table.at(row);
+        changed.units = *units;
+        if (const auto refused = firstBeyondLimit(changed.figures())) msgBox(*refused, m_texts.error, MsgIcon::Warning);
+    }
     if (units && m_table.changeUnits(row, *units)) {
         const ReceiptLine& l = m_table.at(row);
         dgCode->item(row, 2)->setText(fmt::plain(l.units));

@@ -1,6 +1,7 @@
 #include "tillcash/ui/frmcashout.h"
 
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/nextdocument.h"
 
 #include <QLabel>
@@ -32,6 +33,7 @@ frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"
 
     ui::onLeaving(cboTType, [this] { return leaveTender(); });
     ui::onFocusOut(txtAmountOut, [this] { txtAmountOut->setText(formatAmountText(txtAmountOut->text())); });
+    ui::limitFigure(txtAmountOut, Figure::Amount, kPickUpErrorTitle);
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboTType, txtAmountOut, txtDocNo, txtComment, b[0], b[1]});
 

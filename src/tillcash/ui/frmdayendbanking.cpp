@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/windows.h"
 #include "core/workstation.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
 #include "platform/reporttemplate.h"
@@ -172,6 +173,9 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     });
     ui::onKey(dgDenomination, Qt::Key_Return, [this] { editCount(); });
     ui::onLeaving(txtDenominationCount, [this] { return storeCount(); });
+    // A scan in an amount or count box is none.
+    ui::limitFigure(txtBankedAmount, Figure::Amount, QStringLiteral("Cashing Up Error"), QStringLiteral("Banked Amount"));
+    ui::limitFigure(txtDenominationCount, Figure::Count, kDenominationError, QStringLiteral("Count"));
     ui::onCommand(cmdOk, [this] { acceptCount(); });
     // Back drops the count on show.
     ui::onCommand(cmdBack, [this] { leaveCount(); }, ui::Gate::Abandons);
@@ -416,7 +420,7 @@ ui::Leave frmDayEndBanking::storeCount()
     // A count typed with no denomination row chosen, or one that is no
     // number (the error's box), stops any command given from the box.
     if (m_denominationRow < 0 || m_denominationRow >= m_counts.size() || !Money::parse(txtDenominationValue->text())) {
-        msgBox(QStringLiteral("The value must be numeric"), QStringLiteral("Tender Denomination Error"), MsgIcon::Warning);
+        msgBox(QStringLiteral("The value must be numeric"), kDenominationError, MsgIcon::Warning);
         return ui::refusedMovingOn();
     }
     bool ok = false;
@@ -440,7 +444,8 @@ ui::Leave frmDayEndBanking::storeCount()
 void frmDayEndBanking::acceptCount()
 {
     if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return;
-    CashUp::storeDenominationCounts(db(), operatorId(), m_counts, {session().branch.branchNo, session().user.id, m_openingAuthoriser});
+    if (!CashUp::storeDenominationCounts(db(), operatorId(), m_counts, {session().branch.branchNo, session().user.id, m_openingAuthoriser}))
+        return;
     m_textOnEntry = fmt::money(countedTotal(m_counts));
     txtBankedAmount->setText(m_textOnEntry);
     txtDenominationGrandTotal->setText(QStringLiteral("0.00"));

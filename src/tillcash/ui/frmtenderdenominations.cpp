@@ -6,6 +6,8 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/capturewindow.h"
+#include "core/ui/figurebox.h"
+#include "tillcash/cashup.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -62,6 +64,7 @@ frmTenderDenominations::frmTenderDenominations(QWidget* parent)
     // A value that is no number refuses: the entry stays as typed, the
     // focus in the value box, and no command goes on.
     ui::onLeaving(txtDenominationValue, [this] { return takeEntry(); });
+    ui::limitFigure(txtDenominationValue, Figure::Amount, kDenominationError);
     on(dgDenomination, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
     ui::onKey(dgDenomination, Qt::Key_Return, [this] { editRow(); });
     const auto& b = m_commands->buttons();

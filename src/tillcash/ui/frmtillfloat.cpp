@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/nextdocument.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/tillfloat.h"
@@ -31,6 +32,7 @@ frmTillFloat::frmTillFloat(QWidget* parent) : FormWindow(QStringLiteral("frmTill
 
     ui::onLeaving(cboOperator, [this] { return lookUpOperator(); });
     ui::onFocusOut(txtAmount, [this] { txtAmount->setText(formatAmountText(txtAmount->text())); });
+    ui::limitFigure(txtAmount, Figure::Amount, kTillFloatErrorTitle);
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboOperator, txtName, txtAmount, b[0], b[1], b[2]});
 

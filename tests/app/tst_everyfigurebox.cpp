@@ -1,0 +1,170 @@
+// Every registered window, on the demo shop: no box that takes an amount of
+// money, a quantity, a cost or a count takes a figure beyond its kind's
+// limit (core/figures.h).
+//
+// Every box a window shows that reads as one (by its name: a quantity, an
+// amount, a cost, a price, a count, a float, a tender, a payment, a debit,
+// a credit) carries its limit, also where it is out of sight or waits for a
+// product as the window opens; the few that hold other figures (a
+// percentage, a rate, a number of days) are named with the reason. Into
+// every one the operator can reach as the window opens, four 13-digit scans
+// are typed, each with Enter, as a scanner types them after a save: each is
+// refused once, in the box's words ("... must not be above ..."), and the
+// keys stay in the box with the scan selected, so the next scan replaces it.
+#include "core/figures.h"
+#include "core/messages.h"
+#include "core/ui/figurebox.h"
+#include "core/ui/kit.h"
+#include "core/ui/windowregistry.h"
+#include "everywindow.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+namespace tst_everyfigurebox {
+
+using namespace qm;
+
+// The scans of a scanner's four next codes, as a hurried cashier or a
+// scanner types them into whatever box has the keys.
+const QStringList kScans{QStringLiteral("2000000000268"), QStringLiteral("2000000001234"), QStringLiteral("2000000001784"),
+                         QStringLiteral("6001234567890")};
+
+// A box's name that reads as a figure of one of the four kinds (an
+// account, an id, a number, a type, a rate, a name or a code is none).
+bool readsAsFigure(const QString& name)
+{
+    static const QRegularExpression figure(QStringLiteral("qty|quantity|amount|amt|cost|price|selling|(?<!ac)count|float|tender$|tendered|"
+                                                          "paid|paying|payment|debit|credit|units|loose|fullpacks|banked|balance|"
+                                                          "awarded|claimed|stickers|reorder|needed|limit|total|points|value"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression other(QStringLiteral("((?<!pa)id|no|type|exchange|rate|name|code)\\d*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return figure.match(name).hasMatch() && !other.match(name).hasMatch();
+}
+
+// The boxes whose names read as a figure but hold something else, or whose
+// figure another rule bounds, and why.
+bool holdsAnotherFigure(const QString& window, const QString& box)
+{
+    static const QStringList others{
+        // A percentage.
+        QStringLiteral("* txtDiscount"),
+        QStringLiteral("frmVATCodes TxtTaxAmt"),
+        // The till's own quantity rule: at most 99,999 units ("Qty must not
+        // be above 99,999"), tested with the till.
+        QStringLiteral("frmItemDetail txtQty"),
+        QStringLiteral("frmQuatation txtQty"),
+        QStringLiteral("frmReQTY txtQTY"),
+        QStringLiteral("frmSalesReturn txtReturnQty"),
+        // At most what the line was sold at: more is refused and the sold
+        // price kept.
+        QStringLiteral("frmSalesReturn txtReturnPrice"),
+        // Shown, or filled by the program and disabled; nothing reads a
+        // figure typed there.
+        QStringLiteral("frmCOD txtNeeded"),
+        QStringLiteral("frmMNUOrderManufacturing txtLineTotal"),
+        QStringLiteral("frmDebtorManagement txtCreditLimit"),
+        QStringLiteral("frmDebtorManagement txtCreditLimit2"),
+        QStringLiteral("frmAccPayments txtClaimed"),
+        QStringLiteral("frmAccPayments txtTotal"),
+        QStringLiteral("frmCycleCountCapture txtSysQty"),
+        // The unit of measure (text: "ml", "tabs").
+        QStringLiteral("frmProducts txtUnitSize"),
+        // A report's range of supplier codes.
+        QStringLiteral("frmAccDebtorCreditorReports txtCreditorFrom"),
+        QStringLiteral("frmAccDebtorCreditorReports txtCreditorTo"),
+    };
+    return others.contains(window + QLatin1Char(' ') + box) || others.contains(QStringLiteral("* ") + box);
+}
+
+// A box the operator types into: shown as the window opens or not, not
+// read-only, not a holder of a value the window keeps out of sight.
+bool typedInto(const QLineEdit* e) { return !e->isReadOnly() && e->focusPolicy() != Qt::NoFocus && !e->isHidden(); }
+
+bool usable(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
+
+QWidget* openWindow(const QString& name) { return test::openRegisteredWindow(name); }
+void closeAll() { test::closeAllWindows(); }
+
+class tst_EveryFigureBox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyFigureBoxRefusesFourScans();
+};
+
+void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
+{
+    test::EveryWindowShop shop;
+    const auto boxes = std::make_shared<test::ScriptedMessages>();
+    setMessageService(boxes);
+    test::AnswerNothing closer;
+    QStringList faults;
+    int limited = 0, scanned = 0;
+    for (const QString& name : test::registeredWindowNames()) {
+        QWidget* w = openWindow(name);
+        if (!w) continue;
+        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            if (!typedInto(box) || box->objectName().isEmpty()) continue;
+            const QString where = name + QLatin1Char(' ') + box->objectName();
+            const std::optional<Figure> kind = ui::figureOf(box);
+            if (!kind) {
+                if (readsAsFigure(box->objectName()) && !holdsAnotherFigure(name, box->objectName()))
+                    faults << where + QStringLiteral(": takes a figure without its limit");
+                continue;
+            }
+            ++limited;
+            if (!usable(box) || !w->isVisible()) continue;
+            // Four scans, each with Enter, into the box with the keys.
+            box->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            if (QApplication::focusWidget() != box) continue;  // the window keeps the keys elsewhere as it opens
+            ++scanned;
+            box->selectAll();
+            for (const QString& scan : kScans) {
+                boxes->clear();
+                QTest::keyClicks(QApplication::focusWidget(), scan);
+                // A box that holds fewer characters than a scan keeps what
+                // fits; within the limit, that is the box's own rule.
+                if (!typedBeyondLimit(*kind, box->text())) {
+                    if (box->maxLength() >= scan.size())
+                        faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": not typed (") + box->text() + QLatin1Char(')');
+                    break;
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QApplication::processEvents();
+                const QString said = boxes->texts().join(QLatin1Char('|'));
+                // In the box's words: its caption, where a label names it.
+                const QString caption = ui::captionOf(box);
+                const bool inItsWords = caption.isEmpty() ? said.endsWith(QStringLiteral(" must not be above ") + figureLimitText(*kind))
+                                                          : said == beyondLimitText(caption, *kind);
+                if (boxes->boxes.size() != 1 || !inItsWords)
+                    faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": not refused once in words (") + said + QLatin1Char(')');
+                if (!w->isVisible() || QApplication::focusWidget() != box) {
+                    faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": the keys left the box");
+                    break;
+                }
+                if (box->text() != scan || box->selectedText() != scan)
+                    faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": the scan is not in the box, selected (") + box->text() +
+                                  QLatin1Char(')');
+            }
+            ui::testing::forgetRefusals(w);
+            box->clear();
+        }
+        closeAll();
+    }
+    closer.stop();
+    qInfo("%d boxes with a limit, %d given four scans", limited, scanned);
+    if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
+    QCOMPARE(faults.join(QLatin1Char('\n')), QString());
+}
+
+}  // namespace tst_everyfigurebox
+
+QM_TEST_MAIN(tst_everyfigurebox::tst_EveryFigureBox)
+#include "tst_everyfigurebox.moc"
