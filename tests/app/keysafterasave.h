@@ -246,13 +246,15 @@ struct Document {
     // The rows of every table counted too; not for a save whose work goes
     // on while the next keys come (its posting writes its own rows then).
     bool everyTable = true;
-    // A window of the shop's lists, where a name (and a figure) typed is a
-    // whole record: the keys may type one of their own and save it. Then
-    // only rows of `recordTables` are written (and the counter the record's
-    // number comes from), and every value `record` reads of each new row (a
-    // query of the typed columns) is one the keys typed, or empty: none put
-    // back by the window, none taken from an earlier record. (The rows of
-    // the record's own ledger account and balance are of it too.)
+    // A window where the keys may type a whole record or change of their
+    // own and save it (a name and a figure in the shop's lists; a product's
+    // code and a price). Then only rows of `recordTables` are written (and
+    // the counter a record's number comes from), each with a record `record`
+    // reads (a query whose first column is the record's key): every value of
+    // a new record, and every value of a record that changed, is one the
+    // keys typed, or empty; none put back by the window, none taken from an
+    // earlier record. (A record's own ledger account and balance rows are
+    // among its tables.)
     QStringList recordTables = {};
     QString record = {};
 };
@@ -364,10 +366,22 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
         return;
     }
     QVERIFY2(!another, qPrintable(why));
-    for (const QStringList& record : rowsOf(shop.env.db(), d.record))
-        if (!records.contains(record))
-            for (const QString& value : record)
-                QVERIFY2(typedByTheKeys(value, keys), qPrintable("a value nobody typed, " + value + ", in " + record.join(QLatin1Char('|')) + "; " + why));
+    QMap<QString, QStringList> earlier;
+    for (const QStringList& record : records) earlier.insert(record.value(0), record);
+    bool recordWritten = false;
+    for (const QStringList& record : rowsOf(shop.env.db(), d.record)) {
+        const auto was = earlier.constFind(record.value(0));
+        if (was != earlier.cend() && *was == record) continue;
+        recordWritten = true;
+        for (int c = 1; c < record.size(); ++c)
+            if (was == earlier.cend() || was->value(c) != record[c])
+                QVERIFY2(typedByTheKeys(record[c], keys), qPrintable("a value nobody typed, " + record[c] + ", in " + record.join(QLatin1Char('|')) + "; " + why));
+    }
+    // A row of the record's tables written, no record made or changed: a
+    // row nobody typed (a history of a change with nothing changed).
+    bool tablesWritten = false;
+    for (const QString& row : changed) tablesWritten = tablesWritten || !row.contains(QLatin1String("CONTROLS:"));
+    QVERIFY2(recordWritten || !tablesWritten, qPrintable("no record typed; " + why));
 }
 
 }  // namespace qm::test::keysafterasave

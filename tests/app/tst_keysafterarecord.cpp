@@ -18,37 +18,37 @@ const QList<Document>& records()
     static const QList<Document> all{
         // A sales representative, Jones Tom.
         {"frmSalesRep", {"@txtSurname", "Jones", "<Tab>", "Tom", "<Tab>", "4 Hill Rd", "<Tab>", "Northend", "<Tab>", "Harare", "<F2>"}, {}, {}, true,
-         {"SALESPERSONS"}, "SELECT SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONE FROM SALESPERSONS"},
+         {"SALESPERSONS"}, "SELECT SALESPERSONID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONE FROM SALESPERSONS"},
         // VAT code 7 at 9 %.
         {"frmVATCodes", {"@TxtTaxCode", "7", "<Tab>", "@TxtTaxAmt", "9", "<Alt+S>"}, {}, {}, true,
-         {"TAXCODES"}, "SELECT TAXCODE, TAXAMOUNT FROM TAXCODES"},
+         {"TAXCODES"}, "SELECT TAXCODE, TAXCODE, TAXAMOUNT FROM TAXCODES"},
         // A bin, Shelf 9.
         {"frmLocations", {"<Alt+A>", "@cboLocationName", "Shelf 9", "<Alt+S>"}, {}, {}, true,
-         {"STOCKLOCATIONS"}, "SELECT LOCATIONNAME FROM STOCKLOCATIONS"},
+         {"STOCKLOCATIONS"}, "SELECT LOCATIONID, LOCATIONNAME FROM STOCKLOCATIONS"},
         // A department, Toys, of the front shop.
         {"frmDepartments", {"<Alt+A>", "@cboDeptName", "Toys", "@cboSectName", "Front", "<Tab>", "<Alt+S>"}, {}, {}, true,
-         {"DEPARTMENTS"}, "SELECT DEPTNAME, SECTIONID, MARKUPPERCENT FROM DEPARTMENTS"},
+         {"DEPARTMENTS"}, "SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT FROM DEPARTMENTS"},
         // A transaction type, Voucher, of the till.
         {"frmTranType", {"<Alt+A>", "@txtTranDesc", "Voucher", "@cboModule", "POS", "<Tab>", "@txtTenderType", "Voucher", "<Alt+S>"}, {}, {}, true,
-         {"TRANTYPE"}, "SELECT DESCRIPTION, MODULE, TENDERTYPE FROM TRANTYPE"},
+         {"TRANTYPE"}, "SELECT TRANTYPE, DESCRIPTION, MODULE, TENDERTYPE FROM TRANTYPE"},
         // Branch 7, North.
         {"frmAddBranch", {"@txtNo", "7", "<Tab>", "@txtName", "North", "<F2>"}, {}, {}, true,
-         {"BRANCHES"}, "SELECT BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO FROM BRANCHES"},
+         {"BRANCHES"}, "SELECT BRANCHNO, BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO FROM BRANCHES"},
         // A supplier, Acme Goods (not on file: the list of suppliers put away).
         {"frmSupplier", {"@TxtSupName", "Acme Goods", "<Tab>", "~*", "<Escape>", "!", "@TxtStreet", "1 Main Rd", "<Alt+S>"}, {}, {}, true,
-         {"SUPPLIERS", "ACC_ACCOUNTNAMES", "ACC_ACCOUNTBALS", "CREDITOR_BALS"}, "SELECT SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO FROM SUPPLIERS"},
+         {"SUPPLIERS", "ACC_ACCOUNTNAMES", "ACC_ACCOUNTBALS", "CREDITOR_BALS"}, "SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO FROM SUPPLIERS"},
         // A user group, Stock Clerks, of class 4.
         {"frmUserGroups", {"@cboGroupName", "Stock Clerks", "<Tab>", "@txtGroupClassID", "4", "<Alt+S>"}, {}, {}, true,
-         {"POS_USERGROUPS"}, "SELECT GROUPNAME, GROUPCLASSID FROM POS_USERGROUPS"},
+         {"POS_USERGROUPS"}, "SELECT GROUPID, GROUPNAME, GROUPCLASSID FROM POS_USERGROUPS"},
         // A ledger account, 6000-009 Fuel.
         {"frmAccAccountNames", {"@txtAccNo", "6000-009", "@txtAccName", "Fuel", "@cboAccType", "Exp", "<Tab>", "<F2>"}, {}, {}, true,
-         {"ACC_ACCOUNTNAMES", "ACC_ACCOUNTBALS"}, "SELECT MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME FROM ACC_ACCOUNTNAMES"},
+         {"ACC_ACCOUNTNAMES", "ACC_ACCOUNTBALS"}, "SELECT ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME FROM ACC_ACCOUNTNAMES"},
         // A debtor class, Gold.
         {"frmAccountClasses", {"<Alt+A>", "@cboClassName", "Gold", "@txtAccPeriodDays", "30", "<Alt+S>"}, {}, {}, true,
-         {"DEBTOR_CLASSES"}, "SELECT CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT FROM DEBTOR_CLASSES"},
+         {"DEBTOR_CLASSES"}, "SELECT CLASSCODE, CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT FROM DEBTOR_CLASSES"},
         // A denomination of cash, Twenties.
         {"frmTenderDenominations", {"@cmbTType", "Cash", "<Tab>", "@txtDenominationName", "Twenties", "@txtDenominationValue", "20", "<Return>", "<F2>"}, {}, {},
-         true, {"TENDERDENOMINATIONS"}, "SELECT DENOMINATIONNAME, DENOMINATIONVALUE FROM TENDERDENOMINATIONS"},
+         true, {"TENDERDENOMINATIONS"}, "SELECT DENOMINATIONID, DENOMINATIONNAME, DENOMINATIONVALUE FROM TENDERDENOMINATIONS"},
     };
     return all;
 }

@@ -83,7 +83,10 @@ const QList<Document>& documents()
          {"SELECT COMPOUNDID, COMPOUNDNAME, COMPOUNDLINENO, COMPOUNDPRODUCTCODE, PRODUCTCODE FROM COMPOUNDS ORDER BY 1, 3", stock},
          openCompound},
         // White Rice's selling price typed anew.
-        {"frmCostPriceChange", {"@txtProductCode", "2000000001784", "<Return>", "@TxtSelling", "2.99", "<F2>"}, {stock}},
+        // (A product's code and a price typed and saved are a change of the
+        // keys' own: the change alone is written, with its history row.)
+        {"frmCostPriceChange", {"@txtProductCode", "2000000001784", "<Return>", "@TxtSelling", "2.99", "<F2>"}, {}, {}, true, {"STOCKMAST", "PRICEHISTORY"},
+         "SELECT PRODUCTCODE || '/' || PACKSIZE || '/' || WAREHOUSEID, COSTPRICE, PRICEB4TAX, SELLINGPRICE, COSTINFOREX FROM STOCKMAST"},
         // A delivery paid in part, in cash.
         {"frmCOD", {"@cboTType", "Cash", "@dgCOD", "<Down>", "<Return>", "10", "<Tab>", "10", "<F2>"}, {}, openWithADelivery},
         // A prefund of 5 in cash for the demo's loyalty customer.
