@@ -205,8 +205,10 @@ inline QStringList written(DbConnection& db, const QStringList& queries, bool ev
     if (everyTable) tables = db.database().tables(QSql::Tables);
     tables.sort(Qt::CaseInsensitive);
     for (const QString& table : tables) {
-        // Working tables a window fills and empties as it shows a list.
-        if (table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0)
+        // Working tables a window fills and empties as it shows a list; the
+        // tests' own record of the tables a test wrote (PostgreSQL).
+        if (table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0
+            || table.startsWith(QLatin1String("qm_pristine."), Qt::CaseInsensitive))
             continue;
         rows << table.toUpper() + QLatin1Char('=') + db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toString();
     }
