@@ -1,13 +1,14 @@
 #pragma once
 // The next keys typed at once after a save, in a window that saves and stays
-// open (tst_keysafterasave: the documents; tst_keysafterarecord: the records
-// of the shop's lists). One document or record made by the keys, then at
-// once, in the window left open, what the next user or a scanner types (one
-// table of key sequences, the same for every window). Nothing more is
-// written: no second document, no figure nobody typed. The keys go where the
-// keyboard sends them, one after another with no wait, into whatever window
-// or box is up as each comes (a list the window opened, a question it asked,
-// answered by its default as an Enter typed on answers it).
+// open (tst_keysafterasave and tst_keysafterastocksave: the documents;
+// tst_keysafterarecord: the records of the shop's lists). One document or
+// record made by the keys, then at once, in the window left open, what the
+// next user or a scanner types (one table of key sequences, the same for every
+// window). Nothing more is written: no second document, no figure nobody
+// typed. The keys go where the keyboard sends them, one after another with no
+// wait, into whatever window or box is up as each comes (a list the window
+// opened, a question it asked, answered by its default as an Enter typed on
+// answers it).
 
 #include "core/dbconnection.h"
 #include "core/messages.h"

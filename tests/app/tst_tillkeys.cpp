@@ -110,23 +110,25 @@ private Q_SLOTS:
     }
 
     // Two cash pick-ups in a row by the keys: once the first is saved the
-    // keys are back at the tender, where the next pick-up starts; a code
-    // typed at once (the next customer's, the window left open over the
-    // till) is said to be no tender and comes to no amount out; Tab takes
-    // the keys to Amount Out, its 0.00 selected, so the next amount typed
-    // replaces it.
+    // keys are back at the tender, where the next pick-up starts, no tender
+    // chosen; a code typed at once (the next customer's, the window left open
+    // over the till) is said to be no tender once, stays in the box, selected,
+    // and comes to no amount out (Tab leaves the keys there); a tender typed
+    // over it takes the keys on to Amount Out, empty for the amount typed
+    // next.
     void aCodeTypedAtOnceAfterAPickUpIsNoTender()
     {
         const QString atTender = QStringLiteral("KEYS active=frmMenu focus=cboTType text= progress=0 selected=");
-        const QString atAmount = QStringLiteral("KEYS active=frmMenu focus=txtAmountOut text=0.00 progress=0 selected=0.00");
+        const QString atAmount = QStringLiteral("KEYS active=frmMenu focus=txtAmountOut text= progress=0 selected=");
         const QString next = QStringLiteral("KEYS active=frmMenu focus=txtAmountOut text=25 progress=0 selected=");
         const QStringList steps = logIn("super", "super") + QStringList{"trigger frmMenu.menuCashPickUp"} + authorisedBy("admin")
                                   + QStringList{"click frmAuthorise.cmdOK", "wait frmCashOut", "activate frmMenu", "focus cboTType",
                                                 "press Tab", "typed 40", "press Tab", "typed 7", "press Tab", "typed To bank", "press Alt+G",
                                                 keysAre(atTender), "typed 72", "press Return", "keys box=Tender Type Not Found",
-                                                "press Return", keysAre(atTender), "press Tab", keysAre(atAmount), "typed 25", keysAre(next)};
+                                                "press Return", keysAre(atTender), "press Tab", keysAre(atTender), "typed Cash", "press Tab",
+                                                keysAre(atAmount), "typed 25", keysAre(next)};
         const QStringList keys = keysSeen(m_shop.run(steps));
-        QCOMPARE(keys, (QStringList{atTender, "KEYS box=Tender Type Not Found", atTender, atAmount, next}));
+        QCOMPARE(keys, (QStringList{atTender, "KEYS box=Tender Type Not Found", atTender, atTender, atAmount, next}));
     }
 
     // A code left in the sale screen's box is looked up as the keys leave
