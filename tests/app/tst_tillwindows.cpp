@@ -66,7 +66,8 @@ private Q_SLOTS:
         const QStringList backedOut{"press Alt+P", "press Down", "press Down", "press Down", "press Escape", "press Escape", keysAre(kCodeLeft)};
         QStringList steps = logIn("till", "till1") + saleScreenWithCodeLeft();
         for (int i = 0; i < 15; ++i) steps << backedOut;
-        steps << "press Alt" << "press Escape" << keysAre(kCodeLeft) << "typed 2000000000862" << keysAre(scanned("2000000000862"));
+        // (Esc once the bar has the keys, as the operator sees it take them.)
+        steps << "press Alt" << "until focus=" << "press Escape" << keysAre(kCodeLeft) << "typed 2000000000862" << keysAre(scanned("2000000000862"));
         const QStringList keys = keysSeen(m_shop.run(steps));
         QCOMPARE(keys, QStringList(17, kCodeLeft) << scanned("2000000000862"));
     }
