@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <algorithm>
 
 namespace qm::test::keysafterasave {
 
@@ -260,6 +261,10 @@ struct Document {
     // among its tables.)
     QStringList recordTables = {};
     QString record = {};
+    // How many of the record's values after its key the keys type
+    // themselves; those after them the window works out from what was typed
+    // (a selling price from a cost and the mark-up): -1, all.
+    int typedValues = -1;
 };
 
 // Waits until the window and the program are at rest: no window or box up
@@ -297,7 +302,9 @@ inline QList<QStringList> rowsOf(DbConnection& db, const QString& sql)
 
 // A value of a record the keys typed: empty, or one of their texts (a
 // figure as the record keeps it, 72 as 72.00; a scan cut at the box's
-// length, four characters or more; the letter of an Alt key no command took, which a box types).
+// length, four characters or more; the rest of a scan whose first digits a
+// box refused, its last three or more, typed on as the box closed; the letter
+// of an Alt key no command took, which a box types).
 inline bool typedByTheKeys(const QString& value, const QStringList& keys)
 {
     if (value.isEmpty()) return true;
@@ -305,6 +312,7 @@ inline bool typedByTheKeys(const QString& value, const QStringList& keys)
         if (k.startsWith(QLatin1String("<Alt+")) && k.size() == 7) k = k.mid(5, 1);
         else if (k.startsWith(QLatin1Char('<'))) continue;
         if (value.size() >= 4 ? k.startsWith(value, Qt::CaseInsensitive) : value.compare(k, Qt::CaseInsensitive) == 0) return true;
+        if (value.size() >= 3 && k.size() >= 13 && k.endsWith(value)) return true;
         bool a = false;
         bool b = false;
         const double v = value.toDouble(&a);
@@ -376,7 +384,8 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
         const auto was = earlier.constFind(record.value(0));
         if (was != earlier.cend() && *was == record) continue;
         recordWritten = true;
-        for (int c = 1; c < record.size(); ++c)
+        const int typedUpTo = d.typedValues < 0 ? int(record.size()) : std::min(int(record.size()), d.typedValues + 1);
+        for (int c = 1; c < typedUpTo; ++c)
             if (was == earlier.cend() || was->value(c) != record[c])
                 QVERIFY2(typedByTheKeys(record[c], keys), qPrintable("a value nobody typed, " + record[c] + ", in " + record.join(QLatin1Char('|')) + "; " + why));
     }

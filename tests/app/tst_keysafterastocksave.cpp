@@ -57,9 +57,12 @@ const QList<Document>& documents()
          openCompound},
         // White Rice's selling price typed anew.
         // (A product's code and a price typed and saved are a change of the
-        // keys' own: the change alone is written, with its history row.)
-        {"frmCostPriceChange", {"@txtProductCode", "2000000001784", "<Return>", "@TxtSelling", "2.99", "<F2>"}, {}, {}, true, {"STOCKMAST", "PRICEHISTORY"},
-         "SELECT PRODUCTCODE || '/' || PACKSIZE || '/' || WAREHOUSEID, COSTPRICE, PRICEB4TAX, SELLINGPRICE, COSTINFOREX FROM STOCKMAST"},
+        // keys' own: the change alone is written, with its history row and,
+        // for a cost, the stock's revaluation journal; the prices the mark-up
+        // works out from a cost typed are the window's.)
+        {"frmCostPriceChange", {"@txtProductCode", "2000000001784", "<Return>", "@TxtSelling", "2.99", "<F2>"}, {}, {}, true,
+         {"STOCKMAST", "PRICEHISTORY", "ACC_GLTRANSACTIONS"},
+         "SELECT PRODUCTCODE || '/' || PACKSIZE || '/' || WAREHOUSEID, COSTPRICE, COSTINFOREX, PRICEB4TAX, SELLINGPRICE FROM STOCKMAST", 2},
         // Supplier 3's promotion of 5 %, authorised by super.
         {"frmSalesPromotions", {"@txtSuppCode", "3", "<Tab>", "@txtMarkUp", "5", "<Alt+P>", "~frmAuthorise", "super", "<Tab>", "super", "<Return>", "<Tab>", "<Return>"},
          {}},
