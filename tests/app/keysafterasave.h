@@ -396,4 +396,12 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
     QVERIFY2(recordWritten || !tablesWritten, qPrintable("no record typed; " + why));
 }
 
+// The data row of the test running: its window of `table` and its keys.
+inline void typeTheRow(const QList<Document>& table)
+{
+    QFETCH(int, document);
+    QFETCH(QStringList, keys);
+    typeAfterASave(table[document], keys);
+}
+
 }  // namespace qm::test::keysafterasave

@@ -57,12 +57,7 @@ class TstKeysAfterARecord : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void nothingTypedAtOnceAfterARecordButARecordOfItsOwn_data() { test::keysafterasave::addRows(records()); }
-    void nothingTypedAtOnceAfterARecordButARecordOfItsOwn()
-    {
-        QFETCH(int, document);
-        QFETCH(QStringList, keys);
-        test::keysafterasave::typeAfterASave(records()[document], keys);
-    }
+    void nothingTypedAtOnceAfterARecordButARecordOfItsOwn() { test::keysafterasave::typeTheRow(records()); }
 };
 
 }  // namespace tst_keysafterarecord

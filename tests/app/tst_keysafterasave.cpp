@@ -94,12 +94,7 @@ class TstKeysAfterASave : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void nothingTypedAtOnceAfterASaveWritesAnything_data() { test::keysafterasave::addRows(documents()); }
-    void nothingTypedAtOnceAfterASaveWritesAnything()
-    {
-        QFETCH(int, document);
-        QFETCH(QStringList, keys);
-        test::keysafterasave::typeAfterASave(documents()[document], keys);
-    }
+    void nothingTypedAtOnceAfterASaveWritesAnything() { test::keysafterasave::typeTheRow(documents()); }
 };
 
 }  // namespace tst_keysafterasave
