@@ -279,14 +279,16 @@ void frmCostPriceChange::save()
     if (!SaveLinePriceChange(db(), *change, &nothingChanged)) {
         // Nothing to save: the next line starts at its code, as after a
         // save, so that codes typed on are not taken for its prices.
-        if (nothingChanged) {
-            cancel();
-            ui::nextDocument(txtProductCode);
-        }
+        if (nothingChanged) startNextLine();
         return;
     }
     setResult(change->prices.selling);
     msgBox(QStringLiteral("Price Changed Successfully"), kTitle, MsgIcon::Information);
+    startNextLine();
+}
+
+void frmCostPriceChange::startNextLine()
+{
     cancel();
     ui::nextDocument(txtProductCode);
 }

@@ -27,6 +27,9 @@ public:
     void pickProductFromList();
     void save();
     void cancel();
+    // After a save (or one with nothing to save): the next line starts at its
+    // code, so that codes typed on are not taken for its prices.
+    void startNextLine();
 
 protected:
     void opened() override;
