@@ -73,3 +73,74 @@ struct JournalWindowDriver {
 };
 
 }  // namespace qm::test
+
+#include "core/messages.h"
+#include "core/ui/qtmessageservice.h"
+#include "userkeys.h"
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace qm::test {
+
+// A journal saved and its posting declined, then the next keys: what the
+// operator or a double-tapped key types on at once, and a command given on
+// purpose. Each row: the keys of the save and its answer, the keys typed
+// on, the defaults of the questions asked (Yes or No, in order), and
+// whether the journal ends posted.
+inline void declinedPostingRows()
+{
+    QTest::addColumn<QStringList>("declined");
+    QTest::addColumn<QStringList>("next");
+    QTest::addColumn<QStringList>("defaults");
+    QTest::addColumn<bool>("posted");
+    const QStringList byAltN{"<Alt+S>", "<Alt+N>"};
+    const QStringList yesThenNo{"Yes", "No"};
+    // Enter on Save saves nothing again and asks again, No the default: the
+    // next Enter answers it.
+    QTest::newRow("Alt+N, Enter, Enter") << byAltN << QStringList{"<Return>", "<Return>"} << yesThenNo << false;
+    QTest::newRow("Alt+N, four Enters") << byAltN << QStringList{"<Return>", "<Return>", "<Return>", "<Return>"}
+                                        << QStringList{"Yes", "No", "No"} << false;
+    QTest::newRow("Esc, Enter, Enter") << QStringList{"<Alt+S>", "<Escape>"} << QStringList{"<Return>", "<Return>"} << yesThenNo << false;
+    QTest::newRow("a click on No, Enter, Enter") << QStringList{"<Alt+S>", "@No"} << QStringList{"<Return>", "<Return>"} << yesThenNo
+                                                 << false;
+    QTest::newRow("Alt+N, Save clicked again, Enter") << byAltN << QStringList{"@cmdSave", "<Return>"} << yesThenNo << false;
+    QTest::newRow("Alt+N, Save by its letter again, Enter") << byAltN << QStringList{"<Alt+S>", "<Return>"} << yesThenNo << false;
+    // Posted on purpose: its own command, or Yes chosen; the box it shows put away.
+    QTest::newRow("Alt+N, Enter, Enter, then Post by its letter")
+        << byAltN << QStringList{"<Return>", "<Return>", "<Alt+P>", "<Return>"} << yesThenNo << true;
+    QTest::newRow("Alt+N, Save clicked again, Yes by its letter") << byAltN << QStringList{"@cmdSave", "<Alt+Y>", "<Return>"} << yesThenNo
+                                                                  << true;
+}
+
+// Types the row's keys into the window with the program's own boxes: the
+// save and its answer, then (`between` run, the clock moved on) the next
+// keys. Returns the questions' defaults as "Yes" / "No" and every box's text.
+struct DeclinedPosting {
+    QStringList defaults;
+    QStringList texts;
+};
+inline DeclinedPosting typeDeclinedPosting(QWidget* window, QWidget* keysIn, ScriptedMessages& scripted, const QStringList& declined,
+                                           const QStringList& next, const std::function<void()>& between)
+{
+    setMessageService(std::make_shared<QtMessageService>());
+    DeclinedPosting out;
+    {
+        keysIn->setFocus();
+        UserKeys save(window, declined);
+        if (!save.run()) qWarning("the save's keys were not all taken");
+        between();
+        UserKeys on(window, next);
+        if (!on.run()) qWarning("the next keys were not all taken");
+        for (const auto& list : {save.boxes, on.boxes})
+            for (const UserKeys::Box& b : list) {
+                out.texts << b.text;
+                if (b.text.contains(QLatin1String("Do you want"))) out.defaults << (b.noByDefault ? QStringLiteral("No") : QStringLiteral("Yes"));
+            }
+    }
+    setMessageService(std::shared_ptr<MessageService>(&scripted, [](MessageService*) {}));
+    return out;
+}
+
+}  // namespace qm::test

@@ -424,6 +424,38 @@ private Q_SLOTS:
         QCOMPARE(preview->data(preview->index(0, 0)).toString(), QStringLiteral("500"));
     }
 
+    // The posting declined after the save: the keys typed on at once
+    // neither save the journal again (its time stamp stays) nor post it; a
+    // save given again on purpose writes nothing and asks with No as the
+    // default; only a command given on purpose posts it. Typed as the
+    // operator types, into the program's own boxes.
+    void aDeclinedPostingIsPostedByNoEnter_data() { test::declinedPostingRows(); }
+    void aDeclinedPostingIsPostedByNoEnter()
+    {
+        QFETCH(QStringList, declined);
+        QFETCH(QStringList, next);
+        QFETCH(QStringList, defaults);
+        QFETCH(bool, posted);
+        Env e;
+        CashWindow t;
+        t.mode("Payments");
+        t.typeLine("GL", "600-002", "Rent", "", "3");
+        const QString question = QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions");
+        const test::DeclinedPosting seen = test::typeDeclinedPosting(&t.w, t.edit("txtDetails"), e.messages(), declined, next, [] {
+            Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 0)));
+        });
+        QCOMPARE(seen.defaults, defaults);
+        QCOMPARE(seen.texts.first(), question);
+        // Saved once, at its first save: never written again.
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = 500"), 1);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE TIMETRANS > ?", {QDateTime(QDate(2026, 6, 15), QTime(10, 40, 0))}), 0);
+        QCOMPARE(e.db().scalar("SELECT NEXTJOURNALID FROM CONTROLS").toInt(), 501);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 20"), posted ? 1 : 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY <> 0"), posted ? 1 : 0);
+        QCOMPARE(seen.texts.contains(QStringLiteral("Journal posted successfully")), posted);
+        if (!posted) QCOMPARE(t.rows().size(), 1);
+    }
+
     // Yes to the question posts at once; a line changed after the save is
     // refused until it is saved again.
     void saveAndPost()

@@ -31,7 +31,7 @@ public:
     ui::Leave AddCashBookLine();
     void cancel();
     void SaveCashBookJournal();
-    void PostCashBookJournal();
+    bool PostCashBookJournal();  // true: posted
     void LoadCashBookJournal();
 
     const std::optional<Money>& balance() const { return m_balance; }

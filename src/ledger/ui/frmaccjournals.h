@@ -22,7 +22,7 @@ public:
     ui::Leave AddJournalLine();
     void cancel();
     void SaveJournal();
-    void PostJournal();
+    bool PostJournal();  // true: posted
     void LoadJournal();
     bool ShowJournalBalance();
 
