@@ -29,6 +29,9 @@ struct CashUpTender {
     QString name;
     Rate rate;     // the tender's rate as read: units of the tender per base unit
     Money banked;  // in the tender's currency
+    // The banked amount was counted: saved before for the operator, or
+    // typed since. One not counted is shown as an empty box, never as 0.00.
+    bool counted = false;
 };
 
 // The rate as the grid shows and the save stores it: four decimals.
@@ -43,6 +46,9 @@ struct DenominationCount {
     QString name;
     Money value;  // face value of one piece
     int count = 0;
+    // Counted: stored before for the operator, or typed since. One not
+    // counted is shown as an empty box, never as 0.
+    bool counted = false;
     Money total() const { return value * count; }
 };
 
