@@ -76,6 +76,7 @@ struct JournalWindowDriver {
 
 #include "core/messages.h"
 #include "core/ui/qtmessageservice.h"
+#include "journalfixture.h"
 #include "userkeys.h"
 
 #include <QtTest>
@@ -114,33 +115,44 @@ inline void declinedPostingRows()
                                                                   << true;
 }
 
-// Types the row's keys into the window with the program's own boxes: the
-// save and its answer, then (`between` run, the clock moved on) the next
-// keys. Returns the questions' defaults as "Yes" / "No" and every box's text.
-struct DeclinedPosting {
-    QStringList defaults;
-    QStringList texts;
-};
-inline DeclinedPosting typeDeclinedPosting(QWidget* window, QWidget* keysIn, ScriptedMessages& scripted, const QStringList& declined,
-                                           const QStringList& next, const std::function<void()>& between)
+// Types the row's keys (declinedPostingRows) into the journal window with
+// the program's own boxes: the save and its answer, then, the clock moved
+// on, the next keys. The journal of `lines` lines is saved once as 500
+// (never written again), and posted (`postedRows` rows of `postedSql`) only
+// where the row says; declined, its lines stay in the window.
+template <class Window>
+void verifyDeclinedPosting(JournalEnv& e, JournalWindowDriver<Window>& t, const QString& question, int lines, const QString& postedSql,
+                           int postedRows)
 {
+    QFETCH(QStringList, declined);
+    QFETCH(QStringList, next);
+    QFETCH(QStringList, defaults);
+    QFETCH(bool, posted);
+    const QDateTime later(QDate(2026, 6, 15), QTime(10, 45, 0));
     setMessageService(std::make_shared<QtMessageService>());
-    DeclinedPosting out;
+    QStringList asked, texts;
     {
-        keysIn->setFocus();
-        UserKeys save(window, declined);
-        if (!save.run()) qWarning("the save's keys were not all taken");
-        between();
-        UserKeys on(window, next);
-        if (!on.run()) qWarning("the next keys were not all taken");
+        t.edit("txtDetails")->setFocus();
+        UserKeys save(&t.w, declined);
+        QVERIFY(save.run());
+        Clock::setFixed(later);
+        UserKeys on(&t.w, next);
+        QVERIFY(on.run());
         for (const auto& list : {save.boxes, on.boxes})
             for (const UserKeys::Box& b : list) {
-                out.texts << b.text;
-                if (b.text.contains(QLatin1String("Do you want"))) out.defaults << (b.noByDefault ? QStringLiteral("No") : QStringLiteral("Yes"));
+                texts << b.text;
+                if (b.text == question) asked << (b.noByDefault ? QStringLiteral("No") : QStringLiteral("Yes"));
             }
     }
-    setMessageService(std::shared_ptr<MessageService>(&scripted, [](MessageService*) {}));
-    return out;
+    setMessageService(std::shared_ptr<MessageService>(&e.messages(), [](MessageService*) {}));
+    QCOMPARE(asked, defaults);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = 500")), lines);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_JOURNALS WHERE TIMETRANS >= ?"), {later}), 0);
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT NEXTJOURNALID FROM CONTROLS")).toInt(), 501);
+    QCOMPARE(e.count(postedSql), posted ? postedRows : 0);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY <> 0")), posted ? lines : 0);
+    QCOMPARE(texts.contains(QStringLiteral("Journal posted successfully")), posted);
+    if (!posted) QCOMPARE(int(t.w.lines().size()), lines);
 }
 
 }  // namespace qm::test

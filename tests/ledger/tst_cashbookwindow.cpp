@@ -432,28 +432,12 @@ private Q_SLOTS:
     void aDeclinedPostingIsPostedByNoEnter_data() { test::declinedPostingRows(); }
     void aDeclinedPostingIsPostedByNoEnter()
     {
-        QFETCH(QStringList, declined);
-        QFETCH(QStringList, next);
-        QFETCH(QStringList, defaults);
-        QFETCH(bool, posted);
         Env e;
         CashWindow t;
         t.mode("Payments");
         t.typeLine("GL", "600-002", "Rent", "", "3");
-        const QString question = QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions");
-        const test::DeclinedPosting seen = test::typeDeclinedPosting(&t.w, t.edit("txtDetails"), e.messages(), declined, next, [] {
-            Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 0)));
-        });
-        QCOMPARE(seen.defaults, defaults);
-        QCOMPARE(seen.texts.first(), question);
-        // Saved once, at its first save: never written again.
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = 500"), 1);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE TIMETRANS > ?", {QDateTime(QDate(2026, 6, 15), QTime(10, 40, 0))}), 0);
-        QCOMPARE(e.db().scalar("SELECT NEXTJOURNALID FROM CONTROLS").toInt(), 501);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 20"), posted ? 1 : 0);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY <> 0"), posted ? 1 : 0);
-        QCOMPARE(seen.texts.contains(QStringLiteral("Journal posted successfully")), posted);
-        if (!posted) QCOMPARE(t.rows().size(), 1);
+        test::verifyDeclinedPosting(e, t, QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions"), 1,
+                                    QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 20"), 1);
     }
 
     // Yes to the question posts at once; a line changed after the save is

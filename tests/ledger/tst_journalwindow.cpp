@@ -415,29 +415,12 @@ private Q_SLOTS:
     void aDeclinedPostingIsPostedByNoEnter_data() { test::declinedPostingRows(); }
     void aDeclinedPostingIsPostedByNoEnter()
     {
-        QFETCH(QStringList, declined);
-        QFETCH(QStringList, next);
-        QFETCH(QStringList, defaults);
-        QFETCH(bool, posted);
         test::JournalEnv e;
         Window t;
         t.typeLine("GL", "100-001", "Takings", "80", "");
         t.typeLine("GL", "600-002", "Rent", "", "80");
-        const QString question = QStringLiteral("Journal saved successfully.\rDo you want to post the journals");
-        const test::DeclinedPosting seen = test::typeDeclinedPosting(&t.w, t.edit("txtDetails"), e.messages(), declined, next, [] {
-            Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 0)));
-        });
-        QCOMPARE(seen.defaults, defaults);
-        QCOMPARE(seen.texts.first(), question);
-        // Saved once, at its first save: never written again.
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = 500"), 2);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE TIMETRANS > ?", {QDateTime(QDate(2026, 6, 15), QTime(10, 40, 0))}), 0);
-        QCOMPARE(e.db().scalar("SELECT NEXTJOURNALID FROM CONTROLS").toInt(), 501);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), posted ? 2 : 0);
-        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY <> 0"), posted ? 2 : 0);
-        QCOMPARE(seen.texts.contains(QStringLiteral("Journal posted successfully")), posted);
-        // Declined, the journal stays in the window, unposted.
-        if (!posted) QCOMPARE(t.rows().size(), 2);
+        test::verifyDeclinedPosting(e, t, QStringLiteral("Journal saved successfully.\rDo you want to post the journals"), 2,
+                                    QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 2);
     }
 
     // Yes to the question posts at once, with the references typed.

@@ -82,6 +82,15 @@ public:
 // An authorisation the opening's dialog gave.
 Authorisation asked(int by) { return {by, 1, true, true, QDateTime(), true}; }
 
+// The cash-up opened as authorised by user 3, active, its tenders loaded.
+bool openedWithTenders(frmDayEndBanking& w, int tenders)
+{
+    w.takeInput(asked(3));
+    w.show();
+    auto* grid = control<QTableWidget>(w, "dgBanking");
+    return QTest::qWaitForWindowActive(&w) && QTest::qWaitFor([grid, tenders] { return grid->rowCount() == tenders; }, 10000);
+}
+
 class TstTillCashWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -476,11 +485,8 @@ private Q_SLOTS:
                            {rows == "verified" ? 3 : 0});
         ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
         frmDayEndBanking w;
-        w.takeInput(asked(3));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openedWithTenders(w, 1));
         auto* grid = control<QTableWidget>(w, "dgBanking");
-        QTRY_COMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 4)->text(), rows == "none" ? QStringLiteral("0.00") : QStringLiteral("90.00"));
         QCOMPARE(control<QPushButton>(w, "cmdSave")->isEnabled(), saveOn);
         QCOMPARE(grid->isEnabled(), gridOn);
@@ -605,11 +611,8 @@ private Q_SLOTS:
         if (denominations) f.denomination(test::kCash, "Tens", "10");
         f.document(130, 1, test::kCash, 0, {{test::kCash, "40", "0"}});
         frmDayEndBanking w;
-        w.takeInput(asked(3));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openedWithTenders(w, 1));
         auto* grid = control<QTableWidget>(w, "dgBanking");
-        QTRY_COMPARE(grid->rowCount(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), grid);
 
         setMessageService(std::make_shared<QtMessageService>());
@@ -640,11 +643,8 @@ private Q_SLOTS:
         f.denomination(test::kCash, "Tens", "10");
         f.document(130, 1, test::kCash, 0, {{test::kCash, "40", "0"}});
         frmDayEndBanking w;
-        w.takeInput(asked(3));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openedWithTenders(w, 1));
         auto* grid = control<QTableWidget>(w, "dgBanking");
-        QTRY_COMPARE(grid->rowCount(), 1);
         grid->setFocus();
         grid->setCurrentCell(0, 0);
         QTest::keyClick(grid, Qt::Key_Return);
