@@ -259,11 +259,11 @@ CashUp::SaveResult CashUp::save(DbConnection& db, const SaveInput& in, const Sta
 }
 
 CashUp::VerifyResult CashUp::verify(DbConnection& db, const QString& operatorUserName, int operatorId, int verifierId,
-                                    const QString& branchNo)
+                                    const QString& branchNo, bool noByDefault)
 {
     if (!askYesNo(QStringLiteral("Once you view the validation report,\r\nthe system will not allow you to edit banked amounts.\r\n"
                                  "DO YOU WANT TO VIEW IT"),
-                  QStringLiteral("Bank Verification")))
+                  QStringLiteral("Bank Verification"), MsgIcon::Question, noByDefault))
         return VerifyResult::Cancelled;
     ComputeResult r;
     {

@@ -129,12 +129,14 @@ public:
     };
     static SaveResult save(DbConnection& db, const SaveInput& in, const Stamp& stamp);
 
-    // Asks whether to go on, then, in one transaction, stores the operator's
-    // system totals of the day's range in the open rows and marks all of them
-    // verified by the verifier. The verification report follows (the window's).
+    // Asks whether to go on (No the default when `noByDefault`: the question
+    // was declined and nothing typed since), then, in one transaction,
+    // stores the operator's system totals of the day's range in the open
+    // rows and marks all of them verified by the verifier. The verification
+    // report follows (the window's).
     enum class VerifyResult { Cancelled, Verified };
     static VerifyResult verify(DbConnection& db, const QString& operatorUserName, int operatorId, int verifierId,
-                               const QString& branchNo);
+                               const QString& branchNo, bool noByDefault = false);
 
     // The verification report: the template in the program folder when there
     // is one, else this built-in one; its parameters.

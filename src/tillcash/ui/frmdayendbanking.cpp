@@ -1,5 +1,6 @@
 #include "tillcash/ui/frmdayendbanking.h"
 
+#include "core/ui/nextdocument.h"
 #include "core/apperror.h"
 #include "core/branchsettings.h"
 #include "core/formats.h"
@@ -521,8 +522,13 @@ void frmDayEndBanking::verify()
         }
         verifier = answer.by;
     }
-    if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, session().branch.branchNo) != CashUp::VerifyResult::Verified)
+    // Declined once, the question has No as its default until something is
+    // typed: an Enter typed on does not verify.
+    if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, session().branch.branchNo, ui::holdsOnlyWhatItPutBack(this))
+        != CashUp::VerifyResult::Verified) {
+        ui::keptAfterSave(this);
         return;
+    }
     if (mode() == CashUpMode::DayEnd) checkCashUpVerified();
     const QString file = CashUp::verificationReportPath();
     const ReportTemplate report = ReportTemplate::fromFileOr(file, CashUp::verificationReportTemplate());
