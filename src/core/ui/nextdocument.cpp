@@ -68,7 +68,9 @@ bool isEnter(const QKeyEvent* ke)
 }
 
 // The window after its document, until the operator types or chooses in it:
-// Enter on a button that takes what the boxes hold presses nothing.
+// Enter on a button that takes what the boxes hold presses nothing. Kept
+// after a save that stopped short, it only marks the window so (the
+// question asked again has No as its default).
 class AfterDocument : public QObject {
 public:
     // `enterGivesNothing`: after a document (nextDocument); a window kept

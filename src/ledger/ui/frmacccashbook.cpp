@@ -273,6 +273,7 @@ void frmAccCashBook::cancel()
 
 void frmAccCashBook::SaveCashBookJournal()
 {
+    if (!takeLineInEntry()) return;
     const CashBook::SaveOutcome saved = CashBook::save(db(), journalNumber(), m_opening.accountId, m_lines, JournalWriter::current());
     if (saved.result != CashBook::SaveResult::Saved && saved.result != CashBook::SaveResult::AsStored) return;
     // Stored already as it stands: nothing written again, and the posting

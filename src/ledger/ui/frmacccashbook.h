@@ -42,7 +42,10 @@ protected:
     ui::Leave addLine() override { return AddCashBookLine(); }
     void editCurrentLine() override;
     void deleteCurrentLine() override;
-    void post() override { PostCashBookJournal(); }
+    void post() override
+    {
+        if (takeLineInEntry()) PostCashBookJournal();
+    }
     void loadJournal() override { LoadCashBookJournal(); }
     QVector<qint64> unpostedJournals() override;
     void openPreview(qint64 journal) override;

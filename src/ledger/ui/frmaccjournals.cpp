@@ -176,6 +176,7 @@ void frmAccJournals::cancel()
 
 void frmAccJournals::SaveJournal()
 {
+    if (!takeLineInEntry()) return;
     const JournalStore::SaveOutcome saved = JournalStore::save(db(), journalNumber(), m_lines, JournalWriter::current());
     switch (saved.result) {
     case JournalStore::SaveResult::NotBalanced:
