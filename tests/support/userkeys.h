@@ -12,6 +12,7 @@
 // closes: the driver does, as a desktop does.
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -35,15 +36,39 @@ public:
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        // The program waits for input again (in a box it shows): what a key
+        // set going has run.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &m_timer, [this] { m_idle = true; });
         m_since.start();
         m_timer.start();
+    }
+    // A test that failed halfway leaves no box up for the next one.
+    ~UserKeys()
+    {
+        for (int i = 0; i < 20; ++i) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) break;
+            box->done(QMessageBox::Cancel);
+            QCoreApplication::processEvents();
+        }
     }
     // Every key typed and taken, no box left up.
     bool done() const { return m_steps.isEmpty() && m_pending.isEmpty() && *m_taken && !QApplication::activeModalWidget(); }
     // Types the steps and waits for them all to be taken.
     bool run(int ms = 30000)
     {
-        return QTest::qWaitFor([this] { return done() || m_since.elapsed() > 15000; }, ms) && done();
+        // Checked from the test's own wait: nothing the keys set going is
+        // still running beneath it.
+        const bool typed = QTest::qWaitFor(
+                               [this] {
+                                   m_idle = true;
+                                   return done() || m_since.elapsed() > 15000;
+                               },
+                               ms)
+                           && done();
+        // Done: the boxes that come up next are the next keys' own.
+        m_timer.stop();
+        return typed;
     }
     QList<Box> boxes;
     QStringList texts() const
@@ -58,6 +83,14 @@ private:
     {
         QWidget* active = QApplication::activeWindow();
         QWidget* modal = QApplication::activeModalWidget();
+        // A window came or went: the key is taken once the program that
+        // showed or closed it waits for input again (or has the keys in the
+        // window it raised).
+        if (modal != m_lastModal) {
+            m_lastModal = modal;
+            m_idle = false;
+            return;
+        }
         if (modal && modal != active) {
             QApplication::setActiveWindow(modal);
             return;
@@ -73,7 +106,7 @@ private:
         // The key before is taken: its handling is over, or it raised a
         // window that now has the keys.
         const bool raised = modal && modal != m_modalAtKey && QApplication::focusWidget() && modal->isAncestorOf(QApplication::focusWidget());
-        if (!*m_taken && !raised) return;
+        if (!raised && !(*m_taken && m_idle)) return;
         // A button pressed by its letter goes down and clicks a moment later:
         // the key is taken once it has clicked.
         for (QAbstractButton* b : active->findChildren<QAbstractButton*>())
@@ -110,6 +143,7 @@ private:
     void give(QWidget* to, std::function<void(QWidget*)> key)
     {
         m_since.restart();
+        m_idle = false;
         m_modalAtKey = QApplication::activeModalWidget();
         m_taken = std::make_shared<bool>(false);
         QPointer<QWidget> target(to);
@@ -123,6 +157,8 @@ private:
     QStringList m_steps;
     QString m_pending;
     QPointer<QWidget> m_modalAtKey;
+    QPointer<QWidget> m_lastModal;
+    bool m_idle = false;
     std::shared_ptr<bool> m_taken = std::make_shared<bool>(true);
     QElapsedTimer m_since;
     QTimer m_timer;
