@@ -3,6 +3,7 @@
 #include "core/ui/frmprogress.h"
 
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/messages.h"
@@ -136,12 +137,20 @@ void frmIBTReturn::showWarehouse(int id)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
 
-void frmIBTReturn::showFullPacksCost()
+bool frmIBTReturn::showFullPacksCost()
 {
     const auto full = numberOf(txtQtyFull->text());
     const auto cost = numberOf(TxtCost->text());
-    if (!full || !cost) return;
-    txtTotal->setText(fmt::money(*full * *cost));
+    if (!full || !cost) return true;
+    // Two figures within their limits may make a line cost beyond an
+    // amount's: refused in its words, never shown.
+    const std::optional<Money> total = workedOutWithin(Figure::Amount, [&] { return *full * *cost; });
+    if (!total) {
+        msgBox(beyondLimitText(QStringLiteral("Line Cost"), Figure::Amount), kDespatchErrorTitle, MsgIcon::Warning);
+        return false;
+    }
+    txtTotal->setText(fmt::money(*total));
+    return true;
 }
 
 ui::Leave frmIBTReturn::branchLookUp()
@@ -221,15 +230,14 @@ ui::Leave frmIBTReturn::fullQuantityCheck()
             txtQtyFull->setText(QStringLiteral("1"));
             return ui::Leave::Refused;
         });
-    if (*full > Money()) showFullPacksCost();
+    if (*full > Money() && !showFullPacksCost()) return ui::Leave::Refused;
     return ui::Leave::Taken;
 }
 
 bool frmIBTReturn::costCheck()
 {
     if (!costTaken(kDespatchErrorTitle, fmt::money)) return false;
-    showFullPacksCost();
-    return true;
+    return showFullPacksCost();
 }
 
 void frmIBTReturn::accept()
