@@ -41,6 +41,7 @@ QString figureLimitText(Figure kind)
 }
 
 bool beyondLimit(Figure kind, Money value) { return value.abs() > figureLimit(kind); }
+bool beyondLimit(Figure kind, Rate value) { return value.abs() > figureLimit(kind).convert<10>(); }
 
 QString beyondLimitText(const QString& words, Figure kind)
 {

@@ -48,8 +48,10 @@ enum class Figure {
 // "999.99", "100,000", "99,999", "999,999,999", "32,767").
 Money figureLimit(Figure kind);
 QString figureLimitText(Figure kind);
-// Whether a figure is beyond its kind's limit, either side of 0.
+// Whether a figure is beyond its kind's limit, either side of 0 (a rate
+// with all its decimals).
 bool beyondLimit(Figure kind, Money value);
+bool beyondLimit(Figure kind, Rate value);
 // The refusal in the box's words: "<words> must not be above <limit>"
 // ("Qty -Loose must not be above 9,999,999").
 QString beyondLimitText(const QString& words, Figure kind);

@@ -92,7 +92,7 @@ QString TenderExchange::capMessage(Money cap)
 std::optional<QString> TenderExchange::beyondLimit(const QList<TenderRate>& rows)
 {
     for (const TenderRate& r : rows) {
-        if (r.rate > figureLimit(Figure::Rate).convert<10>()) return beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate);
+        if (qm::beyondLimit(Figure::Rate, r.rate)) return beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate);
         if (qm::beyondLimit(Figure::Percent, r.discount)) return beyondLimitText(QStringLiteral("Discount %"), Figure::Percent);
     }
     return std::nullopt;

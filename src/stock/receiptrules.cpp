@@ -309,7 +309,7 @@ std::variant<Rate, QString> receivingRate(const QString& rateText)
 std::optional<QString> receivingRateRefusal(Rate rate)
 {
     if (rate <= Rate()) return QStringLiteral("Please Enter Receiving Exchange Rate");
-    if (rate > figureLimit(Figure::Rate).convert<10>()) return beyondLimitText(QStringLiteral("Exch Rate"), Figure::Rate);
+    if (beyondLimit(Figure::Rate, rate)) return beyondLimitText(QStringLiteral("Exch Rate"), Figure::Rate);
     return std::nullopt;
 }
 
