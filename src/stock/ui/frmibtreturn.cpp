@@ -137,19 +137,25 @@ void frmIBTReturn::showWarehouse(int id)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
 
-bool frmIBTReturn::showFullPacksCost()
+bool frmIBTReturn::fullPacksCost(std::optional<Money>& total)
 {
+    total.reset();
     const auto full = numberOf(txtQtyFull->text());
     const auto cost = numberOf(TxtCost->text());
     if (!full || !cost) return true;
     // Two figures within their limits may make a line cost beyond an
     // amount's: refused in its words, never shown.
-    const std::optional<Money> total = workedOutWithin(Figure::Amount, [&] { return *full * *cost; });
-    if (!total) {
-        msgBox(beyondLimitText(QStringLiteral("Line Cost"), Figure::Amount), kDespatchErrorTitle, MsgIcon::Warning);
-        return false;
-    }
-    txtTotal->setText(fmt::money(*total));
+    total = workedOutWithin(Figure::Amount, [&] { return *full * *cost; });
+    if (total) return true;
+    msgBox(beyondLimitText(QStringLiteral("Line Cost"), Figure::Amount), kDespatchErrorTitle, MsgIcon::Warning);
+    return false;
+}
+
+bool frmIBTReturn::showFullPacksCost()
+{
+    std::optional<Money> total;
+    if (!fullPacksCost(total)) return false;
+    if (total) txtTotal->setText(fmt::money(*total));
     return true;
 }
 
@@ -236,6 +242,9 @@ ui::Leave frmIBTReturn::fullQuantityCheck()
 
 bool frmIBTReturn::costCheck()
 {
+    // Refused as typed, before the box shows the cost as it is held.
+    std::optional<Money> total;
+    if (!fullPacksCost(total)) return false;
     if (!costTaken(kDespatchErrorTitle, fmt::money)) return false;
     return showFullPacksCost();
 }

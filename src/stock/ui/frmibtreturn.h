@@ -49,6 +49,10 @@ protected:
 
 private:
     void resetEntry() override;
+    // The full packs' cost as the boxes hold them (nothing when either is
+    // no number); false, refused in words, when it is beyond an amount's
+    // limit.
+    bool fullPacksCost(std::optional<Money>& total);
     // The full packs' cost in Line Cost; false (refused in words, nothing
     // shown) when it is beyond an amount's limit.
     bool showFullPacksCost();
