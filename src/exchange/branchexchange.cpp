@@ -1,11 +1,13 @@
 #include "exchange/branchexchange.h"
 
+#include "core/changestamp.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "core/ownerfiles.h"
 #include "core/workstation.h"
 #include "core/valueconv.h"
+#include "exchange/changelines.h"
 #include "exchange/coderecords.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/productrecords.h"
@@ -125,20 +127,29 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
 
 void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM SUPPLIERS WHERE SUPPLIERCODE IN (SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) "
-                                         "ORDER BY SUPPLIERCODE")
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE SUPPLIERCODE IN "
+                                         "(SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) ORDER BY SUPPLIERCODE")
                               .arg(kSupplierColumns),
                           {f.since});
-    while (q.next()) out.write(RecordType::Supplier, supplierFields(q));
+    while (q.next()) {
+        // Where and when it was last changed: a branch keeps a later change
+        // of its own.
+        writeChanged(out, RecordType::Supplier, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(7), q.value(8)));
+        out.write(RecordType::Supplier, supplierFields(q));
+    }
 }
 
 void importSupplierLine(DbConnection& db, const ImportLine& line)
 {
-    const catalogue::Suppliers::Exchanged s = readSupplier(line.text);
+    catalogue::Suppliers::Exchanged s = readSupplier(line.text);
+    s.stamp = changeSent(line, RecordType::Supplier, s.code);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Supplier, s.code, s.name,
         [&] { return catalogue::Suppliers::addExchanged(db, s, line.userId, line.today); },
-        [&] { catalogue::Suppliers::overwriteExchanged(db, s, line.userId); });
+        [&] { kept = catalogue::Suppliers::overwriteExchanged(db, s, line.userId); });
+    if (kept && line.notes)
+        line.notes->kept << keptNote(line, QStringLiteral("Supplier %1 \"%2\"").arg(QString::number(s.code), s.name), *kept, s.stamp, s.changed);
 }
 
 // Departments and stock locations: an id, a name and the day of the change.
@@ -420,6 +431,8 @@ const QList<RecordKind>& recordKinds()
         // debtors' step).
         {RecordType::AccountNumber, [](const ExportFlags&, bool) { return false; }, [](DbConnection&, const ExportFile&, LineSink&) {},
          importAccountNumberLine},
+        {RecordType::Changed, [](const ExportFlags&, bool) { return false; }, [](DbConnection&, const ExportFile&, LineSink&) {},
+         importChangedLine},
         {RecordType::Debtor, [](const ExportFlags& f, bool) { return f.debtors; }, exportDebtorLines, importDebtorLine},
         {RecordType::Transaction, [](const ExportFlags& f, bool central) { return !central && f.sales; }, exportTransactionLines,
          importTransactionLine},
@@ -462,11 +475,7 @@ int centralBranch(DbConnection& db)
     return v.isValid() && !v.isNull() ? v.toInt() : 0;
 }
 
-int localBranch(DbConnection& db)
-{
-    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"), 1));
-    return v.isValid() && !v.isNull() ? v.toInt() : 0;
-}
+int localBranch(DbConnection& db) { return localBranchNo(db); }
 
 ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress)
 {
@@ -661,6 +670,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
         if (claimed == Claimed::Applied) {
             result.moved = notes.moved;
             result.taken = notes.taken;
+            result.kept = notes.kept;
         }
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))

@@ -1,0 +1,47 @@
+#include "core/changestamp.h"
+
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+
+namespace qm {
+
+int localBranchNo(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("BRANCHES"))) return 0;
+    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"), 1));
+    return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+ChangeStamp ChangeStamp::madeHere(DbConnection& db)
+{
+    // To the second: the column keeps no finer time on every engine.
+    QDateTime now = Clock::now();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return ChangeStamp{localBranchNo(db), now};
+}
+
+ChangeStamp ChangeStamp::fromColumns(const QVariant& at, const QVariant& branch)
+{
+    ChangeStamp s;
+    if (at.isNull() || !at.isValid()) return s;
+    s.at = at.toDateTime();
+    s.branch = branch.isNull() ? 0 : branch.toInt();
+    return s;
+}
+
+QVariant ChangeStamp::atValue() const { return known() ? QVariant(at) : QVariant(QMetaType(QMetaType::QDateTime)); }
+
+QVariant ChangeStamp::branchValue() const { return known() ? QVariant(branch) : QVariant(QMetaType(QMetaType::Int)); }
+
+ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay, int localBranch)
+{
+    if (!here.known()) return ArrivingChange::Apply;
+    if (!arriving.known())
+        return here.branch == localBranch && arrivingDay.isValid() && here.at.date() >= arrivingDay ? ArrivingChange::Older
+                                                                                                     : ArrivingChange::Apply;
+    if (arriving == here) return ArrivingChange::Same;
+    // Two changes of the same second at two branches: the one here stays.
+    return arriving.at > here.at ? ArrivingChange::Apply : ArrivingChange::Older;
+}
+
+}  // namespace qm

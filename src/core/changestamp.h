@@ -1,0 +1,48 @@
+#pragma once
+// Where and when a record the branches share (a debtor account, a supplier)
+// was last changed: the branch that changed it and the moment, to the
+// second. A change made here stamps the record with this branch and the
+// clock; a record taken in from another branch keeps the stamp it came with,
+// so a copy travelling back is known for the copy it is. A line from another
+// branch is applied only when its change is later than the one the record
+// here carries: an older copy never undoes a later change.
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariant>
+
+namespace qm {
+
+class DbConnection;
+
+struct ChangeStamp {
+    int branch = 0;
+    QDateTime at;  // invalid: not known (a record last changed before
+                   // records were stamped, or a line of an earlier version)
+    bool known() const { return at.isValid(); }
+    bool operator==(const ChangeStamp& o) const { return branch == o.branch && at == o.at; }
+
+    // The stamp of a change made here now.
+    static ChangeStamp madeHere(DbConnection& db);
+    // A stamp read back from its two columns (the time, the branch).
+    static ChangeStamp fromColumns(const QVariant& at, const QVariant& branch);
+    // The time's column value (Null when not known) and the branch's.
+    QVariant atValue() const;
+    QVariant branchValue() const;
+};
+
+// What a line from another branch does to the record here.
+enum class ArrivingChange {
+    Apply,  // a later change than the one here (or none is known here)
+    Same,   // the very change the record here carries: nothing to write
+    Older,  // the record here was changed later: it stays, and is named
+};
+// `arriving` is the line's stamp; a line of an earlier version carries
+// none, only the day of the change (`arrivingDay`): it is older than a
+// change made here on that day or after it, and applied otherwise.
+ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay, int localBranch);
+
+// This installation's branch (BRANCHES.LOCAL set); 0 without one.
+int localBranchNo(DbConnection& db);
+
+}  // namespace qm
