@@ -622,6 +622,14 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 }
                 if (type == int(RecordType::OwnRecord)) carried.append({lineNo, text});
                 else if (type == int(RecordType::CodeGiven)) given.append({lineNo, text});
+                else if (type == int(RecordType::Changed)) {
+                    // Before the branch's own records it may stamp.
+                    try {
+                        keepChanged(text, notes);
+                    } catch (const AppError&) {
+                        // the line fails, with its number, as it is applied
+                    }
+                }
             });
             notes.late = takenInAfter(db, source, in.localBranch, fileNo);
             // The records a branch made and the codes given them, before the

@@ -9,6 +9,7 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "debtors/exchangeddebtors.h"
+#include "exchange/changelines.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/recordlines.h"
 #include "reference/locations.h"
@@ -118,6 +119,8 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     switch (kind) {
     case OwnRecordKind::Account: {
         debtors::ExchangedDebtor d = readDebtor(c.line);
+        // Where and when the branch last changed it, under its id there.
+        d.stamp = notes.changes.value({int(RecordType::Debtor), d.accountId});
         d.accountId = code;
         d.accountNo = accountNo;
         d.changed = today;
@@ -134,6 +137,7 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     }
     case OwnRecordKind::Supplier: {
         catalogue::Suppliers::Exchanged s = readSupplier(c.line);
+        s.stamp = notes.changes.value({int(RecordType::Supplier), s.code});
         s.code = code;
         s.changed = today;
         if (!overwrite) return catalogue::Suppliers::addExchanged(db, s, userId, today);
@@ -278,17 +282,26 @@ void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
         while (q.next()) carried(RecordType::Location, q.value(3).toString(), namedFields(q));
     }
     if (keyed("SUPPLIERS")) {
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT %1, OWNKEY FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY SUPPLIERCODE").arg(kSupplierColumns),
-            {mine});
-        while (q.next()) carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                             "ORDER BY SUPPLIERCODE")
+                                  .arg(kSupplierColumns),
+                              {mine});
+        while (q.next()) {
+            // Where and when it was changed, under its code here: the central
+            // branch's copy carries it back, and a later change here stands.
+            writeChanged(out, RecordType::Supplier, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(8), q.value(9)));
+            carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+        }
     }
     if (keyed("DEBTORS")) {
         // Each account's number on a line of its own before it, as in type 8.
         RowReader r(db,
-                    QStringLiteral("SELECT %1, OWNKEY FROM DEBTORS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY ACCOUNTID").arg(debtorColumns()),
+                    QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM DEBTORS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                   "ORDER BY ACCOUNTID")
+                        .arg(debtorColumns()),
                     {mine});
         while (r.next()) {
+            writeChanged(out, RecordType::Debtor, r.int32(0), ChangeStamp::fromColumns(r.value(17), r.value(18)));
             if (const auto number = accountNumberFields(r)) carried(RecordType::AccountNumber, r.text(16), *number);
             carried(RecordType::Debtor, r.text(16), debtorFields(r));
         }

@@ -19,7 +19,12 @@ void writeChanged(LineSink& out, RecordType type, qint32 key, const ChangeStamp&
 
 void importChangedLine(DbConnection&, const ImportLine& line)
 {
-    FieldReader r(line.text);
+    if (line.notes) keepChanged(line.text, *line.notes);
+}
+
+void keepChanged(const QString& line, ImportNotes& notes)
+{
+    FieldReader r(line);
     const qint32 type = r.wholeNumber();
     const qint32 key = r.wholeNumber();
     ChangeStamp stamp;
@@ -28,7 +33,7 @@ void importChangedLine(DbConnection&, const ImportLine& line)
     stamp.at = QDateTime::fromString(moment, kMoment);
     if (!stamp.known())
         throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 4, \"%1\", is not a date and time)").arg(moment));
-    if (line.notes) line.notes->changes.insert({type, key}, stamp);
+    notes.changes.insert({type, key}, stamp);
 }
 
 ChangeStamp changeSent(const ImportLine& line, RecordType type, qint32 key)

@@ -13,8 +13,11 @@ namespace qm::exchange {
 
 // The line of the record of `type` and `key`, when its stamp is known.
 void writeChanged(LineSink& out, RecordType type, qint32 key, const ChangeStamp& stamp);
-// A type 16 line, kept in the file's notes for the record's own line.
+// A type 16 line, kept in the file's notes for the record's own line (at
+// the central branch, also read before a branch's own records are taken
+// in, whose lines it may precede: type 11, keyed by the branch's code).
 void importChangedLine(DbConnection& db, const ImportLine& line);
+void keepChanged(const QString& line, ImportNotes& notes);
 // The stamp the file's type 16 line gave the record of `type` and `key`
 // (not known when there was none), taken out of the notes.
 ChangeStamp changeSent(const ImportLine& line, RecordType type, qint32 key);

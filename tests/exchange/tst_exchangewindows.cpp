@@ -140,7 +140,7 @@ private slots:
         QVERIFY(test::control<QFrame>(*w, "picProgress")->isHidden());
         QFile good(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 0)));
         QVERIFY(good.open(QIODevice::WriteOnly));
-        good.write("0: 8,Eight,E,a,b,c,d\r\n0: 9,Nine,N,a,b,c,d\r\n16: passed over\r\n");
+        good.write("0: 8,Eight,E,a,b,c,d\r\n0: 9,Nine,N,a,b,c,d\r\n17: passed over\r\n");
         good.close();
         QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 1)));
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -263,7 +263,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             QFile file(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, run)));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("16: passed over\r\n16: passed over\r\n16: passed over\r\n");
+            file.write("17: passed over\r\n17: passed over\r\n17: passed over\r\n");
             file.close();
             drawn = {};
             running = true;
@@ -294,7 +294,7 @@ private slots:
         for (int n : {0, 1}) {
             QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
             QVERIFY(bad.open(QIODevice::WriteOnly));
-            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("16: passed over\r\n16: passed over\r\nno colon here\r\n"));
+            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("17: passed over\r\n17: passed over\r\nno colon here\r\n"));
             bad.close();
         }
         const auto near = [](QPoint a, QPoint b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };
