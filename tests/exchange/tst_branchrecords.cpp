@@ -657,6 +657,64 @@ private slots:
         QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
     }
 
+    // A branch's own supplier, changed through its window after the central
+    // branch wrote the file that gives it its code (the same day or the
+    // next): the change stands at the branch, and the central branch's copy
+    // is named as passed over. Its copy again changes nothing.
+    void aBranchsSupplierChangedAfterTheCodingFileIsKept_data()
+    {
+        QTest::addColumn<QDateTime>("changedAt");
+        QTest::newRow("the same day") << QDateTime(kToday, QTime(12, 0));
+        QTest::newRow("the next day") << QDateTime(kToday.addDays(1), QTime(9, 0));
+    }
+    void aBranchsSupplierChangedAfterTheCodingFileIsKept()
+    {
+        QFETCH(QDateTime, changedAt);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(hilltopHere, 7);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        const QByteArray coding = central.exportRun();
+
+        Clock::setFixed(changedAt);
+        catalogue::SupplierFields moved{QString::number(hilltop), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("9 Valley Road"),
+                                        QStringLiteral("Hills"), QStringLiteral("Upton"), QStringLiteral("555 0199"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(branch.db(), moved, {QStringLiteral("200"), QStringLiteral("5")}),
+                 catalogue::Suppliers::SaveResult::Updated);
+        const ImportedFile done = received(branch, 1, coding);
+        QVERIFY(!done.error);
+        const QString street = QStringLiteral("SELECT SUPPLIERSTREET, TELEPHONE FROM SUPPLIERS WHERE SUPPLIERCODE = ?");
+        QCOMPARE(branch.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("9 Valley Road|555 0199")});
+        QCOMPARE(done.kept, QStringList{QStringLiteral("Supplier 7 \"Hilltop Fresh Farms\": kept as changed here on %1; the central branch's "
+                                                       "copy of 14/12/2026 not applied")
+                                            .arg(changedAt.date().toString(QStringLiteral("dd/MM/yyyy")))});
+        // The central branch keeps the supplier as the branch first sent it:
+        // suppliers travel from the central branch only.
+        QCOMPARE(central.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("1 Farm Road|555 0101")});
+    }
+
+    // A branch's own supplier, unchanged since its file, takes the central
+    // branch's code with nothing named: the copy carries the branch's own
+    // change.
+    void aBranchsSupplierUnchangedTakesItsCodeUnnamed()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        Clock::setFixed(QDateTime(kToday.addDays(1), QTime(11, 0)));
+        const ImportedFile done = received(branch, 1, central.exportRun());
+        QVERIFY(!done.error);
+        QCOMPARE(done.kept, QStringList());
+        QCOMPARE(branch.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERSTREET FROM SUPPLIERS"), "it"), QStringList{QStringLiteral("1|1 Farm Road")});
+    }
+
     // Two central workstations read two files of one branch at once, both
     // carrying the branch's department, bin, supplier and product (the
     // branch wrote its second file before the central branch's codes came).
