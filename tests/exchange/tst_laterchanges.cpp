@@ -65,6 +65,13 @@ QStringList accounts(const Branch& b)
                   "tin");
 }
 
+// A file taken in: its error or what it names as kept, then the accounts.
+QStringList takenIn(Branch& b, int source, const QByteArray& bytes)
+{
+    const ImportedFile done = received(b, source, bytes);
+    return (done.error ? QStringList{done.error->text()} : done.kept) + accounts(b);
+}
+
 class TstLaterChanges : public QObject {
     Q_OBJECT
 private slots:
@@ -126,18 +133,11 @@ private slots:
         QCOMPARE(central.rows(QStringLiteral("SELECT TIMETRANS FROM DEBTORS WHERE ACCOUNTNO = 'ACC005'"), "d"),
                  QStringList{centralChangeAt.date().toString(Qt::ISODate)});
 
-        const ImportedFile atBranch = received(branch, 1, fileOf(central));
-        QVERIFY(!atBranch.error);
-        QVERIFY(atBranch.kept.isEmpty());
-        QCOMPARE(accounts(branch), changes);
+        QCOMPARE(takenIn(branch, 1, fileOf(central)), changes);
         // Its copies back, and the same the other way: nothing changes, and
         // nothing is named.
-        const ImportedFile back = received(central, 2, fileOf(branch));
-        QVERIFY(!back.error);
-        QCOMPARE(back.kept, QStringList());
-        QCOMPARE(accounts(central), changes);
-        QCOMPARE(received(branch, 1, fileOf(central)).kept, QStringList());
-        QCOMPARE(accounts(branch), changes);
+        QCOMPARE(takenIn(central, 2, fileOf(branch)), changes);
+        QCOMPARE(takenIn(branch, 1, fileOf(central)), changes);
     }
 
     // The central branch writes a file carrying ACC002; the branch then
@@ -180,13 +180,9 @@ private slots:
         const QStringList blocked{QStringLiteral("ACC002|1|5000"), QStringLiteral("ACC003|0|900")};
         QCOMPARE(accounts(branch), blocked);
 
-        const ImportedFile atCentral = received(central, 2, toCentral);
-        QVERIFY(!atCentral.error);
-        QVERIFY(atCentral.kept.isEmpty());
-        QCOMPARE(accounts(central), blocked);
+        QCOMPARE(takenIn(central, 2, toCentral), blocked);
         // Back to the branch: the same change, nothing named.
-        QCOMPARE(received(branch, 1, fileOf(central)).kept, QStringList());
-        QCOMPARE(accounts(branch), blocked);
+        QCOMPARE(takenIn(branch, 1, fileOf(central)), blocked);
     }
 
     // A file of an earlier version carries no stamps: its account line is
