@@ -33,12 +33,12 @@ QVariant ChangeStamp::atValue() const { return known() ? QVariant(at) : QVariant
 
 QVariant ChangeStamp::branchValue() const { return known() ? QVariant(branch) : QVariant(QMetaType(QMetaType::Int)); }
 
-ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay, int localBranch)
+ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay)
 {
     if (!here.known()) return ArrivingChange::Apply;
-    if (!arriving.known())
-        return here.branch == localBranch && arrivingDay.isValid() && here.at.date() >= arrivingDay ? ArrivingChange::Older
-                                                                                                     : ArrivingChange::Apply;
+    // A line without a time: a change of the same day here may be the
+    // later one, and stays (named).
+    if (!arriving.known()) return arrivingDay.isValid() && here.at.date() >= arrivingDay ? ArrivingChange::Older : ArrivingChange::Apply;
     if (arriving == here) return ArrivingChange::Same;
     // Two changes of the same second at two branches: the one here stays.
     return arriving.at > here.at ? ArrivingChange::Apply : ArrivingChange::Older;

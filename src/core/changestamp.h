@@ -39,8 +39,9 @@ enum class ArrivingChange {
 };
 // `arriving` is the line's stamp; a line of an earlier version carries
 // none, only the day of the change (`arrivingDay`): it is older than a
-// change made here on that day or after it, and applied otherwise.
-ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay, int localBranch);
+// change the record here carries of that day or after it, and applied
+// otherwise.
+ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay);
 
 // This installation's branch (BRANCHES.LOCAL set); 0 without one.
 int localBranchNo(DbConnection& db);

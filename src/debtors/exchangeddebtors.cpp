@@ -105,7 +105,7 @@ const QString kKnown = QStringLiteral("SELECT ACCOUNTNO, TIMETRANS, CHANGEDAT, C
 bool takesChange(DbConnection& db, const ExchangedDebtor& d, bool onlyNewer, const QSqlRecord& here, SavedDebtor& out)
 {
     const ChangeStamp changedHere = ChangeStamp::fromColumns(here.value(2), here.value(3));
-    switch (compareChanges(changedHere, d.stamp, d.changed, localBranchNo(db))) {
+    switch (compareChanges(changedHere, d.stamp, d.changed)) {
     case ArrivingChange::Same: return false;
     case ArrivingChange::Older: out.kept = changedHere; return false;
     case ArrivingChange::Apply: break;

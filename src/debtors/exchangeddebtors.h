@@ -65,7 +65,7 @@ struct SavedDebtor {
 // than the one the account carries here (compareChanges); the very change
 // it carries is not written again, and an older one leaves it as it is,
 // `kept`. A line without a stamp (an earlier version's) is older than a
-// change made here on its day or after; with `onlyNewer` (a file older than
+// stamped change of its day or after; with `onlyNewer` (a file older than
 // one already taken in from the same branch) it is written only when the
 // day sent is after the account's own day of change here.
 SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer = false);

@@ -112,9 +112,11 @@ Carried readCarried(const NumberedLine& numbered)
 // code), or with `overwrite` writes it over the record of `code`, dated
 // `today` either way (so that the next file to every branch carries it). An
 // account takes the number `accountNo` the branch gave it where it is free
-// here, else a free one; `saved` says which.
+// here, else a free one; `saved` says which. An account or supplier changed
+// here after the branch's change stays as it is: `kept` is its own change.
 bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
-                 bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr)
+                 bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr,
+                 std::optional<ChangeStamp>* kept = nullptr)
 {
     switch (kind) {
     case OwnRecordKind::Account: {
@@ -127,6 +129,7 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
         debtors::SavedDebtor written;
         if (overwrite) {
             written = debtors::overwriteExchangedDebtor(db, d, userId);
+            if (kept) *kept = written.kept;
         } else if (const auto added = debtors::addExchangedDebtor(db, d, userId)) {
             written = *added;
         } else {
@@ -141,7 +144,8 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
         s.code = code;
         s.changed = today;
         if (!overwrite) return catalogue::Suppliers::addExchanged(db, s, userId, today);
-        catalogue::Suppliers::overwriteExchanged(db, s, userId);
+        const auto keptHere = catalogue::Suppliers::overwriteExchanged(db, s, userId);
+        if (kept) *kept = keptHere;
         return true;
     }
     case OwnRecordKind::Department: {
@@ -337,6 +341,7 @@ void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out)
 void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,
                          int& failing)
 {
+    const int here = localBranchNo(db);  // the central branch
     QList<Carried> carried;
     for (const NumberedLine& l : lines) {
         failing = l.number;
@@ -385,10 +390,18 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                         db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE %1 AND SENDCODE = 0").arg(keyWhere), key);
                         break;
                     }
-                    writeRecord(db, kind, c, *code, notes, userId, today, true, accountNumbers.value(c.key));
+                    debtors::SavedDebtor account;
+                    std::optional<ChangeStamp> kept;
+                    writeRecord(db, kind, c, *code, notes, userId, today, true, accountNumbers.value(c.key), &account, &kept);
                     db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1").arg(keyWhere),
                                QVariantList{digest, userId, Clock::now()} + key);
-                    if (kind == OwnRecordKind::Account)
+                    if (kept) {
+                        // Changed here after the branch's change: it stays.
+                        const QString record = kind == OwnRecordKind::Account
+                                                   ? account.accountNo
+                                                   : QStringLiteral("%1 %2 \"%3\"").arg(OwnRecords::noun(kind), QString::number(*code), name);
+                        notes.kept << keptNote(here, here, source, record, *kept, notes.changes.value({type, branchCode}), today);
+                    } else if (kind == OwnRecordKind::Account)
                         notes.taken << QStringLiteral("Branch %1 changed its account %2 \"%3\" (%4 here): changed here too")
                                            .arg(QString::number(source), accountNumbers.value(c.key, QString::number(branchCode)), name,
                                                 accountNamed(db, *code));

@@ -43,10 +43,16 @@ ChangeStamp changeSent(const ImportLine& line, RecordType type, qint32 key)
 
 QString keptNote(const ImportLine& line, const QString& record, const ChangeStamp& here, const ChangeStamp& sent, const QDate& sentDay)
 {
-    const QString where = here.branch == line.localBranch ? QStringLiteral("here")
-                          : here.branch == line.central   ? QStringLiteral("at the central branch")
-                                                          : QStringLiteral("at branch %1").arg(here.branch);
-    const QString copy = line.source == line.central ? QStringLiteral("the central branch's copy") : QStringLiteral("the branch's copy");
+    return keptNote(line.localBranch, line.central, line.source, record, here, sent, sentDay);
+}
+
+QString keptNote(int localBranch, int central, int source, const QString& record, const ChangeStamp& here, const ChangeStamp& sent,
+                 const QDate& sentDay)
+{
+    const QString where = here.branch == localBranch ? QStringLiteral("here")
+                          : here.branch == central   ? QStringLiteral("at the central branch")
+                                                     : QStringLiteral("at branch %1").arg(here.branch);
+    const QString copy = source == central ? QStringLiteral("the central branch's copy") : QStringLiteral("the branch's copy");
     return QStringLiteral("%1: kept as changed %2 on %3; %4 of %5 not applied")
         .arg(record, where, fmt::date(here.at.date()), copy, fmt::date(sent.known() ? sent.at.date() : sentDay));
 }

@@ -25,5 +25,7 @@ ChangeStamp changeSent(const ImportLine& line, RecordType type, qint32 key);
 // A record's line passed over, named: "ACC005: kept as changed here on
 // 19/12/2026; the branch's copy of 18/12/2026 not applied".
 QString keptNote(const ImportLine& line, const QString& record, const ChangeStamp& here, const ChangeStamp& sent, const QDate& sentDay);
+QString keptNote(int localBranch, int central, int source, const QString& record, const ChangeStamp& here, const ChangeStamp& sent,
+                 const QDate& sentDay);
 
 }  // namespace qm::exchange

@@ -286,7 +286,7 @@ std::optional<ChangeStamp> Suppliers::overwriteExchanged(DbConnection& db, const
 {
     const auto here = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {s.code});
     const ChangeStamp changedHere = here ? ChangeStamp::fromColumns(here->value(0), here->value(1)) : ChangeStamp();
-    switch (compareChanges(changedHere, s.stamp, s.changed, localBranchNo(db))) {
+    switch (compareChanges(changedHere, s.stamp, s.changed)) {
     case ArrivingChange::Same: return std::nullopt;
     case ArrivingChange::Older: return changedHere;
     case ArrivingChange::Apply: break;

@@ -698,6 +698,38 @@ private slots:
         QCOMPARE(central.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("1 Farm Road|555 0101")});
     }
 
+    // A branch changes its own supplier before it has its code, then the
+    // central branch changes it later still; the branch's next file brings
+    // the branch's change: the central branch's stands, named, and nothing
+    // says "changed here too".
+    void theCentralsLaterChangeStandsOverTheBranchsOwnRecord()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int here = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        const auto save = [](Branch& at, int code, const char* street) {
+            catalogue::SupplierFields f{QString::number(code), QStringLiteral("Hilltop Fresh Farms"), QString::fromLatin1(street),
+                                        QStringLiteral("Hills"), QStringLiteral("Upton"), QStringLiteral("555 0101"), QString()};
+            return catalogue::Suppliers::save(at.db(), f, {QStringLiteral("200"), QStringLiteral("5")});
+        };
+        Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
+        QCOMPARE(save(branch, hilltop, "9 Valley Road"), catalogue::Suppliers::SaveResult::Updated);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        QCOMPARE(save(central, here, "3 Depot Lane"), catalogue::Suppliers::SaveResult::Updated);
+        Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+        const ImportedFile done = received(central, 3, branch.exportRun());
+        QVERIFY(!done.error);
+        QCOMPARE(done.taken, QStringList());
+        QCOMPARE(done.kept, QStringList{QStringLiteral("Supplier %1 \"Hilltop Fresh Farms\": kept as changed here on 14/12/2026; the branch's "
+                                                       "copy of 14/12/2026 not applied")
+                                            .arg(here)});
+        QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERSTREET FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), "t", {here}),
+                 QStringList{QStringLiteral("3 Depot Lane")});
+    }
+
     // A branch's own supplier, unchanged since its file, takes the central
     // branch's code with nothing named: the copy carries the branch's own
     // change.

@@ -190,24 +190,30 @@ private slots:
     // an older one.
     void anEarlierVersionsLineYieldsToAChangeHereOfItsDay_data()
     {
+        QTest::addColumn<int>("changedAt");  // the branch of the change the account carries
         QTest::addColumn<QByteArray>("day");
         QTest::addColumn<QString>("account");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("a line of the day before") << QByteArray("13-Dec-2026") << QStringLiteral("ACC002|1|5000") << QStringList{
+        QTest::newRow("a line of the day before") << 2 << QByteArray("13-Dec-2026") << QStringLiteral("ACC002|1|5000") << QStringList{
             QStringLiteral("ACC002: kept as changed here on 14/12/2026; the central branch's copy of 13/12/2026 not applied")};
-        QTest::newRow("a line of the same day") << QByteArray("14-Dec-2026") << QStringLiteral("ACC002|1|5000") << QStringList{
+        QTest::newRow("a line of the same day") << 2 << QByteArray("14-Dec-2026") << QStringLiteral("ACC002|1|5000") << QStringList{
             QStringLiteral("ACC002: kept as changed here on 14/12/2026; the central branch's copy of 14/12/2026 not applied")};
-        QTest::newRow("a line of the next day") << QByteArray("15-Dec-2026") << QStringLiteral("ACC002|0|7000") << QStringList();
+        QTest::newRow("a line of the next day") << 2 << QByteArray("15-Dec-2026") << QStringLiteral("ACC002|0|7000") << QStringList();
+        // A change another branch made, brought with its moment.
+        QTest::newRow("a line of the same day as another branch's change")
+            << 3 << QByteArray("14-Dec-2026") << QStringLiteral("ACC002|1|5000")
+            << QStringList{QStringLiteral("ACC002: kept as changed at branch 3 on 14/12/2026; the central branch's copy of 14/12/2026 not applied")};
     }
     void anEarlierVersionsLineYieldsToAChangeHereOfItsDay()
     {
+        QFETCH(int, changedAt);
         QFETCH(QByteArray, day);
         QFETCH(QString, account);
         QFETCH(QStringList, kept);
         Branch branch(2, 1, {1});
         at(kToday, 12);
         const int id = saveAccount(branch, "ACC002", "Otieno", 5000, true);
-        branch.db().execute(QStringLiteral("UPDATE DEBTORS SET MADEHERE = 0 WHERE ACCOUNTID = ?"), {id});
+        branch.db().execute(QStringLiteral("UPDATE DEBTORS SET MADEHERE = 0, CHANGEDBRANCH = ? WHERE ACCOUNTID = ?"), {changedAt, id});
         const ImportedFile done =
             received(branch, 1, "13:" + QByteArray::number(id) + ",ACC002\r\n8: " + QByteArray::number(id) + ",1,Ann,Otieno,,,4 Hill Road,,,,7000,,0,," + day + "\r\n");
         QVERIFY(!done.error);
