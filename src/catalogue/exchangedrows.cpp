@@ -36,7 +36,7 @@ QVariantList productDetails(const ExchangedProduct& p, int userId)
     const QVariant changed = p.changed.isValid() ? QVariant(p.changed) : nullDate();
     return {p.barCode, p.name, p.altName, p.formCode, p.strength, p.namasCode, p.supplierCode, p.manuCode,
             p.deptId, p.locationId, p.drugSchedule, p.theraCode, p.counsellingCode, p.taxCode, p.markUp.toVariant(),
-            userId, changed};
+            userId, changed, p.stamp.atValue(), p.stamp.branchValue()};
 }
 
 }  // namespace
@@ -52,18 +52,26 @@ bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId
     return insertUnlessTaken(db,
                              QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
                                             "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
-                                            "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                            "USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              insertBinds, QStringLiteral("PRODUCTCODE"));
 }
 
-void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
+std::optional<ChangeStamp> overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
 {
+    const auto here = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM PRODUCTS WHERE PRODUCTCODE = ?"), {p.code});
+    const ChangeStamp changedHere = here ? ChangeStamp::fromColumns(here->value(0), here->value(1)) : ChangeStamp();
+    switch (compareChanges(changedHere, p.stamp, p.changed)) {
+    case ArrivingChange::Same: return std::nullopt;
+    case ArrivingChange::Older: return changedHere;
+    case ArrivingChange::Apply: break;
+    }
     // Every column sent but the code; the discontinued date only when one
     // is sent.
     QString update = QStringLiteral("UPDATE PRODUCTS SET BARCODE = ?, PRODUCTNAME = ?, ALT_PRODUCTNAME = ?, FORMCODE = ?, STRENGTH = ?, "
                                     "NAMASCODE = ?, SUPPLIERCODE = ?, MANUCODE = ?, DEPTID = ?, LOCATIONID = ?, DRUGSCHEDULE = ?, "
-                                    "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?, MADEHERE = 0");
+                                    "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, "
+                                    "CHANGEDBRANCH = ?, MADEHERE = 0");
     QVariantList updateBinds = productDetails(p, userId);
     if (p.discontinuedOn) {
         update += QStringLiteral(", DISCONTINUEDON = ?");
@@ -72,6 +80,7 @@ void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int 
     update += QStringLiteral(" WHERE PRODUCTCODE = ?");
     updateBinds << p.code;
     db.execute(update, updateBinds);
+    return std::nullopt;
 }
 
 void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int userId)

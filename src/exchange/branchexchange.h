@@ -141,6 +141,9 @@ struct ImportNotes {
     // checked once all its lines are applied (coderecords.h); whether it
     // carried its sender's VAT codes; the highest debtor class it added.
     QSet<qint32> productsBrought;
+    // The products the file brought that stayed as changed here: their
+    // stock lines' prices in the file stay out too.
+    QSet<qint32> productsKept;
     bool taxCodesCarried = false;
     int highestClassAdded = 0;
     // At the central branch: the products (their codes here) and VAT codes

@@ -162,13 +162,15 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     }
     case OwnRecordKind::Product: {
         catalogue::ExchangedProduct p = readProduct(c.line);
+        p.stamp = notes.changes.value({int(RecordType::Product), p.code});
         p.code = code;
         p.supplierCode = notes.codeHere(OwnRecordKind::Supplier, p.supplierCode);
         p.deptId = notes.codeHere(OwnRecordKind::Department, p.deptId);
         p.locationId = notes.codeHere(OwnRecordKind::Location, p.locationId);
         p.changed = today;
         if (!overwrite) return catalogue::addExchangedProduct(db, p, userId);
-        catalogue::overwriteExchangedProduct(db, p, userId);
+        const auto keptHere = catalogue::overwriteExchangedProduct(db, p, userId);
+        if (kept) *kept = keptHere;
         return true;
     }
     }
@@ -313,11 +315,14 @@ void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
     if (!keyed("PRODUCTS")) return;
     {
         RowReader r(db,
-                    QStringLiteral("SELECT %1, OWNKEY FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? AND PRODUCTCODE > 10 "
-                                   "ORDER BY PRODUCTCODE")
+                    QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                   "AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE")
                         .arg(productColumns()),
                     {mine});
-        while (r.next()) carried(RecordType::Product, r.text(20), productFields(r));
+        while (r.next()) {
+            writeChanged(out, RecordType::Product, r.int32(0), ChangeStamp::fromColumns(r.value(21), r.value(22)));
+            carried(RecordType::Product, r.text(20), productFields(r));
+        }
     }
     {
         RowReader r(db,
@@ -409,7 +414,8 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                         notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
                                            .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
                     if (kind == OwnRecordKind::Product) {
-                        productsWritten.insert(c.key, *code);
+                        // Its stock lines with it, unless it stayed as it is.
+                        if (!kept) productsWritten.insert(c.key, *code);
                         notes.productsBrought.insert(*code);
                     }
                     break;

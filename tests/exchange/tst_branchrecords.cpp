@@ -698,6 +698,46 @@ private slots:
         QCOMPARE(central.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("1 Farm Road|555 0101")});
     }
 
+    // A branch's own product, changed through its window after the central
+    // branch wrote the file that gives it its code: its name and price stand
+    // at the branch (the file's stock-line prices of it too), named once.
+    void aBranchsProductChangedAfterTheCodingFileIsKept()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), 0, farm, 1);
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        QVERIFY(honeyHere > 0);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        const QByteArray coding = central.exportRun();
+
+        Clock::setFixed(QDateTime(kToday.addDays(1), QTime(9, 0)));
+        catalogue::ProductInput p;
+        p.productCode = honey;
+        p.existing = true;
+        p.productName = QStringLiteral("Mountain Honey 450g");
+        p.barCode = QStringLiteral("6001%1").arg(honey);
+        p.departmentId = farm;
+        p.taxCode = 1;
+        p.cost = Money(12);
+        p.priceB4Tax = Money(15);
+        p.selling = *Money::parse("17.25");
+        QVERIFY(catalogue::Products::write(branch.db(), p, 4));
+        branch.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 19.5 WHERE PRODUCTCODE = ?"), {honey});
+        const ImportedFile done = received(branch, 1, coding);
+        QVERIFY(!done.error);
+        QCOMPARE(done.kept, QStringList{QStringLiteral("Product %1 \"Mountain Honey 500g\": kept as changed here on 15/12/2026; the central "
+                                                       "branch's copy of 14/12/2026 not applied")
+                                            .arg(honeyHere)});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT P.PRODUCTNAME, S.SELLINGPRICE FROM PRODUCTS P INNER JOIN STOCKMAST S "
+                                            "ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ?"),
+                             "tn", {honeyHere}),
+                 QStringList{QStringLiteral("Mountain Honey 450g|19.5")});
+    }
+
     // A branch changes its own supplier before it has its code, then the
     // central branch changes it later still; the branch's next file brings
     // the branch's change: the central branch's stands, named, and nothing
