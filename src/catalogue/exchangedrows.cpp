@@ -62,8 +62,8 @@ std::optional<ChangeStamp> overwriteExchangedProduct(DbConnection& db, const Exc
     const auto here = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM PRODUCTS WHERE PRODUCTCODE = ?"), {p.code});
     const ChangeStamp changedHere = here ? ChangeStamp::fromColumns(here->value(0), here->value(1)) : ChangeStamp();
     switch (compareChanges(changedHere, p.stamp, p.changed)) {
-    case ArrivingChange::Same: return std::nullopt;
     case ArrivingChange::Older: return changedHere;
+    case ArrivingChange::Same:  // what it says of the change is written again
     case ArrivingChange::Apply: break;
     }
     // Every column sent but the code; the discontinued date only when one

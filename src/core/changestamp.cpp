@@ -12,6 +12,13 @@ int localBranchNo(DbConnection& db)
     return v.isValid() && !v.isNull() ? v.toInt() : 0;
 }
 
+bool keepsChangeStamps(DbConnection& db, const QString& table) { return db.columnExists(table, QStringLiteral("CHANGEDAT")); }
+
+QString changeStampColumns(DbConnection& db, const QString& table)
+{
+    return keepsChangeStamps(db, table) ? QStringLiteral(", CHANGEDAT, CHANGEDBRANCH") : QStringLiteral(", NULL, NULL");
+}
+
 ChangeStamp ChangeStamp::madeHere(DbConnection& db)
 {
     // To the second: the column keeps no finer time on every engine.

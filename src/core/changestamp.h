@@ -34,7 +34,9 @@ struct ChangeStamp {
 // What a line from another branch does to the record here.
 enum class ArrivingChange {
     Apply,  // a later change than the one here (or none is known here)
-    Same,   // the very change the record here carries: nothing to write
+    Same,   // the very change the record here carries: written again
+            // (a writer that stamps nothing may have changed either copy),
+            // never named
     Older,  // the record here was changed later: it stays, and is named
 };
 // `arriving` is the line's stamp; a line of an earlier version carries
@@ -42,6 +44,13 @@ enum class ArrivingChange {
 // change the record here carries of that day or after it, and applied
 // otherwise.
 ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay);
+
+// Whether `table` keeps its records' stamps (CHANGEDAT, CHANGEDBRANCH): a
+// database without the owner's step that adds them has none. The two
+// columns as a select list reads them (", CHANGEDAT, CHANGEDBRANCH"), or
+// two Nulls in their place.
+bool keepsChangeStamps(DbConnection& db, const QString& table);
+QString changeStampColumns(DbConnection& db, const QString& table);
 
 // This installation's branch (BRANCHES.LOCAL set); 0 without one.
 int localBranchNo(DbConnection& db);

@@ -106,8 +106,8 @@ bool takesChange(DbConnection& db, const ExchangedDebtor& d, bool onlyNewer, con
 {
     const ChangeStamp changedHere = ChangeStamp::fromColumns(here.value(2), here.value(3));
     switch (compareChanges(changedHere, d.stamp, d.changed)) {
-    case ArrivingChange::Same: return false;
     case ArrivingChange::Older: out.kept = changedHere; return false;
+    case ArrivingChange::Same:  // what it says of the change is written again
     case ArrivingChange::Apply: break;
     }
     // A line without a stamp in a file older than one taken in already:

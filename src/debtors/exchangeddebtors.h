@@ -62,9 +62,8 @@ struct SavedDebtor {
 // (CONTROLS.FIRSTDAY to LASTDAY) unless one is there already; a known
 // account's balance row is never touched. USERID becomes `userId`.
 // A known account's details are written only when the change sent is later
-// than the one the account carries here (compareChanges); the very change
-// it carries is not written again, and an older one leaves it as it is,
-// `kept`. A line without a stamp (an earlier version's) is older than a
+// than the one the account carries here, or the very same (compareChanges);
+// an older one leaves it as it is, `kept`. A line without a stamp (an earlier version's) is older than a
 // stamped change of its day or after; with `onlyNewer` (a file older than
 // one already taken in from the same branch) it is written only when the
 // day sent is after the account's own day of change here.

@@ -127,9 +127,9 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
 
 void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE SUPPLIERCODE IN "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1%2 FROM SUPPLIERS WHERE SUPPLIERCODE IN "
                                          "(SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) ORDER BY SUPPLIERCODE")
-                              .arg(kSupplierColumns),
+                              .arg(kSupplierColumns, changeStampColumns(db, QStringLiteral("SUPPLIERS"))),
                           {f.since});
     while (q.next()) {
         // Where and when it was last changed: a branch keeps a later change

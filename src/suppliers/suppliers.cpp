@@ -265,11 +265,16 @@ void Suppliers::saveExchanged(DbConnection& db, const Exchanged& s, int userId, 
 bool Suppliers::addExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today)
 {
     Transaction tx(db);
+    // The stamp where the table keeps one.
+    const bool stamped = keepsChangeStamps(db, QStringLiteral("SUPPLIERS"));
+    QVariantList binds{s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed};
+    if (stamped) binds << s.stamp.atValue() << s.stamp.branchValue();
     if (!insertUnlessTaken(db,
                            QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
-                                          "SUPPLIERTOWN, TELEPHONE, USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.stamp.atValue(), s.stamp.branchValue()},
-                           QStringLiteral("SUPPLIERCODE"))) {
+                                          "SUPPLIERTOWN, TELEPHONE, USERID, TIMETRANS%1) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?%2)")
+                               .arg(stamped ? QStringLiteral(", CHANGEDAT, CHANGEDBRANCH") : QString(),
+                                    stamped ? QStringLiteral(", ?, ?") : QString()),
+                           binds, QStringLiteral("SUPPLIERCODE"))) {
         tx.commit();  // nothing was written: the caller's transaction goes on
         return false;
     }
@@ -284,11 +289,17 @@ bool Suppliers::addExchanged(DbConnection& db, const Exchanged& s, int userId, c
 
 std::optional<ChangeStamp> Suppliers::overwriteExchanged(DbConnection& db, const Exchanged& s, int userId)
 {
+    if (!keepsChangeStamps(db, QStringLiteral("SUPPLIERS"))) {
+        db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
+                                  "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
+                   {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
+        return std::nullopt;
+    }
     const auto here = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {s.code});
     const ChangeStamp changedHere = here ? ChangeStamp::fromColumns(here->value(0), here->value(1)) : ChangeStamp();
     switch (compareChanges(changedHere, s.stamp, s.changed)) {
-    case ArrivingChange::Same: return std::nullopt;
     case ArrivingChange::Older: return changedHere;
+    case ArrivingChange::Same:  // what it says of the change is written again
     case ArrivingChange::Apply: break;
     }
     db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
