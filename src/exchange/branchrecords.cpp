@@ -112,8 +112,9 @@ Carried readCarried(const NumberedLine& numbered)
 // code), or with `overwrite` writes it over the record of `code`, dated
 // `today` either way (so that the next file to every branch carries it). An
 // account takes the number `accountNo` the branch gave it where it is free
-// here, else a free one; `saved` says which. An account or supplier changed
-// here after the branch's change stays as it is: `kept` is its own change.
+// here, else a free one; `saved` says which. An account, supplier or product
+// changed here after the branch's change stays as it is: `kept` is its own
+// change.
 bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
                  bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr,
                  std::optional<ChangeStamp>* kept = nullptr)
