@@ -59,13 +59,9 @@ bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId
 
 std::optional<ChangeStamp> overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
 {
-    const auto here = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM PRODUCTS WHERE PRODUCTCODE = ?"), {p.code});
-    const ChangeStamp changedHere = here ? ChangeStamp::fromColumns(here->value(0), here->value(1)) : ChangeStamp();
-    switch (compareChanges(changedHere, p.stamp, p.changed)) {
-    case ArrivingChange::Older: return changedHere;
-    case ArrivingChange::Same:  // what it says of the change is written again
-    case ArrivingChange::Apply: break;
-    }
+    if (const auto stands = changeThatStands(ChangeStamp::ofRow(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.code),
+                                             p.stamp, p.changed))
+        return stands;
     // Every column sent but the code; the discontinued date only when one
     // is sent.
     QString update = QStringLiteral("UPDATE PRODUCTS SET BARCODE = ?, PRODUCTNAME = ?, ALT_PRODUCTNAME = ?, FORMCODE = ?, STRENGTH = ?, "

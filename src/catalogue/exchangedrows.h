@@ -51,7 +51,7 @@ struct ExchangedProduct {
 // meanwhile is waited for). USERID becomes `userId`.
 bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
 // Overwrites the product of its code in every column sent when the change
-// sent is the later one (compareChanges); its reorder level and quantity,
+// sent is the later one (changeThatStands); its reorder level and quantity,
 // unit of measure, main product and link code stay as they are. It is the
 // sender's product from now on. A product changed here later stays as it
 // is: its own change is handed back.

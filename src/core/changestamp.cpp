@@ -27,6 +27,12 @@ ChangeStamp ChangeStamp::madeHere(DbConnection& db)
     return ChangeStamp{localBranchNo(db), now};
 }
 
+ChangeStamp ChangeStamp::ofRow(DbConnection& db, const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+    return row ? fromColumns(row->value(0), row->value(1)) : ChangeStamp();
+}
+
 ChangeStamp ChangeStamp::fromColumns(const QVariant& at, const QVariant& branch)
 {
     ChangeStamp s;
@@ -40,15 +46,15 @@ QVariant ChangeStamp::atValue() const { return known() ? QVariant(at) : QVariant
 
 QVariant ChangeStamp::branchValue() const { return known() ? QVariant(branch) : QVariant(QMetaType(QMetaType::Int)); }
 
-ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay)
+std::optional<ChangeStamp> changeThatStands(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay)
 {
-    if (!here.known()) return ArrivingChange::Apply;
+    if (!here.known()) return std::nullopt;
     // A line without a time: a change of the same day here may be the
-    // later one, and stays (named).
-    if (!arriving.known()) return arrivingDay.isValid() && here.at.date() >= arrivingDay ? ArrivingChange::Older : ArrivingChange::Apply;
-    if (arriving == here) return ArrivingChange::Same;
+    // later one, and stays.
+    if (!arriving.known()) return arrivingDay.isValid() && here.at.date() >= arrivingDay ? std::optional(here) : std::nullopt;
+    if (arriving == here || arriving.at > here.at) return std::nullopt;
     // Two changes of the same second at two branches: the one here stays.
-    return arriving.at > here.at ? ArrivingChange::Apply : ArrivingChange::Older;
+    return here;
 }
 
 }  // namespace qm

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
+#include <optional>
 
 namespace qm {
 
@@ -24,26 +25,25 @@ struct ChangeStamp {
 
     // The stamp of a change made here now.
     static ChangeStamp madeHere(DbConnection& db);
-    // A stamp read back from its two columns (the time, the branch).
+    // A stamp read back from its two columns (the time, the branch), or
+    // from the row of `table` whose `keyColumn` is `key` (not known without
+    // one).
     static ChangeStamp fromColumns(const QVariant& at, const QVariant& branch);
+    static ChangeStamp ofRow(DbConnection& db, const QString& table, const QString& keyColumn, const QVariant& key);
     // The time's column value (Null when not known) and the branch's.
     QVariant atValue() const;
     QVariant branchValue() const;
 };
 
-// What a line from another branch does to the record here.
-enum class ArrivingChange {
-    Apply,  // a later change than the one here (or none is known here)
-    Same,   // the very change the record here carries: written again
-            // (a writer that stamps nothing may have changed either copy),
-            // never named
-    Older,  // the record here was changed later: it stays, and is named
-};
-// `arriving` is the line's stamp; a line of an earlier version carries
-// none, only the day of the change (`arrivingDay`): it is older than a
-// change the record here carries of that day or after it, and applied
-// otherwise.
-ArrivingChange compareChanges(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay);
+// Whether a line from another branch is written over the record here: the
+// change here that stands when the record here was changed later (it stays,
+// and is named), nothing when the line is written (a later change than the
+// one here, none known here, or the very change the record here carries,
+// written again as it stands: a writer that stamps nothing may have changed
+// either copy). `arriving` is the line's stamp; a line of an earlier
+// version carries none, only the day of the change (`arrivingDay`): it is
+// older than a change the record here carries of that day or after it.
+std::optional<ChangeStamp> changeThatStands(const ChangeStamp& here, const ChangeStamp& arriving, const QDate& arrivingDay);
 
 // Whether `table` keeps its records' stamps (CHANGEDAT, CHANGEDBRANCH): a
 // database without the owner's step that adds them has none. The two

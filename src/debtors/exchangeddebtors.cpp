@@ -102,14 +102,10 @@ const QString kKnown = QStringLiteral("SELECT ACCOUNTNO, TIMETRANS, CHANGEDAT, C
 
 // Whether the change sent is written over the account here (its row
 // `here`); `out.kept` says when the account's own later change stands.
-bool takesChange(DbConnection& db, const ExchangedDebtor& d, bool onlyNewer, const QSqlRecord& here, SavedDebtor& out)
+bool takesChange(const ExchangedDebtor& d, bool onlyNewer, const QSqlRecord& here, SavedDebtor& out)
 {
-    const ChangeStamp changedHere = ChangeStamp::fromColumns(here.value(2), here.value(3));
-    switch (compareChanges(changedHere, d.stamp, d.changed)) {
-    case ArrivingChange::Older: out.kept = changedHere; return false;
-    case ArrivingChange::Same:  // what it says of the change is written again
-    case ArrivingChange::Apply: break;
-    }
+    out.kept = changeThatStands(ChangeStamp::fromColumns(here.value(2), here.value(3)), d.stamp, d.changed);
+    if (out.kept) return false;
     // A line without a stamp in a file older than one taken in already:
     // only a later day than the account's own.
     const QDate day = here.value(1).isNull() ? QDate() : here.value(1).toDate();
@@ -121,7 +117,7 @@ bool takesChange(DbConnection& db, const ExchangedDebtor& d, bool onlyNewer, con
 SavedDebtor overwrite(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer, const QSqlRecord& here)
 {
     SavedDebtor out;
-    if (takesChange(db, d, onlyNewer, here, out)) {
+    if (takesChange(d, onlyNewer, here, out)) {
         db.execute(QStringLiteral("UPDATE DEBTORS SET CLASSCODE = ?, FIRSTNAME = ?, SURNAME = ?, IDNO = ?, TITLE = ?, STREET = ?, AREA = ?, "
                                   "CITY = ?, TEL = ?, CREDITLIMIT = ?, EMP_NAME = ?, ONHOLD = ?, EMAIL = ?, USERID = ?, TIMETRANS = ?, "
                                   "CHANGEDAT = ?, CHANGEDBRANCH = ?, "

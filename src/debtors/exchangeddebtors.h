@@ -62,7 +62,7 @@ struct SavedDebtor {
 // (CONTROLS.FIRSTDAY to LASTDAY) unless one is there already; a known
 // account's balance row is never touched. USERID becomes `userId`.
 // A known account's details are written only when the change sent is later
-// than the one the account carries here, or the very same (compareChanges);
+// than the one the account carries here, or the very same (changeThatStands);
 // an older one leaves it as it is, `kept`. A line without a stamp (an earlier version's) is older than a
 // stamped change of its day or after; with `onlyNewer` (a file older than
 // one already taken in from the same branch) it is written only when the

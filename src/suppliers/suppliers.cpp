@@ -295,13 +295,9 @@ std::optional<ChangeStamp> Suppliers::overwriteExchanged(DbConnection& db, const
                    {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
         return std::nullopt;
     }
-    const auto here = db.firstRow(QStringLiteral("SELECT CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {s.code});
-    const ChangeStamp changedHere = here ? ChangeStamp::fromColumns(here->value(0), here->value(1)) : ChangeStamp();
-    switch (compareChanges(changedHere, s.stamp, s.changed)) {
-    case ArrivingChange::Older: return changedHere;
-    case ArrivingChange::Same:  // what it says of the change is written again
-    case ArrivingChange::Apply: break;
-    }
+    if (const auto stands = changeThatStands(ChangeStamp::ofRow(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), s.code),
+                                             s.stamp, s.changed))
+        return stands;
     db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
                               "USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? WHERE SUPPLIERCODE = ?"),
                {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.stamp.atValue(), s.stamp.branchValue(), s.code});

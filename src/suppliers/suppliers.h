@@ -116,7 +116,7 @@ public:
     // The two halves: added unless a supplier holds the code (false, nothing
     // written; a supplier another workstation adds meanwhile is waited for);
     // the supplier of the code overwritten when the change sent is the later
-    // one (compareChanges); else it stays, and a change of its own that is
+    // one (changeThatStands); else it stays, and a change of its own that is
     // later than the one sent is handed back.
     static bool addExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today);
     static std::optional<ChangeStamp> overwriteExchanged(DbConnection& db, const Exchanged& s, int userId);
