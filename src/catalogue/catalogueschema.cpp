@@ -188,16 +188,18 @@ void recordKeys(DbConnection& db)
         db.ddl(QStringLiteral("ALTER TABLE DEPARTMENTS ADD COLUMN OWNKEY VARCHAR(60)"));
 }
 
-// Where and when each product was last changed (core/changestamp.h): a
-// product line from another branch writes over a product only when its
-// change is the later one. The products already here carry no stamp until
-// they are changed or arrive again.
-void productChangeStamps(DbConnection& db)
+// Where and when each product and department was last changed
+// (core/changestamp.h): a line from another branch writes over one only
+// when its change is the later one. The rows already here carry no stamp
+// until they are changed or arrive again.
+void changeStamps(DbConnection& db)
 {
-    if (!db.columnExists(QStringLiteral("PRODUCTS"), QStringLiteral("CHANGEDAT")))
-        db.ddl(QStringLiteral("ALTER TABLE PRODUCTS ADD COLUMN CHANGEDAT {DATETIME}"));
-    if (!db.columnExists(QStringLiteral("PRODUCTS"), QStringLiteral("CHANGEDBRANCH")))
-        db.ddl(QStringLiteral("ALTER TABLE PRODUCTS ADD COLUMN CHANGEDBRANCH SMALLINT"));
+    for (const QString& table : {QStringLiteral("PRODUCTS"), QStringLiteral("DEPARTMENTS")}) {
+        if (!db.columnExists(table, QStringLiteral("CHANGEDAT")))
+            db.ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN CHANGEDAT {DATETIME}").arg(table));
+        if (!db.columnExists(table, QStringLiteral("CHANGEDBRANCH")))
+            db.ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN CHANGEDBRANCH SMALLINT").arg(table));
+    }
 }
 
 }  // namespace
@@ -207,7 +209,7 @@ SchemaModule schemaModule()
     return SchemaModule{QStringLiteral("catalogue"),
                         {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince},
                          {8, systemProducts}, {9, productsMadeHere}, {10, departmentsMadeHere}, {11, recordKeys},
-                         {12, productChangeStamps}}};
+                         {12, changeStamps}}};
 }
 
 }  // namespace qm::catalogue

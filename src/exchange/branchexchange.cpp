@@ -125,6 +125,16 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
 
 // ---- Types 1 to 4: suppliers, departments, stock locations, manufacturers ----
 
+// A record a line left as it is here, named: "Department 11 "Vitamins":
+// kept as changed here …".
+void nameKept(const ImportLine& line, const std::optional<ChangeStamp>& kept, const char* noun, qint32 code, const QString& name,
+              const ChangeStamp& sent, const QDate& sentDay)
+{
+    if (!kept || !line.notes) return;
+    line.notes->kept << keptNote(line, QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(noun), QString::number(code), name), *kept, sent,
+                                 sentDay);
+}
+
 void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1%2 FROM SUPPLIERS WHERE SUPPLIERCODE IN "
@@ -148,49 +158,59 @@ void importSupplierLine(DbConnection& db, const ImportLine& line)
         db, line, catalogue::OwnRecordKind::Supplier, s.code, s.name,
         [&] { return catalogue::Suppliers::addExchanged(db, s, line.userId, line.today); },
         [&] { kept = catalogue::Suppliers::overwriteExchanged(db, s, line.userId); });
-    if (kept && line.notes)
-        line.notes->kept << keptNote(line, QStringLiteral("Supplier %1 \"%2\"").arg(QString::number(s.code), s.name), *kept, s.stamp, s.changed);
+    nameKept(line, kept, "Supplier", s.code, s.name, s.stamp, s.changed);
 }
 
 // Departments and stock locations: an id, a name and the day of the change.
 // (The rows changed since the day are found through the date index, then
 // read in key order.)
+// Each line after where and when its record was last changed (the
+// select's fourth and fifth columns).
 void exportNamedLines(DbConnection& db, const ExportFile& f, LineSink& out, RecordType type, const QString& select)
 {
     QSqlQuery q = db.exec(select, {f.since});
-    while (q.next()) out.write(type, namedFields(q));
+    while (q.next()) {
+        writeChanged(out, type, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(3), q.value(4)));
+        out.write(type, namedFields(q));
+    }
 }
 
 void exportDepartmentLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     exportNamedLines(db, f, out, RecordType::Department,
-                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS FROM DEPARTMENTS "
+                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, CHANGEDAT, CHANGEDBRANCH FROM DEPARTMENTS "
                                     "WHERE DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE TIMETRANS >= ?) ORDER BY DEPTID"));
 }
 
 void exportLocationLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     exportNamedLines(db, f, out, RecordType::Location,
-                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS FROM STOCKLOCATIONS "
+                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, CHANGEDAT, CHANGEDBRANCH FROM STOCKLOCATIONS "
                                     "WHERE LOCATIONID IN (SELECT LOCATIONID FROM STOCKLOCATIONS WHERE TIMETRANS >= ?) ORDER BY LOCATIONID"));
 }
 
 void importDepartmentLine(DbConnection& db, const ImportLine& line)
 {
     const NamedRecord d = readNamed(line.text);
+    const ChangeStamp stamp = changeSent(line, RecordType::Department, d.id);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Department, d.id, d.name,
-        [&] { return catalogue::Departments::addExchanged(db, d.id, d.name, d.changed, line.userId); },
-        [&] { catalogue::Departments::overwriteExchanged(db, d.id, d.name, d.changed, line.userId); });
+        [&] { return catalogue::Departments::addExchanged(db, d.id, d.name, d.changed, line.userId, stamp); },
+        [&] { kept = catalogue::Departments::overwriteExchanged(db, d.id, d.name, d.changed, line.userId, stamp); });
+    nameKept(line, kept, "Department", d.id, d.name, stamp, d.changed);
 }
 
 void importLocationLine(DbConnection& db, const ImportLine& line)
 {
     const NamedRecord l = readNamed(line.text);
+    const ChangeStamp stamp = changeSent(line, RecordType::Location, l.id);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Location, l.id, l.name,
-        [&] { return reference::Locations::addExchanged(db, l.id, l.name, l.changed, line.userId); },
-        [&] { reference::Locations::overwriteExchanged(db, l.id, l.name, l.changed, line.userId); });
+        [&] { return reference::Locations::addExchanged(db, l.id, l.name, l.changed, line.userId, stamp); },
+        [&] { kept = reference::Locations::overwriteExchanged(db, l.id, l.name, l.changed, line.userId, stamp); });
+    nameKept(line, kept, "Stock location", l.id, l.name, stamp, l.changed);
 }
 
 // Every manufacturer on every run; a manufacturer without a name stops the

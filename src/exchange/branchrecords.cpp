@@ -112,9 +112,8 @@ Carried readCarried(const NumberedLine& numbered)
 // code), or with `overwrite` writes it over the record of `code`, dated
 // `today` either way (so that the next file to every branch carries it). An
 // account takes the number `accountNo` the branch gave it where it is free
-// here, else a free one; `saved` says which. An account, supplier or product
-// changed here after the branch's change stays as it is: `kept` is its own
-// change.
+// here, else a free one; `saved` says which. A record changed here after
+// the branch's change stays as it is: `kept` is its own change.
 bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
                  bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr,
                  std::optional<ChangeStamp>* kept = nullptr)
@@ -151,14 +150,18 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     }
     case OwnRecordKind::Department: {
         const NamedRecord d = readNamed(c.line);
-        if (!overwrite) return catalogue::Departments::addExchanged(db, code, d.name, today, userId);
-        catalogue::Departments::overwriteExchanged(db, code, d.name, today, userId);
+        const ChangeStamp stamp = notes.changes.value({int(RecordType::Department), d.id});
+        if (!overwrite) return catalogue::Departments::addExchanged(db, code, d.name, today, userId, stamp);
+        const auto keptHere = catalogue::Departments::overwriteExchanged(db, code, d.name, today, userId, stamp);
+        if (kept) *kept = keptHere;
         return true;
     }
     case OwnRecordKind::Location: {
         const NamedRecord l = readNamed(c.line);
-        if (!overwrite) return reference::Locations::addExchanged(db, code, l.name, today, userId);
-        reference::Locations::overwriteExchanged(db, code, l.name, today, userId);
+        const ChangeStamp stamp = notes.changes.value({int(RecordType::Location), l.id});
+        if (!overwrite) return reference::Locations::addExchanged(db, code, l.name, today, userId, stamp);
+        const auto keptHere = reference::Locations::overwriteExchanged(db, code, l.name, today, userId, stamp);
+        if (kept) *kept = keptHere;
         return true;
     }
     case OwnRecordKind::Product: {
@@ -277,16 +280,22 @@ void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
     // (A database without a kind's keys has made none of that kind.)
     const auto keyed = [&db](const char* table) { return db.columnExists(QString::fromLatin1(table), QStringLiteral("OWNKEY")); };
     if (keyed("DEPARTMENTS")) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, OWNKEY FROM DEPARTMENTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
-                                             "ORDER BY DEPTID"),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM DEPARTMENTS "
+                                             "WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY DEPTID"),
                               {mine});
-        while (q.next()) carried(RecordType::Department, q.value(3).toString(), namedFields(q));
+        while (q.next()) {
+            writeChanged(out, RecordType::Department, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(4), q.value(5)));
+            carried(RecordType::Department, q.value(3).toString(), namedFields(q));
+        }
     }
     if (keyed("STOCKLOCATIONS")) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, OWNKEY FROM STOCKLOCATIONS WHERE MADEHERE <> 0 "
-                                             "AND OWNKEY LIKE ? ORDER BY LOCATIONID"),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM STOCKLOCATIONS "
+                                             "WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY LOCATIONID"),
                               {mine});
-        while (q.next()) carried(RecordType::Location, q.value(3).toString(), namedFields(q));
+        while (q.next()) {
+            writeChanged(out, RecordType::Location, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(4), q.value(5)));
+            carried(RecordType::Location, q.value(3).toString(), namedFields(q));
+        }
     }
     if (keyed("SUPPLIERS")) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "

@@ -698,6 +698,43 @@ private slots:
         QCOMPARE(central.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("1 Farm Road|555 0101")});
     }
 
+    // A branch's own department and stock location, renamed through their
+    // windows after the central branch wrote the file that gives them their
+    // numbers: the names stand at the branch, each named as kept.
+    void aBranchsDepartmentAndLocationRenamedAfterTheCodingFileAreKept()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int shelf = location(branch, QStringLiteral("Back Shelf"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int farmHere = codeOf(central, "DEPARTMENTS", "DEPTID", "DEPTNAME", QStringLiteral("Farm Produce"));
+        const int shelfHere = codeOf(central, "STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", QStringLiteral("Back Shelf"));
+        QVERIFY(farmHere > 0 && shelfHere > 0);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        const QByteArray coding = central.exportRun();
+
+        Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+        catalogue::Departments::Fields f{QString::number(farm), QStringLiteral("Fresh Farm"), QStringLiteral("1"), QString(), false};
+        f.loadedId = QString::number(farm);
+        QCOMPARE(catalogue::Departments::save(branch.db(), f), catalogue::Departments::SaveResult::Saved);
+        QCOMPARE(reference::Locations::save(branch.db(), QString::number(shelf), QStringLiteral("Top Shelf"), 4, QString::number(shelf)),
+                 reference::Locations::SaveResult::Saved);
+        const ImportedFile done = received(branch, 1, coding);
+        QVERIFY(!done.error);
+        QCOMPARE(done.kept,
+                 (QStringList{QStringLiteral("Department %1 \"Farm Produce\": kept as changed here on 14/12/2026; the central branch's copy "
+                                             "of 14/12/2026 not applied")
+                                  .arg(farmHere),
+                              QStringLiteral("Stock location %1 \"Back Shelf\": kept as changed here on 14/12/2026; the central branch's copy "
+                                             "of 14/12/2026 not applied")
+                                  .arg(shelfHere)}));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = ?"), "t", {farmHere}), QStringList{QStringLiteral("Fresh Farm")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), "t", {shelfHere}),
+                 QStringList{QStringLiteral("Top Shelf")});
+    }
+
     // A branch's own product, changed through its window after the central
     // branch wrote the file that gives it its code: its name and price stand
     // at the branch (the file's stock-line prices of it too), named once.
