@@ -1,4 +1,5 @@
 #include "catalogue/departments.h"
+#include "catalogue/products.h"
 
 #include "core/apperror.h"
 #include "core/changestamp.h"
@@ -145,8 +146,10 @@ Departments::SaveResult Departments::save(DbConnection& db, Fields& f)
         // The department loaded was deleted meanwhile: it comes back.
         db.execute(insert, insertBinds);
     }
-    if (f.applyMarkup && markup)
+    if (f.applyMarkup && markup) {
         db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID = ?"), {markup->toVariant(), id});
+        Products::stampChanged(db, QStringLiteral("DEPTID = ?"), {id});
+    }
     tx.commit();
     return SaveResult::Saved;
 }
@@ -158,8 +161,12 @@ bool Departments::remove(DbConnection& db, qint32 deptId)
 
 int Departments::setSectionMarkup(DbConnection& db, qint32 sectionId, Money markup)
 {
-    return db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE SECTIONID = ?)"),
-                      {markup.toVariant(), sectionId});
+    Transaction tx(db);
+    const QString inSection = QStringLiteral("DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE SECTIONID = ?)");
+    const int n = db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE ") + inSection, {markup.toVariant(), sectionId});
+    Products::stampChanged(db, inSection, {sectionId});
+    tx.commit();
+    return n;
 }
 
 QStringList ShopSections::names(DbConnection& db)
