@@ -197,6 +197,7 @@ private:
     // The product's VAT rate and markup as loaded (no rate row: none).
     bool m_taxRow = false, m_markupNull = false;
     QDate m_batchExpiry;  // the stock line's batch expiry, as read
+    std::optional<QString> m_picked;  // the product as it was picked (core/pickedrecord.h)
     Money m_vat, m_markup;
 };
 

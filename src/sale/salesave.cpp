@@ -8,6 +8,7 @@
 #include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/pickedrecord.h"
 #include "core/documentwrite.h"
 #include "core/figures.h"
 #include "core/formats.h"
@@ -129,7 +130,7 @@ struct Account {
 void checkSameAccount(const SaleState& s, int foundId)
 {
     if (s.party.accountId == 0 || s.party.accountId == foundId) return;
-    throw refused(QStringLiteral("Account %1 was given a new number by Process File: choose it again").arg(s.party.accountNo.trimmed()),
+    throw refused(movedByProcessFile(QStringLiteral("Account %1").arg(s.party.accountNo.trimmed())),
                   kSalesError, MsgIcon::Warning, SaleField::AccountNo, true);
 }
 
@@ -578,6 +579,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     std::set<StockKey> missing;            // stock lines not found
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
+        if (!stillPicked(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
+            throw refused(movedByProcessFile(QStringLiteral("Product %1").arg(l.productCode)), kSalesError, MsgIcon::Warning, SaleField::Basket,
+                          true);
         // A quantity below zero would put stock back: only a return may.
         if (l.quantity.isNegative())
             throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")

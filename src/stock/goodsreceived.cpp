@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "catalogue/usualsupplier.h"
+#include "core/pickedrecord.h"
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
 #include "reference/closedperiod.h"
@@ -91,6 +92,7 @@ std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QStri
     p.costInForex = storedMoney(row->value(8));
     p.priceB4Tax = storedMoney(row->value(9));
     p.selling = storedMoney(row->value(10));
+    p.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.productCode);
     return p;
 }
 
@@ -139,6 +141,7 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         for (const ReceiptLine& l : note.lines) stored += l.storedLineNo != 0 ? 1 : 0;
         for (const qint64 parked : note.parkedReceipts) removed += TempRemoveReceiptAllLines(c, parked, note.branchNo);
         if (removed < stored) throw GrnRefused{receiptTakenRefusal()};
+        if (auto moved = movedLineRefusal(c, note.lines)) throw GrnRefused{*moved};
         lines.lock(c, products, false);
         // The supplier's own ledger account, opened now for a supplier
         // without one; then its balance row, raised by the note's total once

@@ -64,6 +64,7 @@ struct ReceiptProduct {
     Money costInForex;
     Money priceB4Tax;
     Money selling;
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
 };
 // An active product (code 10 and up, not discontinued, its supplier known)
 // whose code is the number typed or whose barcode equals the text.

@@ -1,6 +1,7 @@
 #include "stock/receiptrules.h"
 
 #include "catalogue/lookups.h"
+#include "core/pickedrecord.h"
 #include "core/apperror.h"
 #include "core/figures.h"
 #include "core/formats.h"
@@ -229,6 +230,15 @@ std::optional<int> wholeNumberOf(const QString& text)
     return int(w);
 }
 
+std::optional<ReceiptRefusal> movedLineRefusal(DbConnection& db, const QList<ReceiptLine>& lines)
+{
+    for (const ReceiptLine& l : lines)
+        if (!stillPicked(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
+            return ReceiptRefusal{movedByProcessFile(QStringLiteral("Product %1").arg(l.productCode)), QStringLiteral("Receiving Error"),
+                                  MsgIcon::Warning, ReceiptField::Product};
+    return std::nullopt;
+}
+
 QDate expiryOf(const QString& text) { return fmt::readMaskedDate(text).value_or(QDate()); }
 
 AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
@@ -274,6 +284,7 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     l.batchNo = e.batchNo;
     l.expiry = expiryOf(e.expiry);
     l.warehouse = e.warehouse;
+    l.picked = e.picked;
     (void)l.value();  // a pack size of 0 stops here, before the line is taken
     // The line's units and value worked out, and refused in words, before
     // the line is taken.

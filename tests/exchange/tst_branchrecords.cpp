@@ -29,6 +29,7 @@
 #include "stock/massprices.h"
 #include "stock/pricechange.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/suppliermerge.h"
 #include "suppliers/suppliers.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -826,6 +827,18 @@ private slots:
              },
              nullptr, QStringLiteral("35")},
             {"a department's mark-up pass", departmentSave, nullptr, QStringLiteral("45")},
+            {"a supplier merge",
+             [](DbConnection& db) {
+                 const int corner = supplier(db, QStringLiteral("Corner Stationers"));
+                 const int valley = supplier(db, QStringLiteral("Valley Stationers"));
+                 QVERIFY(corner > 0 && valley > 0);
+                 QCOMPARE(catalogue::setUsualSupplier(db, 274, corner), 1);
+                 db.execute(QStringLiteral("UPDATE PRODUCTS SET CHANGEDAT = NULL WHERE PRODUCTCODE = 274"));  // as it came
+                 QVERIFY(catalogue::SupplierMerge::merge(db, QString::number(corner), QString::number(valley)));
+             },
+             "SELECT COUNT(*) FROM PRODUCTS P INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
+             "WHERE P.PRODUCTCODE = 274 AND S.SUPPLIERNAME = 'Valley Stationers'",
+             QStringLiteral("1")},
             {"Cost Price Changes", priceChange, nullptr, QStringLiteral("18.4")},
             {"a mass price run", massRun, nullptr, QStringLiteral("20.7")},
             {"a stock line's prices (a receipt, an item's detail)",

@@ -215,6 +215,7 @@ void frmReceive::LookUpProduct()
         return;
     }
     TxtPCode->setText(QString::number(p->productCode));
+    m_picked = {TxtPCode->text(), p->picked};
     txtPackSize->setText(fmt::plain(p->packSize));
     txtProduct->setText(p->name);
     m_entry->setLookedUp(p->name);
@@ -310,7 +311,8 @@ void frmReceive::accept()
     const ReceiptEntry entry{TxtPCode->text(),   txtProduct->text(), txtPackSize->text(),  txtQtyFull->text(),
                              txtQtyLoose->text(), TxtCost->text(),    txtSelling->text(),   TxtPriceB4Tax->text(),
                              txtSuppCode->text(), TxtInvNo->text(),   txtTaxPecent->text(), txtVATCode->text(),
-                             txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1)};
+                             txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1),
+                             m_picked.first == TxtPCode->text() ? m_picked.second : std::nullopt};
     const AcceptOutcome out = parseReceiptEntry(entry);
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
         r->show();
