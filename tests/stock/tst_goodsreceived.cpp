@@ -3,7 +3,9 @@
 // note with its stock, average costs, price history, repricing of the other
 // warehouses, supplier balance, usual supplier, rows and journals, all or
 // nothing.
+#include "catalogue/exchangedrows.h"
 #include "core/counters.h"
+#include "suppliers/ownrecords.h"
 #include "receivefixture.h"
 #include "testmain.h"
 
@@ -527,6 +529,56 @@ private Q_SLOTS:
         failsAtTheJournalLeavingNothing(e, [&] {
             postGoodsReceived(e.db(), note(e.db(), {received(10, 1, "2", "7", "20"), received(11, 1, "2", "7", "20", 2)}));
         });
+    }
+
+    // A note open on a product made here (12) when Process File brings the
+    // central branch's product of code 12: the product made here moves to a
+    // free code, its stock line with it. The note, saved, is refused in
+    // words with nothing written; the product picked again, the note
+    // receives it under its new code, never the product that arrived.
+    void aNoteOnAProductProcessFileMovedReceivesTheProductChosen()
+    {
+        Env e;
+        DbConnection& db = e.db();
+        product(db, 12);
+        line(db, 12, 1, "10", "5", "12");
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = 12");
+        const auto picked = lookUpReceiptProduct(db, QStringLiteral("12"), std::nullopt);
+        QVERIFY(picked && picked->picked);
+        ReceiptLine l = received(12, 1, "4", "5");
+        l.picked = picked->picked;
+
+        // What Process File does with the central branch's product 12.
+        {
+            Transaction tx(db);
+            QVERIFY(catalogue::OwnRecords::moveAside(db, catalogue::OwnRecordKind::Product, 12, 12));
+            catalogue::ExchangedProduct arriving;
+            arriving.code = 12;
+            arriving.name = QStringLiteral("Central Lamp");
+            arriving.supplierCode = kOtherSupplier;
+            arriving.taxCode = 1;
+            QVERIFY(catalogue::addExchangedProduct(db, arriving, 9));
+            tx.commit();
+        }
+        const int movedTo = db.scalar("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Product 12'").toInt();
+        QVERIFY(movedTo != 12 && movedTo > 0);
+        const QString before = e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{movedTo, 1}});
+        const QString balances = db.scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString();
+
+        const auto out = postGoodsReceived(db, note(db, {l}));
+        QCOMPARE(std::get<ReceiptRefusal>(out).text, QStringLiteral("Product 12 was given a new number by Process File: choose it again"));
+        QCOMPARE(e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{movedTo, 1}}), before);
+        QCOMPARE(db.scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString(), balances);
+        QCOMPARE(e.count("STOCKMAST"), 1);  // nothing made for the product that arrived
+
+        // Picked again: the product made here, under its new code.
+        const auto again = lookUpReceiptProduct(db, QString::number(movedTo), std::nullopt);
+        QVERIFY(again);
+        l.productCode = movedTo;
+        l.picked = again->picked;
+        Env::posted(postGoodsReceived(db, note(db, {l})));
+        QCOMPARE(e.stock(movedTo, 1), Quantity(14));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 12").toInt(), 0);
     }
 
     // Refused before anything is written: a supplier that is not there, a
