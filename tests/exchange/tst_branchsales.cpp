@@ -156,6 +156,19 @@ bool sell(DbConnection& db, const pos::SaleState& s, const QList<pos::SaleLine>&
     }
 }
 
+// The central branch's file of `lines` taken in at the branch by Process
+// File: whether it was taken in whole and moved one record made here aside.
+bool movesOneRecordAside(const Shop& branch, const QByteArray& lines)
+{
+    QFile file(QDir(branch.comms).filePath(exchangeFileName(QLatin1Char('A'), kCentral, kBranch, 1)));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(lines);
+    file.close();
+    const QList<ImportedFile> done = findImportFiles(branch.db(), {branch.comms, kBranch, 9, shop::kShopDay});
+    if (done.size() == 1 && done.first().error) qWarning("%s", qPrintable(done.first().error->text()));
+    return done.size() == 1 && !done.first().error && done.first().moved.size() == 1;
+}
+
 // A write-off of one unit waiting for its second person.
 void writeWaitingWriteOff(DbConnection& db)
 {
@@ -402,14 +415,7 @@ private slots:
         QCOMPARE(north.rows(balances), QStringList{QStringLiteral("A100|-")});
         const QStringList linesBefore = north.rows(kLines);
 
-        QFile file(QDir(north.comms).filePath(exchangeFileName(QLatin1Char('A'), kCentral, kBranch, 1)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("13:5,C100\r\n8: 5,1,Cy,Central,,,Rd,,,,500,,0,," + dayText(shop::kShopDay).toLatin1() + "\r\n");
-        file.close();
-        const QList<ImportedFile> done = findImportFiles(db, {north.comms, kBranch, 9, shop::kShopDay});
-        QCOMPARE(done.size(), 1);
-        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
-        QCOMPARE(done.first().moved.size(), 1);
+        QVERIFY(movesOneRecordAside(north, "13:5,C100\r\n8: 5,1,Cy,Central,,,Rd,,,,500,,0,," + dayText(shop::kShopDay).toLatin1() + "\r\n"));
         const int movedTo = db.scalar(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'A100'")).toInt();
         QVERIFY(movedTo != shop::kDebtorId);
         QCOMPARE(north.rows(QStringLiteral("SELECT ACCOUNTNO, SURNAME FROM DEBTORS WHERE ACCOUNTID = 5")), QStringList{QStringLiteral("C100|Central")});
@@ -451,14 +457,7 @@ private slots:
         const QStringList linesBefore = north.rows(kLines);
         const QStringList stockBefore = north.rows(kStock);
 
-        QFile file(QDir(north.comms).filePath(exchangeFileName(QLatin1Char('A'), kCentral, kBranch, 1)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("6: 103,6009103,Central Lamp,,,,,0,0,1,1,,,,1,0,0,0,,," + dayText(shop::kShopDay).toLatin1() + "\r\n");
-        file.close();
-        const QList<ImportedFile> done = findImportFiles(db, {north.comms, kBranch, 9, shop::kShopDay});
-        QCOMPARE(done.size(), 1);
-        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
-        QCOMPARE(done.first().moved.size(), 1);
+        QVERIFY(movesOneRecordAside(north, "6: 103,6009103,Central Lamp,,,,,0,0,1,1,,,,1,0,0,0,,," + dayText(shop::kShopDay).toLatin1() + "\r\n"));
         const int movedTo = db.scalar(QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Product 103'")).toInt();
         QVERIFY(movedTo != 103 && movedTo > 0);
         QCOMPARE(north.rows(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = 103")), QStringList{QStringLiteral("Central Lamp")});
