@@ -9,6 +9,7 @@
 // holds another record ("Product 274 was given a new number by Process File:
 // choose it again"), with nothing written.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -31,5 +32,18 @@ bool stillPicked(DbConnection& db, const QString& table, const QString& keyColum
 
 // "Account A100 was given a new number by Process File: choose it again".
 QString movedByProcessFile(const QString& record);
+
+// The words refusing the first of a document's lines (each with its
+// productCode and picked) whose code holds another product than the one it
+// was picked from; none when every line still names its own. Read inside the
+// document's transaction.
+template <class Line>
+std::optional<QString> movedProductLine(DbConnection& db, const QList<Line>& lines)
+{
+    for (const Line& l : lines)
+        if (!stillPicked(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
+            return movedByProcessFile(QStringLiteral("Product %1").arg(l.productCode));
+    return std::nullopt;
+}
 
 }  // namespace qm

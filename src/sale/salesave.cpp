@@ -572,6 +572,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
                            .arg(k.warehouse),
                        kSalesError, MsgIcon::Warning, SaleField::Basket, true);
     };
+    // A line picked from a product Process File has since moved to another
+    // code names another product now.
+    if (const auto moved = movedProductLine(db, lines)) throw refused(*moved, kSalesError, MsgIcon::Warning, SaleField::Basket, true);
     QList<StockKey> keys;
     keys.reserve(lines.size());
     QStringList productNames;
@@ -579,9 +582,6 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     std::set<StockKey> missing;            // stock lines not found
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
-        if (!stillPicked(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
-            throw refused(movedByProcessFile(QStringLiteral("Product %1").arg(l.productCode)), kSalesError, MsgIcon::Warning, SaleField::Basket,
-                          true);
         // A quantity below zero would put stock back: only a return may.
         if (l.quantity.isNegative())
             throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")

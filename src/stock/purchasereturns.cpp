@@ -1,6 +1,7 @@
 #include "stock/purchasereturns.h"
 
 #include "catalogue/stockledger.h"
+#include "core/pickedrecord.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -96,6 +97,7 @@ std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString
     p.packSize = Quantity::fromVariant(row->value(7));
     p.onHand = row->value(8).isNull() ? Quantity() : Quantity::fromVariant(row->value(8));
     p.warehouse = row->value(9).toInt();
+    p.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.productCode);
     return p;
 }
 
@@ -192,6 +194,7 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     ReturnLine l;
     static_cast<ExitLine&>(l) = {*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
                                  returnRoundedWhole(e.warehouse).value_or(1)};
+    l.picked = e.picked;
     l.supplierCode = *supplier;
     l.cost = *cost;
     l.selling = numberOf(e.selling).value_or(Money());
@@ -274,6 +277,7 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     sd.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, doc.supplierCode);
         if (!s) throw ReturnRefused{returnRefusal(kSupplierRefusal, kSupplierRefusalTitle)};
+        if (const auto moved = movedProductLine(c, doc.lines)) throw ReturnRefused{returnRefusal(*moved, kReturnErrorTitle)};
         supplier = *s;
         takeStockLines(c);
         supplier.glAccount = int(catalogue::supplierLedgerAccount(c, doc.supplierCode));

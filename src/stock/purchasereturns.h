@@ -63,6 +63,7 @@ struct ReturnProduct {
     Quantity packSize;
     Quantity onHand;  // QUANTITY, units
     int warehouse = 1;
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
 };
 // An active product (code 10 and up, not discontinued, with a known
 // supplier) whose code is the number typed or whose barcode is the text, in
@@ -128,6 +129,7 @@ struct ReturnEntry {
     QString supplierCode;  // txtSuppCode
     QString invoiceNo;     // txtInvNo, which a line needs (the return takes the header's at the save)
     QString warehouse;     // txtBinLocationId
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 
 // Accept's checks in their order, then (when `refuseBeyondStock`) the line's

@@ -232,11 +232,9 @@ std::optional<int> wholeNumberOf(const QString& text)
 
 std::optional<ReceiptRefusal> movedLineRefusal(DbConnection& db, const QList<ReceiptLine>& lines)
 {
-    for (const ReceiptLine& l : lines)
-        if (!stillPicked(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
-            return ReceiptRefusal{movedByProcessFile(QStringLiteral("Product %1").arg(l.productCode)), QStringLiteral("Receiving Error"),
-                                  MsgIcon::Warning, ReceiptField::Product};
-    return std::nullopt;
+    const auto moved = movedProductLine(db, lines);
+    if (!moved) return std::nullopt;
+    return ReceiptRefusal{*moved, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::Product};
 }
 
 QDate expiryOf(const QString& text) { return fmt::readMaskedDate(text).value_or(QDate()); }

@@ -206,6 +206,7 @@ void frmPurchaseReturn::LookUpProduct()
         return;
     }
     showProduct(p->productCode, p->packSize, p->name, p->taxCode);
+    m_picked = {txtPCode->text(), p->picked};
     m_stockOnHand = p->onHand;
     const auto tax = returnTaxPercent(db(), p->taxCode);
     txtTaxPecent->setText(tax ? fmt::plain(*tax) : QStringLiteral("0"));
@@ -285,7 +286,7 @@ void frmPurchaseReturn::accept()
 {
     const ReturnEntry entry{txtPCode->text(), txtProduct->text(), txtQtyFull->text(),  txtQtyLoose->text(), txtPackSize->text(),
                             TxtCost->text(),  txtSelling->text(), txtVATCode->text(),  txtSuppCode->text(), txtInvNo->text(),
-                            txtBinLocationId->text()};
+                            txtBinLocationId->text(), m_picked.first == txtPCode->text() ? m_picked.second : std::nullopt};
     const auto out = parseReturnEntry(entry, m_setup.disableSaleIntoNegative, m_stockOnHand, m_lines.count());
     if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
         r->show();
