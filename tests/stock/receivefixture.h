@@ -8,6 +8,7 @@
 // helpers to add products, stock lines and lines of a note, and to read the
 // invoice each saved row took.
 #include "catalogue/catalogueschema.h"
+#include "catalogue/exchangedrows.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -20,6 +21,7 @@
 #include "reference/referenceschema.h"
 #include "stock/goodsreceived.h"
 #include "stock/stockschema.h"
+#include "suppliers/ownrecords.h"
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
@@ -121,6 +123,25 @@ inline qm::stock::ReceiptLine received(int code, int pack, const char* units, co
     l.batchNo = QStringLiteral("B-1");
     l.warehouse = warehouse;
     return l;
+}
+
+// What Process File does at a branch when the central branch's product of
+// `code` ("Central Lamp") arrives while a product made here holds the code:
+// the product made here moves to a free code, whole. Its new code; 0 when
+// nothing moved.
+inline int centralProductTakesCode(qm::DbConnection& db, int code)
+{
+    qm::Transaction tx(db);
+    const auto moved = qm::catalogue::OwnRecords::moveAside(db, qm::catalogue::OwnRecordKind::Product, code, code);
+    if (!moved) return 0;
+    qm::catalogue::ExchangedProduct arriving;
+    arriving.code = code;
+    arriving.name = QStringLiteral("Central Lamp");
+    arriving.supplierCode = kOtherSupplier;
+    arriving.taxCode = 1;
+    if (!qm::catalogue::addExchangedProduct(db, arriving, 9)) return 0;
+    tx.commit();
+    return moved->newCode;
 }
 
 // The supplier's invoice the note's header shows.

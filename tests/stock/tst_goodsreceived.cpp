@@ -3,9 +3,7 @@
 // note with its stock, average costs, price history, repricing of the other
 // warehouses, supplier balance, usual supplier, rows and journals, all or
 // nothing.
-#include "catalogue/exchangedrows.h"
 #include "core/counters.h"
-#include "suppliers/ownrecords.h"
 #include "receivefixture.h"
 #include "testmain.h"
 
@@ -548,19 +546,7 @@ private Q_SLOTS:
         ReceiptLine l = received(12, 1, "4", "5");
         l.picked = picked->picked;
 
-        // What Process File does with the central branch's product 12.
-        {
-            Transaction tx(db);
-            QVERIFY(catalogue::OwnRecords::moveAside(db, catalogue::OwnRecordKind::Product, 12, 12));
-            catalogue::ExchangedProduct arriving;
-            arriving.code = 12;
-            arriving.name = QStringLiteral("Central Lamp");
-            arriving.supplierCode = kOtherSupplier;
-            arriving.taxCode = 1;
-            QVERIFY(catalogue::addExchangedProduct(db, arriving, 9));
-            tx.commit();
-        }
-        const int movedTo = db.scalar("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Product 12'").toInt();
+        const int movedTo = centralProductTakesCode(db, 12);
         QVERIFY(movedTo != 12 && movedTo > 0);
         const QString before = e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{movedTo, 1}});
         const QString balances = db.scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString();

@@ -500,6 +500,37 @@ private Q_SLOTS:
                  QStringLiteral("5.00"));
     }
 
+    // A return open on a product made here when Process File brings the
+    // central branch's product of its code: the save is refused in words
+    // with nothing written; the product picked again, the return takes it
+    // off under its new code, never the product that arrived.
+    void aReturnOnAProductProcessFileMovedTakesTheProductChosen()
+    {
+        Env e;
+        DbConnection& db = e.db();
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-gauze' WHERE PRODUCTCODE = ?", {kProduct});
+        const auto picked = lookUpReturnProduct(db, QString::number(kProduct), Quantity(12), 1);
+        QVERIFY(picked && picked->picked);
+        ReturnLine l = returnLine(kProduct, 12, "6", "10");
+        l.picked = picked->picked;
+        const int movedTo = receivefixture::centralProductTakesCode(db, kProduct);
+        QVERIFY(movedTo != kProduct && movedTo > 0);
+        const QString before = e.snapshot() + e.stock(movedTo, 12).toString();
+
+        const auto out = postPurchaseReturn(db, returnOf(db, {l}));
+        QCOMPARE(std::get<ReturnRefusal>(out).text,
+                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kProduct));
+        QCOMPARE(e.snapshot() + e.stock(movedTo, 12).toString(), before);
+
+        const auto again = lookUpReturnProduct(db, QString::number(movedTo), Quantity(12), 1);
+        QVERIFY(again);
+        l.productCode = movedTo;
+        l.picked = again->picked;
+        e.post(returnOf(db, {l}));
+        QCOMPARE(e.stock(movedTo, 12), Quantity(14));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {kProduct}).toInt(), 0);
+    }
+
     // The save's refusals write nothing and take no number: no lines, no
     // type, the trading day, the authorisation (silently), the first
     // authoriser again, no supplier or one not on file, a pack size of 0 (no
