@@ -48,6 +48,37 @@ struct Env : DocumentEnv {
 class TstIbtDespatch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A despatch open on a product made here when Process File brings the
+    // central branch's product of its code: the save is refused in words
+    // with nothing written; the product picked again, the despatch sends it
+    // under its new code, never the product that arrived.
+    void aDespatchOnAProductProcessFileMovedSendsTheProductChosen()
+    {
+        Env e;
+        DbConnection& db = e.db();
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-gauze' WHERE PRODUCTCODE = ?", {kProduct});
+        const auto picked = lookUpDespatchStockLine(db, QString::number(kProduct), Quantity(12), 1);
+        QVERIFY(picked && picked->picked);
+        DespatchLine l = despatchLine(kProduct, 12, "24", "10.50");
+        l.picked = picked->picked;
+        const int movedTo = receivefixture::centralProductTakesCode(db, kProduct);
+        QVERIFY(movedTo != kProduct && movedTo > 0);
+        const QString before = e.snapshot() + e.stock(movedTo, 12).toString();
+
+        const auto out = postDespatch(db, despatch(db, {l}));
+        QCOMPARE(std::get<DespatchRefusal>(out).text,
+                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kProduct));
+        QCOMPARE(e.snapshot() + e.stock(movedTo, 12).toString(), before);
+
+        const auto again = lookUpDespatchStockLine(db, QString::number(movedTo), Quantity(12), 1);
+        QVERIFY(again);
+        l.productCode = movedTo;
+        l.picked = again->picked;
+        e.post(despatch(db, {l}));
+        QCOMPARE(e.stock(movedTo, 12), Quantity(76));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {kProduct}).toInt(), 0);
+    }
+
     // Accept's checks in their order, and the units a line takes: full
     // packs times the pack size plus loose units. With the negative-stock
     // rule on, more units than the stock line holds are refused and the
