@@ -224,6 +224,38 @@ struct DocumentEnv {
     }
 };
 
+// A stock document open on a line of a product made here when Process File
+// gives the product's code to the central branch's product, then saved:
+// refused in words with nothing written (`state` and the moved product's
+// units as they were); the product picked again, saved under its new code,
+// which then holds `unitsLeft` units of `pack`; no row names the old code.
+// `pick` gives what a look-up of the code remembers of its product; `save`
+// the refusal's words, none when the document was saved.
+template <class Line>
+void refusedUntilPickedAgain(DocumentEnv& e, Line line, int pack, const std::function<std::optional<QString>(int code)>& pick,
+                             const std::function<std::optional<QString>(const Line&)>& save, const std::function<QString()>& state,
+                             const char* unitsLeft)
+{
+    qm::DbConnection& db = e.db();
+    const int code = line.productCode;
+    db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {code});
+    line.picked = pick(code);
+    QVERIFY(line.picked);
+    const int movedTo = centralProductTakesCode(db, code);
+    QVERIFY(movedTo != code && movedTo > 0);
+    const QString before = state() + e.stock(movedTo, pack).toString();
+    QCOMPARE(save(line).value_or(QStringLiteral("saved")),
+             QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(code));
+    QCOMPARE(state() + e.stock(movedTo, pack).toString(), before);
+
+    line.productCode = movedTo;
+    line.picked = pick(movedTo);
+    QVERIFY(line.picked);
+    QCOMPARE(save(line).value_or(QStringLiteral("saved")), QStringLiteral("saved"));
+    QCOMPARE(e.stock(movedTo, pack), *qm::Quantity::parse(QString::fromLatin1(unitsLeft)));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {code}).toInt(), 0);
+}
+
 // `post` on a shop holding product 10's one stock line (10 units at 5.00,
 // selling 12.00) while the ledger's table cannot be written: it fails, and
 // leaves nothing: the numbers as they were, no rows, tender record or price

@@ -537,34 +537,24 @@ private Q_SLOTS:
     void aNoteOnAProductProcessFileMovedReceivesTheProductChosen()
     {
         Env e;
-        DbConnection& db = e.db();
-        product(db, 12);
-        line(db, 12, 1, "10", "5", "12");
-        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = 12");
-        const auto picked = lookUpReceiptProduct(db, QStringLiteral("12"), std::nullopt);
-        QVERIFY(picked && picked->picked);
-        ReceiptLine l = received(12, 1, "4", "5");
-        l.picked = picked->picked;
-
-        const int movedTo = centralProductTakesCode(db, 12);
-        QVERIFY(movedTo != 12 && movedTo > 0);
-        const QString before = e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{movedTo, 1}});
-        const QString balances = db.scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString();
-
-        const auto out = postGoodsReceived(db, note(db, {l}));
-        QCOMPARE(std::get<ReceiptRefusal>(out).text, QStringLiteral("Product 12 was given a new number by Process File: choose it again"));
-        QCOMPARE(e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{movedTo, 1}}), before);
-        QCOMPARE(db.scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString(), balances);
-        QCOMPARE(e.count("STOCKMAST"), 1);  // nothing made for the product that arrived
-
-        // Picked again: the product made here, under its new code.
-        const auto again = lookUpReceiptProduct(db, QString::number(movedTo), std::nullopt);
-        QVERIFY(again);
-        l.productCode = movedTo;
-        l.picked = again->picked;
-        Env::posted(postGoodsReceived(db, note(db, {l})));
-        QCOMPARE(e.stock(movedTo, 1), Quantity(14));
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 12").toInt(), 0);
+        product(e.db(), 12);
+        line(e.db(), 12, 1, "10", "5", "12");
+        refusedUntilPickedAgain<ReceiptLine>(
+            e, received(12, 1, "4", "5"), 1,
+            [&](int code) {
+                const auto p = lookUpReceiptProduct(e.db(), QString::number(code), std::nullopt);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const ReceiptLine& l) -> std::optional<QString> {
+                const auto out = postGoodsReceived(e.db(), note(e.db(), {l}));
+                if (const auto* r = std::get_if<ReceiptRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] {
+                return e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {}) + e.db().scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString()
+                       + QString::number(e.count("STOCKMAST"));
+            },
+            "14");
     }
 
     // Refused before anything is written: a supplier that is not there, a

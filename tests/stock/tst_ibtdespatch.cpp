@@ -55,28 +55,18 @@ private Q_SLOTS:
     void aDespatchOnAProductProcessFileMovedSendsTheProductChosen()
     {
         Env e;
-        DbConnection& db = e.db();
-        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-gauze' WHERE PRODUCTCODE = ?", {kProduct});
-        const auto picked = lookUpDespatchStockLine(db, QString::number(kProduct), Quantity(12), 1);
-        QVERIFY(picked && picked->picked);
-        DespatchLine l = despatchLine(kProduct, 12, "24", "10.50");
-        l.picked = picked->picked;
-        const int movedTo = receivefixture::centralProductTakesCode(db, kProduct);
-        QVERIFY(movedTo != kProduct && movedTo > 0);
-        const QString before = e.snapshot() + e.stock(movedTo, 12).toString();
-
-        const auto out = postDespatch(db, despatch(db, {l}));
-        QCOMPARE(std::get<DespatchRefusal>(out).text,
-                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kProduct));
-        QCOMPARE(e.snapshot() + e.stock(movedTo, 12).toString(), before);
-
-        const auto again = lookUpDespatchStockLine(db, QString::number(movedTo), Quantity(12), 1);
-        QVERIFY(again);
-        l.productCode = movedTo;
-        l.picked = again->picked;
-        e.post(despatch(db, {l}));
-        QCOMPARE(e.stock(movedTo, 12), Quantity(76));
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {kProduct}).toInt(), 0);
+        refusedUntilPickedAgain<DespatchLine>(
+            e, despatchLine(kProduct, 12, "24", "10.50"), 12,
+            [&](int code) {
+                const auto p = lookUpDespatchStockLine(e.db(), QString::number(code), Quantity(12), 1);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const DespatchLine& l) -> std::optional<QString> {
+                const auto out = postDespatch(e.db(), despatch(e.db(), {l}));
+                if (const auto* r = std::get_if<DespatchRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] { return e.snapshot(); }, "76");
     }
 
     // Accept's checks in their order, and the units a line takes: full

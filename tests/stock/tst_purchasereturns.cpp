@@ -507,28 +507,18 @@ private Q_SLOTS:
     void aReturnOnAProductProcessFileMovedTakesTheProductChosen()
     {
         Env e;
-        DbConnection& db = e.db();
-        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-gauze' WHERE PRODUCTCODE = ?", {kProduct});
-        const auto picked = lookUpReturnProduct(db, QString::number(kProduct), Quantity(12), 1);
-        QVERIFY(picked && picked->picked);
-        ReturnLine l = returnLine(kProduct, 12, "6", "10");
-        l.picked = picked->picked;
-        const int movedTo = receivefixture::centralProductTakesCode(db, kProduct);
-        QVERIFY(movedTo != kProduct && movedTo > 0);
-        const QString before = e.snapshot() + e.stock(movedTo, 12).toString();
-
-        const auto out = postPurchaseReturn(db, returnOf(db, {l}));
-        QCOMPARE(std::get<ReturnRefusal>(out).text,
-                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kProduct));
-        QCOMPARE(e.snapshot() + e.stock(movedTo, 12).toString(), before);
-
-        const auto again = lookUpReturnProduct(db, QString::number(movedTo), Quantity(12), 1);
-        QVERIFY(again);
-        l.productCode = movedTo;
-        l.picked = again->picked;
-        e.post(returnOf(db, {l}));
-        QCOMPARE(e.stock(movedTo, 12), Quantity(14));
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {kProduct}).toInt(), 0);
+        refusedUntilPickedAgain<ReturnLine>(
+            e, returnLine(kProduct, 12, "6", "10"), 12,
+            [&](int code) {
+                const auto p = lookUpReturnProduct(e.db(), QString::number(code), Quantity(12), 1);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const ReturnLine& l) -> std::optional<QString> {
+                const auto out = postPurchaseReturn(e.db(), returnOf(e.db(), {l}));
+                if (const auto* r = std::get_if<ReturnRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] { return e.snapshot(); }, "14");
     }
 
     // The save's refusals write nothing and take no number: no lines, no
