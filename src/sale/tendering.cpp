@@ -256,6 +256,7 @@ TenderedCheck splitOff(SalesScreen& screen, int tenderId, Money tendered, Money 
     h.ecoCashRequest = s.ecoCashRequest;
     h.eftTenderId = s.eftTenderId;
     h.ecoCashTenderId = s.ecoCashTenderId;
+    if (s.party.hasAccountOrLayby()) h.use = s.party.accountNo.trimmed().isEmpty() ? TenderUse::LaybyPayment : TenderUse::AccountPayment;
     s.splitTenders.clear();
     if (tenderingServices().splitTenders) {
         tenderingServices().splitTenders(h);

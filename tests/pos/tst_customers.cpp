@@ -306,6 +306,17 @@ void tst_Customers::fundingRefusals_data()
                                                  << "The amount is more than the change of the sale";
     QTest::newRow("another customer's change") << "other customer" << int(FundingOutcome::AlreadyFunded)
                                                << "The change of this sale has already been funded";
+    // Only money turns into points: points nobody gave up, or a delivery
+    // nobody has paid yet, would be points made from nothing.
+    QTest::newRow("no tender chosen") << "no tender" << int(FundingOutcome::TenderRefused) << "Choose the tender the money was paid in.";
+    QTest::newRow("a prefund in loyalty points")
+        << "in points" << int(FundingOutcome::TenderRefused)
+        << "Loyalty Points cannot fund loyalty points: points pay only for goods on a cash sale, as the points claimed. Choose a tender "
+           "that is money.";
+    QTest::newRow("a prefund in COD OUT")
+        << "in cod out" << int(FundingOutcome::TenderRefused)
+        << "COD OUT cannot fund loyalty points: it only marks a cash sale as paid on delivery, and the money comes in through COD IN. "
+           "Choose a tender that is money.";
 }
 
 void tst_Customers::fundingRefusals()
@@ -322,6 +333,12 @@ void tst_Customers::fundingRefusals()
         fund = changeOfSale("1");
         fund.customerId = 18;
     }
+    if (kind == QLatin1String("no tender")) {
+        fund = changeOfSale("3.50");
+        fund.tenderId.reset();
+    }
+    if (kind == QLatin1String("in points")) fund = prefund("10", 5);
+    if (kind == QLatin1String("in cod out")) fund = prefund("10", 6);
     const Written before = written(f);
     QCOMPARE(int(fundLoyaltyPoints(f.db(), fund).outcome), outcome);
     QCOMPARE(f.env.messages().texts(), QStringList{message});
@@ -333,7 +350,6 @@ void tst_Customers::failedFundingLeavesNothing_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("no loyalty transaction type") << "type";
-    QTest::newRow("no tender chosen") << "tender";
     QTest::newRow("the journal cannot be written") << "journal";
     QTest::newRow("the money line cannot be written") << "line";
 }
@@ -344,7 +360,6 @@ void tst_Customers::failedFundingLeavesNothing()
     CustomersFixture f;
     Funding fund = changeOfSale("3.50");
     if (fault == QLatin1String("type")) f.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'POINTS' WHERE TRANTYPE = 41"));
-    if (fault == QLatin1String("tender")) fund.tenderId.reset();
     if (fault == QLatin1String("journal")) f.db().execute(QStringLiteral("DROP TABLE ACC_GLTRANSACTIONS"));
     // A prefund without its line table: the counters, points row and
     // journal are written before the line fails.
