@@ -126,15 +126,17 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
         msgBox(*beyond, kFundingError, MsgIcon::Warning);
         return {FundingOutcome::BeyondLimit};
     }
-    // Only money turns into points, in the tender it was paid in.
-    const std::optional<QString> tenderRefused =
-        f.tenderId ? tenderPaymentRefusal(db, *f.tenderId, TenderUse::PointsFunding) : QStringLiteral("Choose the tender the money was paid in.");
-    if (tenderRefused) {
-        msgBox(*tenderRefused, kFundingError, MsgIcon::Warning);
-        return {FundingOutcome::TenderRefused};
-    }
     const std::optional<int> tranType = loyaltyTranType(db);
     if (!tranType) throw AppError(AppError::InvalidArgument, QStringLiteral("No CUSTOMER LOYALTY transaction type"));
+    if (!f.tenderId) {
+        msgBox(QStringLiteral("Select Tender"), kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::NoTender};
+    }
+    // Only money turns into points, in the tender it was paid in.
+    if (const auto no = tenderPaymentRefusal(db, *f.tenderId, TenderUse::PointsFunding)) {
+        msgBox(*no, kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::TenderRefused};
+    }
 
     const Money points = pointsFor(f.change + f.prefund, f.rate);
     const Session& here = session();

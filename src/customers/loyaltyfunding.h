@@ -75,7 +75,7 @@ struct Funding {
     Money prefund;  // tender currency
 };
 
-enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, TenderRefused, AlreadyFunded, ChangeTooHigh };
+enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, NoTender, TenderRefused, AlreadyFunded, ChangeTooHigh };
 struct FundingResult {
     // Funded: the funding's transaction and payment numbers.
     FundingOutcome outcome = FundingOutcome::NoMoney;
@@ -85,9 +85,10 @@ struct FundingResult {
 
 // Saves the funding: refuses both amounts zero ("There is no money specified
 // to fund the customer loyalty account"), a negative amount and one beyond
-// the amounts' limit (core/figures.h) with their warnings; no tender chosen,
-// or one that may not fund points (only money does: core/tenderuse.h), in
-// words; a change already funded, or more than the sale's change, with a
+// the amounts' limit (core/figures.h) and no tender chosen ("Select Tender")
+// with their warnings; a tender that may not fund points (only money does:
+// core/tenderuse.h) in words; a change already funded, or more than the
+// sale's change, with a
 // warning too. Otherwise, in one transaction: the numbers (NEXTPAYMENTNO,
 // NEXTTRANSACTIONNO), the sale's tender records marked with the funding's
 // number (LOYALTYCHANGETRANSNO), the points row, the journal, the money line

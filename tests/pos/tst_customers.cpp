@@ -306,9 +306,11 @@ void tst_Customers::fundingRefusals_data()
                                                  << "The amount is more than the change of the sale";
     QTest::newRow("another customer's change") << "other customer" << int(FundingOutcome::AlreadyFunded)
                                                << "The change of this sale has already been funded";
+    // A tender the window never took (its list left untouched) is asked
+    // for in words, not a coded error.
+    QTest::newRow("no tender chosen") << "no tender" << int(FundingOutcome::NoTender) << "Select Tender";
     // Only money turns into points: points nobody gave up, or a delivery
     // nobody has paid yet, would be points made from nothing.
-    QTest::newRow("no tender chosen") << "no tender" << int(FundingOutcome::TenderRefused) << "Choose the tender the money was paid in.";
     QTest::newRow("a prefund in loyalty points")
         << "in points" << int(FundingOutcome::TenderRefused)
         << "Loyalty Points cannot fund loyalty points: points pay only for goods on a cash sale, as the points claimed. Choose a tender "
@@ -334,7 +336,7 @@ void tst_Customers::fundingRefusals()
         fund.customerId = 18;
     }
     if (kind == QLatin1String("no tender")) {
-        fund = changeOfSale("3.50");
+        fund = changeOfSale("1");
         fund.tenderId.reset();
     }
     if (kind == QLatin1String("in points")) fund = prefund("10", 5);
