@@ -121,6 +121,29 @@ struct Account {
     documents::AccountHolder holder;
 };
 
+// The account found by the number on the screen is the one chosen, under
+// the id it was chosen with: Process File moves an account opened here to
+// another id when the central branch's account of that id arrives, and
+// what the screen holds of it (its class, its credit) is then another
+// account's. The sale is refused, and the account chosen again.
+void checkSameAccount(const SaleState& s, int foundId)
+{
+    if (s.party.accountId == 0 || s.party.accountId == foundId) return;
+    throw refused(QStringLiteral("Account %1 was given a new number by Process File: choose it again").arg(s.party.accountNo.trimmed()),
+                  kSalesError, MsgIcon::Warning, SaleField::AccountNo, true);
+}
+
+// The same before the checks that read the account by its id: the debtor of
+// the number on the screen (none: the save's own check refuses it).
+void checkSameAccount(DbConnection& db, const SaleState& s)
+{
+    const QString accountNo = s.party.accountNo.trimmed();
+    if (accountNo.isEmpty() || s.party.accountId == 0) return;
+    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ") + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
+                                 {accountNo});
+    if (row) checkSameAccount(s, row->value(0).toInt());
+}
+
 // Step of the account validation that reads: the debtor by its number, or
 // the lay-by account by its id; exactly one row or the sale is refused.
 Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
@@ -138,6 +161,7 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
             throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
                           SaleField::AccountNo, true);
         const QSqlRecord& r = rows.first();
+        checkSameAccount(s, r.value(0).toInt());
         if (r.value(7).toInt() != 0 && withLines) throw SaveRefused{suspendedAccountRefusal()};
         a.accountId = r.value(0).toInt();
         a.holder = {r.value(1).toString(), r.value(3).toString(), r.value(2).toString(),
@@ -1291,7 +1315,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         if (!Money::parse(s.accAmountPaid)) s.accAmountPaid = QStringLiteral("0.00");
         if (s.splitTenders.isEmpty() && ((accountChosen && lineCount == 0 && money(s.accAmountPaid) > Money()) || !accountChosen))
             ui.validateTendered();
-        // 15: the debtor's credit.
+        // 15: the debtor's credit, the account's own.
+        checkSameAccount(db, s);
         if (!s.party.accountNo.isEmpty() && lineCount > 0) {
             if (const auto toSpend = Money::parse(s.party.toSpend)) {
                 const bool classAsks = ui.needsDebtorAuthorization();

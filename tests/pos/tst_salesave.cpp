@@ -682,7 +682,11 @@ void tst_SaleSave::refusedSalesWriteNothing()
         shop::makeAccountSale(s);
     if (setup == QLatin1String("unknownDebtor")) s.party.accountNo = QStringLiteral("Z999");
     if (setup == QLatin1String("patternDebtor")) s.party.accountNo = QStringLiteral("A%");
-    if (setup == QLatin1String("held")) s.party.accountNo = QStringLiteral("H200");
+    if (setup == QLatin1String("held")) {
+        // Chosen as the chooser hands it back: its number and its id.
+        s.party.accountNo = QStringLiteral("H200");
+        s.party.accountId = 6;
+    }
     if (setup == QLatin1String("overLimit")) {
         s.party.toSpend = QStringLiteral("5.00");
         e.messages().answer(MsgAnswer::No);
