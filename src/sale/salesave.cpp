@@ -1,4 +1,5 @@
 #include "sale/salesave.h"
+#include "core/tenderuse.h"
 
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
@@ -57,7 +58,6 @@ namespace qm::pos {
 namespace {
 
 const QString kSalesError = QStringLiteral("Sales Error");
-const QString kCodOut = QStringLiteral("COD OUT");
 
 SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None,
                     bool hideProgress = false)
@@ -76,7 +76,7 @@ QString tenderName(const SaleState& s)
     return s.tenderIndex >= 0 && s.tenderIndex < s.tenders.size() ? s.tenders.at(s.tenderIndex) : QString();
 }
 
-bool isCodOut(const SaleState& s) { return tenderName(s).toUpper() == kCodOut; }
+bool isCodOut(const SaleState& s) { return isCodOutTender(tenderName(s)); }
 
 // The rate of the chosen tender: the box as typed, else the rate the tender
 // choice kept.
@@ -671,9 +671,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     QString changingLoyalty;    // a loyalty tender that would give change
     for (const TenderPart& t : tenders) {
         if (!tenderNames.contains(t.tender)) {
-            const auto r = db.firstRow(QStringLiteral("SELECT TENDERTYPE, ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender});
-            tenderNames.insert(t.tender, r ? r->value(0).toString() : QString());
-            if (r && r->value(1).toInt() != 0) loyaltyTenders.insert(t.tender);
+            const std::optional<TenderFacts> f = tenderFacts(db, t.tender);
+            tenderNames.insert(t.tender, f ? f->name : QString());
+            if (f && f->kind == TenderKind::Loyalty) loyaltyTenders.insert(t.tender);
         }
         if (!loyaltyTenders.contains(t.tender)) continue;
         inPoints += ledger::baseAtRate(t.amount, t.rate);
@@ -961,12 +961,12 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
             tenders << splitPart(st, false);
         }
     }
-    // Points pay for goods on a cash sale: a payment into an account in
-    // them would be money nobody paid.
+    // Only money pays a debt: points or a delivery still to be paid would be
+    // money nobody paid; and change is given only in a tender that gives it.
+    const TenderUse use = debtor ? TenderUse::AccountPayment : TenderUse::LaybyPayment;
     for (const TenderPart& t : tenders)
-        if (db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toInt() != 0)
-            throw refused(QStringLiteral("Loyalty points cannot pay into an account or a lay-by. Choose another tender."),
-                          QStringLiteral("Account Payment Error"), MsgIcon::Warning, SaleField::TenderChoice, true);
+        if (const auto no = tenderPaymentRefusal(db, t.tender, use, t.change))
+            throw refused(*no, QStringLiteral("Account Payment Error"), MsgIcon::Warning, SaleField::TenderChoice, true);
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
@@ -1277,8 +1277,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         // 7: a loyalty tender needs the points claimed.
         {
             const int tenderId = s.tenderIndex >= 0 && s.tenderIndex < s.tenderIds.size() ? s.tenderIds.at(s.tenderIndex) : s.tenderTranType;
-            const QVariant loyalty = db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {tenderId});
-            if (loyalty.toInt() != 0) {
+            const std::optional<TenderFacts> tender = tenderFacts(db, tenderId);
+            if (tender && tender->kind == TenderKind::Loyalty) {
                 const auto claimed = Money::parse(s.loyaltyPointsClaimed);
                 if (!claimed || *claimed <= Money())
                     return stop(QStringLiteral("This tender cannot be used DIRECTLY\r\nFirst specify how much the customer is claiming\r\nFROM "
