@@ -66,7 +66,8 @@ std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code)
     const auto row = db.firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"),
                                          {code});
     if (!row) return std::nullopt;
-    return ReceivingSupplier{row->value(0).toInt(), row->value(1).toString(), row->value(2).isNull() ? 0 : row->value(2).toInt()};
+    return ReceivingSupplier{row->value(0).toInt(), row->value(1).toString(), row->value(2).isNull() ? 0 : row->value(2).toInt(),
+                             pickedRecord(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), code)};
 }
 
 std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize)
@@ -93,6 +94,7 @@ std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QStri
     p.priceB4Tax = storedMoney(row->value(9));
     p.selling = storedMoney(row->value(10));
     p.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.productCode);
+    p.supplierPicked = pickedRecord(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), p.supplierCode);
     return p;
 }
 
@@ -134,6 +136,9 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
     doc.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, note.supplierCode);
         if (!s) throw GrnRefused{{QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information, ReceiptField::Supplier}};
+        if (!stillPicked(c, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), note.supplierCode, note.supplierPicked))
+            throw GrnRefused{{movedByProcessFile(QStringLiteral("Supplier %1").arg(note.supplierCode)), QStringLiteral("Receiving Error"),
+                              MsgIcon::Warning, ReceiptField::Supplier}};
         supplier = *s;
         // The auto-saved copies go with the note; lines whose copies another
         // workstation took are not posted a second time here.

@@ -222,6 +222,7 @@ void frmReceive::LookUpProduct()
     txtVATCode->setText(QString::number(p->taxCode));
     if (m_table.isEmpty()) {
         txtSuppCode->setText(QString::number(p->supplierCode));
+        m_supplierPicked = {txtSuppCode->text(), p->supplierPicked};
         txtSupplier->setText(p->supplierName);
         m_savedSupplierName = p->supplierName;
     }
@@ -302,6 +303,7 @@ void frmReceive::supplierByCode()
     } else {
         txtSupplier->setText(s->name);
         txtSupplier->selectAll();
+        m_supplierPicked = {txtSuppCode->text(), s->picked};
     }
     m_savedSupplierName = txtSupplier->text();
 }
@@ -423,6 +425,7 @@ void frmReceive::save()
     GoodsReceivedNote note;
     fillDocument(note, m_settings, std::get<Rate>(checked), *by);
     note.supplierCode = *supplier;
+    if (m_supplierPicked.first == txtSuppCode->text()) note.supplierPicked = m_supplierPicked.second;
     // Every row takes the invoice the header shows now, also when its boxes
     // changed after lines were accepted.
     if (!wholeNumberOf(TxtGrnNo->text())) TxtGrnNo->setText(QStringLiteral("0"));
