@@ -20,6 +20,13 @@ bool stillPicked(DbConnection& db, const QString& table, const QString& keyColum
     return !now || *now == *picked;
 }
 
+std::optional<QString> movedRecord(DbConnection& db, const QString& noun, const QString& table, const QString& keyColumn, qint32 code,
+                                   const std::optional<QString>& picked)
+{
+    if (stillPicked(db, table, keyColumn, code, picked)) return std::nullopt;
+    return movedByProcessFile(QStringLiteral("%1 %2").arg(noun).arg(code));
+}
+
 QString movedByProcessFile(const QString& record)
 {
     return QStringLiteral("%1 was given a new number by Process File: choose it again").arg(record);

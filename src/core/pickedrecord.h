@@ -33,6 +33,12 @@ bool stillPicked(DbConnection& db, const QString& table, const QString& keyColum
 // "Account A100 was given a new number by Process File: choose it again".
 QString movedByProcessFile(const QString& record);
 
+// The words refusing a document on the record of `code` ("Supplier 30 was
+// given ..."; `noun` names the kind) when the code no longer holds the record
+// it was picked from; none when it does.
+std::optional<QString> movedRecord(DbConnection& db, const QString& noun, const QString& table, const QString& keyColumn, qint32 code,
+                                   const std::optional<QString>& picked);
+
 // The words refusing the first of a document's lines (each with its
 // productCode and picked) whose code holds another product than the one it
 // was picked from; none when every line still names its own. Read inside the
@@ -41,8 +47,8 @@ template <class Line>
 std::optional<QString> movedProductLine(DbConnection& db, const QList<Line>& lines)
 {
     for (const Line& l : lines)
-        if (!stillPicked(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
-            return movedByProcessFile(QStringLiteral("Product %1").arg(l.productCode));
+        if (auto moved = movedRecord(db, QStringLiteral("Product"), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode, l.picked))
+            return moved;
     return std::nullopt;
 }
 

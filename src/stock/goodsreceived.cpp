@@ -61,6 +61,11 @@ QList<Warehouse> warehouses(DbConnection& db)
     return out;
 }
 
+std::optional<QString> movedSupplier(DbConnection& db, int code, const std::optional<QString>& picked)
+{
+    return movedRecord(db, QStringLiteral("Supplier"), QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), code, picked);
+}
+
 std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code)
 {
     const auto row = db.firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"),
@@ -136,9 +141,8 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
     doc.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, note.supplierCode);
         if (!s) throw GrnRefused{{QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information, ReceiptField::Supplier}};
-        if (!stillPicked(c, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), note.supplierCode, note.supplierPicked))
-            throw GrnRefused{{movedByProcessFile(QStringLiteral("Supplier %1").arg(note.supplierCode)), QStringLiteral("Receiving Error"),
-                              MsgIcon::Warning, ReceiptField::Supplier}};
+        if (auto moved = movedSupplier(c, note.supplierCode, note.supplierPicked))
+            throw GrnRefused{{*moved, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::Supplier}};
         supplier = *s;
         // The auto-saved copies go with the note; lines whose copies another
         // workstation took are not posted a second time here.

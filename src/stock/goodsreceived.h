@@ -50,6 +50,9 @@ struct ReceivingSupplier {
     std::optional<QString> picked{};  // the supplier as it was picked (core/pickedrecord.h)
 };
 std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code);
+// The words refusing a document on supplier `code` when Process File has
+// given the code to another supplier since it was picked (`picked`).
+std::optional<QString> movedSupplier(DbConnection& db, int code, const std::optional<QString>& picked);
 
 // A product as the line entry loads it: the product, its supplier and one
 // of its stock lines in the pack size asked (any when none).

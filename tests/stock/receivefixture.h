@@ -22,6 +22,7 @@
 #include "stock/goodsreceived.h"
 #include "stock/stockschema.h"
 #include "suppliers/ownrecords.h"
+#include "suppliers/suppliers.h"
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
@@ -140,6 +141,23 @@ inline int centralProductTakesCode(qm::DbConnection& db, int code)
     arriving.supplierCode = kOtherSupplier;
     arriving.taxCode = 1;
     if (!qm::catalogue::addExchangedProduct(db, arriving, 9)) return 0;
+    tx.commit();
+    return moved->newCode;
+}
+
+// The same for the central branch's supplier of `code` ("Central
+// Wholesale") arriving while a supplier made here holds the code: the
+// supplier made here moves to a free code, its balance row with it.
+inline int centralSupplierTakesCode(qm::DbConnection& db, int code)
+{
+    qm::Transaction tx(db);
+    const auto moved = qm::catalogue::OwnRecords::moveAside(db, qm::catalogue::OwnRecordKind::Supplier, code, code);
+    if (!moved) return 0;
+    qm::catalogue::Suppliers::Exchanged arriving;
+    arriving.code = code;
+    arriving.name = QStringLiteral("Central Wholesale");
+    arriving.changed = kToday;
+    if (!qm::catalogue::Suppliers::addExchanged(db, arriving, 9, kToday)) return 0;
     tx.commit();
     return moved->newCode;
 }

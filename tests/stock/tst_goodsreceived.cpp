@@ -4,7 +4,6 @@
 // warehouses, supplier balance, usual supplier, rows and journals, all or
 // nothing.
 #include "core/counters.h"
-#include "suppliers/suppliers.h"
 #include "receivefixture.h"
 #include "testmain.h"
 
@@ -573,19 +572,8 @@ private Q_SLOTS:
         GoodsReceivedNote n = note(db, {received(12, 1, "4", "5")});
         n.supplierPicked = receivingSupplier(db, kSupplier)->picked;
         QVERIFY(n.supplierPicked);
-        int movedTo = 0;
-        {
-            Transaction tx(db);
-            const auto moved = catalogue::OwnRecords::moveAside(db, catalogue::OwnRecordKind::Supplier, kSupplier, kSupplier);
-            QVERIFY(moved);
-            movedTo = moved->newCode;
-            catalogue::Suppliers::Exchanged arriving;
-            arriving.code = kSupplier;
-            arriving.name = QStringLiteral("Central Wholesale");
-            arriving.changed = kToday;
-            QVERIFY(catalogue::Suppliers::addExchanged(db, arriving, 9, kToday));
-            tx.commit();
-        }
+        const int movedTo = centralSupplierTakesCode(db, kSupplier);
+        QVERIFY(movedTo != kSupplier && movedTo > 0);
         const QString owed = QStringLiteral("SELECT S.SUPPLIERNAME, B.CURRENT_BALANCE FROM SUPPLIERS S LEFT JOIN CREDITOR_BALS B "
                                             "ON B.SUPPLIERCODE = S.SUPPLIERCODE ORDER BY S.SUPPLIERNAME");
         const auto balances = [&] {

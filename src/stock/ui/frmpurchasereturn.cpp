@@ -215,6 +215,7 @@ void frmPurchaseReturn::LookUpProduct()
         txtSupplier->setText(p->supplierName);
         txtSupplier->selectAll();
         txtSuppCode->setText(QString::number(p->supplierCode));
+        m_supplierPicked = {txtSuppCode->text(), p->supplierPicked};
         m_focusSupplierName = p->supplierName;
     }
     txtSelling->setText(fmt::money(p->selling));
@@ -261,6 +262,7 @@ void frmPurchaseReturn::LookUpSupplierByCode()
         msgBox(QStringLiteral("Supplier not found"), kPurchaseReturnError, MsgIcon::Information);
     } else {
         txtSuppCode->setText(QString::number(s->code));
+        m_supplierPicked = {txtSuppCode->text(), s->picked};
         txtSupplier->setText(s->name);
         txtSupplier->selectAll();
     }
@@ -325,6 +327,7 @@ void frmPurchaseReturn::save()
     PurchaseReturnDocument doc;
     doc.tranType = m_setup.tranType;
     doc.supplierCode = wholeNumberOf(txtSuppCode->text()).value_or(0);
+    if (m_supplierPicked.first == txtSuppCode->text()) doc.supplierPicked = m_supplierPicked.second;
     // Every row takes the invoice the header shows now, also when its boxes
     // changed after lines were accepted.
     if (!numberOf(txtGrnNo->text())) txtGrnNo->setText(QStringLiteral("0"));
