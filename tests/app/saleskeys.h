@@ -1,28 +1,33 @@
 #pragma once
 // The sale screen driven by the keys, as the README's first sale is rung up.
+#include "userkeys.h"
+#include "userpace.h"
+
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 namespace qm::test {
 
-// Types the bar code into the box that has the focus and presses Enter; the
-// item dialog that opens takes the item with F3. The sale screen is then
-// made active again (the offscreen platform gives the focus back to no
-// window). False when no item dialog opened or the screen stayed inactive.
+// Types the bar code into the box that has the focus, a key at a time, and
+// presses Enter; the item dialog that opens takes the item with F3 once it
+// is up with the keys. The sale screen is then made active again (the
+// offscreen platform gives the focus back to no window). False when no item
+// dialog opened or the screen stayed inactive.
 inline bool scanIntoBasket(QWidget* sales, const char* barcode)
 {
-    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(barcode));
-    bool accepted = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != QLatin1String("frmItemDetail")) return;
-        QApplication::setActiveWindow(d);
+    for (const char* c = barcode; *c; ++c) {
+        QTest::keyClick(QApplication::focusWidget(), *c);
+        userpace::letTheKeyLand();
+    }
+    userkeys::ModalStep take("frmItemDetail", [](QWidget* d) {
+        (void)QTest::qWaitFor([d] { return QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget()); }, 10000);
+        userpace::letTheKeyLand();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
-        accepted = true;
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    userpace::letTheKeyLand();
+    const bool accepted = QTest::qWaitFor([&take] { return take.ran() && !QApplication::activeModalWidget(); }, 10000);
     QApplication::setActiveWindow(sales->window());
     return QTest::qWaitForWindowActive(sales->window()) && accepted;
 }
