@@ -57,7 +57,7 @@ public:
     Typist(QWidget* home, QWidget* window, QStringList steps, bool answering)
         : m_home(home), m_window(window), m_steps(std::move(steps)), m_answering(answering)
     {
-        m_timer.setInterval(5);
+        m_timer.setInterval(1);
         m_since.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
@@ -382,7 +382,7 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
     // The document made; the next keys come as soon as it is written, also
     // while its save still completes (a posting a moment later).
     Typist saving(&area.main, w, d.save, true);
-    QVERIFY2(QTest::qWaitFor([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
+    QVERIFY2(userpace::runUntil([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
              qPrintable("the save stuck at " + saving.stuckAt() + "; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
     (void)QTest::qWaitFor([&] { return writtenNow() != before; }, 10000);
     const QStringList saved = writtenNow();
@@ -391,7 +391,7 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
     saving.stop();
 
     Typist next(&area.main, w, keys, false);
-    QVERIFY2(QTest::qWaitFor([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
+    QVERIFY2(userpace::runUntil([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
     QVERIFY(atRest(w));
     const QStringList after = writtenNow();
     QStringList changed;

@@ -80,12 +80,29 @@ inline bool letTheKeyLand(int turns = 2)
     Calm calm(turns);
     calm.reset();
     while (!deadline.hasExpired()) {
-        if (somethingOnItsWay()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        else QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // (What is on its way is a timer: the loop wakes for it.)
+        QCoreApplication::processEvents(somethingOnItsWay() ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
         if (calm.turn()) return true;
     }
     return false;
+}
+
+// Runs the events until `done`, at most `ms` milliseconds; false when it
+// was never so. Unlike QTest::qWaitFor it does not sleep between turns of
+// the loop: keys given from a timer come as fast as the window takes them.
+template <class Done>
+bool runUntil(Done done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QTimer wake;  // the loop wakes at least this often to look again
+    wake.start(20);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 }  // namespace qm::test::userpace
