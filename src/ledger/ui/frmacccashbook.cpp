@@ -48,7 +48,8 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
                      .columns = kCashColumns,
                      .rightAlignedFrom = 9,
                      .stretchedColumn = 7,
-                     .listWidth = 100},
+                     .listWidth = 100,
+                     .listHeading = {}},
                     parent)
 {
     // A scan in an amount box is no amount.
