@@ -48,8 +48,7 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
                      .columns = kCashColumns,
                      .rightAlignedFrom = 9,
                      .stretchedColumn = 7,
-                     .listWidth = 100,
-                     .listHeading = {}},
+                     .listWidth = 100},
                     parent)
 {
     // A scan in an amount box is no amount.
