@@ -240,13 +240,19 @@ inline QStringList written(DbConnection& db, const QStringList& queries, bool ev
     QStringList tables;
     if (everyTable) tables = db.database().tables(QSql::Tables);
     tables.sort(Qt::CaseInsensitive);
-    for (const QString& table : tables) {
-        // Working tables a window fills and empties as it shows a list; the
-        // tests' own record of the tables a test wrote (PostgreSQL).
-        if (table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0
-            || table.startsWith(QLatin1String("qm_pristine."), Qt::CaseInsensitive))
-            continue;
-        rows << table.toUpper() + QLatin1Char('=') + db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toString();
+    // Working tables a window fills and empties as it shows a list; the
+    // tests' own record of the tables a test wrote (PostgreSQL).
+    tables.removeIf([](const QString& table) {
+        return table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0
+               || table.startsWith(QLatin1String("qm_pristine."), Qt::CaseInsensitive);
+    });
+    // Every count in one statement: one trip to the server, not one a table.
+    if (!tables.isEmpty()) {
+        QStringList counts;
+        for (const QString& table : tables) counts << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(table);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")));
+        if (!q.next()) qFatal("the tables' rows could not be counted");
+        for (int i = 0; i < tables.size(); ++i) rows << tables[i].toUpper() + QLatin1Char('=') + q.value(i).toString();
     }
     // The figures documents change in place: the counters and the settings,
     // stock and prices, rates, floats, balances.

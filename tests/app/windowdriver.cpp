@@ -221,7 +221,7 @@ class Driver : public QObject {
 public:
     explicit Driver(QStringList steps) : m_steps(std::move(steps))
     {
-        m_timer.setInterval(20);
+        m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
         m_timer.start();
         m_since.start();
