@@ -16,17 +16,13 @@ namespace qm::test {
 // dialog opened or the screen stayed inactive.
 inline bool scanIntoBasket(QWidget* sales, const char* barcode)
 {
-    for (const char* c = barcode; *c; ++c) {
-        QTest::keyClick(QApplication::focusWidget(), *c);
-        userpace::letTheKeyLand();
-    }
+    userpace::type(QLatin1String(barcode));
     userkeys::ModalStep take("frmItemDetail", [](QWidget* d) {
         (void)QTest::qWaitFor([d] { return QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget()); }, 10000);
         userpace::letTheKeyLand();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    userpace::letTheKeyLand();
+    userpace::press(Qt::Key_Return);
     const bool accepted = QTest::qWaitFor([&take] { return take.ran() && !QApplication::activeModalWidget(); }, 10000);
     QApplication::setActiveWindow(sales->window());
     return QTest::qWaitForWindowActive(sales->window()) && accepted;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -86,6 +87,37 @@ inline bool letTheKeyLand(int turns = 2)
         if (calm.turn()) return true;
     }
     return false;
+}
+
+// Where a key typed now goes: the control with the keys, or the active
+// window; none when no window is up.
+inline QWidget* keysGoTo()
+{
+    QWidget* to = QApplication::focusWidget();
+    return to ? to : QApplication::activeWindow();
+}
+
+// A key typed where the keys go, as a user types it: the test goes on once
+// it has landed. False when there was nowhere to type it.
+inline bool press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* to = keysGoTo();
+    if (!to) return false;
+    QTest::keyClick(to, key, mods);
+    letTheKeyLand();
+    return true;
+}
+
+// Text typed where the keys go, a key at a time, each once the one before
+// has landed.
+inline void type(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* to = keysGoTo();
+        if (!to) return;
+        QTest::keyClicks(to, QString(c));
+        letTheKeyLand();
+    }
 }
 
 // Runs the events until `done`, at most `ms` milliseconds; false when it

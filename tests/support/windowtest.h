@@ -59,25 +59,13 @@ inline void giveFrom(QWidget* box, QAbstractButton* button, const QString& how)
 // step is text typed a key at a time ("72", "To bank").
 inline void keysAtTheFocus(const QStringList& steps)
 {
-    const auto where = [] {
-        QWidget* to = QApplication::focusWidget();
-        return to ? to : QApplication::activeWindow();
-    };
     for (const QString& step : steps) {
         if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
-            // The window went (Esc closed it): what follows goes nowhere.
-            QWidget* to = where();
-            if (!to) continue;
+            // (The window went, Esc closed it: what follows goes nowhere.)
             const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
-            QTest::keyClick(to, k.key(), k.keyboardModifiers());
-            userpace::letTheKeyLand();
-            continue;
-        }
-        for (const QChar c : step) {
-            QWidget* to = where();
-            if (!to) break;
-            QTest::keyClicks(to, QString(c));
-            userpace::letTheKeyLand();
+            userpace::press(k.key(), k.keyboardModifiers());
+        } else {
+            userpace::type(step);
         }
     }
 }
