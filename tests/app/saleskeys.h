@@ -1,10 +1,12 @@
 #pragma once
-// The sale screen driven by the keys, as the README's first sale is rung up.
+// The sale screen driven by the keys, as the README's first sale is rung up,
+// and the wait pointer after its save.
 #include "userkeys.h"
 #include "userpace.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace qm::test {
@@ -26,6 +28,23 @@ inline bool scanIntoBasket(QWidget* sales, const char* barcode)
     const bool accepted = QTest::qWaitFor([&take] { return take.ran() && !QApplication::activeModalWidget(); }, 10000);
     QApplication::setActiveWindow(sales->window());
     return QTest::qWaitForWindowActive(sales->window()) && accepted;
+}
+
+// The wait pointer gone. After a save the sale screen puts its progress
+// away and the pointer back on a tick a second later, whatever the keys do
+// meanwhile: that tick is given at once (nothing a test checks comes in the
+// second), then waited for.
+inline bool pointerBack()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QTimer* tick : top->findChildren<QTimer*>(QStringLiteral("Timer2")))
+            if (tick->isActive()) {
+                const int interval = tick->interval();
+                tick->start(0);
+                (void)QTest::qWaitFor([tick] { return !tick->isActive(); }, 5000);
+                tick->setInterval(interval);
+            }
+    return QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 5000);
 }
 
 }  // namespace qm::test

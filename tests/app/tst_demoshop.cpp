@@ -409,7 +409,7 @@ ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& un
         authoriseAsSupervisor(w);
     });
     press(Qt::Key_F10);
-    (void)QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 30000);
+    (void)test::pointerBack();
     QApplication::setActiveWindow(sales->window());
     (void)QTest::qWaitForWindowActive(sales->window());
     return shown;
@@ -875,7 +875,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
         typeKeys("10");
         pressKey(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE IN (37, 189)"), 2);
         QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("1.77"));
@@ -933,7 +933,7 @@ private Q_SLOTS:
         });
         press(Qt::Key_F2);
         QVERIFY(address.ran());
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         pos::CodPaymentForm cod;
         cod.tender = "Cash";
@@ -1039,7 +1039,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
         typeKeys("20");
         press(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("0.90"));
         QVERIFY(shop.count("SELECT MIN(SALESTRANSNO) FROM QUOTATIONS WHERE QUOTATIONID = 900") > 0);
@@ -1102,7 +1102,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), code);
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
         QCOMPARE(basket->model()->rowCount(), 1);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
     }
 
     // A day opened and not traded, through the supervisor's login and the
@@ -1170,7 +1170,7 @@ private Q_SLOTS:
         pressKey(Qt::Key_Tab);
         typeKeys("10");
         pressKey(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 189 AND TIMETRANS >= (SELECT MAX(VALIDDAYFROM) FROM WORKPLANLOGS)"),
                  1);
@@ -1213,7 +1213,7 @@ private Q_SLOTS:
             pressKey(Qt::Key_F2);
             QVERIFY2(progress.percents.contains(100), what);
             QTRY_VERIFY2_WITH_TIMEOUT(!progress.shown(), what, 30000);
-            QTRY_VERIFY2(!QApplication::overrideCursor(), what);
+            QVERIFY2(test::pointerBack(), what);
             QVERIFY2(QApplication::activeWindow() == sales->window(), what);
             QVERIFY2(QApplication::focusWidget() == code, what);
         };
@@ -1313,7 +1313,7 @@ private Q_SLOTS:
             pressKey(Qt::Key_Tab);
             typeKeys(amount);
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         };
         const auto points = [&](const char* column) {
@@ -1419,7 +1419,7 @@ private Q_SLOTS:
             const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
             QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QVERIFY(activateAgain(sales));
             QCOMPARE(shop.env.messages().texts().join(" | "), QString());
             QVERIFY(balance() < Money(40));
@@ -1539,7 +1539,7 @@ private Q_SLOTS:
         const int kicks = drawerKicks();
         const Money bookBefore = book(), drawerBefore = cashExpectedInTheDrawer(db);
         pressKey(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), refusal);
         shop.env.messages().clear();
         QCOMPARE(Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO")), next);
@@ -1579,7 +1579,7 @@ private Q_SLOTS:
         }
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         const Money taken = *Money::parse(QLatin1String(inPoints));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), taken);
@@ -1670,7 +1670,7 @@ private Q_SLOTS:
                 if (QApplication::activeModalWidget() == w) pressKey(Qt::Key_Escape);
             });
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             askedAgainAtTheSave = askedAgain.ran();
             QCOMPARE(authorise.ran(), kind == "cheque");
         }
@@ -1719,7 +1719,7 @@ private Q_SLOTS:
         QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
         pressKey(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         const Money stored = Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1"));
         QCOMPARE(stored, *Money::parse("16.46"));
@@ -1795,7 +1795,7 @@ private Q_SLOTS:
         ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DISCOUNTAMOUNT) FROM TRANSACTIONS WHERE TRANSNO = ?", {transNo})), *Money::parse("1.68"));
         QCOMPARE(balance() - before, *Money::parse("15.09"));
@@ -1903,7 +1903,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(boxes(), QString());
         const Money owed = *Money::parse(discount ? "12.93" : "14.37");
@@ -1927,7 +1927,7 @@ private Q_SLOTS:
             typeKeys("20");
             payments << Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QVERIFY(activateAgain(sales));
             QCOMPARE(boxes(), QString());
             QCOMPARE(balance(), owed - paidIn);
@@ -2053,7 +2053,7 @@ private Q_SLOTS:
             pressKey(Qt::Key_F2);
         }
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1").arg(sale))), 2);
@@ -2148,7 +2148,7 @@ private Q_SLOTS:
         typeKeys("10");
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         (void)pty.readAll();
@@ -2193,7 +2193,7 @@ private Q_SLOTS:
             ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
             pressKey(Qt::Key_F2);
         }
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(poleMessages(pty).join(" | "), pole.join(" | "));
@@ -2226,7 +2226,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pressKey(Qt::Key_F2);
         QVERIFY(address.ran());
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(Money::fromVariant(db.scalar("SELECT TRANSTOTAL FROM CODTRANS WHERE TRANSNO = ?", {sale})), *Money::parse("5.28"));
@@ -2293,7 +2293,7 @@ private Q_SLOTS:
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // 2.64
         tender("Cash", "5");
         press(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(change->text(), QStringLiteral("2.36"));
 
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
@@ -2310,7 +2310,7 @@ private Q_SLOTS:
         });
         press(Qt::Key_F2);
         QVERIFY(address.ran());
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(atTheAddress, QStringLiteral("0.00"));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM CODTRANS"), deliveries + 1);
@@ -2457,7 +2457,7 @@ private Q_SLOTS:
             const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
             QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QCOMPARE(shop.env.messages().texts().join(" | "), QString());
             // The change stays on the screen and on the pole after the save
             // (which may say it again as it checks the amount tendered).
@@ -2547,7 +2547,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         const Money bookBefore = book();
@@ -2728,7 +2728,7 @@ private Q_SLOTS:
             });
             const qint64 before = qm::db().scalar("SELECT COALESCE(MAX(TRANSNO), 0) FROM TRANSACTIONTOTALS").toLongLong();
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             const qint64 after = qm::db().scalar("SELECT COALESCE(MAX(TRANSNO), 0) FROM TRANSACTIONTOTALS").toLongLong();
             if (login.ran() && after > before) doc = after;
         };
