@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/upsert.h"
 #include "core/formats.h"
 #include "core/messages.h"
@@ -88,6 +89,7 @@ std::optional<QString> Departments::check(const Fields& f)
     if (f.name.isEmpty()) return QStringLiteral("Enter Department Name");
     if (!isNumeric(f.sectionId)) return QStringLiteral("Select the section");
     if (departmentNumber(f.sectionId)->isZero()) return QStringLiteral("Select the section");
+    if (typedBeyondLimit(Figure::MarkUp, f.markup)) return beyondLimitText(QStringLiteral("Markup %"), Figure::MarkUp);
     if (!f.markup.isEmpty() && !departmentNumber(f.markup)) return QStringLiteral("Invalid Markup");
     // The name is cut to the column's 20 characters; control characters are refused.
     if (const QString problem = textProblem(QStringLiteral("Department Name"), f.name, 0); !problem.isEmpty()) return problem;

@@ -61,8 +61,10 @@ std::variant<ProductInput, SaveRefusal> Products::parse(const ProductFields& f, 
     if (f.productName.trimmed().isEmpty()) return refuse("Enter Product Description");
     if (f.suppCode.trimmed().isEmpty()) return refuse("Enter Supplier Code");
     if (!num(f.taxCode)) return refuse("Enter Numeric Tax Code");
-    // A scan in a quantity or a price box is none.
-    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Reorder Level"), Figure::Quantity, f.reorderLevel),
+    // A scan in a quantity, a price, a mark-up or a pack size box is none.
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Pack Size"), Figure::PackSize, f.packSize),
+                                              typedFigure(QStringLiteral("Mark Up %"), Figure::MarkUp, f.markUp),
+                                              typedFigure(QStringLiteral("Reorder Level"), Figure::Quantity, f.reorderLevel),
                                               typedFigure(QStringLiteral("Reorder Qty"), Figure::Quantity, f.reorderQty),
                                               typedFigure(QStringLiteral("Forex Cost"), Figure::Cost, f.forexCost),
                                               typedFigure(QStringLiteral("Cost Price"), Figure::Cost, f.cost),

@@ -12,6 +12,12 @@ Money figureLimit(Figure kind)
     case Figure::Quantity: return Money::fromUnits(99'999'990'000);    // 9,999,999
     case Figure::Cost: return Money::fromUnits(99'999'999'999);        // 9,999,999.9999
     case Figure::Count: return Money::fromUnits(9'999'990'000);        // 999,999
+    case Figure::Percent: return Money(100);
+    case Figure::MarkUp: return Money::fromUnits(9'999'900);           // 999.99
+    case Figure::Rate: return Money(100'000);
+    case Figure::PackSize: return Money(99'999);
+    case Figure::DocumentNo: return Money::fromUnits(9'999'999'990'000);  // 999,999,999
+    case Figure::TypeNo: return Money(32'767);
     }
     return Money();
 }
@@ -20,15 +26,22 @@ QString figureLimitText(Figure kind)
 {
     const Money limit = figureLimit(kind);
     switch (kind) {
-    case Figure::Amount: return fmt::money(limit);
+    case Figure::Amount:
+    case Figure::MarkUp: return fmt::money(limit);
     case Figure::Cost: return fmt::cost(limit);
     case Figure::Quantity:
-    case Figure::Count: return fmt::grouped(limit.convert<6>(), 0);
+    case Figure::Count:
+    case Figure::Percent:
+    case Figure::Rate:
+    case Figure::PackSize:
+    case Figure::DocumentNo:
+    case Figure::TypeNo: return fmt::grouped(limit.convert<6>(), 0);
     }
     return {};
 }
 
 bool beyondLimit(Figure kind, Money value) { return value.abs() > figureLimit(kind); }
+bool beyondLimit(Figure kind, Rate value) { return value.abs() > figureLimit(kind).convert<10>(); }
 
 QString beyondLimitText(const QString& words, Figure kind)
 {

@@ -30,14 +30,28 @@ enum class Figure {
                // most 9,999,999.9999
     Count,     // a number of things: notes or coins of a denomination,
                // labels or copies to print: at most 999,999
+    Percent,   // a share of a whole: a discount, an interest charge, a
+               // tender's discount, a VAT rate: at most 100
+    MarkUp,    // a mark-up on cost, in percent: at most 999.99 (a price ten
+               // times its cost)
+    Rate,      // an exchange rate (units of a currency for one of the base
+               // currency): at most 100,000, so an amount at the rate is
+               // still held exactly
+    PackSize,  // the units in one pack: at most 99,999
+    DocumentNo,  // the number of a document or a record: at most 999,999,999
+    TypeNo,      // the number of a transaction or tender type, held in 16
+                 // bits: at most 32,767
 };
 
 // The kind's limit, and the limit as the refusal writes it
-// ("999,999,999.99", "9,999,999", "9,999,999.9999", "999,999").
+// ("999,999,999.99", "9,999,999", "9,999,999.9999", "999,999", "100",
+// "999.99", "100,000", "99,999", "999,999,999", "32,767").
 Money figureLimit(Figure kind);
 QString figureLimitText(Figure kind);
-// Whether a figure is beyond its kind's limit, either side of 0.
+// Whether a figure is beyond its kind's limit, either side of 0 (a rate
+// with all its decimals).
 bool beyondLimit(Figure kind, Money value);
+bool beyondLimit(Figure kind, Rate value);
 // The refusal in the box's words: "<words> must not be above <limit>"
 // ("Qty -Loose must not be above 9,999,999").
 QString beyondLimitText(const QString& words, Figure kind);

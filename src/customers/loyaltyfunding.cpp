@@ -129,7 +129,10 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     }
     const std::optional<int> tranType = loyaltyTranType(db);
     if (!tranType) throw AppError(AppError::InvalidArgument, QStringLiteral("No CUSTOMER LOYALTY transaction type"));
-    if (!f.tenderId) throw AppError::typeMismatch();
+    if (!f.tenderId) {
+        msgBox(QStringLiteral("Select Tender"), kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::NoTender};
+    }
 
     const Money points = pointsFor(f.change + f.prefund, f.rate);
     const Session& here = session();

@@ -75,7 +75,7 @@ struct Funding {
     Money prefund;  // tender currency
 };
 
-enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, AlreadyFunded, ChangeTooHigh };
+enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, NoTender, AlreadyFunded, ChangeTooHigh };
 struct FundingResult {
     // Funded: the funding's transaction and payment numbers.
     FundingOutcome outcome = FundingOutcome::NoMoney;
@@ -85,11 +85,12 @@ struct FundingResult {
 
 // Saves the funding: refuses both amounts zero ("There is no money specified
 // to fund the customer loyalty account"), a negative amount and one beyond
-// the amounts' limit (core/figures.h) with their warnings; a change already funded, or more than the sale's change, with a
+// the amounts' limit (core/figures.h) and no tender chosen ("Select Tender")
+// with their warnings; a change already funded, or more than the sale's change, with a
 // warning too. Otherwise, in one transaction: the numbers (NEXTPAYMENTNO,
 // NEXTTRANSACTIONNO), the sale's tender records marked with the funding's
 // number (LOYALTYCHANGETRANSNO), the points row, the journal, the money line
-// and the tender record; then "Loyalty Points Credited". A missing loyalty type or tender, or any failing step,
+// and the tender record; then "Loyalty Points Credited". A missing loyalty type, or any failing step,
 // throws AppError and leaves nothing written.
 FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& funding);
 

@@ -3,6 +3,8 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
+#include "core/messages.h"
 #include "core/formats.h"
 #include "core/upsert.h"
 #include "core/money.h"
@@ -73,6 +75,15 @@ std::optional<qint64> takeNextClassNo(DbConnection& db)
     return n;
 }
 
+std::optional<ClassTermRefusal> classTermBeyondLimit(const QString& discount, const QString& interest)
+{
+    if (typedBeyondLimit(Figure::Percent, discount))
+        return ClassTermRefusal{ClassTerm::Discount, beyondLimitText(QStringLiteral("Discount %"), Figure::Percent)};
+    if (typedBeyondLimit(Figure::Percent, interest))
+        return ClassTermRefusal{ClassTerm::Interest, beyondLimitText(QStringLiteral("Interest %"), Figure::Percent)};
+    return std::nullopt;
+}
+
 void normaliseClassTerms(QString& discount, QString& interest)
 {
     const auto d = Money::parse(discount);
@@ -83,9 +94,13 @@ void normaliseClassTerms(QString& discount, QString& interest)
     if (!isNumeric(interest) || !Money::parse(interest)) interest = QStringLiteral("0");
 }
 
-void saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
+bool saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
                const QString& discount, const QString& interest, int userId)
 {
+    if (const auto beyond = classTermBeyondLimit(discount, interest)) {
+        msgBox(beyond->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
+        return false;
+    }
     const auto code = wholeNumber(codeText);
     if (!code) throw AppError::typeMismatch();
     QVariant period;
@@ -104,6 +119,7 @@ void saveClass(DbConnection& db, const QString& codeText, const QString& name, c
                               "INTERESTPERCENT = ?, USERID = ?, TIMETRANS = ? WHERE CLASSCODE = ?"),
                {name.left(20), period, d->toVariant(), i->toVariant(), userId, Clock::now(), *code});
     tx.commit();
+    return true;
 }
 
 bool deleteClass(DbConnection& db, const QString& codeText)

@@ -28,14 +28,24 @@ std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name
 // Hands out the next class number from CONTROLS.NEXTACCCLASSNO; nothing when
 // there is no CONTROLS row.
 std::optional<qint64> takeNextClassNo(DbConnection& db);
+// Which of a class's terms is beyond what a percentage holds (a scan in the
+// box): the first, refused in its box's words ("Discount % must not be
+// above 100"); nothing when both are within.
+enum class ClassTerm { Discount, Interest };
+struct ClassTermRefusal {
+    ClassTerm term;
+    QString text;
+};
+std::optional<ClassTermRefusal> classTermBeyondLimit(const QString& discount, const QString& interest);
 // A discount or interest that is no number becomes "0"; a discount above 30
 // (rounded to a whole number, halves to even) becomes "30".
 void normaliseClassTerms(QString& discount, QString& interest);
 // Adds or changes the class of that number: the first 20 characters of the
 // name and the terms as given, stamped with the user given. A number or
 // period that is no whole number is refused (13 Type mismatch) and nothing
-// is written.
-void saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
+// is written. A term beyond a percentage's limit is refused in words
+// ("Classes Error") and nothing is written: false.
+bool saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
                const QString& discount, const QString& interest, int userId);
 // Deletes the class of that number; false when there is none.
 bool deleteClass(DbConnection& db, const QString& codeText);

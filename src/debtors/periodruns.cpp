@@ -1,6 +1,7 @@
 #include "debtors/periodruns.h"
 
 #include "core/apperror.h"
+#include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
@@ -191,8 +192,17 @@ RunResult runInterest(DbConnection& db, const InterestInput& in, const PostingCl
         result.message = RunMessage{QStringLiteral("Transaction Type Not Found"), kInterestError, MsgIcon::Stop};
         return result;
     }
+    // A percentage beyond what one holds (a scan in the box), or none, is
+    // refused in words.
+    if (typedBeyondLimit(Figure::Percent, in.percent)) {
+        result.message = RunMessage{beyondLimitText(QStringLiteral("Interest (%)"), Figure::Percent), kInterestError, MsgIcon::Warning};
+        return result;
+    }
     const std::optional<Money> percent = postingAmountOf(in.percent);
-    if (!percent) throw AppError::typeMismatch();
+    if (!percent) {
+        result.message = RunMessage{QStringLiteral("Interest Percentage is a numeric field"), kInterestError, MsgIcon::Warning};
+        return result;
+    }
     const QDate from = runStartDay(*last, lastAgeingDay(db));
     if (db.exists(db.dialect().limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE PRODUCTCODE = ? AND TIMETRANS >= ?"), 1),
                   {kInterestProduct, from})
@@ -288,7 +298,10 @@ std::variant<DiscountInput, DiscountRefusal> parseDiscount(const DiscountForm& f
     const std::optional<Money> classCode = postingAmountOf(form.classCode);
     if (!classCode)
         return DiscountRefusal{{QStringLiteral("Account Class is a numeric field"), kDiscountError, MsgIcon::Warning}, DiscountField::ClassCode};
-    const std::optional<Money> percent = postingAmountOf(form.percent);
+    // A figure beyond a percentage (a scan, also one the money type cannot
+    // hold) is too high in the same words.
+    const bool beyond = typedBeyondLimit(Figure::Percent, form.percent);
+    const std::optional<Money> percent = beyond ? std::optional<Money>(figureLimit(Figure::Percent)) : postingAmountOf(form.percent);
     if (!percent)
         return DiscountRefusal{{QStringLiteral("Discount Percentage is a numeric field"), kDiscountError, MsgIcon::Warning},
                                DiscountField::Percent, true};

@@ -16,19 +16,24 @@ namespace qm::reference {
 const QList<ControlColumn>& ControlVariables::fields()
 {
     static const QList<ControlColumn> f{
-        {ControlField::TransNo, QStringLiteral("NEXTTRANSACTIONNO"), ControlColumn::Whole},
-        {ControlField::Interest, QStringLiteral("INTERESTPERCENT"), ControlColumn::Amount},
-        {ControlField::MinPrintValue, QStringLiteral("MININVPRINTVAL"), ControlColumn::Amount},
-        {ControlField::NextDeptNo, QStringLiteral("NEXTDEPTNO"), ControlColumn::Whole},
-        {ControlField::NextLocationNo, QStringLiteral("NEXTLOCATIONNO"), ControlColumn::Whole},
-        {ControlField::NextProductNo, QStringLiteral("NEXTPRODUCTNO"), ControlColumn::Whole},
+        {ControlField::TransNo, QStringLiteral("NEXTTRANSACTIONNO"), ControlColumn::Whole, Figure::DocumentNo,
+         QStringLiteral("Next Transaction No")},
+        {ControlField::Interest, QStringLiteral("INTERESTPERCENT"), ControlColumn::Amount, Figure::Percent, QStringLiteral("Interest %")},
+        {ControlField::MinPrintValue, QStringLiteral("MININVPRINTVAL"), ControlColumn::Amount, Figure::Amount,
+         QStringLiteral("Minimum Inv Print Value")},
+        {ControlField::NextDeptNo, QStringLiteral("NEXTDEPTNO"), ControlColumn::Whole, Figure::DocumentNo, QStringLiteral("Next Department No")},
+        {ControlField::NextLocationNo, QStringLiteral("NEXTLOCATIONNO"), ControlColumn::Whole, Figure::DocumentNo,
+         QStringLiteral("Next Category No")},
+        {ControlField::NextProductNo, QStringLiteral("NEXTPRODUCTNO"), ControlColumn::Whole, Figure::DocumentNo,
+         QStringLiteral("Next Product No")},
         {ControlField::PeriodStart, QStringLiteral("FIRSTDAY"), ControlColumn::Date},
         {ControlField::PeriodEnd, QStringLiteral("LASTDAY"), ControlColumn::Date},
         {ControlField::VatRegNo, QStringLiteral("VATREGNO"), ControlColumn::Text},
         {ControlField::TinNo, QStringLiteral("TINNO"), ControlColumn::Text},
         {ControlField::SlipMessageTop, QStringLiteral("TILLSLIPMESSEGETOP"), ControlColumn::Text},
         {ControlField::SlipMessage, QStringLiteral("TILLSLIPMESSEGE"), ControlColumn::Text},
-        {ControlField::TillCashUp, QStringLiteral("LASTTILLCASHUP_POINT"), ControlColumn::Whole},
+        {ControlField::TillCashUp, QStringLiteral("LASTTILLCASHUP_POINT"), ControlColumn::Whole, Figure::DocumentNo,
+         QStringLiteral("Till Cash Up Point")},
     };
     return f;
 }
@@ -69,16 +74,15 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
         for (const auto& f : fields())
             if (f.field == control) field = &f;
         const QVariant typed = changed.value(control);
+        // A scan in a number, a percentage or an amount box is none.
+        if (field->figure && typedBeyondLimit(*field->figure, typed.toString())) {
+            msgBox(beyondLimitText(field->words, *field->figure), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
+            return SaveResult::BeyondLimit;
+        }
         QVariant value;
         switch (field->kind) {
         case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(typed.toString()))); break;
         case ControlColumn::Amount: {
-            // A scan in the minimum print value is no amount.
-            if (control == ControlField::MinPrintValue && typedBeyondLimit(Figure::Amount, typed.toString())) {
-                msgBox(beyondLimitText(QStringLiteral("Minimum Inv Print Value"), Figure::Amount), QStringLiteral("Control Variables Error"),
-                       MsgIcon::Warning);
-                return SaveResult::BeyondLimit;
-            }
             const auto m = Money::parse(typed.toString());
             if (!m) throw AppError::typeMismatch();
             value = m->toVariant();

@@ -4,6 +4,8 @@
 // percent, the minimum invoice print value, the debtor period, the VAT and tax
 // numbers, the slip texts and the till cash-up point.
 
+#include "core/figures.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -33,12 +35,15 @@ enum class ControlField {
     TillCashUp,
 };
 
-// A value's CONTROLS column and how it is typed.
+// A value's CONTROLS column and how it is typed; a figure's kind and the
+// words its refusal names it by, where its box takes a figure.
 struct ControlColumn {
     enum Kind { Whole, Amount, Date, Text };
     ControlField field;
     QString column;
     Kind kind;
+    std::optional<Figure> figure = std::nullopt;
+    QString words = {};
 };
 
 class ControlVariables {
@@ -51,8 +56,10 @@ public:
     enum class SaveResult { Saved, NoRow, BeyondLimit };
     // Writes only the values the operator changed (typed text, or a QDate for
     // the period dates), so a counter that another till moved on meanwhile is
-    // not wound back. All of them or none: a value the column cannot take
-    // throws AppError 13 and nothing is written.
+    // not wound back. All of them or none: a figure beyond its kind's limit
+    // is refused in its words (BeyondLimit, "Control Variables Error"), a
+    // value the column cannot take throws AppError 13, and nothing is
+    // written.
     static SaveResult save(DbConnection& db, const QMap<ControlField, QVariant>& changed);
 };
 

@@ -1,6 +1,7 @@
 #include "reference/forexrate.h"
 
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/money.h"
 #include "core/settingsrow.h"
@@ -19,6 +20,7 @@ QString ForexRate::load(DbConnection& db)
 
 ForexRate::SaveResult ForexRate::save(DbConnection& db, const QString& text)
 {
+    if (typedBeyondLimit(Figure::Rate, text)) return SaveResult::BeyondLimit;
     if (!isNumeric(text)) return SaveResult::Invalid;
     const Rate rate = *Rate::parse(text.trimmed());
     Transaction tx(db);

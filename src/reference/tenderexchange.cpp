@@ -1,6 +1,8 @@
 #include "reference/tenderexchange.h"
 
 #include "core/dbconnection.h"
+#include "core/messages.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -55,8 +57,11 @@ Money TenderExchange::branchCap(DbConnection& db)
 
 std::optional<TenderExchange::Edit> TenderExchange::applyRules(const QString& rateText, const QString& discountText, Money cap)
 {
+    // A rate beyond an exchange rate's limit is no rate (its box refuses
+    // it); a discount beyond a percentage is above 99.
+    if (typedBeyondLimit(Figure::Rate, rateText)) return std::nullopt;
     Edit e;
-    e.discount = isNumeric(discountText) ? *numberOf(discountText) : Money(0);
+    e.discount = !isNumeric(discountText) ? Money(0) : typedBeyondLimit(Figure::Percent, discountText) ? Money(100) : *numberOf(discountText);
     const auto rate = Rate::parse(rateText.trimmed());
     if (!rate) return std::nullopt;
     e.rate = *rate <= Rate(0) ? Rate(1) : *rate;
@@ -73,6 +78,8 @@ std::optional<QString> TenderExchange::discountRefusal(const QString& discountTe
     if (discountText.trimmed().isEmpty()) return std::nullopt;
     if (!isNumeric(discountText)) return QStringLiteral("Discount % must be numeric");
     const Money most = std::min(cap, Money(99));
+    // A figure beyond a percentage (a scan) is above the most allowed.
+    if (typedBeyondLimit(Figure::Percent, discountText)) return capMessage(most);
     if (*numberOf(discountText) <= most) return std::nullopt;
     return capMessage(most);
 }
@@ -82,9 +89,22 @@ QString TenderExchange::capMessage(Money cap)
     return QStringLiteral("The maximum discount allowed is ") + fmt::plain(cap) + QStringLiteral("%");
 }
 
-void TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo)
+std::optional<QString> TenderExchange::beyondLimit(const QList<TenderRate>& rows)
 {
-    if (rows.isEmpty()) return;
+    for (const TenderRate& r : rows) {
+        if (qm::beyondLimit(Figure::Rate, r.rate)) return beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate);
+        if (qm::beyondLimit(Figure::Percent, r.discount)) return beyondLimitText(QStringLiteral("Discount %"), Figure::Percent);
+    }
+    return std::nullopt;
+}
+
+bool TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo)
+{
+    if (rows.isEmpty()) return false;
+    if (const auto beyond = beyondLimit(rows)) {
+        msgBox(*beyond, QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
+        return false;
+    }
     const QDateTime now = Clock::now();
     Transaction tx(db);
     for (const TenderRate& r : rows) {
@@ -96,6 +116,7 @@ void TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int u
                    {branchNo, r.tenderType, userId, authoriserId, rate.toVariant(), r.discount.toVariant(), now});
     }
     tx.commit();
+    return true;
 }
 
 bool TenderExchange::unchanged(DbConnection& db, const QList<TenderRate>& rows)

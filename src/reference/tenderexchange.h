@@ -45,9 +45,15 @@ public:
     // stops on it as typed. Nothing for a discount taken as typed, or none.
     static std::optional<QString> discountRefusal(const QString& discountText, Money cap);
 
+    // The refusal of the first row whose rate is beyond an exchange rate's
+    // limit ("Exchange Rate must not be above 100,000") or whose discount is
+    // beyond a percentage's; nothing when every row is within.
+    static std::optional<QString> beyondLimit(const QList<TenderRate>& rows);
     // Writes every row's rate (1 when not above 0) and discount to its type and
-    // adds one history row per tender, all in one transaction.
-    static void save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo);
+    // adds one history row per tender, all in one transaction: true. Rows with
+    // one beyond its limit are refused in words ("Tender Exchange Rates") and
+    // nothing is written: false, as for no rows.
+    static bool save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo);
     // True when every row's rate and discount are those its type holds: a
     // save would record nothing new.
     static bool unchanged(DbConnection& db, const QList<TenderRate>& rows);

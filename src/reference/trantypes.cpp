@@ -3,6 +3,8 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/messages.h"
+#include "core/figures.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -67,8 +69,12 @@ std::optional<int> TranTypes::takeNextNumber(DbConnection& db)
     return int(n);
 }
 
-void TranTypes::save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId)
+bool TranTypes::save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId)
 {
+    if (typedBeyondLimit(Figure::TypeNo, numberText)) {
+        msgBox(beyondLimitText(QStringLiteral("Trans Type No"), Figure::TypeNo), QStringLiteral("Transaction Type Error"), MsgIcon::Warning);
+        return false;
+    }
     checkTextFields(db, QStringLiteral("TRANTYPE"),
                     {{QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), r.description},
                      {QStringLiteral("MODULE"), QStringLiteral("Module"), r.module},
@@ -94,6 +100,7 @@ void TranTypes::save(DbConnection& db, const QString& numberText, const TranType
                        {number, r.tenderType, today, userId});
     }
     tx.commit();
+    return true;
 }
 
 bool TranTypes::remove(DbConnection& db, const QString& numberText)

@@ -46,9 +46,11 @@ public:
     // Takes the next type number from CONTROLS; nothing when there is no row.
     static std::optional<int> takeNextNumber(DbConnection& db);
     // Adds or updates the type under the typed number and, when it is a money
-    // tender, its TENDERS row, in one transaction. A number that is not a
-    // 16-bit whole number throws AppError (13 or 6) and writes nothing.
-    static void save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId);
+    // tender, its TENDERS row, in one transaction: true. A number beyond a
+    // type number's limit is refused in words ("Trans Type No must not be
+    // above 32,767", "Transaction Type Error") and writes nothing: false; one
+    // that is no whole number throws AppError 13 and writes nothing.
+    static bool save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId);
     // Deletes the type; false when it was not there.
     static bool remove(DbConnection& db, const QString& numberText);
 };

@@ -112,9 +112,8 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
                                                               const std::function<void(const GoodsReceived&)>& afterCommit)
 {
     if (note.lines.isEmpty()) return ReceiptRefusal{QStringLiteral("No products captured")};
-    if (note.rate <= Rate())
-        return ReceiptRefusal{QStringLiteral("Please Enter Receiving Exchange Rate"), QStringLiteral("Receiving Error"), MsgIcon::Warning,
-                              ReceiptField::ExchangeRate};
+    if (const auto refused = receivingRateRefusal(note.rate))
+        return ReceiptRefusal{*refused, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::ExchangeRate};
     if (const auto beyond = firstLineBeyondLimits(note.lines)) return ReceiptRefusal{*beyond};
 
     const QList<int> products = receivedProducts(note.lines);

@@ -129,18 +129,16 @@ std::variant<Rate, ReceiptRefusal> checkTransferSave(int lineCount, TradingDay d
     if (day == TradingDay::Closed) return ibtSaveRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     if (tranType == 0) return ibtSaveRefusal(QStringLiteral("Invalid Transaction Type\nCall Helpdesk For Assistance"));
     if (branchText.isEmpty()) return ibtSaveRefusal(QStringLiteral("Select Branch"));
-    QString t = rateText.trimmed();
-    t.remove(QLatin1Char(','));
-    const auto rate = Rate::parse(t);
-    if (!rate || *rate <= Rate()) return ibtSaveRefusal(QStringLiteral("Please Enter Receiving Exchange Rate"), ReceiptField::ExchangeRate);
-    return *rate;
+    const std::variant<Rate, QString> rate = receivingRate(rateText);
+    if (const auto* refused = std::get_if<QString>(&rate)) return ibtSaveRefusal(*refused, ReceiptField::ExchangeRate);
+    return std::get<Rate>(rate);
 }
 
 std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection& db, const TransferReceipt& receipt,
                                                                    const std::function<void(const TransferReceived&)>& afterCommit)
 {
     if (receipt.lines.isEmpty()) return ibtSaveRefusal(QStringLiteral("No products captured"));
-    if (receipt.rate <= Rate()) return ibtSaveRefusal(QStringLiteral("Please Enter Receiving Exchange Rate"), ReceiptField::ExchangeRate);
+    if (const auto refused = receivingRateRefusal(receipt.rate)) return ibtSaveRefusal(*refused, ReceiptField::ExchangeRate);
     if (const auto beyond = firstLineBeyondLimits(receipt.lines)) return ibtSaveRefusal(*beyond);
 
     const QList<int> products = receivedProducts(receipt.lines);

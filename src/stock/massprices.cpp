@@ -4,6 +4,7 @@
 #include "catalogue/lookups.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/messages.h"
@@ -266,8 +267,17 @@ MassRunOutcome runMassChange(DbConnection& db, const MassRun& run)
     });
 }
 
-std::optional<Money> checkPercent(const QString& text, const QString& title)
+QString massPercentCaption(MassKind kind)
 {
+    return kind == MassKind::CostPrices ? QStringLiteral("Mark Up (%)") : QStringLiteral("MarkUp (%)");
+}
+
+std::optional<Money> checkPercent(const QString& text, const QString& title, MassKind kind)
+{
+    if (typedBeyondLimit(Figure::MarkUp, text)) {
+        msgBox(beyondLimitText(massPercentCaption(kind), Figure::MarkUp), title, MsgIcon::Warning);
+        return std::nullopt;
+    }
     const auto p = Money::parse(text.trimmed());
     if (!p) {
         msgBox(QStringLiteral("   Markup % must be numeric"), title, MsgIcon::Warning);
@@ -315,7 +325,7 @@ MassProcessResult processMassChange(DbConnection& db, const MassPriceForm& form,
                title + QStringLiteral("s"), MsgIcon::Warning);
         return MassProcessResult::Refused;
     }
-    const auto percent = checkPercent(form.percent, title + QStringLiteral(" Error"));
+    const auto percent = checkPercent(form.percent, title + QStringLiteral(" Error"), form.kind);
     if (!percent) return MassProcessResult::Refused;
     MassRun run;
     run.kind = form.kind;

@@ -128,10 +128,14 @@ struct MassRunContext {
 };
 enum class MassProcessResult { Refused, NotConfirmed, NothingSelected, Failed, Done };
 
+// The caption of a run's percentage box: "Mark Up (%)" for costs,
+// "MarkUp (%)" for selling prices.
+QString massPercentCaption(MassKind kind);
 // The percentage the box holds, or the warning that refuses it (title as
-// given): not a number ("   Markup % must be numeric"), or -100 or less
+// given): beyond a mark-up's limit ("Mark Up (%) must not be above
+// 999.99"), not a number ("   Markup % must be numeric"), or -100 or less
 // ("Percentage must be greater than -100", "Mass Price Change Error").
-std::optional<Money> checkPercent(const QString& text, const QString& title);
+std::optional<Money> checkPercent(const QString& text, const QString& title, MassKind kind);
 
 // How many stock lines the choice takes now.
 int countChosenLines(DbConnection& db, const StockChoice& choice);

@@ -121,7 +121,8 @@ std::vector<FigureCheck> ManufacturingMaterial::figures() const
 
 std::optional<QString> materialBeyondLimits(const MaterialEntry& e)
 {
-    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Quantity"), Figure::Quantity, e.units),
+    if (const auto beyond = firstBeyondLimit({typedFigure(QStringLiteral("Pack"), Figure::PackSize, e.packSize),
+                                              typedFigure(QStringLiteral("Quantity"), Figure::Quantity, e.units),
                                               typedFigure(QStringLiteral("Unit Price"), Figure::Cost, e.unitPrice)}))
         return beyond;
     ManufacturingMaterial m;

@@ -2,6 +2,7 @@
 
 #include "catalogue/departments.h"
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "reference/pricingstructure.h"
@@ -44,6 +45,23 @@ PricingSaveOutcome savePricingStructureForm(DbConnection& db, const PricingStruc
                   {f.roundOff, PricingField::RoundOff, "Invalid roundup factor"},
                   {f.exchangeRate, PricingField::ExchangeRate, "Invalid exchange rate"},
                   {f.accountMarkup, PricingField::AccountMarkup, "Invalid account markup"}};
+    // A figure beyond what its box holds (a scan in the wrong box) is
+    // refused in the box's words before anything reads it.
+    const struct {
+        const QString& text;
+        PricingField field;
+        const char* words;
+        Figure kind;
+    } limits[] = {{f.defaultMarkup, PricingField::DefaultMarkup, "Default Markup", Figure::MarkUp},
+                  {f.roundOff, PricingField::RoundOff, "Round Up Factor", Figure::Cost},
+                  {f.exchangeRate, PricingField::ExchangeRate, "Exchange Rate", Figure::Rate},
+                  {f.accountMarkup, PricingField::AccountMarkup, "Account Mark UP %", Figure::MarkUp}};
+    for (const auto& l : limits) {
+        if (typedBeyondLimit(l.kind, l.text)) {
+            msgBox(beyondLimitText(QLatin1String(l.words), l.kind), title, MsgIcon::Warning);
+            return {false, l.field};
+        }
+    }
     for (const auto& c : checks) {
         if (!Money::parse(c.text)) {
             msgBox(QLatin1String(c.warning), title, MsgIcon::Warning);

@@ -1,6 +1,7 @@
 #include "stock/promotions.h"
 
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/messages.h"
@@ -82,7 +83,10 @@ int runPromotions(DbConnection& db, const PromotionRun& run)
 
 std::optional<Money> checkDiscount(const QString& text)
 {
-    const auto d = Money::parse(text.trimmed());
+    // A figure beyond what a percentage holds (a scan, also one the money
+    // type cannot hold) is out of the range in the same words.
+    const bool beyond = typedBeyondLimit(Figure::Percent, text);
+    const auto d = beyond ? std::optional<Money>(figureLimit(Figure::Percent) + Money(1)) : Money::parse(text.trimmed());
     if (!d) {
         msgBox(QStringLiteral("   Discount % must be numeric"), kErrorTitle, MsgIcon::Warning);
         return std::nullopt;

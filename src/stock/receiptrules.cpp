@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
+#include "core/figures.h"
 #include "core/formats.h"
 
 #include <limits>
@@ -14,9 +15,13 @@ constexpr int64_t kScale = Money::factor;  // 10,000: units of a four-decimal am
 
 Money percentOver(Money m) { return Money(100) + m; }
 
+ReceiptRefusal receiptRefusal(const QString& text, ReceiptField field = ReceiptField::None)
+{
+    return ReceiptRefusal{text, QStringLiteral("Receiving Error"), MsgIcon::Warning, field};
+}
 ReceiptRefusal receiptRefusal(const char* text, ReceiptField field = ReceiptField::None)
 {
-    return ReceiptRefusal{QString::fromLatin1(text), QStringLiteral("Receiving Error"), MsgIcon::Warning, field};
+    return receiptRefusal(QString::fromLatin1(text), field);
 }
 
 }  // namespace
@@ -283,13 +288,29 @@ std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType,
     if (day == TradingDay::Unread) return ReceiptRefusal{{}, {}, MsgIcon::None, ReceiptField::None};
     if (lineCount == 0) return receiptRefusal("No products captured");
     if (tranType == 0) return receiptRefusal("Invalid Transaction Type");
-    QString t = rateText.trimmed();
-    t.remove(QLatin1Char(','));
-    const auto rate = Rate::parse(t);
-    if (!rate || *rate <= Rate()) return receiptRefusal("Please Enter Receiving Exchange Rate", ReceiptField::ExchangeRate);
+    const std::variant<Rate, QString> rate = receivingRate(rateText);
+    if (const auto* refused = std::get_if<QString>(&rate)) return receiptRefusal(*refused, ReceiptField::ExchangeRate);
     if (day == TradingDay::Closed) return receiptRefusal("Invalid Transaction Date. Your Date is outside the trading day(s) range");
     if (invoiceNo.isEmpty()) return receiptRefusal("Enter Invoice number", ReceiptField::InvoiceNo);
+    return std::get<Rate>(rate);
+}
+
+std::variant<Rate, QString> receivingRate(const QString& rateText)
+{
+    QString t = rateText.trimmed();
+    t.remove(QLatin1Char(','));
+    if (typedBeyondLimit(Figure::Rate, t)) return beyondLimitText(QStringLiteral("Exch Rate"), Figure::Rate);
+    const auto rate = Rate::parse(t);
+    if (!rate) return QStringLiteral("Please Enter Receiving Exchange Rate");
+    if (const auto refused = receivingRateRefusal(*rate)) return *refused;
     return *rate;
+}
+
+std::optional<QString> receivingRateRefusal(Rate rate)
+{
+    if (rate <= Rate()) return QStringLiteral("Please Enter Receiving Exchange Rate");
+    if (beyondLimit(Figure::Rate, rate)) return beyondLimitText(QStringLiteral("Exch Rate"), Figure::Rate);
+    return std::nullopt;
 }
 
 DocumentInvoice receiptInvoice(const QString& number, const QDate& date, const QString& grnNo)

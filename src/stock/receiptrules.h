@@ -202,6 +202,15 @@ std::optional<int> wholeNumberOf(const QString& text);
 // 15/12/2026); a null date for the empty mask or a text that is no date.
 QDate expiryOf(const QString& text);
 
+// The receiving exchange rate a box holds ("1,234.5"): the rate, or the
+// words that refuse it: one beyond an exchange rate's limit (a scan, "Exch
+// Rate must not be above 100,000"), or none above 0 ("Please Enter
+// Receiving Exchange Rate").
+std::variant<Rate, QString> receivingRate(const QString& rateText);
+// The words that refuse a receiving rate a note carries: not above 0, or
+// beyond an exchange rate's limit; nothing for a rate a note may carry.
+std::optional<QString> receivingRateRefusal(Rate rate);
+
 // Save's checks before anything is written, in order: lines held, the
 // receiving type known, the exchange rate a number above 0, the trading day
 // open, an invoice number (`invoiceNo`, the box as it stands: one emptied

@@ -4,6 +4,7 @@
 #include "catalogue/products.h"
 #include "catalogue/stockledger.h"
 #include "core/apperror.h"
+#include "core/figures.h"
 #include "core/dbconnection.h"
 #include "core/session.h"
 #include "core/messages.h"
@@ -100,6 +101,8 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
 {
     if (sources.isEmpty()) return refuseProductMerge(QStringLiteral("Select source products to merge"));
     if (!isNumeric(destinationCode)) return refuseProductMerge(QStringLiteral("Select destination product to merge to"));
+    // A scan in the pack size box is no pack size.
+    if (typedBeyondLimit(Figure::PackSize, destinationPack)) return refuseProductMerge(beyondLimitText(QStringLiteral("Pack Size"), Figure::PackSize));
     const Line dst{toInt32(destinationCode), packSize(destinationPack)};
 
     QList<Line> lines;

@@ -1,22 +1,28 @@
-// Every registered window, on the demo shop: no box that takes an amount of
-// money, a quantity, a cost or a count takes a figure beyond its kind's
-// limit (core/figures.h).
+// Every registered window, on the demo shop: no box that takes a figure (an
+// amount of money, a quantity, a cost, a count, a percentage, a mark-up, an
+// exchange rate, a pack size, a document's number) takes one beyond its
+// kind's limit (core/figures.h).
 //
 // Every box a window shows that reads as one (by its name: a quantity, an
 // amount, a cost, a price, a count, a float, a tender, a payment, a debit,
-// a credit) carries its limit, also where it is out of sight or waits for a
-// product as the window opens; the few that hold other figures (a
-// percentage, a rate, a number of days) are named with the reason. Into
-// every one the operator can reach as the window opens, four 13-digit scans
-// are typed, each with Enter, as a scanner types them after a save: each is
-// refused once, in the box's words ("... must not be above ..."), and the
-// keys stay in the box with the scan selected, so the next scan replaces it.
+// a credit; a percentage, a discount, an interest, a mark-up, a rate, a
+// round-up factor, a pack size, a transaction number) carries its limit,
+// also where it is out of sight or waits for a product as the window opens;
+// the few that hold other figures (a number of days) or whose figure another
+// rule bounds are named with the reason. Into every one the operator can
+// reach as the window opens, four 13-digit scans are typed, each with
+// Enter, as a scanner types them after a save: each is refused once, in the
+// box's words ("... must not be above ..."), and the keys stay in the box
+// with the scan selected, so the next scan replaces it. The save keys typed
+// then (F2, Alt+S) save nothing: no table has a row more or less, and no
+// counter, setting, price or balance moved.
 #include "core/figures.h"
 #include "core/messages.h"
 #include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 #include "everywindow.h"
+#include "keysafterasave.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -35,10 +41,16 @@ using namespace qm;
 const QStringList kScans{QStringLiteral("2000000000268"), QStringLiteral("2000000001234"), QStringLiteral("2000000001784"),
                          QStringLiteral("6001234567890")};
 
-// A box's name that reads as a figure of one of the four kinds (an
-// account, an id, a number, a type, a rate, a name or a code is none).
+// A box's name that reads as a figure: an amount, a quantity, a cost or a
+// count (an account, an id, a number, a type, a rate, a name or a code is
+// none of those), or a percentage, a mark-up, a rate, a pack size or a
+// transaction's number.
 bool readsAsFigure(const QString& name)
 {
+    static const QRegularExpression share(QStringLiteral("percent|pecent|markup|discount|interest|exchangerate|^txtrate$|roundoff|"
+                                                         "packsize|transno$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (share.match(name).hasMatch()) return true;
     static const QRegularExpression figure(QStringLiteral("qty|quantity|amount|amt|cost|price|selling|(?<!ac)count|float|tender$|tendered|"
                                                           "paid|paying|payment|debit|credit|units|loose|fullpacks|banked|balance|"
                                                           "awarded|claimed|stickers|reorder|needed|limit|total|points|value"),
@@ -53,9 +65,6 @@ bool readsAsFigure(const QString& name)
 bool holdsAnotherFigure(const QString& window, const QString& box)
 {
     static const QStringList others{
-        // A percentage.
-        QStringLiteral("* txtDiscount"),
-        QStringLiteral("frmVATCodes TxtTaxAmt"),
         // The till's own quantity rule: at most 99,999 units ("Qty must not
         // be above 99,999"), tested with the till.
         QStringLiteral("frmItemDetail txtQty"),
@@ -74,6 +83,20 @@ bool holdsAnotherFigure(const QString& window, const QString& box)
         QStringLiteral("frmAccPayments txtClaimed"),
         QStringLiteral("frmAccPayments txtTotal"),
         QStringLiteral("frmCycleCountCapture txtSysQty"),
+        QStringLiteral("frmCycleCountCapture txtPackSize"),
+        QStringLiteral("frmQuatation txtPackSize"),
+        // A percentage whose own rule refuses or puts back one beyond it in
+        // the Part's words: a promotion's discount outside 0-100 as the box
+        // is left; a VAT rate outside 0-100 by the save (five characters:
+        // no scan); a tender's discount above 99 put back to 0, a command
+        // given from it told the most allowed; a goods received note's
+        // discount above 100 put back as the box is left (no command reads
+        // it); a debtor discount above 30 refused by the run.
+        QStringLiteral("frmSalesPromotions txtMarkUp"),
+        QStringLiteral("frmVATCodes TxtTaxAmt"),
+        QStringLiteral("frmTenderExchange txtDiscount"),
+        QStringLiteral("frmReceive txtDiscount"),
+        QStringLiteral("frmDebtorDiscount txtDiscount"),
         // The unit of measure (text: "ml", "tabs").
         QStringLiteral("frmProducts txtUnitSize"),
         // A report's range of supplier codes.
@@ -101,6 +124,7 @@ private Q_SLOTS:
 void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
 {
     test::EveryWindowShop shop;
+    DbConnection& db = shop.env.db();
     const auto boxes = std::make_shared<test::ScriptedMessages>();
     setMessageService(boxes);
     test::AnswerNothing closer;
@@ -109,6 +133,7 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
     for (const QString& name : test::registeredWindowNames()) {
         QWidget* w = openWindow(name);
         if (!w) continue;
+        std::optional<QStringList> before;  // the database before the window's first scan
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
             if (!typedInto(box) || box->objectName().isEmpty()) continue;
             const QString where = name + QLatin1Char(' ') + box->objectName();
@@ -125,14 +150,18 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
             QApplication::processEvents();
             if (QApplication::focusWidget() != box) continue;  // the window keeps the keys elsewhere as it opens
             ++scanned;
+            if (!before) before = test::keysafterasave::written(db, {});
             box->selectAll();
-            for (const QString& scan : kScans) {
+            QString refused;  // the text the box last refused
+            for (const QString& code : kScans) {
+                // What a box that holds fewer characters keeps of it.
+                const QString scan = code.left(box->maxLength());
                 boxes->clear();
-                QTest::keyClicks(QApplication::focusWidget(), scan);
+                QTest::keyClicks(QApplication::focusWidget(), code);
                 // A box that holds fewer characters than a scan keeps what
                 // fits; within the limit, that is the box's own rule.
                 if (!typedBeyondLimit(*kind, box->text())) {
-                    if (box->maxLength() >= scan.size())
+                    if (box->maxLength() >= code.size())
                         faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": not typed (") + box->text() + QLatin1Char(')');
                     break;
                 }
@@ -143,19 +172,35 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
                 const QString caption = ui::captionOf(box);
                 const bool inItsWords = caption.isEmpty() ? said.endsWith(QStringLiteral(" must not be above ") + figureLimitText(*kind))
                                                           : said == beyondLimitText(caption, *kind);
-                if (boxes->boxes.size() != 1 || !inItsWords)
+                // A box that keeps the same text it refused (the start of
+                // the next scan, where it holds fewer characters) says
+                // nothing again.
+                if (scan == refused) {
+                    if (!boxes->boxes.isEmpty()) faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": refused twice (") + said + QLatin1Char(')');
+                } else if (boxes->boxes.size() != 1 || !inItsWords)
                     faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": not refused once in words (") + said + QLatin1Char(')');
                 if (!w->isVisible() || QApplication::focusWidget() != box) {
                     faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": the keys left the box");
                     break;
                 }
+                refused = scan;
                 if (box->text() != scan || box->selectedText() != scan)
                     faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": the scan is not in the box, selected (") + box->text() +
                                   QLatin1Char(')');
             }
+            // The save keys typed on, the scan still in the box, save nothing.
+            if (w->isVisible() && QApplication::focusWidget() == box && typedBeyondLimit(*kind, box->text())) {
+                QTest::keyClick(box, Qt::Key_F2);
+                QApplication::processEvents();
+                if (w->isVisible() && QApplication::focusWidget() == box) QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+                QApplication::processEvents();
+            }
+
             ui::testing::forgetRefusals(w);
             box->clear();
         }
+        if (before && test::keysafterasave::written(db, {}) != *before)
+            faults << name + QStringLiteral(": the scans and the save keys wrote to the database");
         closeAll();
     }
     closer.stop();

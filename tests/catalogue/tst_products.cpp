@@ -68,6 +68,13 @@ private Q_SLOTS:
         QTest::newRow("supplier") << QStringList{"suppCode=", "taxCode=x"} << 5 << "Enter Supplier Code" << -1;
         QTest::newRow("tax code") << QStringList{"taxCode=", "markUp=x"} << 5 << "Enter Numeric Tax Code" << -1;
         QTest::newRow("markup") << QStringList{"markUp=abc", "reorderLevel=x"} << 5 << "Enter Valid Markup Percentage" << -1;
+        // A scan in the mark-up or the pack size box is refused in its words
+        // (a product priced at thousands of millions percent, a pack too
+        // large for its column): before the other figures' checks.
+        QTest::newRow("a scan as the markup") << QStringList{"markUp=2000000000268", "reorderLevel=x"} << 5
+                                              << "Mark Up % must not be above 999.99" << -1;
+        QTest::newRow("a scan as the pack size") << QStringList{"packSize=2000000001234", "markUp=2000000000268"} << 5
+                                                 << "Pack Size must not be above 99,999" << -1;
         QTest::newRow("reorder level numeric") << QStringList{"reorderLevel=x", "reorderQty=x"} << 5 << "Enter Numeric Reorder level" << -1;
         QTest::newRow("reorder quantity") << QStringList{"reorderQty=", "cost=x"} << 5 << "Enter Numeric Reorder quantity" << -1;
         QTest::newRow("cost") << QStringList{"cost=x", "selling=x"} << 5 << "Cost Price Must be Numeric" << -1;
@@ -93,7 +100,7 @@ private Q_SLOTS:
             QString* target = key == "productName" ? &f.productName : key == "suppCode" ? &f.suppCode : key == "taxCode" ? &f.taxCode
                             : key == "markUp" ? &f.markUp : key == "reorderLevel" ? &f.reorderLevel : key == "reorderQty" ? &f.reorderQty
                             : key == "cost" ? &f.cost : key == "selling" ? &f.selling : key == "productCode" ? &f.productCode
-                            : &f.binLocationId;
+                            : key == "packSize" ? &f.packSize : &f.binLocationId;
             *target = value;
         }
         std::optional<SaveRefusal> refusal;

@@ -47,6 +47,25 @@ private Q_SLOTS:
         QTest::newRow("a cost past it") << cost << "10000000" << true;
         QTest::newRow("a count at the limit") << count << "999999" << false;
         QTest::newRow("a count past it") << count << "1000000" << true;
+        const int percent = int(Figure::Percent), markUp = int(Figure::MarkUp), rate = int(Figure::Rate), pack = int(Figure::PackSize),
+                  docNo = int(Figure::DocumentNo);
+        QTest::newRow("a percentage at the limit") << percent << "100" << false;
+        QTest::newRow("a percentage past it") << percent << "100.01" << true;
+        QTest::newRow("a negative percentage past it") << percent << "-100.5" << true;
+        QTest::newRow("a scan as a percentage") << percent << "2000000000268" << true;
+        QTest::newRow("a mark-up at the limit") << markUp << "999.99" << false;
+        QTest::newRow("a mark-up past it") << markUp << "1,000" << true;
+        QTest::newRow("a scan as a mark-up") << markUp << "2000000000268" << true;
+        QTest::newRow("a rate at the limit") << rate << "100,000" << false;
+        QTest::newRow("a rate past it") << rate << "100000.0001" << true;
+        QTest::newRow("a scan as a rate") << rate << "6001234567890" << true;
+        QTest::newRow("a pack size at the limit") << pack << "99999" << false;
+        QTest::newRow("a pack size past it") << pack << "100000" << true;
+        QTest::newRow("a document's number at the limit") << docNo << "999999999" << false;
+        QTest::newRow("a document's number past it") << docNo << "1000000000" << true;
+        QTest::newRow("a scan as a document's number") << docNo << "2000000000268" << true;
+        QTest::newRow("a type's number at the limit") << int(Figure::TypeNo) << "32767" << false;
+        QTest::newRow("a type's number past it") << int(Figure::TypeNo) << "32768" << true;
         QTest::newRow("no number") << amount << "12x" << false;
         QTest::newRow("blank") << quantity << " " << false;
     }
@@ -63,6 +82,15 @@ private Q_SLOTS:
         QCOMPARE(beyondLimitText(QStringLiteral("Amount Out"), Figure::Amount), QStringLiteral("Amount Out must not be above 999,999,999.99"));
         QCOMPARE(beyondLimitText(QStringLiteral("Cost Price"), Figure::Cost), QStringLiteral("Cost Price must not be above 9,999,999.9999"));
         QCOMPARE(beyondLimitText(QStringLiteral("Count"), Figure::Count), QStringLiteral("Count must not be above 999,999"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Interest %"), Figure::Percent), QStringLiteral("Interest % must not be above 100"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Mark Up %"), Figure::MarkUp), QStringLiteral("Mark Up % must not be above 999.99"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate), QStringLiteral("Exchange Rate must not be above 100,000"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Pack Size"), Figure::PackSize), QStringLiteral("Pack Size must not be above 99,999"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Trans No"), Figure::DocumentNo), QStringLiteral("Trans No must not be above 999,999,999"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Trans Type No"), Figure::TypeNo), QStringLiteral("Trans Type No must not be above 32,767"));
+        // The largest amount at the largest rate is held exactly.
+        QVERIFY(workedOutWithin(Figure::Amount, [] { return figureLimit(Figure::Amount).mul(figureLimit(Figure::Rate)); }) == std::nullopt);
+        QCOMPARE(figureLimit(Figure::Amount).mul(figureLimit(Figure::Rate)), *Money::parse("99999999999000"));
         // The largest quantity at the largest cost is held exactly (and is
         // beyond the amounts' limit, refused in words).
         const Money most = figureLimit(Figure::Quantity).mul(figureLimit(Figure::Cost));

@@ -440,6 +440,35 @@ private Q_SLOTS:
         QCOMPARE(interest, interestSaved);
     }
 
+    // A scan in a term's box (a figure beyond a percentage) is refused in
+    // the box's words, never taken as 30 or stored: nothing is written.
+    void classTermsBeyondAPercentage_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("interest");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a scan as the discount") << "2000000000268" << "2" << "Discount % must not be above 100";
+        QTest::newRow("a scan as the interest") << "5" << "6001234567890" << "Interest % must not be above 100";
+        QTest::newRow("scans run together as the interest") << "5" << "20000000002686001234567890" << "Interest % must not be above 100";
+        QTest::newRow("a percentage just past it") << "100.01" << "0" << "Discount % must not be above 100";
+    }
+    void classTermsBeyondAPercentage()
+    {
+        QFETCH(QString, discount);
+        QFETCH(QString, interest);
+        QFETCH(QString, message);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        const auto refused = classTermBeyondLimit(discount, interest);
+        QVERIFY(refused);
+        QCOMPARE(refused->text, message);
+        QVERIFY(!saveClass(db, "3", "Retail", "30", discount, interest, 1));
+        QCOMPARE(env.messages().texts(), QStringList{message});
+        QCOMPARE(env.messages().titles(), QStringList{"Classes Error"});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
+        QVERIFY(!classTermBeyondLimit("100", "0.5"));
+    }
+
     void classWindow()
     {
         test::TestEnv env(fixture::modules());

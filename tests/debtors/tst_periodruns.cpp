@@ -351,6 +351,10 @@ private Q_SLOTS:
         QTest::newRow("-5") << "1" << "-5" << "Invalid Discount Percentage\rA minimum of 1% is allowed" << true;
         QTest::newRow("below 1%") << "1" << "0.5" << "Invalid Discount Percentage\rA minimum of 1% is allowed" << true;
         QTest::newRow("1 is accepted") << "1" << "1" << "" << false;
+        // A scan in the box is refused as typed, in the box's words.
+        QTest::newRow("a scan") << "1" << "2000000000268" << "Discount Percentage too high\rA maximum of 30% is allowed" << true;
+        QTest::newRow("a scan beyond the money type") << "1" << "20000000002682000000000268"
+                                                      << "Discount Percentage too high\rA maximum of 30% is allowed" << true;
     }
     void discountChecks()
     {
@@ -379,6 +383,8 @@ private Q_SLOTS:
         QTest::newRow("interest: cut-off on LASTDAY") << true << "cut-off on LASTDAY" << "Accounting Period Already Closed";
         QTest::newRow("interest: no interest type") << true << "no type" << "Transaction Type Not Found";
         QTest::newRow("interest: only a system account owes") << true << "system" << "No Debtor Accounts found";
+        QTest::newRow("interest: a scan in the percentage") << true << "scan" << "Interest (%) must not be above 100";
+        QTest::newRow("interest: a percentage that is no number") << true << "word" << "Interest Percentage is a numeric field";
         QTest::newRow("discount: no counters row") << false << "controls" << "Failed to get Accounting Period";
         QTest::newRow("discount: no account in the class") << false << "empty class" << "No accounts in this Class were found for discounts";
         QTest::newRow("discount: a class that is no whole number") << false << "fraction" << "No accounts in this Class were found for discounts";
@@ -400,6 +406,8 @@ private Q_SLOTS:
         if (interest) {
             InterestInput in = e.interest("2", damage == QLatin1String("cut-off on LASTDAY") ? kLastDay : QDate(2026, 6, 30));
             if (damage == QLatin1String("no type")) in.tranType.reset();
+            if (damage == QLatin1String("scan")) in.percent = QStringLiteral("2000000000268");
+            if (damage == QLatin1String("word")) in.percent = QStringLiteral("two");
             r = e.runInterest(in);
         } else {
             DiscountInput in = discountRun(damage == QLatin1String("empty class") ? 7 : 2, "10");

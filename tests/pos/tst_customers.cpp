@@ -306,6 +306,9 @@ void tst_Customers::fundingRefusals_data()
                                                  << "The amount is more than the change of the sale";
     QTest::newRow("another customer's change") << "other customer" << int(FundingOutcome::AlreadyFunded)
                                                << "The change of this sale has already been funded";
+    // A tender the window never took (its list left untouched) is asked
+    // for in words, not a coded error.
+    QTest::newRow("no tender chosen") << "no tender" << int(FundingOutcome::NoTender) << "Select Tender";
 }
 
 void tst_Customers::fundingRefusals()
@@ -322,6 +325,10 @@ void tst_Customers::fundingRefusals()
         fund = changeOfSale("1");
         fund.customerId = 18;
     }
+    if (kind == QLatin1String("no tender")) {
+        fund = changeOfSale("1");
+        fund.tenderId.reset();
+    }
     const Written before = written(f);
     QCOMPARE(int(fundLoyaltyPoints(f.db(), fund).outcome), outcome);
     QCOMPARE(f.env.messages().texts(), QStringList{message});
@@ -333,7 +340,6 @@ void tst_Customers::failedFundingLeavesNothing_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("no loyalty transaction type") << "type";
-    QTest::newRow("no tender chosen") << "tender";
     QTest::newRow("the journal cannot be written") << "journal";
     QTest::newRow("the money line cannot be written") << "line";
 }
@@ -344,7 +350,6 @@ void tst_Customers::failedFundingLeavesNothing()
     CustomersFixture f;
     Funding fund = changeOfSale("3.50");
     if (fault == QLatin1String("type")) f.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'POINTS' WHERE TRANTYPE = 41"));
-    if (fault == QLatin1String("tender")) fund.tenderId.reset();
     if (fault == QLatin1String("journal")) f.db().execute(QStringLiteral("DROP TABLE ACC_GLTRANSACTIONS"));
     // A prefund without its line table: the counters, points row and
     // journal are written before the line fails.

@@ -129,6 +129,7 @@ private slots:
     void fundingASaleChange();
     void theNextCustomersKeysFundNothing_data();
     void theNextCustomersKeysFundNothing();
+    void fundingTakesTheTenderItsListShows();
 };
 
 void tst_CustomerWindows::pickListHandBack_data()
@@ -542,6 +543,52 @@ void tst_CustomerWindows::theNextCustomersKeysFundNothing()
         QVERIFY(t.env.messages().texts().contains("Transaction 72 has no change of this customer's left to fund"));
         QCOMPARE(QApplication::focusWidget(), transNo);
     }
+    w->close();
+}
+
+// The tender the list shows is the one a save takes, also when the keys
+// never went through the list (it once failed "13 Type mismatch"); with
+// none shown the save asks for one in words and funds nothing. A scan in
+// Trans No is refused in its words, the keys staying there.
+void tst_CustomerWindows::fundingTakesTheTenderItsListShows()
+{
+    Windows t;
+    auto* w = t.funding(QString());
+    QVERIFY(w);
+    QLineEdit* transNo = child<QLineEdit>(w, "txtTransno");
+    QTest::keyClicks(transNo, QStringLiteral("2000000000268"));
+    QTest::keyClick(transNo, Qt::Key_Return);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Trans No must not be above 999,999,999"});
+    QCOMPARE(QApplication::focusWidget(), transNo);
+    QCOMPARE(transNo->selectedText(), QStringLiteral("2000000000268"));
+    transNo->clear();
+    t.env.messages().clear();
+
+    auto* tenders = child<QComboBox>(w, "cmbTType");
+    QCOMPARE(tenders->currentText(), QStringLiteral("Cash"));
+    QLineEdit* prefund = child<QLineEdit>(w, "txtPrefundAmount");
+    QTest::mouseClick(prefund, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), prefund);
+    prefund->selectAll();
+    QTest::keyClicks(prefund, QStringLiteral("5"));
+    QTest::keyClick(prefund, Qt::Key_F2);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT T.TENDERTYPE FROM TRANSACTIONTOTALS T INNER JOIN CUSTOMERLOYALTYPOINTS P "
+                                          "ON T.TRANSNO = P.TRANSNO")).toInt(),
+             test::CustomersFixture::Cash);
+
+    // The prefund mode shows no tender: Save says so and funds nothing.
+    t.env.messages().clear();
+    const int funded = t.count(QStringLiteral("CUSTOMERLOYALTYPOINTS"));
+    QTest::keyClick(transNo, Qt::Key_Return);
+    QCOMPARE(tenders->currentText(), QString());
+    QTest::mouseClick(prefund, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), prefund);
+    prefund->selectAll();
+    QTest::keyClicks(prefund, QStringLiteral("5"));
+    QTest::keyClick(prefund, Qt::Key_F2);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Select Tender"});
+    QCOMPARE(t.count(QStringLiteral("CUSTOMERLOYALTYPOINTS")), funded);
     w->close();
 }
 

@@ -71,6 +71,38 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT VATREGNO FROM CONTROLS").toString(), QString());
     }
 
+    // A figure beyond its kind's limit (a scan; a number beyond what the
+    // column holds, once a coded overflow) is refused in its box's words and
+    // nothing is written.
+    void figureBeyondItsLimitWritesNothing_data()
+    {
+        QTest::addColumn<ControlField>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a scan as the next transaction no") << ControlField::TransNo << "2000000000268"
+                                                           << "Next Transaction No must not be above 999,999,999";
+        QTest::newRow("a product no beyond a whole number") << ControlField::NextProductNo << "3000000000"
+                                                            << "Next Product No must not be above 999,999,999";
+        QTest::newRow("a scan as the cash-up point") << ControlField::TillCashUp << "6001234567890"
+                                                     << "Till Cash Up Point must not be above 999,999,999";
+        QTest::newRow("a scan as the interest") << ControlField::Interest << "2000000001234" << "Interest % must not be above 100";
+        QTest::newRow("a scan as the minimum print value") << ControlField::MinPrintValue << "2000000001784"
+                                                           << "Minimum Inv Print Value must not be above 999,999,999.99";
+    }
+    void figureBeyondItsLimitWritesNothing()
+    {
+        QFETCH(ControlField, control);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        const auto before = ControlVariables::load(db);
+        QCOMPARE(ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}}), ControlVariables::SaveResult::BeyondLimit);
+        QCOMPARE(env.messages().texts(), QStringList{message});
+        QCOMPARE(env.messages().titles(), QStringList{"Control Variables Error"});
+        QCOMPARE(ControlVariables::load(db), before);
+    }
+
     void noRow()
     {
         test::TestEnv env({reference::schemaModule()});

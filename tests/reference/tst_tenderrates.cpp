@@ -45,6 +45,10 @@ private Q_SLOTS:
         QTest::newRow("negative discount passes") << "2" << "-3" << "5" << true << "2" << "-3" << false;
         QTest::newRow("rate text: nothing applied") << "abc" << "2" << "5" << false << "" << "" << false;
         QTest::newRow("grouped rate") << "1,234.000000000000" << "1" << "5" << true << "1234" << "1" << false;
+        // A scan is no rate (its box refuses it in words), nor a discount.
+        QTest::newRow("a scan as the rate: nothing applied") << "2000000000268" << "2" << "5" << false << "" << "" << false;
+        QTest::newRow("scans beyond the rate type: nothing applied") << "20000000002686001234567890" << "2" << "5" << false << "" << "" << false;
+        QTest::newRow("a scan as the discount becomes 0") << "2" << "20000000002686001234567890" << "5" << true << "2" << "0" << false;
     }
     void rules()
     {
@@ -105,6 +109,39 @@ private Q_SLOTS:
         // Saving again without changes adds a second set of history rows.
         TenderExchange::save(db, TenderExchange::list(db), 4, 9, "12");
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TENDEREXCHANGEHISTORY").toInt(), 12);
+    }
+
+    // A rate beyond an exchange rate's limit or a discount beyond a
+    // percentage is refused in words and nothing is written: no rate, no
+    // history row.
+    void saveRefusesAFigureBeyondItsLimit_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a rate far past the limit") << "900000000" << "0" << "Exchange Rate must not be above 100,000";
+        QTest::newRow("a rate just past the limit") << "100000.000001" << "0" << "Exchange Rate must not be above 100,000";
+        QTest::newRow("a scan as the discount") << "1" << "2000000001234" << "Discount % must not be above 100";
+        QTest::newRow("at the limits") << "100000" << "100" << "";
+    }
+    void saveRefusesAFigureBeyondItsLimit()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, discount);
+        QFETCH(QString, message);
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        auto rows = TenderExchange::list(db);
+        const reference::TenderRate held = rows.last();
+        rows.last().rate = *Rate::parse(rate);
+        rows.last().discount = *Money::parse(discount);
+        QCOMPARE(TenderExchange::save(db, rows, 4, 9, "12"), message.isEmpty());
+        QCOMPARE(env.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (message.isEmpty()) return;
+        QCOMPARE(env.messages().titles(), QStringList{"Tender Exchange Rates"});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TENDEREXCHANGEHISTORY").toInt(), 0);
+        QCOMPARE(TenderExchange::list(db).last().rate, held.rate);
+        QCOMPARE(TenderExchange::list(db).last().discount, held.discount);
     }
 
     void saveIsAllOrNothing()
@@ -194,6 +231,16 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Invalid exchange rate"});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Tariffs Error"));
+        // A scan is refused in the box's words as Save leaves the box, and
+        // by the save itself: nothing is written.
+        env.messages().clear();
+        rate->setText("2000000000268");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Exchange Rate must not be above 100,000"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Tariffs Error"));
+        QCOMPARE(rate->selectedText(), QStringLiteral("2000000000268"));
+        QCOMPARE(reference::ForexRate::save(db, "20000000002686001234567890"), reference::ForexRate::SaveResult::BeyondLimit);
+        QCOMPARE(Rate::fromVariant(db.scalar("SELECT FOREXRATEDDEPTEXCHANGERATE FROM CONTROLS")), Rate(1));
         rate->setText("-0.25");  // any number is accepted
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(env.messages().texts().last(), QStringLiteral("Pricing Structure updated successfully"));

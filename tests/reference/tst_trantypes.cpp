@@ -207,8 +207,16 @@ private Q_SLOTS:
         TranTypes::save(db, "8", {0, "CASH", "POS", "Cash", 1, {}, true}, 1);
         QCOMPARE(db.scalar("SELECT ISDEFAULTTENDER FROM TRANTYPE WHERE TRANTYPE = 8").toInt(), 1);
 
-        // A number that is not a 16-bit whole number writes nothing at all.
-        for (const QString bad : {"40000", "1x", ""}) {
+        // A number that is not a 16-bit whole number writes nothing at all:
+        // one beyond it (a scan) refused in words, one that is no number a
+        // run-time error.
+        for (const QString beyond : {"40000", "2000000000268", "20000000002686001234567890"}) {
+            env.messages().clear();
+            QVERIFY(!TranTypes::save(db, beyond, r, 1));
+            QCOMPARE(env.messages().texts(), QStringList{"Trans Type No must not be above 32,767"});
+            QCOMPARE(env.messages().titles(), QStringList{"Transaction Type Error"});
+        }
+        for (const QString bad : {"1x", ""}) {
             QVERIFY_THROWS_EXCEPTION(AppError, TranTypes::save(db, bad, r, 1));
         }
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANTYPE WHERE DESCRIPTION = 'VOUCHER'").toInt(), 1);

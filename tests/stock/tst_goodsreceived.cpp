@@ -225,6 +225,12 @@ private Q_SLOTS:
         QTest::newRow("rate empty") << 2 << 9 << "" << closed << "" << "Please Enter Receiving Exchange Rate";
         QTest::newRow("rate 0 refused") << 2 << 9 << "0" << closed << "" << "Please Enter Receiving Exchange Rate";
         QTest::newRow("negative rate refused") << 2 << 9 << "-2" << closed << "" << "Please Enter Receiving Exchange Rate";
+        // A scan in the rate box is refused in its words, also one the rate
+        // type cannot hold (once a coded overflow).
+        QTest::newRow("a scan as the rate") << 2 << 9 << "2000000000268" << open << "BF-1" << "Exch Rate must not be above 100,000";
+        QTest::newRow("scans beyond the rate type") << 2 << 9 << "20000000002686001234567890" << open << "BF-1"
+                                                    << "Exch Rate must not be above 100,000";
+        QTest::newRow("a rate at the limit") << 1 << 9 << "100,000" << open << "BF-1" << "";
         QTest::newRow("trading day closed") << 2 << 9 << "1" << closed << ""
                                             << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
         QTest::newRow("invoice box emptied") << 2 << 9 << "1" << open << "" << "Enter Invoice number";

@@ -174,6 +174,10 @@ private Q_SLOTS:
             << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "<F3>"} << "Quantity must not be above 9,999,999";
         QTest::newRow("a line cost beyond the amounts' limit")
             << QStringList{"txtQtyFull=6000", "txtQtyLoose=0", "TxtCost=9999999", "<F3>"} << "Line Cost must not be above 999,999,999.99";
+        // The full packs' cost shown as the cost is left: the largest full
+        // packs at the largest cost (once "6 Overflow" as Line Cost showed).
+        QTest::newRow("the full packs' cost shown beyond the amounts' limit")
+            << QStringList{"txtQtyFull=9999999", "txtQtyLoose=0", "TxtCost=9999999"} << "Line Cost must not be above 999,999,999.99";
     }
     void figuresBeyondTheLimitAreRefusedByTheKeys()
     {

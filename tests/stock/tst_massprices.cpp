@@ -333,6 +333,13 @@ private Q_SLOTS:
                                      << QStringList{"Mass Selling Price Change Error"} << int(MassProcessResult::Refused);
         QTest::newRow("-100% refused") << 0 << "ALL" << "-100" << true << QStringList{"Percentage must be greater than -100"}
                                        << QStringList{"Mass Price Change Error"} << int(MassProcessResult::Refused);
+        // A scan in the box is no mark-up (once "6 Overflow" and no prices
+        // changed): refused in the box's words before the question.
+        QTest::newRow("a scan as the mark-up") << 0 << "ALL" << "2000000000268" << true << QStringList{"MarkUp (%) must not be above 999.99"}
+                                               << QStringList{"Mass Selling Price Change Error"} << int(MassProcessResult::Refused);
+        QTest::newRow("costs: a scan as the mark-up") << 1 << "ALL" << "20000000002686001234567890" << true
+                                                      << QStringList{"Mark Up (%) must not be above 999.99"}
+                                                      << QStringList{"Mass Cost Price Change Error"} << int(MassProcessResult::Refused);
         QTest::newRow("answered No") << 0 << "ALL" << "10" << false << QStringList{q} << QStringList{"Mass Selling Price Change"}
                                      << int(MassProcessResult::NotConfirmed);
         QTest::newRow("nothing chosen") << 0 << "99" << "10" << true
@@ -460,12 +467,15 @@ private Q_SLOTS:
         const auto rows = [&] { return e.count("SELECT COUNT(*) FROM PRODUCTPROMOTIONPRICES"); };
 
         // Refused before the authorisation.
-        for (const char* d : {"-1", "100.01", "x"}) {
+        // A scan is out of the range in the same words, also one beyond
+        // what the money type holds.
+        for (const char* d : {"-1", "100.01", "x", "2000000000268", "20000000002686001234567890"}) {
             f.discount = d;
             QCOMPARE(processSalesPromotions(e.db(), f, c), PromotionResult::Refused);
         }
         QCOMPARE(e.env.messages().texts(), (QStringList{"Discount % must be between 0 and 100", "Discount % must be between 0 and 100",
-                                                        "   Discount % must be numeric"}));
+                                                        "   Discount % must be numeric", "Discount % must be between 0 and 100",
+                                                        "Discount % must be between 0 and 100"}));
         QCOMPARE(asked, 0);
         // Not an administrator: nothing, without a word.
         e.env.messages().clear();

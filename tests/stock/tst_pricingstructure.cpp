@@ -81,29 +81,43 @@ private Q_SLOTS:
         QCOMPARE(e.markups(), markups);
     }
 
-    // The first field that is no number is named; nothing is written. No
-    // CONTROLS row: nothing is written, the markups neither.
+    // The first field that is no number is named; nothing is written. A
+    // scan in a field (a figure beyond its kind's limit, also one beyond
+    // what the money type holds) is refused in the field's words before any
+    // other check. No CONTROLS row: nothing is written, the markups neither.
     void refusalsWriteNothing_data()
     {
         QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("default markup") << int(PricingField::DefaultMarkup) << "Invalid default markup factor";
-        QTest::newRow("round-up factor") << int(PricingField::RoundOff) << "Invalid roundup factor";
-        QTest::newRow("exchange rate") << int(PricingField::ExchangeRate) << "Invalid exchange rate";
-        QTest::newRow("account markup") << int(PricingField::AccountMarkup) << "Invalid account markup";
-        QTest::newRow("no CONTROLS row") << int(PricingField::None) << "Record not found";
+        QTest::newRow("default markup") << int(PricingField::DefaultMarkup) << "x" << "Invalid default markup factor";
+        QTest::newRow("round-up factor") << int(PricingField::RoundOff) << "" << "Invalid roundup factor";
+        QTest::newRow("exchange rate") << int(PricingField::ExchangeRate) << "1.2.3" << "Invalid exchange rate";
+        QTest::newRow("account markup") << int(PricingField::AccountMarkup) << "7%" << "Invalid account markup";
+        QTest::newRow("no CONTROLS row") << int(PricingField::None) << "" << "Record not found";
+        QTest::newRow("a scan as the default markup") << int(PricingField::DefaultMarkup) << "2000000000268"
+                                                       << "Default Markup must not be above 999.99";
+        QTest::newRow("a scan as the round-up factor") << int(PricingField::RoundOff) << "2000000001234"
+                                                        << "Round Up Factor must not be above 9,999,999.9999";
+        QTest::newRow("a scan as the exchange rate") << int(PricingField::ExchangeRate) << "2000000001784"
+                                                      << "Exchange Rate must not be above 100,000";
+        QTest::newRow("scans run together as the exchange rate") << int(PricingField::ExchangeRate) << "20000000017846001234567890"
+                                                                  << "Exchange Rate must not be above 100,000";
+        QTest::newRow("a scan as the account markup") << int(PricingField::AccountMarkup) << "6001234567890"
+                                                       << "Account Mark UP % must not be above 999.99";
     }
     void refusalsWriteNothing()
     {
         QFETCH(int, field);
+        QFETCH(QString, typed);
         QFETCH(QString, message);
         Env e;
         PricingStructureForm f = e.form(true);
         const auto bad = PricingField(field);
-        if (bad == PricingField::DefaultMarkup) f.defaultMarkup = "x";
-        if (bad == PricingField::RoundOff) f.roundOff = "";
-        if (bad == PricingField::ExchangeRate) f.exchangeRate = "1.2.3";
-        if (bad == PricingField::AccountMarkup) f.accountMarkup = "7%";
+        if (bad == PricingField::DefaultMarkup) f.defaultMarkup = typed;
+        if (bad == PricingField::RoundOff) f.roundOff = typed;
+        if (bad == PricingField::ExchangeRate) f.exchangeRate = typed;
+        if (bad == PricingField::AccountMarkup) f.accountMarkup = typed;
         if (bad == PricingField::None) e.db().execute("DELETE FROM CONTROLS");
         PricingSaveOutcome out;
         try {
@@ -114,9 +128,13 @@ private Q_SLOTS:
         QVERIFY(!out.saved);
         QCOMPARE(int(out.focus), field);
         QCOMPARE(e.env.messages().texts(), QStringList{message});
+        QCOMPARE(e.env.messages().titles(), QStringList{QStringLiteral("Tariffs Error")});
         QCOMPARE(e.markups(), QStringLiteral("30 10 12 40"));
-        if (bad != PricingField::None)
+        if (bad != PricingField::None) {
             QCOMPARE(Money::fromVariant(e.db().scalar("SELECT DEFAULTMARKUP_POS FROM CONTROLS")), Money(20));
+            QCOMPARE(Money::fromVariant(e.db().scalar("SELECT ACC_MARKUPPERCENT FROM CONTROLS")), *Money::parse("7.5"));
+            QCOMPARE(Rate::fromVariant(e.db().scalar("SELECT EXCHANGERATE FROM CONTROLS")), *Rate::parse("13.456"));
+        }
     }
 };
 

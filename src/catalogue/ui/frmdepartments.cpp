@@ -6,8 +6,9 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "core/session.h"
 #include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/valueconv.h"
 
 #include <QCheckBox>
@@ -69,6 +70,7 @@ frmDepartments::frmDepartments(QWidget* parent) : FormWindow(QStringLiteral("frm
     });
     m_commands->place(8, 180, 90, 27, 4);
     const auto& b = m_commands->buttons();
+    ui::limitFigure(txtMarkup, Figure::MarkUp, QStringLiteral("Departments Error"), QStringLiteral("Markup %"));
     ui::tabOrder({txtDeptID, cmdAdd, cboDeptName, cboSectName, txtMarkup, chkAppyMarkup, b[0], b[1], b[2], b[3]});
 
     on(cboDeptName, &ui::PopupComboBox::aboutToShowPopup, [this] { refillNames(); });

@@ -168,9 +168,11 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onFocusOut(txtForexCost, [this] { forexStep(); });
     ui::onLeaving(txtCost, [this] { return costStep(); });
     ui::onLeaving(txtSelling, [this] { return sellingStep(); });
-    // A scan in a quantity or a price box is none.
+    // A scan in a quantity, a price, a mark-up or a pack size box is none.
     ui::limitFigures({txtReorderLevel, txtReorderQty}, Figure::Quantity, QStringLiteral("Products Error"));
     ui::limitFigures({txtForexCost, txtCost, txtSelling}, Figure::Cost, QStringLiteral("Products Error"));
+    ui::limitFigure(txtMarkUp, Figure::MarkUp, QStringLiteral("Products Error"));
+    ui::limitFigure(txtPackSize, Figure::PackSize, QStringLiteral("Products Error"));
     ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
     ui::onLeaving(cboDeptName, [this] { return departmentLookup(); });
     ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });

@@ -92,6 +92,7 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     ui::onLeaving(txtTendered, [this] { return Change(); });
     // A scan in an amount box is none.
     ui::limitFigures({txtPaying, txtTendered}, Figure::Amount, QStringLiteral("COD IN Error"));
+    ui::limitFigure(txtTransNo, Figure::DocumentNo, QStringLiteral("COD Error"));
     ui::tabOrder({dgCOD, txtTransNo, cboTType, txtPaying, txtTendered, m_commands->buttons()[0], m_commands->buttons()[1],
                   m_commands->buttons()[2], m_commands->buttons()[3]});
     ShowOutstanding();

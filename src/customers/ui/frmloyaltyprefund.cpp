@@ -97,7 +97,10 @@ frmLoyaltyPrefund::frmLoyaltyPrefund(QWidget* parent)
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtTransno, cmbTType, txtChangeAmount, txtPrefundAmount, b[0], b[2], txtPointsEarned, b[1]});
 
-    ui::onKey(txtTransno, Qt::Key_Return, [this] { transNoEntered(); });
+    // Enter in Trans No looks the sale up once the box has taken its number:
+    // a scan there is refused in the box's words.
+    ui::limitFigure(txtTransno, Figure::DocumentNo, kFundingError, QStringLiteral("Trans No"));
+    ui::onCommandKey(txtTransno, Qt::Key_Return, [this] { transNoEntered(); });
     // Leaving a box works its value out, not a window going away.
     ui::onFocusOut(cmbTType, [this] {
         if (isVisible()) tenderChosen();
@@ -240,6 +243,8 @@ void frmLoyaltyPrefund::prefundLeft()
 
 void frmLoyaltyPrefund::Save()
 {
+    // The tender the list shows is the one saved, chosen or not by leaving it.
+    if (txtTenderTypeId->text().isEmpty()) tenderChosen();
     if (!amountIn(txtChangeAmount)) txtChangeAmount->setText(kZero);
     if (!amountIn(txtPrefundAmount)) txtPrefundAmount->setText(kZero);
     Funding f;

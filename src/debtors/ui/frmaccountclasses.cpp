@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/session.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/keys.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/debtoraccounts.h"
@@ -50,6 +51,8 @@ frmAccountClasses::frmAccountClasses(QWidget* parent)
     ui::onFocusOut(m_className, [this] {
         if (!m_className->currentText().isEmpty()) lookUpByName();
     });
+    // A scan in a percentage box is none.
+    ui::limitFigures({m_discount, m_interest}, Figure::Percent, QStringLiteral("Classes Error"));
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_classId, m_className, m_period, m_discount, m_interest, b[0], b[1], b[2], b[3], b[4]});
     installHelpKey(this, QStringLiteral("Inventory"));
@@ -107,11 +110,19 @@ void frmAccountClasses::save()
         return;
     }
     QString discount = m_discount->text(), interest = m_interest->text();
+    // A figure beyond a percentage is refused as typed, before the terms'
+    // own rules (a discount above 30 taken as 30) work on it.
+    if (const auto beyond = classTermBeyondLimit(discount, interest)) {
+        msgBox(beyond->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
+        QLineEdit* box = beyond->term == ClassTerm::Discount ? m_discount : m_interest;
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     normaliseClassTerms(discount, interest);
     m_discount->setText(discount);
     m_interest->setText(interest);
-    saveClass(db(), m_classId->text(), m_className->currentText(), m_period->text(), discount, interest, session().user.id);
-    cancel();
+    if (saveClass(db(), m_classId->text(), m_className->currentText(), m_period->text(), discount, interest, session().user.id)) cancel();
 }
 
 void frmAccountClasses::remove()

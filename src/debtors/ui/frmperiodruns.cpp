@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
@@ -33,6 +34,7 @@ frmInterest::frmInterest(QWidget* parent) : FormWindow(QStringLiteral("frmIntere
     setFixedSize(260, 144);
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtPercent, dtpNextCutOffDate, b[0], b[1]});
+    ui::limitFigure(txtPercent, Figure::Percent, QStringLiteral("Interest Charge Error"));
 }
 
 void frmInterest::opened()

@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -64,6 +65,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     // Leaving the number re-rates and draws its page, saying what is wrong
     // with it; a command given from the box takes the number as typed and
     // says so itself (Refresh draws it, Print prints it).
+    ui::limitFigure(txtTransNo, Figure::DocumentNo, QStringLiteral("Invoice Preview Error"));
     ui::onLeaving(txtTransNo, [this] {
         return ui::commandJudges([this] { drawPage(&InvoicePreview::reRateAndDraw); });
     });

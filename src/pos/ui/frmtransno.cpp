@@ -1,6 +1,7 @@
 #include "pos/ui/frmtransno.h"
 
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "pos/productlists.h"
 
 #include <QCloseEvent>
@@ -26,7 +27,10 @@ frmTransNO::frmTransNO(QWidget* parent) : FormWindow(QStringLiteral("frmTransNO"
     layout->setContentsMargins(ui::fromTwips(120), ui::fromTwips(360), ui::fromTwips(150), ui::fromTwips(1140 - 360 - 375));
     layout->addWidget(txtTransNo);
     keys()->setEnterAsTab(false);
-    ui::onKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
+    // Enter looks the number up once the box has taken it: a scan is
+    // refused in words.
+    ui::limitFigure(txtTransNo, Figure::DocumentNo, QStringLiteral("Reprint Error"), QStringLiteral("Trans No"));
+    ui::onCommandKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
     ui::onCommandKey(txtTransNo, Qt::Key_Escape, [this] { escape(); }, ui::Gate::Abandons);
 }
 

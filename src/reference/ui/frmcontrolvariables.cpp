@@ -73,9 +73,9 @@ frmControlVariables::frmControlVariables(QWidget* parent)
     m_commands->place(280, y + 8, 82, 27, 4);
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     ui::tabOrder({order.last(), m_commands->buttons()[0], m_commands->buttons()[1]});
-    // A scan in the amount box is none.
-    ui::limitFigure(m_edits[ControlField::MinPrintValue], Figure::Amount, QStringLiteral("Control Variables Error"),
-                    boxes()[ControlField::MinPrintValue].caption);
+    // A scan in a number, a percentage or an amount box is none.
+    for (const ControlColumn& f : ControlVariables::fields())
+        if (f.figure) ui::limitFigure(m_edits[f.field], *f.figure, QStringLiteral("Control Variables Error"), f.words);
     ui::runGuarded([this] { loadValues(); });
 }
 

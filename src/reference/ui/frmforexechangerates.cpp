@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "reference/forexrate.h"
 
 #include <QLineEdit>
@@ -23,6 +24,7 @@ frmForexEchangeRates::frmForexEchangeRates(QWidget* parent)
     });
     m_commands->place(88, 44, 78, 27, 4);
     ui::tabOrder({m_rate, m_commands->buttons()[0], m_commands->buttons()[1]});
+    ui::limitFigure(m_rate, Figure::Rate, QStringLiteral("Tariffs Error"), QStringLiteral("Exchange Rate"));
     loadValue();
 }
 
@@ -40,6 +42,11 @@ void frmForexEchangeRates::save()
     case ForexRate::SaveResult::Invalid:
         msgBox(QStringLiteral("Invalid exchange rate"), QStringLiteral("Tariffs Error"), MsgIcon::Warning);
         m_rate->setFocus();
+        break;
+    case ForexRate::SaveResult::BeyondLimit:
+        msgBox(beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate), QStringLiteral("Tariffs Error"), MsgIcon::Warning);
+        m_rate->setFocus();
+        m_rate->selectAll();
         break;
     case ForexRate::SaveResult::NoRow:
         msgBox(QStringLiteral("Record not found"), QStringLiteral("Tariffs Error"), MsgIcon::Warning);

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/valueconv.h"
 #include "reference/tenderexchange.h"
 
@@ -52,6 +53,8 @@ frmTenderExchange::frmTenderExchange(QWidget* parent)
     // Enter on the grid takes its row into the boxes below.
     ui::onKey(m_grid, Qt::Key_Return, [this] { editRow(); });
 
+    // A scan in the rate box is none.
+    ui::limitFigure(m_rate, Figure::Rate, QStringLiteral("Tender Exchange Rates"), QStringLiteral("Exchange Rate"));
     ui::onFocusIn(m_rate, [this] { m_remembered = m_rate->text(); });
     // A rate that is no number gets back what the box held as the operator
     // moves on; the edit reaches the grid as the discount is left, so a
@@ -167,7 +170,7 @@ void frmTenderExchange::save()
         msgBox(QStringLiteral("No exchange rate or discount has been changed"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Information);
         return;
     }
-    TenderExchange::save(db(), rows, session().user.id, m_authorisation.by, session().branch.branchNo);
+    if (!TenderExchange::save(db(), rows, session().user.id, m_authorisation.by, session().branch.branchNo)) return;
     // The next change starts at the list, no tender chosen: the boxes hold
     // no tender's values and Enter takes no row until one is moved to.
     m_tender->clear();

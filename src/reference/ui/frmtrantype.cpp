@@ -1,6 +1,7 @@
 #include "reference/ui/frmtrantype.h"
 
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/session.h"
 #include "core/messages.h"
 #include "reference/trantypes.h"
@@ -53,6 +54,7 @@ frmTranType::frmTranType(QWidget* parent) : FormWindow(QStringLiteral("frmTranTy
     });
     m_commands->place(8, 210, 88, 27, 4);
     ui::onCommand(m_add, [this] { add(); });
+    ui::limitFigure(m_no, Figure::TypeNo, kError, QStringLiteral("Trans Type No"));
     ui::onFocusOut(m_no, [this] { lookUp(); });
     ui::onLeaving(m_category, [this] { return resolveCategory(); });
     const auto& b = m_commands->buttons();
@@ -126,8 +128,7 @@ void frmTranType::save()
     r.tenderType = m_tender->text();
     r.categoryId = m_categoryId;
     r.tenderValue = m_tenderValue->isChecked();
-    TranTypes::save(db(), m_no->text(), r, session().user.id);
-    cancel();
+    if (TranTypes::save(db(), m_no->text(), r, session().user.id)) cancel();
 }
 
 void frmTranType::remove()

@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/keys.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
@@ -138,6 +139,7 @@ frmSalesReturn::frmSalesReturn(QWidget* parent)
     keys()->bindKey(Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
     ui::onCommand(cmdReturn, [this] { buildBasket(); });
     ui::onCommand(cmdCancel, [this] { unload(); }, ui::Gate::Abandons);
+    ui::limitFigure(txtTransno, Figure::DocumentNo, QStringLiteral("Sales Return Error"));
     ui::onLeaving(txtTransno, [this] { return lookUp(); });
     ui::onFocusOut(cmbTType, [this] {
         m_picker->tenderIndex = cmbTType->currentIndex();

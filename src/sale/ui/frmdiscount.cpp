@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/valueconv.h"
 
 #include <QFrame>
@@ -11,6 +12,10 @@
 #include <QTimer>
 
 namespace qm::pos {
+
+namespace {
+const QString kDiscountError = QStringLiteral("Sales Discount Error");
+}  // namespace
 
 frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscount"), QString(), parent)
 {
@@ -41,10 +46,13 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); }, ui::Gate::Own);
     // Esc gives up: the prompt closes with no verdict, the discount as it was.
     keys()->bindKey(Qt::Key_Escape, [this] { unload(); }, ui::Gate::Abandons);
+    // A figure beyond a percentage (a scan) is refused in words, also by
+    // Enter, and stays selected for the next figure.
+    ui::limitFigure(m_percent, Figure::Percent, kDiscountError, QStringLiteral("Discount %"));
     ui::onFocusIn(m_percent, [this] { QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); }); });
     ui::onLeaving(m_percent, [this] {
         if (isNumeric(m_percent->text())) return ui::Leave::Taken;
-        msgBox(QStringLiteral("Discount % must be numeric"), QStringLiteral("Sales Discount Error"), MsgIcon::Warning);
+        msgBox(QStringLiteral("Discount % must be numeric"), kDiscountError, MsgIcon::Warning);
         backToZero();
         return ui::refusedTo(m_percent);
     });
@@ -68,6 +76,12 @@ void frmDiscount::backToZero()
 
 void frmDiscount::ok()
 {
+    // A figure beyond a percentage is refused by the box's limit, as a
+    // command given from it would be: in its words, once for a text.
+    if (typedBeyondLimit(Figure::Percent, m_percent->text())) {
+        ui::leaveForCommand(this);
+        return;
+    }
     bool stay = false;
     // A run-time error (a text that is not a number, a whole number out of
     // range) shows the standard box and closes the prompt with no verdict.

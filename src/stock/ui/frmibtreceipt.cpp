@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
 #include "stock/goodsreceived.h"
 #include "stock/ui/productbox.h"
@@ -81,6 +82,7 @@ frmIBTReceipt::frmIBTReceipt(QWidget* parent) : ReceiptWindow(QStringLiteral("fr
         m_savedFieldText = txtCurrencyExchangeRate->text();
         txtCurrencyExchangeRate->selectAll();
     });
+    ui::limitFigure(txtCurrencyExchangeRate, Figure::Rate, kIbtWindowError);
     ui::onLeaving(txtCurrencyExchangeRate, [this] { return rateCheck(); });
     // Enter on the grid moves on as anywhere else, after any change.
     ui::onKey(dgCode, Qt::Key_Return, [this] {

@@ -3,6 +3,7 @@
 #include "core/ui/frmprogress.h"
 
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/messages.h"
@@ -136,12 +137,26 @@ void frmIBTReturn::showWarehouse(int id)
         if (w.id == id) cboBinLocation->setCurrentText(w.name);
 }
 
-void frmIBTReturn::showFullPacksCost()
+bool frmIBTReturn::fullPacksCost(std::optional<Money>& total)
 {
+    total.reset();
     const auto full = numberOf(txtQtyFull->text());
     const auto cost = numberOf(TxtCost->text());
-    if (!full || !cost) return;
-    txtTotal->setText(fmt::money(*full * *cost));
+    if (!full || !cost) return true;
+    // Two figures within their limits may make a line cost beyond an
+    // amount's: refused in its words, never shown.
+    total = workedOutWithin(Figure::Amount, [&] { return *full * *cost; });
+    if (total) return true;
+    msgBox(beyondLimitText(QStringLiteral("Line Cost"), Figure::Amount), kDespatchErrorTitle, MsgIcon::Warning);
+    return false;
+}
+
+bool frmIBTReturn::showFullPacksCost()
+{
+    std::optional<Money> total;
+    if (!fullPacksCost(total)) return false;
+    if (total) txtTotal->setText(fmt::money(*total));
+    return true;
 }
 
 ui::Leave frmIBTReturn::branchLookUp()
@@ -221,15 +236,17 @@ ui::Leave frmIBTReturn::fullQuantityCheck()
             txtQtyFull->setText(QStringLiteral("1"));
             return ui::Leave::Refused;
         });
-    if (*full > Money()) showFullPacksCost();
+    if (*full > Money() && !showFullPacksCost()) return ui::Leave::Refused;
     return ui::Leave::Taken;
 }
 
 bool frmIBTReturn::costCheck()
 {
+    // Refused as typed, before the box shows the cost as it is held.
+    std::optional<Money> total;
+    if (!fullPacksCost(total)) return false;
     if (!costTaken(kDespatchErrorTitle, fmt::money)) return false;
-    showFullPacksCost();
-    return true;
+    return showFullPacksCost();
 }
 
 void frmIBTReturn::accept()

@@ -49,7 +49,13 @@ protected:
 
 private:
     void resetEntry() override;
-    void showFullPacksCost();
+    // The full packs' cost as the boxes hold them (nothing when either is
+    // no number); false, refused in words, when it is beyond an amount's
+    // limit.
+    bool fullPacksCost(std::optional<Money>& total);
+    // The full packs' cost in Line Cost; false (refused in words, nothing
+    // shown) when it is beyond an amount's limit.
+    bool showFullPacksCost();
     void showWarehouse(int id);
     void printDespatch(qint64 transNo, bool reprint);
 

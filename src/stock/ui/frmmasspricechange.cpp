@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/nextdocument.h"
 #include "core/ui/windowregistry.h"
@@ -150,16 +151,17 @@ void PricingChoiceWindow::supplierByName()
 frmMassPriceChange::frmMassPriceChange(MassKind kind, QWidget* parent)
     : PricingChoiceWindow(kind == MassKind::CostPrices ? QStringLiteral("frmMassCostChange") : QStringLiteral("frmMassPriceChange"),
                           kind == MassKind::CostPrices ? QStringLiteral("Mass Cost Price Change") : QStringLiteral("Mass Selling Price Change"),
-                          kind == MassKind::CostPrices ? QStringLiteral("Mark Up (%) ") : QStringLiteral("MarkUp (%) "), 0, parent),
+                          massPercentCaption(kind) + QLatin1Char(' '), 0, parent),
       m_kind(kind)
 {
+    ui::limitFigure(txtMarkUp, Figure::MarkUp, QStringLiteral("Mass Price Change Error"));
     const auto& b = m_commands->buttons();
     ui::tabOrder({cboDeptName, txtSupplier, txtSuppCode, txtMarkUp, b[0], b[1]});
     // Beneath the buttons, the scope a run will take, shown before its question.
     m_scope = std::make_unique<ui::StatusLine>(this, QStringLiteral("lblScope"));
 }
 
-bool frmMassPriceChange::percentCheck() { return checkPercent(txtMarkUp->text(), QStringLiteral("Mass Price Change Error")).has_value(); }
+bool frmMassPriceChange::percentCheck() { return checkPercent(txtMarkUp->text(), QStringLiteral("Mass Price Change Error"), m_kind).has_value(); }
 
 void frmMassPriceChange::process()
 {

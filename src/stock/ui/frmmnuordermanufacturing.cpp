@@ -154,6 +154,7 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     ui::onLeaving(txtQtyIssued, [this] { return storeMaterial(); });
     ui::limitFigure(txtQtyIssued, Figure::Quantity, kManufacturingError);
     ui::limitFigure(txtUnitPrice, Figure::Cost, kManufacturingError);
+    ui::limitFigure(txtPackSize, Figure::PackSize, kManufacturingError);
 }
 
 void frmMNUOrderManufacturing::takeInput(const MnuOrderOpening& opening) { m_orderNo = opening.orderNo; }

@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,10 @@ frmMnuOrderNo::frmMnuOrderNo(QWidget* parent) : FormWindow(QStringLiteral("frmMn
     txtTransNo->setFont(f);
     ui::placeInTwips(txtTransNo, 120, 360, 1455, 375);
     keys()->setEnterAsTab(false);
-    ui::onKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
+    // Enter looks the number up once the box has taken it: a scan is
+    // refused in words.
+    ui::limitFigure(txtTransNo, Figure::DocumentNo, QStringLiteral("Order Error"), QStringLiteral("Order No"));
+    ui::onCommandKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
     ui::onCommandKey(txtTransNo, Qt::Key_Escape, [this] { escape(); }, ui::Gate::Abandons);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "stock/pricingstructureform.h"
 
 #include <QCheckBox>
@@ -34,6 +35,10 @@ frmPricingStructure::frmPricingStructure(QWidget* parent)
                   ui::abandoning({QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }}),
               });
     m_commands->place(100, 170, 90, 27, 8);
+    const QString refusedTitle = QStringLiteral("Tariffs Error");
+    ui::limitFigures({txtDefaultMarkup, txtAccountMarkUpPercent}, Figure::MarkUp, refusedTitle);
+    ui::limitFigure(txtRoundOff, Figure::Cost, refusedTitle);
+    ui::limitFigure(txtExchangeRate, Figure::Rate, refusedTitle);
     for (QLineEdit* e : {txtRoundOff, txtExchangeRate, txtAccountMarkUpPercent})
         ui::onFocusOut(e, [e] {
             e->setText(reformatPricingField(e->text()));

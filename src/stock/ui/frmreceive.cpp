@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 
@@ -118,6 +119,8 @@ frmReceive::frmReceive(QWidget* parent)
         if (d && *d <= Money(100)) return ui::Leave::Taken;
         return ui::commandJudges([this] { return ui::putBack(txtDiscount, m_savedFieldText); });
     });
+    // A scan in the rate box is none.
+    ui::limitFigure(txtCurrencyExchangeRate, Figure::Rate, kReceiveError);
     ui::onFocusOut(TxtGrnNo, [this] { TxtCost->selectAll(); });
     ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
 

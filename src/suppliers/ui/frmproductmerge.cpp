@@ -1,14 +1,15 @@
 #include "suppliers/ui/frmproductmerge.h"
 
-#include "suppliers/productmerge.h"
 #include "core/barcodes.h"
 #include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
+#include "suppliers/productmerge.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -70,6 +71,7 @@ frmProductMerge::frmProductMerge(QWidget* parent)
     m_commands->place(8, 330, 110, 30, 6);
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtSourceProd, dgSource, txtProduct, txtPackSize, b[0], b[1], b[2]});
+    ui::limitFigure(txtPackSize, Figure::PackSize, QStringLiteral("Product Merge Error"), QStringLiteral("Pack Size"));
     // Enter on a box with text looks it up; on an empty box it moves on.
     ui::onKey(txtSourceProd, Qt::Key_Return, [this] {
         if (txtSourceProd->text().isEmpty()) focusNextChild();
