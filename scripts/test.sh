@@ -49,7 +49,11 @@ fi
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)
 port=${QM_PG_PORT:-55432}
 logs=$(mktemp -d /tmp/qm-test.XXXXXX)
-cleanup() { bash "$root/scripts/pg-server.sh" stop "$pgdir"; rm -rf "$pgdir" "$logs"; }
+# The tests run with a home folder of their own, empty: nothing of theirs
+# goes into the user's own (a program folder, a cache), and what they put
+# there is named at the end and fails the run.
+testhome=$(mktemp -d /tmp/qm-home.XXXXXX)
+cleanup() { bash "$root/scripts/pg-server.sh" stop "$pgdir"; rm -rf "$pgdir" "$logs" "$testhome"; }
 trap cleanup EXIT
 
 odbc_driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so 2>/dev/null || true)
@@ -68,7 +72,7 @@ status=0
 run_sqlite() {
   local t; t=$(now)
   local rc=0
-  (cd build && QM_TEST_DB=sqlite ctest --output-on-failure -j "$sqlite_jobs") || rc=1
+  (cd build && HOME="$testhome" QM_TEST_DB=sqlite ctest --output-on-failure -j "$sqlite_jobs") || rc=1
   echo "$rc" > "$logs/sqlite.rc"; echo "$t" > "$logs/sqlite.start"; now > "$logs/sqlite.end"
 }
 run_postgres() {
@@ -78,7 +82,7 @@ run_postgres() {
   # (tests that touch no database ran with SQLite: label engine-independent)
   # (a server that does not start fails the run; pg-server.sh has shown its log)
   if bash scripts/pg-server.sh start "$pgdir" "$port"; then
-    (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
+    (cd build && HOME="$testhome" QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
        QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$pg_jobs" -LE engine-independent) || rc=1
   else
     rc=1
@@ -112,6 +116,11 @@ fi
 for e in sqlite postgres; do
   [ "$(cat "$logs/$e.rc" 2>/dev/null || echo 1)" = 0 ] || status=1
 done
+if [ -n "$(ls -A "$testhome")" ]; then
+  echo "== The tests wrote into their home folder (they must write only into the build folder and the temporary folder):"
+  (cd "$testhome" && find . -mindepth 1 | head -20)
+  status=1
+fi
 
 report
 exit $status

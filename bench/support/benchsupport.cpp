@@ -2,11 +2,13 @@
 
 #include "core/messages.h"
 #include "core/startup.h"
+#include "core/workstation.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -166,6 +168,14 @@ private:
 
 int runBenchmarks(int& argc, char** argv, const std::function<void()>& release)
 {
+    // A program folder of the run's own: what a measured path writes there
+    // (a backup's run files, a slip) stays out of the user's own.
+    QTemporaryDir programFolder;
+    if (!programFolder.isValid()) {
+        fprintf(stderr, "FAILED: no temporary program folder\n");
+        return 1;
+    }
+    Workstation::setProgramFolder(programFolder.path());
     // As the program does at its start.
     Startup::readTimeZoneOnce();
     Startup::keepFreedHeap();

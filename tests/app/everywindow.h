@@ -61,10 +61,11 @@ private:
 
 // Opens the registered window, shown and active, once its first load has
 // run (a window's first load runs from a one-shot timer a moment after it
-// opens, Account History's 200 ms: waited for here, so whatever it shows
-// belongs to the opening and not to the first key or command of the test on
-// a loaded machine); nothing when it does not stay on view (it closes itself
-// as it opens, for want of what it needs).
+// opens, Account History's 200 ms: given at once here, as if the moment had
+// passed, and waited for, so whatever it shows belongs to the opening and
+// not to the first key or command of the test on a loaded machine); nothing
+// when it does not stay on view (it closes itself as it opens, for want of
+// what it needs).
 inline QWidget* openRegisteredWindow(const QString& name)
 {
     QWidget* w = WindowRegistry::instance().window(name);
@@ -72,7 +73,12 @@ inline QWidget* openRegisteredWindow(const QString& name)
     QApplication::setActiveWindow(w->window());
     QApplication::processEvents();
     for (QTimer* t : w->findChildren<QTimer*>())
-        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
+        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) {
+            const int interval = t->interval();
+            t->start(0);
+            (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
+            t->setInterval(interval);
+        }
     if (w->isVisible()) return w;
     WindowRegistry::instance().unloadAll();
     return nullptr;

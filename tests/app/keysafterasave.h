@@ -5,10 +5,10 @@
 // record made by the keys, then at once, in the window left open, what the
 // next user or a scanner types (one table of key sequences, the same for every
 // window). Nothing more is written: no second document, no figure nobody
-// typed. The keys go where the keyboard sends them, one after another with no
-// wait, into whatever window or box is up as each comes (a list the window
-// opened, a question it asked, answered by its default as an Enter typed on
-// answers it).
+// typed. The keys go where the keyboard sends them, each once the window has
+// taken the one before, into whatever window or box is up as it comes (a
+// list the window opened, a question it asked, answered by its default as an
+// Enter typed on answers it).
 
 #include "core/dbconnection.h"
 #include "core/messages.h"
@@ -17,6 +17,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "everywindow.h"
+#include "userpace.h"
 #include "windowtest.h"
 #include "workarea.h"
 
@@ -38,9 +39,11 @@
 
 namespace qm::test::keysafterasave {
 
-// Keys typed one after another into whatever has them, each as the
-// keyboard hands it over (posted, so that a window it opens takes the next
-// one). Steps:
+// Keys typed one after another into whatever has them, as a user types
+// them: each key given once the window has taken the one before and what it
+// set off has come (a box it raised is up with the keys; userpace.h), each
+// posted as the keyboard hands it over, so a window it opens takes the next
+// one. Steps:
 //   "<F2>", "<Return>", "<Alt+G>"  a key
 //   "@txtAmount"                  the keys put in that control of the window, as a click
 //   "~frmDrugDetails"             waits until that window is up with the keys
@@ -54,31 +57,58 @@ public:
     Typist(QWidget* home, QWidget* window, QStringList steps, bool answering)
         : m_home(home), m_window(window), m_steps(std::move(steps)), m_answering(answering)
     {
-        m_timer.setInterval(5);
+        m_timer.setInterval(1);
         m_since.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
     }
-    // Every key typed, and nothing they left up over the window (put away
-    // with Esc, as the operator would before going on).
-    bool done() const { return m_steps.isEmpty() && m_pending.isEmpty() && m_inFlight == 0 && !QApplication::activeModalWidget(); }
+    // Every key typed and taken, what the last set off come, and nothing
+    // they left up over the window (put away with Esc, as the operator
+    // would before going on).
+    bool done() const { return m_finished && m_inFlight == 0 && !QApplication::activeModalWidget(); }
+    // Types no more and answers nothing more (the next keys are another's).
+    void stop() { m_timer.stop(); }
     QString stuckAt() const { return !m_stuck.isEmpty() ? m_stuck : m_steps.isEmpty() ? QString() : m_steps.first(); }
     QStringList boxes;  // the texts of the boxes that came up
 
 private:
-    // The key as the keyboard types it (QTest marks it so), given from a
-    // timer of its own: a window it opens runs while the next keys come.
+    // `act` run as the keyboard (or a click) hands it over, from a timer of
+    // its own: a window it opens runs while the typing goes on.
+    void give(std::function<void()> act)
+    {
+        ++m_inFlight;
+        const int key = ++m_given;
+        m_modalAtKey = QApplication::activeModalWidget();
+        m_calm.reset();
+        QTimer::singleShot(0, [this, key, act = std::move(act)] {
+            act();
+            if (key == m_given) m_lastTaken = true;
+            --m_inFlight;
+        });
+        m_lastTaken = false;
+    }
+    // The key as the keyboard types it (QTest marks it so).
     void post(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text)
     {
         QPointer<QWidget> target(to);
-        ++m_inFlight;
-        QTimer::singleShot(0, [this, target, key, mods, text] {
-            if (target) {
-                if (text.isEmpty() || key != Qt::Key_unknown) QTest::keyClick(target, Qt::Key(key), mods);
-                else QTest::keyClicks(target, text);
-            }
-            --m_inFlight;
+        if (qEnvironmentVariableIsSet("QM_KEYS_TRACE")) qInfo() << "key" << QKeySequence(key | mods).toString() << text << "to" << to->metaObject()->className() << to->objectName();
+        give([target, key, mods, text] {
+            if (!target) return;
+            if (text.isEmpty() || key != Qt::Key_unknown) QTest::keyClick(target, Qt::Key(key), mods);
+            else QTest::keyClicks(target, text);
         });
+    }
+    // The key before taken (its handling returned, or it raised a window
+    // now up with the keys), and what it set off come.
+    bool landed()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool taken = m_lastTaken || (modal && modal != m_modalAtKey && QApplication::focusWidget());
+        if (!taken) {
+            m_calm.reset();
+            return false;
+        }
+        return m_calm.turn();
     }
     void tick()
     {
@@ -101,11 +131,13 @@ private:
         }
         if (qEnvironmentVariableIsSet("QM_KEYS_TRACE"))
             qInfo() << "tick" << (active ? active->objectName() : QString()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
-                    << (m_steps.isEmpty() ? QString() : m_steps.first()) << m_pending << m_inFlight;
+                    << (m_steps.isEmpty() ? QString() : m_steps.first()) << m_pending << m_inFlight << m_lastTaken
+                    << (qobject_cast<QMessageBox*>(active) ? qobject_cast<QMessageBox*>(active)->text() : QString());
         if (!active) {
             if (m_home) QApplication::setActiveWindow(m_home);
             return;
         }
+        if (!landed()) return;
         if (auto* box = qobject_cast<QMessageBox*>(active)) {
             if (!box->property("seen").toBool()) {
                 box->setProperty("seen", true);
@@ -120,6 +152,7 @@ private:
         if (!to) to = active;
         if (m_steps.isEmpty() && m_pending.isEmpty()) {
             if (modal) post(to, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+            else m_finished = true;
             return;
         }
         if (!m_pending.isEmpty()) {
@@ -130,7 +163,6 @@ private:
             post(to, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
             return;
         }
-        if (m_steps.isEmpty()) return;
         const QString step = m_steps.first();
         if (step == QLatin1String("~*")) {
             // Any list or window opened over the window, with the keys.
@@ -147,17 +179,14 @@ private:
             QWidget* control = m_window ? m_window->findChild<QWidget*>(step.mid(1)) : nullptr;
             if (!control || !control->isVisible()) return;
             if (modal) return;
-            // As a click in it, from a timer of its own: a list the box left
-            // opens meanwhile runs while the next keys come.
+            // As a click in it: a list the box left opens meanwhile runs
+            // while the next keys come.
             QPointer<QWidget> target(control);
-            ++m_inFlight;
-            QTimer::singleShot(0, [this, target] {
-                if (target) {
-                    target->setFocus(Qt::MouseFocusReason);
-                    if (auto* e = qobject_cast<QLineEdit*>(target.data())) e->selectAll();
-                    else if (auto* c = qobject_cast<QComboBox*>(target.data()); c && c->lineEdit()) c->lineEdit()->selectAll();
-                }
-                --m_inFlight;
+            give([target] {
+                if (!target) return;
+                target->setFocus(Qt::MouseFocusReason);
+                if (auto* e = qobject_cast<QLineEdit*>(target.data())) e->selectAll();
+                else if (auto* c = qobject_cast<QComboBox*>(target.data()); c && c->lineEdit()) c->lineEdit()->selectAll();
             });
         } else if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
             const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
@@ -178,7 +207,12 @@ private:
     QStringList m_steps;
     QString m_pending;
     bool m_answering;
-    int m_inFlight = 0;  // keys given whose handling has not returned yet
+    int m_inFlight = 0;           // keys given whose handling has not returned yet
+    int m_given = 0;              // keys given so far
+    bool m_lastTaken = true;      // the last key's handling returned
+    QPointer<QWidget> m_modalAtKey;  // the window on top as the last key was given
+    userpace::Calm m_calm;
+    bool m_finished = false;
     QString m_stuck;     // the step that never came
     QElapsedTimer m_since;
     QTimer m_timer;
@@ -206,13 +240,19 @@ inline QStringList written(DbConnection& db, const QStringList& queries, bool ev
     QStringList tables;
     if (everyTable) tables = db.database().tables(QSql::Tables);
     tables.sort(Qt::CaseInsensitive);
-    for (const QString& table : tables) {
-        // Working tables a window fills and empties as it shows a list; the
-        // tests' own record of the tables a test wrote (PostgreSQL).
-        if (table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0
-            || table.startsWith(QLatin1String("qm_pristine."), Qt::CaseInsensitive))
-            continue;
-        rows << table.toUpper() + QLatin1Char('=') + db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toString();
+    // Working tables a window fills and empties as it shows a list; the
+    // tests' own record of the tables a test wrote (PostgreSQL).
+    tables.removeIf([](const QString& table) {
+        return table.startsWith(QLatin1String("TEMP"), Qt::CaseInsensitive) || table.compare(QLatin1String("QM_SCHEMA"), Qt::CaseInsensitive) == 0
+               || table.startsWith(QLatin1String("qm_pristine."), Qt::CaseInsensitive);
+    });
+    // Every count in one statement: one trip to the server, not one a table.
+    if (!tables.isEmpty()) {
+        QStringList counts;
+        for (const QString& table : tables) counts << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(table);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")));
+        if (!q.next()) qFatal("the tables' rows could not be counted");
+        for (int i = 0; i < tables.size(); ++i) rows << tables[i].toUpper() + QLatin1Char('=') + q.value(i).toString();
     }
     // The figures documents change in place: the counters and the settings,
     // stock and prices, rates, floats, balances.
@@ -348,15 +388,16 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
     // The document made; the next keys come as soon as it is written, also
     // while its save still completes (a posting a moment later).
     Typist saving(&area.main, w, d.save, true);
-    QVERIFY2(QTest::qWaitFor([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
+    QVERIFY2(userpace::runUntil([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
              qPrintable("the save stuck at " + saving.stuckAt() + "; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
     (void)QTest::qWaitFor([&] { return writtenNow() != before; }, 10000);
     const QStringList saved = writtenNow();
     QVERIFY2(saved != before, qPrintable("no document was made; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
     const QList<QStringList> records = d.record.isEmpty() ? QList<QStringList>() : rowsOf(shop.env.db(), d.record);
+    saving.stop();
 
     Typist next(&area.main, w, keys, false);
-    QVERIFY2(QTest::qWaitFor([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
+    QVERIFY2(userpace::runUntil([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
     QVERIFY(atRest(w));
     const QStringList after = writtenNow();
     QStringList changed;

@@ -1,5 +1,9 @@
 #pragma once
-// The sale screen driven by the keys, as the README's first sale is rung up.
+// The sale screen driven by the keys, as the README's first sale is rung up,
+// and the wait pointer after its save.
+#include "userkeys.h"
+#include "userpace.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -7,24 +11,40 @@
 
 namespace qm::test {
 
-// Types the bar code into the box that has the focus and presses Enter; the
-// item dialog that opens takes the item with F3. The sale screen is then
-// made active again (the offscreen platform gives the focus back to no
-// window). False when no item dialog opened or the screen stayed inactive.
+// Types the bar code into the box that has the focus, a key at a time, and
+// presses Enter; the item dialog that opens takes the item with F3 once it
+// is up with the keys. The sale screen is then made active again (the
+// offscreen platform gives the focus back to no window). False when no item
+// dialog opened or the screen stayed inactive.
 inline bool scanIntoBasket(QWidget* sales, const char* barcode)
 {
-    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(barcode));
-    bool accepted = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != QLatin1String("frmItemDetail")) return;
-        QApplication::setActiveWindow(d);
+    userpace::type(QLatin1String(barcode));
+    userkeys::ModalStep take("frmItemDetail", [](QWidget* d) {
+        (void)QTest::qWaitFor([d] { return QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget()); }, 10000);
+        userpace::letTheKeyLand();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
-        accepted = true;
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    userpace::press(Qt::Key_Return);
+    const bool accepted = QTest::qWaitFor([&take] { return take.ran() && !QApplication::activeModalWidget(); }, 10000);
     QApplication::setActiveWindow(sales->window());
     return QTest::qWaitForWindowActive(sales->window()) && accepted;
+}
+
+// The wait pointer gone. After a save the sale screen puts its progress
+// away and the pointer back on a tick a second later, whatever the keys do
+// meanwhile: that tick is given at once (nothing a test checks comes in the
+// second), then waited for.
+inline bool pointerBack()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QTimer* tick : top->findChildren<QTimer*>(QStringLiteral("Timer2")))
+            if (tick->isActive()) {
+                const int interval = tick->interval();
+                tick->start(0);
+                (void)QTest::qWaitFor([tick] { return !tick->isActive(); }, 5000);
+                tick->setInterval(interval);
+            }
+    return QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 5000);
 }
 
 }  // namespace qm::test

@@ -86,7 +86,9 @@ public:
         }
         return m_folder->path();
     }
-    ProgramRun run(const QStringList& steps) { return runProgram(folder(), steps, 3000, {"--demo"}); }
+    // Its steps done, the program is ended at once: no run checks how it
+    // ends, and the next starts on what the database holds.
+    ProgramRun run(const QStringList& steps) { return runProgram(folder(), steps, 0, {"--demo"}); }
     void reset()
     {
         m_folder.reset();

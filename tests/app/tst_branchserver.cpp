@@ -93,7 +93,7 @@ QString firstSale(frmMenu* menu)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "10");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    if (!QTest::qWaitFor([] { return !QApplication::overrideCursor(); })) return QStringLiteral("the save never ended");
+    if (!test::pointerBack()) return QStringLiteral("the save never ended");
     return child(sales, "txtChange")->text();
 }
 

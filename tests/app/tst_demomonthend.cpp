@@ -671,7 +671,8 @@ private Q_SLOTS:
         QVERIFY(year);
         Clock::setFixed(QDateTime(year->end.addDays(dayAfter), QTime(17, 30)));
         // The month as the guide has it: interest, discount, the Year-End.
-        QStringList differ = chargeInterest(db, clerk) + giveDiscount(db, clerk);
+        QStringList differ = chargeInterest(db, clerk);
+        differ += giveDiscount(db, clerk);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
         QVERIFY(closeTheYear(db));
         if (std::is_sorted(order.begin(), order.end())) {

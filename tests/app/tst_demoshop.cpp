@@ -246,9 +246,9 @@ const QList<QPair<const char*, const char*>> kReportMenuItems{
 
 const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts", "mnuMonthEndPrepare"};
 
-// A key, or text, typed into the focused control.
-void pressKey(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); }
-void typeKeys(const char* t) { QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t)); }
+// A key, or text, typed into the focused control as a user types it.
+void pressKey(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { test::userpace::press(k, m); }
+void typeKeys(const QString& t) { test::userpace::type(t); }
 // The offscreen platform gives the activation to no window when a modal one
 // closes; a desktop gives it back.
 bool activateAgain(QWidget* w)
@@ -262,7 +262,7 @@ bool activateAgain(QWidget* w)
 // account and Continue.
 void chooseLaybyByKeys(QWidget* sales, const char* surname)
 {
-    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    const auto press = [](Qt::Key k) { pressKey(k); };
     QCOMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
     press(Qt::Key_F5);
     press(Qt::Key_Tab);
@@ -270,7 +270,7 @@ void chooseLaybyByKeys(QWidget* sales, const char* surname)
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdLayBy"));
     press(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), child(sales, "txtLayByAccount"));
-    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(surname));
+    typeKeys(QLatin1String(surname));
     ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     press(Qt::Key_Return);
     QVERIFY(list.ran());
@@ -287,14 +287,14 @@ void chooseLaybyByKeys(QWidget* sales, const char* surname)
 // typed and taken with F2.
 void chooseAccountByKeys(QWidget* sales, const char* accountNo)
 {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    pressKey(Qt::Key_F5);
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdDebtorAcc"));
     ModalStep chooser("frmAccountSearch", [accountNo](QWidget* w) {
         typeInto(child(w, "txtAccountNo"), QLatin1String(accountNo));
         QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        pressKey(Qt::Key_F2);
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     QVERIFY(chooser.ran());
     QVERIFY(activateAgain(sales));
 }
@@ -304,13 +304,13 @@ void chooseAccountByKeys(QWidget* sales, const char* accountNo)
 // `listed`, when given, gets the points the pick list showed beside her.
 void chooseCustomerByKeys(QWidget* sales, const char* surname, QString* listed = nullptr)
 {
-    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    const auto press = [](Qt::Key k) { pressKey(k); };
     press(Qt::Key_F5);
     press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>(sales, "cmdCustomer"));
     press(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), child(sales, "txtCustomer"));
-    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(surname));
+    typeKeys(QLatin1String(surname));
     ModalStep list("", [listed](QWidget* w) {
         auto* grid = w->findChild<QTableWidget*>();
         for (int c = 0; listed && grid && c < grid->columnCount(); ++c)
@@ -335,12 +335,12 @@ void restPaidInSplitWindow(QWidget* sales, const char* tender)
         QCOMPARE(QApplication::focusWidget(), grid);
         while (grid->item(grid->currentRow(), 2)->text() != QLatin1String(tender)) QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
         QCOMPARE(child(w, "txtBalance")->text(), QStringLiteral("0.00"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pressKey(Qt::Key_Return);
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     QVERIFY(tenders.ran());
     QVERIFY(activateAgain(sales));
 }
@@ -375,13 +375,13 @@ struct ShownAtReturn {
 ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& units)
 {
     ShownAtReturn shown;
-    const auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    const auto press = [](Qt::Key k) { pressKey(k); };
     ModalStep picker("frmSalesReturn", [&](QWidget* w) {
         QCOMPARE(QApplication::focusWidget(), child(w, "txtTransno"));
-        QTest::keyClicks(QApplication::focusWidget(), QString::number(sale));
+        typeKeys(QString::number(sale));
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child(w, "txtReturnReason"));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Not wanted"));
+        typeKeys(QStringLiteral("Not wanted"));
         press(Qt::Key_Tab);
         auto* grid = child<QTableView>(w, "dgReturns");
         QCOMPARE(QApplication::focusWidget(), grid);
@@ -393,7 +393,7 @@ ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& un
             }
             press(Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), child(w, "txtReturnQty"));
-            QTest::keyClicks(QApplication::focusWidget(), u);
+            typeKeys(u);
             press(Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), child(w, "txtReturnPrice"));
             press(Qt::Key_Return);
@@ -409,7 +409,7 @@ ShownAtReturn returnByTheKeys(QWidget* sales, qint64 sale, const QStringList& un
         authoriseAsSupervisor(w);
     });
     press(Qt::Key_F10);
-    (void)QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 30000);
+    (void)test::pointerBack();
     QApplication::setActiveWindow(sales->window());
     (void)QTest::qWaitForWindowActive(sales->window());
     return shown;
@@ -868,14 +868,14 @@ private Q_SLOTS:
         scan("2000000001784");  // White Rice 1kg, 2.64, zero-rated
         QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("8.23"));
         QCOMPARE(QApplication::focusWidget(), code);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        pressKey(Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));  // the button's press shows first
         QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Cash"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        pressKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
-        QTest::keyClicks(QApplication::focusWidget(), "10");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        typeKeys("10");
+        pressKey(Qt::Key_F2);
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE IN (37, 189)"), 2);
         QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("1.77"));
@@ -918,7 +918,7 @@ private Q_SLOTS:
 
         // A delivery of the rice (COD OUT), paid in cash at COD IN: 5.00
         // handed over, 2.64 paid, 2.36 change.
-        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); };
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
         press(Qt::Key_T, Qt::AltModifier);
         auto* tenders = child<QComboBox>(sales, "cmbTType");
@@ -933,7 +933,7 @@ private Q_SLOTS:
         });
         press(Qt::Key_F2);
         QVERIFY(address.ran());
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         pos::CodPaymentForm cod;
         cod.tender = "Cash";
@@ -1031,15 +1031,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(menu));
         QCOMPARE(QApplication::focusWidget(), child(sales, "txtCode"));
 
-        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); };
         press(Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
         QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Cash"));
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
-        QTest::keyClicks(QApplication::focusWidget(), "20");
+        typeKeys("20");
         press(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("0.90"));
         QVERIFY(shop.count("SELECT MIN(SALESTRANSNO) FROM QUOTATIONS WHERE QUOTATIONID = 900") > 0);
@@ -1064,7 +1064,7 @@ private Q_SLOTS:
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
         auto* code = child(sales, "txtCode");
         auto* basket = child<QTableView>(sales, "dgCode");
-        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); };
         const auto soldBefore = shop.count("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS WHERE PRODUCTCODE = 189");
         for (int sale = 1; sale <= 6; ++sale) {
             const QByteArray what = "sale " + QByteArray::number(sale);
@@ -1073,7 +1073,7 @@ private Q_SLOTS:
             press(Qt::Key_T, Qt::AltModifier);
             QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
             press(Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), "20");
+            typeKeys("20");
             press(Qt::Key_F2);
             QCOMPARE(basket->model()->rowCount(), 0);
             // The saved sale's progress window stays up a second; the keys
@@ -1102,7 +1102,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), code);
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
         QCOMPARE(basket->model()->rowCount(), 1);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
     }
 
     // A day opened and not traded, through the supervisor's login and the
@@ -1165,12 +1165,12 @@ private Q_SLOTS:
         QWidget* sales = shop.active("frmSales");
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
         QVERIFY2(test::scanIntoBasket(sales, "2000000001784"), qPrintable(shop.env.messages().texts().join(" | ")));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        pressKey(Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), "10");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        pressKey(Qt::Key_Tab);
+        typeKeys("10");
+        pressKey(Qt::Key_F2);
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 189 AND TIMETRANS >= (SELECT MAX(VALIDDAYFROM) FROM WORKPLANLOGS)"),
                  1);
@@ -1213,7 +1213,7 @@ private Q_SLOTS:
             pressKey(Qt::Key_F2);
             QVERIFY2(progress.percents.contains(100), what);
             QTRY_VERIFY2_WITH_TIMEOUT(!progress.shown(), what, 30000);
-            QTRY_VERIFY2(!QApplication::overrideCursor(), what);
+            QVERIFY2(test::pointerBack(), what);
             QVERIFY2(QApplication::activeWindow() == sales->window(), what);
             QVERIFY2(QApplication::focusWidget() == code, what);
         };
@@ -1313,7 +1313,7 @@ private Q_SLOTS:
             pressKey(Qt::Key_Tab);
             typeKeys(amount);
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         };
         const auto points = [&](const char* column) {
@@ -1419,7 +1419,7 @@ private Q_SLOTS:
             const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
             QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QVERIFY(activateAgain(sales));
             QCOMPARE(shop.env.messages().texts().join(" | "), QString());
             QVERIFY(balance() < Money(40));
@@ -1539,7 +1539,7 @@ private Q_SLOTS:
         const int kicks = drawerKicks();
         const Money bookBefore = book(), drawerBefore = cashExpectedInTheDrawer(db);
         pressKey(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), refusal);
         shop.env.messages().clear();
         QCOMPARE(Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO")), next);
@@ -1579,7 +1579,7 @@ private Q_SLOTS:
         }
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         const Money taken = *Money::parse(QLatin1String(inPoints));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {next})), taken);
@@ -1645,10 +1645,10 @@ private Q_SLOTS:
                     const QStringList texts{"Tendai Dube", "0772 111 222", "100234", "Harbour Bank", "4455"};
                     const char* boxes[] = {"txtName", "txtContact", "txtChequeNo", "txtBank", "txtBankAccountNo"};
                     for (int i = 0; i < texts.size(); ++i) typeInto(child(w, boxes[i]), texts.at(i));
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+                    pressKey(Qt::Key_F2);
                 } else {
-                    QTest::keyClicks(QApplication::focusWidget(), kind == "payment" ? QStringLiteral("REF1") : QStringLiteral("CARDREF1"));
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    typeKeys(kind == "payment" ? QStringLiteral("REF1") : QStringLiteral("CARDREF1"));
+                    pressKey(Qt::Key_Return);
                 }
             });
             pressKey(Qt::Key_Tab);
@@ -1665,12 +1665,12 @@ private Q_SLOTS:
             // again would take the next customer's keys.
             ModalStep authorise("frmAuthorise", authoriseAsSupervisor);
             ModalStep askedAgain(kind == "cheque" ? "frmSalesCheques" : "frmSalesTenderRef", [scan](QWidget* w) {
-                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(scan));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                if (QApplication::activeModalWidget() == w) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                typeKeys(QLatin1String(scan));
+                pressKey(Qt::Key_Return);
+                if (QApplication::activeModalWidget() == w) pressKey(Qt::Key_Escape);
             });
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             askedAgainAtTheSave = askedAgain.ran();
             QCOMPARE(authorise.ran(), kind == "cheque");
         }
@@ -1718,8 +1718,8 @@ private Q_SLOTS:
         QCOMPARE(child(sales, "txtToSpend")->text(), QStringLiteral("8.23"));
         QVERIFY(test::scanIntoBasket(sales, "2000000000268"));  // Paracetamol Tabs Regular, 5.59
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // White Rice 1kg, 2.64
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        pressKey(Qt::Key_F2);
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         const Money stored = Money::fromVariant(db.scalar("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 1"));
         QCOMPARE(stored, *Money::parse("16.46"));
@@ -1795,7 +1795,7 @@ private Q_SLOTS:
         ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DISCOUNTAMOUNT) FROM TRANSACTIONS WHERE TRANSNO = ?", {transNo})), *Money::parse("1.68"));
         QCOMPARE(balance() - before, *Money::parse("15.09"));
@@ -1903,7 +1903,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(boxes(), QString());
         const Money owed = *Money::parse(discount ? "12.93" : "14.37");
@@ -1927,7 +1927,7 @@ private Q_SLOTS:
             typeKeys("20");
             payments << Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QVERIFY(activateAgain(sales));
             QCOMPARE(boxes(), QString());
             QCOMPARE(balance(), owed - paidIn);
@@ -2053,7 +2053,7 @@ private Q_SLOTS:
             pressKey(Qt::Key_F2);
         }
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count(qPrintable(QString("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = %1").arg(sale))), 2);
@@ -2148,7 +2148,7 @@ private Q_SLOTS:
         typeKeys("10");
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         (void)pty.readAll();
@@ -2193,7 +2193,7 @@ private Q_SLOTS:
             ModalStep classAuthorisation("frmAuthorise", authoriseAsSupervisor);
             pressKey(Qt::Key_F2);
         }
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(poleMessages(pty).join(" | "), pole.join(" | "));
@@ -2226,7 +2226,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pressKey(Qt::Key_F2);
         QVERIFY(address.ran());
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(Money::fromVariant(db.scalar("SELECT TRANSTOTAL FROM CODTRANS WHERE TRANSNO = ?", {sale})), *Money::parse("5.28"));
@@ -2243,11 +2243,11 @@ private Q_SLOTS:
         QString left;
         ModalStep conversion("frmCOD_TO_Acc", [&](QWidget* m) {
             QCOMPARE(child(m, "txtTransNo")->text(), QString::number(sale));
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACC001"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            typeKeys(QStringLiteral("ACC001"));
+            pressKey(Qt::Key_Tab);
+            pressKey(Qt::Key_F2);
             left = child(m, "txtTransNo")->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+            pressKey(Qt::Key_F7);
         });
         ModalStep codIn("frmCOD", [&](QWidget* w) {
             auto* grid = child<QTableView>(w, "dgCOD");
@@ -2257,9 +2257,9 @@ private Q_SLOTS:
             QVERIFY(row < grid->model()->rowCount());
             for (int i = 0; i < row; ++i) QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_Return);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            pressKey(Qt::Key_F4);
             QApplication::setActiveWindow(w);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+            pressKey(Qt::Key_F7);
         });
         pressKey(Qt::Key_F8);
         QVERIFY(codIn.ran());
@@ -2279,21 +2279,21 @@ private Q_SLOTS:
         QWidget* sales = shop.tillSaleScreen();
         QVERIFY(sales);
         auto* change = child(sales, "txtChange");
-        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+        const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(k, m); };
         auto* tenders = child<QComboBox>(sales, "cmbTType");
         const auto tender = [&](const QString& name, const char* amount) {
             press(Qt::Key_T, Qt::AltModifier);
             QTRY_COMPARE(QApplication::focusWidget(), tenders);
             while (tenders->currentText() != name) press(Qt::Key_Down);
             press(Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(amount));
+            typeKeys(QLatin1String(amount));
         };
         shop.env.messages().clear();
         const int deliveries = shop.count("SELECT COUNT(*) FROM CODTRANS");
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));  // 2.64
         tender("Cash", "5");
         press(Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(change->text(), QStringLiteral("2.36"));
 
         QVERIFY(test::scanIntoBasket(sales, "2000000001784"));
@@ -2310,7 +2310,7 @@ private Q_SLOTS:
         });
         press(Qt::Key_F2);
         QVERIFY(address.ran());
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QCOMPARE(atTheAddress, QStringLiteral("0.00"));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(shop.count("SELECT COUNT(*) FROM CODTRANS"), deliveries + 1);
@@ -2441,9 +2441,9 @@ private Q_SLOTS:
                 QTest::keyClick(grid, Qt::Key_Return);
                 QCOMPARE(QApplication::focusWidget(), child(w, "txtTenderAmount"));
                 typeKeys(qPrintable(restAmount));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                pressKey(Qt::Key_Return);
                 QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(w, "cmdOK"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                pressKey(Qt::Key_Return);
             });
             pressKey(Qt::Key_Tab);
             QCOMPARE(split.ran(), !rest.isEmpty());
@@ -2457,7 +2457,7 @@ private Q_SLOTS:
             const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
             pressKey(Qt::Key_F2);
             QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            QVERIFY(test::pointerBack());
             QCOMPARE(shop.env.messages().texts().join(" | "), QString());
             // The change stays on the screen and on the pole after the save
             // (which may say it again as it checks the amount tendered).
@@ -2547,7 +2547,7 @@ private Q_SLOTS:
         const qint64 sale = Counters::peek(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pressKey(Qt::Key_F2);
         QTRY_COMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY(activateAgain(sales));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         const Money bookBefore = book();
@@ -2719,16 +2719,16 @@ private Q_SLOTS:
             code->setFocus();
             QTest::keyClick(code, Qt::Key_T, Qt::AltModifier);
             QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTest::keyClicks(QApplication::focusWidget(), "20");
+            pressKey(Qt::Key_Tab);
+            typeKeys("20");
             ModalStep login("frmPOSLogin", [user, password](QWidget* w) {
                 typeInto(child(w, "txtUserName"), QLatin1String(user));
                 typeInto(child(w, "txtPassword"), QLatin1String(password));
                 click(w, "cmdOK");
             });
             const qint64 before = qm::db().scalar("SELECT COALESCE(MAX(TRANSNO), 0) FROM TRANSACTIONTOTALS").toLongLong();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-            QTRY_VERIFY(!QApplication::overrideCursor());
+            pressKey(Qt::Key_F2);
+            QVERIFY(test::pointerBack());
             const qint64 after = qm::db().scalar("SELECT COALESCE(MAX(TRANSNO), 0) FROM TRANSACTIONTOTALS").toLongLong();
             if (login.ran() && after > before) doc = after;
         };
@@ -2985,8 +2985,8 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget());
         QVERIFY2(w->isAncestorOf(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
         shop.env.messages().clear();
-        QTest::keyClicks(QApplication::focusWidget(), "A001");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        typeKeys("A001");
+        pressKey(Qt::Key_S, Qt::AltModifier);
         QApplication::processEvents();
         QTRY_VERIFY(!shop.env.messages().texts().isEmpty());
         QCOMPARE(stocktakeOpened, 0);
@@ -3550,7 +3550,7 @@ private Q_SLOTS:
             {
                 ModalStep pick("frmScriptsInterface", pickSecond(&listed));
                 QTest::keyClick(child(sales, "txtCode"), Qt::Key_F11);
-                QTest::keyClick(QApplication::focusWidget(), kind, Qt::AltModifier);
+                pressKey(kind, Qt::AltModifier);
                 if (!QTest::qWaitFor([&pick] { return pick.ran(); })) listed << QStringLiteral("(no script picked)");
             }
             QApplication::setActiveWindow(sales->window());
@@ -3562,11 +3562,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
         QTRY_COMPARE(basket->model()->rowCount(), 2);
         QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("23.51"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        pressKey(Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), "30");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        pressKey(Qt::Key_Tab);
+        typeKeys("30");
+        pressKey(Qt::Key_F2);
         QTRY_COMPARE(basket->model()->rowCount(), 0);
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         for (const char* line : {"Cough Syrup Regular                 6.75 VT", "Salbutamol Inhaler 500m            16.76 EX",
@@ -3584,8 +3584,8 @@ private Q_SLOTS:
         QApplication::setActiveWindow(sales->window());
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
         const QList<RealBox> refused = withRealBoxes(shop.env.messages(), [&] {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+            pressKey(Qt::Key_F11);
+            pressKey(Qt::Key_O, Qt::AltModifier);
         });
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused.first().text, QStringLiteral("You already have sold Medical Aid Scripts.\r\nYou cannot process patient shortfall sales"));
@@ -3649,19 +3649,19 @@ private Q_SLOTS:
         QWidget* remit = shop.active("frmAccPayments");
         QVERIFY(remit);
         typeInto(child(remit, "txtAccountNo"), "MED001");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), child(remit, "txtScriptNo"));
         for (const auto& [script, award] : {std::pair{"2", ""}, std::pair{"3", "20"}}) {
-            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(script));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            typeKeys(QLatin1String(script));
+            pressKey(Qt::Key_Return);
             QTRY_COMPARE(QApplication::focusWidget(), child(remit, "txtAwarded"));
             if (*award) typeInto(child(remit, "txtAwarded"), QLatin1String(award));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            pressKey(Qt::Key_Return);
             QTRY_COMPARE(QApplication::focusWidget(), child(remit, "txtScriptNo"));
         }
         QCOMPARE(child(remit, "txtTotal")->text(), QStringLiteral("29.00"));
         typeInto(child(remit, "txtReference"), "COAST EFT 4471");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        pressKey(Qt::Key_F2);
         QTRY_COMPARE(child(remit, "txtTotal")->text(), QStringLiteral("0.00"));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MEDAIDAWARD FROM SCRIPT WHERE SCRIPTNO = 2 AND SCRIPTLINENO = 1")), Money(9));

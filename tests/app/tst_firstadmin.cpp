@@ -537,7 +537,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), "10");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        QVERIFY(test::pointerBack());
         QVERIFY2(env.messages().texts().isEmpty(), qPrintable(env.messages().texts().join(" | ")));
         QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("2.15"));
         QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE IN (%1, %2) AND TILLNO = 1").arg(*code).arg(*candle)),

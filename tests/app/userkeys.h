@@ -14,6 +14,8 @@
 #include <QtTest>
 #include <functional>
 
+#include "userpace.h"
+
 namespace qm::test::userkeys {
 
 template <class T = QLineEdit>
@@ -29,10 +31,18 @@ inline void typeInto(QWidget* field, const QString& text)
     field->setFocus(Qt::TabFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(field)) e->clear();
     if (auto* c = qobject_cast<QComboBox*>(field); c && c->isEditable()) c->lineEdit()->clear();
-    QTest::keyClicks(field, text);
+    // A key at a time, each once the box has taken the one before.
+    for (const QChar c : text) {
+        QTest::keyClicks(field, QString(c));
+        userpace::letTheKeyLand();
+    }
 }
 
-inline void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+inline void click(QWidget* w, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+    userpace::letTheKeyLand();
+}
 
 // Answers an authorisation window as the demo's supervisor.
 inline void authoriseAsSupervisor(QWidget* w)

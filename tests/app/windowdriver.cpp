@@ -16,7 +16,7 @@
 //   press F2                         a key (Return, Tab, F3, Alt+T, …; Alt alone) as the keyboard
 //                                    types it: to whichever window has the keys, once the window
 //                                    system hands them to the window the program made active
-//   typed 2000000001784              text, as the keyboard types it (the same)
+//   typed 2000000001784              text, as the keyboard types it (the same), a key at a time
 //   pressahead Return=189            a key as `press` does, and text typed straight after it,
 //                                    while what the key started still runs: the window system
 //                                    hands the text to the window that had the keys as it was
@@ -47,9 +47,15 @@
 // A window is found by name among the windows and the windows inside the main
 // window's work area.
 //
+// What the operator does (press, typed, pressahead, click, trigger, key,
+// close, type) waits, as a user does, until the program has taken what the
+// operator did before and what that set off has come: a box it raised is up,
+// the focus moved (userpace.h); each key of a text the same.
+//
 // A step that cannot be done prints "STUCK <step> (KEYS …)" and ends the steps; once
 // they are done it prints "DONE". The program goes on running either way.
 #include "core/apperror.h"
+#include "userpace.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -64,6 +70,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -214,7 +221,7 @@ class Driver : public QObject {
 public:
     explicit Driver(QStringList steps) : m_steps(std::move(steps))
     {
-        m_timer.setInterval(20);
+        m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
         m_timer.start();
         m_since.start();
@@ -262,6 +269,7 @@ private:
         const QString control = arg.section(QLatin1Char('.'), 1).section(QLatin1Char('='), 0, 0);
         const QString value = arg.section(QLatin1Char('='), 1);
         QWidget* w = shownWindow(window);
+        if (operatorStep(word) && !landed()) return waited();
         if (word == QLatin1String("wait")) {
             if (w) return 1;
             return waited();
@@ -313,10 +321,16 @@ private:
             return waited();
         }
         if (word == QLatin1String("typed")) {
+            if (m_typedAt >= arg.size()) {
+                m_typedAt = 0;
+                return 1;
+            }
             if (!keyboardAgrees()) return waited();
             if (!keysHaveAWindow()) return -1;
-            QTest::keyClicks(static_cast<QWidget*>(nullptr), arg);
-            return 1;
+            const char c = arg.at(m_typedAt++).toLatin1();
+            act([c] { QTest::keyClick(static_cast<QWidget*>(nullptr), c); });
+            m_since.restart();
+            return 0;
         }
         if (!w) return waited();
         if (word == QLatin1String("focusin")) {
@@ -386,8 +400,32 @@ private:
     // in the window it shows.
     int act(const std::function<void()>& operatorDoes)
     {
-        QTimer::singleShot(0, this, operatorDoes);
+        const int given = ++m_given;
+        m_taken = false;
+        m_modalAtAct = QApplication::activeModalWidget();
+        m_calm.reset();
+        QTimer::singleShot(0, this, [this, given, operatorDoes] {
+            operatorDoes();
+            if (given == m_given) m_taken = true;
+        });
         return 2;
+    }
+
+    // What the operator did last is taken (its handling returned, or it
+    // raised a window now up) and what it set off has come.
+    bool landed()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!m_taken && !(modal && modal != m_modalAtAct)) {
+            m_calm.reset();
+            return false;
+        }
+        return m_calm.turn();
+    }
+    static bool operatorStep(const QString& word)
+    {
+        static const QStringList words{"press", "typed", "pressahead", "click", "trigger", "key", "close", "type"};
+        return words.contains(word);
     }
 
     static QString report(const QString& name, QWidget* w)
@@ -411,6 +449,11 @@ private:
     QElapsedTimer m_since;
     int m_next = 0;
     bool m_busy = false;
+    int m_given = 0;                 // what the operator did, counted
+    bool m_taken = true;             // the last of it handled
+    QPointer<QWidget> m_modalAtAct;  // the window on top as it was done
+    qm::test::userpace::Calm m_calm;
+    int m_typedAt = 0;               // the keys of a `typed` text given
 };
 
 // The steps, taken as the driver is loaded, before the program runs; the

@@ -190,7 +190,8 @@ private Q_SLOTS:
             const QList<AccountRow> held = lockDocumentRowsOnAccount(db, 50, 5);
             got = QStringLiteral("%1 row, %2").arg(held.size()).arg(held.value(0).lineTotal.toString());
         } else if (finder == QLatin1String("markLineReturned")) {
-            got = QStringLiteral("%1, returned %2").arg(markLineReturned(db, {50, 1, 20}, 9) ? QStringLiteral("true") : QStringLiteral("false"), own("RETURNID"));
+            const bool marked = markLineReturned(db, {50, 1, 20}, 9);
+            got = QStringLiteral("%1, returned %2").arg(marked ? QStringLiteral("true") : QStringLiteral("false"), own("RETURNID"));
         } else if (finder == QLatin1String("putDocumentOnAccount")) {
             got = QStringLiteral("%1 row on %2").arg(putDocumentOnAccount(db, 50, 12, 44, 3, QDate(2026, 6, 20))).arg(own("ACCOUNTID"));
         } else if (finder == QLatin1String("moveDocumentToAccount")) {

@@ -93,7 +93,8 @@ private Q_SLOTS:
                  qPrintable(confirmed + QLatin1Char(' ') + refused));
         QVERIFY(confirmed == QLatin1String("POSTED") || confirmed == QLatin1String("ALREADY"));
         QVERIFY(refused == QLatin1String("MARKED") || refused == QLatin1String("ALREADY"));
-        if (test::onPostgres()) QCOMPARE(confirmed == QLatin1String("POSTED"), confirmFirst);
+        // Either may be the one: the server does not promise that the first
+        // session to wait gets the rows first (a loaded machine showed so).
         const bool posted = confirmed == QLatin1String("POSTED");
         QCOMPARE(stockOf(db, 20, 10), posted ? Quantity(47) : Quantity(50));
         QCOMPARE(varianceLines(db).size(), posted ? 1 : 0);

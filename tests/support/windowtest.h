@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "userpace.h"
+
 namespace qm::test {
 
 // The window's control of that object name; a missing one stops the test
@@ -50,22 +52,20 @@ inline void giveFrom(QWidget* box, QAbstractButton* button, const QString& how)
     QCoreApplication::processEvents();
 }
 
-// Keys typed at the control with the keys, each straight after the last
-// with no wait (a scanner, or a cashier typing on at once): a step in angle
-// brackets is one key as QKeySequence names it ("<Return>", "<F2>",
-// "<Alt+T>"), any other step is text typed ("72", "To bank").
+// Keys typed at the control with the keys, as a user types them: each once
+// the window has taken the one before and what it set off has come (a box it
+// raised is up, the focus moved on; userpace.h). A step in angle brackets is
+// one key as QKeySequence names it ("<Return>", "<F2>", "<Alt+T>"), any other
+// step is text typed a key at a time ("72", "To bank").
 inline void keysAtTheFocus(const QStringList& steps)
 {
     for (const QString& step : steps) {
-        QWidget* to = QApplication::focusWidget();
-        if (!to) to = QApplication::activeWindow();
-        // The window went (Esc closed it): what follows goes nowhere.
-        if (!to) continue;
         if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
+            // (The window went, Esc closed it: what follows goes nowhere.)
             const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
-            QTest::keyClick(to, k.key(), k.keyboardModifiers());
+            userpace::press(k.key(), k.keyboardModifiers());
         } else {
-            QTest::keyClicks(to, step);
+            userpace::type(step);
         }
     }
 }
@@ -115,8 +115,7 @@ inline QString typeIntoBoxesByKeys(QWidget& window, const QStringList& steps)
         auto* box = window.findChild<QLineEdit*>(step.section(QLatin1Char('='), 0, 0));
         if (!box || QApplication::focusWidget() != box) return step;
         box->selectAll();
-        QTest::keyClicks(box, step.section(QLatin1Char('='), 1));
-        QTest::keyClick(box, Qt::Key_Return);
+        keysAtTheFocus({step.section(QLatin1Char('='), 1), QStringLiteral("<Return>")});
     }
     return {};
 }
