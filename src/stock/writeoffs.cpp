@@ -6,6 +6,7 @@
 #include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/lookups.h"
+#include "core/pickedrecord.h"
 #include "core/settingsrow.h"
 #include "ledger/postingengine.h"
 #include "stock/exitconfirmation.h"
@@ -130,6 +131,7 @@ std::optional<WriteOffStockLine> lookUpWriteOffStockLine(DbConnection& db, const
     l.name = row->value(2).toString();
     l.cost = row->value(3).isNull() ? Money() : Money::fromVariant(row->value(3));
     l.selling = row->value(4).isNull() ? Money() : Money::fromVariant(row->value(4));
+    l.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode);
     return l;
 }
 
@@ -180,6 +182,7 @@ std::variant<WriteOffLine, WriteOffRefusal> parseWriteOffEntry(WriteOffKind kind
     l.selling = numberOf(e.selling).value_or(Money());
     l.packSize = pack;
     l.warehouse = writeOffWhole(e.warehouse).value_or(1);
+    l.picked = e.picked;
     // The line's value worked out, and refused in words, before the line is taken.
     if (const auto beyond = firstBeyondLimit(l.figures())) return writeOffRefusal(*beyond, title, WriteOffField::Quantity);
     return l;
@@ -251,6 +254,8 @@ std::variant<SavedWriteOff, WriteOffRefusal> postWriteOff(DbConnection& db, cons
     try {
         return writeDocument(db, [&]() -> SavedWriteOff {
             Transaction tx(db);
+            if (const auto moved = movedProductLine(db, doc.lines))
+                throw WriteOffRefused{writeOffRefusal(*moved, t.errorTitle, WriteOffField::Product)};
             // 1. The stock lines, each once, in key order: checked before any
             // row is written, their units taken off unless the exit waits.
             std::vector<catalogue::StockMovement> moves;

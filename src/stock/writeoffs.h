@@ -86,6 +86,7 @@ struct WriteOffStockLine {
     QString name;
     Money cost;     // COSTPRICE per pack, as stored
     Money selling;  // SELLINGPRICE per pack
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
 };
 std::optional<WriteOffStockLine> lookUpWriteOffStockLine(DbConnection& db, const QString& codeOrBarcode, const Quantity& packSize,
                                                          int warehouse);
@@ -103,6 +104,7 @@ struct WriteOffLine {
     Money selling;
     Quantity packSize = Quantity(1);
     int warehouse = 1;
+    std::optional<QString> picked{};  // the product as it was picked
     // units ÷ pack size × cost, to two decimals, halves away from zero: the
     // line's ACC_PAYMENT and its part of the journal.
     Money lineCost() const;
@@ -120,6 +122,7 @@ struct WriteOffEntry {
     QString packSize;     // txtPackSize
     QString warehouse;    // txtBinLocationId
     std::optional<int> supplierCode;  // of the product last loaded
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 // Accept's checks in their order; the line, or the first refusal (under the
 // kind's error title). `linesHeld` is the number of lines already captured.
@@ -175,7 +178,9 @@ struct SavedWriteOff {
 // taken: no transaction type ("Invalid Transaction Type"), no lines ("No
 // items captured"), a pack size of 0 ("Invalid pack size"), a line with a
 // figure beyond its limit (naming the line), a line whose stock line is
-// missing ("Item not found"). A database failure throws
+// missing ("Item not found"), a line whose code Process File has given to
+// another product since it was picked ("Product 103 was given a new number
+// by Process File: choose it again"). A database failure throws
 // AppError with nothing written.
 std::variant<SavedWriteOff, WriteOffRefusal> postWriteOff(DbConnection& db, const WriteOffDocument& doc);
 

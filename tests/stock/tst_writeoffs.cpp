@@ -210,6 +210,32 @@ private Q_SLOTS:
     // written, the stock taken off line by line (a stock line twice: the
     // second row starts where the first left it), the rows confirmed by the
     // operator, the journal under the document's number.
+    // A write-off open on a product made here when Process File gives its
+    // code to the central branch's product: refused in words with nothing
+    // written; the product picked again, its stock is written off under its
+    // new code, never the arriving product's.
+    void aWriteOffOnAProductProcessFileMovedTakesOffTheProductChosen()
+    {
+        receivefixture::DocumentEnv e(modules(), seed);
+        receivefixture::refusedUntilPickedAgain<WriteOffLine>(
+            e, writeOffLine(10, 24, "12", "10"), 24,
+            [&](int code) {
+                const auto p = lookUpWriteOffStockLine(e.db(), QString::number(code), Quantity(24), 1);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const WriteOffLine& l) -> std::optional<QString> {
+                WriteOffDocument d = document(e.db(), {l});
+                d.authorisedBy = kSupervisor;
+                const auto out = postWriteOff(e.db(), d);
+                if (const auto* r = std::get_if<WriteOffRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] {
+                return e.snapshot({QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTPURCHASERETURNNO")}, {});
+            },
+            "88");
+    }
+
     void saveTakesStockOff()
     {
         Env e;

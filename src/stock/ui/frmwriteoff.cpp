@@ -197,6 +197,7 @@ void frmWriteOff::stockLineLookUp()
         // From here the cost is held with two decimals, and the line takes it so.
         TxtCost->setText(fmt::money(line->cost));
         showLineCost();
+        m_picked = {txtPCode->text(), line->picked};
     }
     m_supplierCode = wholeNumberOf(txtPCode->text()) ? productSupplierCode(db(), *wholeNumberOf(txtPCode->text())) : std::nullopt;
     if (!line) {
@@ -249,8 +250,9 @@ bool frmWriteOff::costCheck()
 
 void frmWriteOff::accept()
 {
-    const WriteOffEntry entry{txtPCode->text(),  txtProduct->text(),  TxtQty->text(),           TxtCost->text(),
-                              txtSelling->text(), txtPackSize->text(), txtBinLocationId->text(), m_supplierCode};
+    WriteOffEntry entry{txtPCode->text(),  txtProduct->text(),  TxtQty->text(),           TxtCost->text(),
+                        txtSelling->text(), txtPackSize->text(), txtBinLocationId->text(), m_supplierCode};
+    if (m_picked.first == entry.productCode) entry.picked = m_picked.second;
     const auto out = parseWriteOffEntry(m_kind, entry, m_lines.count());
     if (const auto* r = std::get_if<WriteOffRefusal>(&out)) {
         r->show();

@@ -80,6 +80,8 @@ private:
     WriteOffSetup m_setup;
     std::unique_ptr<ui::LineEntry> m_entry;  // the product looked up, the quantity checked
     std::optional<int> m_supplierCode;  // the supplier of the product last loaded
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
     qint64 m_printTransNo = 0;
     bool m_waitCursor = false;  // the pointer the print timer restores
 };
