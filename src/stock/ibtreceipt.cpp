@@ -28,6 +28,11 @@ ReceiptRefusal ibtSaveRefusal(const QString& text, ReceiptField field = ReceiptF
     return ReceiptRefusal{text, kIbtSaveTitle, MsgIcon::Warning, field};
 }
 
+// A save refused from inside its transaction, nothing written.
+struct TransferRefused {
+    ReceiptRefusal refusal;
+};
+
 }  // namespace
 
 TransferReceiptSettings loadTransferReceiptSettings(DbConnection& db)
@@ -114,6 +119,7 @@ AcceptOutcome parseTransferEntry(const TransferEntry& e)
     l.batchNo = e.batchNo;
     l.expiry = expiryOf(e.expiry);
     l.warehouse = e.warehouse;
+    l.picked = e.picked;
     (void)l.value();  // a pack size of 0 stops here, before the line is taken
     // The line's units and value worked out, and refused in words, before
     // the line is taken.
@@ -153,6 +159,7 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
     StockDocument doc = stockDocument(receipt.tranType, QStringLiteral("NEXTPURCHASENO"), kIbtReference, kIbtDetails,
                                       receipt.authoriserTwo, receipt.branchNo, today);
     doc.lock = [&](DbConnection& c) {
+        if (const auto moved = movedLineRefusal(c, receipt.lines)) throw TransferRefused{ibtSaveRefusal(moved->text, moved->field)};
         lines.lock(c, products, true);
         taxRates.clear();
         for (const ReceiptLine& l : receipt.lines) taxRates.of(c, l.taxCode);
@@ -232,7 +239,11 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
         out.take(p);
         if (afterCommit) afterCommit(out);
     };
-    postStockDocument(db, doc);
+    try {
+        postStockDocument(db, doc);
+    } catch (const TransferRefused& r) {
+        return r.refusal;
+    }
     return out;
 }
 

@@ -68,6 +68,7 @@ struct TransferEntry {
     QString batchNo;      // txtBatchNo
     QString expiry;       // mskExpiryDate, "dd/MM/yyyy" or the empty mask
     int warehouse = 1;    // txtBinLocationId
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 
 // The despatch number as the receipt keeps it: the text when it is a
@@ -100,8 +101,9 @@ struct TransferReceipt : ReceiptDocument {
 struct TransferReceived : ReceivedDocument {};
 
 // Posts the receipt (see the top). Refused, with nothing written, when it
-// has no lines, its rate is not above 0, or a line carries a figure beyond
-// its limit (naming the line); any failure of the database
+// has no lines, its rate is not above 0, a line carries a figure beyond
+// its limit (naming the line), or a line's code was given to another product
+// by Process File since the line was picked; any failure of the database
 // throws AppError, nothing written. `afterCommit` runs once it is committed.
 std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection& db, const TransferReceipt& receipt,
                                                                    const std::function<void(const TransferReceived&)>& afterCommit = {});

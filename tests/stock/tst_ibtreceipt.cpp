@@ -187,6 +187,32 @@ private Q_SLOTS:
         }
     }
 
+    // A receipt open on a product made here when Process File gives its code
+    // to the central branch's product: refused in words with nothing
+    // written; the product picked again, the units go onto it under its new
+    // code, never onto the arriving product.
+    void aReceiptOnAProductProcessFileMovedReceivesTheProductChosen()
+    {
+        Env e;
+        product(e.db(), 10);
+        line(e.db(), 10, 1, "10", "5", "100");
+        refusedUntilPickedAgain<ReceiptLine>(
+            e, received(10, 1, "4", "5"), 1,
+            [&](int code) {
+                const auto p = lookUpReceiptProduct(e.db(), QString::number(code), std::nullopt);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const ReceiptLine& l) -> std::optional<QString> {
+                TransferReceipt r = transfer(e.db(), {l});
+                r.authorisedBy = 3;
+                r.authoriserTwo = 5;
+                const auto out = postTransferReceipt(e.db(), r);
+                if (const auto* refused = std::get_if<ReceiptRefusal>(&out)) return refused->text;
+                return std::nullopt;
+            },
+            [&] { return e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {}) + QString::number(e.count("STOCKMAST")); }, "14");
+    }
+
     // 10 units at 7.00 onto 10 at 5.00 from branch 2: one receipt under one
     // transaction and one purchase number, its row naming the branch, the
     // despatch and the average cost; the tender record and the journal.

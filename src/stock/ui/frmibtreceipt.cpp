@@ -177,6 +177,7 @@ void frmIBTReceipt::LookUpProduct()
         return;
     }
     TxtPCode->setText(QString::number(p->productCode));
+    m_picked = {TxtPCode->text(), p->picked};
     txtProduct->setText(p->name);
     txtProduct->selectAll();
     txtVATCode->setText(QString::number(p->taxCode));
@@ -220,7 +221,8 @@ void frmIBTReceipt::accept()
     const TransferEntry entry{TxtPCode->text(),     txtProduct->text(),  txtPackSize->text(),   txtQtyFull->text(),
                               txtQtyLoose->text(),  TxtCost->text(),     txtSelling->text(),    TxtPriceB4Tax->text(),
                               txtTaxPecent->text(), txtVATCode->text(),  txtBatchNo->text(),    mskExpiryDate->text(),
-                              wholeNumberOf(txtBinLocationId->text()).value_or(1)};
+                              wholeNumberOf(txtBinLocationId->text()).value_or(1),
+                              m_picked.first == TxtPCode->text() ? m_picked.second : std::nullopt};
     const AcceptOutcome out = parseTransferEntry(entry);
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
         r->show();

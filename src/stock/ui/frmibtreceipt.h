@@ -48,6 +48,8 @@ private:
 
     std::optional<Authorisation> m_opening;
     TransferReceiptSettings m_settings;
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
 };
 
 }  // namespace qm::stock
