@@ -24,6 +24,7 @@
 #include "suppliers/ownrecords.h"
 #include "suppliers/suppliers.h"
 #include "suppliers/suppliersschema.h"
+#include "processfilemoves.h"
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
 
@@ -127,23 +128,9 @@ inline qm::stock::ReceiptLine received(int code, int pack, const char* units, co
 }
 
 // What Process File does at a branch when the central branch's product of
-// `code` ("Central Lamp") arrives while a product made here holds the code:
-// the product made here moves to a free code, whole. Its new code; 0 when
-// nothing moved.
-inline int centralProductTakesCode(qm::DbConnection& db, int code)
-{
-    qm::Transaction tx(db);
-    const auto moved = qm::catalogue::OwnRecords::moveAside(db, qm::catalogue::OwnRecordKind::Product, code, code);
-    if (!moved) return 0;
-    qm::catalogue::ExchangedProduct arriving;
-    arriving.code = code;
-    arriving.name = QStringLiteral("Central Lamp");
-    arriving.supplierCode = kOtherSupplier;
-    arriving.taxCode = 1;
-    if (!qm::catalogue::addExchangedProduct(db, arriving, 9)) return 0;
-    tx.commit();
-    return moved->newCode;
-}
+// `code` arrives while a product made here holds the code: the product made
+// here moves to a free code, whole. Its new code; 0 when nothing moved.
+inline int centralProductTakesCode(qm::DbConnection& db, int code) { return qm::test::centralProductTakesCode(db, code, kOtherSupplier); }
 
 // The same for the central branch's supplier of `code` ("Central
 // Wholesale") arriving while a supplier made here holds the code: the
