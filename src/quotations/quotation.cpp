@@ -10,6 +10,7 @@
 #include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/pickedrecord.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
 #include "core/textcheck.h"
@@ -219,6 +220,7 @@ bool QuotationCapture::lookUp(DbConnection& db)
         return v;
     };
     m_entry.code = QString::number(row->value(0).toInt());
+    m_picked = {m_entry.code, pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), row->value(0))};
     m_entry.product = row->value(1).toString();
     const Quantity linePack = Quantity::fromVariant(notNull(row->value(2)));
     m_entry.packSize = fmt::plain(linePack);
@@ -322,7 +324,8 @@ QuotationCapture::AcceptResult QuotationCapture::accept(DbConnection& db, bool c
     // error box, and no line.
     const auto pack = boxNumber<Quantity>(m_entry.packSize);
     if (!pack) throw AppError::typeMismatch();
-    const QuotationLine line{*code, m_entry.product, *pack, *qty, *price, boxNumber<Money>(m_entry.cost).value_or(Money())};
+    QuotationLine line{*code, m_entry.product, *pack, *qty, *price, boxNumber<Money>(m_entry.cost).value_or(Money())};
+    if (m_picked.first == m_entry.code) line.picked = m_picked.second;
     const Money total = line.total();
     m_entry.total = fmt::money(total);
     if (lineCount() >= MaxLines) {
@@ -385,6 +388,10 @@ QuotationCapture::SaveResult QuotationCapture::save(DbConnection& db)
     // One transaction: the number, the old lines out and the new ones in,
     // all or nothing.
     Transaction tx(db);
+    if (const auto moved = movedProductLine(db, lines())) {
+        msgBox(*moved, QStringLiteral("Quotation"), MsgIcon::Warning);
+        return SaveResult::Refused;
+    }
     qint32 number = 0;
     if (const auto stored = storedNumber(m_quoteId)) {
         number = *stored;

@@ -34,6 +34,7 @@ struct QuotationLine {
     Quantity quantity = 1;  // in units
     Money price;            // per pack, VAT included
     Money cost;             // per pack
+    std::optional<QString> picked{};  // the product as it was picked (core/pickedrecord.h)
 
     // price x quantity / pack size, to the cent as the grid shows it. A pack
     // size of 0 is a division by zero (AppError 11).
@@ -148,7 +149,8 @@ public:
     enum class SaveResult { Saved, Refused };
     // Save (F2): the checks, then one transaction: a new quotation takes
     // NEXTQUOTATIONNO, a stored one loses its old lines; the lines are
-    // written. A database failure throws AppError with nothing written.
+    // written. A line whose code Process File has given to another product
+    // since it was picked refuses the save, nothing written. A database failure throws AppError with nothing written.
     SaveResult save(DbConnection& db);
     // LoadQuotation: the stored lines appended through Accept, at their
     // stored prices; the header and txtQuoteId from the first line. A line
@@ -182,6 +184,8 @@ private:
     QString m_productTextOnEntry;
     int m_openingAuthoriser = 0;
     int m_priceAuthoriser = 0;
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
 };
 
 // The transfer of a stored quotation into the sale screen: the stored lines

@@ -11,6 +11,7 @@
 #include "core/branchsettings.h"
 #include "core/windows.h"
 #include "itemfixture.h"
+#include "processfilemoves.h"
 #include "platform/reporttemplate.h"
 #include "quotations/quotation.h"
 #include "quotations/quotationsschema.h"
@@ -411,6 +412,34 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
         QCOMPARE(q.lineCount(), QuotationCapture::MaxLines);
         QCOMPARE(q.model().rowCount(), QuotationCapture::MaxLines);
+    }
+
+    // A quotation open on a product made here when Process File gives its
+    // code to the central branch's product: refused in words with nothing
+    // written; the product picked again, the quotation names it under its
+    // new code, never the product that arrived.
+    void aQuotationOnAProductProcessFileMovedNamesTheProductChosen()
+    {
+        QuoteFixture f;
+        f.goods({12345, "", "1", "115", "10", "70"});
+        f.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = 12345");
+        QuotationCapture q;
+        q.open(f.db(), 5);
+        f.addLine(q, 12345, "2");
+        q.header().customerName = "Mr Smith";
+        const int movedTo = test::centralProductTakesCode(f.db(), 12345, 1);
+        QVERIFY(movedTo != 12345 && movedTo > 0);
+
+        QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Refused);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Product 12345 was given a new number by Process File: choose it again"});
+        QCOMPARE(f.rows(), 0);
+        QCOMPARE(f.counter(), 41);
+
+        q.deleteLine(0);
+        f.addLine(q, movedTo, "2");
+        QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Saved);
+        QCOMPARE(f.rows(QStringLiteral("PRODUCTCODE = %1").arg(movedTo)), 1);
+        QCOMPARE(f.rows("PRODUCTCODE = 12345"), 0);
     }
 
     // A new quotation of three lines takes NEXTQUOTATIONNO; reopened, its
