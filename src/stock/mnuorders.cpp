@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/pickedrecord.h"
 #include "core/dialect.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
@@ -123,6 +124,7 @@ std::optional<MnuOrderStockLine> lookUpMnuOrderStockLine(DbConnection& db, const
     l.cost = mnuOrderMoney(row->value(useForexFactor ? 6 : 5));
     l.priceB4Tax = mnuOrderMoney(row->value(7));
     l.sellingPrice = mnuOrderMoney(row->value(8));
+    l.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode);
     return l;
 }
 
@@ -234,6 +236,7 @@ std::variant<MnuOrderLine, MnuOrderRefusal> parseMnuOrderEntry(const MnuOrderEnt
     l.priceB4Tax = *b4;
     l.packSize = *pack;
     l.taxCode = *taxCode;
+    l.picked = e.picked;
     // The line's values worked out, and refused in words, before the line is taken.
     if (const auto beyond = firstBeyondLimit(l.figures())) return mnuOrderRefusal(*beyond, kMnuOrderErrorTitle, MnuOrderField::Quantity);
     return l;
@@ -342,21 +345,30 @@ std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOr
                      l.selling.mul(doc.exchangeRate).toVariant(), doc.exchangeRate.toVariant(), l.costTotal().toVariant(),
                      l.taxCode, doc.userId, doc.at});
     }
-    return writeDocument(db, [&]() -> qint32 {
-        Transaction tx(db);
-        const qint64 orderNo = Counters::take(db, QStringLiteral("NEXTMNUORDERNO"));
-        if (orderNo > INT32_MAX || orderNo < INT32_MIN) throw AppError::overflow();
-        const QString insert = QStringLiteral(
-            "INSERT INTO MNU_ORDERS (BRANCHNO, ORDERNO, ORDERLINENO, ACCOUNTID, PRODUCTCODE, PACKSIZE, ORDERDATE, QUANTITY, "
-            "COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, FOREXEXCHANGERATE, LINETOTAL, TAXCODE, USERID, TIMETRANS) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (QVariantList& r : rows) {
-            r[1] = int(orderNo);
-            db.execPrepared(insert, r);
-        }
-        tx.commit();
-        return qint32(orderNo);
-    });
+    struct Refused {
+        MnuOrderRefusal refusal;
+    };
+    try {
+        return writeDocument(db, [&]() -> qint32 {
+            Transaction tx(db);
+            if (const auto moved = movedProductLine(db, doc.lines))
+                throw Refused{mnuOrderRefusal(*moved, kMnuOrderErrorTitle, MnuOrderField::Product)};
+            const qint64 orderNo = Counters::take(db, QStringLiteral("NEXTMNUORDERNO"));
+            if (orderNo > INT32_MAX || orderNo < INT32_MIN) throw AppError::overflow();
+            const QString insert = QStringLiteral(
+                "INSERT INTO MNU_ORDERS (BRANCHNO, ORDERNO, ORDERLINENO, ACCOUNTID, PRODUCTCODE, PACKSIZE, ORDERDATE, QUANTITY, "
+                "COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, FOREXEXCHANGERATE, LINETOTAL, TAXCODE, USERID, TIMETRANS) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            for (QVariantList& r : rows) {
+                r[1] = int(orderNo);
+                db.execPrepared(insert, r);
+            }
+            tx.commit();
+            return qint32(orderNo);
+        });
+    } catch (const Refused& r) {
+        return r.refusal;
+    }
 }
 
 // ---- Reprint and print -------------------------------------------------------

@@ -77,6 +77,7 @@ struct MnuOrderStockLine {
     Money cost;            // COSTINFOREX with the forex factor on, else COSTPRICE
     Money priceB4Tax;
     Money sellingPrice;    // 0: priced from cost
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
 };
 std::optional<MnuOrderStockLine> lookUpMnuOrderStockLine(DbConnection& db, const QString& codeOrBarcode,
                                                          std::optional<Quantity> packSize, bool useForexFactor);
@@ -122,6 +123,7 @@ struct MnuOrderLine {
     Money priceB4Tax;   // per pack
     Quantity packSize = Quantity(1);
     int taxCode = 0;
+    std::optional<QString> picked{};  // the product as it was picked
     // selling × quantity ÷ pack size, to two decimals: what the grid and the
     // order total show.
     Money sellingTotal() const;
@@ -144,6 +146,7 @@ struct MnuOrderEntry {
     QString priceB4Tax;   // TxtPriceB4Tax
     QString units;        // txtQtyLoose
     QString fullPacks = QStringLiteral("0");  // txtQtyFull
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 // Accept's checks in their order; the line or the refusal (a refusal without
 // text: the description was erased, nothing happens). `linesHeld` is the
@@ -200,8 +203,10 @@ struct MnuOrderDocument {
 // database failure throws AppError with nothing written and no number used.
 std::variant<qint32, MnuOrderRefusal> SaveMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
 // The save's writing alone (no trading day): the debtor and the lines are
-// still checked, and a pack size of 0 ("Invalid pack size") and a line with
-// a figure beyond its limit (naming the line) are refused.
+// still checked, and a pack size of 0 ("Invalid pack size"), a line with
+// a figure beyond its limit (naming the line) and, inside the transaction, a
+// line whose code Process File has given to another product since it was
+// picked are refused.
 std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
 
 // ---- Reprint and print -------------------------------------------------------

@@ -5,6 +5,7 @@
 // with the order control list.
 #include "mnuorderfixture.h"
 #include "platform/reporttemplate.h"
+#include "processfilemoves.h"
 #include "stock/mnutypes.h"
 #include "testmain.h"
 
@@ -42,6 +43,39 @@ MnuOrderEntry goodEntry()
 class TstMnuOrders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // An order open on a product made here when Process File gives its code
+    // to the central branch's product: refused in words with nothing
+    // written and no number taken; the product picked again, the order
+    // names it under its new code, never the product that arrived.
+    void anOrderOnAProductProcessFileMovedNamesTheProductChosen()
+    {
+        test::TestEnv env(modules(), shopSeed());
+        DbConnection& db = env.db();
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {kTablets});
+        const auto pick = [&](int code) {
+            MnuOrderLine l = orderLine(code, "6", "12", "8", "24", "20.69");
+            const auto found = lookUpMnuOrderStockLine(db, QString::number(code), Quantity(12), false);
+            if (found) l.picked = found->picked;
+            return l;
+        };
+        const MnuOrderLine before = pick(kTablets);
+        QVERIFY(before.picked);
+        const int movedTo = test::centralProductTakesCode(db, kTablets, kSupplier);
+        QVERIFY(movedTo != kTablets && movedTo > 0);
+
+        const auto refused = postMnuOrder(db, order({before}));
+        QCOMPARE(std::get<MnuOrderRefusal>(refused).text,
+                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kTablets));
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS"), 0);
+        QCOMPARE(Counters::peek(db, "NEXTMNUORDERNO"), 57);
+
+        const MnuOrderLine again = pick(movedTo);
+        QVERIFY(again.picked);
+        QCOMPARE(std::get<qint32>(postMnuOrder(db, order({again}))), 57);
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS WHERE PRODUCTCODE = ?", {movedTo}), 1);
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS WHERE PRODUCTCODE = ?", {kTablets}), 0);
+    }
+
     void priceFromCost_data()
     {
         QTest::addColumn<QString>("cost");

@@ -265,6 +265,7 @@ void frmMnuOrders::LookupProduct()
         return;
     }
     txtPCode->setText(QString::number(line->productCode));
+    m_picked = {txtPCode->text(), line->picked};
     txtPackSize->setText(fmt::plain(line->packSize));
     txtProduct->setText(line->name);
     m_productTextOnEntry = line->name;
@@ -368,6 +369,7 @@ void frmMnuOrders::accept()
     e.priceB4Tax = TxtPriceB4Tax->text();
     e.units = txtQtyLoose->text();
     e.fullPacks = txtQtyFull->text();
+    if (m_picked.first == e.productCode) e.picked = m_picked.second;
     const auto out = parseMnuOrderEntry(e, m_lines.count());
     if (const auto* r = std::get_if<MnuOrderRefusal>(&out)) {
         r->show();

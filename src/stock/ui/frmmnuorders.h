@@ -80,6 +80,8 @@ private:
 
     MnuOrderLineModel m_lines;
     MnuOrderSettings m_settings;
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
     QTime m_pickerTime;              // the time of day the order date carries
     QString m_productTextOnEntry;    // ProductTextOnEntry
     QString m_sellingOnEntry;        // SellingOnEntry
