@@ -122,6 +122,16 @@ void frmTranType::save()
         msgBox(problem, kError, MsgIcon::Warning);
         return;
     }
+    // A number no type can carry (a letter typed, a scan) is refused,
+    // the box open and the number selected for typing again.
+    if (const auto refused = TranTypes::numberRefusal(m_no->text())) {
+        msgBox(*refused, kError, MsgIcon::Warning);
+        m_no->setReadOnly(false);
+        m_add->setEnabled(true);
+        m_no->setFocus();
+        m_no->selectAll();
+        return;
+    }
     TranTypeRecord r;
     r.description = m_desc->text();
     r.module = m_module->currentText();
