@@ -39,8 +39,8 @@ enum class Figure {
                // still held exactly
     PackSize,  // the units in one pack: at most 99,999
     DocumentNo,  // the number of a document or a record: at most 999,999,999
-    TypeNo,      // the number of a transaction or tender type, held in 16
-                 // bits: at most 32,767
+    TypeNo,      // a number held in 16 bits: a transaction, tender or
+                 // account type's, a branch's: at most 32,767
     Days,        // a number of days: an account's period: at most 9,999
 };
 

@@ -57,7 +57,7 @@ std::optional<QMap<ControlField, QVariant>> ControlVariables::load(DbConnection&
     return values;
 }
 
-ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap<ControlField, QVariant>& changed)
+ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap<ControlField, QVariant>& changed, ControlField* refused)
 {
     // The order in which the window has always written them.
     static const ControlField saveOrder[]{
@@ -74,10 +74,15 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
         for (const auto& f : fields())
             if (f.field == control) field = &f;
         const QVariant typed = changed.value(control);
-        // A scan in a number, a percentage or an amount box is none.
-        if (field->figure && typedBeyondLimit(*field->figure, typed.toString())) {
-            msgBox(beyondLimitText(field->words, *field->figure), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
-            return SaveResult::BeyondLimit;
+        // A scan in a number, a percentage or an amount box is none, nor is
+        // a letter.
+        std::optional<QString> refusal;
+        if (field->figure && !isNumeric(typed.toString())) refusal = field->words + QStringLiteral(" must be numeric");
+        else if (field->figure && typedBeyondLimit(*field->figure, typed.toString())) refusal = beyondLimitText(field->words, *field->figure);
+        if (refusal) {
+            msgBox(*refusal, QStringLiteral("Control Variables Error"), MsgIcon::Warning);
+            if (refused) *refused = control;
+            return SaveResult::Refused;
         }
         QVariant value;
         switch (field->kind) {

@@ -72,7 +72,8 @@ private Q_SLOTS:
     }
 
     // A figure beyond its kind's limit (a scan; a number beyond what the
-    // column holds, once a coded overflow) is refused in its box's words and
+    // column holds, once a coded overflow), or a letter where a number is
+    // due (once "13 Type mismatch"), is refused in its box's words and
     // nothing is written.
     void figureBeyondItsLimitWritesNothing_data()
     {
@@ -88,6 +89,12 @@ private Q_SLOTS:
         QTest::newRow("a scan as the interest") << ControlField::Interest << "2000000001234" << "Interest % must not be above 100";
         QTest::newRow("a scan as the minimum print value") << ControlField::MinPrintValue << "2000000001784"
                                                            << "Minimum Inv Print Value must not be above 999,999,999.99";
+        QTest::newRow("an over-long department no") << ControlField::NextDeptNo << "99999999999999999999999"
+                                                    << "Next Department No must not be above 999,999,999";
+        QTest::newRow("a letter as the category no") << ControlField::NextLocationNo << "x" << "Next Category No must be numeric";
+        QTest::newRow("a letter as the cash-up point") << ControlField::TillCashUp << "12O" << "Till Cash Up Point must be numeric";
+        QTest::newRow("no transaction no") << ControlField::TransNo << "" << "Next Transaction No must be numeric";
+        QTest::newRow("a letter as the interest") << ControlField::Interest << "x" << "Interest % must be numeric";
     }
     void figureBeyondItsLimitWritesNothing()
     {
@@ -97,7 +104,9 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         const auto before = ControlVariables::load(db);
-        QCOMPARE(ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}}), ControlVariables::SaveResult::BeyondLimit);
+        ControlField refused = ControlField::VatRegNo;
+        QCOMPARE(ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}}, &refused), ControlVariables::SaveResult::Refused);
+        QCOMPARE(refused, control);
         QCOMPARE(env.messages().texts(), QStringList{message});
         QCOMPARE(env.messages().titles(), QStringList{"Control Variables Error"});
         QCOMPARE(ControlVariables::load(db), before);

@@ -220,14 +220,17 @@ private slots:
         if (message) QCOMPARE(e.env.messages().titles(), QStringList{"Labels"});
     }
 
-    void productCodeBeyond32Bits()
+    // A barcode scanned into the product code's box, or any code beyond a
+    // record's number, is refused in words, never an overflow.
+    void productCodeBeyondARecordsNumber()
     {
         Env e;
-        try {
-            checkLabelProduct(e.db(), QStringLiteral("99999999999"), QStringLiteral("1"));
-            QFAIL("no overflow");
-        } catch (const AppError& err) {
-            QCOMPARE(err.number(), QStringLiteral("6"));
+        for (const QString code : {"99999999999", "2000000000268", "99999999999999999999999", "1000000000"}) {
+            e.env.messages().clear();
+            const LabelProductCheck c = checkLabelProduct(e.db(), code, QStringLiteral("1"));
+            QCOMPARE(c.outcome, LabelProductCheck::Outcome::BeyondLimit);
+            QCOMPARE(e.env.messages().texts(), QStringList{"Product Code must not be above 999,999,999"});
+            QCOMPARE(e.env.messages().titles(), QStringList{"Labels"});
         }
     }
 

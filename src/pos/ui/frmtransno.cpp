@@ -39,7 +39,12 @@ void frmTransNO::enter()
     const QString entry = txtTransNo->text();
     if (entry.isEmpty()) return;
     std::optional<ReprintDocument> found;
-    if (!reprintNumberEntered(db(), m_search.categoryId, entry, &found)) return;
+    if (!reprintNumberEntered(db(), m_search.categoryId, entry, &found)) {
+        // The number refused, selected for typing again.
+        txtTransNo->setFocus();
+        txtTransNo->selectAll();
+        return;
+    }
     if (found) setResult(*found);
     m_closing = true;
     close();

@@ -40,8 +40,8 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
     // OK is the default: Enter presses it. There is no cancel button.
     keys()->setEnterAsTab(false);
     keys()->setCloseOnF7Esc(false);
-    // Enter judges the text typed itself (a text that is no number: the
-    // standard box, no verdict), with no leaving of the box first.
+    // Enter judges the text typed itself, with no leaving of the box first
+    // (a text that is no number or beyond a percentage: the box's refusal).
     keys()->bindKey(Qt::Key_Return, [this] { ok(); }, ui::Gate::Own);
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); }, ui::Gate::Own);
     // Esc gives up: the prompt closes with no verdict, the discount as it was.
@@ -76,15 +76,16 @@ void frmDiscount::backToZero()
 
 void frmDiscount::ok()
 {
-    // A figure beyond a percentage is refused by the box's limit, as a
-    // command given from it would be: in its words, once for a text.
-    if (typedBeyondLimit(Figure::Percent, m_percent->text())) {
+    // A figure beyond a percentage, or a text that is no number, is refused
+    // by the box's own checks, as a command given from it would be: in its
+    // words, once for a text.
+    if (typedBeyondLimit(Figure::Percent, m_percent->text()) || !isNumeric(m_percent->text())) {
         ui::leaveForCommand(this);
         return;
     }
     bool stay = false;
-    // A run-time error (a text that is not a number, a whole number out of
-    // range) shows the standard box and closes the prompt with no verdict.
+    // A run-time error shows the standard box and closes the prompt with no
+    // verdict.
     ui::runGuarded([&] {
         const DiscountVerdict v = judgeDiscount(m_percent->text(), m_cap);
         if (v.kind == DiscountVerdict::OverCap) {

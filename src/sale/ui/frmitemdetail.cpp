@@ -100,7 +100,8 @@ void frmItemDetail::build()
         m_detail->qtyEntered();
         show(false);
     });
-    // A quantity past the till's limit keeps the operator in its box; a
+    // A quantity past the till's limit, or no number, keeps the operator in
+    // its box, refused in words; a
     // price change not authorised is put back, the focus in the price box.
     // Either stops Accept, by its key, its letter or a click. Any other
     // quantity Accept judges as typed by the rules of leaving its box (raised
@@ -109,7 +110,7 @@ void frmItemDetail::build()
     ui::onLeaving(txtQty, [this] {
         if (!isVisible()) return ui::Leave::Taken;
         take();
-        if (m_detail->qtyTooLarge()) return m_detail->qtyLeft() ? ui::Leave::Taken : ui::Leave::Refused;
+        if (m_detail->qtyRefusedOnLeaving()) return m_detail->qtyLeft() ? ui::Leave::Taken : ui::Leave::Refused;
         return ui::commandJudges([this] {
             m_detail->qtyLeft();
             show(false);
