@@ -77,8 +77,10 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
         // A scan in a number, a percentage or an amount box is none, nor is
         // a letter.
         std::optional<QString> refusal;
-        if (field->figure && !isNumeric(typed.toString())) refusal = field->words + QStringLiteral(" must be numeric");
-        else if (field->figure && typedBeyondLimit(*field->figure, typed.toString())) refusal = beyondLimitText(field->words, *field->figure);
+        const QString text = typed.toString();
+        if (field->figure && typedBeyondLimit(*field->figure, text)) refusal = beyondLimitText(field->words, *field->figure);
+        else if ((field->kind == ControlColumn::Whole && !isNumeric(text)) || (field->kind == ControlColumn::Amount && !Money::parse(text)))
+            refusal = field->words + QStringLiteral(" must be numeric");
         if (refusal) {
             msgBox(*refusal, QStringLiteral("Control Variables Error"), MsgIcon::Warning);
             if (refused) *refused = control;
@@ -86,13 +88,8 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
         }
         QVariant value;
         switch (field->kind) {
-        case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(typed.toString()))); break;
-        case ControlColumn::Amount: {
-            const auto m = Money::parse(typed.toString());
-            if (!m) throw AppError::typeMismatch();
-            value = m->toVariant();
-            break;
-        }
+        case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(text))); break;
+        case ControlColumn::Amount: value = Money::parse(text)->toVariant(); break;
         case ControlColumn::Date:
             if (!typed.toDate().isValid()) throw AppError::typeMismatch();
             value = typed.toDate();

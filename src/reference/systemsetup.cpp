@@ -223,14 +223,13 @@ SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, in
             return {SaveResult::Invalid, field};
         }
     }
-    if (!isNumeric(form.texts.value(SetupField::MixtureProductCode))) {
-        form.texts[SetupField::MixtureProductCode] = QStringLiteral("0");
-    } else {
-        const QString section = form.texts.value(SetupField::DispensarySectionId);
-        if (!section.isEmpty() && !isNumeric(section)) {
-            msgBox(QStringLiteral("Invalid Dispensary Department ID"), kSettingsError, MsgIcon::Warning);
-            return {SaveResult::Invalid, SetupField::DispensarySectionId};
-        }
+    if (!isNumeric(form.texts.value(SetupField::MixtureProductCode))) form.texts[SetupField::MixtureProductCode] = QStringLiteral("0");
+    // The section is checked whatever the mixture's code held, so letters in
+    // it are refused in words, never by the row.
+    const QString section = form.texts.value(SetupField::DispensarySectionId);
+    if (!section.isEmpty() && !isNumeric(section)) {
+        msgBox(QStringLiteral("Invalid Dispensary Department ID"), kSettingsError, MsgIcon::Warning);
+        return {SaveResult::Invalid, SetupField::DispensarySectionId};
     }
     if (!isNumeric(form.texts.value(SetupField::PasswordExpiryDays)))
         form.texts[SetupField::PasswordExpiryDays] = QStringLiteral("0");

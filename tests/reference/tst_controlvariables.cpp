@@ -48,29 +48,6 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT FIRSTDAY FROM CONTROLS").toDate(), QDate(2026, 1, 1));
     }
 
-    void badValueWritesNothing_data()
-    {
-        QTest::addColumn<ControlField>("control");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty cash-up point") << ControlField::TillCashUp << "";
-        QTest::newRow("letters in product no") << ControlField::NextProductNo << "12AB";
-        QTest::newRow("letters in interest") << ControlField::Interest << "ten";
-    }
-    void badValueWritesNothing()
-    {
-        QFETCH(ControlField, control);
-        QFETCH(QString, text);
-        test::TestEnv env({reference::schemaModule()});
-        auto& db = env.db();
-        try {
-            ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}});
-            QFAIL("saved");
-        } catch (const AppError& e) {
-            QCOMPARE(e.number(), QStringLiteral("13"));
-        }
-        QCOMPARE(db.scalar("SELECT VATREGNO FROM CONTROLS").toString(), QString());
-    }
-
     // A figure beyond its kind's limit (a scan; a number beyond what the
     // column holds, once a coded overflow), or a letter where a number is
     // due (once "13 Type mismatch"), is refused in its box's words and
@@ -92,6 +69,9 @@ private Q_SLOTS:
         QTest::newRow("an over-long department no") << ControlField::NextDeptNo << "99999999999999999999999"
                                                     << "Next Department No must not be above 999,999,999";
         QTest::newRow("a letter as the category no") << ControlField::NextLocationNo << "x" << "Next Category No must be numeric";
+        QTest::newRow("letters in product no") << ControlField::NextProductNo << "12AB" << "Next Product No must be numeric";
+        QTest::newRow("empty cash-up point") << ControlField::TillCashUp << "" << "Till Cash Up Point must be numeric";
+        QTest::newRow("letters in interest") << ControlField::Interest << "ten" << "Interest % must be numeric";
         QTest::newRow("a letter as the cash-up point") << ControlField::TillCashUp << "12O" << "Till Cash Up Point must be numeric";
         QTest::newRow("no transaction no") << ControlField::TransNo << "" << "Next Transaction No must be numeric";
         QTest::newRow("a letter as the interest") << ControlField::Interest << "x" << "Interest % must be numeric";
@@ -140,16 +120,20 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 900);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MININVPRINTVAL FROM CONTROLS")), *Money::parse("1234.5"));
 
+        // A letter is refused in the box's words, the figure selected.
         env.messages().clear();
         product->setText("9x");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
-        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(env.messages().texts(), QStringList{"Next Product No must be numeric"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Control Variables Error"));
+        QCOMPARE(w.focusWidget(), product);
+        QCOMPARE(product->selectedText(), QStringLiteral("9x"));
+        QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 900);
 
         env.messages().clear();
         db.execute("DELETE FROM CONTROLS");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
+        QCOMPARE(env.messages().texts(), QStringList{"Next Product No must be numeric"});
         product->setText("901");
         env.messages().clear();
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
