@@ -2,6 +2,7 @@
 
 #include "catalogue/departments.h"
 #include "catalogue/pricechain.h"
+#include "core/ui/kit.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -262,8 +263,7 @@ void frmShopSection::save()
         // The number refused, selected for typing again.
         txtSectionId->setReadOnly(false);
         cmdAdd->setEnabled(true);
-        txtSectionId->setFocus();
-        txtSectionId->selectAll();
+        ui::focusSelected(txtSectionId);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "debtors/ui/frmaccountclasses.h"
 
+#include "core/ui/kit.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/session.h"
@@ -118,9 +119,7 @@ void frmAccountClasses::save()
     if (const auto refused = classEntryRefusal(m_classId->text(), m_period->text(), discount, interest)) {
         msgBox(refused->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
         QLineEdit* const boxes[] = {m_classId, m_period, m_discount, m_interest};
-        QLineEdit* box = boxes[int(refused->field)];
-        box->setFocus();
-        box->selectAll();
+        ui::focusSelected(boxes[int(refused->field)]);
         return;
     }
     normaliseClassTerms(discount, interest);

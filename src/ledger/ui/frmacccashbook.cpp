@@ -287,8 +287,7 @@ void frmAccCashBook::PostCashBookJournal()
     // A rate typed that is no number, or a scan, is refused and selected.
     if (const auto refused = CashBook::rateRefusal(txtTenderExchange->text(), journalNumber().value_or(0) != 0)) {
         msgBox(*refused, kCashBookErrorTitle, MsgIcon::Warning);
-        txtTenderExchange->setFocus();
-        txtTenderExchange->selectAll();
+        ui::focusSelected(txtTenderExchange);
         return;
     }
     const std::optional<Rate> rate = Rate::parse(txtTenderExchange->text().trimmed());

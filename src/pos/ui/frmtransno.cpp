@@ -1,5 +1,6 @@
 #include "pos/ui/frmtransno.h"
 
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/ui/figurebox.h"
 #include "pos/productlists.h"
@@ -41,8 +42,7 @@ void frmTransNO::enter()
     std::optional<ReprintDocument> found;
     if (!reprintNumberEntered(db(), m_search.categoryId, entry, &found)) {
         // The number refused, selected for typing again.
-        txtTransNo->setFocus();
-        txtTransNo->selectAll();
+        ui::focusSelected(txtTransNo);
         return;
     }
     if (found) setResult(*found);

@@ -1,5 +1,6 @@
 #include "reference/ui/frmcontrolvariables.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/figurebox.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -118,8 +119,7 @@ void frmControlVariables::save()
     if (result == ControlVariables::SaveResult::Refused) {
         // The figure refused, selected for typing again.
         if (QLineEdit* box = m_edits.value(refused)) {
-            box->setFocus();
-            box->selectAll();
+            ui::focusSelected(box);
         }
         return;
     }

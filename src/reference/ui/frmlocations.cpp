@@ -1,5 +1,6 @@
 #include "reference/ui/frmlocations.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/figurebox.h"
 #include "core/globals.h"
 #include "core/session.h"
@@ -98,8 +99,7 @@ void frmLocations::save()
     } else if (saved == Locations::SaveResult::BadNumber) {
         m_no->setReadOnly(false);
         m_add->setEnabled(true);
-        m_no->setFocus();
-        m_no->selectAll();
+        ui::focusSelected(m_no);
     } else if (saved == Locations::SaveResult::NumberInUse) {
         // Nothing was written: the name typed stays, and Add takes a free
         // number for it.

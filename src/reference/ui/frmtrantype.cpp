@@ -1,5 +1,6 @@
 #include "reference/ui/frmtrantype.h"
 
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/ui/figurebox.h"
 #include "core/session.h"
@@ -128,8 +129,7 @@ void frmTranType::save()
         msgBox(*refused, kError, MsgIcon::Warning);
         m_no->setReadOnly(false);
         m_add->setEnabled(true);
-        m_no->setFocus();
-        m_no->selectAll();
+        ui::focusSelected(m_no);
         return;
     }
     TranTypeRecord r;
