@@ -312,8 +312,6 @@ bool ItemDetail::qtyLeft()
     return true;
 }
 
-bool ItemDetail::qtyRefusedOnLeaving() const { return qtyTooLarge() || !boxNumber<Quantity>(m_boxes.qty); }
-
 void ItemDetail::lockMicroSale()
 {
     const auto pack = boxNumber<Quantity>(m_boxes.packSize);

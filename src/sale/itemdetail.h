@@ -138,9 +138,6 @@ public:
     // total is worked out of it.
     void qtyEntered();
     bool qtyLeft();
-    // Whether leaving the quantity box refuses it: past the till's limit, or
-    // no number ("Qty must be numeric").
-    bool qtyRefusedOnLeaving() const;
     bool qtyTooLarge() const;
 
     enum class AcceptResult {

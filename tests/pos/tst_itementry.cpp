@@ -722,13 +722,14 @@ private Q_SLOTS:
             d.load(db, "12345", "");
             d.boxes().qty = typed;
             f.env.messages().clear();
-            QVERIFY(d.qtyRefusedOnLeaving());
             QVERIFY(!d.qtyLeft());
             QCOMPARE(f.env.messages().texts(), QStringList{"Qty must be numeric"});
             QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
         }
         d.boxes().qty = QStringLiteral("2");
-        QVERIFY(!d.qtyRefusedOnLeaving());
+        f.env.messages().clear();
+        QVERIFY(d.qtyLeft());
+        QCOMPARE(f.env.messages().texts(), QStringList());
     }
 
     // Accept takes the quantity as leaving its box does, however it is given
