@@ -288,8 +288,9 @@ void frmMnuOrders::vatCodeEntered()
     // A code beyond a type's number (a scan, however long) has no rate.
     const QString typed = txtVATCode->text();
     const bool beyond = typedBeyondLimit(Figure::TypeNo, typed);
-    if (const auto code = beyond ? std::optional<Money>(figureLimit(Figure::Amount)) : numberOf(typed)) {
-        const bool whole = !beyond && code->units() % Money::factor == 0;
+    const std::optional<Money> code = beyond ? std::nullopt : numberOf(typed);
+    if (beyond || code) {
+        const bool whole = code && code->units() % Money::factor == 0;
         const auto percent = whole ? mnuOrderTaxPercent(db(), int(code->units() / Money::factor)) : std::nullopt;
         if (percent) {
             txtTaxPecent->setText(fmt::plain(*percent));
