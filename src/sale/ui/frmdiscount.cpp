@@ -50,12 +50,7 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
     // Enter, and stays selected for the next figure.
     ui::limitFigure(m_percent, Figure::Percent, kDiscountError, QStringLiteral("Discount %"));
     ui::onFocusIn(m_percent, [this] { QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); }); });
-    ui::onLeaving(m_percent, [this] {
-        if (isNumeric(m_percent->text())) return ui::Leave::Taken;
-        msgBox(QStringLiteral("Discount % must be numeric"), kDiscountError, MsgIcon::Warning);
-        backToZero();
-        return ui::refusedTo(m_percent);
-    });
+    ui::onLeaving(m_percent, [this] { return refuseUnlessNumber() ? ui::Leave::Taken : ui::refusedTo(m_percent); });
 
 }
 
@@ -74,15 +69,24 @@ void frmDiscount::backToZero()
     m_percent->setFocus();
 }
 
+bool frmDiscount::refuseUnlessNumber()
+{
+    if (isNumeric(m_percent->text())) return true;
+    msgBox(QStringLiteral("Discount % must be numeric"), kDiscountError, MsgIcon::Warning);
+    backToZero();
+    return false;
+}
+
 void frmDiscount::ok()
 {
-    // A figure beyond a percentage, or a text that is no number, is refused
-    // by the box's own checks, as a command given from it would be: in its
-    // words, once for a text.
-    if (typedBeyondLimit(Figure::Percent, m_percent->text()) || !isNumeric(m_percent->text())) {
+    // A figure beyond a percentage is refused by the box's limit, as a
+    // command given from it would be: in its words, once for a text.
+    if (typedBeyondLimit(Figure::Percent, m_percent->text())) {
         ui::leaveForCommand(this);
         return;
     }
+    // A text that is no number, in the words of leaving the box.
+    if (!refuseUnlessNumber()) return;
     bool stay = false;
     // A run-time error shows the standard box and closes the prompt with no
     // verdict.
