@@ -188,13 +188,28 @@ void recordKeys(DbConnection& db)
         db.ddl(QStringLiteral("ALTER TABLE DEPARTMENTS ADD COLUMN OWNKEY VARCHAR(60)"));
 }
 
+// Where and when each product and department was last changed
+// (core/changestamp.h): a line from another branch writes over one only
+// when its change is the later one. The rows already here carry no stamp
+// until they are changed or arrive again.
+void changeStamps(DbConnection& db)
+{
+    for (const QString& table : {QStringLiteral("PRODUCTS"), QStringLiteral("DEPARTMENTS")}) {
+        if (!db.columnExists(table, QStringLiteral("CHANGEDAT")))
+            db.ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN CHANGEDAT {DATETIME}").arg(table));
+        if (!db.columnExists(table, QStringLiteral("CHANGEDBRANCH")))
+            db.ddl(QStringLiteral("ALTER TABLE %1 ADD COLUMN CHANGEDBRANCH SMALLINT").arg(table));
+    }
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
                         {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince},
-                         {8, systemProducts}, {9, productsMadeHere}, {10, departmentsMadeHere}, {11, recordKeys}}};
+                         {8, systemProducts}, {9, productsMadeHere}, {10, departmentsMadeHere}, {11, recordKeys},
+                         {12, changeStamps}}};
 }
 
 }  // namespace qm::catalogue

@@ -1,6 +1,7 @@
 #include "catalogue/departments.h"
 
 #include "core/apperror.h"
+#include "core/changestamp.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/figures.h"
@@ -112,10 +113,13 @@ Departments::SaveResult Departments::save(DbConnection& db, Fields& f)
     const bool loaded = isNumeric(f.loadedId) && toInt32(f.loadedId) == id;
 
     Transaction tx(db);
-    const QString insert = QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS, MADEHERE, OWNKEY) "
-                                          "VALUES (?, ?, ?, ?, ?, 1, ?)");
+    // Changed here, now: a copy of an earlier change from another branch
+    // does not write over it.
+    const ChangeStamp changed = ChangeStamp::madeHere(db);
+    const QString insert = QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS, MADEHERE, OWNKEY, "
+                                          "CHANGEDAT, CHANGEDBRANCH) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?)");
     const QVariantList insertBinds{id, section, name, markup ? markup->toVariant() : QVariant(QMetaType(QMetaType::QString)), today,
-                                   Counters::newRecordKey(db)};
+                                   Counters::newRecordKey(db), changed.atValue(), changed.branchValue()};
     if (!loaded) {
         // A new department never changes one that holds its number, one that
         // another workstation adds meanwhile included.
@@ -130,11 +134,13 @@ Departments::SaveResult Departments::save(DbConnection& db, Fields& f)
         }
     } else if (db.exists(QStringLiteral("SELECT 1 FROM DEPARTMENTS WHERE DEPTID = ?"), {id})) {
         if (markup)
-            db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, MARKUPPERCENT = ?, TIMETRANS = ? WHERE DEPTID = ?"),
-                       {section, name, markup->toVariant(), today, id});
+            db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, MARKUPPERCENT = ?, TIMETRANS = ?, CHANGEDAT = ?, "
+                                      "CHANGEDBRANCH = ? WHERE DEPTID = ?"),
+                       {section, name, markup->toVariant(), today, changed.atValue(), changed.branchValue(), id});
         else
-            db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, TIMETRANS = ? WHERE DEPTID = ?"),
-                       {section, name, today, id});
+            db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? "
+                                      "WHERE DEPTID = ?"),
+                       {section, name, today, changed.atValue(), changed.branchValue(), id});
     } else {
         // The department loaded was deleted meanwhile: it comes back.
         db.execute(insert, insertBinds);
@@ -207,15 +213,22 @@ void Departments::saveExchanged(DbConnection& db, qint32 deptId, const QString& 
     if (!addExchanged(db, deptId, name, changed, userId)) overwriteExchanged(db, deptId, name, changed, userId);
 }
 
-bool Departments::addExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId)
+bool Departments::addExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId, const ChangeStamp& stamp)
 {
-    return insertUnlessTaken(db, QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                             {deptId, name, userId, changed}, QStringLiteral("DEPTID"));
+    return insertUnlessTaken(db,
+                             QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)"),
+                             {deptId, name, userId, changed, stamp.atValue(), stamp.branchValue()}, QStringLiteral("DEPTID"));
 }
 
-void Departments::overwriteExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId)
+std::optional<ChangeStamp> Departments::overwriteExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId,
+                                                           const ChangeStamp& stamp)
 {
-    db.execute(QStringLiteral("UPDATE DEPARTMENTS SET DEPTNAME = ?, USERID = ?, TIMETRANS = ? WHERE DEPTID = ?"), {name, userId, changed, deptId});
+    if (const auto stands = changeThatStands(ChangeStamp::ofRow(db, QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTID"), deptId), stamp, changed))
+        return stands;
+    db.execute(QStringLiteral("UPDATE DEPARTMENTS SET DEPTNAME = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? WHERE DEPTID = ?"),
+               {name, userId, changed, stamp.atValue(), stamp.branchValue(), deptId});
+    return std::nullopt;
 }
 
 void Departments::renumber(DbConnection& db, qint32 from, qint32 to)

@@ -2,6 +2,7 @@
 // Departments and shop sections: look-ups by number and by name, numbers
 // from the CONTROLS counters, saves and the department's delete.
 
+#include "core/changestamp.h"
 #include "core/money.h"
 
 #include <QSqlRecord>
@@ -86,9 +87,14 @@ public:
     // foreign-currency switch are kept. Inside the caller's transaction.
     static void saveExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
     // Its two halves: added unless a department holds the number (false,
-    // nothing written); the department of the number overwritten.
-    static bool addExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
-    static void overwriteExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
+    // nothing written); the department of the number overwritten when the
+    // change sent (`stamp`: where and when the sender changed it) is the
+    // later one (changeThatStands), else left as it is and its own later
+    // change handed back.
+    static bool addExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId,
+                             const ChangeStamp& stamp = {});
+    static std::optional<ChangeStamp> overwriteExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId,
+                                                         const ChangeStamp& stamp = {});
     // Moves the department's row to the free number `to` (the products that
     // name it are re-keyed by the caller). Inside the caller's transaction.
     static void renumber(DbConnection& db, qint32 from, qint32 to);

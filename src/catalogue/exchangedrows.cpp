@@ -36,7 +36,7 @@ QVariantList productDetails(const ExchangedProduct& p, int userId)
     const QVariant changed = p.changed.isValid() ? QVariant(p.changed) : nullDate();
     return {p.barCode, p.name, p.altName, p.formCode, p.strength, p.namasCode, p.supplierCode, p.manuCode,
             p.deptId, p.locationId, p.drugSchedule, p.theraCode, p.counsellingCode, p.taxCode, p.markUp.toVariant(),
-            userId, changed};
+            userId, changed, p.stamp.atValue(), p.stamp.branchValue()};
 }
 
 }  // namespace
@@ -52,18 +52,22 @@ bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId
     return insertUnlessTaken(db,
                              QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
                                             "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
-                                            "USERID, TIMETRANS, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                            "USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH, DISCONTINUEDON, REORDERLEVEL, REORDERQUANTITY) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              insertBinds, QStringLiteral("PRODUCTCODE"));
 }
 
-void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
+std::optional<ChangeStamp> overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId)
 {
+    if (const auto stands = changeThatStands(ChangeStamp::ofRow(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.code),
+                                             p.stamp, p.changed))
+        return stands;
     // Every column sent but the code; the discontinued date only when one
     // is sent.
     QString update = QStringLiteral("UPDATE PRODUCTS SET BARCODE = ?, PRODUCTNAME = ?, ALT_PRODUCTNAME = ?, FORMCODE = ?, STRENGTH = ?, "
                                     "NAMASCODE = ?, SUPPLIERCODE = ?, MANUCODE = ?, DEPTID = ?, LOCATIONID = ?, DRUGSCHEDULE = ?, "
-                                    "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?, MADEHERE = 0");
+                                    "THERACODE = ?, COUNSELLINGCODE = ?, TAXCODE = ?, MARKUP = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, "
+                                    "CHANGEDBRANCH = ?, MADEHERE = 0");
     QVariantList updateBinds = productDetails(p, userId);
     if (p.discontinuedOn) {
         update += QStringLiteral(", DISCONTINUEDON = ?");
@@ -72,6 +76,7 @@ void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int 
     update += QStringLiteral(" WHERE PRODUCTCODE = ?");
     updateBinds << p.code;
     db.execute(update, updateBinds);
+    return std::nullopt;
 }
 
 void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int userId)

@@ -4,6 +4,7 @@
 // stock line's prices. Each runs inside the import's transaction.
 
 #include "catalogue/stockledger.h"
+#include "core/changestamp.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -39,6 +40,9 @@ struct ExchangedProduct {
     // central branch stays discontinued here.
     std::optional<QDate> discontinuedOn;
     QDate changed;  // TIMETRANS, the sender's day of the change
+    // Where and when the sender's product was last changed (not known from
+    // a sender of an earlier version).
+    ChangeStamp stamp;
 };
 
 // Adds the product under its code (a new row has the table's defaults, and
@@ -46,10 +50,12 @@ struct ExchangedProduct {
 // then, and nothing written (a product the branch's own window adds
 // meanwhile is waited for). USERID becomes `userId`.
 bool addExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
-// Overwrites the product of its code in every column sent; its reorder
-// level and quantity, unit of measure, main product and link code stay as
-// they are. It is the sender's product from now on.
-void overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
+// Overwrites the product of its code in every column sent when the change
+// sent is the later one (changeThatStands); its reorder level and quantity,
+// unit of measure, main product and link code stay as they are. It is the
+// sender's product from now on. A product changed here later stays as it
+// is: its own change is handed back.
+std::optional<ChangeStamp> overwriteExchangedProduct(DbConnection& db, const ExchangedProduct& p, int userId);
 
 // A stock line's prices as they arrive.
 struct ExchangedStockLine {

@@ -6,6 +6,7 @@
 #include "core/figures.h"
 #include "core/gates.h"
 #include "core/apperror.h"
+#include "core/changestamp.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -180,10 +181,14 @@ bool Products::write(DbConnection& db, const ProductInput& in, int userId)
     const QString insert = QStringLiteral(
         "INSERT INTO PRODUCTS (BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, DRUGSCHEDULE, SUPPLIERCODE, "
         "UNITOFMEASURE, TAXCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, ITEMLINKCODE, MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, "
-        "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE, MADEHERE, OWNKEY) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0, 1, ?)");
+        "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE, MADEHERE, OWNKEY, "
+        "CHANGEDAT, CHANGEDBRANCH) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0, 1, ?, ?, ?)");
+    // Changed here, now: a copy of an earlier change from another branch
+    // does not write over it.
+    const ChangeStamp changed = ChangeStamp::madeHere(db);
     QVariantList insertBinds = common;
-    insertBinds << userId << today << code << Counters::newRecordKey(db);
+    insertBinds << userId << today << code << Counters::newRecordKey(db) << changed.atValue() << changed.branchValue();
     if (!in.existing) {
         // A new product never changes one that holds its code, one that
         // another workstation adds meanwhile included.
@@ -196,7 +201,7 @@ bool Products::write(DbConnection& db, const ProductInput& in, int userId)
     } else {
         // A discontinued product keeps who and when it was discontinued.
         QVariantList binds = common;
-        binds << userId << today << code;
+        binds << userId << today << changed.atValue() << changed.branchValue() << code;
         db.execute(QStringLiteral(
                        "UPDATE PRODUCTS SET BARCODE = ?, DEPTID = ?, LOCATIONID = ?, PRODUCTNAME = ?, STRENGTH = ?, FORMCODE = ?, "
                        "DRUGSCHEDULE = ?, SUPPLIERCODE = ?, UNITOFMEASURE = ?, TAXCODE = ?, MARKUP = ?, REORDERLEVEL = ?, "
@@ -204,8 +209,8 @@ bool Products::write(DbConnection& db, const ProductInput& in, int userId)
                        "USERID = CASE WHEN DISCONTINUEDON IS NULL THEN ? ELSE USERID END, "
                        "TIMETRANS = CASE WHEN DISCONTINUEDON IS NULL THEN ? ELSE TIMETRANS END, "
                        "ALT_PRODUCTNAME = COALESCE(ALT_PRODUCTNAME, ''), THERACODE = COALESCE(THERACODE, ''), "
-                       "COUNSELLINGCODE = COALESCE(COUNSELLINGCODE, ''), NAMASCODE = COALESCE(NAMASCODE, ''), MANUCODE = 0 "
-                       "WHERE PRODUCTCODE = ?"),
+                       "COUNSELLINGCODE = COALESCE(COUNSELLINGCODE, ''), NAMASCODE = COALESCE(NAMASCODE, ''), MANUCODE = 0, "
+                       "CHANGEDAT = ?, CHANGEDBRANCH = ? WHERE PRODUCTCODE = ?"),
                    binds);
     }
 

@@ -1,4 +1,5 @@
 #include "cod/codconversion.h"
+#include "core/tenderuse.h"
 
 #include "core/aftersave.h"
 #include "debtors/balances.h"
@@ -48,8 +49,6 @@ ConversionRefusal closedDebtorPeriod()
 }
 ConversionRefusal invalidDelivery() { return refusal(QStringLiteral("Invalid COD Transaction"), QStringLiteral("COD Error")); }
 ConversionRefusal noLines() { return refusal(QStringLiteral("Transaction not found"), kConversionError, true); }
-
-bool isCodOutDescription(const QString& description) { return description.trimmed().toUpper() == QLatin1String("COD OUT"); }
 
 // The delivery and its lines as they must stand to be converted; the
 // refusal otherwise.
@@ -129,7 +128,7 @@ bool isCodOutSale(DbConnection& db, qint64 transNo)
                                          "WHERE ") + sale.sql,
                           sale.binds);
     while (q.next())
-        if (isCodOutDescription(q.value(0).toString())) return true;
+        if (isCodOutTender(q.value(0).toString())) return true;
     return false;
 }
 
@@ -170,7 +169,7 @@ QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
         l.lineTotal = Money::fromVariant(q.value(4));
         l.discount = Money::fromVariant(q.value(5));
         if (!q.value(6).isNull()) l.productName = q.value(7).toString();
-        l.codOut = isCodOutDescription(q.value(8).toString());
+        l.codOut = isCodOutTender(q.value(8).toString());
         l.returned = q.value(9).toLongLong() != 0;
         out << l;
     }

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/session.h"
+#include "core/tenderuse.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
@@ -46,6 +47,17 @@ std::optional<CodRefusal> fitToDelivery(CodPayment& p, const CodDelivery& d)
     if (p.paying <= Money()) return CodRefusal{QStringLiteral("Amount must be more than zero"), kCodInErrorLower, MsgIcon::Warning};
     if (!p.codReturn && convertTendered(p.tendered, p.rate) < p.paying)
         return CodRefusal{QStringLiteral("Amount tendered is less than the amount paying"), kCodInError, MsgIcon::Warning};
+    return std::nullopt;
+}
+
+// The tender against what it pays: money only, and change only in a tender
+// that gives it (the change in the tender's currency, as its record keeps it).
+std::optional<CodRefusal> tenderRefusal(DbConnection& db, const CodPayment& p)
+{
+    if (p.codReturn) return std::nullopt;
+    const Money change = codChange(p.tendered, p.rate, p.paying).change.mul(p.rate, Rounding::HalfEven).rounded(2, Rounding::HalfEven);
+    if (const auto no = tenderPaymentRefusal(db, p.tenderType, TenderUse::Delivery, change))
+        return CodRefusal{*no, kCodInError, MsgIcon::Warning};
     return std::nullopt;
 }
 
@@ -86,6 +98,9 @@ CodTenderChoice chooseCodTender(DbConnection& db, const QString& name)
     CodTenderChoice c;
     c.name = name;
     if (const auto t = findCodTender(db, name)) {
+        const std::optional<TenderFacts> facts = tenderFacts(db, t->tranType);
+        c.refusal = facts ? tenderUseRefusal(*facts, TenderUse::Delivery) : std::nullopt;
+        if (c.refusal) return c;
         c.tranType = t->tranType;
         c.rate = t->rate;
     } else {
@@ -163,6 +178,7 @@ std::variant<CodRefusal, CodPayment> checkCodPayment(DbConnection& db, const Cod
     p.paying = *paying;
     p.tendered = *tendered;
     if (auto refusal = fitToDelivery(p, *delivery)) return *refusal;
+    if (auto refusal = tenderRefusal(db, p)) return *refusal;
     return p;
 }
 
@@ -181,6 +197,7 @@ CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const 
     const auto delivery = CashOnDelivery::findForUpdate(db, p.deliveryNo);
     if (!delivery) throw CodRefused{invalidDelivery()};
     if (auto refusal = fitToDelivery(p, *delivery)) throw CodRefused{*refusal};
+    if (auto refusal = tenderRefusal(db, p)) throw CodRefused{*refusal};
     const QDateTime now = Clock::now();
     const QDate today = now.date();
     if (p.codReturn) {

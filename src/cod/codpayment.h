@@ -53,12 +53,15 @@ std::optional<CodTender> findCodTender(DbConnection& db, const QString& name);
 // The tender named in the window, decided once per change of the name: a
 // tender's type and rate; "COD RETURN" (unless a tender has that name) with
 // no type and rate 1; any other name is not found ("Tender Type Not Found")
-// and leaves no type and rate 1 too.
+// and leaves no type and rate 1 too. A tender that may not pay a delivery
+// (core/tenderuse.h: only money does) is refused in its words, and leaves
+// no type and rate 1 as well.
 struct CodTenderChoice {
     QString name;           // as named in the window
     int tranType = 0;       // TRANTYPE
     Rate rate = Rate(1);    // txtTenderExchange
     bool notFound = false;
+    std::optional<QString> refusal;  // the tender may not pay a delivery
 };
 CodTenderChoice chooseCodTender(DbConnection& db, const QString& name);
 
@@ -120,8 +123,9 @@ struct CodPayment {
 };
 
 // Checks 1-7 of Process in their order, then the amounts against the
-// delivery as it stands (no lock). A Paying text that is no amount throws
-// AppError (the standard box) after the checks.
+// delivery as it stands (no lock), then the tender: only money pays a
+// delivery, and change is given only in a tender that gives it. A Paying
+// text that is no amount throws AppError (the standard box) after the checks.
 std::variant<CodRefusal, CodPayment> checkCodPayment(DbConnection& db, const CodPaymentForm& form);
 
 // What Process wrote.
@@ -134,8 +138,9 @@ struct CodPosted {
 };
 
 // Writes the payment in one transaction (joining the caller's). A delivery
-// that is no longer open, or a capped amount that no longer passes, throws
-// CodRefused with nothing written; a database failure throws AppError and
+// that is no longer open, a capped amount that no longer passes, or a tender
+// that may not pay it or give its change, throws CodRefused with nothing
+// written; a database failure throws AppError and
 // the whole payment rolls back. `returnBy` is who closes a "COD RETURN".
 CodPosted postCodPayment(DbConnection& db, const CodPayment& payment, const CodActor& returnBy);
 

@@ -1,6 +1,7 @@
 #include "core/counters.h"
 
 #include "core/apperror.h"
+#include "core/changestamp.h"
 #include "core/dbconnection.h"
 
 #include <QRegularExpression>
@@ -160,10 +161,7 @@ QString Counters::recordKeyPrefix(int branch) { return QString::number(branch) +
 
 QString Counters::newRecordKey(DbConnection& db)
 {
-    const QVariant branch = db.tableExists(QStringLiteral("BRANCHES"))
-                                ? db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"), 1))
-                                : QVariant();
-    return recordKeyPrefix(branch.isValid() && !branch.isNull() ? branch.toInt() : 0) + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return recordKeyPrefix(localBranchNo(db)) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 }  // namespace qm

@@ -1,4 +1,5 @@
 #include "core/lookups.h"
+#include "core/tenderuse.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -207,15 +208,7 @@ QString GetRemoteBranchName(int16_t branchNo)
     }
 }
 
-QStringList tillTenderNames(DbConnection& db)
-{
-    QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TENDERTYPE IS NOT NULL ORDER BY %2")
-                              .arg(db.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(db.dialect())),
-                          {QStringLiteral("POS")});
-    while (q.next()) names << q.value(0).toString();
-    return names;
-}
+QStringList tillTenderNames(DbConnection& db) { return tillTenderNames(db, TenderUse::Sale); }
 
 QString tenderListOrder(const Dialect& d, const QString& alias)
 {

@@ -83,10 +83,10 @@ void afterSettingsSaved(QObject* owner, std::function<void()> step);
 // The names of the till's tenders: the TENDERTYPE of every transaction type
 // of the module "POS" (in any letter case) that names one, in name order
 // letter case aside (alike on every engine: "Cash" before "COD OUT"); a type
-// without a tender name (Null) adds no empty item. The tender boxes
-// of the cash-up, cash on delivery, loyalty funding and account payments
-// list these. Unlike the lookups above it asks the connection it is given
-// and lets a database error go to the caller.
+// without a tender name (Null) adds no empty item. The cash-up's tender box
+// lists these; a window that takes a tender to pay something lists those of
+// them that may pay it (core/tenderuse.h). Unlike the lookups above it asks
+// the connection it is given and lets a database error go to the caller.
 QStringList tillTenderNames(DbConnection& db);
 // The order of every list of tenders, as tillTenderNames has it: the
 // ORDER BY terms (tender name letter case aside, then type) for the

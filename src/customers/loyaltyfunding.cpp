@@ -11,6 +11,8 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/tenderuse.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
 #include "transactions/documentrows.h"
@@ -23,13 +25,6 @@ namespace qm::pos {
 
 namespace {
 const QString kFundingError = QStringLiteral("Loyalty Funding Error");
-
-QStringList names(QSqlQuery q)
-{
-    QStringList out;
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
 }  // namespace
 
 Money pointsFor(Money amount, Rate rate)
@@ -58,10 +53,14 @@ std::optional<QString> changeRefusal(const QString& typed, const QString& whenEn
 
 QStringList saleTenders(DbConnection& db, qint64 saleTransNo)
 {
-    return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TRANTYPE IN "
-                                        "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY %2")
-                             .arg(db.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(db.dialect())),
-                         {QStringLiteral("POS"), saleTransNo}));
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE, ISLOYALTY FROM TRANTYPE WHERE %1 AND TRANTYPE IN "
+                                         "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY %2")
+                              .arg(db.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(db.dialect())),
+                          {QStringLiteral("POS"), saleTransNo});
+    while (q.next())
+        if (tenderMayPay(tenderKindOf(q.value(0).toString(), yesNo(q.value(1))), TenderUse::PointsFunding)) out << q.value(0).toString();
+    return out;
 }
 
 NamedTender tenderByName(DbConnection& db, const QString& name)
@@ -132,6 +131,11 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     if (!f.tenderId) {
         msgBox(QStringLiteral("Select Tender"), kFundingError, MsgIcon::Warning);
         return {FundingOutcome::NoTender};
+    }
+    // Only money turns into points, in the tender it was paid in.
+    if (const auto no = tenderPaymentRefusal(db, *f.tenderId, TenderUse::PointsFunding)) {
+        msgBox(*no, kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::TenderRefused};
     }
 
     const Money points = pointsFor(f.change + f.prefund, f.rate);

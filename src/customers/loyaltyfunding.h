@@ -23,8 +23,8 @@ namespace qm::pos {
 // half going to the even digit. A rate of 0 throws "Division by zero".
 Money pointsFor(Money amount, Rate rate);
 
-// The till tenders (core's tillTenderNames) that the sale's tender records
-// were paid in, in name order.
+// The till tenders that the sale's tender records were paid in and that may
+// fund points (core/tenderuse.h: money only), in name order.
 QStringList saleTenders(DbConnection& db, qint64 saleTransNo);
 
 // The tender of a name (the first type whose TENDERTYPE is like it): its id
@@ -75,7 +75,7 @@ struct Funding {
     Money prefund;  // tender currency
 };
 
-enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, NoTender, AlreadyFunded, ChangeTooHigh };
+enum class FundingOutcome { Funded, NoMoney, NegativeAmount, BeyondLimit, NoTender, TenderRefused, AlreadyFunded, ChangeTooHigh };
 struct FundingResult {
     // Funded: the funding's transaction and payment numbers.
     FundingOutcome outcome = FundingOutcome::NoMoney;
@@ -86,7 +86,9 @@ struct FundingResult {
 // Saves the funding: refuses both amounts zero ("There is no money specified
 // to fund the customer loyalty account"), a negative amount and one beyond
 // the amounts' limit (core/figures.h) and no tender chosen ("Select Tender")
-// with their warnings; a change already funded, or more than the sale's change, with a
+// with their warnings; a tender that may not fund points (only money does:
+// core/tenderuse.h) in words; a change already funded, or more than the
+// sale's change, with a
 // warning too. Otherwise, in one transaction: the numbers (NEXTPAYMENTNO,
 // NEXTTRANSACTIONNO), the sale's tender records marked with the funding's
 // number (LOYALTYCHANGETRANSNO), the points row, the journal, the money line

@@ -2,6 +2,7 @@
 
 #include "core/figures.h"
 #include "core/apperror.h"
+#include "core/changestamp.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/textcheck.h"
@@ -168,13 +169,17 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
     const QVariantList details{rec.classCode, rec.firstName, rec.surname, rec.idNo, rec.title, rec.street, rec.area,
                                rec.city, rec.tel, rec.email, rec.creditLimit.toVariant(), rec.linkAccountNo,
                                rec.onHold ? 1 : 0, rec.defaultTenderType, userId, Clock::today()};
+    // Changed here, now: a copy of an earlier change from another branch
+    // does not write over it.
+    const ChangeStamp changed = ChangeStamp::madeHere(db);
+    const QVariantList stamp{changed.atValue(), changed.branchValue()};
     int id = 0;
     if (auto existing = findDebtorByNumber(db, rec.accountNo)) {
         id = existing->accountId;
         db.execute(QStringLiteral("UPDATE DEBTORS SET CLASSCODE = ?, FIRSTNAME = ?, SURNAME = ?, IDNO = ?, TITLE = ?, STREET = ?, "
                                   "AREA = ?, CITY = ?, TEL = ?, EMAIL = ?, CREDITLIMIT = ?, LINKACCOUNTNO = ?, ONHOLD = ?, "
-                                  "DEFAULTTENDERTYPE = ?, USERID = ?, TIMETRANS = ? WHERE ACCOUNTID = ?"),
-                   details + QVariantList{id});
+                                  "DEFAULTTENDERTYPE = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? WHERE ACCOUNTID = ?"),
+                   details + stamp + QVariantList{id});
     } else {
         const int glAccountId = CreateDebtorGLAccount(db, setup, rec.surname + QLatin1Char(' ') + rec.firstName);
         const QString key = Counters::newRecordKey(db);
@@ -191,9 +196,9 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
                     // branch, which gives it an id of its own.
                     db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, GLACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, "
                                               "IDNO, TITLE, STREET, AREA, CITY, TEL, EMAIL, CREDITLIMIT, LINKACCOUNTNO, ONHOLD, "
-                                              "DEFAULTTENDERTYPE, USERID, TIMETRANS, MADEHERE, OWNKEY) "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                               QVariantList{id, rec.accountNo, glAccountId} + details + QVariantList{key});
+                                              "DEFAULTTENDERTYPE, USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH, MADEHERE, OWNKEY) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                               QVariantList{id, rec.accountNo, glAccountId} + details + stamp + QVariantList{key});
                     addBalance(db, id);
                     sp.release();
                     break;

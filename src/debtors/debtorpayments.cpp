@@ -1,4 +1,5 @@
 #include "debtors/debtorpayments.h"
+#include "core/tenderuse.h"
 
 #include "core/figures.h"
 #include "core/apperror.h"
@@ -60,6 +61,9 @@ std::variant<PaymentStored, PostingRefusal> DebtorPayments::store(DbConnection& 
             PaymentStored stored;
             const std::optional<int> tender = tranTypeDescribed(db, QStringLiteral("RTGS"));
             if (!tender) throw PostingRefused{paymentTypeMissing()};
+            // The bank transfer is money; a type set up otherwise pays no debt.
+            if (const auto no = tenderPaymentRefusal(db, *tender, TenderUse::AccountPayment))
+                throw PostingRefused{PostingRefusal{*no, kPaymentError, MsgIcon::Warning, PostingField::None}};
             const std::optional<int> type = tranTypeDescribed(db, QStringLiteral("ACCOUNT PAYMENT"));
             if (!type) throw PostingRefused{paymentTypeMissing()};
             if (!hasControlsRow(db)) throw PostingRefused{recordNotFound(kPaymentError)};

@@ -128,11 +128,23 @@ void accountsMadeHere(DbConnection& db)
     }
 }
 
+// Where and when each account was last changed (core/changestamp.h): the
+// branch exchange writes a line from another branch over an account only
+// when its change is the later one. The accounts already here carry no
+// stamp until they are changed or arrive again.
+void accountChangeStamps(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("DEBTORS"), QStringLiteral("CHANGEDAT")))
+        db.ddl(QStringLiteral("ALTER TABLE DEBTORS ADD COLUMN CHANGEDAT {DATETIME}"));
+    if (!db.columnExists(QStringLiteral("DEBTORS"), QStringLiteral("CHANGEDBRANCH")))
+        db.ddl(QStringLiteral("ALTER TABLE DEBTORS ADD COLUMN CHANGEDBRANCH SMALLINT"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}, {7, numberedAccounts}, {8, accountsMadeHere}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}, {7, numberedAccounts}, {8, accountsMadeHere}, {9, accountChangeStamps}}};
 }
 
 }  // namespace qm::debtors

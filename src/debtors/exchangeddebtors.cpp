@@ -1,6 +1,7 @@
 #include "debtors/exchangeddebtors.h"
 
 #include "core/apperror.h"
+#include "core/changestamp.h"
 #include "core/dbconnection.h"
 #include "debtors/debtoraccounts.h"
 
@@ -89,24 +90,37 @@ int numberAccountsWithoutNumber(DbConnection& db)
 
 namespace {
 
+// The columns sent, then the sender's stamp of the change.
 QVariantList detailsOf(const ExchangedDebtor& d, int userId)
 {
     return {d.classCode, d.firstName, d.surname, d.idNo, d.title, d.street, d.area, d.city, d.tel, d.creditLimit.toVariant(), d.employer,
-            d.onHold, d.email, userId, d.changed.isValid() ? QVariant(d.changed) : QVariant(QMetaType(QMetaType::QDate))};
+            d.onHold, d.email, userId, d.changed.isValid() ? QVariant(d.changed) : QVariant(QMetaType(QMetaType::QDate)), d.stamp.atValue(),
+            d.stamp.branchValue()};
 }
 
-const QString kKnown = QStringLiteral("SELECT ACCOUNTNO, TIMETRANS FROM DEBTORS WHERE ACCOUNTID = ?");
+const QString kKnown = QStringLiteral("SELECT ACCOUNTNO, TIMETRANS, CHANGEDAT, CHANGEDBRANCH FROM DEBTORS WHERE ACCOUNTID = ?");
 
-// A known account (its row `here`): written over (in a file older than one
-// taken in already, only by a later change), and numbered when it has no
-// number.
+// Whether the change sent is written over the account here (its row
+// `here`); `out.kept` says when the account's own later change stands.
+bool takesChange(const ExchangedDebtor& d, bool onlyNewer, const QSqlRecord& here, SavedDebtor& out)
+{
+    out.kept = changeThatStands(ChangeStamp::fromColumns(here.value(2), here.value(3)), d.stamp, d.changed);
+    if (out.kept) return false;
+    // A line without a stamp in a file older than one taken in already:
+    // only a later day than the account's own.
+    const QDate day = here.value(1).isNull() ? QDate() : here.value(1).toDate();
+    return d.stamp.known() || !onlyNewer || !day.isValid() || (d.changed.isValid() && d.changed > day);
+}
+
+// A known account (its row `here`): written over by a later change, and
+// numbered when it has no number.
 SavedDebtor overwrite(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer, const QSqlRecord& here)
 {
     SavedDebtor out;
-    const QDate day = here.value(1).isNull() ? QDate() : here.value(1).toDate();
-    if (!onlyNewer || !day.isValid() || (d.changed.isValid() && d.changed > day)) {
+    if (takesChange(d, onlyNewer, here, out)) {
         db.execute(QStringLiteral("UPDATE DEBTORS SET CLASSCODE = ?, FIRSTNAME = ?, SURNAME = ?, IDNO = ?, TITLE = ?, STREET = ?, AREA = ?, "
                                   "CITY = ?, TEL = ?, CREDITLIMIT = ?, EMP_NAME = ?, ONHOLD = ?, EMAIL = ?, USERID = ?, TIMETRANS = ?, "
+                                  "CHANGEDAT = ?, CHANGEDBRANCH = ?, "
                                   "EMP_STREET = '', EMP_AREA = '', EMP_CITY = '', EMP_TEL = '', REF_NAME = '', REF_STREET = '', REF_AREA = '', "
                                   "REF_CITY = '', REF_TEL = '' WHERE ACCOUNTID = ?"),
                    detailsOf(d, userId) + QVariantList{d.accountId});
@@ -132,9 +146,9 @@ std::optional<SavedDebtor> addExchangedDebtor(DbConnection& db, const ExchangedD
         try {
             Savepoint sp(db);
             db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, FIRSTNAME, SURNAME, IDNO, TITLE, STREET, AREA, CITY, "
-                                      "TEL, CREDITLIMIT, EMP_NAME, ONHOLD, EMAIL, USERID, TIMETRANS, EMP_STREET, EMP_AREA, EMP_CITY, EMP_TEL, "
-                                      "REF_NAME, REF_STREET, REF_AREA, REF_CITY, REF_TEL) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '')"),
+                                      "TEL, CREDITLIMIT, EMP_NAME, ONHOLD, EMAIL, USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH, EMP_STREET, EMP_AREA, "
+                                      "EMP_CITY, EMP_TEL, REF_NAME, REF_STREET, REF_AREA, REF_CITY, REF_TEL) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '')"),
                        QVariantList{d.accountId, number} + detailsOf(d, userId));
             sp.release();
             out.added = true;

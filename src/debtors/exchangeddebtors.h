@@ -4,6 +4,7 @@
 // transaction; and the account numbers of the accounts that arrive without
 // one a user can find.
 
+#include "core/changestamp.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -30,6 +31,9 @@ struct ExchangedDebtor {
     qint16 onHold = 0; // stored as sent: -1 for a blocked account
     QString email;
     QDate changed;     // TIMETRANS, the sender's day of the change
+    // Where and when the account was last changed, as the sender knows it;
+    // not known from a sender of an earlier version.
+    ChangeStamp stamp;
 };
 
 // What saving a received account did.
@@ -42,6 +46,9 @@ struct SavedDebtor {
     // one does; nothing when the number sent was free (or none was sent).
     bool numbered = false;
     std::optional<QString> numberHeldBy;  // "Brian Otieno"
+    // The account here was changed after the change sent: it stayed as it
+    // is, and this is its own change.
+    std::optional<ChangeStamp> kept;
 };
 
 // Adds the account or overwrites the one of that id in every column sent;
@@ -54,9 +61,12 @@ struct SavedDebtor {
 // balance row of zero balances over the last debtor period
 // (CONTROLS.FIRSTDAY to LASTDAY) unless one is there already; a known
 // account's balance row is never touched. USERID becomes `userId`.
-// With `onlyNewer` (a file older than one already taken in from the same
-// branch) a known account's details are written only when the day sent is
-// after the account's own day of change here.
+// A known account's details are written only when the change sent is later
+// than the one the account carries here, or the very same (changeThatStands);
+// an older one leaves it as it is, `kept`. A line without a stamp (an earlier version's) is older than a
+// stamped change of its day or after; with `onlyNewer` (a file older than
+// one already taken in from the same branch) it is written only when the
+// day sent is after the account's own day of change here.
 SavedDebtor saveExchangedDebtor(DbConnection& db, const ExchangedDebtor& d, int userId, bool onlyNewer = false);
 // Its two halves: the account added as above, or nothing when an account of
 // its id is here (added by another workstation meanwhile too); and a known

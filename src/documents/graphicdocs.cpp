@@ -1,4 +1,5 @@
 #include "documents/graphicdocs.h"
+#include "core/tenderuse.h"
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
@@ -271,7 +272,7 @@ void saleFoot(Drawn& d, const TillDocument& doc, const SlipSettings& s)
         d.line();
     }
 
-    const bool codOut = doc.tenderName.toUpper() == QLatin1String("COD OUT");
+    const bool codOut = isCodOutTender(doc.tenderName);
     if ((s.getDeliveryAddress || codOut) && !(doc.delivery.surname.isEmpty() && doc.delivery.street.isEmpty())) {
         d.ruleBack8();
         d.line(QStringLiteral("Deliver to:"));

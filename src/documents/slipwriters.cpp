@@ -1,4 +1,5 @@
 #include "documents/slipwriters.h"
+#include "core/tenderuse.h"
 
 #include "catalogue/lookups.h"
 #include "documents/sliptext.h"
@@ -70,7 +71,7 @@ QString tenderLine(const QString& name, const QString& amount, int width)
     return n + blanks(width - int(n.size()) - amountSize) + amount;
 }
 
-bool isCodOut(const TillDocument& doc) { return doc.tenderName.toUpper() == QLatin1String("COD OUT"); }
+bool isCodOut(const TillDocument& doc) { return isCodOutTender(doc.tenderName); }
 
 // The account holder's name and address; the account number for an account
 // sale; the empty line after it for an account (and on 32 columns a lay-by).

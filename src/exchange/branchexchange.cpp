@@ -1,11 +1,13 @@
 #include "exchange/branchexchange.h"
 
+#include "core/changestamp.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "core/ownerfiles.h"
 #include "core/workstation.h"
 #include "core/valueconv.h"
+#include "exchange/changelines.h"
 #include "exchange/coderecords.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/productrecords.h"
@@ -123,63 +125,92 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
 
 // ---- Types 1 to 4: suppliers, departments, stock locations, manufacturers ----
 
+// A record a line left as it is here, named: "Department 11 "Vitamins":
+// kept as changed here …".
+void nameKept(const ImportLine& line, const std::optional<ChangeStamp>& kept, const char* noun, qint32 code, const QString& name,
+              const ChangeStamp& sent, const QDate& sentDay)
+{
+    if (!kept || !line.notes) return;
+    line.notes->kept << keptNote(line, QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(noun), QString::number(code), name), *kept, sent,
+                                 sentDay);
+}
+
 void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM SUPPLIERS WHERE SUPPLIERCODE IN (SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) "
-                                         "ORDER BY SUPPLIERCODE")
-                              .arg(kSupplierColumns),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1%2 FROM SUPPLIERS WHERE SUPPLIERCODE IN "
+                                         "(SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) ORDER BY SUPPLIERCODE")
+                              .arg(kSupplierColumns, changeStampColumns(db, QStringLiteral("SUPPLIERS"))),
                           {f.since});
-    while (q.next()) out.write(RecordType::Supplier, supplierFields(q));
+    while (q.next()) {
+        // Where and when it was last changed: a branch keeps a later change
+        // of its own.
+        writeChanged(out, RecordType::Supplier, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(7), q.value(8)));
+        out.write(RecordType::Supplier, supplierFields(q));
+    }
 }
 
 void importSupplierLine(DbConnection& db, const ImportLine& line)
 {
-    const catalogue::Suppliers::Exchanged s = readSupplier(line.text);
+    catalogue::Suppliers::Exchanged s = readSupplier(line.text);
+    s.stamp = changeSent(line, RecordType::Supplier, s.code);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Supplier, s.code, s.name,
         [&] { return catalogue::Suppliers::addExchanged(db, s, line.userId, line.today); },
-        [&] { catalogue::Suppliers::overwriteExchanged(db, s, line.userId); });
+        [&] { kept = catalogue::Suppliers::overwriteExchanged(db, s, line.userId); });
+    nameKept(line, kept, "Supplier", s.code, s.name, s.stamp, s.changed);
 }
 
 // Departments and stock locations: an id, a name and the day of the change.
 // (The rows changed since the day are found through the date index, then
 // read in key order.)
+// Each line after where and when its record was last changed (the
+// select's fourth and fifth columns).
 void exportNamedLines(DbConnection& db, const ExportFile& f, LineSink& out, RecordType type, const QString& select)
 {
     QSqlQuery q = db.exec(select, {f.since});
-    while (q.next()) out.write(type, namedFields(q));
+    while (q.next()) {
+        writeChanged(out, type, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(3), q.value(4)));
+        out.write(type, namedFields(q));
+    }
 }
 
 void exportDepartmentLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     exportNamedLines(db, f, out, RecordType::Department,
-                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS FROM DEPARTMENTS "
+                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, CHANGEDAT, CHANGEDBRANCH FROM DEPARTMENTS "
                                     "WHERE DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE TIMETRANS >= ?) ORDER BY DEPTID"));
 }
 
 void exportLocationLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     exportNamedLines(db, f, out, RecordType::Location,
-                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS FROM STOCKLOCATIONS "
+                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, CHANGEDAT, CHANGEDBRANCH FROM STOCKLOCATIONS "
                                     "WHERE LOCATIONID IN (SELECT LOCATIONID FROM STOCKLOCATIONS WHERE TIMETRANS >= ?) ORDER BY LOCATIONID"));
 }
 
 void importDepartmentLine(DbConnection& db, const ImportLine& line)
 {
     const NamedRecord d = readNamed(line.text);
+    const ChangeStamp stamp = changeSent(line, RecordType::Department, d.id);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Department, d.id, d.name,
-        [&] { return catalogue::Departments::addExchanged(db, d.id, d.name, d.changed, line.userId); },
-        [&] { catalogue::Departments::overwriteExchanged(db, d.id, d.name, d.changed, line.userId); });
+        [&] { return catalogue::Departments::addExchanged(db, d.id, d.name, d.changed, line.userId, stamp); },
+        [&] { kept = catalogue::Departments::overwriteExchanged(db, d.id, d.name, d.changed, line.userId, stamp); });
+    nameKept(line, kept, "Department", d.id, d.name, stamp, d.changed);
 }
 
 void importLocationLine(DbConnection& db, const ImportLine& line)
 {
     const NamedRecord l = readNamed(line.text);
+    const ChangeStamp stamp = changeSent(line, RecordType::Location, l.id);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Location, l.id, l.name,
-        [&] { return reference::Locations::addExchanged(db, l.id, l.name, l.changed, line.userId); },
-        [&] { reference::Locations::overwriteExchanged(db, l.id, l.name, l.changed, line.userId); });
+        [&] { return reference::Locations::addExchanged(db, l.id, l.name, l.changed, line.userId, stamp); },
+        [&] { kept = reference::Locations::overwriteExchanged(db, l.id, l.name, l.changed, line.userId, stamp); });
+    nameKept(line, kept, "Stock location", l.id, l.name, stamp, l.changed);
 }
 
 // Every manufacturer on every run; a manufacturer without a name stops the
@@ -420,6 +451,8 @@ const QList<RecordKind>& recordKinds()
         // debtors' step).
         {RecordType::AccountNumber, [](const ExportFlags&, bool) { return false; }, [](DbConnection&, const ExportFile&, LineSink&) {},
          importAccountNumberLine},
+        {RecordType::Changed, [](const ExportFlags&, bool) { return false; }, [](DbConnection&, const ExportFile&, LineSink&) {},
+         importChangedLine},
         {RecordType::Debtor, [](const ExportFlags& f, bool) { return f.debtors; }, exportDebtorLines, importDebtorLine},
         {RecordType::Transaction, [](const ExportFlags& f, bool central) { return !central && f.sales; }, exportTransactionLines,
          importTransactionLine},
@@ -462,11 +495,7 @@ int centralBranch(DbConnection& db)
     return v.isValid() && !v.isNull() ? v.toInt() : 0;
 }
 
-int localBranch(DbConnection& db)
-{
-    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"), 1));
-    return v.isValid() && !v.isNull() ? v.toInt() : 0;
-}
+int localBranch(DbConnection& db) { return localBranchNo(db); }
 
 ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress)
 {
@@ -613,6 +642,14 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
                 }
                 if (type == int(RecordType::OwnRecord)) carried.append({lineNo, text});
                 else if (type == int(RecordType::CodeGiven)) given.append({lineNo, text});
+                else if (type == int(RecordType::Changed)) {
+                    // Before the branch's own records it may stamp.
+                    try {
+                        keepChanged(text, notes);
+                    } catch (const AppError&) {
+                        // the line fails, with its number, as it is applied
+                    }
+                }
             });
             notes.late = takenInAfter(db, source, in.localBranch, fileNo);
             // The records a branch made and the codes given them, before the
@@ -661,6 +698,7 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
         if (claimed == Claimed::Applied) {
             result.moved = notes.moved;
             result.taken = notes.taken;
+            result.kept = notes.kept;
         }
         if (reached) reached(ImportStep::Committed);
         if (!QFile::remove(path) && QFile::exists(path))

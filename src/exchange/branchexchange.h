@@ -10,6 +10,7 @@
 // writer).
 
 #include "core/apperror.h"
+#include "core/changestamp.h"
 #include "core/money.h"
 #include "exchange/exchangefile.h"
 #include "suppliers/ownrecords.h"
@@ -128,10 +129,21 @@ struct ImportNotes {
     // The number the file's type 13 line gives the account of the type 8
     // line after it, by account id.
     QHash<qint32, QString> accountNumbers;
+    // Where and when the sender's record was last changed, as the file's
+    // type 16 line before the record's own line gives it, by the record's
+    // type and key.
+    QHash<QPair<int, qint32>, ChangeStamp> changes;
+    // Each line passed over because the record here was changed after the
+    // change it carries, and each code here whose values differ from the
+    // sender's, named.
+    QStringList kept;
     // The products the file brought (their codes here), whose codes are
     // checked once all its lines are applied (coderecords.h); whether it
     // carried its sender's VAT codes; the highest debtor class it added.
     QSet<qint32> productsBrought;
+    // The products the file brought that stayed as changed here: their
+    // stock lines' prices in the file stay out too.
+    QSet<qint32> productsKept;
     bool taxCodesCarried = false;
     int highestClassAdded = 0;
     // At the central branch: the products (their codes here) and VAT codes
@@ -240,6 +252,10 @@ struct ImportedFile {
     // code it has here; then its documents dated in a period the year-end
     // closed here, each with the balance brought forward that counts it.
     QStringList taken;
+    // The lines passed over because the record here was changed after the
+    // change they carry, and the codes whose values here differ from the
+    // sender's, each named.
+    QStringList kept;
 };
 
 // Reads one received file ("A" + source + this branch + "." + number) in one

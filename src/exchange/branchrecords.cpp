@@ -9,6 +9,7 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "debtors/exchangeddebtors.h"
+#include "exchange/changelines.h"
 #include "exchange/debtorrecords.h"
 #include "exchange/recordlines.h"
 #include "reference/locations.h"
@@ -111,19 +112,24 @@ Carried readCarried(const NumberedLine& numbered)
 // code), or with `overwrite` writes it over the record of `code`, dated
 // `today` either way (so that the next file to every branch carries it). An
 // account takes the number `accountNo` the branch gave it where it is free
-// here, else a free one; `saved` says which.
+// here, else a free one; `saved` says which. A record changed here after
+// the branch's change stays as it is: `kept` is its own change.
 bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 code, const ImportNotes& notes, int userId, const QDate& today,
-                 bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr)
+                 bool overwrite, const QString& accountNo = QString(), debtors::SavedDebtor* saved = nullptr,
+                 std::optional<ChangeStamp>* kept = nullptr)
 {
     switch (kind) {
     case OwnRecordKind::Account: {
         debtors::ExchangedDebtor d = readDebtor(c.line);
+        // Where and when the branch last changed it, under its id there.
+        d.stamp = notes.changes.value({int(RecordType::Debtor), d.accountId});
         d.accountId = code;
         d.accountNo = accountNo;
         d.changed = today;
         debtors::SavedDebtor written;
         if (overwrite) {
             written = debtors::overwriteExchangedDebtor(db, d, userId);
+            if (kept) *kept = written.kept;
         } else if (const auto added = debtors::addExchangedDebtor(db, d, userId)) {
             written = *added;
         } else {
@@ -134,33 +140,41 @@ bool writeRecord(DbConnection& db, OwnRecordKind kind, const Carried& c, qint32 
     }
     case OwnRecordKind::Supplier: {
         catalogue::Suppliers::Exchanged s = readSupplier(c.line);
+        s.stamp = notes.changes.value({int(RecordType::Supplier), s.code});
         s.code = code;
         s.changed = today;
         if (!overwrite) return catalogue::Suppliers::addExchanged(db, s, userId, today);
-        catalogue::Suppliers::overwriteExchanged(db, s, userId);
+        const auto keptHere = catalogue::Suppliers::overwriteExchanged(db, s, userId);
+        if (kept) *kept = keptHere;
         return true;
     }
     case OwnRecordKind::Department: {
         const NamedRecord d = readNamed(c.line);
-        if (!overwrite) return catalogue::Departments::addExchanged(db, code, d.name, today, userId);
-        catalogue::Departments::overwriteExchanged(db, code, d.name, today, userId);
+        const ChangeStamp stamp = notes.changes.value({int(RecordType::Department), d.id});
+        if (!overwrite) return catalogue::Departments::addExchanged(db, code, d.name, today, userId, stamp);
+        const auto keptHere = catalogue::Departments::overwriteExchanged(db, code, d.name, today, userId, stamp);
+        if (kept) *kept = keptHere;
         return true;
     }
     case OwnRecordKind::Location: {
         const NamedRecord l = readNamed(c.line);
-        if (!overwrite) return reference::Locations::addExchanged(db, code, l.name, today, userId);
-        reference::Locations::overwriteExchanged(db, code, l.name, today, userId);
+        const ChangeStamp stamp = notes.changes.value({int(RecordType::Location), l.id});
+        if (!overwrite) return reference::Locations::addExchanged(db, code, l.name, today, userId, stamp);
+        const auto keptHere = reference::Locations::overwriteExchanged(db, code, l.name, today, userId, stamp);
+        if (kept) *kept = keptHere;
         return true;
     }
     case OwnRecordKind::Product: {
         catalogue::ExchangedProduct p = readProduct(c.line);
+        p.stamp = notes.changes.value({int(RecordType::Product), p.code});
         p.code = code;
         p.supplierCode = notes.codeHere(OwnRecordKind::Supplier, p.supplierCode);
         p.deptId = notes.codeHere(OwnRecordKind::Department, p.deptId);
         p.locationId = notes.codeHere(OwnRecordKind::Location, p.locationId);
         p.changed = today;
         if (!overwrite) return catalogue::addExchangedProduct(db, p, userId);
-        catalogue::overwriteExchangedProduct(db, p, userId);
+        const auto keptHere = catalogue::overwriteExchangedProduct(db, p, userId);
+        if (kept) *kept = keptHere;
         return true;
     }
     }
@@ -266,29 +280,44 @@ void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
     // (A database without a kind's keys has made none of that kind.)
     const auto keyed = [&db](const char* table) { return db.columnExists(QString::fromLatin1(table), QStringLiteral("OWNKEY")); };
     if (keyed("DEPARTMENTS")) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, OWNKEY FROM DEPARTMENTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
-                                             "ORDER BY DEPTID"),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM DEPARTMENTS "
+                                             "WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY DEPTID"),
                               {mine});
-        while (q.next()) carried(RecordType::Department, q.value(3).toString(), namedFields(q));
+        while (q.next()) {
+            writeChanged(out, RecordType::Department, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(4), q.value(5)));
+            carried(RecordType::Department, q.value(3).toString(), namedFields(q));
+        }
     }
     if (keyed("STOCKLOCATIONS")) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, OWNKEY FROM STOCKLOCATIONS WHERE MADEHERE <> 0 "
-                                             "AND OWNKEY LIKE ? ORDER BY LOCATIONID"),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM STOCKLOCATIONS "
+                                             "WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY LOCATIONID"),
                               {mine});
-        while (q.next()) carried(RecordType::Location, q.value(3).toString(), namedFields(q));
+        while (q.next()) {
+            writeChanged(out, RecordType::Location, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(4), q.value(5)));
+            carried(RecordType::Location, q.value(3).toString(), namedFields(q));
+        }
     }
     if (keyed("SUPPLIERS")) {
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT %1, OWNKEY FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY SUPPLIERCODE").arg(kSupplierColumns),
-            {mine});
-        while (q.next()) carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM SUPPLIERS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                             "ORDER BY SUPPLIERCODE")
+                                  .arg(kSupplierColumns),
+                              {mine});
+        while (q.next()) {
+            // Where and when it was changed, under its code here: the central
+            // branch's copy carries it back, and a later change here stands.
+            writeChanged(out, RecordType::Supplier, q.value(0).toInt(), ChangeStamp::fromColumns(q.value(8), q.value(9)));
+            carried(RecordType::Supplier, q.value(7).toString(), supplierFields(q));
+        }
     }
     if (keyed("DEBTORS")) {
         // Each account's number on a line of its own before it, as in type 8.
         RowReader r(db,
-                    QStringLiteral("SELECT %1, OWNKEY FROM DEBTORS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? ORDER BY ACCOUNTID").arg(debtorColumns()),
+                    QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM DEBTORS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                   "ORDER BY ACCOUNTID")
+                        .arg(debtorColumns()),
                     {mine});
         while (r.next()) {
+            writeChanged(out, RecordType::Debtor, r.int32(0), ChangeStamp::fromColumns(r.value(17), r.value(18)));
             if (const auto number = accountNumberFields(r)) carried(RecordType::AccountNumber, r.text(16), *number);
             carried(RecordType::Debtor, r.text(16), debtorFields(r));
         }
@@ -296,11 +325,14 @@ void exportOwnRecordLines(DbConnection& db, const ExportFile& f, LineSink& out)
     if (!keyed("PRODUCTS")) return;
     {
         RowReader r(db,
-                    QStringLiteral("SELECT %1, OWNKEY FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? AND PRODUCTCODE > 10 "
-                                   "ORDER BY PRODUCTCODE")
+                    QStringLiteral("SELECT %1, OWNKEY, CHANGEDAT, CHANGEDBRANCH FROM PRODUCTS WHERE MADEHERE <> 0 AND OWNKEY LIKE ? "
+                                   "AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE")
                         .arg(productColumns()),
                     {mine});
-        while (r.next()) carried(RecordType::Product, r.text(20), productFields(r));
+        while (r.next()) {
+            writeChanged(out, RecordType::Product, r.int32(0), ChangeStamp::fromColumns(r.value(21), r.value(22)));
+            carried(RecordType::Product, r.text(20), productFields(r));
+        }
     }
     {
         RowReader r(db,
@@ -324,6 +356,7 @@ void exportCodeGivenLines(DbConnection& db, const ExportFile& f, LineSink& out)
 void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int source, int userId, const QDate& today, ImportNotes& notes,
                          int& failing)
 {
+    const int here = localBranchNo(db);  // the central branch
     QList<Carried> carried;
     for (const NumberedLine& l : lines) {
         failing = l.number;
@@ -372,10 +405,18 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                         db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1 WHERE %1 AND SENDCODE = 0").arg(keyWhere), key);
                         break;
                     }
-                    writeRecord(db, kind, c, *code, notes, userId, today, true, accountNumbers.value(c.key));
+                    debtors::SavedDebtor account;
+                    std::optional<ChangeStamp> kept;
+                    writeRecord(db, kind, c, *code, notes, userId, today, true, accountNumbers.value(c.key), &account, &kept);
                     db.execute(QStringLiteral("UPDATE BRANCHRECORDS SET SENDCODE = 1, RECORDDIGEST = ?, USERID = ?, TIMETRANS = ? WHERE %1").arg(keyWhere),
                                QVariantList{digest, userId, Clock::now()} + key);
-                    if (kind == OwnRecordKind::Account)
+                    if (kept) {
+                        // Changed here after the branch's change: it stays.
+                        const QString record = kind == OwnRecordKind::Account
+                                                   ? account.accountNo
+                                                   : QStringLiteral("%1 %2 \"%3\"").arg(OwnRecords::noun(kind), QString::number(*code), name);
+                        notes.kept << keptNote(here, here, source, record, *kept, notes.changes.value({type, branchCode}), today);
+                    } else if (kind == OwnRecordKind::Account)
                         notes.taken << QStringLiteral("Branch %1 changed its account %2 \"%3\" (%4 here): changed here too")
                                            .arg(QString::number(source), accountNumbers.value(c.key, QString::number(branchCode)), name,
                                                 accountNamed(db, *code));
@@ -383,7 +424,8 @@ void takeInBranchRecords(DbConnection& db, const QList<NumberedLine>& lines, int
                         notes.taken << QStringLiteral("Branch %1 changed its %2 %3 \"%4\" (%2 %5 here): changed here too")
                                            .arg(QString::number(source), noun, QString::number(branchCode), name, QString::number(*code));
                     if (kind == OwnRecordKind::Product) {
-                        productsWritten.insert(c.key, *code);
+                        // Its stock lines with it, unless it stayed as it is.
+                        if (!kept) productsWritten.insert(c.key, *code);
                         notes.productsBrought.insert(*code);
                     }
                     break;

@@ -54,12 +54,60 @@ void importTaxCodeLine(DbConnection& db, const ImportLine& line)
     c.fiscalLetter = r.rest();
     if (c.fiscalLetter.size() > 1) refuse(4, c.fiscalLetter, "a fiscal printer's tax letter");
     if (line.notes) line.notes->taxCodesCarried = true;
-    if (reference::VatCodes::addExchanged(db, c, line.today) && line.notes)
-        line.notes->taken << QStringLiteral("Branch %1's VAT code %2 (%3 %), which this branch did not have, is added here")
-                                 .arg(QString::number(line.source), QString::number(c.code), fmt::money(c.rate));
+    if (reference::VatCodes::addExchanged(db, c, line.today)) {
+        if (line.notes)
+            line.notes->taken << QStringLiteral("Branch %1's VAT code %2 (%3 %), which this branch did not have, is added here")
+                                     .arg(QString::number(line.source), QString::number(c.code), fmt::money(c.rate));
+        return;
+    }
+    if (!line.notes) return;
+    // A code of the same number here: it stays as it is, named when it
+    // differs (a category or letter the sender leaves to its database is
+    // not compared).
+    for (const reference::VatCodes::Code& here : reference::VatCodes::all(db)) {
+        if (here.code != c.code) continue;
+        QStringList differs;
+        if (here.rate != c.rate) differs << QStringLiteral("%1 % there and %2 % here").arg(fmt::money(c.rate), fmt::money(here.rate));
+        if (!c.status.isEmpty() && c.status.compare(here.status.trimmed(), Qt::CaseInsensitive) != 0)
+            differs << QStringLiteral("category %1 there and %2 here").arg(c.status, here.status.trimmed());
+        if (!c.fiscalLetter.isEmpty() && c.fiscalLetter.compare(here.fiscalLetter.trimmed(), Qt::CaseInsensitive) != 0)
+            differs << QStringLiteral("fiscal letter %1 there and %2 here").arg(c.fiscalLetter, here.fiscalLetter.trimmed());
+        if (!differs.isEmpty())
+            line.notes->kept << QStringLiteral("Branch %1's VAT code %2 is %3: kept as it is here; change it at one of the two branches "
+                                               "(Administration, V.A.T Codes) so that they charge the same")
+                                    .arg(QString::number(line.source), QString::number(c.code), differs.join(QStringLiteral(", ")));
+    }
 }
 
 // ---- Type 15: debtor classes ----
+
+namespace {
+
+// A class of the same number here stays as it is, named when it differs.
+void nameDifferentClass(DbConnection& db, const ImportLine& line, const debtors::ExchangedClass& c)
+{
+    const auto days = [](const std::optional<int>& d) { return d ? QString::number(*d) : QStringLiteral("none"); };
+    for (const debtors::ExchangedClass& here : debtors::exchangedClasses(db)) {
+        if (here.code != c.code) continue;
+        QStringList differs;
+        if (here.name != c.name.left(20).trimmed()) differs << QStringLiteral("named \"%1\" there and \"%2\" here").arg(c.name, here.name);
+        if (here.periodDays != c.periodDays)
+            differs << QStringLiteral("a payment period of %1 days there and %2 here").arg(days(c.periodDays), days(here.periodDays));
+        if (here.discount != c.discount)
+            differs << QStringLiteral("discount %1 % there and %2 % here").arg(fmt::money(c.discount), fmt::money(here.discount));
+        if (here.interest != c.interest)
+            differs << QStringLiteral("interest %1 % there and %2 % here").arg(fmt::money(c.interest), fmt::money(here.interest));
+        if (here.seekAuthorisation != c.seekAuthorisation)
+            differs << (c.seekAuthorisation ? QStringLiteral("sales on account authorised there and not here")
+                                            : QStringLiteral("sales on account authorised here and not there"));
+        if (!differs.isEmpty())
+            line.notes->kept << QStringLiteral("Branch %1's debtor class %2 is %3: kept as it is here; change it at one of the two branches "
+                                               "(Debtors, Account Classes) so that they agree")
+                                    .arg(QString::number(line.source), QString::number(c.code), differs.join(QStringLiteral(", ")));
+    }
+}
+
+}  // namespace
 
 void exportDebtorClassLines(DbConnection& db, const ExportFile&, LineSink& out)
 {
@@ -89,7 +137,11 @@ void importDebtorClassLine(DbConnection& db, const ImportLine& line)
     const auto asks = FieldReader::roundedWhole(seek);
     if (!asks) refuse(6, seek, "0 or 1");
     c.seekAuthorisation = *asks != 0;
-    if (!debtors::addExchangedClass(db, c, line.userId) || !line.notes) return;
+    if (!debtors::addExchangedClass(db, c, line.userId)) {
+        if (line.notes) nameDifferentClass(db, line, c);
+        return;
+    }
+    if (!line.notes) return;
     line.notes->highestClassAdded = std::max(line.notes->highestClassAdded, c.code);
     line.notes->taken << QStringLiteral("Branch %1's debtor class %2 \"%3\", which this branch did not have, is added here")
                              .arg(QString::number(line.source), QString::number(c.code), c.name);

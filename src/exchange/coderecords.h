@@ -9,7 +9,8 @@
 // period in days, discount and interest percent, 1 when sales on account
 // need authorisation). The receiving branch adds a code it
 // does not have, with the sender's values, and names it; a code it has
-// stays as it is (its own rate, terms and fiscal letter). Versions that know
+// stays as it is (its own rate, terms and fiscal letter), and is named
+// among the records kept when its values differ from the sender's. Versions that know
 // types 0 to 12 only pass both types over.
 //
 // Once all the lines of a file are applied, each product and VAT code a

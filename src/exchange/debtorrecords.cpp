@@ -5,6 +5,7 @@
 #include "core/counters.h"
 #include "core/rowreader.h"
 #include "debtors/exchangeddebtors.h"
+#include "exchange/changelines.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -68,7 +69,7 @@ void exportDebtorLines(DbConnection& db, const ExportFile& f, LineSink& out)
     // yet given an id go inside its own records' lines instead.
     const bool ownCarried = !f.central && db.columnExists(QStringLiteral("DEBTORS"), QStringLiteral("OWNKEY"));
     RowReader r(db,
-                QStringLiteral("SELECT %1 FROM DEBTORS WHERE %2%3 ORDER BY ACCOUNTID")
+                QStringLiteral("SELECT %1, CHANGEDAT, CHANGEDBRANCH FROM DEBTORS WHERE %2%3 ORDER BY ACCOUNTID")
                     .arg(debtorColumns(), db.dialect().fewRows(QStringLiteral("TIMETRANS >= ?")),
                          ownCarried ? QStringLiteral(" AND NOT (MADEHERE <> 0 AND COALESCE(OWNKEY, '') LIKE ?)") : QString()),
                 ownCarried ? QVariantList{f.since, Counters::recordKeyPrefix(f.localBranch) + QLatin1Char('%')} : QVariantList{f.since});
@@ -76,6 +77,9 @@ void exportDebtorLines(DbConnection& db, const ExportFile& f, LineSink& out)
         // The account's number first, on a line of its own that versions
         // knowing types 0 to 12 only pass over.
         if (const auto number = accountNumberFields(r)) out.write(RecordType::AccountNumber, *number);
+        // Where and when it was last changed: the other end keeps a later
+        // change of its own.
+        writeChanged(out, RecordType::Debtor, r.int32(0), ChangeStamp::fromColumns(r.value(16), r.value(17)));
         out.write(RecordType::Debtor, debtorFields(r));
     }
 }
@@ -132,6 +136,7 @@ void importDebtorLine(DbConnection& db, const ImportLine& line)
     debtors::ExchangedDebtor d = readDebtor(line.text);
     ImportNotes* notes = line.notes;
     if (notes) d.accountNo = notes->accountNumbers.take(d.accountId);
+    d.stamp = changeSent(line, RecordType::Debtor, d.accountId);
     const bool late = notes && notes->late;
     debtors::SavedDebtor saved;
     if (line.localBranch == line.central) {
@@ -151,6 +156,7 @@ void importDebtorLine(DbConnection& db, const ImportLine& line)
             [&] { saved = debtors::overwriteExchangedDebtor(db, d, line.userId, late); });
     }
     if (!notes) return;
+    if (saved.kept) notes->kept << keptNote(line, saved.accountNo, *saved.kept, d.stamp, d.changed);
     // Taken in under another number than the one sent, or without one sent:
     // named, so that both ends know it by its number here.
     if (!saved.numbered || saved.accountNo == d.accountNo) return;

@@ -19,7 +19,10 @@
 // account opened there under that id moves to a free one first, whole. At
 // the central branch a type 8 line (an account of its own sent back, or one
 // a branch opened before its accounts travelled) adds or overwrites the
-// account of its id, as it always did.
+// account of its id, as it always did. Either way an account is written
+// over only by a later change than the one it carries here: each line is
+// preceded by where and when the sender's account was last changed (type
+// 16, changelines.h), and an older copy is passed over and named.
 
 #include "exchange/branchexchange.h"
 

@@ -42,8 +42,10 @@ enum class RecordType {
     AccountNumber = 13,  // the number of the account of the next type 8 line
     TaxCode = 14,        // a VAT code, for the records that name it
     DebtorClass = 15,    // a debtor class, for the accounts that name it
+    // Passed over by versions that know types 0 to 15 only.
+    Changed = 16,        // where and when the record of the next line was last changed
 };
-inline constexpr RecordType kLastRecordType = RecordType::DebtorClass;
+inline constexpr RecordType kLastRecordType = RecordType::Changed;
 
 // "R001005.017": kind 'R' (written here) or 'A' (received), sender, receiver
 // and file number, each at least three digits.

@@ -1,4 +1,5 @@
 #include "exchange/productrecords.h"
+#include "exchange/changelines.h"
 #include "exchange/recordlines.h"
 
 #include "catalogue/exchangedrows.h"
@@ -162,18 +163,31 @@ catalogue::ExchangedStockLine readStockLine(const QString& line)
 void exportProductLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     RowReader r(db,
-                QStringLiteral("SELECT %1 FROM PRODUCTS WHERE %2 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE").arg(productColumns(), changedSince(db)),
+                QStringLiteral("SELECT %1, CHANGEDAT, CHANGEDBRANCH FROM PRODUCTS WHERE %2 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE")
+                    .arg(productColumns(), changedSince(db)),
                 {f.since});
-    while (r.next()) out.write(RecordType::Product, productFields(r));
+    while (r.next()) {
+        // Where and when it was last changed: a branch keeps a later change
+        // of its own.
+        writeChanged(out, RecordType::Product, r.int32(0), ChangeStamp::fromColumns(r.value(20), r.value(21)));
+        out.write(RecordType::Product, productFields(r));
+    }
 }
 
 void importProductLine(DbConnection& db, const ImportLine& line)
 {
-    const catalogue::ExchangedProduct p = readProduct(line.text);
+    catalogue::ExchangedProduct p = readProduct(line.text);
+    p.stamp = changeSent(line, RecordType::Product, p.code);
+    std::optional<ChangeStamp> kept;
     takeInRecord(
         db, line, catalogue::OwnRecordKind::Product, p.code, p.name, [&] { return catalogue::addExchangedProduct(db, p, line.userId); },
-        [&] { catalogue::overwriteExchangedProduct(db, p, line.userId); });
-    if (line.notes) line.notes->productsBrought.insert(p.code);
+        [&] { kept = catalogue::overwriteExchangedProduct(db, p, line.userId); });
+    if (!line.notes) return;
+    line.notes->productsBrought.insert(p.code);
+    if (!kept) return;
+    // Its stock lines' prices are the same older copy.
+    line.notes->productsKept.insert(p.code);
+    line.notes->kept << keptNote(line, QStringLiteral("Product %1 \"%2\"").arg(QString::number(p.code), p.name), *kept, p.stamp, p.changed);
 }
 
 void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
@@ -187,7 +201,9 @@ void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
 
 void importStockLine(DbConnection& db, const ImportLine& line)
 {
-    catalogue::saveExchangedStockLine(db, readStockLine(line.text), line.userId);
+    const catalogue::ExchangedStockLine l = readStockLine(line.text);
+    if (line.notes && line.notes->productsKept.contains(l.productCode)) return;
+    catalogue::saveExchangedStockLine(db, l, line.userId);
 }
 
 }  // namespace qm::exchange

@@ -75,21 +75,24 @@ QStringList notImported(const QList<ImportedFile>& files)
     return out;
 }
 
-QStringList movedRecords(const QList<ImportedFile>& files)
+namespace {
+
+// One list of the files' notes, each behind its file's name.
+QStringList notesOf(const QList<ImportedFile>& files, QStringList ImportedFile::*list)
 {
     QStringList out;
     for (const ImportedFile& f : files)
-        for (const QString& moved : f.moved) out << QFileInfo(f.file).fileName() + QStringLiteral(": ") + moved;
+        for (const QString& note : f.*list) out << QFileInfo(f.file).fileName() + QStringLiteral(": ") + note;
     return out;
 }
 
-QStringList takenRecords(const QList<ImportedFile>& files)
-{
-    QStringList out;
-    for (const ImportedFile& f : files)
-        for (const QString& taken : f.taken) out << QFileInfo(f.file).fileName() + QStringLiteral(": ") + taken;
-    return out;
-}
+}  // namespace
+
+QStringList movedRecords(const QList<ImportedFile>& files) { return notesOf(files, &ImportedFile::moved); }
+
+QStringList takenRecords(const QList<ImportedFile>& files) { return notesOf(files, &ImportedFile::taken); }
+
+QStringList keptRecords(const QList<ImportedFile>& files) { return notesOf(files, &ImportedFile::kept); }
 
 ExportFlags loadUploadSettings(DbConnection& db)
 {

@@ -41,6 +41,10 @@ QStringList movedRecords(const QList<ImportedFile>& files);
 // here (counted in a balance brought forward), each naming its file, in the
 // order read.
 QStringList takenRecords(const QList<ImportedFile>& files);
+// The lines a run's files carried that it passed over, the record here
+// having been changed after them, and the codes whose values here differ
+// from the sender's, each naming its file, in the order read.
+QStringList keptRecords(const QList<ImportedFile>& files);
 
 // "Upload Data Settings": the six flags; with no controls row all clear.
 // Saving writes all six and says "Settings Saved"; with no row it writes

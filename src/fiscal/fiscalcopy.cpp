@@ -1,4 +1,5 @@
 #include "fiscal/fiscalcopy.h"
+#include "core/tenderuse.h"
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
@@ -165,7 +166,7 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
         FeedFiscalPaper(QStringLiteral("1"));
         text::printIdAndSignature(&line);
     }
-    if (tenderName.toUpper() == QLatin1String("COD OUT")) text::printCodAcceptance(&line);
+    if (isCodOutTender(tenderName)) text::printCodAcceptance(&line);
     if (s.printTillSlipMessage) {
         PrintFiscalSeparator(QStringLiteral("1"));
         FeedFiscalPaper(QStringLiteral("2"));

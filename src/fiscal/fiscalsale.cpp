@@ -1,4 +1,5 @@
 #include "fiscal/fiscalsale.h"
+#include "core/tenderuse.h"
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
@@ -63,8 +64,7 @@ void cardSlips(const FiscalSale& sale, const SlipSettings& s)
 Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
 {
     const bool account = !sale.accountNo.isEmpty();
-    const QString tenderUpper = sale.tenderName.toUpper();
-    const bool codOut = tenderUpper == QLatin1String("COD OUT");
+    const bool codOut = isCodOutTender(sale.tenderName);
 
     // Header.
     printText(QStringLiteral("           Fiscal Tax Invoice"));

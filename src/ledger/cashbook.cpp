@@ -207,7 +207,7 @@ CashBook::SaveOutcome CashBook::save(DbConnection& db, std::optional<qint64> jou
     }
     const WrittenJournal written = writeJournal(db, journalId, lines, who, JournalBook::cashBookOn(cashAccountId));
     if (written.refused) return {SaveResult::InvalidJournal, 0, 0};
-    return {SaveResult::Saved, written.journalId, written.cashTransId};
+    return {written.asStored ? SaveResult::AsStored : SaveResult::Saved, written.journalId, written.cashTransId};
 }
 
 std::optional<CashBook::Stored> CashBook::load(DbConnection& db, qint64 journalId)

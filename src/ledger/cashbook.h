@@ -110,7 +110,8 @@ public:
     static CheckedCashBookLine checkLine(DbConnection& db, const CashBookLineEntry& entry, Money paymentsTotal,
                                          const std::optional<Money>& balance);
 
-    enum class SaveResult { Saved, NoLines, InvalidJournal, BeyondLimit };
+    // AsStored: saved already as the lines stand; nothing written.
+    enum class SaveResult { Saved, AsStored, NoLines, InvalidJournal, BeyondLimit };
     struct SaveOutcome {
         SaveResult result = SaveResult::Saved;
         qint64 journalId = 0;
@@ -121,7 +122,8 @@ public:
     // one loses every stored row first and keeps both numbers. Refuses an
     // empty journal ("Journal Lines not adequate for posting"), a line
     // beyond the amounts' limit (naming it) and a posted or general journal
-    // ("Invalid journal selected").
+    // ("Invalid journal selected"). One stored already as the lines stand is
+    // not written again (AsStored).
     static SaveOutcome save(DbConnection& db, std::optional<qint64> journalId, int cashAccountId, const QVector<JournalLine>& lines,
                             const JournalWriter& who);
 

@@ -77,6 +77,19 @@ bool sameAsStored(const JournalLine& shown, int shownBranch, const StoredJournal
            && shown.debit == l.debit && shown.credit == l.credit;
 }
 
+// The stored rows are the lines as shown, line by line, in every stored
+// column (a cash book's under its own account).
+bool storedAsShown(const QVector<StoredJournalRow>& stored, const QVector<JournalLine>& shown, const JournalWriter& who,
+                   const JournalBook& book)
+{
+    if (shown.size() != stored.size()) return false;
+    for (int i = 0; i < stored.size(); ++i) {
+        if (book.cashBook && stored.at(i).cashAccountId != book.cashAccountId) return false;
+        if (!sameAsStored(shown.at(i), journalLineBranch(shown.at(i), who.localBranch), stored.at(i), book.cashBook)) return false;
+    }
+    return true;
+}
+
 // The unposted journals of one kind (`kind`, a fixed condition on the cash-book
 // account), newest first.
 QVector<qint64> unpostedJournals(DbConnection& db, const QString& kind)
@@ -165,7 +178,7 @@ JournalStore::SaveOutcome JournalStore::save(DbConnection& db, std::optional<qin
     }
     const WrittenJournal written = writeJournal(db, journalId, lines, who, JournalBook::general());
     if (written.refused) return {SaveResult::InvalidJournal, 0};
-    return {SaveResult::Saved, written.journalId};
+    return {written.asStored ? SaveResult::AsStored : SaveResult::Saved, written.journalId};
 }
 
 std::optional<QVector<JournalLine>> JournalStore::load(DbConnection& db, qint64 journalId)
@@ -306,6 +319,12 @@ WrittenJournal writeJournal(DbConnection& db, std::optional<qint64> journalId, c
             // then, for a new journal, the counters.
             const QVector<StoredJournalRow> stored = readStoredJournal(db, *journalId, true, book.unknownKind());
             if (!book.owns(stored)) return {true, 0, 0};
+            if (!stored.isEmpty() && storedAsShown(stored, lines, who, book)) {
+                // Saved already as it stands: nothing is written again (its
+                // time stamp stays), and the window is told so.
+                tx.commit();
+                return {false, *journalId, stored.first().cashTransId, true};
+            }
             if (!stored.isEmpty()) {
                 db.execPrepared(QStringLiteral("DELETE FROM ACC_JOURNALS WHERE JOURNALID = ?"), {*journalId}).finish();
                 w.journalId = *journalId;
@@ -366,13 +385,8 @@ JournalStore::PostResult postJournal(DbConnection& db, qint64 journalId, const Q
         if (stored.isEmpty()) return Result::NotSaved;
         for (const StoredJournalRow& s : stored)
             if (s.postedBy != 0 || (!book.cashBook && s.cashAccountId != 0)) return Result::InvalidJournal;
-        if (shown.size() != stored.size()) return Result::NotSaved;
         // A cash book posts its own journals only, as they are shown.
-        for (int i = 0; i < stored.size(); ++i) {
-            if (book.cashBook && stored.at(i).cashAccountId != book.cashAccountId) return Result::NotSaved;
-            if (!sameAsStored(shown.at(i), journalLineBranch(shown.at(i), who.localBranch), stored.at(i), book.cashBook))
-                return Result::NotSaved;
-        }
+        if (!storedAsShown(stored, shown, who, book)) return Result::NotSaved;
 
         // A journal with debtor lines is a debtor document, one with
         // creditor lines a creditor document: each such line's row is dated

@@ -79,7 +79,9 @@ struct JournalWriter {
 
 class JournalStore {
 public:
-    enum class SaveResult { Saved, TooFewLines, NotBalanced, InvalidJournal, BeyondLimit };
+    // AsStored: the journal is stored already as the lines stand, and
+    // nothing was written.
+    enum class SaveResult { Saved, AsStored, TooFewLines, NotBalanced, InvalidJournal, BeyondLimit };
     struct SaveOutcome {
         SaveResult result = SaveResult::Saved;
         qint64 journalId = 0;  // the journal's number when saved
@@ -90,7 +92,9 @@ public:
     // whatever its branch. Refuses fewer than two lines ("Journal Lines not
     // adequate for posting"), lines that do not balance ("Journals not
     // balancing"), a line beyond the amounts' limit (naming it) and a posted
-    // or cash-book journal ("Invalid journal selected").
+    // or cash-book journal ("Invalid journal selected"). A saved journal
+    // whose stored rows are the lines as they stand is not written again
+    // (AsStored): its time stamp stays.
     static SaveOutcome save(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
                             const JournalWriter& who);
 
@@ -192,11 +196,13 @@ void rekeyJournalDebtor(DbConnection& db, qint32 fromAccount, qint32 toAccount);
 // (whatever its branch; the rows are locked first), or go under a new number
 // (NEXTJOURNALID, and for a cash book NEXTCASHTRANSID) when it has none or
 // no rows. A number that is not the book's own is refused with "Invalid
-// journal selected" (`refused`, nothing written).
+// journal selected" (`refused`, nothing written); a journal whose stored rows
+// are the lines as they stand is not written again (`asStored`).
 struct WrittenJournal {
     bool refused = false;
     qint64 journalId = 0;
     qint64 cashTransId = 0;  // a cash book's; 0 for the general journal
+    bool asStored = false;   // stored already as the lines stand: nothing written
 };
 WrittenJournal writeJournal(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
                             const JournalWriter& who, const JournalBook& book);

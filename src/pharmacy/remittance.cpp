@@ -6,6 +6,7 @@
 #include "core/dialect.h"
 #include "core/formats.h"
 #include "core/lookups.h"
+#include "core/tenderuse.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "pharmacy/patientname.h"
@@ -65,7 +66,7 @@ QStringList fileLines(const QString& text)
 RemittanceChoices loadRemittanceChoices(DbConnection& db)
 {
     RemittanceChoices out;
-    out.tenders = tillTenderNames(db);
+    out.tenders = tillTenderNames(db, TenderUse::AccountPayment);
 
     // The type list is a few dozen rows: the descriptions are compared whole here.
     QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE ORDER BY TRANTYPE"));

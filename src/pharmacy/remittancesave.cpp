@@ -1,6 +1,7 @@
 #include "pharmacy/remittancesave.h"
 
 #include "core/aftersave.h"
+#include "core/tenderuse.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -55,6 +56,12 @@ std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& na
     if (notFound) *notFound = !t;
     if (!t) {
         msgBox(QStringLiteral("Tender Type Not Found"), kSalesError, MsgIcon::Stop);
+        return std::nullopt;
+    }
+    // A remittance pays into a debtor's account: only money does.
+    if (const auto no = tenderPaymentRefusal(db, t->tranType, TenderUse::AccountPayment)) {
+        if (notFound) *notFound = true;
+        msgBox(*no, kSalesError, MsgIcon::Warning);
         return std::nullopt;
     }
     if (t->holderDetails) {

@@ -52,8 +52,10 @@ struct RemittanceSaveHooks {
 // ChooseTender: the tender of exactly this name, its holder details captured
 // (kChequesWindow, or the given capture) when it asks for them: the cheque
 // handed back replaces `cheque`, the one the caller holds (the dialog's close
-// box leaves it). None, with its message shown, when there is no such tender
-// or no cheque is held; notFound (when given) tells the first from the second.
+// box leaves it). None, with its message shown, when there is no such tender,
+// when it is one that may not pay into an account (only money does:
+// core/tenderuse.h), or when no cheque is held; notFound (when given) tells
+// the first two from the last.
 std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, pos::ChequeDetails& cheque,
                                              const std::function<std::optional<pos::ChequeDetails>()>& captureChequeHolder = {},
                                              bool* notFound = nullptr);

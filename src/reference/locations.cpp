@@ -1,5 +1,6 @@
 #include "reference/locations.h"
 
+#include "core/changestamp.h"
 #include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -73,11 +74,15 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
     Transaction tx(db);
     // A location made here is marked so: a branch exchange file that brings
     // another location under its number moves it to a new number first.
-    const QString insert =
-        QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS, MADEHERE, OWNKEY) VALUES (?, ?, ?, ?, 1, ?)");
+    // Changed here, now: a copy of an earlier change from another branch
+    // does not write over it.
+    const ChangeStamp changed = ChangeStamp::madeHere(db);
+    const QString insert = QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS, MADEHERE, OWNKEY, CHANGEDAT, "
+                                          "CHANGEDBRANCH) VALUES (?, ?, ?, ?, 1, ?, ?, ?)");
     const QString key = Counters::newRecordKey(db);
+    const QVariantList insertBinds{number, stored, userId, today, key, changed.atValue(), changed.branchValue()};
     if (!loaded) {
-        if (!insertUnlessTaken(db, insert, {number, stored, userId, today, key}, QStringLiteral("LOCATIONID"))) {
+        if (!insertUnlessTaken(db, insert, insertBinds, QStringLiteral("LOCATIONID"))) {
             tx.commit();
             const QString holder = nameOf(db, QString::number(number)).value_or(QString()).trimmed();
             msgBox(QStringLiteral("Location %1 is already used by %2: nothing was saved. Press Add for a new number")
@@ -87,10 +92,11 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
             return SaveResult::NumberInUse;
         }
     } else if (db.exists(QStringLiteral("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {number})) {
-        db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
-                   {stored, userId, today, number});
+        db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? "
+                                  "WHERE LOCATIONID = ?"),
+                   {stored, userId, today, changed.atValue(), changed.branchValue(), number});
     } else {
-        db.execute(insert, {number, stored, userId, today, key});  // deleted meanwhile: it comes back
+        db.execute(insert, insertBinds);  // deleted meanwhile: it comes back
     }
     tx.commit();
     return SaveResult::Saved;
@@ -117,16 +123,24 @@ void Locations::saveExchanged(DbConnection& db, qint32 locationId, const QString
     if (!addExchanged(db, locationId, name, changed, userId)) overwriteExchanged(db, locationId, name, changed, userId);
 }
 
-bool Locations::addExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId)
+bool Locations::addExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId, const ChangeStamp& stamp)
 {
-    return insertUnlessTaken(db, QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                             {locationId, name, userId, changed}, QStringLiteral("LOCATIONID"));
+    return insertUnlessTaken(db,
+                             QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)"),
+                             {locationId, name, userId, changed, stamp.atValue(), stamp.branchValue()}, QStringLiteral("LOCATIONID"));
 }
 
-void Locations::overwriteExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId)
+std::optional<ChangeStamp> Locations::overwriteExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId,
+                                                         const ChangeStamp& stamp)
 {
-    db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
-               {name, userId, changed, locationId});
+    if (const auto stands =
+            changeThatStands(ChangeStamp::ofRow(db, QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONID"), locationId), stamp, changed))
+        return stands;
+    db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? "
+                              "WHERE LOCATIONID = ?"),
+               {name, userId, changed, stamp.atValue(), stamp.branchValue(), locationId});
+    return std::nullopt;
 }
 
 void Locations::renumber(DbConnection& db, qint32 from, qint32 to)

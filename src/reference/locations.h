@@ -2,6 +2,8 @@
 // Stock locations (STOCKLOCATIONS): the shelf bins of the shop, numbered from
 // the CONTROLS counter and found by name.
 
+#include "core/changestamp.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -51,9 +53,14 @@ public:
     // transaction.
     static void saveExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
     // Its two halves: added unless a location holds the number (false,
-    // nothing written); the location of the number overwritten.
-    static bool addExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
-    static void overwriteExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
+    // nothing written); the location of the number overwritten when the
+    // change sent (`stamp`: where and when the sender changed it) is the
+    // later one (changeThatStands), else left as it is and its own later
+    // change handed back.
+    static bool addExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId,
+                             const ChangeStamp& stamp = {});
+    static std::optional<ChangeStamp> overwriteExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed,
+                                                         int userId, const ChangeStamp& stamp = {});
     // Moves the location's row to the free number `to` (the rows naming it
     // are re-keyed by the caller). Inside the caller's transaction.
     static void renumber(DbConnection& db, qint32 from, qint32 to);

@@ -388,6 +388,15 @@ SchemaModule schemaModule()
                          {13, [](DbConnection& db) {
                               if (!db.columnExists(QStringLiteral("STOCKLOCATIONS"), QStringLiteral("OWNKEY")))
                                   db.ddl(QStringLiteral("ALTER TABLE STOCKLOCATIONS ADD COLUMN OWNKEY VARCHAR(60)"));
+                          }},
+                         // Where and when each location was last changed (core/changestamp.h):
+                         // a line from another branch writes over one only when its change is
+                         // the later one. The locations already here carry no stamp.
+                         {14, [](DbConnection& db) {
+                              if (!db.columnExists(QStringLiteral("STOCKLOCATIONS"), QStringLiteral("CHANGEDAT")))
+                                  db.ddl(QStringLiteral("ALTER TABLE STOCKLOCATIONS ADD COLUMN CHANGEDAT {DATETIME}"));
+                              if (!db.columnExists(QStringLiteral("STOCKLOCATIONS"), QStringLiteral("CHANGEDBRANCH")))
+                                  db.ddl(QStringLiteral("ALTER TABLE STOCKLOCATIONS ADD COLUMN CHANGEDBRANCH SMALLINT"));
                           }}}};
 }
 

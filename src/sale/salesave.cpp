@@ -1,4 +1,5 @@
 #include "sale/salesave.h"
+#include "core/tenderuse.h"
 
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
@@ -56,7 +57,6 @@ namespace qm::pos {
 namespace {
 
 const QString kSalesError = QStringLiteral("Sales Error");
-const QString kCodOut = QStringLiteral("COD OUT");
 
 SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None,
                     bool hideProgress = false)
@@ -75,7 +75,7 @@ QString tenderName(const SaleState& s)
     return s.tenderIndex >= 0 && s.tenderIndex < s.tenders.size() ? s.tenders.at(s.tenderIndex) : QString();
 }
 
-bool isCodOut(const SaleState& s) { return tenderName(s).toUpper() == kCodOut; }
+bool isCodOut(const SaleState& s) { return isCodOutTender(tenderName(s)); }
 
 // The rate of the chosen tender: the box as typed, else the rate the tender
 // choice kept.
@@ -121,6 +121,29 @@ struct Account {
     documents::AccountHolder holder;
 };
 
+// The account found by the number on the screen is the one chosen, under
+// the id it was chosen with: Process File moves an account opened here to
+// another id when the central branch's account of that id arrives, and
+// what the screen holds of it (its class, its credit) is then another
+// account's. The sale is refused, and the account chosen again.
+void checkSameAccount(const SaleState& s, int foundId)
+{
+    if (s.party.accountId == 0 || s.party.accountId == foundId) return;
+    throw refused(QStringLiteral("Account %1 was given a new number by Process File: choose it again").arg(s.party.accountNo.trimmed()),
+                  kSalesError, MsgIcon::Warning, SaleField::AccountNo, true);
+}
+
+// The same before the checks that read the account by its id: the debtor of
+// the number on the screen (none: the save's own check refuses it).
+void checkSameAccount(DbConnection& db, const SaleState& s)
+{
+    const QString accountNo = s.party.accountNo.trimmed();
+    if (accountNo.isEmpty() || s.party.accountId == 0) return;
+    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ") + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
+                                 {accountNo});
+    if (row) checkSameAccount(s, row->value(0).toInt());
+}
+
 // Step of the account validation that reads: the debtor by its number, or
 // the lay-by account by its id; exactly one row or the sale is refused.
 Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
@@ -138,6 +161,7 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
             throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
                           SaleField::AccountNo, true);
         const QSqlRecord& r = rows.first();
+        checkSameAccount(s, r.value(0).toInt());
         if (r.value(7).toInt() != 0 && withLines) throw SaveRefused{suspendedAccountRefusal()};
         a.accountId = r.value(0).toInt();
         a.holder = {r.value(1).toString(), r.value(3).toString(), r.value(2).toString(),
@@ -643,9 +667,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     QString changingLoyalty;    // a loyalty tender that would give change
     for (const TenderPart& t : tenders) {
         if (!tenderNames.contains(t.tender)) {
-            const auto r = db.firstRow(QStringLiteral("SELECT TENDERTYPE, ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender});
-            tenderNames.insert(t.tender, r ? r->value(0).toString() : QString());
-            if (r && r->value(1).toInt() != 0) loyaltyTenders.insert(t.tender);
+            const std::optional<TenderFacts> f = tenderFacts(db, t.tender);
+            tenderNames.insert(t.tender, f ? f->name : QString());
+            if (f && f->kind == TenderKind::Loyalty) loyaltyTenders.insert(t.tender);
         }
         if (!loyaltyTenders.contains(t.tender)) continue;
         inPoints += ledger::baseAtRate(t.amount, t.rate);
@@ -933,12 +957,12 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
             tenders << splitPart(st, false);
         }
     }
-    // Points pay for goods on a cash sale: a payment into an account in
-    // them would be money nobody paid.
+    // Only money pays a debt: points or a delivery still to be paid would be
+    // money nobody paid; and change is given only in a tender that gives it.
+    const TenderUse use = debtor ? TenderUse::AccountPayment : TenderUse::LaybyPayment;
     for (const TenderPart& t : tenders)
-        if (db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toInt() != 0)
-            throw refused(QStringLiteral("Loyalty points cannot pay into an account or a lay-by. Choose another tender."),
-                          QStringLiteral("Account Payment Error"), MsgIcon::Warning, SaleField::TenderChoice, true);
+        if (const auto no = tenderPaymentRefusal(db, t.tender, use, t.change))
+            throw refused(*no, QStringLiteral("Account Payment Error"), MsgIcon::Warning, SaleField::TenderChoice, true);
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
@@ -1249,8 +1273,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         // 7: a loyalty tender needs the points claimed.
         {
             const int tenderId = s.tenderIndex >= 0 && s.tenderIndex < s.tenderIds.size() ? s.tenderIds.at(s.tenderIndex) : s.tenderTranType;
-            const QVariant loyalty = db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {tenderId});
-            if (loyalty.toInt() != 0) {
+            const std::optional<TenderFacts> tender = tenderFacts(db, tenderId);
+            if (tender && tender->kind == TenderKind::Loyalty) {
                 const auto claimed = Money::parse(s.loyaltyPointsClaimed);
                 if (!claimed || *claimed <= Money())
                     return stop(QStringLiteral("This tender cannot be used DIRECTLY\r\nFirst specify how much the customer is claiming\r\nFROM "
@@ -1291,7 +1315,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         if (!Money::parse(s.accAmountPaid)) s.accAmountPaid = QStringLiteral("0.00");
         if (s.splitTenders.isEmpty() && ((accountChosen && lineCount == 0 && money(s.accAmountPaid) > Money()) || !accountChosen))
             ui.validateTendered();
-        // 15: the debtor's credit.
+        // 15: the debtor's credit, the account's own.
+        checkSameAccount(db, s);
         if (!s.party.accountNo.isEmpty() && lineCount > 0) {
             if (const auto toSpend = Money::parse(s.party.toSpend)) {
                 const bool classAsks = ui.needsDebtorAuthorization();

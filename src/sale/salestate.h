@@ -6,6 +6,7 @@
 // them. The basket's lines live in BasketModel beside it.
 
 #include "core/lookups.h"
+#include "core/tenderuse.h"
 #include "core/money.h"
 #include "core/workstation.h"
 #include "transactions/cashondelivery.h"
@@ -114,9 +115,6 @@ struct AccountTranTypes {
     QString accountSale, accountPayment, accountReturn;
     QString laybySale, laybyPayment, laybyReturn;
 };
-
-// "COD OUT" (any case): the goods go out now and are paid on delivery.
-inline bool isCodOutTender(const QString& tender) { return tender.toUpper() == QLatin1String("COD OUT"); }
 
 struct SaleState {
     TotalsPanel totals;

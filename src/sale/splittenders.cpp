@@ -6,10 +6,13 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/tenderuse.h"
+#include "core/valueconv.h"
 #include "sale/eftexchange.h"
 #include "sale/salestate.h"
 
 #include <QHash>
+#include <QSqlQuery>
 
 namespace qm::pos {
 
@@ -50,23 +53,21 @@ void SplitTenders::load(DbConnection& db, const SplitHandoff& h, const QString& 
     if (!h.eftResponse.isEmpty()) eft = {heldId(h.eftTenderId), h.eftResponse, h.eftRequest};
     else if (!h.ecoCashResponse.isEmpty()) ecoCash = {heldId(h.ecoCashTenderId), h.ecoCashResponse, h.ecoCashRequest};
 
-    QHash<int, bool> changeable;
-    if (db.tableExists(QStringLiteral("TENDERS"))) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE, ISCHANGEABLE FROM TENDERS"));
-        while (q.next()) changeable.insert(q.value(0).toInt(), !q.value(1).isNull() && q.value(1).toInt() != 0);
-    }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE, TENDEREXCHANGE, REQUESTREF FROM TRANTYPE WHERE ")
-                              + db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" AND NOT (")
-                              + db.dialect().upper(QStringLiteral("TENDERTYPE"))
-                              + QStringLiteral(" LIKE 'COD%') ORDER BY ") + tenderListOrder(db.dialect()),
+    // The tenders that may pay what is split (a delivery still to be paid is
+    // never one of them), each giving change only where it may.
+    const QSet<int> changeGiving = changeGivingTenders(db);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE, TENDEREXCHANGE, REQUESTREF, ISLOYALTY FROM TRANTYPE WHERE ")
+                              + db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY ") + tenderListOrder(db.dialect()),
                           {QStringLiteral("POS")});
     while (q.next()) {
         SplitRow r;
         r.id = q.value(0).toInt();
         r.name = q.value(1).toString();
+        const TenderKind kind = tenderKindOf(r.name, yesNo(q.value(4)));
+        if (kind == TenderKind::CodOut || !tenderMayPay(kind, h.use)) continue;
         r.rate = (q.value(2).isNull() ? Rate(0) : Rate::fromVariant(q.value(2))).rounded(6, Rounding::HalfAwayFromZero);
         r.requestRef = !q.value(3).isNull() && q.value(3).toInt() != 0;
-        r.changeable = changeable.value(r.id, false);
+        r.changeable = changeGiving.contains(r.id);
         rows << r;
     }
     for (SplitRow& r : rows) {

@@ -56,8 +56,9 @@ public:
         std::function<std::optional<QString>(const QString& initial)> askRef;
     };
 
-    // Lists the tenders (cash-on-delivery tenders left out) and carries the
-    // opening tender's amount and any electronic payment already made.
+    // Lists the tenders that may pay what is split (core/tenderuse.h; COD OUT
+    // never, loyalty points only on a sale) and carries the opening tender's
+    // amount and any electronic payment already made.
     void load(DbConnection& db, const SplitHandoff& handoff, const QString& openingRef = {});
 
     enum class Choice { Chosen, UsedOnline, EnoughPaid, NoRow };

@@ -256,6 +256,7 @@ TenderedCheck splitOff(SalesScreen& screen, int tenderId, Money tendered, Money 
     h.ecoCashRequest = s.ecoCashRequest;
     h.eftTenderId = s.eftTenderId;
     h.ecoCashTenderId = s.ecoCashTenderId;
+    if (s.party.hasAccountOrLayby()) h.use = s.party.accountNo.trimmed().isEmpty() ? TenderUse::LaybyPayment : TenderUse::AccountPayment;
     s.splitTenders.clear();
     if (tenderingServices().splitTenders) {
         tenderingServices().splitTenders(h);
@@ -450,7 +451,7 @@ std::optional<TenderType> readTenderType(DbConnection& c, int id)
     if (!row->value(6).isNull()) t.maxDiscount = Decimal<4>::fromVariant(row->value(6));
     t.seekAuthorisation = yesNo(row->value(7));
     t.requestRef = yesNo(row->value(8));
-    t.isLoyalty = yesNo(row->value(9));
+    t.isLoyalty = tenderKindOf(t.name, yesNo(row->value(9))) == TenderKind::Loyalty;
     return t;
 }
 

@@ -11,6 +11,7 @@
 // not pick another tender.
 
 #include "core/money.h"
+#include "core/tenderuse.h"
 #include "core/windowref.h"
 #include "sale/salesscreen.h"
 
@@ -68,6 +69,7 @@ struct SplitHandoff {
     Money salesTotal;       // what the tenders must cover, base currency
     QString eftResponse, ecoCashResponse, eftRequest, ecoCashRequest;
     QString eftTenderId, ecoCashTenderId;  // the tender each held answer was made for
+    TenderUse use = TenderUse::Sale;  // what the tenders pay: a sale, or a payment into an account or a lay-by
 };
 
 // What the electronic payment dialog is handed.

@@ -27,6 +27,7 @@ namespace {
 const QString kCycleCountError = QStringLiteral("Cycle Count Error");
 const QString kCountConfirmError = QStringLiteral("Confimation Error");
 const QString kDisconfirmError = QStringLiteral("Dis-Confimation Error");
+const QString kTypesMissingTitle = QStringLiteral("Receiving Error");
 // The rows of a count that carries neither mark.
 const QString kWaiting = QStringLiteral("C.CONFIRMEDBY = 0 AND C.DISCONFIRMEDBY = 0");
 
@@ -54,6 +55,12 @@ Rate branchExchangeRate(DbConnection& db)
     const SettingsRow c = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE")});
     if (!c.exists() || c.isNull(QStringLiteral("EXCHANGERATE"))) return Rate(1);
     return c.rate(QStringLiteral("EXCHANGERATE"), Rate(1));
+}
+
+// The gain and loss types a count's documents are written under.
+std::optional<CountTypes> cycleCountTypes(DbConnection& db)
+{
+    return countTypes(db, QStringLiteral("CycleCountReceiving"), QStringLiteral("CycleCountReturns"));
 }
 
 // The confirmer may not be the count's own operator, nor, when the branch
@@ -113,6 +120,11 @@ CycleCountSaved saveCycleCount(DbConnection& db, const CycleCountCapture& c)
             saved.outcome = CaptureOutcome::NoControlsRow;
             return saved;
         }
+        // A count that cannot be posted is not kept waiting for a second save.
+        if (c.postsAtOnce && !cycleCountTypes(db)) {
+            saved.outcome = CaptureOutcome::TranTypeMissing;
+            return saved;
+        }
         saved.cycleCountId = Counters::take(db, QStringLiteral("NEXTCYCLECOUNTNO"));
         for (const CycleCountLine& l : c.lines) {
             if (l.productCode <= 0) continue;
@@ -128,7 +140,15 @@ CycleCountSaved saveCycleCount(DbConnection& db, const CycleCountCapture& c)
     });
     if (out.outcome == CaptureOutcome::NoControlsRow)
         msgBox(QStringLiteral("Failed To Set Cycle Count ID"), kCycleCountError, MsgIcon::Warning);
+    if (out.outcome == CaptureOutcome::TranTypeMissing) msgBox(cycleCountTypesMissingText(), kTypesMissingTitle, MsgIcon::Stop);
     return out;
+}
+
+QString cycleCountTypesMissingText()
+{
+    return QStringLiteral("Transaction Type Not Found\nCall Helpdesk For Assistance \n\nThe count is not saved. Add the transaction types "
+                          "of the modules \"CycleCountReceiving\" (gains) and \"CycleCountReturns\" (losses) under Administration, "
+                          "Transaction Types, then save the count again.");
 }
 
 // ---- Posting -----------------------------------------------------------
@@ -145,7 +165,7 @@ CycleCountPosted postCycleCount(DbConnection& db, const CycleCountPosting& p)
     return writeDocument(db, [&] {
         CycleCountPosted out;
         Transaction tx(db);
-        const std::optional<CountTypes> types = countTypes(db, QStringLiteral("CycleCountReceiving"), QStringLiteral("CycleCountReturns"));
+        const std::optional<CountTypes> types = cycleCountTypes(db);
         if (!types) {
             out.outcome = PostOutcome::TranTypeMissing;
             return out;
@@ -256,7 +276,7 @@ bool PostCycleCount(DbConnection& db, const CycleCountPosting& p, CycleCountPrin
 {
     const CycleCountPosted posted = postCycleCount(db, p);
     if (posted.outcome == PostOutcome::TranTypeMissing) {
-        msgBox(QStringLiteral("Transaction Type Not Found\nCall Helpdesk For Assistance "), QStringLiteral("Receiving Error"), MsgIcon::Stop);
+        msgBox(QStringLiteral("Transaction Type Not Found\nCall Helpdesk For Assistance "), kTypesMissingTitle, MsgIcon::Stop);
         return false;
     }
     if (posted.outcome == PostOutcome::AlreadyPosted) {

@@ -66,11 +66,15 @@ struct CycleCountCapture {
     int userId = 0;
     int authorisedBy = 0;  // who authorised the capture's opening; 0 when nobody was asked
     QDateTime when;
+    // The posting follows the save at once (no confirmation asked): a count
+    // that could not be posted is not saved.
+    bool postsAtOnce = false;
 };
 enum class CaptureOutcome {
     NothingCaptured,  // "Nothing has been captured": no number taken
     NoControlsRow,    // "Failed To Set Cycle Count ID"
     BeyondLimit,      // a count beyond the quantities' limit, named: no number taken
+    TranTypeMissing,  // posted at once, its gain or loss type missing: nothing written
     Saved,
 };
 struct CycleCountSaved {
@@ -80,8 +84,12 @@ struct CycleCountSaved {
 };
 // Takes the count's number from CONTROLS.NEXTCYCLECOUNTNO and writes the
 // lines with a product, in their order, as one transaction; the refusals are
-// shown ("Cycle Count Error").
+// shown ("Cycle Count Error"). A count posted at once whose gain or loss
+// transaction type is missing is refused before anything is written, with
+// what to set up (cycleCountTypesMissingText).
 CycleCountSaved saveCycleCount(DbConnection& db, const CycleCountCapture& c);
+// "Transaction Type Not Found", and which types to add.
+QString cycleCountTypesMissingText();
 
 // ---- Posting -----------------------------------------------------------
 

@@ -270,6 +270,10 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
                     target = std::optional<int>();
                     break;
                 }
+        if (!l.counted) {
+            unsaved.append({l, NotSaved::NotCounted});
+            continue;
+        }
         // A count beyond the limit (a scan in a count box) is no count.
         const std::optional<Quantity> units = workedOutWithin(Figure::Quantity, [&] { return countedUnits(l, b.wholePacksOnly); });
         if (!units) {
@@ -308,6 +312,7 @@ QString notSavedText(NotSaved reason)
     case NotSaved::NoCountLine: return QStringLiteral("no line of it in this stocktake's warehouse");
     case NotSaved::BinClosed: return QStringLiteral("its bin has been closed");
     case NotSaved::BeyondLimit: return beyondLimitText(QStringLiteral("its count"), Figure::Quantity);
+    case NotSaved::NotCounted: return QStringLiteral("nothing was counted (type 0 for none)");
     }
     return {};
 }

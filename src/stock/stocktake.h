@@ -132,6 +132,9 @@ struct CaptureLine {
     Quantity packSize;
     Quantity fullPacks;
     Quantity loose;
+    // Something was typed into its count. A line with nothing typed is no
+    // count of 0: it is handed back unsaved (NotCounted).
+    bool counted = true;
 };
 // The units a line counts: full packs x pack size + loose units, or, where
 // only whole packs are counted, the full packs as typed.
@@ -149,6 +152,7 @@ enum class NotSaved {
     NoCountLine,  // the stocktake has no line of the product, pack size and warehouse
     BinClosed,    // the line's bin is closed
     BeyondLimit,  // its count is beyond the quantities' limit (core/figures.h)
+    NotCounted,   // nothing was typed into its count
 };
 struct UnsavedLine {
     CaptureLine line;
@@ -156,8 +160,8 @@ struct UnsavedLine {
 };
 // Adds the batch's counts to their count lines (ACTUALQTY + the units) as
 // one transaction; lines without a count line, whose bin is closed (by a
-// close that ran first), or whose count is beyond the quantities' limit, are
-// handed back unsaved.
+// close that ran first), whose count is beyond the quantities' limit, or
+// with nothing counted, are handed back unsaved.
 QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& batch);
 // The message for lines not saved.
 QString unsavedLinesText(const QList<UnsavedLine>& unsaved);

@@ -3,6 +3,7 @@
 #include "suppliers/codereferences.h"
 #include "suppliers/creditorbalances.h"
 #include "suppliers/supplierledger.h"
+#include "core/changestamp.h"
 #include "core/counters.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -69,9 +70,12 @@ int nextCode(DbConnection& db)
 // another supplier under its code moves it to a new code first.
 void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierFields& f, int userId)
 {
+    const ChangeStamp changed = ChangeStamp::madeHere(db);
     db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
-                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS, MADEHERE, OWNKEY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, userId, Clock::today(), Counters::newRecordKey(db)});
+                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS, CHANGEDAT, CHANGEDBRANCH, MADEHERE, OWNKEY) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, userId, Clock::today(), changed.atValue(),
+                changed.branchValue(), Counters::newRecordKey(db)});
 }
 
 }  // namespace
@@ -162,9 +166,14 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
     if (isNumeric(f.code) &&
         db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {toInt32(f.code)})) {
         // The code and the ledger account stay; the account keeps its name.
+        // Changed here, now: a copy of an earlier change from the central
+        // branch does not write over it.
+        const ChangeStamp changed = ChangeStamp::madeHere(db);
         db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, "
-                                  "LINKACCOUNTNO = ?, TELEPHONE = ?, USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
-                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, session().user.id, Clock::today(), toInt32(f.code)});
+                                  "LINKACCOUNTNO = ?, TELEPHONE = ?, USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? "
+                                  "WHERE SUPPLIERCODE = ?"),
+                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, session().user.id, Clock::today(), changed.atValue(),
+                    changed.branchValue(), toInt32(f.code)});
         tx.commit();
         msgBox(QStringLiteral("Supplier Updated"), kTitle, MsgIcon::Information);
         return SaveResult::Updated;
@@ -256,10 +265,16 @@ void Suppliers::saveExchanged(DbConnection& db, const Exchanged& s, int userId, 
 bool Suppliers::addExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today)
 {
     Transaction tx(db);
+    // The stamp where the table keeps one.
+    const bool stamped = keepsChangeStamps(db, QStringLiteral("SUPPLIERS"));
+    QVariantList binds{s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed};
+    if (stamped) binds << s.stamp.atValue() << s.stamp.branchValue();
     if (!insertUnlessTaken(db,
                            QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
-                                          "SUPPLIERTOWN, TELEPHONE, USERID, TIMETRANS) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-                           {s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed}, QStringLiteral("SUPPLIERCODE"))) {
+                                          "SUPPLIERTOWN, TELEPHONE, USERID, TIMETRANS%1) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?%2)")
+                               .arg(stamped ? QStringLiteral(", CHANGEDAT, CHANGEDBRANCH") : QString(),
+                                    stamped ? QStringLiteral(", ?, ?") : QString()),
+                           binds, QStringLiteral("SUPPLIERCODE"))) {
         tx.commit();  // nothing was written: the caller's transaction goes on
         return false;
     }
@@ -272,11 +287,21 @@ bool Suppliers::addExchanged(DbConnection& db, const Exchanged& s, int userId, c
     return true;
 }
 
-void Suppliers::overwriteExchanged(DbConnection& db, const Exchanged& s, int userId)
+std::optional<ChangeStamp> Suppliers::overwriteExchanged(DbConnection& db, const Exchanged& s, int userId)
 {
+    if (!keepsChangeStamps(db, QStringLiteral("SUPPLIERS"))) {
+        db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
+                                  "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
+                   {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
+        return std::nullopt;
+    }
+    if (const auto stands = changeThatStands(ChangeStamp::ofRow(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), s.code),
+                                             s.stamp, s.changed))
+        return stands;
     db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
-                              "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
-               {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
+                              "USERID = ?, TIMETRANS = ?, CHANGEDAT = ?, CHANGEDBRANCH = ? WHERE SUPPLIERCODE = ?"),
+               {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.stamp.atValue(), s.stamp.branchValue(), s.code});
+    return std::nullopt;
 }
 
 void Suppliers::markReceived(DbConnection& db, qint32 code)

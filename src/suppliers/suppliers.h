@@ -4,6 +4,7 @@
 // sub-account, its row and its balance row in one transaction), delete, and
 // the pass that gives every supplier without one its ledger sub-account.
 
+#include "core/changestamp.h"
 #include "catalogue/chosensupplier.h"
 #include "suppliers/mergeprogress.h"
 
@@ -107,13 +108,18 @@ public:
         qint32 code = 0;
         QString name, street, area, town, telephone;
         QDate changed;
+        // Where and when the sender's supplier was last changed (not known
+        // from a sender of an earlier version).
+        ChangeStamp stamp;
     };
     static void saveExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today);
     // The two halves: added unless a supplier holds the code (false, nothing
     // written; a supplier another workstation adds meanwhile is waited for);
-    // the supplier of the code overwritten.
+    // the supplier of the code overwritten when the change sent is the later
+    // one (changeThatStands); else it stays, and a change of its own that is
+    // later than the one sent is handed back.
     static bool addExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today);
-    static void overwriteExchanged(DbConnection& db, const Exchanged& s, int userId);
+    static std::optional<ChangeStamp> overwriteExchanged(DbConnection& db, const Exchanged& s, int userId);
 
     // Moves the supplier's row and its balance row to the free code `to`
     // (its ledger account, link number and balances go with it). The rows of

@@ -43,11 +43,23 @@ void supplierKeys(DbConnection& db)
         db.ddl(QStringLiteral("ALTER TABLE SUPPLIERS ADD COLUMN OWNKEY VARCHAR(60)"));
 }
 
+// Where and when each supplier was last changed (core/changestamp.h): the
+// central branch's line writes over a supplier only when its change is the
+// later one. The suppliers already here carry no stamp until they are
+// changed or arrive again.
+void supplierChangeStamps(DbConnection& db)
+{
+    if (!db.columnExists(QStringLiteral("SUPPLIERS"), QStringLiteral("CHANGEDAT")))
+        db.ddl(QStringLiteral("ALTER TABLE SUPPLIERS ADD COLUMN CHANGEDAT {DATETIME}"));
+    if (!db.columnExists(QStringLiteral("SUPPLIERS"), QStringLiteral("CHANGEDBRANCH")))
+        db.ddl(QStringLiteral("ALTER TABLE SUPPLIERS ADD COLUMN CHANGEDBRANCH SMALLINT"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}, {2, suppliersMadeHere}, {3, supplierKeys}}};
+    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}, {2, suppliersMadeHere}, {3, supplierKeys}, {4, supplierChangeStamps}}};
 }
 
 }  // namespace qm::catalogue::suppliers

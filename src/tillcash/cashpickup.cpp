@@ -1,4 +1,5 @@
 #include "tillcash/cashpickup.h"
+#include "core/tenderuse.h"
 
 #include "core/aftersave.h"
 #include "transactions/documentrows.h"
@@ -65,10 +66,7 @@ QString formatAmountText(const QString& text)
 QList<PickUpTenderChoice> CashPickUp::tenders(DbConnection& db)
 {
     QList<PickUpTenderChoice> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                              QStringLiteral(" ORDER BY ") + tenderListOrder(db.dialect()),
-                          {QStringLiteral("POS")});
-    while (q.next()) out << PickUpTenderChoice{q.value(0).toInt(), q.value(1).toString()};
+    for (const TillTender& t : tillTenders(db, TenderUse::PickUp)) out << PickUpTenderChoice{t.tranType, t.name};
     return out;
 }
 
@@ -100,7 +98,13 @@ bool CashPickUp::resolveTender(DbConnection& db, const QString& text, int listTe
     } else {
         found = tenderTypeNamed(db, text);
     }
+    tender.refused = false;
     if (found) {
+        if (const auto no = tenderPaymentRefusal(db, found->tranType, TenderUse::PickUp)) {
+            tender = PickUpTender{0, Rate(1), true};
+            msgBox(*no, QStringLiteral("Cash Out Error"), MsgIcon::Warning);
+            return false;
+        }
         tender.tenderType = found->tranType;
         tender.rate = found->exchange.value_or(Rate());
         return true;
@@ -146,7 +150,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     }
     if (!resolveTender(db, form.tenderText, form.listTenderId, tender) && hooks.tenderNotFound) hooks.tenderNotFound();
     if (tender.tenderType == 0) {
-        refusePickUp(QStringLiteral("System failed to get Tender Type"), MsgIcon::Stop);
+        if (!tender.refused) refusePickUp(QStringLiteral("System failed to get Tender Type"), MsgIcon::Stop);
         return std::nullopt;
     }
     // The base value divides by the rate: a tender without one cannot be

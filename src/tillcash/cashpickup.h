@@ -45,6 +45,7 @@ struct PickUpTenderChoice {
 struct PickUpTender {
     int tenderType = 0;  // 0: none resolved
     Rate rate;           // units of the tender per base unit
+    bool refused = false;  // found, but not money in the drawer (said so)
 };
 
 // What the window holds when "&Give Cash" is pressed.
@@ -74,7 +75,8 @@ struct PickUpHooks {
 
 class CashPickUp {
 public:
-    // The window's tender list: the till's tenders (module POS) by name.
+    // The window's tender list: the till's tenders (module POS) that are
+    // money in the drawer (core/tenderuse.h), by name.
     static QList<PickUpTenderChoice> tenders(DbConnection& db);
     // The cash control account as the window shows it: "0" without a setup row.
     static QString controlAccountId(DbConnection& db);
@@ -85,8 +87,10 @@ public:
     // with no word: the save then says it has none. The list entry shown is
     // taken by its id; a typed name is matched exactly, whatever its letter
     // case. A name that matches nothing resolves to no tender and shows
-    // "Tender Type Not Found" unless it is "COD RETURN"; the result is then
-    // false and the window keeps the operator at the tender.
+    // "Tender Type Not Found" unless it is "COD RETURN"; a tender that is not
+    // money in the drawer (core/tenderuse.h: loyalty points, COD OUT) is
+    // refused in its words and resolves to no tender either. The result is
+    // then false and the window keeps the operator at the tender.
     static bool resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender);
 
     // Checks, saves and prints one pick-up. Nothing when a check refused it.

@@ -114,7 +114,10 @@ QList<CashUpTender> CashUp::operatorTenders(DbConnection& db, int operatorId, qi
         t.tenderId = q.value(0).toInt();
         t.name = q.value(1).toString();
         t.rate = q.value(2).isNull() ? Rate() : Rate::fromVariant(q.value(2));
-        if (mode == CashUpMode::DayEnd && !q.value(3).isNull()) t.banked = Money::fromVariant(q.value(3));
+        if (mode == CashUpMode::DayEnd && !q.value(3).isNull()) {
+            t.banked = Money::fromVariant(q.value(3));
+            t.counted = true;
+        }
         list << t;
     }
     return list;
@@ -166,6 +169,7 @@ QList<DenominationCount> CashUp::denominationCounts(DbConnection& db, int tender
         d.name = q.value(1).toString();
         d.value = q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2));
         d.count = q.value(3).isNull() ? 0 : q.value(3).toInt();
+        d.counted = !q.value(3).isNull();
         list << d;
     }
     return list;
@@ -255,11 +259,11 @@ CashUp::SaveResult CashUp::save(DbConnection& db, const SaveInput& in, const Sta
 }
 
 CashUp::VerifyResult CashUp::verify(DbConnection& db, const QString& operatorUserName, int operatorId, int verifierId,
-                                    const QString& branchNo)
+                                    const QString& branchNo, bool noByDefault)
 {
     if (!askYesNo(QStringLiteral("Once you view the validation report,\r\nthe system will not allow you to edit banked amounts.\r\n"
                                  "DO YOU WANT TO VIEW IT"),
-                  QStringLiteral("Bank Verification")))
+                  QStringLiteral("Bank Verification"), MsgIcon::Question, noByDefault))
         return VerifyResult::Cancelled;
     ComputeResult r;
     {

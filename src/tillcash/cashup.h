@@ -29,6 +29,9 @@ struct CashUpTender {
     QString name;
     Rate rate;     // the tender's rate as read: units of the tender per base unit
     Money banked;  // in the tender's currency
+    // The banked amount was counted: saved before for the operator, or
+    // typed since. One not counted is shown as an empty box, never as 0.00.
+    bool counted = false;
 };
 
 // The rate as the grid shows and the save stores it: four decimals.
@@ -43,6 +46,9 @@ struct DenominationCount {
     QString name;
     Money value;  // face value of one piece
     int count = 0;
+    // Counted: stored before for the operator, or typed since. One not
+    // counted is shown as an empty box, never as 0.
+    bool counted = false;
     Money total() const { return value * count; }
 };
 
@@ -123,12 +129,14 @@ public:
     };
     static SaveResult save(DbConnection& db, const SaveInput& in, const Stamp& stamp);
 
-    // Asks whether to go on, then, in one transaction, stores the operator's
-    // system totals of the day's range in the open rows and marks all of them
-    // verified by the verifier. The verification report follows (the window's).
+    // Asks whether to go on (No the default when `noByDefault`: the question
+    // was declined and nothing typed since), then, in one transaction,
+    // stores the operator's system totals of the day's range in the open
+    // rows and marks all of them verified by the verifier. The verification
+    // report follows (the window's).
     enum class VerifyResult { Cancelled, Verified };
     static VerifyResult verify(DbConnection& db, const QString& operatorUserName, int operatorId, int verifierId,
-                               const QString& branchNo);
+                               const QString& branchNo, bool noByDefault = false);
 
     // The verification report: the template in the program folder when there
     // is one, else this built-in one; its parameters.

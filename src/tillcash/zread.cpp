@@ -669,7 +669,7 @@ ZRead::SaveResult ZRead::save(DbConnection& db, const SaveInput& in)
 {
     const bool dayEnd = isDayEnd(in.mode);
     if (!askYesNo(dayEnd ? QStringLiteral("Do you want to save the Z-Read") : QStringLiteral("Do you want to end the Shift"),
-                  dayEnd ? QStringLiteral("Z-Read") : QStringLiteral("Shift End")))
+                  dayEnd ? QStringLiteral("Z-Read") : QStringLiteral("Shift End"), MsgIcon::Question, in.noByDefault))
         return SaveResult::Cancelled;
     Outcome out;
     try {

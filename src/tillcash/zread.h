@@ -144,6 +144,8 @@ public:
         std::function<void(int percent)> progress;
         // Called once the system totals are worked out, inside the save.
         std::function<void()> totalsComputed;
+        // The question was declined and nothing typed since: No its default.
+        bool noByDefault = false;
     };
     // Asks, then saves in one transaction, and shows the outcome's messages
     // (each after the transaction has ended). Every refusal and failure

@@ -5,14 +5,18 @@
 // save under way (its work on a timer) is not given again, by any way.
 #include "core/ui/formwindow.h"
 #include "core/ui/nextdocument.h"
+#include "core/messages.h"
 #include "testmain.h"
+#include "testsupport.h"
 #include "windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
+#include <functional>
 #include <optional>
 
 namespace tst_nextdocument {
@@ -50,9 +54,17 @@ public:
     }
     QPushButton* saveButton() const { return commands->button(QStringLiteral("cmdSave")); }
     QPushButton* closeButton() const { return commands->button(QStringLiteral("cmdClose")); }
+    // The save asks before it goes on (post what it saved?) instead of
+    // starting the next document: each post counted.
+    bool asks = false;
+    int posts = 0;
     void save()
     {
         ++saves;
+        if (asks) {
+            if (ui::askToGoOn(this, QStringLiteral("Saved. Post it"), QStringLiteral("Saving"))) ++posts;
+            return;
+        }
         note->setText(QStringLiteral("kept"));
         ui::nextDocument(kind, {kind, amount});
     }
@@ -113,6 +125,69 @@ private Q_SLOTS:
         QCOMPARE(w.saves, 1);
         w.saves = 0;
         test::keysAtTheFocus(keys);
+        QCOMPARE(w.saves, saves);
+    }
+
+    // A save's question declined (or its next step failed): the window
+    // keeps what it holds, and until the operator types or chooses in it the
+    // question a save given again asks has No as its default, by whichever
+    // way the save is given (Enter on Save, its key, a click): Enter, Enter
+    // changes nothing. A Yes chosen on purpose goes on; once the operator
+    // types, Yes is the default again. Its other commands work as ever.
+    void aSaveStoppedShortGoesOnOnlyOnPurpose()
+    {
+        auto messages = std::make_shared<test::ScriptedMessages>();
+        setMessageService(messages);
+        const auto restore = qScopeGuard([] { setMessageService(nullptr); });
+        frmSaving w;
+        w.asks = true;
+        activate(w);
+        w.amount->setFocus();
+        messages->answer(MsgAnswer::No);
+        test::keysAtTheFocus({"50", "<F2>"});
+        QCOMPARE(w.saves, 1);
+        QCOMPARE(messages->boxes.last().defaultButton, 0);
+        QVERIFY(ui::holdsOnlyWhatItPutBack(&w));
+        struct Way {
+            const char* name;
+            std::function<void()> give;
+        };
+        const Way ways[] = {
+            {"Enter on Save", [&] { w.saveButton()->setFocus(); test::keysAtTheFocus({"<Return>"}); }},
+            {"its key", [&] { test::keysAtTheFocus({"<F2>"}); }},
+            {"its letter", [&] { test::keysAtTheFocus({"<Alt+S>"}); }},
+            {"a click", [&] { QTest::mouseClick(w.saveButton(), Qt::LeftButton); }},
+        };
+        for (const Way& way : ways) {
+            const int before = w.saves;
+            messages->answer(MsgAnswer::No);
+            way.give();
+            QVERIFY2(w.saves == before + 1, way.name);
+            QVERIFY2(messages->boxes.last().defaultButton == 1, way.name);
+            QCOMPARE(w.posts, 0);
+        }
+        // Yes chosen on purpose goes on.
+        messages->answer(MsgAnswer::Yes);
+        test::keysAtTheFocus({"<F2>"});
+        QCOMPARE(messages->boxes.last().defaultButton, 1);
+        QCOMPARE(w.posts, 1);
+        // Something typed: the window is worked as ever, Yes the default.
+        w.amount->setFocus();
+        messages->answer(MsgAnswer::Yes);
+        test::keysAtTheFocus({"6", "<F2>"});
+        QCOMPARE(messages->boxes.last().defaultButton, 0);
+        QCOMPARE(w.posts, 2);
+        QVERIFY(!ui::holdsOnlyWhatItPutBack(&w));
+        // A step after the question that failed keeps the window so too.
+        ui::keptAfterSave(&w);
+        messages->answer(MsgAnswer::No);
+        test::keysAtTheFocus({"<F2>"});
+        QCOMPARE(messages->boxes.last().defaultButton, 1);
+        // After a document the window still gives nothing on Enter.
+        ui::nextDocument(w.amount);
+        const int saves = w.saves;
+        w.saveButton()->setFocus();
+        test::keysAtTheFocus({"<Return>"});
         QCOMPARE(w.saves, saves);
     }
 

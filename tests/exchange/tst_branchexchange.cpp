@@ -767,7 +767,7 @@ private slots:
                                                               << QStringLiteral("from branch 3,");
         QTest::newRow("document line to a branch") << 5 << 1 << QByteArray("9: 1,1,1") << QStringLiteral("only the central branch takes them");
         QTest::newRow("document line naming another sender") << 1 << 3 << QByteArray("9: 4,1,1") << QStringLiteral("from branch 3 names branch 4");
-        QTest::newRow("unknown type passed over") << 1 << 3 << QByteArray("16: anything") << QString();
+        QTest::newRow("unknown type passed over") << 1 << 3 << QByteArray("17: anything") << QString();
         QTest::newRow("a branch's own record to a branch") << 5 << 1 << QByteArray("11:1,1-k,4,Supplier,a,b,c,d,01-Dec-2026")
                                                           << QStringLiteral("only the central branch takes them");
         QTest::newRow("a code given by another branch") << 1 << 3 << QByteArray("12:1,1-k,4") << QStringLiteral("from branch 3,");

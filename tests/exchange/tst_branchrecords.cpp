@@ -657,6 +657,173 @@ private slots:
         QCOMPARE(codesNamingTwoRecords({&central, &branch}), QStringList());
     }
 
+    // A branch's own supplier, changed through its window after the central
+    // branch wrote the file that gives it its code (the same day or the
+    // next): the change stands at the branch, and the central branch's copy
+    // is named as passed over. Its copy again changes nothing.
+    void aBranchsSupplierChangedAfterTheCodingFileIsKept_data()
+    {
+        QTest::addColumn<QDateTime>("changedAt");
+        QTest::newRow("the same day") << QDateTime(kToday, QTime(12, 0));
+        QTest::newRow("the next day") << QDateTime(kToday.addDays(1), QTime(9, 0));
+    }
+    void aBranchsSupplierChangedAfterTheCodingFileIsKept()
+    {
+        QFETCH(QDateTime, changedAt);
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        for (int i = 1; i <= 6; ++i) supplier(central, QStringLiteral("Supplier %1").arg(i));
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int hilltopHere = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        QCOMPARE(hilltopHere, 7);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        const QByteArray coding = central.exportRun();
+
+        Clock::setFixed(changedAt);
+        catalogue::SupplierFields moved{QString::number(hilltop), QStringLiteral("Hilltop Fresh Farms"), QStringLiteral("9 Valley Road"),
+                                        QStringLiteral("Hills"), QStringLiteral("Upton"), QStringLiteral("555 0199"), QString()};
+        QCOMPARE(catalogue::Suppliers::save(branch.db(), moved, {QStringLiteral("200"), QStringLiteral("5")}),
+                 catalogue::Suppliers::SaveResult::Updated);
+        const ImportedFile done = received(branch, 1, coding);
+        QVERIFY(!done.error);
+        const QString street = QStringLiteral("SELECT SUPPLIERSTREET, TELEPHONE FROM SUPPLIERS WHERE SUPPLIERCODE = ?");
+        QCOMPARE(branch.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("9 Valley Road|555 0199")});
+        QCOMPARE(done.kept, QStringList{QStringLiteral("Supplier 7 \"Hilltop Fresh Farms\": kept as changed here on %1; the central branch's "
+                                                       "copy of 14/12/2026 not applied")
+                                            .arg(changedAt.date().toString(QStringLiteral("dd/MM/yyyy")))});
+        // The central branch keeps the supplier as the branch first sent it:
+        // suppliers travel from the central branch only.
+        QCOMPARE(central.rows(street, "tt", {hilltopHere}), QStringList{QStringLiteral("1 Farm Road|555 0101")});
+    }
+
+    // A branch's own department and stock location, renamed through their
+    // windows after the central branch wrote the file that gives them their
+    // numbers: the names stand at the branch, each named as kept.
+    void aBranchsDepartmentAndLocationRenamedAfterTheCodingFileAreKept()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int shelf = location(branch, QStringLiteral("Back Shelf"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int farmHere = codeOf(central, "DEPARTMENTS", "DEPTID", "DEPTNAME", QStringLiteral("Farm Produce"));
+        const int shelfHere = codeOf(central, "STOCKLOCATIONS", "LOCATIONID", "LOCATIONNAME", QStringLiteral("Back Shelf"));
+        QVERIFY(farmHere > 0 && shelfHere > 0);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        const QByteArray coding = central.exportRun();
+
+        Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+        catalogue::Departments::Fields f{QString::number(farm), QStringLiteral("Fresh Farm"), QStringLiteral("1"), QString(), false};
+        f.loadedId = QString::number(farm);
+        QCOMPARE(catalogue::Departments::save(branch.db(), f), catalogue::Departments::SaveResult::Saved);
+        QCOMPARE(reference::Locations::save(branch.db(), QString::number(shelf), QStringLiteral("Top Shelf"), 4, QString::number(shelf)),
+                 reference::Locations::SaveResult::Saved);
+        const ImportedFile done = received(branch, 1, coding);
+        QVERIFY(!done.error);
+        QCOMPARE(done.kept,
+                 (QStringList{QStringLiteral("Department %1 \"Farm Produce\": kept as changed here on 14/12/2026; the central branch's copy "
+                                             "of 14/12/2026 not applied")
+                                  .arg(farmHere),
+                              QStringLiteral("Stock location %1 \"Back Shelf\": kept as changed here on 14/12/2026; the central branch's copy "
+                                             "of 14/12/2026 not applied")
+                                  .arg(shelfHere)}));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = ?"), "t", {farmHere}), QStringList{QStringLiteral("Fresh Farm")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), "t", {shelfHere}),
+                 QStringList{QStringLiteral("Top Shelf")});
+    }
+
+    // A branch's own product, changed through its window after the central
+    // branch wrote the file that gives it its code: its name and price stand
+    // at the branch (the file's stock-line prices of it too), named once.
+    void aBranchsProductChangedAfterTheCodingFileIsKept()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        const int farm = department(branch, QStringLiteral("Farm Produce"));
+        const int honey = product(branch, QStringLiteral("Mountain Honey 500g"), 0, farm, 1);
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int honeyHere = productCode(central, QStringLiteral("Mountain Honey 500g"));
+        QVERIFY(honeyHere > 0);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        const QByteArray coding = central.exportRun();
+
+        Clock::setFixed(QDateTime(kToday.addDays(1), QTime(9, 0)));
+        catalogue::ProductInput p;
+        p.productCode = honey;
+        p.existing = true;
+        p.productName = QStringLiteral("Mountain Honey 450g");
+        p.barCode = QStringLiteral("6001%1").arg(honey);
+        p.departmentId = farm;
+        p.taxCode = 1;
+        p.cost = Money(12);
+        p.priceB4Tax = Money(15);
+        p.selling = *Money::parse("17.25");
+        QVERIFY(catalogue::Products::write(branch.db(), p, 4));
+        branch.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 19.5 WHERE PRODUCTCODE = ?"), {honey});
+        const ImportedFile done = received(branch, 1, coding);
+        QVERIFY(!done.error);
+        QCOMPARE(done.kept, QStringList{QStringLiteral("Product %1 \"Mountain Honey 500g\": kept as changed here on 15/12/2026; the central "
+                                                       "branch's copy of 14/12/2026 not applied")
+                                            .arg(honeyHere)});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT P.PRODUCTNAME, S.SELLINGPRICE FROM PRODUCTS P INNER JOIN STOCKMAST S "
+                                            "ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ?"),
+                             "tn", {honeyHere}),
+                 QStringList{QStringLiteral("Mountain Honey 450g|19.5")});
+    }
+
+    // A branch changes its own supplier before it has its code, then the
+    // central branch changes it later still; the branch's next file brings
+    // the branch's change: the central branch's stands, named, and nothing
+    // says "changed here too".
+    void theCentralsLaterChangeStandsOverTheBranchsOwnRecord()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        const int hilltop = supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        const int here = supplierCode(central, QStringLiteral("Hilltop Fresh Farms"));
+        const auto save = [](Branch& at, int code, const char* street) {
+            catalogue::SupplierFields f{QString::number(code), QStringLiteral("Hilltop Fresh Farms"), QString::fromLatin1(street),
+                                        QStringLiteral("Hills"), QStringLiteral("Upton"), QStringLiteral("555 0101"), QString()};
+            return catalogue::Suppliers::save(at.db(), f, {QStringLiteral("200"), QStringLiteral("5")});
+        };
+        Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
+        QCOMPARE(save(branch, hilltop, "9 Valley Road"), catalogue::Suppliers::SaveResult::Updated);
+        Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+        QCOMPARE(save(central, here, "3 Depot Lane"), catalogue::Suppliers::SaveResult::Updated);
+        Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+        const ImportedFile done = received(central, 3, branch.exportRun());
+        QVERIFY(!done.error);
+        QCOMPARE(done.taken, QStringList());
+        QCOMPARE(done.kept, QStringList{QStringLiteral("Supplier %1 \"Hilltop Fresh Farms\": kept as changed here on 14/12/2026; the branch's "
+                                                       "copy of 14/12/2026 not applied")
+                                            .arg(here)});
+        QCOMPARE(central.rows(QStringLiteral("SELECT SUPPLIERSTREET FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), "t", {here}),
+                 QStringList{QStringLiteral("3 Depot Lane")});
+    }
+
+    // A branch's own supplier, unchanged since its file, takes the central
+    // branch's code with nothing named: the copy carries the branch's own
+    // change.
+    void aBranchsSupplierUnchangedTakesItsCodeUnnamed()
+    {
+        Branch central(1, 1, {3});
+        Branch branch(3, 1, {1});
+        setUpAtTen({&central, &branch});
+        supplier(branch, QStringLiteral("Hilltop Fresh Farms"));
+        QVERIFY(!received(central, 3, branch.exportRun()).error);
+        Clock::setFixed(QDateTime(kToday.addDays(1), QTime(11, 0)));
+        const ImportedFile done = received(branch, 1, central.exportRun());
+        QVERIFY(!done.error);
+        QCOMPARE(done.kept, QStringList());
+        QCOMPARE(branch.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERSTREET FROM SUPPLIERS"), "it"), QStringList{QStringLiteral("1|1 Farm Road")});
+    }
+
     // Two central workstations read two files of one branch at once, both
     // carrying the branch's department, bin, supplier and product (the
     // branch wrote its second file before the central branch's codes came).

@@ -380,6 +380,57 @@ private slots:
         QCOMPARE(central.rows(QStringLiteral("SELECT DISTINCT USERID FROM TRANSACTIONS")), QStringList{QStringLiteral("9")});
     }
 
+    // A sale open at the branch's till on an account opened here (A100, id
+    // 5) while Process File brings the central branch's account of id 5:
+    // the account opened here moves to a free id, its number and balance
+    // with it. The sale, saved, is refused in words with nothing written;
+    // chosen again, it is charged to A100 under its new id, never to the
+    // account that arrived.
+    void aSaleOnAnAccountProcessFileMovedIsChargedToTheAccountChosen()
+    {
+        QTemporaryDir medium;
+        Shop north(kBranch, kCentral, medium.path());
+        DbConnection& db = north.db();
+        db.execute(QStringLiteral("UPDATE DEBTORS SET MADEHERE = 1, OWNKEY = '3-till' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+        const QList<pos::SaleLine> onAccount{shop::line(103, "25.00")};
+        pos::SaleState sale = shop::cashSale(onAccount);
+        shop::makeAccountSale(sale);
+        // Each account's balance ("-": no balance row yet).
+        const QString balances = QStringLiteral("SELECT D.ACCOUNTNO, B.CURRENT_BALANCE FROM DEBTORS D LEFT JOIN DEBTOR_BALS B "
+                                                "ON B.ACCOUNTID = D.ACCOUNTID WHERE D.ACCOUNTNO IN ('A100', 'C100') ORDER BY D.ACCOUNTNO");
+        QCOMPARE(north.rows(balances), QStringList{QStringLiteral("A100|-")});
+        const QStringList linesBefore = north.rows(kLines);
+
+        QFile file(QDir(north.comms).filePath(exchangeFileName(QLatin1Char('A'), kCentral, kBranch, 1)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("13:5,C100\r\n8: 5,1,Cy,Central,,,Rd,,,,500,,0,," + dayText(shop::kShopDay).toLatin1() + "\r\n");
+        file.close();
+        const QList<ImportedFile> done = findImportFiles(db, {north.comms, kBranch, 9, shop::kShopDay});
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        QCOMPARE(done.first().moved.size(), 1);
+        const int movedTo = db.scalar(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'A100'")).toInt();
+        QVERIFY(movedTo != shop::kDebtorId);
+        QCOMPARE(north.rows(QStringLiteral("SELECT ACCOUNTNO, SURNAME FROM DEBTORS WHERE ACCOUNTID = 5")), QStringList{QStringLiteral("C100|Central")});
+        const QStringList arrived{QStringLiteral("A100|-"), QStringLiteral("C100|0")};
+        QCOMPARE(north.rows(balances), arrived);
+
+        try {
+            pos::writeSale(db, sale, onAccount);
+            QFAIL("the sale was saved on the account's old id");
+        } catch (const pos::SaveRefused& r) {
+            QCOMPARE(r.refusal.text, QStringLiteral("Account A100 was given a new number by Process File: choose it again"));
+        }
+        QCOMPARE(north.rows(kLines), linesBefore);
+        QCOMPARE(north.rows(balances), arrived);
+
+        // Chosen again: A100 under its new id.
+        sale.party.accountId = movedTo;
+        QVERIFY(sell(db, sale, onAccount));
+        QCOMPARE(north.rows(QStringLiteral("SELECT DISTINCT ACCOUNTID FROM TRANSACTIONS WHERE ACCOUNTID <> 0")), QStringList{QString::number(movedTo)});
+        QCOMPARE(north.rows(balances), (QStringList{QStringLiteral("A100|25"), QStringLiteral("C100|0")}));
+    }
+
     // At the central branch a branch's sales taken in stand under the
     // branch's number, its own document numbers (both ends count from
     // 1000 here) and the operator who ran Process File: they are that

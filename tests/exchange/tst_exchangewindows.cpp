@@ -140,7 +140,7 @@ private slots:
         QVERIFY(test::control<QFrame>(*w, "picProgress")->isHidden());
         QFile good(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 0)));
         QVERIFY(good.open(QIODevice::WriteOnly));
-        good.write("0: 8,Eight,E,a,b,c,d\r\n0: 9,Nine,N,a,b,c,d\r\n16: passed over\r\n");
+        good.write("0: 8,Eight,E,a,b,c,d\r\n0: 9,Nine,N,a,b,c,d\r\n17: passed over\r\n");
         good.close();
         QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 1)));
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -219,6 +219,44 @@ private slots:
         QVERIFY(list->isHidden() && label->isHidden());
     }
 
+    // A line older than the change here passes over, listed under a
+    // caption of its own, read whole in the window, with no box; the next
+    // run lists nothing.
+    void fileProcessingListsTheRecordsKeptAsTheyAreHere()
+    {
+        Env f(5, 1);
+        DbConnection& db = f.env.db();
+        db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, GLACCOUNTID, MADEHERE, CHANGEDAT, "
+                                  "CHANGEDBRANCH) VALUES (7, 'Harbour Paper Mills', '9 Quay', 31, 0, ?, 5)"),
+                   {QDateTime(QDate(2026, 12, 6), QTime(9, 0))});
+        QFile file(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 0)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("16:1,7,1,2026-12-05 10:00:00\r\n1: 7,Harbour Paper Mills,2 Mill Lane,Riverside,Port Town,555 0007,05-Dec-2026\r\n");
+        file.close();
+        test::WorkArea area;
+        QVERIFY(area.active);
+        QWidget* w = area.open("frmFileDownLoad", "cmdProcess");
+        QVERIFY(w);
+        auto* list = test::control<QListWidget>(*w, "lstKept");
+        auto* label = test::control<QLabel>(*w, "lblKept");
+        QVERIFY(list->isHidden());
+        click(*w, "cmdProcess");
+        QApplication::processEvents();
+        QVERIFY(f.env.messages().boxes.isEmpty());
+        QVERIFY(list->isVisible() && label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Records kept as they are here:"));
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("A001005.000: Supplier 7 \"Harbour Paper Mills\": kept as changed here on 06/12/2026; "
+                                                       "the central branch's copy of 05/12/2026 not applied"));
+        const QRect r = list->visualItemRect(list->item(0));
+        QVERIFY(r.left() >= 0 && r.right() <= list->viewport()->width());
+        QVERIFY(w->rect().contains(QRect(list->mapTo(w, QPoint()), list->size())));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUPPLIERSTREET FROM SUPPLIERS WHERE SUPPLIERCODE = 7")).toString(), QStringLiteral("9 Quay"));
+
+        click(*w, "cmdProcess");
+        QVERIFY(list->isHidden() && label->isHidden());
+    }
+
     // The import holds the window's thread while it runs: the counter is
     // drawn as it goes, the caption "Rec No:" beside the count, the two side
     // by side in the middle of the window, on the first run (the counter
@@ -263,7 +301,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             QFile file(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, run)));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("16: passed over\r\n16: passed over\r\n16: passed over\r\n");
+            file.write("17: passed over\r\n17: passed over\r\n17: passed over\r\n");
             file.close();
             drawn = {};
             running = true;
@@ -294,7 +332,7 @@ private slots:
         for (int n : {0, 1}) {
             QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, n)));
             QVERIFY(bad.open(QIODevice::WriteOnly));
-            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("16: passed over\r\n16: passed over\r\nno colon here\r\n"));
+            bad.write(n == 0 ? QByteArray("0: 10,T\x01en,T,a,b,c,d\r\n") : QByteArray("17: passed over\r\n17: passed over\r\nno colon here\r\n"));
             bad.close();
         }
         const auto near = [](QPoint a, QPoint b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };

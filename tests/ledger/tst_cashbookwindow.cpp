@@ -424,6 +424,22 @@ private Q_SLOTS:
         QCOMPARE(preview->data(preview->index(0, 0)).toString(), QStringLiteral("500"));
     }
 
+    // The posting declined after the save: the keys typed on at once
+    // neither save the journal again (its time stamp stays) nor post it; a
+    // save given again on purpose writes nothing and asks with No as the
+    // default; only a command given on purpose posts it. Typed as the
+    // operator types, into the program's own boxes.
+    void aDeclinedPostingIsPostedByNoEnter_data() { test::declinedPostingRows(); }
+    void aDeclinedPostingIsPostedByNoEnter()
+    {
+        Env e;
+        CashWindow t;
+        t.mode("Payments");
+        t.typeLine("GL", "600-002", "Rent", "", "3");
+        test::verifyDeclinedPosting(e, t, QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions"), 1,
+                                    QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 20"), 1);
+    }
+
     // Yes to the question posts at once; a line changed after the save is
     // refused until it is saved again.
     void saveAndPost()

@@ -413,6 +413,51 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 501);
     }
 
+    // A save of the lines as the store holds them writes nothing (its time
+    // stamp stays, its rows are not replaced) and says so; any stored
+    // column changed, or a line more or less, is written again.
+    void aSaveAsStoredWritesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("as stored") << "" << false;
+        QTest::newRow("details") << "details" << true;
+        QTest::newRow("an amount") << "amount" << true;
+        QTest::newRow("the branch of the account") << "branch" << true;
+        QTest::newRow("a line more") << "line" << true;
+        // The reference shown is not stored in a general journal's rows.
+        QTest::newRow("the reference shown") << "ref" << false;
+    }
+    void aSaveAsStoredWritesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        test::JournalEnv e;
+        QVector<JournalLine> lines = twoLines();
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(11, 0, 0)));
+        if (change == "details") lines[0].details = "Changed";
+        if (change == "amount") {
+            lines[0].debit = money("90");
+            lines[1].credit = money("90");
+        }
+        if (change == "branch") lines[0].accountNo = "5-" + lines[0].accountNo;
+        if (change == "ref") lines[0].ref = "OTHER";
+        if (change == "line") {
+            lines[0].debit = money("60");
+            lines << line(T::GL, 10, "100-001", "40", "0");
+            lines = test::numbered(lines);
+        }
+        const auto again = JournalStore::save(e.db(), id, lines, e.writer());
+        QCOMPARE(again.result, written ? JournalStore::SaveResult::Saved : JournalStore::SaveResult::AsStored);
+        QCOMPARE(again.journalId, id);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE TIMETRANS >= ?", {QDateTime(QDate(2026, 6, 15), QTime(11, 0, 0))}) > 0, written);
+        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 501);
+        QVERIFY(e.messages().texts().isEmpty());
+        // Posted as it stands either way.
+        QCOMPARE(JournalStore::post(e.db(), id, lines, e.writer()), JournalStore::PostResult::Posted);
+    }
+
     // A number with no rows in the store (typed by hand) is no journal: the
     // save takes a new number instead of writing under one the counter may
     // hand out later.

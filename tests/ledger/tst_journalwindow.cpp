@@ -406,6 +406,64 @@ private Q_SLOTS:
         QVERIFY(e.messages().texts().isEmpty());
     }
 
+    // The posting declined after the save: the keys typed on at once (an
+    // Enter on Save, a double-tapped Enter) neither save the journal again
+    // nor post it; a save given again on purpose writes nothing and asks
+    // with No as the default; only a command given on purpose (Post, a Yes
+    // chosen) posts it. Typed as the operator types, into the program's own
+    // boxes.
+    void aDeclinedPostingIsPostedByNoEnter_data() { test::declinedPostingRows(); }
+    void aDeclinedPostingIsPostedByNoEnter()
+    {
+        test::JournalEnv e;
+        Window t;
+        t.typeLine("GL", "100-001", "Takings", "80", "");
+        t.typeLine("GL", "600-002", "Rent", "", "80");
+        test::verifyDeclinedPosting(e, t, QStringLiteral("Journal saved successfully.\rDo you want to post the journals"), 2,
+                                    QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 2);
+    }
+
+    // A line typed into the entry boxes and not yet added (the credit box not
+    // left) is what the screen shows: Save and Post take it first, by every
+    // way, or stop on its refusal in words with nothing written.
+    void aLineInEntryIsTakenByTheCommand_data()
+    {
+        QTest::addColumn<QString>("account");  // of the second line, typed
+        QTest::addColumn<QString>("how");      // the save's way, or "post"
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("stored");  // lines of journal 500
+        const QString asked = "Journal saved successfully.\rDo you want to post the journals";
+        QTest::newRow("Save clicked") << "100-001" << "click" << QStringList{asked} << 2;
+        QTest::newRow("Save by its letter") << "100-001" << "Alt+S" << QStringList{asked} << 2;
+        QTest::newRow("no account: refused") << "" << "click" << QStringList{"Select the account"} << 0;
+        QTest::newRow("F2 posts: the line is no saved one") << "100-001" << "post" << QStringList{"First save the journal before you post"}
+                                                            << 0;
+    }
+    void aLineInEntryIsTakenByTheCommand()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, how);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, stored);
+        test::JournalEnv e;
+        Window t;
+        t.typeLine("GL", "600-002", "Rent", "", "80");
+        // The second line's account and debit typed, the keys still in the
+        // debit box.
+        t.combo("cboJNLTypes")->setCurrentText("GL");
+        t.edit("txtAccountNo")->setFocus();
+        QTest::keyClicks(t.edit("txtAccountNo"), account);
+        t.edit("txtDRAmount")->setFocus();
+        QTest::keyClicks(t.edit("txtDRAmount"), "80");
+        e.messages().answer(MsgAnswer::No);
+        if (how == "post") QTest::keyClick(t.edit("txtDRAmount"), Qt::Key_F2);
+        else test::giveFrom(t.edit("txtDRAmount"), t.button("cmdSave"), how);
+        QCOMPARE(e.messages().texts(), boxes);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS"), stored);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(int(t.w.lines().size()), account.isEmpty() ? 1 : 2);
+    }
+
     // Yes to the question posts at once, with the references typed.
     void saveAndPost()
     {

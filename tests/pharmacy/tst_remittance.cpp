@@ -151,6 +151,14 @@ private Q_SLOTS:
         QCOMPARE(c.tenders.first(), "Cash");
         QVERIFY(c.tenders.contains("US Dollar"));
         QVERIFY(!c.tenders.contains("RTGS"));
+        // A remittance pays into an account: only money does.
+        QVERIFY(!c.tenders.contains("Loyalty Points"));
+        QVERIFY(!c.tenders.contains("COD OUT"));
+        pos::ChequeDetails cheque;
+        QVERIFY(!ChooseTender(f.db(), "COD OUT", cheque));
+        QCOMPARE(f.env.messages().texts(),
+                 QStringList{"COD OUT cannot pay into an account: it only marks a cash sale as paid on delivery, and the money comes in "
+                             "through COD IN. Choose a tender that is money."});
         QCOMPARE(c.societies.size(), 3);
         QCOMPARE(societyCodeByName(f.db(), " psmas"), 2);
         QCOMPARE(societyCodeByName(f.db(), "PS%"), std::nullopt);

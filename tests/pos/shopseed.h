@@ -40,6 +40,9 @@ inline void seed(DbConnection& db)
     type(AccountSale, "ACCOUNT SALE", "ACCOUNT", "1", false);
     type(CodOut, "COD SALE", "COD OUT", "1", false);
     type(LaybySale, "LAYBY SALE", "LAYBY", "1", false);
+    // The money tenders: cash and dollars give change.
+    db.execute(QStringLiteral("DELETE FROM TENDERS"));
+    db.execute(QStringLiteral("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME, ISCHANGEABLE) VALUES (?, 'CASH', 1), (?, 'USD', 1)"), {Cash, Usd});
     db.execute(QStringLiteral("DELETE FROM TAXCODES"));
     db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (1, 15, 'V', 'A')"));
     db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (2, 0, 'Z', 'B')"));

@@ -94,6 +94,7 @@ private slots:
     void tenderChoice();
     void refusals_data();
     void refusals();
+    void thePostingTakesOnlyMoney();
     void partPayments();
     void theTenderRecordIsThePayments();
     void foreignTender();
@@ -208,11 +209,13 @@ void tst_Cod::tenderChoice_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<bool>("notFound");
-    QTest::newRow("cash") << "CASH" << false << int(shop::Cash) << "1" << false;
-    QTest::newRow("foreign, lower case") << "usd" << false << int(shop::Usd) << "2" << false;
-    QTest::newRow("cod return") << "Cod Return" << false << 0 << "1" << false;
-    QTest::newRow("unknown") << "BITCOIN" << false << 0 << "1" << true;
-    QTest::newRow("a tender called cod return") << "COD RETURN" << true << 77 << "3" << false;
+    QTest::addColumn<bool>("refused");  // a tender that is not money
+    QTest::newRow("cash") << "CASH" << false << int(shop::Cash) << "1" << false << false;
+    QTest::newRow("foreign, lower case") << "usd" << false << int(shop::Usd) << "2" << false << false;
+    QTest::newRow("cod return") << "Cod Return" << false << 0 << "1" << false << false;
+    QTest::newRow("unknown") << "BITCOIN" << false << 0 << "1" << true << false;
+    QTest::newRow("a tender called cod return") << "COD RETURN" << true << 77 << "3" << false << false;
+    QTest::newRow("COD OUT pays no delivery") << "cod out" << false << 0 << "1" << false << true;
 }
 
 void tst_Cod::tenderChoice()
@@ -222,6 +225,7 @@ void tst_Cod::tenderChoice()
     QFETCH(int, type);
     QFETCH(QString, rate);
     QFETCH(bool, notFound);
+    QFETCH(bool, refused);
     Env e;
     if (returnTender)
         e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
@@ -231,6 +235,7 @@ void tst_Cod::tenderChoice()
     QCOMPARE(c.tranType, type);
     QCOMPARE(c.rate, *Rate::parse(rate));
     QCOMPARE(c.notFound, notFound);
+    QCOMPARE(c.refusal.has_value(), refused);
 }
 
 void tst_Cod::refusals_data()
@@ -263,6 +268,15 @@ void tst_Cod::refusals_data()
                                            << "COD IN Error";
     QTest::newRow("converted tendered below paying") << "" << "USD" << "100" << "150" << 50LL
                                                      << "Amount tendered is less than the amount paying" << "COD IN Error";
+    // Only money pays a delivery, and change only in a tender that gives it.
+    QTest::newRow("paid in COD OUT") << "" << "COD OUT" << "50" << "50" << 50LL
+                                     << "COD OUT cannot pay for a delivery: it only marks a cash sale as paid on delivery, and the money "
+                                        "comes in through COD IN. Choose a tender that is money."
+                                     << "COD IN Error";
+    QTest::newRow("change in a tender that gives none")
+        << "" << "ACCOUNT" << "50" << "60" << 50LL
+        << "ACCOUNT gives no change, and 10.00 would be given in it. Tender no more than is paid, or choose a tender that gives change."
+        << "COD IN Error";
 }
 
 void tst_Cod::refusals()
@@ -289,6 +303,40 @@ void tst_Cod::refusals()
     QCOMPARE(e.footprint(), before);
     QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
     QVERIFY(e.printed().isEmpty());
+}
+
+// The writer itself, for any caller that skips the window's checks: a
+// payment in COD OUT, or one whose change a tender that gives none would
+// hand over, is refused in words with nothing written.
+void tst_Cod::thePostingTakesOnlyMoney()
+{
+    Env e;
+    e.delivery(50, "Moyo", "250");
+    struct Case {
+        int tender;
+        const char* tendered;
+        const char* saidFirst;
+    };
+    for (const Case& c : {Case{shop::CodOut, "50", "COD OUT cannot pay for a delivery: "},
+                          Case{shop::AccountSale, "60", "ACCOUNT gives no change, and 10.00 would be given in it."}}) {
+        const int tender = c.tender;
+        const char* tendered = c.tendered;
+        CodPayment p;
+        p.deliveryNo = 50;
+        p.tenderType = tender;
+        p.codType = codPaymentType(e.db());
+        p.paying = m("50");
+        p.tendered = m(tendered);
+        const QList<qint64> before = e.footprint();
+        QString said;
+        try {
+            postCodPayment(e.db(), p, {});
+        } catch (const CodRefused& r) {
+            said = r.refusal.text;
+        }
+        QVERIFY2(said.startsWith(QLatin1String(c.saidFirst)), qPrintable(said));
+        QCOMPARE(e.footprint(), before);
+    }
 }
 
 // 40.00 and then 60.00 on 100.00: each payment its own document (money

@@ -97,6 +97,8 @@ private slots:
     void theNextCustomersKeysPayNothing_data();
     void theNextCustomersKeysPayNothing();
     void foreignChangeAndRefusal();
+    void onlyMoneyPaysADelivery_data();
+    void onlyMoneyPaysADelivery();
     void deleteWritesOff();
     void laterFramesAndWindows();
     void f8OnTheSaleScreen();
@@ -278,6 +280,76 @@ void tst_CodWindows::foreignChangeAndRefusal()
     QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Tender Type Not Found")});
     QCOMPARE(tender->currentIndex(), 0);
     QCOMPARE(w->tenderType(), 0);
+}
+
+// Only money pays a delivery. COD IN lists the money tenders only; a tender
+// typed into its box that is not money is refused in words as the box is
+// left, and the tender goes back to the first one. The keys going on (the
+// list, Down, Enter, Paying 50, Tab, Tendered 60, F2) would give 10.00
+// change in that first tender, which gives none: refused in words too.
+// Nothing is written either time: the delivery stays open, no money row,
+// no tender record, no ledger row. Paid at last in cash, the change in
+// cash: the till's takings in cash (tendered less change) are the 50.00
+// that came in.
+void tst_CodWindows::onlyMoneyPaysADelivery_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Loyalty Points") << "Loyalty Points"
+                                    << "Loyalty Points cannot pay for a delivery: points pay only for goods on a cash sale, as the points "
+                                       "claimed. Choose a tender that is money.";
+    QTest::newRow("COD OUT") << "COD OUT"
+                             << "COD OUT cannot pay for a delivery: it only marks a cash sale as paid on delivery, and the money comes in "
+                                "through COD IN. Choose a tender that is money.";
+}
+
+void tst_CodWindows::onlyMoneyPaysADelivery()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Fixture f;
+    DbConnection& db = f.env.db();
+    db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, ISDEFAULTTENDER, "
+                              "ISLOYALTY) VALUES (90, 'LOYALTY POINTS', 'POS', 1, 'Loyalty Points', 1, 0, 1)"));
+    cod::addDelivery(db, 50, "Moyo", "50");
+    const auto count = [&](const char* table) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
+    const int documents = count("TRANSACTIONS"), ledgerRows = count("ACC_GLTRANSACTIONS");
+    frmCOD* w = f.openCod();
+    auto* tender = child<QComboBox>(w, "cboTType");
+    auto* grid = child<QTableView>(w, "dgCOD");
+    QStringList listed;
+    for (int i = 0; i < tender->count(); ++i) listed << tender->itemText(i);
+    QCOMPARE(listed, (QStringList{"ACCOUNT", "CASH", "LAYBY", "USD"}));
+
+    tender->setFocus(Qt::TabFocusReason);
+    tender->lineEdit()->selectAll();
+    test::keysAtTheFocus({typed, "<Tab>"});
+    QCOMPARE(f.env.messages().texts(), QStringList{refusal});
+    QVERIFY(tender->hasFocus());
+    QCOMPARE(tender->currentText(), QStringLiteral("ACCOUNT"));
+    f.env.messages().clear();
+
+    grid->setFocus(Qt::MouseFocusReason);
+    test::keysAtTheFocus({"<Down>", "<Return>", "50", "<Tab>", "60", "<F2>"});
+    QCOMPARE(f.env.messages().texts(), QStringList{"ACCOUNT gives no change, and 10.00 would be given in it. Tender no more than is paid, or "
+                                                   "choose a tender that gives change."});
+    QCOMPARE(f.paid(50), Money());
+    QCOMPARE(count("TRANSACTIONS"), documents);
+    QCOMPARE(count("TRANSACTIONTOTALS"), 0);
+    QCOMPARE(count("ACC_GLTRANSACTIONS"), ledgerRows);
+    QCOMPARE(child<QLineEdit>(w, "txtTransNo")->text(), QStringLiteral("50"));  // the choice stays
+    f.env.messages().clear();
+
+    tender->setFocus(Qt::TabFocusReason);
+    tender->lineEdit()->selectAll();
+    test::keysAtTheFocus({"CASH", "<Tab>", "50", "<Tab>", "60", "<F2>"});
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(f.paid(50), Money(50));
+    const auto record = db.firstRow(QStringLiteral("SELECT TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS"));
+    QVERIFY(record);
+    QCOMPARE(record->value(0).toInt(), int(shop::Cash));
+    QCOMPARE(Money::fromVariant(record->value(2)), Money(10));
+    QCOMPARE(Money::fromVariant(record->value(1)) - Money::fromVariant(record->value(2)), Money(50));
 }
 
 void tst_CodWindows::deleteWritesOff()

@@ -309,6 +309,16 @@ void tst_Customers::fundingRefusals_data()
     // A tender the window never took (its list left untouched) is asked
     // for in words, not a coded error.
     QTest::newRow("no tender chosen") << "no tender" << int(FundingOutcome::NoTender) << "Select Tender";
+    // Only money turns into points: points nobody gave up, or a delivery
+    // nobody has paid yet, would be points made from nothing.
+    QTest::newRow("a prefund in loyalty points")
+        << "in points" << int(FundingOutcome::TenderRefused)
+        << "Loyalty Points cannot fund loyalty points: points pay only for goods on a cash sale, as the points claimed. Choose a tender "
+           "that is money.";
+    QTest::newRow("a prefund in COD OUT")
+        << "in cod out" << int(FundingOutcome::TenderRefused)
+        << "COD OUT cannot fund loyalty points: it only marks a cash sale as paid on delivery, and the money comes in through COD IN. "
+           "Choose a tender that is money.";
 }
 
 void tst_Customers::fundingRefusals()
@@ -329,6 +339,8 @@ void tst_Customers::fundingRefusals()
         fund = changeOfSale("1");
         fund.tenderId.reset();
     }
+    if (kind == QLatin1String("in points")) fund = prefund("10", 5);
+    if (kind == QLatin1String("in cod out")) fund = prefund("10", 6);
     const Written before = written(f);
     QCOMPARE(int(fundLoyaltyPoints(f.db(), fund).outcome), outcome);
     QCOMPARE(f.env.messages().texts(), QStringList{message});

@@ -3,6 +3,7 @@
 // without an id), each record window's save checks in order and its search
 // through the pick list, the lay-by account's Active box behind an
 // authorisation, and the loyalty funding window's two modes.
+#include "core/counters.h"
 #include "core/globals.h"
 #include "core/branchsettings.h"
 #include "core/mainwindow.h"
@@ -130,6 +131,7 @@ private slots:
     void theNextCustomersKeysFundNothing_data();
     void theNextCustomersKeysFundNothing();
     void fundingTakesTheTenderItsListShows();
+    void onlyMoneyFundsPoints();
 };
 
 void tst_CustomerWindows::pickListHandBack_data()
@@ -589,6 +591,35 @@ void tst_CustomerWindows::fundingTakesTheTenderItsListShows()
     QTest::keyClick(prefund, Qt::Key_F2);
     QCOMPARE(t.env.messages().texts(), QStringList{"Select Tender"});
     QCOMPARE(t.count(QStringLiteral("CUSTOMERLOYALTYPOINTS")), funded);
+    w->close();
+}
+
+// Only money turns into points: the funding window offers the till's money
+// tenders only, so the keys of a prefund in points (Enter on the empty
+// Trans No, "l" for Loyalty Points, Tab, 10, F2) choose no tender, and the
+// save says so in words with nothing written: no points, no tender record,
+// no money line, no ledger row, no number taken.
+void tst_CustomerWindows::onlyMoneyFundsPoints()
+{
+    Windows t;
+    auto* w = t.funding(QString());
+    QVERIFY(w);
+    const auto count = [&](const char* table) { return t.count(QLatin1String(table)); };
+    const int points = count("CUSTOMERLOYALTYPOINTS"), documents = count("TRANSACTIONS"), records = count("TRANSACTIONTOTALS"),
+              ledgerRows = count("ACC_GLTRANSACTIONS");
+    const qint64 next = Counters::peek(t.db(), QStringLiteral("NEXTTRANSACTIONNO"));
+    test::keysAtTheFocus({"<Return>"});
+    auto* tenders = child<QComboBox>(w, "cmbTType");
+    QStringList listed;
+    for (int i = 0; i < tenders->count(); ++i) listed << tenders->itemText(i);
+    QCOMPARE(listed, (QStringList{"Cash", "Cheque", "Credit Card", "Mobile Money", "US Dollar"}));
+    test::keysAtTheFocus({"l", "<Tab>", "10", "<F2>"});
+    QCOMPARE(t.env.messages().texts(), QStringList{"Select Tender"});
+    QCOMPARE(count("CUSTOMERLOYALTYPOINTS"), points);
+    QCOMPARE(count("TRANSACTIONS"), documents);
+    QCOMPARE(count("TRANSACTIONTOTALS"), records);
+    QCOMPARE(count("ACC_GLTRANSACTIONS"), ledgerRows);
+    QCOMPARE(Counters::peek(t.db(), QStringLiteral("NEXTTRANSACTIONNO")), next);
     w->close();
 }
 

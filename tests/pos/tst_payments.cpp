@@ -111,6 +111,7 @@ class tst_Payments : public QObject {
 private slots:
     void splitTenders_data();
     void splitTenders();
+    void splitListsWhatMayPay();
     void electronicInsideTheSplit();
     void cardRequestNamesTheWorkstationsTerminal_data();
     void cardRequestNamesTheWorkstationsTerminal();
@@ -218,6 +219,30 @@ void tst_Payments::splitTenders()
         handed << QStringLiteral("%1 %2/%3/%4").arg(t.tender, fmt::money(t.amount), fmt::money(t.equivalent), fmt::money(t.change));
     }
     QCOMPARE(handed.join(QStringLiteral("; ")), rows);
+}
+
+// The split lists the tenders that may pay what is split: a sale takes
+// points; a payment into an account or a lay-by only money; none takes COD
+// OUT, a delivery still to be paid.
+void tst_Payments::splitListsWhatMayPay()
+{
+    Shop shop;
+    shop.env.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                         "ISLOYALTY) VALUES (8, 'LOYALTY POINTS', 'POS', 1, 'Loyalty Points', 1, 1)"));
+    for (const TenderUse use : {TenderUse::Sale, TenderUse::AccountPayment, TenderUse::LaybyPayment}) {
+        SplitTenders s;
+        SplitHandoff h;
+        h.tenderId = Cash;
+        h.tendered = m("10");
+        h.salesTotal = m("95");
+        h.use = use;
+        s.load(shop.env.db(), h);
+        QStringList names;
+        for (const SplitRow& r : s.rows) names << r.name;
+        QStringList expected{"Bank", "Card", "Cash", "EcoCash", "US Dollar", "Voucher"};
+        if (use == TenderUse::Sale) expected.insert(4, QStringLiteral("Loyalty Points"));
+        QCOMPARE(names, expected);
+    }
 }
 
 void tst_Payments::electronicInsideTheSplit()

@@ -254,6 +254,8 @@ private slots:
     void anAccountWithoutItsLedgerAccountGetsOneFromTillsAtOnce();
     void loyaltyTenderPaysThePointsTaken_data();
     void loyaltyTenderPaysThePointsTaken();
+    void onlyMoneyPaysADebt_data();
+    void onlyMoneyPaysADebt();
     void twoTillsClaimOneCustomersPoints_data();
     void twoTillsClaimOneCustomersPoints();
     void saleLinks_data();
@@ -680,7 +682,11 @@ void tst_SaleSave::refusedSalesWriteNothing()
         shop::makeAccountSale(s);
     if (setup == QLatin1String("unknownDebtor")) s.party.accountNo = QStringLiteral("Z999");
     if (setup == QLatin1String("patternDebtor")) s.party.accountNo = QStringLiteral("A%");
-    if (setup == QLatin1String("held")) s.party.accountNo = QStringLiteral("H200");
+    if (setup == QLatin1String("held")) {
+        // Chosen as the chooser hands it back: its number and its id.
+        s.party.accountNo = QStringLiteral("H200");
+        s.party.accountId = 6;
+    }
     if (setup == QLatin1String("overLimit")) {
         s.party.toSpend = QStringLiteral("5.00");
         e.messages().answer(MsgAnswer::No);
@@ -1737,7 +1743,8 @@ void tst_SaleSave::loyaltyTenderPaysThePointsTaken_data()
     QTest::newRow("a claim on a debtor's account") << "account" << onAccount;
     QTest::newRow("a claim on a lay-by") << "layby" << onAccount;
     QTest::newRow("a payment into an account in points")
-        << "payment" << "Loyalty points cannot pay into an account or a lay-by. Choose another tender.";
+        << "payment" << "LOYALTY POINTS cannot pay into an account: points pay only for goods on a cash sale, as the points claimed. Choose a "
+                        "tender that is money.";
     QTest::newRow("centralised: a claim above the points the service answered")
         << "central above" << "Moyo Rudo has 3.00 points: 5.59 cannot be claimed. Claim at most 3.00 points. The sale has not been saved.";
     QTest::newRow("centralised: a customer without points kept here") << "central exact" << "";
@@ -1824,6 +1831,81 @@ void tst_SaleSave::loyaltyTenderPaysThePointsTaken()
         QVERIFY(request.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(request.readAll()).split(QStringLiteral("\r\n")).value(4), QStringLiteral("5.59"));
     }
+}
+
+// Only money pays a debt. A payment into an account (owing 115.00) or a
+// lay-by (owing 50.00) of 20.00, 30.00 tendered, through the save the till
+// runs: in COD OUT, a delivery nobody has paid yet, or with change in a
+// tender that gives none, it is refused in words with nothing written (no
+// money row, no tender record, no ledger row, no balance moved, no
+// change); in cash it is saved, the 10.00 change in cash, and the till's
+// takings in cash (tendered less change) are the 20.00 that came in.
+void tst_SaleSave::onlyMoneyPaysADebt_data()
+{
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<int>("tender");
+    QTest::addColumn<QString>("refusal");  // empty: saved
+    const QString why = QStringLiteral("it only marks a cash sale as paid on delivery, and the money comes in through COD IN. Choose a tender "
+                                       "that is money.");
+    QTest::newRow("an account payment in COD OUT") << "account" << int(shop::CodOut) << QStringLiteral("COD OUT cannot pay into an account: ") + why;
+    QTest::newRow("a lay-by payment in COD OUT") << "layby" << int(shop::CodOut) << QStringLiteral("COD OUT cannot pay into a lay-by: ") + why;
+    QTest::newRow("change in a tender that gives none")
+        << "account" << int(shop::AccountSale)
+        << "ACCOUNT gives no change, and 10.00 would be given in it. Tender no more than is paid, or choose a tender that gives change.";
+    QTest::newRow("an account payment in cash, with change") << "account" << int(shop::Cash) << "";
+    QTest::newRow("a lay-by payment in cash, with change") << "layby" << int(shop::Cash) << "";
+}
+
+void tst_SaleSave::onlyMoneyPaysADebt()
+{
+    QFETCH(QString, party);
+    QFETCH(int, tender);
+    QFETCH(QString, refusal);
+    Env e;
+    DbConnection& db = e.db();
+    SaleState s = shop::cashSale({});
+    s.tenders << QStringLiteral("ACCOUNT");
+    s.tenderIds << shop::AccountSale;
+    s.tenderIndex = int(s.tenderIds.indexOf(tender));
+    s.tenderTranType = tender;
+    s.tranTypes.accountPayment = QString::number(shop::AccountSale);
+    s.tranTypes.laybyPayment = QString::number(shop::LaybySale);
+    const bool layby = party == QLatin1String("layby");
+    const auto balance = [&] {
+        return mv(layby ? db.scalar(QStringLiteral("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 7"))
+                        : db.scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
+    };
+    if (layby) {
+        db.execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, CURRENTBALANCE) VALUES (7, 'Dube', 'Tom', 50)"));
+        s.party.laybyAccountId = QStringLiteral("7");
+    } else {
+        shop::makeAccountSale(s);
+        db.execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+        db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, CURRENT_BALANCE) VALUES (?, 115)"), {shop::kDebtorId});
+    }
+    s.accAmountPaid = QStringLiteral("20.00");
+    s.tendered = QStringLiteral("30.00");
+    e.load({}, s);
+    const QList<qint64> before = e.written();
+    const int ledgerRows = e.count("ACC_GLTRANSACTIONS");
+    const Money owing = balance();
+    const SaveResult r = e.save();
+    QCOMPARE(e.messages().texts().join(QLatin1Char('|')), refusal);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.outcome, SaveOutcome::Stopped);
+        QCOMPARE(e.written(), before);
+        QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
+        QCOMPARE(e.count("ACC_GLTRANSACTIONS"), ledgerRows);
+        QCOMPARE(balance(), owing);
+        return;
+    }
+    QCOMPARE(r.outcome, SaveOutcome::PaymentSaved);
+    QCOMPARE(balance(), owing - m("20"));
+    const auto record = db.firstRow(QStringLiteral("SELECT TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS"));
+    QVERIFY(record);
+    QCOMPARE(record->value(0).toInt(), int(shop::Cash));
+    QCOMPARE(mv(record->value(1)) - mv(record->value(2)), m("20"));
+    QCOMPARE(mv(record->value(2)), m("10"));
 }
 
 // Two tills claim one customer's points at once, in a forced order on

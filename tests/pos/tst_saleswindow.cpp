@@ -487,8 +487,9 @@ private Q_SLOTS:
     }
 
     // A scan typed as the amount tendered, then F2 or Tab: refused once in
-    // the box's words, the scan left in the box and the keys there, the sale
-    // not saved (F2 went on to the save; a scan was taken as the amount).
+    // the box's words, the scan left in the box, selected, and the keys
+    // there, the sale not saved (F2 went on to the save; a scan was taken as
+    // the amount).
     void aScanTenderedIsRefusedOnce_data()
     {
         QTest::addColumn<int>("key");
@@ -509,6 +510,10 @@ private Q_SLOTS:
         QCOMPARE(tendered->text(), QStringLiteral("2000000001234"));
         QCOMPARE(f.grid->model()->rowCount(), 1);
         QCOMPARE(QApplication::focusWidget(), tendered);
+        // Selected whole, so the figure typed next replaces it.
+        QTRY_COMPARE(tendered->selectedText(), tendered->text());
+        QTest::keyClicks(tendered, "20");
+        QCOMPARE(tendered->text(), QStringLiteral("20"));
     }
 
     void discountAuthorisedByTheOperator()

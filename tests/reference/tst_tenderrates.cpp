@@ -8,6 +8,8 @@
 #include "reference/ui/frmforexechangerates.h"
 #include "reference/ui/frmtenderexchange.h"
 #include "testsupport.h"
+#include "userkeys.h"
+#include "core/ui/qtmessageservice.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -214,6 +216,58 @@ private Q_SLOTS:
         QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
         QCOMPARE(Rate::fromVariant(env.db().scalar("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = 1")), *Rate::parse("2.5"));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM TENDEREXCHANGEHISTORY WHERE AUTHORIZEDBY = 8 AND USERID = 3 AND BRANCHNO = '2'").toInt(), 6);
+    }
+
+    // A rate typed and F2 at once, from the rate box: saved as the box
+    // shows it, once; the keys typed on after the save (the rest of a
+    // figure, Enter, F2) change nothing. A rate the save cannot take is
+    // refused in words with the figure selected, so the one typed next
+    // replaces it. Typed as the operator types, into the program's boxes.
+    void aRateTypedIsSavedAsShown_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("saved");  // US Dollar's rate after
+        QTest::addColumn<QStringList>("boxes");
+        const QString updated = "Tender Exchange Rates Updated Successfully";
+        const QString unchanged = "No exchange rate or discount has been changed";
+        QTest::newRow("1.3, F2, then 72 Enter F2") << QStringList{"1.3", "<F2>", "<Return>", "72", "<Return>", "<F2>", "<Return>"} << "1.3"
+                                                  << QStringList{updated, unchanged};
+        QTest::newRow("1.3, Alt+S") << QStringList{"1.3", "<Alt+S>", "<Return>"} << "1.3" << QStringList{updated};
+        QTest::newRow("1.3, Save clicked") << QStringList{"1.3", "@cmdSave", "<Return>"} << "1.3" << QStringList{updated};
+        QTest::newRow("no number, F2, then 1.4 F2") << QStringList{"1.3x", "<F2>", "<Return>", "1.4", "<F2>", "<Return>"} << "1.4"
+                                                    << QStringList{"The exchange rate must be numeric", updated};
+        QTest::newRow("0, F2, then 1.4 F2") << QStringList{"0", "<F2>", "<Return>", "1.4", "<F2>", "<Return>"} << "1.4"
+                                            << QStringList{"The exchange rate must be above 0", updated};
+    }
+    void aRateTypedIsSavedAsShown()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, boxes);
+        test::TestEnv env({reference::schemaModule()});
+        reference::frmTenderExchange w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = w.findChild<QTableWidget*>("dgBanking");
+        int dollar = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 2)->text() == "US Dollar") dollar = r;
+        QVERIFY(dollar >= 0);
+        grid->setFocus();
+        grid->setCurrentCell(dollar, 2);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(w.findChild<QLineEdit*>("txtExchangeRate")->hasFocus());
+
+        setMessageService(std::make_shared<QtMessageService>());
+        test::UserKeys typed(&w, keys);
+        const bool done = typed.run();
+        setMessageService(std::shared_ptr<MessageService>(&env.messages(), [](MessageService*) {}));
+        QVERIFY(done);
+        QCOMPARE(typed.texts(), boxes);
+        QCOMPARE(Rate::fromVariant(env.db().scalar("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = 3")), *Rate::parse(saved));
+        // One save: one history row per tender.
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM TENDEREXCHANGEHISTORY").toInt(), grid->rowCount());
     }
 
     void forexRate()

@@ -259,6 +259,22 @@ private Q_SLOTS:
         w.takeInput(RecipeOpening{});
         QCOMPARE(e.env.messages().texts(), QStringList{"Transaction Type Not Found\nCall Helpdesk For Assistance "});
         QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 1);
+        // A run asked for all the same writes nothing, not even the new
+        // compound's recipe and product: it says so again.
+        activate(w);
+        const int products = e.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt();
+        typeInto(box(w, "txtProduct"), "Salicylic Ointment");
+        w.takeCompoundPick(std::nullopt);
+        enterLine(w, pick(kA, "Aqueous Cream", 10, "12"), "4");
+        e.env.messages().clear();
+        key(Qt::Key_F2);
+        QVERIFY(control<QFrame>(w, "picManufacture")->isVisible());
+        typeInto(box(w, "txtUnits"), "1");
+        key(Qt::Key_Return);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Transaction Type Not Found\nCall Helpdesk For Assistance "});
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), products);
+        QCOMPARE(box(w, "txtCompoundID")->text(), QString());
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
     }
 
     void listOpensTheRecipeAndDiscontinues()

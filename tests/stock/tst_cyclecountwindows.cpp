@@ -13,6 +13,8 @@
 #include "core/ui/pagedtablemodel.h"
 #include "testmain.h"
 #include "windowtest.h"
+#include "userkeys.h"
+#include "core/ui/qtmessageservice.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -149,6 +151,69 @@ private Q_SLOTS:
         QCOMPARE(row->value(2).toString(), QStringLiteral("top shelf"));
         QCOMPARE(row->value(3).toInt(), kOperator);
         QVERIFY(w.close());
+    }
+
+    // The count's gain or loss transaction type missing: F2 writes nothing
+    // and says what to set up, the lines stay for the save once they are
+    // set up, and F2 again writes nothing either. Typed as the operator
+    // types, into the program's own boxes.
+    void aCountThatCannotBePostedIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::newRow("the gains' type missing") << "CycleCountReceiving";
+        QTest::newRow("the losses' type missing") << "CycleCountReturns";
+    }
+    void aCountThatCannotBePostedIsNotSaved()
+    {
+        QFETCH(QString, module);
+        Env e;
+        e.db().execute("DELETE FROM TRANTYPE WHERE MODULE = ?", {module});
+        const int next = e.db().scalar("SELECT NEXTCYCLECOUNTNO FROM CONTROLS").toInt();
+        frmCycleCountCapture w;
+        w.takeInput(opening(kSupervisor, true));
+        activate(w);
+        countLine(w, 20, "47");
+        countLine(w, 21, "9");
+        setMessageService(std::make_shared<QtMessageService>());
+        test::UserKeys typed(&w, {"<F2>", "<Return>", "<F2>", "<Return>"});
+        const bool done = typed.run();
+        setMessageService(std::shared_ptr<MessageService>(&e.env.messages(), [](MessageService*) {}));
+        QVERIFY(done);
+        QCOMPARE(typed.texts(), QStringList(2, cycleCountTypesMissingText()));
+        QVERIFY(cycleCountTypesMissingText().contains(module));
+        QVERIFY(!w.postingPending());
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKCYCLECOUNT").toInt(), 0);
+        QCOMPARE(e.db().scalar("SELECT NEXTCYCLECOUNTNO FROM CONTROLS").toInt(), next);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(stockOf(e.db(), 20, 10), *Quantity::parse("49.995"));
+        QCOMPARE(w.lines().size(), 2);
+    }
+
+    // The types gone between the save and its posting: the count stays
+    // saved, waiting for its confirmation, the window says so, and its lines
+    // go, so that F2 again saves no second count.
+    void aPostingThatFailsLeavesTheCountWaiting()
+    {
+        Env e;
+        frmCycleCountCapture w;
+        w.takeInput(opening(kSupervisor, true));
+        activate(w);
+        countLine(w, 20, "47");
+        key(Qt::Key_F2);
+        QVERIFY(w.postingPending());
+        e.db().execute("DELETE FROM TRANTYPE WHERE MODULE = 'CycleCountReturns'");
+        w.tick();
+        QVERIFY(!w.postingPending());
+        QCOMPARE(e.env.messages().texts(), QStringList{"Transaction Type Not Found\nCall Helpdesk For Assistance "});
+        QCOMPARE(control<QLabel>(w, "lblStatus")->text(),
+                 QStringLiteral("Cycle count %1 saved, not posted: it waits in Confirm Cycle Count").arg(w.cycleCountId()));
+        QVERIFY(w.lines().isEmpty());
+        e.env.messages().clear();
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Nothing has been captured"});
+        QCOMPARE(e.db().scalar("SELECT COUNT(DISTINCT CYCLECOUNTID) FROM STOCKCYCLECOUNT").toInt(), 1);
+        QCOMPARE(waitingCycleCounts(e.db()).size(), 1);
+        QCOMPARE(stockOf(e.db(), 20, 10), *Quantity::parse("49.995"));
     }
 
     void waitingModeAndAnOpeningWithoutDialog()

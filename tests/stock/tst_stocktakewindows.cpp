@@ -158,6 +158,43 @@ private Q_SLOTS:
         QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT ACTUALQTY FROM STOCKTAKES WHERE STOCKTAKEID = ?", {id})), Quantity(64));
     }
 
+    // A product picked and nothing counted: Enter on its empty boxes puts
+    // no count of 0 there, and the save hands the line back unsaved in words
+    // (nothing written); a 0 typed is a count.
+    void aRowNobodyCountedIsNotSaved()
+    {
+        Env e;
+        const int id = prepareNew(e.db(), {kBinX});
+        const auto count = [&] {
+            return Quantity::fromVariant(e.db().scalar("SELECT ACTUALQTY FROM STOCKTAKES WHERE STOCKTAKEID = ? AND PRODUCTCODE = 20", {id}));
+        };
+        const Quantity before = count();
+        frmStockTakeCapture w;
+        activate(w);
+        const auto pickAndEnter = [&](const char* typed) {
+            typeInto(control<QLineEdit>(w, "txtDesc_0"), "20");
+            key(Qt::Key_Return);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+        };
+        pickAndEnter("");
+        QCOMPARE(control<QLineEdit>(w, "txtFullPacks_0")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "txtLoose_0")->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "txtDesc_1"));
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(),
+                 QStringList{"These lines were not saved:\n20 Product 20 (pack size 10.0000): nothing was counted (type 0 for none)"});
+        QCOMPARE(count(), before);
+        // A 0 typed is a count made; full packs typed count 0 loose units.
+        e.env.messages().clear();
+        pickAndEnter("0");
+        QCOMPARE(control<QLineEdit>(w, "txtLoose_0")->text(), QStringLiteral("0"));
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Batch Saved"});
+        QCOMPARE(count(), before);
+    }
+
     // A row filled by what is typed into its Search box and the key that
     // leaves it: Tab looks a code or barcode up as Enter does (a scanner
     // that ends with Tab), a name waits for Enter and the finder.

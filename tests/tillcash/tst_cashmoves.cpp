@@ -468,6 +468,13 @@ private Q_SLOTS:
         QTest::newRow("pick-up: negative amount") << Action::PickUp << QStringList{"Cash", "-5", "0"} << "" << QStringList{"Amount Out Must Be Greater Than Zero"};
         QTest::newRow("pick-up: no pick-up type") << Action::PickUp << QStringList{"Cash", "10", "0"} << "no type" << QStringList{"System failed to get Transaction Type"};
         QTest::newRow("pick-up: unknown tender") << Action::PickUp << QStringList{"Bitcoin", "10", "0"} << "" << QStringList{"Tender Type Not Found", noTender};
+        // Points and a delivery still to be paid are no money in the drawer.
+        QTest::newRow("pick-up: loyalty points") << Action::PickUp << QStringList{"Loyalty Points", "10", "0"} << ""
+                                                 << QStringList{"Loyalty Points cannot be picked up from the drawer: points pay only for "
+                                                                "goods on a cash sale, as the points claimed. Choose a tender that is money."};
+        QTest::newRow("pick-up: COD OUT") << Action::PickUp << QStringList{"cod out", "10", "0"} << ""
+                                          << QStringList{"COD OUT cannot be picked up from the drawer: it only marks a cash sale as paid on "
+                                                         "delivery, and the money comes in through COD IN. Choose a tender that is money."};
         QTest::newRow("pick-up: COD RETURN, no tender, no first box") << Action::PickUp << QStringList{"cod Return", "10", "0"} << "" << QStringList{noTender};
         QTest::newRow("pick-up: tender named with a wildcard") << Action::PickUp << QStringList{"C%", "10", "0"} << "" << QStringList{"Tender Type Not Found", noTender};
         QTest::newRow("pick-up: no tender resolved yet") << Action::PickUp << QStringList{"", "10", "0"} << "" << QStringList{noTender};
@@ -611,6 +618,8 @@ private Q_SLOTS:
         for (const PickUpTenderChoice& c : CashPickUp::tenders(f.db())) names << c.name;
         QCOMPARE(names.first(), "Cash");
         QVERIFY(!names.contains("CASH PICKUP"));
+        QVERIFY(!names.contains("Loyalty Points"));
+        QVERIFY(!names.contains("COD OUT"));
         QCOMPARE(CashPickUp::controlAccountId(f.db()), "400");
         f.db().execute("DELETE FROM SETUP");
         QCOMPARE(CashPickUp::controlAccountId(f.db()), "0");

@@ -25,6 +25,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QtTest>
+#include <QScopeGuard>
+#include "core/ui/qtmessageservice.h"
+#include "userkeys.h"
 
 namespace tst_tillcashwindows {
 
@@ -78,6 +81,15 @@ public:
 
 // An authorisation the opening's dialog gave.
 Authorisation asked(int by) { return {by, 1, true, true, QDateTime(), true}; }
+
+// The cash-up opened as authorised by user 3, active, its tenders loaded.
+bool openedWithTenders(frmDayEndBanking& w, int tenders)
+{
+    w.takeInput(asked(3));
+    w.show();
+    auto* grid = control<QTableWidget>(w, "dgBanking");
+    return QTest::qWaitForWindowActive(&w) && QTest::qWaitFor([grid, tenders] { return grid->rowCount() == tenders; }, 10000);
+}
 
 class TstTillCashWindows : public QObject {
     Q_OBJECT
@@ -473,11 +485,8 @@ private Q_SLOTS:
                            {rows == "verified" ? 3 : 0});
         ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
         frmDayEndBanking w;
-        w.takeInput(asked(3));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openedWithTenders(w, 1));
         auto* grid = control<QTableWidget>(w, "dgBanking");
-        QTRY_COMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 4)->text(), rows == "none" ? QStringLiteral("0.00") : QStringLiteral("90.00"));
         QCOMPARE(control<QPushButton>(w, "cmdSave")->isEnabled(), saveOn);
         QCOMPARE(grid->isEnabled(), gridOn);
@@ -579,6 +588,52 @@ private Q_SLOTS:
         QVERIFY(control<QPushButton>(again, "CmdVerify")->isEnabled());
     }
 
+    // The cash-up opened and Enters typed on: the banked amount (or a
+    // denomination's count) nobody counted is an empty box, refused in words
+    // as Enter leaves it, and nothing is saved; the figure typed then is the
+    // cash-up saved. Typed as the operator types, into the program's boxes.
+    void aCountNobodyMadeIsNotSavedByEnters_data()
+    {
+        QTest::addColumn<bool>("denominations");
+        QTest::addColumn<QStringList>("counted");  // typed once refused, up to the save
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the banked amount") << false << QStringList{"40", "<Return>", "<Return>", "<Return>"}
+                                           << "Type the banked amount counted for Cash";
+        QTest::newRow("a denomination's count") << true << QStringList{"4", "<Return>", "<Return>", "<Return>", "<Return>"}
+                                                << "Type the number of Tens counted";
+    }
+    void aCountNobodyMadeIsNotSavedByEnters()
+    {
+        QFETCH(bool, denominations);
+        QFETCH(QStringList, counted);
+        QFETCH(QString, refusal);
+        test::TillFixture f;
+        if (denominations) f.denomination(test::kCash, "Tens", "10");
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "40", "0"}});
+        frmDayEndBanking w;
+        QVERIFY(openedWithTenders(w, 1));
+        auto* grid = control<QTableWidget>(w, "dgBanking");
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+        setMessageService(std::make_shared<QtMessageService>());
+        const auto scripted = qScopeGuard([&f] { setMessageService(std::shared_ptr<MessageService>(&f.env.messages(), [](MessageService*) {})); });
+        QStringList enters{"<Return>", "<Return>", "<Return>"};
+        if (denominations) enters.prepend("<Return>");  // the tender, then its first denomination
+        test::UserKeys typed(&w, enters);
+        QVERIFY(typed.run());
+        QCOMPARE(typed.texts(), QStringList{refusal});
+        QCOMPARE(f.openTotals(1), QStringList());
+        QVERIFY(control<QPushButton>(w, "cmdSave")->isEnabled());
+        // The box refused, empty, has the keys: the count typed there is the one saved.
+        auto* box = control<QLineEdit>(w, denominations ? "txtDenominationCount" : "txtBankedAmount");
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), QString());
+        test::UserKeys count(&w, counted);
+        QVERIFY(count.run());
+        QCOMPARE(count.texts(), QStringList{"Operator Cashed Up Successfully"});
+        QCOMPARE(f.openTotals(1), QStringList{"8:40.00:-:0"});
+    }
+
     // F2 from the denomination count runs Save, and what is saved is the
     // count on screen: one Ten counted, F2 in the count box, the cash-up's
     // total 10.00 with its denomination stored.
@@ -588,11 +643,8 @@ private Q_SLOTS:
         f.denomination(test::kCash, "Tens", "10");
         f.document(130, 1, test::kCash, 0, {{test::kCash, "40", "0"}});
         frmDayEndBanking w;
-        w.takeInput(asked(3));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openedWithTenders(w, 1));
         auto* grid = control<QTableWidget>(w, "dgBanking");
-        QTRY_COMPARE(grid->rowCount(), 1);
         grid->setFocus();
         grid->setCurrentCell(0, 0);
         QTest::keyClick(grid, Qt::Key_Return);

@@ -8,6 +8,8 @@
 #include "core/menuwindows.h"
 #include "tillcash/ui/frmzread.h"
 #include "testmain.h"
+#include "userkeys.h"
+#include "core/ui/qtmessageservice.h"
 #include "tillfixture.h"
 
 #include <QApplication>
@@ -107,6 +109,40 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(w, "txtFullName")->text(), QStringLiteral("Sue Mwale"));
         QCOMPARE(control<QProgressBar>(w, "Progress")->value(), 0);
         QVERIFY(w.isVisible());
+    }
+
+    // The reading declined, then the keys typed on at once: the question
+    // asked again has No as its default, so Enters save nothing; Yes chosen
+    // on purpose saves it. Typed as the supervisor types, into the program's
+    // own boxes.
+    void aDeclinedReadingIsSavedOnlyOnPurpose_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Alt+N, Alt+S, Enter") << QStringList{"<F2>", "<Alt+N>", "<Alt+S>", "<Return>"} << false;
+        QTest::newRow("Esc, F2, Enter") << QStringList{"<F2>", "<Escape>", "<F2>", "<Return>"} << false;
+        QTest::newRow("Alt+N, F2, Yes by its letter") << QStringList{"<F2>", "<Alt+N>", "<F2>", "<Alt+Y>", "<Return>"} << true;
+    }
+    void aDeclinedReadingIsSavedOnlyOnPurpose()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, saved);
+        test::TillFixture f;
+        cashedUpDay(f);
+        frmZRead w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        control<QLineEdit>(w, "txtOperator")->setFocus();
+        setMessageService(std::make_shared<QtMessageService>());
+        test::UserKeys typed(&w, keys);
+        const bool done = typed.run();
+        setMessageService(std::shared_ptr<MessageService>(&f.env.messages(), [](MessageService*) {}));
+        QVERIFY(done);
+        QCOMPARE(typed.boxes.size(), saved ? 3 : 2);
+        QVERIFY(!typed.boxes[0].noByDefault);
+        QVERIFY(typed.boxes[1].noByDefault);
+        QCOMPARE(history(f.db(), "ZREADHISTORY").isEmpty(), !saved);
     }
 
     // F2 in the operator box saves as the button does; answering No writes

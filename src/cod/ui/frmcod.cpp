@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/tenderuse.h"
 #include "core/messages.h"
 #include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
@@ -104,7 +105,7 @@ void frmCOD::Open()
     DbConnection& c = db();
     m_codType = codPaymentType(c);
     if (m_codType == 0) msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
-    cboTType->setItems(tillTenderNames(c));
+    cboTType->setItems(tillTenderNames(c, TenderUse::Delivery));
     selectFirstTender();
     txtTendered->setText(QStringLiteral("0.00"));
     txtTendered->selectAll();
@@ -155,10 +156,11 @@ ui::Leave frmCOD::ApplyCodTender()
     if (tender.isEmpty()) return ui::Leave::Taken;
     if (m_tender.name.isEmpty() || m_tender.name != tender) {
         m_tender = chooseCodTender(db(), tender);
-        if (m_tender.notFound) {
+        if (m_tender.notFound || m_tender.refusal) {
             // Decided again next time, so a name typed again is refused again.
             m_tender.name.clear();
-            msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
+            if (m_tender.refusal) msgBox(*m_tender.refusal, QStringLiteral("COD IN Error"), MsgIcon::Warning);
+            else msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
             if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
             // Moving the focus may decide the first tender meanwhile; this
             // choice still ends with no tender.

@@ -1,6 +1,7 @@
 #include "core/ui/nextdocument.h"
 
 #include "core/ui/formwindow.h"
+#include "core/messages.h"
 #include "core/ui/kit.h"
 
 #include <QAbstractItemView>
@@ -67,10 +68,14 @@ bool isEnter(const QKeyEvent* ke)
 }
 
 // The window after its document, until the operator types or chooses in it:
-// Enter on a button that takes what the boxes hold presses nothing.
+// Enter on a button that takes what the boxes hold presses nothing. Kept
+// after a save that stopped short, it only marks the window so (the
+// question asked again has No as its default).
 class AfterDocument : public QObject {
 public:
-    explicit AfterDocument(QWidget* window) : QObject(window), m_window(window)
+    // `enterGivesNothing`: after a document (nextDocument); a window kept
+    // after a save that stopped short only asks again with No the default.
+    AfterDocument(QWidget* window, bool enterGivesNothing) : QObject(window), m_window(window), m_enterGivesNothing(enterGivesNothing)
     {
         setObjectName(QStringLiteral("qmAfterDocument"));
         // Before the window's keys, which press a button on Enter.
@@ -80,6 +85,7 @@ public:
     {
         return window ? window->findChild<AfterDocument*>(QStringLiteral("qmAfterDocument"), Qt::FindDirectChildrenOnly) : nullptr;
     }
+    void giveNothingOnEnter() { m_enterGivesNothing = true; }
     // Installed again, so that it comes before filters added since.
     void renew()
     {
@@ -106,7 +112,7 @@ public:
             const std::optional<Gate> gate = button ? commandGate(button) : std::nullopt;
             // Nothing typed since the window put its boxes back: the Enter
             // that reached the button gives nothing.
-            return gate && *gate == Gate::Leaves;
+            return m_enterGivesNothing && gate && *gate == Gate::Leaves;
         }
         if (typesOrChooses(ke) && !qobject_cast<QPushButton*>(w)) typed();
         return false;
@@ -122,6 +128,7 @@ private:
     }
 
     QWidget* m_window;
+    bool m_enterGivesNothing;
 };
 
 void empty(QWidget* box)
@@ -156,8 +163,27 @@ void nextDocument(QWidget* first, std::initializer_list<QWidget*> chosenAgain)
         else if (auto* c = qobject_cast<QComboBox*>(first); c && c->lineEdit()) focusSelected(c->lineEdit());
     }
     if (!window) return;
+    if (AfterDocument* after = AfterDocument::of(window)) {
+        after->giveNothingOnEnter();
+        after->renew();
+    } else {
+        new AfterDocument(window, true);
+    }
+}
+
+void keptAfterSave(QWidget* window)
+{
+    window = formOf(window);
+    if (!window) return;
     if (AfterDocument* after = AfterDocument::of(window)) after->renew();
-    else new AfterDocument(window);
+    else new AfterDocument(window, false);
+}
+
+bool askToGoOn(QWidget* window, const QString& text, const QString& title)
+{
+    if (askYesNo(text, title, MsgIcon::Question, holdsOnlyWhatItPutBack(formOf(window)))) return true;
+    keptAfterSave(window);
+    return false;
 }
 
 bool holdsOnlyWhatItPutBack(const QWidget* window)

@@ -22,8 +22,26 @@ namespace qm::ui {
 void nextDocument(QWidget* first, std::initializer_list<QWidget*> chosenAgain = {});
 
 // True while the window holds only what it put back after its last document
-// (nextDocument): the operator has typed or chosen nothing in it since.
+// (nextDocument), or what it kept after a save that stopped short
+// (keptAfterSave): the operator has typed or chosen nothing in it since.
 bool holdsOnlyWhatItPutBack(const QWidget* window);
+
+// A save that stopped short of its end: the question it asks before it
+// goes on (post the journal it wrote? transfer the transaction?) answered
+// No or Esc, or the step that followed refused or failed. The document
+// stays in the window as it was, and until the operator types or chooses in
+// the window again it holds only what it kept (holdsOnlyWhatItPutBack): the
+// question a save given again asks has No as its default, so that the Enter
+// that gives the save again and the Enter after it change nothing. Only a
+// command given on purpose (Post, or Yes chosen by its letter or a click)
+// finishes it. The window's commands work as ever otherwise (an Enter on
+// Search still lists).
+void keptAfterSave(QWidget* window);
+
+// The question a save asks before it goes on: true for Yes. Yes is the
+// default, unless the window holds only what it kept after a save that
+// stopped short (above): then No. Answered No, the window is kept so.
+bool askToGoOn(QWidget* window, const QString& text, const QString& title);
 
 // A save whose work goes on after its command has returned (a cycle count
 // posted a moment later, on a timer): while one is alive for a window, the

@@ -2,6 +2,7 @@
 
 #include "catalogue/chosensupplier.h"
 #include "core/dataenvironment.h"
+#include "core/ui/nextdocument.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -291,7 +292,9 @@ void frmCreditorManagement::TransferTransaction()
     if (!currentDocument()) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
     const std::optional<qint64> transNo = correctableTransNo();
     if (!transNo) return;
-    if (!askYesNo(QStringLiteral("Are you sure you want to transfer this transaction"), QStringLiteral("Credit Transfer"))) return;
+    // Declined, the move is given again only on purpose: an Enter typed on
+    // answers No.
+    if (!ui::askToGoOn(this, QStringLiteral("Are you sure you want to transfer this transaction"), QStringLiteral("Credit Transfer"))) return;
     m_progress.report(kTitle, 0);
     const auto r = CreditorLedger::transferDocument(db(), *transNo, *m_sourceCode, *m_targetCode);
     if (const auto* refused = std::get_if<Refusal>(&r)) {

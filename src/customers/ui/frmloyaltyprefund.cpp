@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/tenderuse.h"
 #include "core/messages.h"
 #include "core/ui/figurebox.h"
 #include "core/ui/windowregistry.h"
@@ -151,7 +152,7 @@ void frmLoyaltyPrefund::takeInput(const FundingCustomer& c)
 
 void frmLoyaltyPrefund::fillTillTenders()
 {
-    const QStringList names = tillTenderNames(db());
+    const QStringList names = tillTenderNames(db(), TenderUse::PointsFunding);
     if (names.isEmpty()) return;
     cmbTType->clear();
     cmbTType->addItems(names);

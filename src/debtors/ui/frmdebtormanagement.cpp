@@ -1,5 +1,6 @@
 #include "debtors/ui/frmdebtormanagement.h"
 
+#include "core/ui/nextdocument.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
@@ -424,7 +425,9 @@ void frmDebtorManagement::transfer()
 void frmDebtorManagement::save()
 {
     if (!m_save->isEnabled()) return;
-    if (!askYesNo(QStringLiteral("Are you sure you want to\rtransfer this transaction"), QStringLiteral("Bebt Transfer"))) return;
+    // Declined, the move is given again only on purpose: an Enter typed on
+    // answers No.
+    if (!ui::askToGoOn(this, QStringLiteral("Are you sure you want to\rtransfer this transaction"), QStringLiteral("Bebt Transfer"))) return;
     auto finish = [this] {
         m_source.found = false;
         m_target.found = false;

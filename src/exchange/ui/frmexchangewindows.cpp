@@ -155,7 +155,10 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     m_takenLabel = ui::namedLabel(this, QStringLiteral("Records other branches made, taken in:"), QStringLiteral("lblTaken"), false);
     m_taken = new QListWidget(this);
     m_taken->setObjectName(QStringLiteral("lstTaken"));
-    for (QListWidget* list : {m_notImported, m_moved, m_taken}) {
+    m_keptLabel = ui::namedLabel(this, QStringLiteral("Records kept as they are here:"), QStringLiteral("lblKept"), false);
+    m_kept = new QListWidget(this);
+    m_kept->setObjectName(QStringLiteral("lstKept"));
+    for (QListWidget* list : {m_notImported, m_moved, m_taken, m_kept}) {
         // A line longer than the list is wide goes on to the next line: read
         // whole, never cut at the list's edge.
         list->setWordWrap(true);
@@ -167,6 +170,7 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     m_notImportedLabel->hide();
     m_movedLabel->hide();
     m_takenLabel->hide();
+    m_keptLabel->hide();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 12);
@@ -181,6 +185,8 @@ frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("f
     column->addWidget(m_moved, 1);
     column->addWidget(m_takenLabel);
     column->addWidget(m_taken, 1);
+    column->addWidget(m_keptLabel);
+    column->addWidget(m_kept, 1);
     column->addStretch(0);
     resize(kProcessingSize);
     setMinimumSize(kProcessingSize);
@@ -194,7 +200,8 @@ QSize frmFileDownLoad::sizeForList() const
     int width = 500;
     int height = m_counter->height() + m_commands->button(QStringLiteral("cmdProcess"))->minimumHeight() + layout()->spacing()
                  + margins.top() + margins.bottom();
-    const QList<QPair<QLabel*, QListWidget*>> lists{{m_notImportedLabel, m_notImported}, {m_movedLabel, m_moved}, {m_takenLabel, m_taken}};
+    const QList<QPair<QLabel*, QListWidget*>> lists{{m_notImportedLabel, m_notImported}, {m_movedLabel, m_moved}, {m_takenLabel, m_taken},
+                                                       {m_keptLabel, m_kept}};
     for (const auto& [label, list] : lists) {
         if (list->count() == 0) continue;
         const QFontMetrics metrics(list->font());
@@ -233,12 +240,15 @@ void frmFileDownLoad::process()
     // The caption goes after the run; the last count stays on view.
     m_recNoLabel->hide();
     // The files left in the folder, each with what stopped it, the records
-    // of this branch the run moved to new codes and, at the central branch,
-    // the records of other branches it took in; the window grows to show
-    // them and goes back to its size when there are none.
+    // of this branch the run moved to new codes, at the central branch the
+    // records of other branches it took in, and the records kept as they are
+    // here (changed here after the copy a file carried, or a code of other
+    // values here); the window grows to show them and goes back to its size
+    // when there are none.
     const QList<std::tuple<QLabel*, QListWidget*, QStringList>> lists{{m_notImportedLabel, m_notImported, notImported(files)},
                                                                      {m_movedLabel, m_moved, movedRecords(files)},
-                                                                     {m_takenLabel, m_taken, takenRecords(files)}};
+                                                                     {m_takenLabel, m_taken, takenRecords(files)},
+                                                                     {m_keptLabel, m_kept, keptRecords(files)}};
     bool none = true;
     for (const auto& [label, list, lines] : lists) {
         list->clear();

@@ -58,6 +58,8 @@ private:
     QListWidget* m_moved = nullptr;  // lstMoved
     QLabel* m_takenLabel = nullptr;  // lblTaken
     QListWidget* m_taken = nullptr;  // lstTaken
+    QLabel* m_keptLabel = nullptr;   // lblKept
+    QListWidget* m_kept = nullptr;   // lstKept
     std::unique_ptr<ui::CommandRow> m_commands;
 };
 

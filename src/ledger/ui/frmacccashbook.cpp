@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/kit.h"
+#include "core/ui/nextdocument.h"
 #include "core/workstation.h"
 #include "ledger/postingengine.h"
 
@@ -273,16 +274,24 @@ void frmAccCashBook::cancel()
 
 void frmAccCashBook::SaveCashBookJournal()
 {
+    if (!takeLineInEntry()) return;
     const CashBook::SaveOutcome saved = CashBook::save(db(), journalNumber(), m_opening.accountId, m_lines, JournalWriter::current());
-    if (saved.result != CashBook::SaveResult::Saved) return;
+    if (saved.result != CashBook::SaveResult::Saved && saved.result != CashBook::SaveResult::AsStored) return;
+    // Stored already as it stands: nothing written again, and the posting
+    // is only for a Yes given on purpose.
+    if (saved.result == CashBook::SaveResult::AsStored) ui::keptAfterSave(this);
     txtJournalID->setText(QString::number(saved.journalId));
     txtCashTransID->setText(QString::number(saved.cashTransId));
     refreshUnposted();
-    if (askYesNo(QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions"), QStringLiteral("Cashbook")))
-        PostCashBookJournal();
+    if (ui::askToGoOn(this, QStringLiteral("Cashbook transactions saved successfully.\rDo you want to post the transactions"),
+                         QStringLiteral("Cashbook"))) {
+        // A posting that stopped leaves the journal as saved: an Enter
+        // typed on does not post it.
+        if (!PostCashBookJournal()) ui::keptAfterSave(this);
+    }
 }
 
-void frmAccCashBook::PostCashBookJournal()
+bool frmAccCashBook::PostCashBookJournal()
 {
     // A rate typed that is no number, or a scan, is refused and selected.
     if (const auto refused = CashBook::rateRefusal(txtTenderExchange->text(), journalNumber().value_or(0) != 0)) {
@@ -293,12 +302,13 @@ void frmAccCashBook::PostCashBookJournal()
     const std::optional<Rate> rate = Rate::parse(txtTenderExchange->text().trimmed());
     const CashBook::PostResult posted =
         CashBook::post(db(), journalNumber(), m_opening.accountId, rate.value_or(Rate(1)), m_lines, JournalWriter::current());
-    if (posted != CashBook::PostResult::Posted) return;
+    if (posted != CashBook::PostResult::Posted) return false;
     cancel();
     // The balance the payments are limited by takes in what was just posted.
     ShowCashBookAccount();
     refreshUnposted();
     msgBox(QStringLiteral("Journal posted successfully"), QStringLiteral("GL Journals"), MsgIcon::Information);
+    return true;
 }
 
 QVector<qint64> frmAccCashBook::unpostedJournals() { return JournalStore::unpostedCashBook(db()); }

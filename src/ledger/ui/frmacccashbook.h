@@ -31,7 +31,7 @@ public:
     ui::Leave AddCashBookLine();
     void cancel();
     void SaveCashBookJournal();
-    void PostCashBookJournal();
+    bool PostCashBookJournal();  // true: posted
     void LoadCashBookJournal();
 
     const std::optional<Money>& balance() const { return m_balance; }
@@ -42,7 +42,10 @@ protected:
     ui::Leave addLine() override { return AddCashBookLine(); }
     void editCurrentLine() override;
     void deleteCurrentLine() override;
-    void post() override { PostCashBookJournal(); }
+    void post() override
+    {
+        if (takeLineInEntry()) PostCashBookJournal();
+    }
     void loadJournal() override { LoadCashBookJournal(); }
     QVector<qint64> unpostedJournals() override;
     void openPreview(qint64 journal) override;

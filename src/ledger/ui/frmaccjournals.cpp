@@ -1,6 +1,7 @@
 #include "ledger/ui/frmaccjournals.h"
 
 #include "core/ui/figurebox.h"
+#include "core/ui/nextdocument.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -176,6 +177,7 @@ void frmAccJournals::cancel()
 
 void frmAccJournals::SaveJournal()
 {
+    if (!takeLineInEntry()) return;
     const JournalStore::SaveOutcome saved = JournalStore::save(db(), journalNumber(), m_lines, JournalWriter::current());
     switch (saved.result) {
     case JournalStore::SaveResult::NotBalanced:
@@ -183,20 +185,27 @@ void frmAccJournals::SaveJournal()
         txtAccountNo->setFocus();
         return;
     case JournalStore::SaveResult::Saved: break;
+    // Stored already as it stands: nothing written again, and the posting
+    // is only for a Yes given on purpose.
+    case JournalStore::SaveResult::AsStored: ui::keptAfterSave(this); break;
     default: return;
     }
     txtJournalID->setText(QString::number(saved.journalId));
     refreshUnposted();
-    if (askYesNo(QStringLiteral("Journal saved successfully.\rDo you want to post the journals"), QStringLiteral("Journal Creation")))
-        PostJournal();
+    if (ui::askToGoOn(this, QStringLiteral("Journal saved successfully.\rDo you want to post the journals"), QStringLiteral("Journal Creation"))) {
+        // A posting that stopped leaves the journal as saved: an Enter
+        // typed on does not post it.
+        if (!PostJournal()) ui::keptAfterSave(this);
+    }
 }
 
-void frmAccJournals::PostJournal()
+bool frmAccJournals::PostJournal()
 {
-    if (JournalStore::post(db(), journalNumber(), m_lines, JournalWriter::current()) != JournalStore::PostResult::Posted) return;
+    if (JournalStore::post(db(), journalNumber(), m_lines, JournalWriter::current()) != JournalStore::PostResult::Posted) return false;
     cancel();
     refreshUnposted();
     msgBox(QStringLiteral("Journal posted successfully"), QStringLiteral("GL Journals"), MsgIcon::Information);
+    return true;
 }
 
 QVector<qint64> frmAccJournals::unpostedJournals() { return JournalStore::unposted(db()); }

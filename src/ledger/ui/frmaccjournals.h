@@ -22,7 +22,7 @@ public:
     ui::Leave AddJournalLine();
     void cancel();
     void SaveJournal();
-    void PostJournal();
+    bool PostJournal();  // true: posted
     void LoadJournal();
     bool ShowJournalBalance();
 
@@ -32,7 +32,10 @@ protected:
     ui::Leave addLine() override { return AddJournalLine(); }
     void editCurrentLine() override;
     void deleteCurrentLine() override;
-    void post() override { PostJournal(); }
+    void post() override
+    {
+        if (takeLineInEntry()) PostJournal();
+    }
     void loadJournal() override { LoadJournal(); }
     QVector<qint64> unpostedJournals() override;
     void openPreview(qint64 journal) override;

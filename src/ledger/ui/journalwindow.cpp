@@ -149,6 +149,13 @@ JournalLineEntry JournalWindow::typedEntry() const
     return e;
 }
 
+bool JournalWindow::takeLineInEntry()
+{
+    const bool typed = !txtAccountNo->text().trimmed().isEmpty() || !txtDRAmount->text().trimmed().isEmpty()
+                       || !txtCRAmount->text().trimmed().isEmpty();
+    return !typed || addLine() == ui::Leave::Taken;
+}
+
 void JournalWindow::showEntry(const JournalLineEntry& e, int periodId, bool ledgerIds)
 {
     if (const std::optional<QDate> d = fmt::readDate(e.date)) txtTransDate->setDate(*d);

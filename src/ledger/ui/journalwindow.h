@@ -89,6 +89,11 @@ protected:
     void startEntry();
     // The line as typed into the entry boxes.
     JournalLineEntry typedEntry() const;
+    // A line typed into the entry boxes and not added yet (its account or
+    // an amount typed) is added first, as leaving its last box adds it, so
+    // that a save or a posting takes the journal as the screen shows it.
+    // False when the line is refused (its box shown): the command stops.
+    bool takeLineInEntry();
     // An entry put into the entry boxes, with its period; `ledgerIds` false
     // keeps the debtor and supplier of the account in entry.
     void showEntry(const JournalLineEntry& e, int periodId, bool ledgerIds);

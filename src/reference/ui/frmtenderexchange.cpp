@@ -1,6 +1,7 @@
 #include "reference/ui/frmtenderexchange.h"
 
 #include "core/globals.h"
+#include "core/ui/kit.h"
 #include "core/ui/nextdocument.h"
 #include "core/session.h"
 #include "core/formats.h"
@@ -134,13 +135,7 @@ ui::Leave frmTenderExchange::applyEdit()
                 m_discount->setText(QStringLiteral("0"));
             }
             if (!edit) return;
-            if (m_rowInHand < m_grid->rowCount()) {
-                m_grid->item(m_rowInHand, 3)->setText(TenderExchange::formatRate(edit->rate));
-                m_grid->item(m_rowInHand, 4)->setText(TenderExchange::formatDiscount(edit->discount));
-            }
-            m_tender->clear();
-            m_rate->clear();
-            m_discount->clear();
+            showEdit(*edit);
             if (m_rowInHand + 1 < m_grid->rowCount()) {
                 m_grid->setCurrentCell(m_rowInHand + 1, 2);
                 m_grid->setFocus();
@@ -152,9 +147,44 @@ ui::Leave frmTenderExchange::applyEdit()
     return ran ? answer : ui::refusedMovingOn();
 }
 
+void frmTenderExchange::showEdit(const TenderExchange::Edit& edit)
+{
+    if (m_rowInHand < m_grid->rowCount()) {
+        m_grid->item(m_rowInHand, 3)->setText(TenderExchange::formatRate(edit.rate));
+        m_grid->item(m_rowInHand, 4)->setText(TenderExchange::formatDiscount(edit.discount));
+    }
+    m_tender->clear();
+    m_rate->clear();
+    m_discount->clear();
+}
+
+bool frmTenderExchange::takeBoxes()
+{
+    if (m_tender->text().isEmpty()) return true;
+    const QString rateText = m_rate->text().trimmed();
+    const std::optional<Rate> rate = Rate::parse(rateText);
+    if (!rate || *rate <= Rate(0)) {
+        msgBox(rate ? QStringLiteral("The exchange rate must be above 0") : QStringLiteral("The exchange rate must be numeric"),
+               QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
+        ui::focusSelected(m_rate);
+        return false;
+    }
+    if (const auto why = TenderExchange::discountRefusal(m_discount->text(), m_cap)) {
+        msgBox(*why, QStringLiteral("Tender Discount Error"), MsgIcon::Warning);
+        ui::focusSelected(m_discount);
+        return false;
+    }
+    showEdit(*TenderExchange::applyRules(rateText, m_discount->text(), m_cap));
+    return true;
+}
+
 void frmTenderExchange::save()
 {
     if (m_grid->rowCount() == 0) return;
+    // The tender in the boxes is saved as they show it (a rate typed and
+    // F2 at once), or the save stops on the box at fault, its figure
+    // selected for typing again.
+    if (!takeBoxes()) return;
     QList<TenderRate> rows;
     for (int i = 0; i < m_grid->rowCount(); ++i) {
         TenderRate r;

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "reference/tenderexchange.h"
 
 #include <memory>
 
@@ -24,6 +25,12 @@ public:
     void save();
 
 private:
+    // The tender in hand (if any) into the list as the boxes show it; false,
+    // its box selected after saying why, when a box holds what its rules
+    // would change.
+    bool takeBoxes();
+    void showEdit(const TenderExchange::Edit& edit);
+
     QTableWidget* m_grid = nullptr;
     QLineEdit* m_tender = nullptr;
     QLineEdit* m_rate = nullptr;

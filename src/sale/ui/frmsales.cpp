@@ -794,6 +794,8 @@ void frmSales::HandleFunctionKeys(int key)
             // (a scan): refused once, the save would refuse it again.
             if (state().tenderedTyped && ValidateTendered() == TenderedCheck::BeyondLimit) {
                 state().tenderedTyped = false;
+                // Selected, so the figure typed next replaces it.
+                focusField(SaleField::Tendered);
                 break;
             }
             state().tenderedTyped = false;
@@ -870,7 +872,10 @@ void frmSales::focusField(SaleField field)
         txtLoyaltyPointsClaimed->selectAll();
         return;
     }
-    if (w) w->setFocus();
+    if (!w) return;
+    // A figure refused is selected, so the one typed next replaces it.
+    if (auto* box = qobject_cast<QLineEdit*>(w)) ui::focusSelected(box);
+    else w->setFocus();
 }
 
 void frmSales::scriptKey()

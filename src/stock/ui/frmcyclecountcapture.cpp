@@ -43,6 +43,11 @@ QStringList cellsOf(const CycleCountLine& l)
             l.productCode > 0 ? QString::number(l.warehouseId) : QString()};
 }
 
+QString cycleCountWaitingText(qint64 cycleCountId)
+{
+    return QStringLiteral("Cycle count %1 saved, not posted: it waits in Confirm Cycle Count").arg(cycleCountId);
+}
+
 }  // namespace
 
 QString cycleCountPostedText(qint64 cycleCountId, const CycleCountPrintout& printout)
@@ -295,6 +300,7 @@ void frmCycleCountCapture::save()
     c.userId = session().user.id;
     c.authorisedBy = m_authorisedBy;
     c.when = Clock::now();
+    c.postsAtOnce = !m_reauthorise;
     const CycleCountSaved saved = saveCycleCount(db(), c);
     if (saved.outcome != CaptureOutcome::Saved) return;
     m_cycleCountId = saved.cycleCountId;
@@ -325,7 +331,14 @@ void frmCycleCountCapture::tick()
     p.branchName = session().branch.name;
     p.now = Clock::now();
     CycleCountPrintout printout;
-    if (!PostCycleCount(db(), p, &printout)) return;
+    if (!PostCycleCount(db(), p, &printout)) {
+        // The count is saved and waits, as one to be confirmed: its lines
+        // go, so that it is never saved a second time.
+        cancel();
+        ui::nextDocument(txtProduct);
+        m_status->say(cycleCountWaitingText(p.cycleCountId));
+        return;
+    }
     cancel();
     ui::nextDocument(txtProduct);
     m_status->say(cycleCountPostedText(p.cycleCountId, printout), printout.file);

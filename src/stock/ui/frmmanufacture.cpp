@@ -416,13 +416,14 @@ ui::Leave frmManufacture::run(RunKind kind)
     const std::optional<Quantity> units = runUnitsOf(box->text());
     if (!units || *units <= Quantity()) return ui::Leave::Refused;
     const RunKindText& k = runKindText(kind);
-    // The recipe on screen is stored (a new compound gets its product)
-    // before any stock moves; a failed save has told its error.
-    if (k.savesRecipeFirst) ui::runGuarded([this] { save(); });
+    // A run that cannot be posted writes nothing, not even the recipe.
     if (!m_types) {
         msgBox(QStringLiteral("Transaction Type Not Found\nCall Helpdesk For Assistance "), kManufactureTitle, MsgIcon::Stop);
         return ui::refusedMovingOn();
     }
+    // The recipe on screen is stored (a new compound gets its product)
+    // before any stock moves; a failed save has told its error.
+    if (k.savesRecipeFirst) ui::runGuarded([this] { save(); });
     ProductionRun p;
     p.kind = kind;
     p.units = *units;

@@ -42,6 +42,8 @@ void zeroUnlessNumber(QLineEdit* e)
     if (!Quantity::parse(e->text().trimmed())) e->setText(QStringLiteral("0"));
 }
 
+bool typedIn(const QLineEdit* e) { return !e->text().trimmed().isEmpty(); }
+
 Quantity quantityOf(const QLineEdit* e)
 {
     const auto q = Quantity::parse(e->text().trimmed());
@@ -228,7 +230,9 @@ void frmStockTakeCapture::fillRow(int r, const CaptureProduct& p)
 void frmStockTakeCapture::fullPacksEntered(int r)
 {
     Row& row = m_rows[size_t(r)];
-    zeroUnlessNumber(row.fullPacks);
+    // Nothing typed stays nothing: the window puts no count of 0 there for
+    // an Enter to carry.
+    if (typedIn(row.fullPacks)) zeroUnlessNumber(row.fullPacks);
     row.fullPacks->selectAll();
     row.loose->setFocus();
 }
@@ -236,8 +240,13 @@ void frmStockTakeCapture::fullPacksEntered(int r)
 void frmStockTakeCapture::looseEntered(int r)
 {
     Row& row = m_rows[size_t(r)];
-    if (m_settings.wholePacksOnly) row.loose->setText(QStringLiteral("0"));
-    else zeroUnlessNumber(row.loose);
+    // A row with something counted takes 0 for the box left empty; one with
+    // nothing typed stays uncounted.
+    if (typedIn(row.fullPacks) || typedIn(row.loose)) {
+        zeroUnlessNumber(row.fullPacks);
+        if (m_settings.wholePacksOnly) row.loose->setText(QStringLiteral("0"));
+        else zeroUnlessNumber(row.loose);
+    }
     row.loose->selectAll();
     QPushButton* saveButton = m_commands->button(QStringLiteral("cmdSave"));
     if (!isNumeric(row.code->text())) saveButton->setFocus();
@@ -254,6 +263,10 @@ void frmStockTakeCapture::save()
                MsgIcon::Warning);
         return;
     }
+    // A row with nothing typed into its count is no count (handed back unsaved).
+    std::array<bool, kRows> counted{};
+    for (int r = 0; r < kRows; ++r)
+        counted[size_t(r)] = typedIn(m_rows[size_t(r)].fullPacks) || (!m_settings.wholePacksOnly && typedIn(m_rows[size_t(r)].loose));
     for (Row& row : m_rows)
         if (isNumeric(row.code->text()) && isNumeric(row.packSize->text())) {
             zeroUnlessNumber(row.fullPacks);
@@ -276,6 +289,7 @@ void frmStockTakeCapture::save()
         l.packSize = quantityOf(row.packSize);
         l.fullPacks = quantityOf(row.fullPacks);
         l.loose = m_settings.wholePacksOnly ? Quantity() : quantityOf(row.loose);
+        l.counted = counted[size_t(r)];
         batch.lines.append(l);
     }
     const QList<UnsavedLine> unsaved = saveCaptureBatch(db(), batch);

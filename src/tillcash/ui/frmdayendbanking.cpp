@@ -1,5 +1,6 @@
 #include "tillcash/ui/frmdayendbanking.h"
 
+#include "core/ui/nextdocument.h"
 #include "core/apperror.h"
 #include "core/branchsettings.h"
 #include "core/formats.h"
@@ -163,6 +164,12 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     // typed. With no row in hand nothing is stored.
     ui::onLeaving(txtBankedAmount, [this] {
         if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return ui::commandJudges([this] { storeBanked(); });
+        // The tender in hand is counted: an empty box is no amount.
+        if (txtBankedAmount->text().trimmed().isEmpty()) {
+            msgBox(QStringLiteral("Type the banked amount counted for ") + m_tenders.at(m_bankingRow).name, QStringLiteral("Cashing Up Error"),
+                   MsgIcon::Warning);
+            return ui::Leave::Refused;
+        }
         if (!Money::parse(txtBankedAmount->text().trimmed())
             && ui::putBack(txtBankedAmount, m_textOnEntry, [] {
                    msgBox(QStringLiteral("The banked amount must be numeric"), QStringLiteral("Cashing Up Error"), MsgIcon::Warning);
@@ -343,8 +350,10 @@ void frmDayEndBanking::editTender()
     txtTenderId->setText(QString::number(t.tenderId));
     txtTender->setText(t.name);
     txtRate->setText(shownRate(t.rate).toString(4));
-    txtBankedAmount->setText(fmt::money(t.banked));
-    txtRatedAmount->setText(fmt::money(equivalentOf(t.banked, t.rate)));
+    // An amount nobody counted yet is typed, never put there for an Enter
+    // to carry.
+    txtBankedAmount->setText(t.counted ? fmt::money(t.banked) : QString());
+    txtRatedAmount->setText(t.counted ? fmt::money(equivalentOf(t.banked, t.rate)) : QString());
     showTenders(row);
     m_denominationRow = -1;
     m_counts = CashUp::denominationCounts(db(), t.tenderId, operatorId(), session().branch.branchNo);
@@ -369,6 +378,7 @@ void frmDayEndBanking::storeBanked()
     }
     if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return;
     m_tenders[m_bankingRow].banked = amount->rounded(2, Rounding::HalfAwayFromZero);
+    m_tenders[m_bankingRow].counted = true;
     showTenders();
     txtTender->clear();
     txtBankedAmount->clear();
@@ -408,7 +418,8 @@ void frmDayEndBanking::editCount()
     txtDenominationId->setText(QString::number(d.denominationId));
     txtDenominationName->setText(d.name);
     txtDenominationValue->setText(fmt::plain(d.value));
-    txtDenominationCount->setText(QString::number(d.count));
+    // A count nobody made yet is typed, never put there for an Enter to carry.
+    txtDenominationCount->setText(d.counted ? QString::number(d.count) : QString());
     txtDenominationTotal->setText(fmt::money(d.total()));
     showCounts(row);
     txtDenominationCount->selectAll();
@@ -423,10 +434,16 @@ ui::Leave frmDayEndBanking::storeCount()
         msgBox(QStringLiteral("The value must be numeric"), kDenominationError, MsgIcon::Warning);
         return ui::refusedMovingOn();
     }
+    if (txtDenominationCount->text().trimmed().isEmpty()) {
+        msgBox(QStringLiteral("Type the number of ") + m_counts.at(m_denominationRow).name + QStringLiteral(" counted"), kDenominationError,
+               MsgIcon::Warning);
+        return ui::Leave::Refused;
+    }
     bool ok = false;
     const int count = txtDenominationCount->text().trimmed().toInt(&ok);
     if (!ok) throw AppError::typeMismatch();
     m_counts[m_denominationRow].count = count;
+    m_counts[m_denominationRow].counted = true;
     showCounts();
     for (QLineEdit* e : {txtDenominationId, txtDenominationName, txtDenominationValue, txtDenominationCount, txtDenominationTotal})
         e->clear();
@@ -505,8 +522,13 @@ void frmDayEndBanking::verify()
         }
         verifier = answer.by;
     }
-    if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, session().branch.branchNo) != CashUp::VerifyResult::Verified)
+    // Declined once, the question has No as its default until something is
+    // typed: an Enter typed on does not verify.
+    if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, session().branch.branchNo, ui::holdsOnlyWhatItPutBack(this))
+        != CashUp::VerifyResult::Verified) {
+        ui::keptAfterSave(this);
         return;
+    }
     if (mode() == CashUpMode::DayEnd) checkCashUpVerified();
     const QString file = CashUp::verificationReportPath();
     const ReportTemplate report = ReportTemplate::fromFileOr(file, CashUp::verificationReportTemplate());

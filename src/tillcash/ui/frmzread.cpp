@@ -1,5 +1,6 @@
 #include "tillcash/ui/frmzread.h"
 
+#include "core/ui/nextdocument.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -107,11 +108,15 @@ void frmZRead::save()
     in.progress = [this](int percent) { Progress->setValue(percent); };
     bool computed = false;
     in.totalsComputed = [&computed] { computed = true; };
+    // Declined once, the question has No as its default until something is
+    // typed: an Enter typed on does not save the reading.
+    in.noByDefault = ui::holdsOnlyWhatItPutBack(this);
     ZRead::SaveResult r;
     {
         ui::BusyPointer busy;
         r = ZRead::save(db(), in);
     }
+    if (r == ZRead::SaveResult::Cancelled) ui::keptAfterSave(this);
     // The full name shows once the system totals stand.
     if (r == ZRead::SaveResult::Saved && computed) txtFullName->setText(session().user.fullName);
     Progress->setValue(0);
