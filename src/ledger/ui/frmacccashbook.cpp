@@ -297,7 +297,7 @@ bool frmAccCashBook::PostCashBookJournal()
     if (const auto refused = CashBook::rateRefusal(txtTenderExchange->text(), journalNumber().value_or(0) != 0)) {
         msgBox(*refused, kCashBookErrorTitle, MsgIcon::Warning);
         ui::focusSelected(txtTenderExchange);
-        return;
+        return false;
     }
     const std::optional<Rate> rate = Rate::parse(txtTenderExchange->text().trimmed());
     const CashBook::PostResult posted =
