@@ -189,10 +189,19 @@ std::optional<QSqlRecord> ShopSections::byName(DbConnection& db, const QString& 
 
 std::optional<qint64> ShopSections::takeNumber(DbConnection& db) { return take(db, QStringLiteral("NEXTSECTIONID")); }
 
+std::optional<QString> ShopSections::idRefusal(const QString& sectionId)
+{
+    return wholeNumberRefusal(QStringLiteral("Section ID"), Figure::DocumentNo, sectionId);
+}
+
 bool ShopSections::save(DbConnection& db, const QString& sectionId, const QString& name, int userId)
 {
     if (name.isEmpty()) {
         msgBox(QStringLiteral("Enter Section Name"), QStringLiteral("Sections Error"), MsgIcon::Warning);
+        return false;
+    }
+    if (const auto refused = idRefusal(sectionId)) {
+        msgBox(*refused, QStringLiteral("Sections Error"), MsgIcon::Warning);
         return false;
     }
     const qint32 id = toInt32(sectionId);

@@ -310,7 +310,10 @@ bool ItemDetail::qtyLeft()
         return false;
     }
     lockMicroSale();
-    if (!boxNumber<Quantity>(m_boxes.qty)) throw AppError::typeMismatch();
+    if (!boxNumber<Quantity>(m_boxes.qty)) {
+        msgBox(QStringLiteral("Qty must be numeric"), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        return false;
+    }
     showTotal();
     return true;
 }

@@ -133,8 +133,9 @@ public:
     // The quantity box: entering shows the line's total; leaving raises a
     // quantity below one pack of 1 to 1 where micro sales are locked (and
     // Accept does the same, however it is given). A quantity past the till's
-    // limit is refused on leaving ("Qty must not be above 99,999", false: the
-    // box keeps the focus) and no total is worked out of it.
+    // limit, or no number, is refused on leaving ("Qty must not be above
+    // 99,999", "Qty must be numeric"; false: the box keeps the focus) and no
+    // total is worked out of it.
     void qtyEntered();
     bool qtyLeft();
     bool qtyTooLarge() const;

@@ -223,7 +223,14 @@ std::optional<Money> numberOf(const QString& text)
 
 std::optional<int> wholeNumberOf(const QString& text)
 {
-    const auto n = numberOf(text);
+    // A number too long for the money type (scans run together) is none.
+    std::optional<Money> n;
+    try {
+        n = numberOf(text);
+    } catch (const AppError& e) {
+        if (e.number() != QString::number(AppError::Overflow)) throw;
+        return std::nullopt;
+    }
     if (!n || n->units() % kScale != 0) return std::nullopt;
     const int64_t w = n->units() / kScale;
     if (w < std::numeric_limits<int>::min() || w > std::numeric_limits<int>::max()) return std::nullopt;
