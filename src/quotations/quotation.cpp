@@ -615,6 +615,9 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
         if (!pick) pick = &candidates.first();
 
         SaleLine line = pick->line;
+        // The product as the quotation names it now: the sale refuses the
+        // line if Process File gives its code to another before it is saved.
+        line.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), line.productCode);
         if (!s.forexRated && IsForexRatedProduct(line.productCode)) s.forexRated = true;
         if (disableSaleIntoNegative && pick->stock < line.quantity) continue;
         // The price before VAT as item entry gives it, to the cent.

@@ -7,6 +7,7 @@
 #include "core/barcodes.h"
 #include "core/dbsettings.h"
 #include "core/lookups.h"
+#include "core/pickedrecord.h"
 #include "core/formats.h"
 #include "core/branchsettings.h"
 #include "core/windows.h"
@@ -689,6 +690,30 @@ private Q_SLOTS:
         for (int c = ColWarehouse; c < BasketColumnCount; ++c) cells << sale.basket().index(1, c).data().toString();
         QCOMPARE(cells, QStringList({"1", "", ""}));
         QCOMPARE(sale.lineCount(), 2);
+    }
+
+    // A quotation put into the sale on a product made here, which Process
+    // File then moves to another code before the sale is saved: the sale's
+    // line remembers the product and is refused in words, never sold as the
+    // product that arrived under the code.
+    void aTransferredLineRemembersItsProduct()
+    {
+        QuoteFixture f;
+        f.goods({12346, "", "3", "10", "10", "6"});
+        f.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = 12346");
+        QuotationCapture q;
+        q.open(f.db(), 0);
+        f.addLine(q, 12346, "1");
+        q.header().customerName = "A";
+        QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Saved);
+        SalesScreen sale;
+        QCOMPARE(transferQuotationToSale(f.db(), "41", false, sale), TransferResult::Transferred);
+        const QList<SaleLine> lines{sale.basket().line(0)};
+        QCOMPARE(movedProductLine(f.db(), lines), std::nullopt);
+
+        QVERIFY(test::centralProductTakesCode(f.db(), 12346, 1) > 0);
+        QCOMPARE(movedProductLine(f.db(), lines),
+                 std::optional<QString>("Product 12346 was given a new number by Process File: choose it again"));
     }
 
     // Which lines the transfer takes: the negative-stock test on the stock
