@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/branchsettings.h"
 #include "core/dbconnection.h"
+#include "core/pickedrecord.h"
 #include "core/dialect.h"
 #include "core/formats.h"
 #include "core/lookups.h"
@@ -150,6 +151,14 @@ bool addLine(pos::SalesScreen& sale, const pos::SaleLine& line)
     return true;
 }
 
+// The product a loaded line names, as the line remembers it: the sale
+// refuses the line if Process File gives its code to another before it is
+// saved.
+std::optional<QString> pickedProductOf(DbConnection& db, const pos::SaleLine& line)
+{
+    return pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), line.productCode);
+}
+
 // One sale line per script line; the rows of a mixture's ingredients merge
 // into one line with their amounts and costs summed, the rest from the last.
 // A line carries the VAT of what it sells: its product's code, or the
@@ -183,6 +192,7 @@ bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const 
         line.scriptNo = scriptNo;
         line.vatCode = tax.code;
         line.shortfall = shortfall;
+        line.picked = pickedProductOf(db, line);
         if (!addLine(sale, line)) return false;
         sale.state().tenderedEnabled = true;
     }
@@ -223,6 +233,7 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
         line.vatCode = pos::wholeNumberOf(q.value(3));
         line.shortfall = shortfall;
         line.warehouse = pos::wholeNumberOf(q.value(4));
+        line.picked = pickedProductOf(db, line);
         if (!addLine(sale, line)) return false;
     }
     if (s.party.hasAccountOrLayby()) {

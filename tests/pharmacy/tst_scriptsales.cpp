@@ -34,6 +34,7 @@
 #include "sale/salesscreen.h"
 #include "security/securityschema.h"
 #include "stock/stockschema.h"
+#include "processfilemoves.h"
 #include "testmain.h"
 #include "testsupport.h"
 #include "tillcash/tillcashschema.h"
@@ -116,8 +117,9 @@ struct Pharmacy {
     DbConnection& db() const { return env->db(); }
 
     // Loads script 7 for the kind of money, tenders the sale as the screen
-    // would (cash exactly, or the account the load put on it) and saves it.
-    SaveResult sell(pharmacy::ScriptMoney kind)
+    // would (cash exactly, or the account the load put on it) and saves it
+    // (`meanwhile` run between the load and the save).
+    SaveResult sell(pharmacy::ScriptMoney kind, const std::function<void()>& meanwhile = {})
     {
         screen.clsScreen();
         pharmacy::ScriptLoadOptions o;
@@ -133,6 +135,7 @@ struct Pharmacy {
         s.tenderExchange = cash.tenderExchange;
         s.tranTypes = cash.tranTypes;
         s.tendered = kind == pharmacy::ScriptMoney::Shortfall ? s.totals.sum.toString(2) : QStringLiteral("0");
+        if (meanwhile) meanwhile();
         return ProcessSale(db(), screen, till);
     }
 
@@ -316,6 +319,27 @@ private Q_SLOTS:
         QCOMPARE(r.sale->vat, m("3.00"));
         QCOMPARE(p.slipTaxTotal(), QStringLiteral("Tax Total 15.0%                     3.00"));
         QCOMPARE(Money::fromVariant(p.db().scalar("SELECT SUM(POS_AMOUNTPAID) FROM SCRIPT")), m("53"));
+    }
+
+    // A script loaded into the sale on a product made here, which Process
+    // File moves to another code before the sale is saved: the sale is
+    // refused in words with nothing written, never sold as the product that
+    // arrived under the code.
+    void aScriptLineOnAProductProcessFileMovedIsRefused()
+    {
+        Pharmacy p;
+        DbConnection& db = p.db();
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = 101");
+        const int supplier = db.scalar("SELECT SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = 101").toInt();
+        const int rows = db.scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt();
+        int movedTo = 0;
+        const SaveResult r = p.sell(pharmacy::ScriptMoney::Shortfall, [&] { movedTo = test::centralProductTakesCode(db, 101, supplier); });
+        QVERIFY(movedTo > 0 && movedTo != 101);
+        QVERIFY(r.outcome != SaveOutcome::SaleSaved);
+        QVERIFY(!r.sale);
+        QVERIFY2(p.env->messages().texts().contains("Product 101 was given a new number by Process File: choose it again"),
+                 qPrintable(p.env->messages().texts().join(QLatin1Char('|'))));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), rows);
     }
 
     // The medical aid's part on the society's account: 92.00 at 15 % holds
