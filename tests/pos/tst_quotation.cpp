@@ -58,6 +58,15 @@ struct QuoteFixture : ItemFixture {
         if (!qty.isEmpty()) q.entry().qty = qty;
         QCOMPARE(q.accept(db()), QuotationCapture::AcceptResult::Added);
     }
+    // A quotation for Mr Smith of 2 of a product made here, `code`.
+    void madeHereQuoted(QuotationCapture& q, int code)
+    {
+        goods({code, "", "1", "115", "10", "70"});
+        db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {code});
+        q.open(db(), 5);
+        addLine(q, code, "2");
+        q.header().customerName = "Mr Smith";
+    }
     int rows(const QString& where = "1 = 1") { return db().scalar("SELECT COUNT(*) FROM QUOTATIONS WHERE " + where).toInt(); }
     qint64 counter() { return db().scalar("SELECT NEXTQUOTATIONNO FROM CONTROLS").toLongLong(); }
 };
@@ -422,12 +431,8 @@ private Q_SLOTS:
     void aQuotationOnAProductProcessFileMovedNamesTheProductChosen()
     {
         QuoteFixture f;
-        f.goods({12345, "", "1", "115", "10", "70"});
-        f.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = 12345");
         QuotationCapture q;
-        q.open(f.db(), 5);
-        f.addLine(q, 12345, "2");
-        q.header().customerName = "Mr Smith";
+        f.madeHereQuoted(q, 12345);
         const int movedTo = test::centralProductTakesCode(f.db(), 12345, 1);
         QVERIFY(movedTo != 12345 && movedTo > 0);
 
@@ -699,12 +704,8 @@ private Q_SLOTS:
     void aTransferredLineRemembersItsProduct()
     {
         QuoteFixture f;
-        f.goods({12346, "", "3", "10", "10", "6"});
-        f.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = 12346");
         QuotationCapture q;
-        q.open(f.db(), 0);
-        f.addLine(q, 12346, "1");
-        q.header().customerName = "A";
+        f.madeHereQuoted(q, 12346);
         QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Saved);
         SalesScreen sale;
         QCOMPARE(transferQuotationToSale(f.db(), "41", false, sale), TransferResult::Transferred);
