@@ -175,7 +175,7 @@ inline bool runTimerNow(QTimer* timer, int ms = 20000)
 // With AnswerOk a box with only OK is answered with Enter as it comes up;
 // with PutAway what the steps leave up over the window is put away with Esc
 // at the end, as the operator would before going on (without it a box left
-// up means the keys are not done).
+// up means the keys are stuck: put away after a while, the keys fail).
 class Typist {
 public:
     enum Way { Strict = 0, AnswerOk = 1, PutAway = 2 };
@@ -319,6 +319,13 @@ private:
         if (m_steps.isEmpty() && m_pending.isEmpty()) {
             if (!modal) m_finished = true;
             else if (m_way & PutAway) post(to, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+            else if (m_since.elapsed() > 15000) {
+                // A box the keys left up and nobody answers: the keys are
+                // stuck there (it runs its own loop beneath the test's wait,
+                // so it is put away for the test to end).
+                m_stuck = QStringLiteral("a box left up: ") + (box ? box->text() : modal->objectName());
+                m_way |= PutAway;
+            }
             return;
         }
         if (!m_pending.isEmpty()) {
