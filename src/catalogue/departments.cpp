@@ -1,4 +1,5 @@
 #include "catalogue/departments.h"
+#include "catalogue/products.h"
 
 #include "core/apperror.h"
 #include "core/changestamp.h"
@@ -145,8 +146,10 @@ Departments::SaveResult Departments::save(DbConnection& db, Fields& f)
         // The department loaded was deleted meanwhile: it comes back.
         db.execute(insert, insertBinds);
     }
-    if (f.applyMarkup && markup)
+    if (f.applyMarkup && markup) {
         db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID = ?"), {markup->toVariant(), id});
+        Products::stampChanged(db, QStringLiteral("DEPTID = ?"), {id});
+    }
     tx.commit();
     return SaveResult::Saved;
 }
@@ -158,8 +161,12 @@ bool Departments::remove(DbConnection& db, qint32 deptId)
 
 int Departments::setSectionMarkup(DbConnection& db, qint32 sectionId, Money markup)
 {
-    return db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE SECTIONID = ?)"),
-                      {markup.toVariant(), sectionId});
+    Transaction tx(db);
+    const QString inSection = QStringLiteral("DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE SECTIONID = ?)");
+    const int n = db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE ") + inSection, {markup.toVariant(), sectionId});
+    Products::stampChanged(db, inSection, {sectionId});
+    tx.commit();
+    return n;
 }
 
 QStringList ShopSections::names(DbConnection& db)
@@ -182,10 +189,19 @@ std::optional<QSqlRecord> ShopSections::byName(DbConnection& db, const QString& 
 
 std::optional<qint64> ShopSections::takeNumber(DbConnection& db) { return take(db, QStringLiteral("NEXTSECTIONID")); }
 
+std::optional<QString> ShopSections::idRefusal(const QString& sectionId)
+{
+    return wholeNumberRefusal(QStringLiteral("Section ID"), Figure::DocumentNo, sectionId);
+}
+
 bool ShopSections::save(DbConnection& db, const QString& sectionId, const QString& name, int userId)
 {
     if (name.isEmpty()) {
         msgBox(QStringLiteral("Enter Section Name"), QStringLiteral("Sections Error"), MsgIcon::Warning);
+        return false;
+    }
+    if (const auto refused = idRefusal(sectionId)) {
+        msgBox(*refused, QStringLiteral("Sections Error"), MsgIcon::Warning);
         return false;
     }
     const qint32 id = toInt32(sectionId);

@@ -109,8 +109,12 @@ public:
     static std::optional<QSqlRecord> byNumber(DbConnection& db, qint32 sectionId);
     static std::optional<QSqlRecord> byName(DbConnection& db, const QString& name);
     static std::optional<qint64> takeNumber(DbConnection& db);
-    // Shows "Enter Section Name" and returns false for an empty name; else
-    // writes the section (its number must be a number).
+    // Why a typed section number is none: "Section ID must be a whole
+    // number" or "... must not be above 999,999,999" (a scan); nothing for
+    // one a section can carry.
+    static std::optional<QString> idRefusal(const QString& sectionId);
+    // Shows "Enter Section Name" and returns false for an empty name, and
+    // the number's refusal for one that is none; else writes the section.
     static bool save(DbConnection& db, const QString& sectionId, const QString& name, int userId);
 };
 

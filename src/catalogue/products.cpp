@@ -316,14 +316,27 @@ Products::DiscontinueResult Products::discontinue(DbConnection& db, qint32 produ
                                                 "Requested operation requires a current record."));
         return DiscontinueResult::StockNotZero;
     }
+    stampChanged(db, QStringLiteral("PRODUCTCODE = ?"), {productCode});
     tx.commit();
     return DiscontinueResult::Discontinued;
 }
 
 bool Products::restore(DbConnection& db, qint32 productCode, int userId)
 {
-    return db.execute(QStringLiteral("UPDATE PRODUCTS SET DISCONTINUEDON = NULL, USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ?"),
-                      {userId, Clock::now(), productCode}) > 0;
+    Transaction tx(db);
+    if (db.execute(QStringLiteral("UPDATE PRODUCTS SET DISCONTINUEDON = NULL, USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ?"),
+                   {userId, Clock::now(), productCode}) < 1)
+        return false;
+    stampChanged(db, QStringLiteral("PRODUCTCODE = ?"), {productCode});
+    tx.commit();
+    return true;
+}
+
+void Products::stampChanged(DbConnection& db, const QString& where, const QVariantList& binds)
+{
+    const ChangeStamp now = ChangeStamp::madeHere(db);
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET CHANGEDAT = ?, CHANGEDBRANCH = ? WHERE ") + where,
+               QVariantList{now.atValue(), now.branchValue()} + binds);
 }
 
 int Products::remove(DbConnection& db, qint32 productCode)

@@ -142,6 +142,12 @@ public:
     static DiscontinueResult discontinue(DbConnection& db, qint32 productCode, int userId);
     // False when there is no such product.
     static bool restore(DbConnection& db, qint32 productCode, int userId);
+    // Stamps the products `where` picks (a condition on PRODUCTS, its values
+    // bound) as changed here now. Every writer of a column the branches
+    // exchange (the usual supplier, the mark-up, the discontinued date, a
+    // stock line's prices) calls it inside its own transaction, so the other
+    // end's older copy passes the change by instead of undoing it.
+    static void stampChanged(DbConnection& db, const QString& where, const QVariantList& binds);
     // Deletes a product's row, inside the caller's transaction (a merge takes
     // its stock lines first). Returns the rows deleted: 0 when there was none.
     static int remove(DbConnection& db, qint32 productCode);

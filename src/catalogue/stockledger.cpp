@@ -1,5 +1,6 @@
 #include "catalogue/stockledger.h"
 
+#include "catalogue/products.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 
@@ -256,6 +257,8 @@ int setStockLinePrices(DbConnection& db, const StockLineKey& line, const StockLi
         }
     }
     if (sets.isEmpty()) return 0;
+    const bool pricesSet = p.supplierCost || p.costInForex || p.costPrice || p.priceB4Tax || p.sellingPrice;
+    Transaction tx(db);
     QString sql = QStringLiteral("UPDATE STOCKMAST SET ") + sets.join(QStringLiteral(", ")) + kKeyWhere;
     binds += keyBinds(line);
     if (batchNo.isValid()) {
@@ -266,7 +269,10 @@ int setStockLinePrices(DbConnection& db, const StockLineKey& line, const StockLi
             binds << batchNo;
         }
     }
-    return db.execute(sql, binds);
+    const int n = db.execute(sql, binds);
+    if (n > 0 && pricesSet && !p.takenIn) Products::stampChanged(db, QStringLiteral("PRODUCTCODE = ?"), {line.productCode});
+    tx.commit();
+    return n;
 }
 
 int removeStockLines(DbConnection& db, int productCode, const Quantity& packSize)

@@ -153,6 +153,10 @@ struct StockLinePrices {
     // emptied).
     std::optional<QString> batchNo;
     std::optional<QDate> batchExpiry;
+    // Prices another branch set, taken in from its file: the product keeps
+    // the stamp it has. Any other price change stamps the product as
+    // changed here.
+    bool takenIn = false;
 };
 // Sets them on the line; `batchNo` (when valid) picks the line's batch row
 // (a null QVariant: the row without a batch). Returns the rows changed.

@@ -3,6 +3,8 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 
+#include <QRegularExpression>
+
 namespace qm {
 
 Money figureLimit(Figure kind)
@@ -18,6 +20,7 @@ Money figureLimit(Figure kind)
     case Figure::PackSize: return Money(99'999);
     case Figure::DocumentNo: return Money::fromUnits(9'999'999'990'000);  // 999,999,999
     case Figure::TypeNo: return Money(32'767);
+    case Figure::Days: return Money(9'999);
     }
     return Money();
 }
@@ -35,7 +38,8 @@ QString figureLimitText(Figure kind)
     case Figure::Rate:
     case Figure::PackSize:
     case Figure::DocumentNo:
-    case Figure::TypeNo: return fmt::grouped(limit.convert<6>(), 0);
+    case Figure::TypeNo:
+    case Figure::Days: return fmt::grouped(limit.convert<6>(), 0);
     }
     return {};
 }
@@ -57,6 +61,15 @@ bool typedBeyondLimit(Figure kind, const QString& text)
         // A number the money type cannot hold at all.
         return true;
     }
+}
+
+std::optional<QString> wholeNumberRefusal(const QString& words, Figure kind, const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch()) return words.trimmed() + QStringLiteral(" must be a whole number");
+    if (typedBeyondLimit(kind, t)) return beyondLimitText(words, kind);
+    return std::nullopt;
 }
 
 std::optional<Money> workedOutWithin(Figure kind, const std::function<Money()>& workOut)

@@ -39,13 +39,14 @@ enum class Figure {
                // still held exactly
     PackSize,  // the units in one pack: at most 99,999
     DocumentNo,  // the number of a document or a record: at most 999,999,999
-    TypeNo,      // the number of a transaction or tender type, held in 16
-                 // bits: at most 32,767
+    TypeNo,      // a number held in 16 bits: a transaction, tender or
+                 // account type's, a branch's: at most 32,767
+    Days,        // a number of days: an account's period: at most 9,999
 };
 
 // The kind's limit, and the limit as the refusal writes it
 // ("999,999,999.99", "9,999,999", "9,999,999.9999", "999,999", "100",
-// "999.99", "100,000", "99,999", "999,999,999", "32,767").
+// "999.99", "100,000", "99,999", "999,999,999", "32,767", "9,999").
 Money figureLimit(Figure kind);
 QString figureLimitText(Figure kind);
 // Whether a figure is beyond its kind's limit, either side of 0 (a rate
@@ -60,6 +61,12 @@ QString beyondLimitText(const QString& words, Figure kind);
 // too. Any other text (blank, no number) is not: the box's own checks judge
 // it.
 bool typedBeyondLimit(Figure kind, const QString& text);
+// The refusal of a box that holds a whole number (a record's code, a type's
+// number, a number of days), in the box's words: "<words> must be a whole
+// number" for a text that is none (a letter, a fraction, blank), "<words>
+// must not be above <limit>" for one beyond its kind's limit; nothing for a
+// whole number within it.
+std::optional<QString> wholeNumberRefusal(const QString& words, Figure kind, const QString& text);
 // A figure worked out from others (a line's value, its units): nothing when
 // the arithmetic overflows or the result is beyond the kind's limit, so the
 // caller refuses it in words before anything takes it.

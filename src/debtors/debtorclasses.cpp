@@ -75,12 +75,18 @@ std::optional<qint64> takeNextClassNo(DbConnection& db)
     return n;
 }
 
-std::optional<ClassTermRefusal> classTermBeyondLimit(const QString& discount, const QString& interest)
+std::optional<ClassRefusal> classEntryRefusal(const QString& codeText, const QString& periodText, const QString& discount,
+                                              const QString& interest)
 {
+    if (const auto refused = wholeNumberRefusal(QStringLiteral("Class ID"), Figure::DocumentNo, codeText))
+        return ClassRefusal{ClassField::Code, *refused};
+    if (!periodText.trimmed().isEmpty())
+        if (const auto refused = wholeNumberRefusal(QStringLiteral("Acc Period"), Figure::Days, periodText))
+            return ClassRefusal{ClassField::Period, *refused};
     if (typedBeyondLimit(Figure::Percent, discount))
-        return ClassTermRefusal{ClassTerm::Discount, beyondLimitText(QStringLiteral("Discount %"), Figure::Percent)};
+        return ClassRefusal{ClassField::Discount, beyondLimitText(QStringLiteral("Discount %"), Figure::Percent)};
     if (typedBeyondLimit(Figure::Percent, interest))
-        return ClassTermRefusal{ClassTerm::Interest, beyondLimitText(QStringLiteral("Interest %"), Figure::Percent)};
+        return ClassRefusal{ClassField::Interest, beyondLimitText(QStringLiteral("Interest %"), Figure::Percent)};
     return std::nullopt;
 }
 
@@ -97,8 +103,8 @@ void normaliseClassTerms(QString& discount, QString& interest)
 bool saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
                const QString& discount, const QString& interest, int userId)
 {
-    if (const auto beyond = classTermBeyondLimit(discount, interest)) {
-        msgBox(beyond->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
+    if (const auto refused = classEntryRefusal(codeText, periodText, discount, interest)) {
+        msgBox(refused->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
         return false;
     }
     const auto code = wholeNumber(codeText);

@@ -28,23 +28,26 @@ std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name
 // Hands out the next class number from CONTROLS.NEXTACCCLASSNO; nothing when
 // there is no CONTROLS row.
 std::optional<qint64> takeNextClassNo(DbConnection& db);
-// Which of a class's terms is beyond what a percentage holds (a scan in the
-// box): the first, refused in its box's words ("Discount % must not be
-// above 100"); nothing when both are within.
-enum class ClassTerm { Discount, Interest };
-struct ClassTermRefusal {
-    ClassTerm term;
+// Which of a class's boxes holds what the class cannot take: its number or
+// its period (days; blank is none) no whole number or beyond its limit, a
+// term beyond what a percentage holds (a scan in the box). The first, in
+// its box's words ("Class ID must be a whole number", "Acc Period must not
+// be above 9,999", "Discount % must not be above 100"); nothing when all
+// are taken.
+enum class ClassField { Code, Period, Discount, Interest };
+struct ClassRefusal {
+    ClassField field;
     QString text;
 };
-std::optional<ClassTermRefusal> classTermBeyondLimit(const QString& discount, const QString& interest);
+std::optional<ClassRefusal> classEntryRefusal(const QString& codeText, const QString& periodText, const QString& discount,
+                                              const QString& interest);
 // A discount or interest that is no number becomes "0"; a discount above 30
 // (rounded to a whole number, halves to even) becomes "30".
 void normaliseClassTerms(QString& discount, QString& interest);
 // Adds or changes the class of that number: the first 20 characters of the
-// name and the terms as given, stamped with the user given. A number or
-// period that is no whole number is refused (13 Type mismatch) and nothing
-// is written. A term beyond a percentage's limit is refused in words
-// ("Classes Error") and nothing is written: false.
+// name and the terms as given, stamped with the user given. A box the class
+// cannot take (classEntryRefusal) is refused in words ("Classes Error") and
+// nothing is written: false.
 bool saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
                const QString& discount, const QString& interest, int userId);
 // Deletes the class of that number; false when there is none.

@@ -6,6 +6,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "core/figures.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -116,12 +117,17 @@ NavButtons navButtons(int arrayIndex, int noInvoices)
 
 std::optional<qint64> parseTransNo(const QString& text)
 {
+    if (typedBeyondLimit(Figure::DocumentNo, text)) return std::nullopt;
     const auto n = Rate::parse(text.trimmed());
     if (!n) return std::nullopt;
     const Rate whole = n->rounded(0, Rounding::HalfEven);
-    const qint64 v = whole.units() / Rate::factor;
-    if (v > INT32_MAX || v < INT32_MIN) throw AppError(6, QStringLiteral("Overflow"));
-    return v;
+    return whole.units() / Rate::factor;
+}
+
+QString transNoRefusal(const QString& text)
+{
+    if (typedBeyondLimit(Figure::DocumentNo, text)) return beyondLimitText(QStringLiteral("Trans No"), Figure::DocumentNo);
+    return QStringLiteral("Invalid Transaction Number");
 }
 
 PrintPlan planPrint(bool is80ColPrinter, bool isFiscalPrinter, bool is32ColPrinter, bool isRevMax, const QString& qrText)
@@ -268,25 +274,18 @@ void InvoicePreview::reRate()
 {
     if (tenderText.isEmpty()) return;
     m_rate = Rate(1);
-    // A number that is no number, or too big, counts only once the tender
-    // is known.
-    std::optional<qint64> no;
-    std::optional<AppError> badNumber;
-    try {
-        no = parseTransNo(transNoText);
-    } catch (const AppError& e) {
-        badNumber = e;
-    }
+    // A number box that holds no document's number leaves the rate at 1:
+    // the drawing or the print that follows says what is wrong with it.
+    const std::optional<qint64> no = parseTransNo(transNoText);
+    if (!no) return;
     // The tender by its exact name, whatever the letter case, with the
     // transaction's rows for it: the tender row of that type and the first
     // line's base-currency rate.
     const QString sql = tenderTypeNamedSql(m_db.dialect(), QStringLiteral("Y.TRANTYPE, Y.TENDEREXCHANGE, ") + storedRateColumns(m_db.dialect()),
                                            QStringLiteral("Y"), storedRateJoin());
-    const QVariant number = no ? QVariant(*no) : QVariant(QMetaType::fromType<qint64>());
+    const QVariant number(*no);
     const auto row = m_db.firstRowPrepared(sql, QVariantList{number} + pos::ownBranchRows().binds + QVariantList{number, tenderText});
     if (!row) return;
-    if (badNumber) throw *badNumber;
-    if (!no) throw AppError::typeMismatch();
     applyRate(row->value(1), {!row->value(2).isNull(), row->value(3), row->value(4)});
 }
 
@@ -309,11 +308,7 @@ void InvoicePreview::reRateGuarded()
 
 std::optional<QStringList> InvoicePreview::reRateAndDraw()
 {
-    std::optional<qint64> no;
-    try {
-        no = parseTransNo(transNoText);
-    } catch (const AppError&) {
-    }
+    const std::optional<qint64> no = parseTransNo(transNoText);
     m_reuseDoc = false;
     if (tenderText.isEmpty() || !no) {
         reRateGuarded();
@@ -433,7 +428,7 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
     numeric = no.has_value();
     if (!no) {
         m_reuseDoc = false;
-        warn(QStringLiteral("Invalid Transaction Number"), kPreviewError);
+        warn(transNoRefusal(transNoText), kPreviewError);
         return std::nullopt;
     }
     // The document prev() or the last drawing read, when asked for and still
@@ -546,7 +541,7 @@ void InvoicePreview::print()
     case PrintRoute::Fiscal: {
         const auto no = parseTransNo(transNoText);
         if (!no) {
-            warn(QStringLiteral("Invalid Transaction Number"), kPreviewError);
+            warn(transNoRefusal(transNoText), kPreviewError);
             return;
         }
         if (hooks.PrintFiscalTransactionSlip) hooks.PrintFiscalTransactionSlip(*no, m_rate);

@@ -38,8 +38,12 @@ struct NavButtons {
 NavButtons navButtons(int arrayIndex, int noInvoices);
 
 // The number in the number box: any number, rounded half to even; empty
-// when the text is no number. A number beyond 32 bits throws "6 Overflow".
+// when the text is no number or beyond a document's number (a scan).
 std::optional<qint64> parseTransNo(const QString& text);
+// What is said of a number box whose text parseTransNo finds no number in:
+// "Trans No must not be above 999,999,999" for one beyond a document's
+// number, else "Invalid Transaction Number".
+QString transNoRefusal(const QString& text);
 
 // Where Print sends the copy, in the order the workstation's switches are
 // tested: a report, a non-fiscal copy on the fiscal printer, or a text slip
@@ -109,7 +113,9 @@ public:
     QString tenderText;
 
     // Re-rating: the chosen tender's rate for the shown number. An empty
-    // tender leaves the rate; an unknown tender makes it 1.
+    // tender leaves the rate; an unknown tender, or a number box that holds
+    // no document's number, makes it 1 (the drawing or the print says what
+    // is wrong with the number).
     void reRate();
     Rate tenderRate() const { return m_rate; }
     void setTenderRate(Rate r) { m_rate = r; }

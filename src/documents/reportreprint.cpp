@@ -50,7 +50,7 @@ void printReportReprintFor(InvoicePreview& preview)
     try {
         const auto no = parseTransNo(preview.transNoText);
         if (!no) {
-            msgBox(QStringLiteral("Invalid Transaction Number"), QStringLiteral("Invoice Preview Error"), MsgIcon::Warning);
+            msgBox(transNoRefusal(preview.transNoText), QStringLiteral("Invoice Preview Error"), MsgIcon::Warning);
             return;
         }
         const auto invoice = reportReprintFor(preview.db(), *no, preview.sums.total, branchSettings(preview.db()).vatRegNo);

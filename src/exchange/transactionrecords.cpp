@@ -517,6 +517,7 @@ void importPriceChangeLine(DbConnection& db, const ImportLine& line)
     prices.costPrice = price(4);
     prices.priceB4Tax = price(5);
     prices.sellingPrice = price(6);
+    prices.takenIn = true;
     const QString day = r.restFirst(11);
     const auto changed = FieldReader::parseDate(day);
     if (!changed) notA(7, day, "a date");

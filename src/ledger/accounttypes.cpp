@@ -1,6 +1,7 @@
 #include "ledger/accounttypes.h"
 
 #include "core/dbconnection.h"
+#include "core/figures.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -32,6 +33,11 @@ TypeField saveAccountType(DbConnection& db, const QString& id, const QString& na
         msgBox(QStringLiteral("Select Account type"), title, MsgIcon::Warning);
         return TypeField::Id;
     }
+    // A type's number and its order are held in 16 bits: a scan is neither.
+    if (typedBeyondLimit(Figure::TypeNo, id)) {
+        msgBox(beyondLimitText(QStringLiteral("Acc Type ID"), Figure::TypeNo), title, MsgIcon::Warning);
+        return TypeField::Id;
+    }
     if (name.trimmed().isEmpty()) {
         msgBox(QStringLiteral("Enter account type name"), title, MsgIcon::Warning);
         return TypeField::Name;
@@ -42,6 +48,10 @@ TypeField saveAccountType(DbConnection& db, const QString& id, const QString& na
     }
     if (!isNumeric(order)) {
         msgBox(QStringLiteral("Reporting order must be a number"), title, MsgIcon::Warning);
+        return TypeField::Order;
+    }
+    if (typedBeyondLimit(Figure::TypeNo, order)) {
+        msgBox(beyondLimitText(QStringLiteral("Reporting Order"), Figure::TypeNo), title, MsgIcon::Warning);
         return TypeField::Order;
     }
     if (const QString problem =

@@ -1,5 +1,6 @@
 #include "ledger/cashbook.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dataenvironment.h"
@@ -227,6 +228,13 @@ std::optional<CashBook::Stored> CashBook::load(DbConnection& db, qint64 journalI
 
 void CashBook::openPreview(qint64 journalId) { JournalStore::openPreview(journalId); }
 
+std::optional<QString> CashBook::rateRefusal(const QString& rateText, bool journalUnderWay)
+{
+    if (typedBeyondLimit(Figure::Rate, rateText)) return beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate);
+    if (journalUnderWay && !Rate::parse(rateText.trimmed())) return QStringLiteral("Exchange Rate must be numeric");
+    return std::nullopt;
+}
+
 CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> journalId, int cashAccountId, Rate rate,
                                     const QVector<JournalLine>& shown, const JournalWriter& who)
 {
@@ -237,6 +245,10 @@ CashBook::PostResult CashBook::post(DbConnection& db, std::optional<qint64> jour
         return PostResult::NoControlAccount;
     }
     if (rate.isZero()) throw AppError::divisionByZero();
+    if (beyondLimit(Figure::Rate, rate)) {
+        msgBox(beyondLimitText(QStringLiteral("Exchange Rate"), Figure::Rate), kCashBookTitle, MsgIcon::Warning);
+        return PostResult::RateRefused;
+    }
     const qint64 id = *journalId;
     // Per line its rows with consecutive line numbers (see the file comment).
     const auto writeRows = [&](const QVector<StoredJournalRow>& stored, qint64 transNo) {

@@ -141,7 +141,12 @@ public:
     // The preview of the unposted list (the data environment's cmdAccJournals).
     static void openPreview(qint64 journalId);
 
-    enum class PostResult { Posted, NotSaved, InvalidJournal, NoControlAccount, DebtorGone, DebtorPeriodClosed, CreditorPeriodClosed };
+    enum class PostResult { Posted, NotSaved, InvalidJournal, NoControlAccount, DebtorGone, DebtorPeriodClosed, CreditorPeriodClosed,
+                            RateRefused };
+    // Why the exchange rate typed for a posting is refused: "Exchange Rate
+    // must be numeric" (no number, a journal under way) or "Exchange Rate
+    // must not be above 100,000" (a scan); nothing when it is taken.
+    static std::optional<QString> rateRefusal(const QString& rateText, bool journalUnderWay);
     // Posts a saved journal under one new transaction number: per line, in
     // the line order, its rows with consecutive line numbers (see the file
     // comment), base amounts at `rate`. The stored lines are posted; a
@@ -152,8 +157,10 @@ public:
     // "The debtor account of line N no longer exists" (DebtorGone); one
     // posted on a day of a closed debtors period: the till's words
     // (DebtorPeriodClosed); a journal whose "AP" lines (and no "AR" line)
-    // are posted so: the creditors' words (CreditorPeriodClosed). Any
-    // failure rolls the whole posting back.
+    // are posted so: the creditors' words (CreditorPeriodClosed); a rate
+    // beyond an exchange rate's limit: "Exchange Rate must not be above
+    // 100,000" (RateRefused), nothing written. Any failure rolls the whole
+    // posting back.
     static PostResult post(DbConnection& db, std::optional<qint64> journalId, int cashAccountId, Rate rate,
                            const QVector<JournalLine>& shown, const JournalWriter& who);
 };

@@ -1,5 +1,6 @@
 #include "ledger/journalstore.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dataenvironment.h"
@@ -285,6 +286,9 @@ bool JournalBook::owns(const QVector<StoredJournalRow>& rows) const
 
 std::optional<QVector<StoredJournalRow>> readBookJournal(DbConnection& db, qint64 journalId, const JournalBook& book)
 {
+    // A number beyond a document's (a scan) names no journal.
+    const qint64 most = figureLimit(Figure::DocumentNo).units() / Money::factor;
+    if (journalId > most || journalId < -most) return QVector<StoredJournalRow>{};
     QVector<StoredJournalRow> rows = readStoredJournal(db, journalId, false, book.unknownKind());
     if (!book.owns(rows)) {
         refuseInvalidJournal();

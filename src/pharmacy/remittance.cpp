@@ -34,6 +34,14 @@ std::optional<Money> shownAmount(const QString& text)
     return fmt::parseMoney(text);
 }
 
+// A script's number beyond a record's number (a barcode scanned into the
+// box), in the box's words; nothing for one within it.
+std::optional<QString> scriptNoBeyondLimit(const QString& text)
+{
+    if (!typedBeyondLimit(Figure::DocumentNo, text)) return std::nullopt;
+    return beyondLimitText(QStringLiteral("Script No"), Figure::DocumentNo);
+}
+
 int wholeOf(const QString& text)
 {
     return isNumeric(text) ? toInt32(text) : 0;
@@ -238,6 +246,10 @@ bool RemittanceCapture::loadScriptClaim(DbConnection& db, RemittanceEntry& e) co
         msgBox(QStringLiteral("Script Number Must Be Numeric"), QStringLiteral("Medical Aid Reconciliation"), MsgIcon::Warning);
         return false;
     }
+    if (const auto refused = remittance::scriptNoBeyondLimit(e.scriptNo)) {
+        msgBox(*refused, QStringLiteral("Medical Aid Reconciliation"), MsgIcon::Warning);
+        return false;
+    }
     const std::optional<ScriptClaim> c = lookUpScriptClaim(db, toInt32(e.scriptNo));
     if (c) fillFromClaim(*c, e);
     return true;
@@ -266,6 +278,10 @@ RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry
     using namespace remittance;
     if (!isNumeric(e.scriptNo)) {
         msgBox(QStringLiteral("Select the script to pay"), kLineError, MsgIcon::Warning);
+        return EnterResult::Refused;
+    }
+    if (const auto refused = scriptNoBeyondLimit(e.scriptNo)) {
+        msgBox(*refused, kLineError, MsgIcon::Warning);
         return EnterResult::Refused;
     }
     // A scan in the amount box is no award.

@@ -2,6 +2,7 @@
 
 #include "catalogue/departments.h"
 #include "catalogue/lookups.h"
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -123,6 +124,14 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
 
 bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry, std::optional<ReprintDocument>* found)
 {
+    // A letter, or a scan, is no document's number: refused in words.
+    std::optional<QString> refused;
+    if (!isNumeric(entry)) refused = QStringLiteral("Trans No must be numeric");
+    else if (typedBeyondLimit(Figure::DocumentNo, entry)) refused = beyondLimitText(QStringLiteral("Trans No"), Figure::DocumentNo);
+    if (refused) {
+        msgBox(*refused, QStringLiteral("Reprint Error"), MsgIcon::Warning);
+        return false;
+    }
     try {
         const auto d = lookUpReprint(db, categoryId, entry);
         if (found) *found = d;

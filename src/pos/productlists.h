@@ -40,9 +40,11 @@ struct ReprintDocument {
 // that is no number, or too large for a document number, throws (nothing is
 // looked up).
 std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry);
-// Enter in the prompt: the look-up, true when the prompt closes. An error is
-// shown in the prompt's own box (the number and the text with no blank
-// between them) and the prompt stays open.
+// Enter in the prompt: the look-up, true when the prompt closes. A number
+// that is none or beyond a document's number (a scan) is refused in words
+// ("Trans No must be numeric", "Reprint Error"); another error is shown in
+// the prompt's own box (the number and the text with no blank between
+// them). Either way the prompt stays open.
 bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry, std::optional<ReprintDocument>* found = nullptr);
 // The prompt opened typed: handed the category of the documents it accepts,
 // it hands back the document found (nothing after Esc or a number not found).

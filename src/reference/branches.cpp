@@ -1,5 +1,6 @@
 #include "reference/branches.h"
 
+#include "core/figures.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 #include "core/messages.h"
@@ -10,6 +11,7 @@ namespace qm::reference {
 
 std::optional<BranchRecord> Branches::find(DbConnection& db, const QString& numberText)
 {
+    if (!isNumeric(numberText) || typedBeyondLimit(Figure::TypeNo, numberText)) return std::nullopt;
     const int number = toInt16(numberText);
     const auto row = db.firstRow(
         QStringLiteral("SELECT BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL FROM BRANCHES WHERE BRANCHNO = ?"), {number});
@@ -27,18 +29,28 @@ std::optional<BranchRecord> Branches::find(DbConnection& db, const QString& numb
 Branches::SaveResult Branches::save(DbConnection& db, const QString& numberText, const BranchRecord& r)
 {
     const QString errorTitle = QStringLiteral("New Branch Error");
+    // A number that is none, or beyond what a branch's number holds (a
+    // scan), is refused in words before anything is read.
+    const auto numberRefused = [&] {
+        if (!isNumeric(numberText)) {
+            msgBox(QStringLiteral("Enter Numeric Branch Number"), errorTitle, MsgIcon::Warning);
+            return true;
+        }
+        if (typedBeyondLimit(Figure::TypeNo, numberText)) {
+            msgBox(beyondLimitText(QStringLiteral("Branch No"), Figure::TypeNo), errorTitle, MsgIcon::Warning);
+            return true;
+        }
+        return false;
+    };
     Transaction tx(db);
     if (!numberText.isEmpty() && r.local) {
-        // A number that cannot be one fails here as the standard error.
+        if (numberRefused()) return SaveResult::InvalidNumber;
         if (db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE LOCAL <> 0 AND BRANCHNO <> ?"), {toInt16(numberText)})) {
             msgBox(QStringLiteral("Local Branch Already Exists"), errorTitle, MsgIcon::Stop);
             return SaveResult::LocalExists;
         }
     }
-    if (!isNumeric(numberText)) {
-        msgBox(QStringLiteral("Enter Numeric Branch Number"), errorTitle, MsgIcon::Warning);
-        return SaveResult::InvalidNumber;
-    }
+    if (numberRefused()) return SaveResult::InvalidNumber;
     if (r.name.isEmpty()) {
         msgBox(QStringLiteral("Branch Name is mandatory"), errorTitle, MsgIcon::Warning);
         return SaveResult::NoName;

@@ -57,7 +57,7 @@ std::optional<QMap<ControlField, QVariant>> ControlVariables::load(DbConnection&
     return values;
 }
 
-ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap<ControlField, QVariant>& changed)
+ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap<ControlField, QVariant>& changed, ControlField* refused)
 {
     // The order in which the window has always written them.
     static const ControlField saveOrder[]{
@@ -74,20 +74,22 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
         for (const auto& f : fields())
             if (f.field == control) field = &f;
         const QVariant typed = changed.value(control);
-        // A scan in a number, a percentage or an amount box is none.
-        if (field->figure && typedBeyondLimit(*field->figure, typed.toString())) {
-            msgBox(beyondLimitText(field->words, *field->figure), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
-            return SaveResult::BeyondLimit;
+        // A scan in a number, a percentage or an amount box is none, nor is
+        // a letter.
+        std::optional<QString> refusal;
+        const QString text = typed.toString();
+        if (field->figure && typedBeyondLimit(*field->figure, text)) refusal = beyondLimitText(field->words, *field->figure);
+        else if ((field->kind == ControlColumn::Whole && !isNumeric(text)) || (field->kind == ControlColumn::Amount && !Money::parse(text)))
+            refusal = field->words + QStringLiteral(" must be numeric");
+        if (refusal) {
+            msgBox(*refusal, QStringLiteral("Control Variables Error"), MsgIcon::Warning);
+            if (refused) *refused = control;
+            return SaveResult::Refused;
         }
         QVariant value;
         switch (field->kind) {
-        case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(typed.toString()))); break;
-        case ControlColumn::Amount: {
-            const auto m = Money::parse(typed.toString());
-            if (!m) throw AppError::typeMismatch();
-            value = m->toVariant();
-            break;
-        }
+        case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(text))); break;
+        case ControlColumn::Amount: value = Money::parse(text)->toVariant(); break;
         case ControlColumn::Date:
             if (!typed.toDate().isValid()) throw AppError::typeMismatch();
             value = typed.toDate();

@@ -53,14 +53,14 @@ public:
     // The stored values; nothing when CONTROLS has no row.
     static std::optional<QMap<ControlField, QVariant>> load(DbConnection& db);
 
-    enum class SaveResult { Saved, NoRow, BeyondLimit };
+    enum class SaveResult { Saved, NoRow, Refused };
     // Writes only the values the operator changed (typed text, or a QDate for
     // the period dates), so a counter that another till moved on meanwhile is
-    // not wound back. All of them or none: a figure beyond its kind's limit
-    // is refused in its words (BeyondLimit, "Control Variables Error"), a
-    // value the column cannot take throws AppError 13, and nothing is
-    // written.
-    static SaveResult save(DbConnection& db, const QMap<ControlField, QVariant>& changed);
+    // not wound back. All of them or none: a figure beyond its kind's limit,
+    // or a number or an amount typed as no number, is refused in its words
+    // ("Next Product No must be numeric", "Control Variables Error"), its
+    // field in `refused`, and nothing is written (Refused).
+    static SaveResult save(DbConnection& db, const QMap<ControlField, QVariant>& changed, ControlField* refused = nullptr);
 };
 
 }  // namespace qm::reference

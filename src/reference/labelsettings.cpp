@@ -1,5 +1,6 @@
 #include "reference/labelsettings.h"
 
+#include "core/figures.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -58,6 +59,18 @@ std::optional<LabelSettings> readLabelSettings(DbConnection& db)
     return s;
 }
 
+QString labelSizeWords(LabelSettingsField field)
+{
+    switch (field) {
+    case LabelSettingsField::BarcodeHeight: return QStringLiteral("Barcode Height (mm)");
+    case LabelSettingsField::BarcodeWidth: return QStringLiteral("Barcode Width (mm)");
+    case LabelSettingsField::LabelRowsPerPage: return QStringLiteral("Labels Rows Per Page");
+    case LabelSettingsField::LabelWidth: return QStringLiteral("Label Width (mm)");
+    case LabelSettingsField::LabelsPerRow: return QStringLiteral("Labels Per Row");
+    }
+    return {};
+}
+
 ParsedLabelSettings parseLabelSettings(const LabelSettingsForm& form)
 {
     struct Field {
@@ -74,6 +87,9 @@ ParsedLabelSettings parseLabelSettings(const LabelSettingsForm& form)
     };
     std::optional<Quantity> values[5];
     for (int i = 0; i < 5; ++i) {
+        // A scan in a size's box is none.
+        if (typedBeyondLimit(Figure::Count, *fields[i].text))
+            return {std::nullopt, LabelSettingsRefusal{beyondLimitText(labelSizeWords(fields[i].field), Figure::Count), fields[i].field}};
         values[i] = Quantity::parse(fields[i].text->trimmed());
         if (!values[i]) return {std::nullopt, LabelSettingsRefusal{QString::fromLatin1(fields[i].message), fields[i].field}};
     }

@@ -52,10 +52,14 @@ struct LabelSettingsRefusal {
     LabelSettingsField field;
 };
 
+// The words a size's box and its refusals name it by ("Labels Per Row").
+QString labelSizeWords(LabelSettingsField field);
+
 // The form as typed settings, or the first refusal in the window's order.
 // A size is numeric when the whole text reads as a number (sign, decimals
-// and digit grouping pass, no range is tested); labels per row is taken as a
-// whole number, rounded half-even ("6 Overflow" beyond 32 bits).
+// and digit grouping pass); one beyond a count's limit (a scan) is refused
+// in its words ("Labels Per Row must not be above 999,999"); labels per row
+// is taken as a whole number, rounded half-even.
 struct ParsedLabelSettings {
     std::optional<LabelSettings> settings;
     std::optional<LabelSettingsRefusal> refusal;

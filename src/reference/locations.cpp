@@ -1,6 +1,7 @@
 #include "reference/locations.h"
 
 #include "core/changestamp.h"
+#include "core/figures.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
@@ -20,8 +21,14 @@ QStringList Locations::names(DbConnection& db)
     return n;
 }
 
+std::optional<QString> Locations::numberRefusal(const QString& numberText)
+{
+    return wholeNumberRefusal(QStringLiteral("Location ID"), Figure::DocumentNo, numberText);
+}
+
 std::optional<QString> Locations::nameOf(DbConnection& db, const QString& numberText)
 {
+    if (numberRefusal(numberText)) return std::nullopt;
     const auto row = db.firstRow(QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {toInt32(numberText)});
     if (!row) return std::nullopt;
     return row->value(0).toString();
@@ -55,6 +62,10 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
     if (const QString problem = textProblem(QStringLiteral("Location name"), name, 0); !problem.isEmpty()) {
         msgBox(problem, QStringLiteral("Location Error"), MsgIcon::Warning);
         return SaveResult::BadText;
+    }
+    if (const auto refused = numberRefusal(numberText)) {
+        msgBox(*refused, QStringLiteral("Location Error"), MsgIcon::Warning);
+        return SaveResult::BadNumber;
     }
     const int number = toInt32(numberText);
     const QString stored = name.left(20);
@@ -99,7 +110,8 @@ Locations::DeleteResult Locations::remove(DbConnection& db, const QString& numbe
     }
     if (!askYesNo(QStringLiteral("Are you sure you want to delete this Location"), QStringLiteral("Location")))
         return DeleteResult::Cancelled;
-    if (db.execute(QStringLiteral("DELETE FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {toInt32(numberText)}) == 0) {
+    if (numberRefusal(numberText) ||
+        db.execute(QStringLiteral("DELETE FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {toInt32(numberText)}) == 0) {
         msgBox(QStringLiteral("Location not found"), QStringLiteral("Location"), MsgIcon::Warning);
         return DeleteResult::NotFound;
     }

@@ -23,8 +23,12 @@ public:
     static inline const QString kDeliveredName = QStringLiteral("Main Location");
 
     static QStringList names(DbConnection& db);
-    // The name of the location with that number; nothing when there is none.
-    // A number that is not a whole number throws AppError 13.
+    // Why a typed location number is none: "Location ID must be a whole
+    // number" or "... must not be above 999,999,999" (a scan); nothing for
+    // one a location can carry.
+    static std::optional<QString> numberRefusal(const QString& numberText);
+    // The name of the location with that number; nothing when there is none
+    // or the number is refused.
     static std::optional<QString> nameOf(DbConnection& db, const QString& numberText);
     // The number of the first location of that name (any letter case; the
     // typed name is a value, never a pattern); nothing when none has it.
@@ -34,7 +38,7 @@ public:
     // at once; nothing when CONTROLS has no row.
     static std::optional<int> takeNextNumber(DbConnection& db);
 
-    enum class SaveResult { NoName, Saved, BadText, NumberInUse };
+    enum class SaveResult { NoName, Saved, BadText, NumberInUse, BadNumber };
     // Renames the location the window loaded (`loadedNumber`, its number as
     // the window shows it), or adds a new one (a number from Add, or one
     // typed that loaded nothing): a new location never changes one that holds

@@ -201,24 +201,43 @@ QString SystemSetup::tillFilePath() { return fileInFolder(QStringLiteral("Tillno
 
 QString SystemSetup::printersFilePath() { return fileInFolder(QStringLiteral("Printers.ini")); }
 
+const QList<SystemSetup::SetupLimit>& SystemSetup::limits()
+{
+    static const QList<SetupLimit> l{
+        {SetupField::InvoiceCopies, Figure::Count, QStringLiteral("Copies for Account Invoice")},
+        {SetupField::ReceiptCopies, Figure::Count, QStringLiteral("Copies for Account Receipt")},
+        {SetupField::DispensarySectionId, Figure::DocumentNo, QStringLiteral("Disp Section ID")},
+        {SetupField::MixtureProductCode, Figure::DocumentNo, QStringLiteral("Mixture Prod Code")},
+        {SetupField::PasswordExpiryDays, Figure::Days, QStringLiteral("Password Expiry Days")},
+    };
+    return l;
+}
+
 SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, int userId)
 {
-    const QString copies = form.texts.value(SetupField::InvoiceCopies);
-    if (!isNumeric(copies) || Decimal<6>::parse(copies.trimmed())->isNegative()) {
-        msgBox(QStringLiteral("Invalid Number of Copies"), kSettingsError, MsgIcon::Warning);
-        return {SaveResult::Invalid, SetupField::InvoiceCopies};
-    }
-    if (!isNumeric(form.texts.value(SetupField::MixtureProductCode))) {
-        form.texts[SetupField::MixtureProductCode] = QStringLiteral("0");
-    } else {
-        const QString section = form.texts.value(SetupField::DispensarySectionId);
-        if (!section.isEmpty() && !isNumeric(section)) {
-            msgBox(QStringLiteral("Invalid Dispensary Department ID"), kSettingsError, MsgIcon::Warning);
-            return {SaveResult::Invalid, SetupField::DispensarySectionId};
+    // Both numbers of copies are counted the same way.
+    for (const SetupField field : {SetupField::InvoiceCopies, SetupField::ReceiptCopies}) {
+        const QString copies = form.texts.value(field);
+        if (!isNumeric(copies) || Decimal<6>::parse(copies.trimmed())->isNegative()) {
+            msgBox(QStringLiteral("Invalid Number of Copies"), kSettingsError, MsgIcon::Warning);
+            return {SaveResult::Invalid, field};
         }
+    }
+    if (!isNumeric(form.texts.value(SetupField::MixtureProductCode))) form.texts[SetupField::MixtureProductCode] = QStringLiteral("0");
+    // The section is checked whatever the mixture's code held, so letters in
+    // it are refused in words, never by the row.
+    const QString section = form.texts.value(SetupField::DispensarySectionId);
+    if (!section.isEmpty() && !isNumeric(section)) {
+        msgBox(QStringLiteral("Invalid Dispensary Department ID"), kSettingsError, MsgIcon::Warning);
+        return {SaveResult::Invalid, SetupField::DispensarySectionId};
     }
     if (!isNumeric(form.texts.value(SetupField::PasswordExpiryDays)))
         form.texts[SetupField::PasswordExpiryDays] = QStringLiteral("0");
+    for (const SetupLimit& l : limits())
+        if (typedBeyondLimit(l.kind, form.texts.value(l.field))) {
+            msgBox(beyondLimitText(l.words, l.kind), kSettingsError, MsgIcon::Warning);
+            return {SaveResult::Invalid, l.field};
+        }
 
     const QMap<SetupField, QString> labels{{SetupField::DispensaryCode, QStringLiteral("Dispensary Code")},
                                            {SetupField::BackupLocation, QStringLiteral("Backup Location")},

@@ -5,6 +5,7 @@
 // writes the row, then both files; each file is rewritten whole through a
 // temporary file, keeping the lines of keys this window does not own.
 
+#include "core/figures.h"
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -101,6 +102,18 @@ public:
     static QString tillFilePath();
     static QString printersFilePath();
 
+    // The whole numbers of the SETUP row and their kinds: the copies of an
+    // account invoice and receipt (a count), the dispensary's section and
+    // the mixture's product (a record's number), the days before a
+    // password expires. Each box refuses one beyond its limit in its words,
+    // and so does the save.
+    struct SetupLimit {
+        SetupField field;
+        Figure kind;
+        QString words;
+    };
+    static const QList<SetupLimit>& limits();
+
     enum class SaveResult { Saved, Invalid, NoSetupRow };
     struct SaveOutcome {
         SaveResult result;
@@ -108,7 +121,9 @@ public:
     };
     // Checks the form (showing the window's messages), writes the SETUP row in
     // one transaction and, only when that succeeded, both files. Mixture Prod
-    // Code and Password Expiry Days that are not numbers become "0" in the form.
+    // Code and Password Expiry Days that are not numbers become "0" in the form;
+    // copies that are no number, or a whole number beyond its limit
+    // (limits()), are refused in words and nothing is written.
     static SaveOutcome save(DbConnection& db, SetupForm& form, int userId);
 };
 

@@ -60,6 +60,11 @@ std::optional<TranTypeRecord> TranTypes::find(DbConnection& db, const QString& n
     return r;
 }
 
+std::optional<QString> TranTypes::numberRefusal(const QString& numberText)
+{
+    return wholeNumberRefusal(QStringLiteral("Trans Type No"), Figure::TypeNo, numberText);
+}
+
 std::optional<int> TranTypes::takeNextNumber(DbConnection& db)
 {
     Transaction tx(db);
@@ -71,8 +76,8 @@ std::optional<int> TranTypes::takeNextNumber(DbConnection& db)
 
 bool TranTypes::save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId)
 {
-    if (typedBeyondLimit(Figure::TypeNo, numberText)) {
-        msgBox(beyondLimitText(QStringLiteral("Trans Type No"), Figure::TypeNo), QStringLiteral("Transaction Type Error"), MsgIcon::Warning);
+    if (const auto refused = numberRefusal(numberText)) {
+        msgBox(*refused, QStringLiteral("Transaction Type Error"), MsgIcon::Warning);
         return false;
     }
     checkTextFields(db, QStringLiteral("TRANTYPE"),

@@ -43,13 +43,16 @@ public:
     // The type with the typed number, with its category's name; nothing when
     // the text is not a whole number, or no type with a known category has it.
     static std::optional<TranTypeRecord> find(DbConnection& db, const QString& numberText);
+    // Why a typed number is no type's: "Trans Type No must be a whole
+    // number" (a letter, a fraction, blank) or "... must not be above
+    // 32,767"; nothing for one a type can carry.
+    static std::optional<QString> numberRefusal(const QString& numberText);
     // Takes the next type number from CONTROLS; nothing when there is no row.
     static std::optional<int> takeNextNumber(DbConnection& db);
     // Adds or updates the type under the typed number and, when it is a money
-    // tender, its TENDERS row, in one transaction: true. A number beyond a
-    // type number's limit is refused in words ("Trans Type No must not be
-    // above 32,767", "Transaction Type Error") and writes nothing: false; one
-    // that is no whole number throws AppError 13 and writes nothing.
+    // tender, its TENDERS row, in one transaction: true. A number the type
+    // cannot take (numberRefusal) is refused in words ("Transaction Type
+    // Error") and writes nothing: false.
     static bool save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId);
     // Deletes the type; false when it was not there.
     static bool remove(DbConnection& db, const QString& numberText);

@@ -12,6 +12,7 @@ namespace qm::reference {
 
 std::optional<Money> VatCodes::rateOf(DbConnection& db, const QString& codeText)
 {
+    if (!isNumeric(codeText)) return std::nullopt;
     const int code = toInt16(codeText);
     const auto row = db.firstRow(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {code});
     if (!row) return std::nullopt;

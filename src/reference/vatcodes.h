@@ -17,8 +17,8 @@ namespace qm::reference {
 
 class VatCodes {
 public:
-    // The percent of the typed code; nothing when it has no row. A code that
-    // is not a number throws AppError 13.
+    // The percent of the typed code; nothing when it has no row or is no
+    // number (the save names a code that is none).
     static std::optional<Money> rateOf(DbConnection& db, const QString& codeText);
     // "0.00" pattern; a text that is not a number stays as it is.
     static QString formatRate(const QString& text);

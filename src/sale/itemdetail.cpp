@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
+#include "core/pickedrecord.h"
 #include "core/figures.h"
 #include "core/branchsettings.h"
 #include "core/apperror.h"
@@ -198,8 +199,13 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
 
     // 4., 5. The product (the finder keeps its own warehouse).
     m_boxes.productCode = shownCode;
+    m_picked.reset();
     if (shownCode.isEmpty()) return;
     const qint32 code = typedCode ? *typedCode : toInt32(shownCode);
+    // The product the line names, as it is picked: the sale refuses the
+    // line if Process File moves it to another code meanwhile.
+    if (const auto shown = wholeNumberOf(shownCode))
+        m_picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), *shown);
 
     // 6., 7. The stock line: the scan's, when it found this product and no
     // pack size is asked for; else the product by its code as a number or
@@ -304,7 +310,10 @@ bool ItemDetail::qtyLeft()
         return false;
     }
     lockMicroSale();
-    if (!boxNumber<Quantity>(m_boxes.qty)) throw AppError::typeMismatch();
+    if (!boxNumber<Quantity>(m_boxes.qty)) {
+        msgBox(QStringLiteral("Qty must be numeric"), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        return false;
+    }
     showTotal();
     return true;
 }
@@ -445,6 +454,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     l.warehouse = wholeNumberOf(m_boxes.binLocationId);
     l.batchNo = m_boxes.batchNo;
     l.batchExpiry = m_batchExpiry;
+    l.picked = m_picked;
     const AcceptResult result = m_screen.addLine(l) == SalesScreen::AddResult::Added ? AcceptResult::Added : AcceptResult::Closed;
     m_run = AcceptRun{};
     return result;

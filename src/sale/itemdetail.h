@@ -133,8 +133,9 @@ public:
     // The quantity box: entering shows the line's total; leaving raises a
     // quantity below one pack of 1 to 1 where micro sales are locked (and
     // Accept does the same, however it is given). A quantity past the till's
-    // limit is refused on leaving ("Qty must not be above 99,999", false: the
-    // box keeps the focus) and no total is worked out of it.
+    // limit, or no number, is refused on leaving ("Qty must not be above
+    // 99,999", "Qty must be numeric"; false: the box keeps the focus) and no
+    // total is worked out of it.
     void qtyEntered();
     bool qtyLeft();
     bool qtyTooLarge() const;
@@ -197,6 +198,7 @@ private:
     // The product's VAT rate and markup as loaded (no rate row: none).
     bool m_taxRow = false, m_markupNull = false;
     QDate m_batchExpiry;  // the stock line's batch expiry, as read
+    std::optional<QString> m_picked;  // the product as it was picked (core/pickedrecord.h)
     Money m_vat, m_markup;
 };
 

@@ -29,6 +29,9 @@ struct SaleLine {
     // A return line: what it refunds, its share to the cent of what was paid
     // for the sale line, which its price and quantity need not give exactly.
     std::optional<Money> refund;
+    // The product as the line was picked from it (core/pickedrecord.h); none
+    // when the line was not picked so.
+    std::optional<QString> picked;
 
     // The line total as added to the basket total: price x (quantity / pack
     // size), not rounded to the shown two decimals. Throws AppError 11 on a

@@ -9,6 +9,7 @@
 #include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/pickedrecord.h"
 #include "core/documentwrite.h"
 #include "core/figures.h"
 #include "core/formats.h"
@@ -129,7 +130,7 @@ struct Account {
 void checkSameAccount(const SaleState& s, int foundId)
 {
     if (s.party.accountId == 0 || s.party.accountId == foundId) return;
-    throw refused(QStringLiteral("Account %1 was given a new number by Process File: choose it again").arg(s.party.accountNo.trimmed()),
+    throw refused(movedByProcessFile(QStringLiteral("Account %1").arg(s.party.accountNo.trimmed())),
                   kSalesError, MsgIcon::Warning, SaleField::AccountNo, true);
 }
 
@@ -571,6 +572,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
                            .arg(k.warehouse),
                        kSalesError, MsgIcon::Warning, SaleField::Basket, true);
     };
+    // A line picked from a product Process File has since moved to another
+    // code names another product now.
+    if (const auto moved = movedProductLine(db, lines)) throw refused(*moved, kSalesError, MsgIcon::Warning, SaleField::Basket, true);
     QList<StockKey> keys;
     keys.reserve(lines.size());
     QStringList productNames;

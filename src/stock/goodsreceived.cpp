@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "catalogue/usualsupplier.h"
+#include "core/pickedrecord.h"
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
 #include "reference/closedperiod.h"
@@ -60,12 +61,18 @@ QList<Warehouse> warehouses(DbConnection& db)
     return out;
 }
 
+std::optional<QString> movedSupplier(DbConnection& db, int code, const std::optional<QString>& picked)
+{
+    return movedRecord(db, QStringLiteral("Supplier"), QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), code, picked);
+}
+
 std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code)
 {
     const auto row = db.firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"),
                                          {code});
     if (!row) return std::nullopt;
-    return ReceivingSupplier{row->value(0).toInt(), row->value(1).toString(), row->value(2).isNull() ? 0 : row->value(2).toInt()};
+    return ReceivingSupplier{row->value(0).toInt(), row->value(1).toString(), row->value(2).isNull() ? 0 : row->value(2).toInt(),
+                             pickedRecord(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), code)};
 }
 
 std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize)
@@ -91,6 +98,8 @@ std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QStri
     p.costInForex = storedMoney(row->value(8));
     p.priceB4Tax = storedMoney(row->value(9));
     p.selling = storedMoney(row->value(10));
+    p.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.productCode);
+    p.supplierPicked = pickedRecord(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), p.supplierCode);
     return p;
 }
 
@@ -132,6 +141,8 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
     doc.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, note.supplierCode);
         if (!s) throw GrnRefused{{QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information, ReceiptField::Supplier}};
+        if (auto moved = movedSupplier(c, note.supplierCode, note.supplierPicked))
+            throw GrnRefused{{*moved, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::Supplier}};
         supplier = *s;
         // The auto-saved copies go with the note; lines whose copies another
         // workstation took are not posted a second time here.
@@ -139,6 +150,7 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         for (const ReceiptLine& l : note.lines) stored += l.storedLineNo != 0 ? 1 : 0;
         for (const qint64 parked : note.parkedReceipts) removed += TempRemoveReceiptAllLines(c, parked, note.branchNo);
         if (removed < stored) throw GrnRefused{receiptTakenRefusal()};
+        if (auto moved = movedLineRefusal(c, note.lines)) throw GrnRefused{*moved};
         lines.lock(c, products, false);
         // The supplier's own ledger account, opened now for a supplier
         // without one; then its balance row, raised by the note's total once

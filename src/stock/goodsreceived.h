@@ -47,8 +47,12 @@ struct ReceivingSupplier {
     int code = 0;
     QString name;
     int glAccount = 0;  // GLACCOUNTID, 0 when empty
+    std::optional<QString> picked{};  // the supplier as it was picked (core/pickedrecord.h)
 };
 std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code);
+// The words refusing a document on supplier `code` when Process File has
+// given the code to another supplier since it was picked (`picked`).
+std::optional<QString> movedSupplier(DbConnection& db, int code, const std::optional<QString>& picked);
 
 // A product as the line entry loads it: the product, its supplier and one
 // of its stock lines in the pack size asked (any when none).
@@ -64,6 +68,8 @@ struct ReceiptProduct {
     Money costInForex;
     Money priceB4Tax;
     Money selling;
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
+    std::optional<QString> supplierPicked;  // its supplier, the same
 };
 // An active product (code 10 and up, not discontinued, its supplier known)
 // whose code is the number typed or whose barcode equals the text.
@@ -75,6 +81,9 @@ std::optional<Money> taxPercentOf(DbConnection& db, int taxCode);
 // A note as Save hands it over.
 struct GoodsReceivedNote : ReceiptDocument {
     int supplierCode = 0;  // the header's: every line's supplier
+    // The supplier as it was picked (core/pickedrecord.h); none when the
+    // supplier box was not filled so.
+    std::optional<QString> supplierPicked;
     int currencyId = 0;
     // The auto-saved receipts the lines came from: their rows go with the
     // posting (this branch's), and when fewer go than the lines the store

@@ -1,6 +1,7 @@
 #include "stock/ibtdespatch.h"
 
 #include "catalogue/stockledger.h"
+#include "core/pickedrecord.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/lookups.h"
@@ -100,6 +101,7 @@ std::optional<DespatchStockLine> lookUpDespatchStockLine(DbConnection& db, const
     l.sellingPrice = storedMoney(row->value(5));
     l.onHand = row->value(6).isNull() ? Quantity() : Quantity::fromVariant(row->value(6));
     l.supplierCost = storedMoney(row->value(7));
+    l.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode);
     return l;
 }
 
@@ -152,6 +154,7 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
     if (!code) throw AppError::typeMismatch();
     DespatchLine l;
     static_cast<ExitLine&>(l) = {*code, e.description, *units, *pack, wholeNumberOf(e.taxCode).value_or(0), wholeNumberOf(e.warehouse).value_or(1)};
+    l.picked = e.picked;
     l.packCost = *cost;
     l.packSelling = numberOf(e.selling).value_or(Money());
     if (const auto beyond = firstBeyondLimit(l.figures())) return despatchRefusal(*beyond, DespatchField::Quantity);
@@ -189,6 +192,7 @@ std::variant<SavedDespatch, DespatchRefusal> postDespatch(DbConnection& db, cons
     StockDocument sd = stockDocument(doc.tranType, QStringLiteral("NEXTPURCHASERETURNNO"), QStringLiteral("IBT Desp-"),
                                      QStringLiteral("IBT Despatch"), doc.userId, doc.branchNo, today);
     sd.lock = [&](DbConnection& c) {
+        if (const auto moved = movedProductLine(c, doc.lines)) throw DespatchRefused{despatchRefusal(*moved, DespatchField::Product)};
         // Each stock line once, in key order: locked, stamped, and its units
         // taken off unless the exit waits.
         held.clear();

@@ -79,6 +79,7 @@ struct DespatchStockLine {
     Money sellingPrice;
     Quantity onHand;
     Money supplierCost;
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
 };
 std::optional<DespatchStockLine> lookUpDespatchStockLine(DbConnection& db, const QString& codeOrBarcode,
                                                          std::optional<Quantity> packSize, int warehouse);
@@ -106,6 +107,7 @@ struct DespatchEntry {
     QString taxCode;      // txtVATCode
     QString warehouse;    // txtBinLocationId
     Quantity lineStock;   // units on hand of the line looked up
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 // Accept's checks in their order; the line, or the first refusal. With
 // `refuseNegative` (SETUP.DISABLESALEINTONEGATIVE) more units than the stock

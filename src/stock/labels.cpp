@@ -80,6 +80,11 @@ LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, c
     LabelProductCheck check;
     check.packSize = packSizeText;
     if (!isNumeric(codeText)) return check;
+    if (typedBeyondLimit(Figure::DocumentNo, codeText)) {
+        msgBox(beyondLimitText(QStringLiteral("Product Code"), Figure::DocumentNo), kLabelsTitle, MsgIcon::Warning);
+        check.outcome = LabelProductCheck::Outcome::BeyondLimit;
+        return check;
+    }
     if (!isNumeric(check.packSize)) check.packSize = QStringLiteral("1");
     const qint32 code = toInt32(codeText);
     const Quantity pack = labelPackSize(check.packSize);

@@ -82,7 +82,7 @@ int proposedLabelCount(Quantity quantity, Quantity packSize);
 
 // The product code check of the batch window.
 struct LabelProductCheck {
-    enum class Outcome { NotNumeric, NotFound, Found };
+    enum class Outcome { NotNumeric, NotFound, Found, BeyondLimit };
     Outcome outcome = Outcome::NotNumeric;
     QString packSize;     // the pack size text to show ("1" for one that was no number)
     QString productName;  // when found
@@ -90,7 +90,9 @@ struct LabelProductCheck {
 };
 // Nothing happens for a code that is no number; a pack size that is no
 // number becomes "1"; a code not found (codes of 10 and below never are)
-// shows "Product not found". A code beyond 32 bits throws "6 Overflow".
+// shows "Product not found". A code beyond a record's number (a barcode
+// scanned into the box) is refused in words ("Product Code must not be above
+// 999,999,999"): BeyondLimit.
 LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, const QString& packSizeText);
 
 // Add: the line joins the batch when its code is not empty and the batch has

@@ -1,6 +1,7 @@
 #include "stock/purchasereturns.h"
 
 #include "catalogue/stockledger.h"
+#include "core/pickedrecord.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -96,6 +97,8 @@ std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString
     p.packSize = Quantity::fromVariant(row->value(7));
     p.onHand = row->value(8).isNull() ? Quantity() : Quantity::fromVariant(row->value(8));
     p.warehouse = row->value(9).toInt();
+    p.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), p.productCode);
+    p.supplierPicked = pickedRecord(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), p.supplierCode);
     return p;
 }
 
@@ -103,7 +106,8 @@ std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code)
 {
     const auto row = db.firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {code});
     if (!row) return std::nullopt;
-    return ReturnSupplier{row->value(0).toInt(), row->value(1).toString()};
+    return ReturnSupplier{row->value(0).toInt(), row->value(1).toString(),
+                          pickedRecord(db, QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE"), code)};
 }
 
 std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode) { return taxPercentOf(db, taxCode); }
@@ -192,6 +196,7 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
     ReturnLine l;
     static_cast<ExitLine&>(l) = {*code, e.description, units, *pack, returnRoundedWhole(e.taxCode).value_or(0),
                                  returnRoundedWhole(e.warehouse).value_or(1)};
+    l.picked = e.picked;
     l.supplierCode = *supplier;
     l.cost = *cost;
     l.selling = numberOf(e.selling).value_or(Money());
@@ -274,6 +279,8 @@ std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection
     sd.lock = [&](DbConnection& c) {
         const auto s = receivingSupplier(c, doc.supplierCode);
         if (!s) throw ReturnRefused{returnRefusal(kSupplierRefusal, kSupplierRefusalTitle)};
+        if (const auto moved = movedSupplier(c, doc.supplierCode, doc.supplierPicked)) throw ReturnRefused{returnRefusal(*moved, kReturnErrorTitle)};
+        if (const auto moved = movedProductLine(c, doc.lines)) throw ReturnRefused{returnRefusal(*moved, kReturnErrorTitle)};
         supplier = *s;
         takeStockLines(c);
         supplier.glAccount = int(catalogue::supplierLedgerAccount(c, doc.supplierCode));

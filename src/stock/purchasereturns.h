@@ -63,6 +63,8 @@ struct ReturnProduct {
     Quantity packSize;
     Quantity onHand;  // QUANTITY, units
     int warehouse = 1;
+    std::optional<QString> picked;  // the product as it was picked (core/pickedrecord.h)
+    std::optional<QString> supplierPicked;  // its supplier, the same
 };
 // An active product (code 10 and up, not discontinued, with a known
 // supplier) whose code is the number typed or whose barcode is the text, in
@@ -74,6 +76,7 @@ std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString
 struct ReturnSupplier {
     int code = 0;
     QString name;
+    std::optional<QString> picked{};  // the supplier as it was picked (core/pickedrecord.h)
 };
 std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code);
 
@@ -128,6 +131,7 @@ struct ReturnEntry {
     QString supplierCode;  // txtSuppCode
     QString invoiceNo;     // txtInvNo, which a line needs (the return takes the header's at the save)
     QString warehouse;     // txtBinLocationId
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 
 // Accept's checks in their order, then (when `refuseBeyondStock`) the line's
@@ -164,6 +168,9 @@ private:
 // who let the window open, with two authorisers (else 0).
 struct PurchaseReturnDocument : StockExit<ReturnLine> {
     int supplierCode = 0;  // the header's: every row's
+    // The supplier as it was picked (core/pickedrecord.h); none when the
+    // supplier box was not filled so.
+    std::optional<QString> supplierPicked;
     DocumentInvoice invoice;  // the header's at the save: every row's
     bool refuseBeyondStock = false;  // DISABLESALEINTONEGATIVE: no stock line below 0 at the save
     // Told as each line of the return is written (the window's progress).

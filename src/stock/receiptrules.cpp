@@ -1,6 +1,7 @@
 #include "stock/receiptrules.h"
 
 #include "catalogue/lookups.h"
+#include "core/pickedrecord.h"
 #include "core/apperror.h"
 #include "core/figures.h"
 #include "core/formats.h"
@@ -222,11 +223,25 @@ std::optional<Money> numberOf(const QString& text)
 
 std::optional<int> wholeNumberOf(const QString& text)
 {
-    const auto n = numberOf(text);
+    // A number too long for the money type (scans run together) is none.
+    std::optional<Money> n;
+    try {
+        n = numberOf(text);
+    } catch (const AppError& e) {
+        if (e.number() != QString::number(AppError::Overflow)) throw;
+        return std::nullopt;
+    }
     if (!n || n->units() % kScale != 0) return std::nullopt;
     const int64_t w = n->units() / kScale;
     if (w < std::numeric_limits<int>::min() || w > std::numeric_limits<int>::max()) return std::nullopt;
     return int(w);
+}
+
+std::optional<ReceiptRefusal> movedLineRefusal(DbConnection& db, const QList<ReceiptLine>& lines)
+{
+    const auto moved = movedProductLine(db, lines);
+    if (!moved) return std::nullopt;
+    return ReceiptRefusal{*moved, QStringLiteral("Receiving Error"), MsgIcon::Warning, ReceiptField::Product};
 }
 
 QDate expiryOf(const QString& text) { return fmt::readMaskedDate(text).value_or(QDate()); }
@@ -274,6 +289,7 @@ AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
     l.batchNo = e.batchNo;
     l.expiry = expiryOf(e.expiry);
     l.warehouse = e.warehouse;
+    l.picked = e.picked;
     (void)l.value();  // a pack size of 0 stops here, before the line is taken
     // The line's units and value worked out, and refused in words, before
     // the line is taken.

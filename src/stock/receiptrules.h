@@ -97,6 +97,9 @@ struct ReceiptLine {
     // Where the auto-save store keeps the line's copy (0: no copy).
     qint64 storedTransNo = 0;
     int storedLineNo = 0;
+    // The product as the line was picked from it (core/pickedrecord.h);
+    // none when the line was not picked so.
+    std::optional<QString> picked;
 
     // units ÷ pack size × cost, as the grid shows it (two decimals).
     Money value() const;
@@ -173,6 +176,7 @@ struct ReceiptEntry {
     QString batchNo;      // txtBatchNo
     QString expiry;       // mskExpiryDate, "dd/MM/yyyy" or the empty mask
     int warehouse = 1;    // txtBinLocationId
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 
 // The refusal when the table holds its most lines.
@@ -182,6 +186,10 @@ ReceiptRefusal tableFullRefusal();
 // all for a line without a description. A cost, selling price or price
 // before VAT that is no number throws "Type mismatch".
 using AcceptOutcome = std::variant<std::monostate, ReceiptLine, ReceiptRefusal>;
+
+// The refusal of the first line whose code Process File gave to another
+// record since the line was picked: read inside the document's transaction.
+std::optional<ReceiptRefusal> movedLineRefusal(DbConnection& db, const QList<ReceiptLine>& lines);
 AcceptOutcome parseReceiptEntry(const ReceiptEntry& entry);
 
 // The refusal of a received line's quantities, cost or selling price typed

@@ -46,6 +46,9 @@ struct ExitLine {
     Quantity packSize = Quantity(1);
     int taxCode = 0;
     int warehouse = 1;
+    // The product as the line was picked from it (core/pickedrecord.h);
+    // none when the line was not picked so.
+    std::optional<QString> picked{};
     catalogue::StockLineKey stockLine() const { return {productCode, packSize, warehouse}; }
 };
 

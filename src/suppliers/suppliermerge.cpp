@@ -1,5 +1,6 @@
 #include "suppliers/suppliermerge.h"
 
+#include "catalogue/products.h"
 #include "suppliers/codereferences.h"
 #include "suppliers/creditorbalances.h"
 #include "core/apperror.h"
@@ -57,6 +58,9 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
                                                QStringLiteral("SUPPLIERCODE = ?")),
                   {code});
 
+    // The products moved to the destination are changed here: the other
+    // end's older copy naming the source passes them by.
+    Products::stampChanged(db, QStringLiteral("SUPPLIERCODE = ?"), {s});
     const QList<SupplierColumn> columns = CodeReferences::suppliers(db);
     const int steps = int(columns.size()) + 1;
     for (int i = 0; i < columns.size(); ++i) {

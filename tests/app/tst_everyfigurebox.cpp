@@ -1,14 +1,16 @@
 // Every registered window, on the demo shop: no box that takes a figure (an
 // amount of money, a quantity, a cost, a count, a percentage, a mark-up, an
-// exchange rate, a pack size, a document's number) takes one beyond its
-// kind's limit (core/figures.h).
+// exchange rate, a pack size, a document's or a record's number, a type's
+// number, a number of days) takes one beyond its kind's limit
+// (core/figures.h).
 //
 // Every box a window shows that reads as one (by its name: a quantity, an
 // amount, a cost, a price, a count, a float, a tender, a payment, a debit,
 // a credit; a percentage, a discount, an interest, a mark-up, a rate, a
-// round-up factor, a pack size, a transaction number) carries its limit,
+// round-up factor, a pack size, a transaction number; a number of days or
+// copies, a label's size, a script's number) carries its limit,
 // also where it is out of sight or waits for a product as the window opens;
-// the few that hold other figures (a number of days) or whose figure another
+// the few that hold other figures (a unit of measure) or whose figure another
 // rule bounds are named with the reason. Into every one the operator can
 // reach as the window opens, four 13-digit scans are typed, each with
 // Enter, as a scanner types them after a save: each is refused once, in the
@@ -48,7 +50,8 @@ const QStringList kScans{QStringLiteral("2000000000268"), QStringLiteral("200000
 bool readsAsFigure(const QString& name)
 {
     static const QRegularExpression share(QStringLiteral("percent|pecent|markup|discount|interest|exchangerate|^txtrate$|roundoff|"
-                                                         "packsize|transno$"),
+                                                         "packsize|transno$|days$|copies$|height$|width$|perrow$|perpage$|"
+                                                         "tenderexchange$|scriptno$"),
                                           QRegularExpression::CaseInsensitiveOption);
     if (share.match(name).hasMatch()) return true;
     static const QRegularExpression figure(QStringLiteral("qty|quantity|amount|amt|cost|price|selling|(?<!ac)count|float|tender$|tendered|"

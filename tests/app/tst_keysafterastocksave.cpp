@@ -4,6 +4,7 @@
 // scanner types (keysafterasave.h). Nothing more is written: no second
 // document, no count, price or stock nobody typed.
 #include "app/modules.h"
+#include "core/workstation.h"
 #include "keysafterasave.h"
 #include "stock/compounds.h"
 #include "stock/stocktake.h"

@@ -580,7 +580,16 @@ private Q_SLOTS:
         env.messages().clear();
         QVERIFY(!ShopSections::save(db, "9", "", 7));
         QCOMPARE(env.messages().texts(), QStringList{"Enter Section Name"});
-        QVERIFY_THROWS_EXCEPTION(AppError, ShopSections::save(db, "", "Garden", 7));
+        // A number that is none, or a scan, is refused in words, nothing written.
+        for (const auto& [typed, said] : std::initializer_list<std::pair<QString, QString>>{
+                 {"", "Section ID must be a whole number"},
+                 {"x", "Section ID must be a whole number"},
+                 {"2000000000268", "Section ID must not be above 999,999,999"}}) {
+            env.messages().clear();
+            QVERIFY(!ShopSections::save(db, typed, "Garden", 7));
+            QCOMPARE(env.messages().texts(), QStringList{said});
+        }
+        QVERIFY(!ShopSections::byName(db, "Garden"));
         QVERIFY(ShopSections::save(db, "9", "Garden and outdoor living", 7));
         QCOMPARE(ShopSections::byNumber(db, 9)->value(1).toString(), QStringLiteral("Garden and outdoor l"));
         QCOMPARE(ShopSections::byName(db, "front shop")->value(0).toInt(), 1);

@@ -66,6 +66,9 @@ private Q_SLOTS:
         QTest::newRow("a scan as a document's number") << docNo << "2000000000268" << true;
         QTest::newRow("a type's number at the limit") << int(Figure::TypeNo) << "32767" << false;
         QTest::newRow("a type's number past it") << int(Figure::TypeNo) << "32768" << true;
+        QTest::newRow("days at the limit") << int(Figure::Days) << "9999" << false;
+        QTest::newRow("days past it") << int(Figure::Days) << "10000" << true;
+        QTest::newRow("scans run together as days") << int(Figure::Days) << "20000000002686001234567890" << true;
         QTest::newRow("no number") << amount << "12x" << false;
         QTest::newRow("blank") << quantity << " " << false;
     }
@@ -88,6 +91,20 @@ private Q_SLOTS:
         QCOMPARE(beyondLimitText(QStringLiteral("Pack Size"), Figure::PackSize), QStringLiteral("Pack Size must not be above 99,999"));
         QCOMPARE(beyondLimitText(QStringLiteral("Trans No"), Figure::DocumentNo), QStringLiteral("Trans No must not be above 999,999,999"));
         QCOMPARE(beyondLimitText(QStringLiteral("Trans Type No"), Figure::TypeNo), QStringLiteral("Trans Type No must not be above 32,767"));
+        QCOMPARE(beyondLimitText(QStringLiteral("Acc Period"), Figure::Days), QStringLiteral("Acc Period must not be above 9,999"));
+        // A box of a whole number: no number, part of one or blank is none;
+        // one beyond its kind's limit, however long, is beyond it.
+        for (const auto& [typed, said] : std::initializer_list<std::pair<QString, std::optional<QString>>>{
+                 {"30", std::nullopt},
+                 {" -5 ", std::nullopt},
+                 {"9999", std::nullopt},
+                 {"x", QStringLiteral("Acc Period must be a whole number")},
+                 {"30.5", QStringLiteral("Acc Period must be a whole number")},
+                 {"1,000", QStringLiteral("Acc Period must be a whole number")},
+                 {"", QStringLiteral("Acc Period must be a whole number")},
+                 {"10000", QStringLiteral("Acc Period must not be above 9,999")},
+                 {"99999999999999999999999", QStringLiteral("Acc Period must not be above 9,999")}})
+            QCOMPARE(wholeNumberRefusal(QStringLiteral("Acc Period "), Figure::Days, typed), said);
         // The largest amount at the largest rate is held exactly.
         QVERIFY(workedOutWithin(Figure::Amount, [] { return figureLimit(Figure::Amount).mul(figureLimit(Figure::Rate)); }) == std::nullopt);
         QCOMPARE(figureLimit(Figure::Amount).mul(figureLimit(Figure::Rate)), *Money::parse("99999999999000"));

@@ -440,33 +440,49 @@ private Q_SLOTS:
         QCOMPARE(interest, interestSaved);
     }
 
-    // A scan in a term's box (a figure beyond a percentage) is refused in
-    // the box's words, never taken as 30 or stored: nothing is written.
-    void classTermsBeyondAPercentage_data()
+    // A scan, a letter or an over-long number in a class's box (its number,
+    // its period, a term beyond a percentage) is refused in the box's
+    // words, never taken as 30, stored or answered with a coded error:
+    // nothing is written.
+    void classEntriesRefused_data()
     {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("interest");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a scan as the discount") << "2000000000268" << "2" << "Discount % must not be above 100";
-        QTest::newRow("a scan as the interest") << "5" << "6001234567890" << "Interest % must not be above 100";
-        QTest::newRow("scans run together as the interest") << "5" << "20000000002686001234567890" << "Interest % must not be above 100";
-        QTest::newRow("a percentage just past it") << "100.01" << "0" << "Discount % must not be above 100";
+        QTest::newRow("a scan as the discount") << "3" << "30" << "2000000000268" << "2" << "Discount % must not be above 100";
+        QTest::newRow("a scan as the interest") << "3" << "30" << "5" << "6001234567890" << "Interest % must not be above 100";
+        QTest::newRow("scans run together as the interest") << "3" << "30" << "5" << "20000000002686001234567890" << "Interest % must not be above 100";
+        QTest::newRow("a percentage just past it") << "3" << "30" << "100.01" << "0" << "Discount % must not be above 100";
+        QTest::newRow("a scan as the period") << "3" << "2000000000268" << "0" << "0" << "Acc Period must not be above 9,999";
+        QTest::newRow("a period just past it") << "3" << "10000" << "0" << "0" << "Acc Period must not be above 9,999";
+        QTest::newRow("a letter as the period") << "3" << "3O" << "0" << "0" << "Acc Period must be a whole number";
+        QTest::newRow("a period of part days") << "3" << "30.5" << "0" << "0" << "Acc Period must be a whole number";
+        QTest::newRow("a scan as the class") << "6001234567890" << "30" << "0" << "0" << "Class ID must not be above 999,999,999";
+        QTest::newRow("an over-long class") << "99999999999999999999999" << "30" << "0" << "0" << "Class ID must not be above 999,999,999";
+        QTest::newRow("a letter as the class") << "x" << "30" << "0" << "0" << "Class ID must be a whole number";
+        QTest::newRow("no class") << "" << "30" << "0" << "0" << "Class ID must be a whole number";
     }
-    void classTermsBeyondAPercentage()
+    void classEntriesRefused()
     {
+        QFETCH(QString, code);
+        QFETCH(QString, period);
         QFETCH(QString, discount);
         QFETCH(QString, interest);
         QFETCH(QString, message);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        const auto refused = classTermBeyondLimit(discount, interest);
+        const auto refused = classEntryRefusal(code, period, discount, interest);
         QVERIFY(refused);
         QCOMPARE(refused->text, message);
-        QVERIFY(!saveClass(db, "3", "Retail", "30", discount, interest, 1));
+        QVERIFY(!saveClass(db, code, "Retail", period, discount, interest, 1));
         QCOMPARE(env.messages().texts(), QStringList{message});
         QCOMPARE(env.messages().titles(), QStringList{"Classes Error"});
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
-        QVERIFY(!classTermBeyondLimit("100", "0.5"));
+        // At the limits, and with no period, all is taken.
+        QVERIFY(!classEntryRefusal("999999999", "9999", "100", "0.5"));
+        QVERIFY(!classEntryRefusal("3", "", "0", "0"));
     }
 
     void classWindow()
@@ -518,13 +534,22 @@ private Q_SLOTS:
         QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to delete this account class", "Account Class Not Found"}));
 
-        // An empty number makes the save fail with the error box; nothing is written.
-        env.messages().clear();
-        id->clear();
-        name->setCurrentText("Staff");
-        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().titles(), QStringList{"Application Error"});
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
+        // An empty number, or a period that is no number, is refused by the
+        // save in words, the box's text selected; nothing is written.
+        for (const auto& [code, period, said, box] : std::initializer_list<std::tuple<QString, QString, QString, QString>>{
+                 {"", "30", "Class ID must be a whole number", "txtClassID"},
+                 {"5", "3O", "Acc Period must be a whole number", "txtAccPeriodDays"}}) {
+            env.messages().clear();
+            id->setText(code);
+            w.findChild<QLineEdit*>("txtAccPeriodDays")->setText(period);
+            name->setCurrentText("Staff");
+            QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+            QCOMPARE(env.messages().texts(), QStringList{said});
+            QCOMPARE(env.messages().titles(), QStringList{"Classes Error"});
+            QCOMPARE(w.focusWidget(), w.findChild<QLineEdit*>(box));
+            QCOMPARE(w.focusWidget()->property("selectedText").toString(), w.findChild<QLineEdit*>(box)->text());
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
+        }
     }
 
     // Hostile or overlong typed text never reaches the table: the save says

@@ -387,53 +387,44 @@ private Q_SLOTS:
         }
     }
 
-    // A number that is no number, or too big, counts only once the tender
-    // is known: an unknown tender leaves the rate at 1 without a box.
+    // A number that is no number, or one beyond a document's number (a
+    // scan), leaves the rate at 1 without a box, whatever the tender; the
+    // drawing says what is wrong with it once, in words, and throws
+    // nothing.
     void reRatingABadNumber_data()
     {
         QTest::addColumn<QString>("tender");
         QTest::addColumn<QString>("number");
-        QTest::addColumn<int>("error");  // 0: none
-        QTest::newRow("known tender, no number") << "ZWL" << "abc" << int(AppError::TypeMismatch);
-        QTest::newRow("known tender, too big") << "ZWL" << "99999999999" << int(AppError::Overflow);
-        QTest::newRow("unknown tender, no number") << "EURO" << "abc" << 0;
-        QTest::newRow("unknown tender, too big") << "EURO" << "99999999999" << 0;
+        QTest::addColumn<QString>("said");
+        const QString invalid = "Invalid Transaction Number", beyond = "Trans No must not be above 999,999,999";
+        QTest::newRow("known tender, no number") << "ZWL" << "abc" << invalid;
+        QTest::newRow("known tender, too big") << "ZWL" << "99999999999" << beyond;
+        QTest::newRow("known tender, a scan") << "ZWL" << "2000000000268" << beyond;
+        QTest::newRow("known tender, over-long") << "ZWL" << "99999999999999999999999" << beyond;
+        QTest::newRow("unknown tender, no number") << "EURO" << "abc" << invalid;
+        QTest::newRow("unknown tender, too big") << "EURO" << "99999999999" << beyond;
     }
     void reRatingABadNumber()
     {
         QFETCH(QString, tender);
         QFETCH(QString, number);
-        QFETCH(int, error);
+        QFETCH(QString, said);
         db().execute("UPDATE SETUP SET PRICEBASEDONFIRSTTENDEREXCHANGERATE = 1");
         InvoicePreview p(db());
         p.load();
         p.setTenderRate(Rate(7));
         p.transNoText = number;
         p.tenderText = tender;
-        int thrown = 0;
-        try {
-            p.reRate();
-        } catch (const AppError& e) {
-            thrown = e.number().toInt();
-        }
-        QCOMPARE(thrown, error);
-        if (!error) QCOMPARE(p.tenderRate(), Rate(1));
+        p.reRate();
+        QCOMPARE(p.tenderRate(), Rate(1));
+        QVERIFY(m_env->messages().boxes.isEmpty());
+        QCOMPARE(parseTransNo(number), std::optional<qint64>());
+        QCOMPARE(transNoRefusal(number), said);
 
-        // Re-rated for a drawing: the failure's box, then the drawing's own
-        // failure (its box, or the overflow it throws to the window).
+        // Re-rated for a drawing: the drawing's one box, in words.
         p.setTenderRate(Rate(7));
-        int drawError = 0;
-        try {
-            QVERIFY(!p.reRateAndDraw());
-        } catch (const AppError& e) {
-            drawError = e.number().toInt();
-        }
-        const bool tooBig = number.size() > 10;
-        QCOMPARE(drawError, tooBig ? int(AppError::Overflow) : 0);
-        const QList<Message> boxes = m_env->messages().boxes;
-        QCOMPARE(boxes.size(), (error ? 1 : 0) + (tooBig ? 0 : 1));
-        if (error) QVERIFY(boxes.first().text.startsWith(QString::number(error) + QLatin1Char(' ')));
-        if (!tooBig) QCOMPARE(boxes.last().text, QStringLiteral("Invalid Transaction Number"));
+        QVERIFY(!p.reRateAndDraw());
+        QCOMPARE(m_env->messages().texts(), QStringList{said});
         QCOMPARE(p.tenderRate(), Rate(1));
     }
 

@@ -13,6 +13,8 @@
 #include "ownrecordsfixture.h"
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
+#include "catalogue/stockledger.h"
+#include "catalogue/usualsupplier.h"
 #include "core/counters.h"
 #include "core/workstation.h"
 #include "creditors/creditorledger.h"
@@ -24,7 +26,10 @@
 #include "exchange/uploadsettings.h"
 #include "reference/controlswriter.h"
 #include "reference/locations.h"
+#include "stock/massprices.h"
+#include "stock/pricechange.h"
 #include "suppliers/creditorbalances.h"
+#include "suppliers/suppliermerge.h"
 #include "suppliers/suppliers.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -773,6 +778,102 @@ private slots:
                                             "ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE = ?"),
                              "tn", {honeyHere}),
                  QStringList{QStringLiteral("Mountain Honey 450g|19.5")});
+    }
+
+    // Every writer of a product's exchanged columns at the branch, after the
+    // central branch wrote the file carrying the product: Process File of
+    // that older copy keeps the change and names it (the stock lines' prices
+    // of the copy passed over with it).
+    void aProductChangedHereByAnyWriterStandsOverTheOlderCopy()
+    {
+        struct Writer {
+            const char* name;
+            std::function<void(DbConnection&)> change;
+            const char* check;  // the changed value, read back
+            QString changed;
+        };
+        const auto priceChange = [](DbConnection& db) {
+            stock::PriceChangeSave c;
+            c.line = {274, Quantity(1), 1};
+            c.prices = {Money(12), Money(16), *Money::parse("18.40")};
+            c.userId = 4;
+            c.when = Clock::now();
+            QVERIFY(stock::saveLinePriceChange(db, c));
+        };
+        const auto massRun = [](DbConnection& db) {
+            stock::MassRun run;
+            run.percent = Money(20);
+            run.userId = 4;
+            run.when = Clock::now();
+            QCOMPARE(stock::runMassChange(db, run).kind, stock::MassRunOutcome::Done);
+        };
+        const auto departmentSave = [](DbConnection& db) {
+            const QString id = db.firstRow(QStringLiteral("SELECT DEPTID FROM PRODUCTS WHERE PRODUCTCODE = 274"))->value(0).toString();
+            catalogue::Departments::Fields f{id, QStringLiteral("Stationery"), QStringLiteral("1"), QStringLiteral("45"), true, id};
+            QCOMPARE(catalogue::Departments::save(db, f), catalogue::Departments::SaveResult::Saved);
+        };
+        const QString selling = QStringLiteral("SELECT SELLINGPRICE FROM STOCKMAST WHERE PRODUCTCODE = 274");
+        const QString markup = QStringLiteral("SELECT MARKUP FROM PRODUCTS WHERE PRODUCTCODE = 274");
+        const QList<Writer> writers{
+            {"discontinue", [](DbConnection& db) { QCOMPARE(catalogue::Products::discontinue(db, 274, 4), catalogue::Products::DiscontinueResult::Discontinued); },
+             "SELECT CASE WHEN DISCONTINUEDON IS NULL THEN 0 ELSE 1 END FROM PRODUCTS WHERE PRODUCTCODE = 274", QStringLiteral("1")},
+            {"the usual supplier", [](DbConnection& db) { QCOMPARE(catalogue::setUsualSupplier(db, 274, 77), 1); },
+             "SELECT SUPPLIERCODE FROM PRODUCTS WHERE PRODUCTCODE = 274", QStringLiteral("77")},
+            {"a section's mark-up pass",
+             [](DbConnection& db) {
+                 // The received department put in a shop section here.
+                 db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = 2"));
+                 QVERIFY(catalogue::Departments::setSectionMarkup(db, 2, Money(35)) > 0);
+             },
+             nullptr, QStringLiteral("35")},
+            {"a department's mark-up pass", departmentSave, nullptr, QStringLiteral("45")},
+            {"a supplier merge",
+             [](DbConnection& db) {
+                 const int corner = supplier(db, QStringLiteral("Corner Stationers"));
+                 const int valley = supplier(db, QStringLiteral("Valley Stationers"));
+                 QVERIFY(corner > 0 && valley > 0);
+                 QCOMPARE(catalogue::setUsualSupplier(db, 274, corner), 1);
+                 db.execute(QStringLiteral("UPDATE PRODUCTS SET CHANGEDAT = NULL WHERE PRODUCTCODE = 274"));  // as it came
+                 QVERIFY(catalogue::SupplierMerge::merge(db, QString::number(corner), QString::number(valley)));
+             },
+             "SELECT COUNT(*) FROM PRODUCTS P INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
+             "WHERE P.PRODUCTCODE = 274 AND S.SUPPLIERNAME = 'Valley Stationers'",
+             QStringLiteral("1")},
+            {"Cost Price Changes", priceChange, nullptr, QStringLiteral("18.4")},
+            {"a mass price run", massRun, nullptr, QStringLiteral("20.7")},
+            {"a stock line's prices (a receipt, an item's detail)",
+             [](DbConnection& db) {
+                 catalogue::StockLinePrices p;
+                 p.costPrice = Money(13);
+                 QCOMPARE(catalogue::setStockLinePrices(db, {274, Quantity(1), 1}, p), 1);
+             },
+             "SELECT COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 274", QStringLiteral("13")},
+        };
+        for (const Writer& w : writers) {
+            const QByteArray name(w.name);
+            Branch central(1, 1, {3});
+            Branch branch(3, 1, {1});
+            QVERIFY2(joined(central, branch), name);
+            // The central branch's next file (another department added),
+            // carrying the product as it was.
+            Clock::setFixed(QDateTime(kToday, QTime(11, 0)));
+            QVERIFY2(department(central, QStringLiteral("Garden")) > 0, name);
+            const QByteArray older = central.exportRun();
+            Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+            w.change(branch.db());
+            if (QTest::currentTestFailed()) QFAIL(name.constData());
+            const QString check = w.check ? QString::fromLatin1(w.check)
+                                  : QString::fromLatin1(w.name).contains(QLatin1String("mark-up")) ? markup
+                                                                                                  : selling;
+            const QStringList before = branch.rows(check, "n");
+            QCOMPARE(before, QStringList{w.changed});
+            const ImportedFile done = received(branch, 1, older);
+            QVERIFY2(!done.error, name);
+            QVERIFY2(done.kept.contains(QStringLiteral("Product 274 \"Biro Blue\": kept as changed here on 14/12/2026; the central "
+                                                       "branch's copy of 14/12/2026 not applied")),
+                     qPrintable(name + ": " + done.kept.join(QLatin1Char('/')).toUtf8()));
+            QCOMPARE(branch.rows(check, "n"), before);
+        }
     }
 
     // A branch changes its own supplier before it has its code, then the

@@ -11,6 +11,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
+#include "core/pickedrecord.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -153,6 +154,19 @@ bool sell(DbConnection& db, const pos::SaleState& s, const QList<pos::SaleLine>&
         qWarning("sale refused: %s", qPrintable(r.refusal.text));
         return false;
     }
+}
+
+// The central branch's file of `lines` taken in at the branch by Process
+// File: whether it was taken in whole and moved one record made here aside.
+bool movesOneRecordAside(const Shop& branch, const QByteArray& lines)
+{
+    QFile file(QDir(branch.comms).filePath(exchangeFileName(QLatin1Char('A'), kCentral, kBranch, 1)));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(lines);
+    file.close();
+    const QList<ImportedFile> done = findImportFiles(branch.db(), {branch.comms, kBranch, 9, shop::kShopDay});
+    if (done.size() == 1 && done.first().error) qWarning("%s", qPrintable(done.first().error->text()));
+    return done.size() == 1 && !done.first().error && done.first().moved.size() == 1;
 }
 
 // A write-off of one unit waiting for its second person.
@@ -401,14 +415,7 @@ private slots:
         QCOMPARE(north.rows(balances), QStringList{QStringLiteral("A100|-")});
         const QStringList linesBefore = north.rows(kLines);
 
-        QFile file(QDir(north.comms).filePath(exchangeFileName(QLatin1Char('A'), kCentral, kBranch, 1)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("13:5,C100\r\n8: 5,1,Cy,Central,,,Rd,,,,500,,0,," + dayText(shop::kShopDay).toLatin1() + "\r\n");
-        file.close();
-        const QList<ImportedFile> done = findImportFiles(db, {north.comms, kBranch, 9, shop::kShopDay});
-        QCOMPARE(done.size(), 1);
-        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
-        QCOMPARE(done.first().moved.size(), 1);
+        QVERIFY(movesOneRecordAside(north, "13:5,C100\r\n8: 5,1,Cy,Central,,,Rd,,,,500,,0,," + dayText(shop::kShopDay).toLatin1() + "\r\n"));
         const int movedTo = db.scalar(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'A100'")).toInt();
         QVERIFY(movedTo != shop::kDebtorId);
         QCOMPARE(north.rows(QStringLiteral("SELECT ACCOUNTNO, SURNAME FROM DEBTORS WHERE ACCOUNTID = 5")), QStringList{QStringLiteral("C100|Central")});
@@ -429,6 +436,50 @@ private slots:
         QVERIFY(sell(db, sale, onAccount));
         QCOMPARE(north.rows(QStringLiteral("SELECT DISTINCT ACCOUNTID FROM TRANSACTIONS WHERE ACCOUNTID <> 0")), QStringList{QString::number(movedTo)});
         QCOMPARE(north.rows(balances), (QStringList{QStringLiteral("A100|25"), QStringLiteral("C100|0")}));
+    }
+
+    // A sale open at the branch's till with a line of a product made here
+    // (103) while Process File brings the central branch's product of code
+    // 103: the product made here moves to a free code, its stock line with
+    // it. The sale, saved, is refused in words with nothing written; the
+    // product picked again, the sale sells it under its new code, never the
+    // product that arrived.
+    void aSaleLineOnAProductProcessFileMovedSellsTheProductChosen()
+    {
+        QTemporaryDir medium;
+        Shop north(kBranch, kCentral, medium.path());
+        DbConnection& db = north.db();
+        db.execute(QStringLiteral("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '3-lamp' WHERE PRODUCTCODE = 103"));
+        QList<pos::SaleLine> basket{shop::line(103, "25.00")};
+        basket.first().picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), 103);
+        QVERIFY(basket.first().picked);
+        const pos::SaleState sale = shop::cashSale(basket);
+        const QStringList linesBefore = north.rows(kLines);
+        const QStringList stockBefore = north.rows(kStock);
+
+        QVERIFY(movesOneRecordAside(north, "6: 103,6009103,Central Lamp,,,,,0,0,1,1,,,,1,0,0,0,,," + dayText(shop::kShopDay).toLatin1() + "\r\n"));
+        const int movedTo = db.scalar(QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTNAME = 'Product 103'")).toInt();
+        QVERIFY(movedTo != 103 && movedTo > 0);
+        QCOMPARE(north.rows(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = 103")), QStringList{QStringLiteral("Central Lamp")});
+        const QStringList stockArrived = north.rows(kStock);
+
+        try {
+            pos::writeSale(db, sale, basket);
+            QFAIL("the sale was saved on the product's old code");
+        } catch (const pos::SaveRefused& r) {
+            QCOMPARE(r.refusal.text, QStringLiteral("Product 103 was given a new number by Process File: choose it again"));
+        }
+        QCOMPARE(north.rows(kLines), linesBefore);
+        QCOMPARE(north.rows(kStock), stockArrived);
+
+        // Picked again: the product made here, under its new code.
+        basket.first().productCode = movedTo;
+        basket.first().picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), movedTo);
+        QVERIFY(sell(db, shop::cashSale(basket), basket));
+        QCOMPARE(north.rows(QStringLiteral("SELECT DISTINCT PRODUCTCODE FROM TRANSACTIONS WHERE BRANCHNO = '3' AND PRODUCTCODE > 10")),
+                 QStringList{QString::number(movedTo)});
+        QCOMPARE(north.rows(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = %1").arg(movedTo)),
+                 QStringList{QString::number(stockBefore.filter(QRegularExpression(QStringLiteral("^103\\|"))).first().split(QLatin1Char('|')).last().toInt() - 1)});
     }
 
     // At the central branch a branch's sales taken in stand under the

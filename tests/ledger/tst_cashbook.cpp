@@ -515,6 +515,25 @@ private Q_SLOTS:
         QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 1);
     }
 
+    // A rate typed that is no number, or a scan, is refused in words before
+    // the posting; a rate beyond an exchange rate's limit posts nothing.
+    void rateRefused()
+    {
+        QCOMPARE(CashBook::rateRefusal("2000000000268", true), std::optional<QString>("Exchange Rate must not be above 100,000"));
+        QCOMPARE(CashBook::rateRefusal("99999999999999999999999", false), std::optional<QString>("Exchange Rate must not be above 100,000"));
+        QCOMPARE(CashBook::rateRefusal("x", true), std::optional<QString>("Exchange Rate must be numeric"));
+        QCOMPARE(CashBook::rateRefusal("x", false), std::optional<QString>());  // no journal: the rate is not read
+        QCOMPARE(CashBook::rateRefusal("100000", true), std::optional<QString>());
+        Env e;
+        const QVector<JournalLine> lines = test::numbered({cashLine(T::GL, 10, "100-001", "100", "0")});
+        const qint64 id = CashBook::save(e.db(), std::nullopt, Env::kCashBook, lines, e.writer()).journalId;
+        e.messages().clear();
+        QCOMPARE(CashBook::post(e.db(), id, Env::kCashBook, Rate(100001), lines, e.writer()), CashBook::PostResult::RateRefused);
+        QCOMPARE(e.messages().texts(), QStringList{"Exchange Rate must not be above 100,000"});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 1);
+    }
+
     // A journal saved with an "AR" line on SMI001 (80.00 received from it),
     // in the general journal or in the cash book. While it is not posted,
     // Account Info's Delete of SMI001 is refused and names the journal.

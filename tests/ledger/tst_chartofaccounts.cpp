@@ -245,8 +245,11 @@ private Q_SLOTS:
         QCOMPARE(saveAccountType(e.db(), "12", "  ", "1"), TypeField::Name);
         QCOMPARE(saveAccountType(e.db(), "12", "2024", "1"), TypeField::Name);
         QCOMPARE(saveAccountType(e.db(), "12", "Bank", "first"), TypeField::Order);
+        QCOMPARE(saveAccountType(e.db(), "99999999999999999999999", "Bank", "1"), TypeField::Id);
+        QCOMPARE(saveAccountType(e.db(), "12", "Bank", "99999"), TypeField::Order);
         QCOMPARE(e.messages().texts(), (QStringList{"Select Account type", "Enter account type name",
-                                                    "Account type name must not be numeric", "Reporting order must be a number"}));
+                                                    "Account type name must not be numeric", "Reporting order must be a number",
+                                                    "Acc Type ID must not be above 32,767", "Reporting Order must not be above 32,767"}));
         QCOMPARE(saveAccountType(e.db(), "12", "Bank 2", "5"), TypeField::None);
         QCOMPARE(findAccountType(e.db(), 12)->name, QStringLiteral("Bank 2"));
         QCOMPARE(saveAccountType(e.db(), "12", "Banks", "6"), TypeField::None);

@@ -512,6 +512,10 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"1 GL 3-100-001 10/0/0 GL-500", "2 AR SMI001 12/5/0 GL-500", "3 AP 13 13/0/7 GL-500"}));
         QCOMPARE((*loaded)[1].credit, money("50"));
         QVERIFY(!JournalStore::load(e.db(), 4242)->size());
+        // A scan typed as the journal's number names none, on either engine
+        // (never a server's "integer out of range").
+        QVERIFY(!JournalStore::load(e.db(), 2000000000268)->size());
+        QVERIFY(!JournalStore::load(e.db(), -6001234567890)->size());
     }
 
     // Straight after the save: the typed references; every row under one

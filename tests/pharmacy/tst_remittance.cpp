@@ -296,8 +296,16 @@ private Q_SLOTS:
         QCOMPARE(bad.awarded, QString());
         bad.scriptNo = QStringLiteral("1x");
         QVERIFY(!c.loadScriptClaim(f.db(), bad));
-        QCOMPARE(f.env.messages().texts(),
-                 (QStringList{"Select the script to pay", "Re-select your script to pay", "Script Number Must Be Numeric"}));
+        // A scan as the script, or one longer than any number: refused in
+        // words as the script is looked up and as the line is entered.
+        for (const QString scan : {"2000000000268", "99999999999999999999999"}) {
+            bad.scriptNo = scan;
+            QVERIFY(!c.loadScriptClaim(f.db(), bad));
+            QCOMPARE(c.enterClaimLine(bad), RemittanceCapture::EnterResult::Refused);
+        }
+        const QString beyond = QStringLiteral("Script No must not be above 999,999,999");
+        QCOMPARE(f.env.messages().texts(), (QStringList{"Select the script to pay", "Re-select your script to pay", "Script Number Must Be Numeric",
+                                                        beyond, beyond, beyond, beyond}));
         QCOMPARE(c.lines().size(), 2);
     }
 

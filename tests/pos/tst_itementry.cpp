@@ -708,6 +708,30 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList());
     }
 
+    // A quantity that is no number (a letter, nothing) is refused in words as
+    // its box is left, never a coded error, and no total is made of it.
+    void quantityNoNumberRefusedInWords()
+    {
+        ItemFixture f;
+        f.product({12345, "", "1", "115", "10"});
+        DbConnection& db = f.env.db();
+        SalesScreen sale;
+        sale.open();
+        ItemDetail d(sale);
+        for (const QString typed : {"x", "1O", ""}) {
+            d.load(db, "12345", "");
+            d.boxes().qty = typed;
+            f.env.messages().clear();
+            QVERIFY(!d.qtyLeft());
+            QCOMPARE(f.env.messages().texts(), QStringList{"Qty must be numeric"});
+            QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
+        }
+        d.boxes().qty = QStringLiteral("2");
+        f.env.messages().clear();
+        QVERIFY(d.qtyLeft());
+        QCOMPARE(f.env.messages().texts(), QStringList());
+    }
+
     // Accept takes the quantity as leaving its box does, however it is given
     // (its key, its letter, a click, straight from the box): with parts of a
     // unit locked, below one unit of a single-unit line is one; a larger

@@ -327,19 +327,22 @@ void tst_PartyWindows::documentNumberPrompt()
         QCOMPARE(found ? found->branchName : QString(), c.branchName);
         QCOMPARE(env.messages().texts(), c.messages);
     }
-    // Not a number: the prompt's own box, and it stays open until Esc.
+    // Not a number: refused in words, the entry selected for typing again,
+    // and the prompt stays open until Esc.
     env.messages().clear();
     inNextModal([](QWidget* prompt) {
         auto* box = child<QLineEdit>(prompt, "txtTransNo");
         QTest::keyClicks(box, QStringLiteral("7x"));
         QTest::keyClick(box, Qt::Key_Return);
         QVERIFY(prompt->isVisible());
+        QCOMPARE(box->selectedText(), QStringLiteral("7x"));
         prompt->close();  // no close box: refused
         QVERIFY(prompt->isVisible());
         QTest::keyClick(box, Qt::Key_Escape);
     });
     QVERIFY(!WindowRegistry::instance().openModal(kTransNo, ReprintSearch{9}));
-    QCOMPARE(env.messages().texts(), QStringList{"13Type mismatch"});
+    QCOMPARE(env.messages().texts(), QStringList{"Trans No must be numeric"});
+    QCOMPARE(env.messages().titles(), QStringList{"Reprint Error"});
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }

@@ -305,6 +305,14 @@ private Q_SLOTS:
             QCOMPARE(f.env.messages().titles(), QStringList{"Sales Discount"});
             QVERIFY(QApplication::activeModalWidget());
             QCOMPARE(edit->text(), QStringLiteral("0"));
+            // A letter: refused in words by Enter too, the prompt open with 0.
+            f.env.messages().clear();
+            edit->selectAll();
+            QTest::keyClicks(edit, "x");
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(f.env.messages().texts(), QStringList{"Discount % must be numeric"});
+            QVERIFY(QApplication::activeModalWidget());
+            QCOMPARE(edit->text(), QStringLiteral("0"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
         QTest::keyClick(f.code, Qt::Key_F12);

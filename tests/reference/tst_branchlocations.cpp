@@ -48,6 +48,12 @@ private Q_SLOTS:
         QTest::newRow("new branch") << "3" << "Hillside" << false << Branches::SaveResult::Created << "New Branch Created";
         QTest::newRow("empty number") << "" << "X" << true << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
         QTest::newRow("letters") << "3b" << "X" << false << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
+        // Letters or a number beyond a branch's, local ticked: words, never a coded error.
+        QTest::newRow("letters, local") << "3b" << "X" << true << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
+        QTest::newRow("beyond a branch's number") << "99999" << "X" << false << Branches::SaveResult::InvalidNumber
+                                                  << "Branch No must not be above 32,767";
+        QTest::newRow("a scan, local") << "2000000000268" << "X" << true << Branches::SaveResult::InvalidNumber
+                                       << "Branch No must not be above 32,767";
         QTest::newRow("no name") << "3" << "" << false << Branches::SaveResult::NoName << "Branch Name is mandatory";
         QTest::newRow("name too long") << "3" << QString(31, 'n') << false << Branches::SaveResult::BadText
                                        << "Branch Name is too long: at most 30 characters (31 typed)";
@@ -212,7 +218,18 @@ private Q_SLOTS:
         QCOMPARE(Locations::save(db, "8", QString("Back") + QChar(0) + "Store", 6), Locations::SaveResult::BadText);
         QCOMPARE(env.messages().texts(), QStringList{"Location name holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it"});
         QVERIFY(!Locations::nameOf(db, "8"));
-        QVERIFY_THROWS_EXCEPTION(AppError, Locations::save(db, "", "Nowhere", 6));
+        // A number that is none, or a scan, is refused in words; none is looked up.
+        for (const auto& [typed, said] : std::initializer_list<std::pair<QString, QString>>{
+                 {"", "Location ID must be a whole number"},
+                 {"x", "Location ID must be a whole number"},
+                 {"2000000000268", "Location ID must not be above 999,999,999"},
+                 {"99999999999999999999999", "Location ID must not be above 999,999,999"}}) {
+            env.messages().clear();
+            QCOMPARE(Locations::save(db, typed, "Nowhere", 6), Locations::SaveResult::BadNumber);
+            QCOMPARE(env.messages().texts(), QStringList{said});
+            QVERIFY(!Locations::nameOf(db, typed));
+        }
+        QCOMPARE(Locations::numberOf(db, "Nowhere"), std::optional<int>());
 
         env.messages().clear();
         env.messages().answer(MsgAnswer::No);
@@ -315,12 +332,16 @@ private Q_SLOTS:
         QVERIFY(no->text().isEmpty());
         QCOMPARE(name->count(), 0);
 
-        // A number typed by hand that is not a number fails the look-up with the standard box.
+        // A number typed by hand that is not a number is refused in words,
+        // the keys kept in the box with the letter selected.
         env.messages().clear();
         no->setFocus();
         QTest::keyClicks(no, "x");
         name->setFocus();
-        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
+        QCOMPARE(env.messages().texts(), QStringList{"Location ID must be a whole number"});
+        QCOMPARE(env.messages().titles(), QStringList{"Location Error"});
+        QCOMPARE(w.focusWidget(), no);
+        QTRY_COMPARE(no->selectedText(), QStringLiteral("x"));
         // Esc does not close this window.
         QTest::keyClick(no, Qt::Key_Escape);
         QVERIFY(w.isVisible());

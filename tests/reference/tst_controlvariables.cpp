@@ -48,31 +48,9 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT FIRSTDAY FROM CONTROLS").toDate(), QDate(2026, 1, 1));
     }
 
-    void badValueWritesNothing_data()
-    {
-        QTest::addColumn<ControlField>("control");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty cash-up point") << ControlField::TillCashUp << "";
-        QTest::newRow("letters in product no") << ControlField::NextProductNo << "12AB";
-        QTest::newRow("letters in interest") << ControlField::Interest << "ten";
-    }
-    void badValueWritesNothing()
-    {
-        QFETCH(ControlField, control);
-        QFETCH(QString, text);
-        test::TestEnv env({reference::schemaModule()});
-        auto& db = env.db();
-        try {
-            ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}});
-            QFAIL("saved");
-        } catch (const AppError& e) {
-            QCOMPARE(e.number(), QStringLiteral("13"));
-        }
-        QCOMPARE(db.scalar("SELECT VATREGNO FROM CONTROLS").toString(), QString());
-    }
-
     // A figure beyond its kind's limit (a scan; a number beyond what the
-    // column holds, once a coded overflow) is refused in its box's words and
+    // column holds, once a coded overflow), or a letter where a number is
+    // due (once "13 Type mismatch"), is refused in its box's words and
     // nothing is written.
     void figureBeyondItsLimitWritesNothing_data()
     {
@@ -88,6 +66,15 @@ private Q_SLOTS:
         QTest::newRow("a scan as the interest") << ControlField::Interest << "2000000001234" << "Interest % must not be above 100";
         QTest::newRow("a scan as the minimum print value") << ControlField::MinPrintValue << "2000000001784"
                                                            << "Minimum Inv Print Value must not be above 999,999,999.99";
+        QTest::newRow("an over-long department no") << ControlField::NextDeptNo << "99999999999999999999999"
+                                                    << "Next Department No must not be above 999,999,999";
+        QTest::newRow("a letter as the category no") << ControlField::NextLocationNo << "x" << "Next Category No must be numeric";
+        QTest::newRow("letters in product no") << ControlField::NextProductNo << "12AB" << "Next Product No must be numeric";
+        QTest::newRow("empty cash-up point") << ControlField::TillCashUp << "" << "Till Cash Up Point must be numeric";
+        QTest::newRow("letters in interest") << ControlField::Interest << "ten" << "Interest % must be numeric";
+        QTest::newRow("a letter as the cash-up point") << ControlField::TillCashUp << "12O" << "Till Cash Up Point must be numeric";
+        QTest::newRow("no transaction no") << ControlField::TransNo << "" << "Next Transaction No must be numeric";
+        QTest::newRow("a letter as the interest") << ControlField::Interest << "x" << "Interest % must be numeric";
     }
     void figureBeyondItsLimitWritesNothing()
     {
@@ -97,7 +84,9 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         const auto before = ControlVariables::load(db);
-        QCOMPARE(ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}}), ControlVariables::SaveResult::BeyondLimit);
+        ControlField refused = ControlField::VatRegNo;
+        QCOMPARE(ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}}, &refused), ControlVariables::SaveResult::Refused);
+        QCOMPARE(refused, control);
         QCOMPARE(env.messages().texts(), QStringList{message});
         QCOMPARE(env.messages().titles(), QStringList{"Control Variables Error"});
         QCOMPARE(ControlVariables::load(db), before);
@@ -131,16 +120,20 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 900);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MININVPRINTVAL FROM CONTROLS")), *Money::parse("1234.5"));
 
+        // A letter is refused in the box's words, the figure selected.
         env.messages().clear();
         product->setText("9x");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
-        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(env.messages().texts(), QStringList{"Next Product No must be numeric"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Control Variables Error"));
+        QCOMPARE(w.focusWidget(), product);
+        QCOMPARE(product->selectedText(), QStringLiteral("9x"));
+        QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 900);
 
         env.messages().clear();
         db.execute("DELETE FROM CONTROLS");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
+        QCOMPARE(env.messages().texts(), QStringList{"Next Product No must be numeric"});
         product->setText("901");
         env.messages().clear();
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);

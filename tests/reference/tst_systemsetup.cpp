@@ -192,11 +192,19 @@ private Q_SLOTS:
         QTest::newRow("copies -1") << "-1" << "12" << "1" << "Invalid Number of Copies" << int(SetupField::InvoiceCopies) << "12";
         QTest::newRow("copies letters") << "two" << "12" << "1" << "Invalid Number of Copies" << int(SetupField::InvoiceCopies) << "12";
         QTest::newRow("copies 0") << "0" << "12" << "1" << "" << -1 << "12";
-        // The section check is skipped; the row then refuses the letters.
-        QTest::newRow("mixture letters skips section") << "1" << "abc" << "xyz" << "13" << -1 << "0";
+        // The section is checked whatever the mixture's code held.
+        QTest::newRow("mixture letters, section letters") << "1" << "abc" << "xyz" << "Invalid Dispensary Department ID"
+                                                          << int(SetupField::DispensarySectionId) << "0";
         QTest::newRow("mixture letters") << "1" << "abc" << "2" << "" << -1 << "0";
         QTest::newRow("section letters") << "1" << "12" << "x1" << "Invalid Dispensary Department ID" << int(SetupField::DispensarySectionId) << "12";
         QTest::newRow("section empty") << "1" << "12" << "" << "" << -1 << "12";
+        // A scan, or a number beyond what the box holds, in its words.
+        QTest::newRow("copies a scan") << "2000000000268" << "12" << "1" << "Copies for Account Invoice must not be above 999,999"
+                                       << int(SetupField::InvoiceCopies) << "12";
+        QTest::newRow("mixture a scan") << "1" << "6001234567890" << "1" << "Mixture Prod Code must not be above 999,999,999"
+                                        << int(SetupField::MixtureProductCode) << "6001234567890";
+        QTest::newRow("section over-long") << "1" << "12" << "99999999999999999999999" << "Disp Section ID must not be above 999,999,999"
+                                           << int(SetupField::DispensarySectionId) << "12";
     }
     void checks()
     {
@@ -243,16 +251,20 @@ private Q_SLOTS:
         env.writeFile("Tillno.ini", "TILLNO=1\r\n");
         SetupForm f = sampleForm();
         f.texts[SetupField::ReceiptCopies] = "three";
-        try {
-            SystemSetup::save(env.db(), f, 1);
-            QFAIL("saved");
-        } catch (const AppError& e) {
-            QCOMPARE(e.number(), QStringLiteral("13"));
-        }
+        const auto refused = SystemSetup::save(env.db(), f, 1);
+        QCOMPARE(refused.result, SystemSetup::SaveResult::Invalid);
+        QCOMPARE(refused.focus, std::optional<SetupField>(SetupField::ReceiptCopies));
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid Number of Copies"});
+        f.texts[SetupField::ReceiptCopies] = "1";
+        f.texts[SetupField::PasswordExpiryDays] = "2000000000268";
+        env.messages().clear();
+        QCOMPARE(SystemSetup::save(env.db(), f, 1).focus, std::optional<SetupField>(SetupField::PasswordExpiryDays));
+        QCOMPARE(env.messages().texts(), QStringList{"Password Expiry Days must not be above 9,999"});
         QCOMPARE(env.readFile("Tillno.ini"), QByteArray("TILLNO=1\r\n"));
         QCOMPARE(env.db().scalar("SELECT ACCINVCOPIES FROM SETUP").toInt(), 1);
 
         env.db().execute("DELETE FROM SETUP");
+        env.messages().clear();
         f = sampleForm();
         QCOMPARE(SystemSetup::save(env.db(), f, 1).result, SystemSetup::SaveResult::NoSetupRow);
         QCOMPARE(env.messages().texts(), QStringList{"Record not found"});

@@ -208,16 +208,20 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT ISDEFAULTTENDER FROM TRANTYPE WHERE TRANTYPE = 8").toInt(), 1);
 
         // A number that is not a 16-bit whole number writes nothing at all:
-        // one beyond it (a scan) refused in words, one that is no number a
-        // run-time error.
-        for (const QString beyond : {"40000", "2000000000268", "20000000002686001234567890"}) {
+        // one beyond it (a scan) or one that is no whole number (a letter, a
+        // fraction, nothing) is refused in words.
+        for (const auto& [typed, said] : std::initializer_list<std::pair<QString, QString>>{
+                 {"40000", "Trans Type No must not be above 32,767"},
+                 {"2000000000268", "Trans Type No must not be above 32,767"},
+                 {"20000000002686001234567890", "Trans Type No must not be above 32,767"},
+                 {"1x", "Trans Type No must be a whole number"},
+                 {"x", "Trans Type No must be a whole number"},
+                 {"150.5", "Trans Type No must be a whole number"},
+                 {"", "Trans Type No must be a whole number"}}) {
             env.messages().clear();
-            QVERIFY(!TranTypes::save(db, beyond, r, 1));
-            QCOMPARE(env.messages().texts(), QStringList{"Trans Type No must not be above 32,767"});
+            QVERIFY(!TranTypes::save(db, typed, r, 1));
+            QCOMPARE(env.messages().texts(), QStringList{said});
             QCOMPARE(env.messages().titles(), QStringList{"Transaction Type Error"});
-        }
-        for (const QString bad : {"1x", ""}) {
-            QVERIFY_THROWS_EXCEPTION(AppError, TranTypes::save(db, bad, r, 1));
         }
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANTYPE WHERE DESCRIPTION = 'VOUCHER'").toInt(), 1);
 
@@ -268,6 +272,26 @@ private Q_SLOTS:
         tender->setText("Store Card");
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Select Transaction Category"});
+
+        // A letter typed as the number, left (no type found), is refused by
+        // the save in words, the box open again with the letter selected.
+        env.messages().clear();
+        category->setFocus();
+        category->setEditText("sale");
+        no->setFocus();
+        QTest::keyClick(no, Qt::Key_X);
+        desc->setFocus();
+        QVERIFY(no->isReadOnly());
+        const int types = db.scalar("SELECT COUNT(*) FROM TRANTYPE").toInt();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Trans Type No must be a whole number"});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANTYPE").toInt(), types);
+        QVERIFY(!no->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), no);
+        QCOMPARE(no->selectedText(), QStringLiteral("x"));
+        no->clear();
+        category->setEditText(category->itemText(0));
+        desc->setFocus();
 
         // Add takes the counter at once; a category name resolves on leaving the box.
         env.messages().clear();

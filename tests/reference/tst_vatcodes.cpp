@@ -196,12 +196,17 @@ private Q_SLOTS:
         QCOMPARE(rate->text(), QStringLiteral("0"));
         QVERIFY(code->hasFocus());
 
-        // A code that is not a number makes the look-up fail with the standard box.
+        // A code that is not a number finds no rate, with no box; the save
+        // names it in words and writes nothing.
         env.messages().clear();
         code->setText("x");
         rate->setFocus();
-        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
-        QCOMPARE(rate->text(), QStringLiteral("0"));
+        QCOMPARE(env.messages().texts(), QStringList());
+        QCOMPARE(rate->text(), QStringLiteral("0.00"));
+        const int codes = env.db().scalar("SELECT COUNT(*) FROM TAXCODES").toInt();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Enter Numeric Tax Code"});
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM TAXCODES").toInt(), codes);
 
         QTest::keyClick(rate, Qt::Key_Escape);
         QVERIFY(!w.isVisible());

@@ -8,6 +8,7 @@
 // helpers to add products, stock lines and lines of a note, and to read the
 // invoice each saved row took.
 #include "catalogue/catalogueschema.h"
+#include "catalogue/exchangedrows.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -20,6 +21,8 @@
 #include "reference/referenceschema.h"
 #include "stock/goodsreceived.h"
 #include "stock/stockschema.h"
+#include "suppliers/ownrecords.h"
+#include "suppliers/suppliers.h"
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "transactions/transactionsschema.h"
@@ -123,6 +126,42 @@ inline qm::stock::ReceiptLine received(int code, int pack, const char* units, co
     return l;
 }
 
+// What Process File does at a branch when the central branch's product of
+// `code` ("Central Lamp") arrives while a product made here holds the code:
+// the product made here moves to a free code, whole. Its new code; 0 when
+// nothing moved.
+inline int centralProductTakesCode(qm::DbConnection& db, int code)
+{
+    qm::Transaction tx(db);
+    const auto moved = qm::catalogue::OwnRecords::moveAside(db, qm::catalogue::OwnRecordKind::Product, code, code);
+    if (!moved) return 0;
+    qm::catalogue::ExchangedProduct arriving;
+    arriving.code = code;
+    arriving.name = QStringLiteral("Central Lamp");
+    arriving.supplierCode = kOtherSupplier;
+    arriving.taxCode = 1;
+    if (!qm::catalogue::addExchangedProduct(db, arriving, 9)) return 0;
+    tx.commit();
+    return moved->newCode;
+}
+
+// The same for the central branch's supplier of `code` ("Central
+// Wholesale") arriving while a supplier made here holds the code: the
+// supplier made here moves to a free code, its balance row with it.
+inline int centralSupplierTakesCode(qm::DbConnection& db, int code)
+{
+    qm::Transaction tx(db);
+    const auto moved = qm::catalogue::OwnRecords::moveAside(db, qm::catalogue::OwnRecordKind::Supplier, code, code);
+    if (!moved) return 0;
+    qm::catalogue::Suppliers::Exchanged arriving;
+    arriving.code = code;
+    arriving.name = QStringLiteral("Central Wholesale");
+    arriving.changed = kToday;
+    if (!qm::catalogue::Suppliers::addExchanged(db, arriving, 9, kToday)) return 0;
+    tx.commit();
+    return moved->newCode;
+}
+
 // The supplier's invoice the note's header shows.
 inline qm::stock::DocumentInvoice invoice(int grnNo = 0) { return {QStringLiteral("INV-77"), QDate(2026, 6, 12), grnNo}; }
 
@@ -202,6 +241,38 @@ struct DocumentEnv {
         return parts.join(QLatin1Char('/'));
     }
 };
+
+// A stock document open on a line of a product made here when Process File
+// gives the product's code to the central branch's product, then saved:
+// refused in words with nothing written (`state` and the moved product's
+// units as they were); the product picked again, saved under its new code,
+// which then holds `unitsLeft` units of `pack`; no row names the old code.
+// `pick` gives what a look-up of the code remembers of its product; `save`
+// the refusal's words, none when the document was saved.
+template <class Line>
+void refusedUntilPickedAgain(DocumentEnv& e, Line line, int pack, const std::function<std::optional<QString>(int code)>& pick,
+                             const std::function<std::optional<QString>(const Line&)>& save, const std::function<QString()>& state,
+                             const char* unitsLeft)
+{
+    qm::DbConnection& db = e.db();
+    const int code = line.productCode;
+    db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {code});
+    line.picked = pick(code);
+    QVERIFY(line.picked);
+    const int movedTo = centralProductTakesCode(db, code);
+    QVERIFY(movedTo != code && movedTo > 0);
+    const QString before = state() + e.stock(movedTo, pack).toString();
+    QCOMPARE(save(line).value_or(QStringLiteral("saved")),
+             QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(code));
+    QCOMPARE(state() + e.stock(movedTo, pack).toString(), before);
+
+    line.productCode = movedTo;
+    line.picked = pick(movedTo);
+    QVERIFY(line.picked);
+    QCOMPARE(save(line).value_or(QStringLiteral("saved")), QStringLiteral("saved"));
+    QCOMPARE(e.stock(movedTo, pack), *qm::Quantity::parse(QString::fromLatin1(unitsLeft)));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {code}).toInt(), 0);
+}
 
 // `post` on a shop holding product 10's one stock line (10 units at 5.00,
 // selling 12.00) while the ledger's table cannot be written: it fails, and

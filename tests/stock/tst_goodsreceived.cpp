@@ -529,6 +529,76 @@ private Q_SLOTS:
         });
     }
 
+    // A note open on a product made here (12) when Process File brings the
+    // central branch's product of code 12: the product made here moves to a
+    // free code, its stock line with it. The note, saved, is refused in
+    // words with nothing written; the product picked again, the note
+    // receives it under its new code, never the product that arrived.
+    void aNoteOnAProductProcessFileMovedReceivesTheProductChosen()
+    {
+        Env e;
+        product(e.db(), 12);
+        line(e.db(), 12, 1, "10", "5", "12");
+        refusedUntilPickedAgain<ReceiptLine>(
+            e, received(12, 1, "4", "5"), 1,
+            [&](int code) {
+                const auto p = lookUpReceiptProduct(e.db(), QString::number(code), std::nullopt);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const ReceiptLine& l) -> std::optional<QString> {
+                const auto out = postGoodsReceived(e.db(), note(e.db(), {l}));
+                if (const auto* r = std::get_if<ReceiptRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] {
+                return e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {}) + e.db().scalar("SELECT SUM(CURRENT_BALANCE) FROM CREDITOR_BALS").toString()
+                       + QString::number(e.count("STOCKMAST"));
+            },
+            "14");
+    }
+
+    // A note open on a supplier made here when Process File brings the
+    // central branch's supplier of its code: the supplier made here moves to
+    // a free code, its balance row with it. The note, saved, is refused in
+    // words with nothing written; the supplier chosen again, what it is owed
+    // rises, never what the arriving supplier is owed.
+    void aNoteOnASupplierProcessFileMovedIsOwedToTheSupplierChosen()
+    {
+        Env e;
+        DbConnection& db = e.db();
+        product(db, 12);
+        line(db, 12, 1, "10", "5", "12");
+        db.execute("UPDATE SUPPLIERS SET MADEHERE = 1, OWNKEY = '1-acme' WHERE SUPPLIERCODE = ?", {kSupplier});
+        GoodsReceivedNote n = note(db, {received(12, 1, "4", "5")});
+        n.supplierPicked = receivingSupplier(db, kSupplier)->picked;
+        QVERIFY(n.supplierPicked);
+        const int movedTo = centralSupplierTakesCode(db, kSupplier);
+        QVERIFY(movedTo != kSupplier && movedTo > 0);
+        const QString owed = QStringLiteral("SELECT S.SUPPLIERNAME, B.CURRENT_BALANCE FROM SUPPLIERS S LEFT JOIN CREDITOR_BALS B "
+                                            "ON B.SUPPLIERCODE = S.SUPPLIERCODE ORDER BY S.SUPPLIERNAME");
+        const auto balances = [&] {
+            QStringList out;
+            QSqlQuery q = db.exec(owed);
+            while (q.next()) out << q.value(0).toString() + QLatin1Char('|') + (q.value(1).isNull() ? QStringLiteral("-") : money2(q.value(1)));
+            return out;
+        };
+        const QStringList before = balances();
+        const QString state = e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{12, 1}});
+
+        const auto out = postGoodsReceived(db, n);
+        QCOMPARE(std::get<ReceiptRefusal>(out).text,
+                 QStringLiteral("Supplier %1 was given a new number by Process File: choose it again").arg(kSupplier));
+        QCOMPARE(e.snapshot({QStringLiteral("NEXTPURCHASENO")}, {{12, 1}}), state);
+        QCOMPARE(balances(), before);
+
+        n.supplierCode = movedTo;
+        n.supplierPicked = receivingSupplier(db, movedTo)->picked;
+        Env::posted(postGoodsReceived(db, n));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = ?", {kSupplier}).toInt(), 0);
+        QCOMPARE(money2(db.scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {movedTo})), QStringLiteral("20.00"));
+        QVERIFY(!db.exists("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ? AND CURRENT_BALANCE <> 0", {kSupplier}));
+    }
+
     // Refused before anything is written: a supplier that is not there, a
     // rate not above 0.
     void refusedNotes()

@@ -48,6 +48,27 @@ struct Env : DocumentEnv {
 class TstIbtDespatch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A despatch open on a product made here when Process File brings the
+    // central branch's product of its code: the save is refused in words
+    // with nothing written; the product picked again, the despatch sends it
+    // under its new code, never the product that arrived.
+    void aDespatchOnAProductProcessFileMovedSendsTheProductChosen()
+    {
+        Env e;
+        refusedUntilPickedAgain<DespatchLine>(
+            e, despatchLine(kProduct, 12, "24", "10.50"), 12,
+            [&](int code) {
+                const auto p = lookUpDespatchStockLine(e.db(), QString::number(code), Quantity(12), 1);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const DespatchLine& l) -> std::optional<QString> {
+                const auto out = postDespatch(e.db(), despatch(e.db(), {l}));
+                if (const auto* r = std::get_if<DespatchRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] { return e.snapshot(); }, "76");
+    }
+
     // Accept's checks in their order, and the units a line takes: full
     // packs times the pack size plus loose units. With the negative-stock
     // rule on, more units than the stock line holds are refused and the

@@ -220,14 +220,17 @@ private slots:
         if (message) QCOMPARE(e.env.messages().titles(), QStringList{"Labels"});
     }
 
-    void productCodeBeyond32Bits()
+    // A barcode scanned into the product code's box, or any code beyond a
+    // record's number, is refused in words, never an overflow.
+    void productCodeBeyondARecordsNumber()
     {
         Env e;
-        try {
-            checkLabelProduct(e.db(), QStringLiteral("99999999999"), QStringLiteral("1"));
-            QFAIL("no overflow");
-        } catch (const AppError& err) {
-            QCOMPARE(err.number(), QStringLiteral("6"));
+        for (const QString code : {"99999999999", "2000000000268", "99999999999999999999999", "1000000000"}) {
+            e.env.messages().clear();
+            const LabelProductCheck c = checkLabelProduct(e.db(), code, QStringLiteral("1"));
+            QCOMPARE(c.outcome, LabelProductCheck::Outcome::BeyondLimit);
+            QCOMPARE(e.env.messages().texts(), QStringList{"Product Code must not be above 999,999,999"});
+            QCOMPARE(e.env.messages().titles(), QStringList{"Labels"});
         }
     }
 
@@ -293,6 +296,11 @@ private slots:
         QTest::newRow("rows per page") << 2 << "1.2.3" << "Invalid number of Label rows per page" << int(F::LabelRowsPerPage);
         QTest::newRow("label width") << 3 << "64mm" << "Invalid Label Width" << int(F::LabelWidth);
         QTest::newRow("labels per row empty after four passed") << 4 << "" << "Invalid number of Labels Per Row" << int(F::LabelsPerRow);
+        // A scan, or a number longer than any, in a size's own words.
+        QTest::newRow("barcode height a scan") << 0 << "2000000000268" << "Barcode Height (mm) must not be above 999,999" << int(F::BarcodeHeight);
+        QTest::newRow("label width over-long") << 3 << "99999999999999999999999" << "Label Width (mm) must not be above 999,999"
+                                               << int(F::LabelWidth);
+        QTest::newRow("labels per row a scan") << 4 << "6001234567890" << "Labels Per Row must not be above 999,999" << int(F::LabelsPerRow);
     }
     void settingsRefusals()
     {

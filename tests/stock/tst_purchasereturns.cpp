@@ -500,6 +500,56 @@ private Q_SLOTS:
                  QStringLiteral("5.00"));
     }
 
+    // A return open on a product made here when Process File brings the
+    // central branch's product of its code: the save is refused in words
+    // with nothing written; the product picked again, the return takes it
+    // off under its new code, never the product that arrived.
+    void aReturnOnAProductProcessFileMovedTakesTheProductChosen()
+    {
+        Env e;
+        refusedUntilPickedAgain<ReturnLine>(
+            e, returnLine(kProduct, 12, "6", "10"), 12,
+            [&](int code) {
+                const auto p = lookUpReturnProduct(e.db(), QString::number(code), Quantity(12), 1);
+                return p ? p->picked : std::nullopt;
+            },
+            [&](const ReturnLine& l) -> std::optional<QString> {
+                const auto out = postPurchaseReturn(e.db(), returnOf(e.db(), {l}));
+                if (const auto* r = std::get_if<ReturnRefusal>(&out)) return r->text;
+                return std::nullopt;
+            },
+            [&] { return e.snapshot(); }, "14");
+    }
+
+    // A return open on a supplier made here when Process File brings the
+    // central branch's supplier of its code: refused in words with nothing
+    // written; the supplier chosen again, what it is owed falls, never what
+    // the arriving supplier is owed.
+    void aReturnOnASupplierProcessFileMovedLowersWhatTheSupplierChosenIsOwed()
+    {
+        Env e;
+        DbConnection& db = e.db();
+        const int supplier = receivefixture::kOtherSupplier;
+        db.execute("UPDATE SUPPLIERS SET MADEHERE = 1, OWNKEY = '1-best' WHERE SUPPLIERCODE = ?", {supplier});
+        PurchaseReturnDocument d = returnOf(db, {returnLine(kProduct, 12, "6", "10")});
+        QCOMPARE(d.supplierCode, supplier);
+        d.supplierPicked = returnSupplier(db, supplier)->picked;
+        QVERIFY(d.supplierPicked);
+        const int movedTo = receivefixture::centralSupplierTakesCode(db, supplier);
+        QVERIFY(movedTo != supplier && movedTo > 0);
+        const QString before = e.snapshot();
+
+        const auto out = postPurchaseReturn(db, d);
+        QCOMPARE(std::get<ReturnRefusal>(out).text, QStringLiteral("Supplier %1 was given a new number by Process File: choose it again").arg(supplier));
+        QCOMPARE(e.snapshot(), before);
+
+        d.supplierCode = movedTo;
+        d.supplierPicked = returnSupplier(db, movedTo)->picked;
+        e.post(d);
+        QCOMPARE(money2(db.scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {movedTo})), QStringLiteral("95.00"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = ?", {supplier}).toInt(), 0);
+    }
+
     // The save's refusals write nothing and take no number: no lines, no
     // type, the trading day, the authorisation (silently), the first
     // authoriser again, no supplier or one not on file, a pack size of 0 (no

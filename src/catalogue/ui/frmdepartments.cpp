@@ -2,6 +2,7 @@
 
 #include "catalogue/departments.h"
 #include "catalogue/pricechain.h"
+#include "core/ui/kit.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -212,6 +213,7 @@ frmShopSection::frmShopSection(QWidget* parent) : FormWindow(QStringLiteral("frm
     ui::tabOrder({txtSectionId, b[0], cboSectName, b[1], b[2], b[3]});
     on(cboSectName, &ui::PopupComboBox::aboutToShowPopup, [this] { refillNames(); });
     ui::onFocusOut(txtSectionId, [this] { lookupByNumber(); });
+    ui::limitFigure(txtSectionId, Figure::DocumentNo, QStringLiteral("Sections Error"));
     ui::onFocusOut(cboSectName, [this] { lookupByName(); });
 }
 
@@ -222,7 +224,7 @@ void frmShopSection::refillNames()
 
 void frmShopSection::lookupByNumber()
 {
-    if (!isNumeric(txtSectionId->text())) return;
+    if (ShopSections::idRefusal(txtSectionId->text())) return;
     const auto row = ShopSections::byNumber(db(), toInt32(txtSectionId->text()));
     if (!row) return;
     if (row->value(1).isNull()) throw AppError::invalidUseOfNull();
@@ -255,7 +257,14 @@ void frmShopSection::add()
 
 void frmShopSection::save()
 {
-    if (ShopSections::save(db(), txtSectionId->text(), cboSectName->currentText(), session().user.id)) cancel();
+    if (ShopSections::save(db(), txtSectionId->text(), cboSectName->currentText(), session().user.id)) {
+        cancel();
+    } else if (ShopSections::idRefusal(txtSectionId->text()) && !cboSectName->currentText().isEmpty()) {
+        // The number refused, selected for typing again.
+        txtSectionId->setReadOnly(false);
+        cmdAdd->setEnabled(true);
+        ui::focusSelected(txtSectionId);
+    }
 }
 
 void frmShopSection::cancel()

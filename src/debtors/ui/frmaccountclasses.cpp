@@ -1,5 +1,6 @@
 #include "debtors/ui/frmaccountclasses.h"
 
+#include "core/ui/kit.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/session.h"
@@ -51,8 +52,11 @@ frmAccountClasses::frmAccountClasses(QWidget* parent)
     ui::onFocusOut(m_className, [this] {
         if (!m_className->currentText().isEmpty()) lookUpByName();
     });
-    // A scan in a percentage box is none.
+    // A scan in a percentage box is none, nor in the class's number or its
+    // period.
     ui::limitFigures({m_discount, m_interest}, Figure::Percent, QStringLiteral("Classes Error"));
+    ui::limitFigure(m_classId, Figure::DocumentNo, QStringLiteral("Classes Error"));
+    ui::limitFigure(m_period, Figure::Days, QStringLiteral("Classes Error"));
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_classId, m_className, m_period, m_discount, m_interest, b[0], b[1], b[2], b[3], b[4]});
     installHelpKey(this, QStringLiteral("Inventory"));
@@ -110,13 +114,12 @@ void frmAccountClasses::save()
         return;
     }
     QString discount = m_discount->text(), interest = m_interest->text();
-    // A figure beyond a percentage is refused as typed, before the terms'
-    // own rules (a discount above 30 taken as 30) work on it.
-    if (const auto beyond = classTermBeyondLimit(discount, interest)) {
-        msgBox(beyond->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
-        QLineEdit* box = beyond->term == ClassTerm::Discount ? m_discount : m_interest;
-        box->setFocus();
-        box->selectAll();
+    // A box the class cannot take is refused as typed, before the terms'
+    // own rules (a discount above 30 taken as 30) work on them.
+    if (const auto refused = classEntryRefusal(m_classId->text(), m_period->text(), discount, interest)) {
+        msgBox(refused->text, QStringLiteral("Classes Error"), MsgIcon::Warning);
+        QLineEdit* const boxes[] = {m_classId, m_period, m_discount, m_interest};
+        ui::focusSelected(boxes[int(refused->field)]);
         return;
     }
     normaliseClassTerms(discount, interest);

@@ -84,6 +84,7 @@ frmAccCashBook::frmAccCashBook(QWidget* parent)
             {QStringLiteral("Balance"), QStringLiteral("lblCashBalance"), txtCashBalance, 17}});
     addRow({{QStringLiteral("Process"), QStringLiteral("lblProcess"), cboProcess, 14, 2},
             {QStringLiteral("Exchange Rate"), QStringLiteral("lblTenderExchange"), txtTenderExchange, 13}});
+    ui::limitFigure(txtTenderExchange, Figure::Rate, kCashBookErrorTitle);
     txtCashAccID = ui::hiddenEdit(this, QStringLiteral("txtCashAccID"));
     txtContraCashAccount = ui::hiddenEdit(this, QStringLiteral("txtContraCashAccount"));
     txtJournalID->hide();
@@ -292,8 +293,13 @@ void frmAccCashBook::SaveCashBookJournal()
 
 bool frmAccCashBook::PostCashBookJournal()
 {
+    // A rate typed that is no number, or a scan, is refused and selected.
+    if (const auto refused = CashBook::rateRefusal(txtTenderExchange->text(), journalNumber().value_or(0) != 0)) {
+        msgBox(*refused, kCashBookErrorTitle, MsgIcon::Warning);
+        ui::focusSelected(txtTenderExchange);
+        return false;
+    }
     const std::optional<Rate> rate = Rate::parse(txtTenderExchange->text().trimmed());
-    if (journalNumber().value_or(0) != 0 && !rate) throw AppError::typeMismatch();
     const CashBook::PostResult posted =
         CashBook::post(db(), journalNumber(), m_opening.accountId, rate.value_or(Rate(1)), m_lines, JournalWriter::current());
     if (posted != CashBook::PostResult::Posted) return false;

@@ -83,6 +83,7 @@ frmAccJournals::frmAccJournals(QWidget* parent)
     m_previewHeadings = {QStringLiteral("Journal"), QStringLiteral("Line"),    QStringLiteral("Date"),  QStringLiteral("Period"),
                          QStringLiteral("Account No"), QStringLiteral("Details"), QStringLiteral("Debit"), QStringLiteral("Credit")};
     ui::onFocusOut(txtJournalID, [this] { LoadJournal(); });
+    ui::limitFigure(txtJournalID, Figure::DocumentNo, kJournalCaptureTitle);
     postOnF2({txtTransDate, cboJNLTypes, txtPeriodID, txtAccountNo, txtAccountName, txtDetails, txtRef, txtDRAmount, txtCRAmount});
 
     const auto& b = m_commands->buttons();

@@ -133,6 +133,7 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     // The line is entered as the award is left; a refusal stops any command.
     ui::onLeaving(txtAwarded, [this] { return EnterClaimLine(); });
     ui::limitFigure(txtAwarded, Figure::Amount, QStringLiteral("Detailed Account Payment Error"), QStringLiteral("Awarded"));
+    ui::limitFigure(txtScriptNo, Figure::DocumentNo, QStringLiteral("Medical Aid Reconciliation"), QStringLiteral("Script No"));
     ui::onKey(txtScriptNo, Qt::Key_Return, [this] { scriptNoEnter(); });
     ui::onKey(txtScriptNo, Qt::Key_Enter, [this] { scriptNoEnter(); });
     ui::onKey(dgClaims, Qt::Key_Return, [this] { EditClaimLine(); });

@@ -1,5 +1,6 @@
 #include "pos/ui/frmtransno.h"
 
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/ui/figurebox.h"
 #include "pos/productlists.h"
@@ -39,7 +40,11 @@ void frmTransNO::enter()
     const QString entry = txtTransNo->text();
     if (entry.isEmpty()) return;
     std::optional<ReprintDocument> found;
-    if (!reprintNumberEntered(db(), m_search.categoryId, entry, &found)) return;
+    if (!reprintNumberEntered(db(), m_search.categoryId, entry, &found)) {
+        // The number refused, selected for typing again.
+        ui::focusSelected(txtTransNo);
+        return;
+    }
     if (found) setResult(*found);
     m_closing = true;
     close();

@@ -1,5 +1,6 @@
 #include "reference/ui/frmaddbranch.h"
 
+#include "core/ui/figurebox.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
@@ -42,6 +43,7 @@ frmAddBranch::frmAddBranch(QWidget* parent) : FormWindow(QStringLiteral("frmAddB
     const auto& b = m_commands->buttons();
     ui::tabOrder({m_no, m_local, m_name, m_street, m_area, m_city, m_tel, b[0], b[1], b[2]});
     ui::onLeaving(m_no, [this] { return lookUp(); });
+    ui::limitFigure(m_no, Figure::TypeNo, QStringLiteral("Add Branch Error"), QStringLiteral("Branch No"));
 }
 
 ui::Leave frmAddBranch::lookUp()

@@ -1,5 +1,6 @@
 #include "reference/ui/frmcontrolvariables.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/figurebox.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -113,8 +114,15 @@ void frmControlVariables::save()
     QMap<ControlField, QVariant> changed;
     for (auto it = now.constBegin(); it != now.constEnd(); ++it)
         if (!m_loaded.contains(it.key()) || m_loaded.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
-    const ControlVariables::SaveResult result = ControlVariables::save(db(), changed);
-    if (result == ControlVariables::SaveResult::BeyondLimit) return;
+    ControlField refused{};
+    const ControlVariables::SaveResult result = ControlVariables::save(db(), changed, &refused);
+    if (result == ControlVariables::SaveResult::Refused) {
+        // The figure refused, selected for typing again.
+        if (QLineEdit* box = m_edits.value(refused)) {
+            ui::focusSelected(box);
+        }
+        return;
+    }
     if (result == ControlVariables::SaveResult::NoRow) {
         msgBox(QStringLiteral("Record not found"), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
         return;

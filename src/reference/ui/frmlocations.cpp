@@ -1,5 +1,7 @@
 #include "reference/ui/frmlocations.h"
 
+#include "core/ui/kit.h"
+#include "core/ui/figurebox.h"
 #include "core/globals.h"
 #include "core/session.h"
 #include "reference/locations.h"
@@ -36,12 +38,18 @@ frmLocations::frmLocations(QWidget* parent) : MasterRecordWindow(QStringLiteral(
         [this] { lookUpName(); }, [this] { save(); }, [this] { cancel(); }, [this] { remove(); });
     commands()->place(8, 84, 82, 27, 4);
     ui::onCommand(m_add, [this] { add(); });
-    // A number that is none (its error box) stops a command given from the
-    // box; the focus goes on as moved.
+    // A number that is none is refused in words, selected for typing again,
+    // and stops a command given from the box; a scan is beyond its limit.
     ui::onLeaving(m_no, [this] {
+        if (!m_no->text().isEmpty())
+            if (const auto refused = Locations::numberRefusal(m_no->text())) {
+                msgBox(*refused, QStringLiteral("Location Error"), MsgIcon::Warning);
+                return ui::Leave::Refused;
+            }
         lookUpNumber();
         return ui::Leave::Taken;
     });
+    ui::limitFigure(m_no, Figure::DocumentNo, QStringLiteral("Location Error"));
     // Esc and F7 leave this window open.
     keys()->setCloseOnF7Esc(false);
     const auto& b = commands()->buttons();
@@ -88,6 +96,10 @@ void frmLocations::save()
     const auto saved = Locations::save(db(), m_no->text(), nameBox()->currentText(), session().user.id, m_loaded);
     if (saved == Locations::SaveResult::Saved) {
         cancel();
+    } else if (saved == Locations::SaveResult::BadNumber) {
+        m_no->setReadOnly(false);
+        m_add->setEnabled(true);
+        ui::focusSelected(m_no);
     } else if (saved == Locations::SaveResult::NumberInUse) {
         // Nothing was written: the name typed stays, and Add takes a free
         // number for it.

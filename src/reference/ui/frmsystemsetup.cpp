@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "core/messages.h"
+#include "core/ui/figurebox.h"
 #include "reference/systemsetup.h"
 
 #include "core/ui/capturewindow.h"
@@ -153,6 +154,9 @@ frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frm
     m_order << m_commands->buttons()[0] << m_commands->buttons()[1];
     for (const SetupColumn& field : SystemSetup::fields())
         if (field.kind == SetupColumn::Text) ui::limitToColumns(QStringLiteral("SETUP"), {{m_texts.value(boxOf(field.field)), field.column}});
+    // A scan in a box of copies, a record's number or days is none.
+    for (const SystemSetup::SetupLimit& l : SystemSetup::limits())
+        ui::limitFigure(m_texts.value(boxOf(l.field)), l.kind, QStringLiteral("System Settings Error"), l.words);
     for (int i = 1; i < m_order.size(); ++i) setTabOrder(m_order[i - 1], m_order[i]);
     ui::runGuarded([this] { loadValues(); });
 }

@@ -1,5 +1,6 @@
 #include "reference/ui/frmtrantype.h"
 
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/ui/figurebox.h"
 #include "core/session.h"
@@ -120,6 +121,15 @@ void frmTranType::save()
     else if (m_categoryId == 0) problem = QStringLiteral("Select Transaction Category");
     if (!problem.isEmpty()) {
         msgBox(problem, kError, MsgIcon::Warning);
+        return;
+    }
+    // A number no type can carry (a letter typed, a scan) is refused,
+    // the box open and the number selected for typing again.
+    if (const auto refused = TranTypes::numberRefusal(m_no->text())) {
+        msgBox(*refused, kError, MsgIcon::Warning);
+        m_no->setReadOnly(false);
+        m_add->setEnabled(true);
+        ui::focusSelected(m_no);
         return;
     }
     TranTypeRecord r;

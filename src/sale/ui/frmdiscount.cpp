@@ -40,8 +40,8 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
     // OK is the default: Enter presses it. There is no cancel button.
     keys()->setEnterAsTab(false);
     keys()->setCloseOnF7Esc(false);
-    // Enter judges the text typed itself (a text that is no number: the
-    // standard box, no verdict), with no leaving of the box first.
+    // Enter judges the text typed itself, with no leaving of the box first
+    // (a text that is no number or beyond a percentage: the box's refusal).
     keys()->bindKey(Qt::Key_Return, [this] { ok(); }, ui::Gate::Own);
     keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); }, ui::Gate::Own);
     // Esc gives up: the prompt closes with no verdict, the discount as it was.
@@ -50,12 +50,7 @@ frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscou
     // Enter, and stays selected for the next figure.
     ui::limitFigure(m_percent, Figure::Percent, kDiscountError, QStringLiteral("Discount %"));
     ui::onFocusIn(m_percent, [this] { QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); }); });
-    ui::onLeaving(m_percent, [this] {
-        if (isNumeric(m_percent->text())) return ui::Leave::Taken;
-        msgBox(QStringLiteral("Discount % must be numeric"), kDiscountError, MsgIcon::Warning);
-        backToZero();
-        return ui::refusedTo(m_percent);
-    });
+    ui::onLeaving(m_percent, [this] { return refuseUnlessNumber() ? ui::Leave::Taken : ui::refusedTo(m_percent); });
 
 }
 
@@ -74,6 +69,14 @@ void frmDiscount::backToZero()
     m_percent->setFocus();
 }
 
+bool frmDiscount::refuseUnlessNumber()
+{
+    if (isNumeric(m_percent->text())) return true;
+    msgBox(QStringLiteral("Discount % must be numeric"), kDiscountError, MsgIcon::Warning);
+    backToZero();
+    return false;
+}
+
 void frmDiscount::ok()
 {
     // A figure beyond a percentage is refused by the box's limit, as a
@@ -82,9 +85,11 @@ void frmDiscount::ok()
         ui::leaveForCommand(this);
         return;
     }
+    // A text that is no number, in the words of leaving the box.
+    if (!refuseUnlessNumber()) return;
     bool stay = false;
-    // A run-time error (a text that is not a number, a whole number out of
-    // range) shows the standard box and closes the prompt with no verdict.
+    // A run-time error shows the standard box and closes the prompt with no
+    // verdict.
     ui::runGuarded([&] {
         const DiscountVerdict v = judgeDiscount(m_percent->text(), m_cap);
         if (v.kind == DiscountVerdict::OverCap) {

@@ -22,6 +22,9 @@ protected:
 private:
     void ok();
     void backToZero();
+    // A percentage that is no number: "Discount % must be numeric", the box
+    // back to 0 and selected; false. True for a number.
+    bool refuseUnlessNumber();
     QLineEdit* m_percent;
     std::unique_ptr<ui::CommandRow> m_commands;
     int m_cap = 10;

@@ -105,14 +105,16 @@ void frmItemDetail::build()
     // Either stops Accept, by its key, its letter or a click. Any other
     // quantity Accept judges as typed by the rules of leaving its box (raised
     // to 1 on a pack of 1 where micro sales are locked) and its own checks
-    // ("Qty must be numeric"), with Retry on an overflow.
+    // ("Qty must be numeric"), with Retry on an overflow; Tab or a click
+    // away from a quantity that is no number is refused in those words.
     ui::onLeaving(txtQty, [this] {
         if (!isVisible()) return ui::Leave::Taken;
         take();
         if (m_detail->qtyTooLarge()) return m_detail->qtyLeft() ? ui::Leave::Taken : ui::Leave::Refused;
         return ui::commandJudges([this] {
-            m_detail->qtyLeft();
+            const bool taken = m_detail->qtyLeft();
             show(false);
+            return taken ? ui::Leave::Taken : ui::Leave::Refused;
         });
     });
     ui::onLeaving(txtPrice, [this] {

@@ -1,5 +1,6 @@
 #include "stock/ui/frmbarcodesettings.h"
 
+#include "core/ui/figurebox.h"
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -37,6 +38,14 @@ frmBarcodeSettings::frmBarcodeSettings(QWidget* parent)
     txtLabelsPerPage = box(QStringLiteral("txtLabelsPerPage"), QStringLiteral("Labels Rows Per Page"), QStringLiteral("lblLabelsPerPage"));
     txtLabelWidth = box(QStringLiteral("txtLabelWidth"), QStringLiteral("Label Width (mm)"), QStringLiteral("lblLabelWidth"));
     txtBarCodesPerRow = box(QStringLiteral("txtBarCodesPerRow"), QStringLiteral("Labels Per Row"), QStringLiteral("lblBarCodesPerRow"));
+    // A scan in a size's box is none.
+    for (const auto& [sizeBox, field] : std::initializer_list<std::pair<QLineEdit*, reference::LabelSettingsField>>{
+             {txtBarcodeHeight, reference::LabelSettingsField::BarcodeHeight},
+             {txtBarcodeWidth, reference::LabelSettingsField::BarcodeWidth},
+             {txtLabelsPerPage, reference::LabelSettingsField::LabelRowsPerPage},
+             {txtLabelWidth, reference::LabelSettingsField::LabelWidth},
+             {txtBarCodesPerRow, reference::LabelSettingsField::LabelsPerRow}})
+        ui::limitFigure(sizeBox, Figure::Count, QStringLiteral("Barcode Settings Error"), reference::labelSizeWords(field));
 
     y = 12;
     const auto check = [&](const QString& name, const QString& caption) {

@@ -216,6 +216,7 @@ void frmIBTReturn::productLookUp()
         return;
     }
     showProduct(line->productCode, line->packSize, line->name, line->taxCode);
+    m_picked = {txtPCode->text(), line->picked};
     m_lineStock = line->onHand;
     const Money cost = m_setup.useLatestSupplierCost ? line->supplierCost : line->costPrice;
     txtSelling->setText(fmt::money(line->sellingPrice));
@@ -262,6 +263,7 @@ void frmIBTReturn::accept()
     e.taxCode = txtVATCode->text();
     e.warehouse = txtBinLocationId->text();
     e.lineStock = m_lineStock;
+    if (m_picked.first == e.productCode) e.picked = m_picked.second;
     const auto out = parseDespatchEntry(e, m_setup.disableSaleIntoNegative, m_lines.count());
     if (const auto* r = std::get_if<DespatchRefusal>(&out)) {
         r->show();

@@ -70,6 +70,8 @@ private:
     DespatchSetup m_setup;
     Authorisation m_opening;
     Quantity m_lineStock;          // LineStock
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
 };
 
 }  // namespace qm::stock

@@ -86,6 +86,7 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     });
     ui::onLeaving(txtNumStickers, [this] { return checkStickerCount() ? ui::Leave::Taken : ui::Leave::Refused; });
     ui::limitFigure(txtNumStickers, Figure::Count, QStringLiteral("Labels Error"));
+    ui::limitFigure(txtProductCode, Figure::DocumentNo, QStringLiteral("Labels"));
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProductCode, txtProduct, txtPackSize, txtNumStickers, b[0], b[1], b[2], b[3], b[4], b[5]});
 }

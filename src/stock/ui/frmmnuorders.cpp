@@ -285,8 +285,12 @@ void frmMnuOrders::LookupProduct()
 
 void frmMnuOrders::vatCodeEntered()
 {
-    if (const auto code = numberOf(txtVATCode->text())) {
-        const bool whole = code->units() % Money::factor == 0 && code->abs() <= Money(32767);
+    // A code beyond a type's number (a scan, however long) has no rate.
+    const QString typed = txtVATCode->text();
+    const bool beyond = typedBeyondLimit(Figure::TypeNo, typed);
+    const std::optional<Money> code = beyond ? std::nullopt : numberOf(typed);
+    if (beyond || code) {
+        const bool whole = code && code->units() % Money::factor == 0;
         const auto percent = whole ? mnuOrderTaxPercent(db(), int(code->units() / Money::factor)) : std::nullopt;
         if (percent) {
             txtTaxPecent->setText(fmt::plain(*percent));

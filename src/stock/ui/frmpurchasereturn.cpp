@@ -206,6 +206,7 @@ void frmPurchaseReturn::LookUpProduct()
         return;
     }
     showProduct(p->productCode, p->packSize, p->name, p->taxCode);
+    m_picked = {txtPCode->text(), p->picked};
     m_stockOnHand = p->onHand;
     const auto tax = returnTaxPercent(db(), p->taxCode);
     txtTaxPecent->setText(tax ? fmt::plain(*tax) : QStringLiteral("0"));
@@ -214,6 +215,7 @@ void frmPurchaseReturn::LookUpProduct()
         txtSupplier->setText(p->supplierName);
         txtSupplier->selectAll();
         txtSuppCode->setText(QString::number(p->supplierCode));
+        m_supplierPicked = {txtSuppCode->text(), p->supplierPicked};
         m_focusSupplierName = p->supplierName;
     }
     txtSelling->setText(fmt::money(p->selling));
@@ -260,6 +262,7 @@ void frmPurchaseReturn::LookUpSupplierByCode()
         msgBox(QStringLiteral("Supplier not found"), kPurchaseReturnError, MsgIcon::Information);
     } else {
         txtSuppCode->setText(QString::number(s->code));
+        m_supplierPicked = {txtSuppCode->text(), s->picked};
         txtSupplier->setText(s->name);
         txtSupplier->selectAll();
     }
@@ -285,7 +288,7 @@ void frmPurchaseReturn::accept()
 {
     const ReturnEntry entry{txtPCode->text(), txtProduct->text(), txtQtyFull->text(),  txtQtyLoose->text(), txtPackSize->text(),
                             TxtCost->text(),  txtSelling->text(), txtVATCode->text(),  txtSuppCode->text(), txtInvNo->text(),
-                            txtBinLocationId->text()};
+                            txtBinLocationId->text(), m_picked.first == txtPCode->text() ? m_picked.second : std::nullopt};
     const auto out = parseReturnEntry(entry, m_setup.disableSaleIntoNegative, m_stockOnHand, m_lines.count());
     if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
         r->show();
@@ -324,6 +327,7 @@ void frmPurchaseReturn::save()
     PurchaseReturnDocument doc;
     doc.tranType = m_setup.tranType;
     doc.supplierCode = wholeNumberOf(txtSuppCode->text()).value_or(0);
+    if (m_supplierPicked.first == txtSuppCode->text()) doc.supplierPicked = m_supplierPicked.second;
     // Every row takes the invoice the header shows now, also when its boxes
     // changed after lines were accepted.
     if (!numberOf(txtGrnNo->text())) txtGrnNo->setText(QStringLiteral("0"));

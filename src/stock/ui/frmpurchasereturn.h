@@ -74,6 +74,10 @@ private:
     PurchaseReturnSetup m_setup;
     ReturnLines m_lines;
     Quantity m_stockOnHand;     // StockOnHand
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
+    // The supplier the supplier box was last filled with, the same way.
+    std::pair<QString, std::optional<QString>> m_supplierPicked;
     QString m_focusSupplierName;  // FocusSupplierName
 };
 

@@ -215,12 +215,14 @@ void frmReceive::LookUpProduct()
         return;
     }
     TxtPCode->setText(QString::number(p->productCode));
+    m_picked = {TxtPCode->text(), p->picked};
     txtPackSize->setText(fmt::plain(p->packSize));
     txtProduct->setText(p->name);
     m_entry->setLookedUp(p->name);
     txtVATCode->setText(QString::number(p->taxCode));
     if (m_table.isEmpty()) {
         txtSuppCode->setText(QString::number(p->supplierCode));
+        m_supplierPicked = {txtSuppCode->text(), p->supplierPicked};
         txtSupplier->setText(p->supplierName);
         m_savedSupplierName = p->supplierName;
     }
@@ -301,6 +303,7 @@ void frmReceive::supplierByCode()
     } else {
         txtSupplier->setText(s->name);
         txtSupplier->selectAll();
+        m_supplierPicked = {txtSuppCode->text(), s->picked};
     }
     m_savedSupplierName = txtSupplier->text();
 }
@@ -310,7 +313,8 @@ void frmReceive::accept()
     const ReceiptEntry entry{TxtPCode->text(),   txtProduct->text(), txtPackSize->text(),  txtQtyFull->text(),
                              txtQtyLoose->text(), TxtCost->text(),    txtSelling->text(),   TxtPriceB4Tax->text(),
                              txtSuppCode->text(), TxtInvNo->text(),   txtTaxPecent->text(), txtVATCode->text(),
-                             txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1)};
+                             txtBatchNo->text(),  mskExpiryDate->text(), wholeNumberOf(txtBinLocationId->text()).value_or(1),
+                             m_picked.first == TxtPCode->text() ? m_picked.second : std::nullopt};
     const AcceptOutcome out = parseReceiptEntry(entry);
     if (const auto* r = std::get_if<ReceiptRefusal>(&out)) {
         r->show();
@@ -421,6 +425,7 @@ void frmReceive::save()
     GoodsReceivedNote note;
     fillDocument(note, m_settings, std::get<Rate>(checked), *by);
     note.supplierCode = *supplier;
+    if (m_supplierPicked.first == txtSuppCode->text()) note.supplierPicked = m_supplierPicked.second;
     // Every row takes the invoice the header shows now, also when its boxes
     // changed after lines were accepted.
     if (!wholeNumberOf(TxtGrnNo->text())) TxtGrnNo->setText(QStringLiteral("0"));

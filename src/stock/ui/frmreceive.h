@@ -85,6 +85,10 @@ private:
     std::optional<Authorisation> m_opening;
     ReceivingSettings m_settings;
     QString m_savedSupplierName;  // SavedSupplierName
+    // The product the last look-up found, by its code, as it was picked.
+    std::pair<QString, std::optional<QString>> m_picked;
+    // The supplier the supplier box was last filled with, the same way.
+    std::pair<QString, std::optional<QString>> m_supplierPicked;
     QString m_costDerived;        // the cost box's text as the last derivation left it
 };
 

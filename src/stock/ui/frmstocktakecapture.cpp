@@ -36,6 +36,9 @@ bool isWholeNumber(const QString& text)
 // A count box's text: a number stays, anything else becomes "0".
 void zeroUnlessNumber(QLineEdit* e)
 {
+    // A figure beyond a quantity (a scan, however long) stays for the box's
+    // limit to refuse as the box is left.
+    if (typedBeyondLimit(Figure::Quantity, e->text())) return;
     if (!Quantity::parse(e->text().trimmed())) e->setText(QStringLiteral("0"));
 }
 

@@ -1,0 +1,35 @@
+#include "core/pickedrecord.h"
+
+#include "core/dbconnection.h"
+
+namespace qm {
+
+std::optional<QString> pickedRecord(DbConnection& db, const QString& table, const QString& keyColumn, const QVariant& code)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT MADEHERE, OWNKEY FROM %1 WHERE %2 = ?").arg(table, keyColumn), {code});
+    if (!row) return std::nullopt;
+    if (row->value(0).isNull() || row->value(0).toInt() == 0) return QString();
+    return QStringLiteral("here:") + row->value(1).toString();
+}
+
+bool stillPicked(DbConnection& db, const QString& table, const QString& keyColumn, const QVariant& code, const std::optional<QString>& picked)
+{
+    if (!picked) return true;
+    // A record gone since is the save's own checks' to name.
+    const auto now = pickedRecord(db, table, keyColumn, code);
+    return !now || *now == *picked;
+}
+
+std::optional<QString> movedRecord(DbConnection& db, const QString& noun, const QString& table, const QString& keyColumn, qint32 code,
+                                   const std::optional<QString>& picked)
+{
+    if (stillPicked(db, table, keyColumn, code, picked)) return std::nullopt;
+    return movedByProcessFile(QStringLiteral("%1 %2").arg(noun).arg(code));
+}
+
+QString movedByProcessFile(const QString& record)
+{
+    return QStringLiteral("%1 was given a new number by Process File: choose it again").arg(record);
+}
+
+}  // namespace qm
