@@ -10,6 +10,7 @@
 #include "demoseed.h"
 #include "testsession.h"
 #include "testsupport.h"
+#include "userpace.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,12 +74,7 @@ inline QWidget* openRegisteredWindow(const QString& name)
     QApplication::setActiveWindow(w->window());
     QApplication::processEvents();
     for (QTimer* t : w->findChildren<QTimer*>())
-        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) {
-            const int interval = t->interval();
-            t->start(0);
-            (void)QTest::qWaitFor([t] { return !t->isActive(); }, 20000);
-            t->setInterval(interval);
-        }
+        if (t->isSingleShot() && t->isActive() && t->interval() < 5000) (void)userpace::runTimerNow(t);
     if (w->isVisible()) return w;
     WindowRegistry::instance().unloadAll();
     return nullptr;

@@ -39,184 +39,7 @@
 
 namespace qm::test::keysafterasave {
 
-// Keys typed one after another into whatever has them, as a user types
-// them: each key given once the window has taken the one before and what it
-// set off has come (a box it raised is up with the keys; userpace.h), each
-// posted as the keyboard hands it over, so a window it opens takes the next
-// one. Steps:
-//   "<F2>", "<Return>", "<Alt+G>"  a key
-//   "@txtAmount"                  the keys put in that control of the window, as a click
-//   "~frmDrugDetails"             waits until that window is up with the keys
-//   "~*"                          waits until a window (a list) is up over the window
-//   "!"                           waits until nothing is up over the window
-//   any other text                typed, a character at a time
-// While the document is made (`answering`), a box with only OK is answered
-// with Enter as it comes up.
-class Typist {
-public:
-    Typist(QWidget* home, QWidget* window, QStringList steps, bool answering)
-        : m_home(home), m_window(window), m_steps(std::move(steps)), m_answering(answering)
-    {
-        m_timer.setInterval(1);
-        m_since.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-    }
-    // Every key typed and taken, what the last set off come, and nothing
-    // they left up over the window (put away with Esc, as the operator
-    // would before going on).
-    bool done() const { return m_finished && m_inFlight == 0 && !QApplication::activeModalWidget(); }
-    // Types no more and answers nothing more (the next keys are another's).
-    void stop() { m_timer.stop(); }
-    QString stuckAt() const { return !m_stuck.isEmpty() ? m_stuck : m_steps.isEmpty() ? QString() : m_steps.first(); }
-    QStringList boxes;  // the texts of the boxes that came up
-
-private:
-    // `act` run as the keyboard (or a click) hands it over, from a timer of
-    // its own: a window it opens runs while the typing goes on.
-    void give(std::function<void()> act)
-    {
-        ++m_inFlight;
-        const int key = ++m_given;
-        m_modalAtKey = QApplication::activeModalWidget();
-        m_calm.reset();
-        QTimer::singleShot(0, [this, key, act = std::move(act)] {
-            act();
-            if (key == m_given) m_lastTaken = true;
-            --m_inFlight;
-        });
-        m_lastTaken = false;
-    }
-    // The key as the keyboard types it (QTest marks it so).
-    void post(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text)
-    {
-        QPointer<QWidget> target(to);
-        if (qEnvironmentVariableIsSet("QM_KEYS_TRACE")) qInfo() << "key" << QKeySequence(key | mods).toString() << text << "to" << to->metaObject()->className() << to->objectName();
-        give([target, key, mods, text] {
-            if (!target) return;
-            if (text.isEmpty() || key != Qt::Key_unknown) QTest::keyClick(target, Qt::Key(key), mods);
-            else QTest::keyClicks(target, text);
-        });
-    }
-    // The key before taken (its handling returned, or it raised a window
-    // now up with the keys), and what it set off come.
-    bool landed()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        const bool taken = m_lastTaken || (modal && modal != m_modalAtKey && QApplication::focusWidget());
-        if (!taken) {
-            m_calm.reset();
-            return false;
-        }
-        return m_calm.turn();
-    }
-    void tick()
-    {
-        // A step that waits and never comes (a window that does not open, a
-        // control not shown) ends the steps: what is up is put away.
-        if (!m_steps.isEmpty() && m_since.elapsed() > 15000) {
-            m_stuck = m_steps.first();
-            m_steps.clear();
-            m_pending.clear();
-        }
-        QWidget* active = QApplication::activeWindow();
-        QWidget* modal = QApplication::activeModalWidget();
-        // The offscreen platform hands the activation to no window when one
-        // opens or closes: a desktop gives it to the window on top.
-        if (modal && modal != active) {
-            if (qEnvironmentVariableIsSet("QM_KEYS_TRACE"))
-                qInfo() << "activating" << modal->metaObject()->className() << modal->objectName() << "active" << active;
-            QApplication::setActiveWindow(modal);
-            return;
-        }
-        if (qEnvironmentVariableIsSet("QM_KEYS_TRACE"))
-            qInfo() << "tick" << (active ? active->objectName() : QString()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
-                    << (m_steps.isEmpty() ? QString() : m_steps.first()) << m_pending << m_inFlight << m_lastTaken
-                    << (qobject_cast<QMessageBox*>(active) ? qobject_cast<QMessageBox*>(active)->text() : QString());
-        if (!active) {
-            if (m_home) QApplication::setActiveWindow(m_home);
-            return;
-        }
-        if (!landed()) return;
-        if (auto* box = qobject_cast<QMessageBox*>(active)) {
-            if (!box->property("seen").toBool()) {
-                box->setProperty("seen", true);
-                boxes << box->text();
-            }
-            if (m_answering && box->buttons().size() == 1) {
-                post(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-                return;
-            }
-        }
-        QWidget* to = QApplication::focusWidget();
-        if (!to) to = active;
-        if (m_steps.isEmpty() && m_pending.isEmpty()) {
-            if (modal) post(to, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
-            else m_finished = true;
-            return;
-        }
-        if (!m_pending.isEmpty()) {
-            const QChar c = m_pending.front();
-            m_pending.remove(0, 1);
-            m_since.restart();
-            const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c == u' ' ? Qt::Key_Space : c == u'.' ? Qt::Key_Period : Qt::Key_unknown;
-            post(to, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-            return;
-        }
-        const QString step = m_steps.first();
-        if (step == QLatin1String("~*")) {
-            // Any list or window opened over the window, with the keys.
-            if (!modal || !QApplication::focusWidget()) return;
-        } else if (step == QLatin1String("!")) {
-            // Back at the window: nothing up over it, no key on its way.
-            if (modal || m_inFlight > 0) return;
-        } else if (step.startsWith(QLatin1Char('~'))) {
-            const QString name = step.mid(1);
-            if (!active || (active->objectName() != name && !(m_window && m_window->objectName() == name && active->isAncestorOf(m_window))))
-                return;
-            if (active->objectName() == name && !QApplication::focusWidget()) return;
-        } else if (step.startsWith(QLatin1Char('@'))) {
-            QWidget* control = m_window ? m_window->findChild<QWidget*>(step.mid(1)) : nullptr;
-            if (!control || !control->isVisible()) return;
-            if (modal) return;
-            // As a click in it: a list the box left opens meanwhile runs
-            // while the next keys come.
-            QPointer<QWidget> target(control);
-            give([target] {
-                if (!target) return;
-                target->setFocus(Qt::MouseFocusReason);
-                if (auto* e = qobject_cast<QLineEdit*>(target.data())) e->selectAll();
-                else if (auto* c = qobject_cast<QComboBox*>(target.data()); c && c->lineEdit()) c->lineEdit()->selectAll();
-            });
-        } else if (step.startsWith(QLatin1Char('<')) && step.endsWith(QLatin1Char('>'))) {
-            const QKeyCombination k = QKeySequence::fromString(step.mid(1, step.size() - 2))[0];
-            QString text;
-            if (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter) text = QStringLiteral("\r");
-            else if (k.key() == Qt::Key_Tab) text = QStringLiteral("\t");
-            else if (k.key() == Qt::Key_Escape) text = QString(QChar(27));
-            post(to, k.key(), k.keyboardModifiers(), k.keyboardModifiers() & Qt::AltModifier ? QString() : text);
-        } else {
-            m_pending = step;
-        }
-        m_steps.removeFirst();
-        m_since.restart();
-    }
-
-    QPointer<QWidget> m_home;
-    QPointer<QWidget> m_window;
-    QStringList m_steps;
-    QString m_pending;
-    bool m_answering;
-    int m_inFlight = 0;           // keys given whose handling has not returned yet
-    int m_given = 0;              // keys given so far
-    bool m_lastTaken = true;      // the last key's handling returned
-    QPointer<QWidget> m_modalAtKey;  // the window on top as the last key was given
-    userpace::Calm m_calm;
-    bool m_finished = false;
-    QString m_stuck;     // the step that never came
-    QElapsedTimer m_since;
-    QTimer m_timer;
-};
+using userpace::Typist;
 
 // The window as the operator sees it: the control with the keys and what
 // each box holds.
@@ -387,16 +210,16 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
 
     // The document made; the next keys come as soon as it is written, also
     // while its save still completes (a posting a moment later).
-    Typist saving(&area.main, w, d.save, true);
+    Typist saving(&area.main, w, d.save, Typist::AnswerOk | Typist::PutAway);
     QVERIFY2(userpace::runUntil([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
-             qPrintable("the save stuck at " + saving.stuckAt() + "; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
+             qPrintable("the save stuck at " + saving.stuckAt() + "; boxes: " + saving.texts().join(" / ") + "; " + seen(w)));
     (void)QTest::qWaitFor([&] { return writtenNow() != before; }, 10000);
     const QStringList saved = writtenNow();
-    QVERIFY2(saved != before, qPrintable("no document was made; boxes: " + saving.boxes.join(" / ") + "; " + seen(w)));
+    QVERIFY2(saved != before, qPrintable("no document was made; boxes: " + saving.texts().join(" / ") + "; " + seen(w)));
     const QList<QStringList> records = d.record.isEmpty() ? QList<QStringList>() : rowsOf(shop.env.db(), d.record);
     saving.stop();
 
-    Typist next(&area.main, w, keys, false);
+    Typist next(&area.main, w, keys, Typist::PutAway);
     QVERIFY2(userpace::runUntil([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
     QVERIFY(atRest(w));
     const QStringList after = writtenNow();
@@ -412,7 +235,7 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
         }
     for (const QString& row : saved)
         if (!after.contains(row)) changed << QStringLiteral("- ") + row;
-    const QString why = "written: " + changed.join(" / ") + "; boxes: " + next.boxes.join(" / ") + "; " + seen(w);
+    const QString why = "written: " + changed.join(" / ") + "; boxes: " + next.texts().join(" / ") + "; " + seen(w);
     if (d.recordTables.isEmpty()) {
         QVERIFY2(after == saved, qPrintable(why));
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The sale screen driven by the keys, as the README's first sale is rung up,
 // and the wait pointer after its save.
-#include "userkeys.h"
+#include "controls.h"
 #include "userpace.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ namespace qm::test {
 inline bool scanIntoBasket(QWidget* sales, const char* barcode)
 {
     userpace::type(QLatin1String(barcode));
-    userkeys::ModalStep take("frmItemDetail", [](QWidget* d) {
+    controls::ModalStep take("frmItemDetail", [](QWidget* d) {
         (void)QTest::qWaitFor([d] { return QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget()); }, 10000);
         userpace::letTheKeyLand();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
@@ -38,12 +38,7 @@ inline bool pointerBack()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QTimer* tick : top->findChildren<QTimer*>(QStringLiteral("Timer2")))
-            if (tick->isActive()) {
-                const int interval = tick->interval();
-                tick->start(0);
-                (void)QTest::qWaitFor([tick] { return !tick->isActive(); }, 5000);
-                tick->setInterval(interval);
-            }
+            (void)userpace::runTimerNow(tick, 5000);
     return QTest::qWaitFor([] { return !QApplication::overrideCursor(); }, 5000);
 }
 

@@ -5,7 +5,7 @@
 // Then every product the central branch sells sells at the branch too, and
 // nothing else: at the till by code and by barcode, in the finder and in the
 // extended product search.
-#include "userkeys.h"
+#include "controls.h"
 #include "app/modules.h"
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
@@ -152,7 +152,7 @@ catalogue::SupplierFields hilltopFields()
             QStringLiteral("555 0303"), QString()};
 }
 
-using namespace qm::test::userkeys;
+using namespace qm::test::controls;
 
 // The demo shop's workstation as its people use it: logged in through the
 // login window, windows opened from the menu, authorisations answered.

@@ -1,7 +1,7 @@
 // The demo shop as a newcomer meets it: the database is built with its demo
 // rows in one piece, the people the README names log in and authorise, every
 // built window is reachable from the menu, and no refusal ends silently.
-#include "userkeys.h"
+#include "controls.h"
 #include "app/modules.h"
 #include "catalogue/stockview.h"
 #include "core/apperror.h"
@@ -97,7 +97,7 @@ namespace tst_demoshop {
 
 using namespace qm;
 
-using namespace qm::test::userkeys;
+using namespace qm::test::controls;
 
 // A ledger account's balance: its debits less its credits.
 Money accountBalance(DbConnection& db, int accountId)

@@ -1606,6 +1606,47 @@ private Q_SLOTS:
         QTRY_VERIFY(other->isAncestorOf(QApplication::focusWidget()));
     }
 
+    // A busy desktop may hand the activation back to the opener while the
+    // modal window is still closing. Nothing typed meanwhile, the box that
+    // had the keys has them with the code left in it selected whole, so the
+    // next scan replaces it; typed on meanwhile, it stays as typed.
+    void theCodeLeftIsSelectedWhenTheActivationComesEarly_data()
+    {
+        QTest::addColumn<QString>("typedOn");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("nothing typed") << QString() << QStringLiteral("189") << QStringLiteral("189");
+        QTest::newRow("typed on") << QStringLiteral("2") << QStringLiteral("1892") << QString();
+    }
+    void theCodeLeftIsSelectedWhenTheActivationComesEarly()
+    {
+        QFETCH(QString, typedOn);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kPick, [] { return new frmKitPick; });
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->setHomeControl(w->code);
+        const auto noHome = qScopeGuard([w] { w->setHomeControl(nullptr); });
+        QTRY_COMPARE(QApplication::activeWindow(), m_main);
+        w->code->setFocus();
+        w->code->setText(QStringLiteral("189"));
+        w->code->deselect();
+        ModalSeen seen;
+        inModal<frmKitPick>(m_main, &seen, std::function<void(frmKitPick*)>([this, w, typedOn](frmKitPick* pick) {
+                                // Hidden, its loop not yet through: the opener active at once.
+                                pick->close();
+                                QApplication::setActiveWindow(m_main);
+                                if (!typedOn.isEmpty()) QTest::keyClicks(w->code, typedOn);
+                            }));
+        r.openModal(kPick, QStringLiteral("x"));
+        QVERIFY(seen.shown);
+        QCOMPARE(QApplication::focusWidget(), w->code);
+        QCOMPARE(w->code->text(), text);
+        QCOMPARE(w->code->selectedText(), selected);
+    }
+
     void modalOpenHandsBackATypedResult()
     {
         auto& r = WindowRegistry::instance();

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace tst_messagingwindows {
@@ -38,6 +39,10 @@ T* child(QWidget* w, const char* name)
     if (!c) qFatal("no control %s", name);
     return c;
 }
+
+// The statement read again after a change comes a moment later (the
+// window's timer): that moment is given at once.
+void readAgainNow(QWidget* w) { QVERIFY(qm::test::userpace::runTimerNow(child<QTimer>(w, "Timer"))); }
 
 // Debtor Management in the work area, driven by the keys: A007 holds a
 // second sale (4712) beside the fixture's, and A010 is a second target.
@@ -378,6 +383,7 @@ private slots:
         QCOMPARE(env->messages().boxes.last().icon, MsgIcon::Stop);
         QCOMPARE(opened, QStringList{"frmAuthorise"});
         QCOMPARE(state(), before);
+        readAgainNow(w);
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 20000);
 
         // Transfer and Save, the year-end run between them.
@@ -394,6 +400,7 @@ private slots:
         QCOMPARE(env->messages().boxes.last().title, QString("Debtors Error"));
         QCOMPARE(state(), before);
         QVERIFY(!w->findChild<QPushButton*>("cmdProcess")->isEnabled());
+        readAgainNow(w);
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 20000);
 
         // The day open: after a Save both accounts are looked up again, and
@@ -482,6 +489,7 @@ private slots:
         QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
         QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
         QCOMPARE(state(), (QStringList{"9", "7", "470.00", "30.00", "1"}));
+        readAgainNow(w);
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, 20000);
         QCOMPARE(child(w, "txtClosingBalance")->text(), QString("45.50"));
         setOperatorClass({});
@@ -530,6 +538,7 @@ private slots:
             QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_Return);
             env->messages().answer(MsgAnswer::Yes);
             QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F2);
+            readAgainNow(w);
             QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), rowsLeft, 20000);
         };
         // What the account owes as stored, as its rows make it and as its
@@ -557,6 +566,7 @@ private slots:
         lookUpA011(1);
         env->messages().answer(MsgAnswer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);  // the payment
+        readAgainNow(w);
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 20000);
         QCOMPARE(child(w, "txtClosingBalance")->text(), QString("0.00"));
         owes(11, "0");
@@ -610,6 +620,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
             env->messages().answer(MsgAnswer::Yes);
             QTest::keyClick(box, Qt::Key_F2);
+            readAgainNow(w);
             QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), rowsLeft, 20000);
         };
         lookUpA007(2);
@@ -653,6 +664,7 @@ private slots:
                 QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(target, "A01");
             }
+            readAgainNow(w);
             QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), rowsLeft, 20000);
         };
         moveFirstRowOfA007("A009", 1, true);

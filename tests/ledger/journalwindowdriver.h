@@ -77,7 +77,7 @@ struct JournalWindowDriver {
 #include "core/messages.h"
 #include "core/ui/qtmessageservice.h"
 #include "journalfixture.h"
-#include "userkeys.h"
+#include "userpace.h"
 
 #include <QtTest>
 #include <functional>
@@ -104,14 +104,14 @@ inline void declinedPostingRows()
     QTest::newRow("Alt+N, four Enters") << byAltN << QStringList{"<Return>", "<Return>", "<Return>", "<Return>"}
                                         << QStringList{"Yes", "No", "No"} << false;
     QTest::newRow("Esc, Enter, Enter") << QStringList{"<Alt+S>", "<Escape>"} << QStringList{"<Return>", "<Return>"} << yesThenNo << false;
-    QTest::newRow("a click on No, Enter, Enter") << QStringList{"<Alt+S>", "@No"} << QStringList{"<Return>", "<Return>"} << yesThenNo
+    QTest::newRow("a click on No, Enter, Enter") << QStringList{"<Alt+S>", "[No]"} << QStringList{"<Return>", "<Return>"} << yesThenNo
                                                  << false;
-    QTest::newRow("Alt+N, Save clicked again, Enter") << byAltN << QStringList{"@cmdSave", "<Return>"} << yesThenNo << false;
+    QTest::newRow("Alt+N, Save clicked again, Enter") << byAltN << QStringList{"[cmdSave]", "<Return>"} << yesThenNo << false;
     QTest::newRow("Alt+N, Save by its letter again, Enter") << byAltN << QStringList{"<Alt+S>", "<Return>"} << yesThenNo << false;
     // Posted on purpose: its own command, or Yes chosen; the box it shows put away.
     QTest::newRow("Alt+N, Enter, Enter, then Post by its letter")
         << byAltN << QStringList{"<Return>", "<Return>", "<Alt+P>", "<Return>"} << yesThenNo << true;
-    QTest::newRow("Alt+N, Save clicked again, Yes by its letter") << byAltN << QStringList{"@cmdSave", "<Alt+Y>", "<Return>"} << yesThenNo
+    QTest::newRow("Alt+N, Save clicked again, Yes by its letter") << byAltN << QStringList{"[cmdSave]", "<Alt+Y>", "<Return>"} << yesThenNo
                                                                   << true;
 }
 
@@ -133,13 +133,13 @@ void verifyDeclinedPosting(JournalEnv& e, JournalWindowDriver<Window>& t, const 
     QStringList asked, texts;
     {
         t.edit("txtDetails")->setFocus();
-        UserKeys save(&t.w, declined);
+        userpace::Typist save(&t.w, declined);
         QVERIFY(save.run());
         Clock::setFixed(later);
-        UserKeys on(&t.w, next);
+        userpace::Typist on(&t.w, next);
         QVERIFY(on.run());
         for (const auto& list : {save.boxes, on.boxes})
-            for (const UserKeys::Box& b : list) {
+            for (const userpace::Typist::Box& b : list) {
                 texts << b.text;
                 if (b.text == question) asked << (b.noByDefault ? QStringLiteral("No") : QStringLiteral("Yes"));
             }

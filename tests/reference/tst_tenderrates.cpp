@@ -8,7 +8,7 @@
 #include "reference/ui/frmforexechangerates.h"
 #include "reference/ui/frmtenderexchange.h"
 #include "testsupport.h"
-#include "userkeys.h"
+#include "userpace.h"
 #include "core/ui/qtmessageservice.h"
 #include "testmain.h"
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QTest::newRow("1.3, F2, then 72 Enter F2") << QStringList{"1.3", "<F2>", "<Return>", "72", "<Return>", "<F2>", "<Return>"} << "1.3"
                                                   << QStringList{updated, unchanged};
         QTest::newRow("1.3, Alt+S") << QStringList{"1.3", "<Alt+S>", "<Return>"} << "1.3" << QStringList{updated};
-        QTest::newRow("1.3, Save clicked") << QStringList{"1.3", "@cmdSave", "<Return>"} << "1.3" << QStringList{updated};
+        QTest::newRow("1.3, Save clicked") << QStringList{"1.3", "[cmdSave]", "<Return>"} << "1.3" << QStringList{updated};
         QTest::newRow("no number, F2, then 1.4 F2") << QStringList{"1.3x", "<F2>", "<Return>", "1.4", "<F2>", "<Return>"} << "1.4"
                                                     << QStringList{"The exchange rate must be numeric", updated};
         QTest::newRow("0, F2, then 1.4 F2") << QStringList{"0", "<F2>", "<Return>", "1.4", "<F2>", "<Return>"} << "1.4"
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QLineEdit*>("txtExchangeRate")->hasFocus());
 
         setMessageService(std::make_shared<QtMessageService>());
-        test::UserKeys typed(&w, keys);
+        test::userpace::Typist typed(&w, keys);
         const bool done = typed.run();
         setMessageService(std::shared_ptr<MessageService>(&env.messages(), [](MessageService*) {}));
         QVERIFY(done);

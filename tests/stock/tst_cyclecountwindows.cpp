@@ -13,7 +13,7 @@
 #include "core/ui/pagedtablemodel.h"
 #include "testmain.h"
 #include "windowtest.h"
-#include "userkeys.h"
+#include "userpace.h"
 #include "core/ui/qtmessageservice.h"
 
 #include <QApplication>
@@ -175,7 +175,7 @@ private Q_SLOTS:
         countLine(w, 20, "47");
         countLine(w, 21, "9");
         setMessageService(std::make_shared<QtMessageService>());
-        test::UserKeys typed(&w, {"<F2>", "<Return>", "<F2>", "<Return>"});
+        test::userpace::Typist typed(&w, {"<F2>", "<Return>", "<F2>", "<Return>"});
         const bool done = typed.run();
         setMessageService(std::shared_ptr<MessageService>(&e.env.messages(), [](MessageService*) {}));
         QVERIFY(done);

@@ -27,7 +27,7 @@
 #include <QtTest>
 #include <QScopeGuard>
 #include "core/ui/qtmessageservice.h"
-#include "userkeys.h"
+#include "userpace.h"
 
 namespace tst_tillcashwindows {
 
@@ -619,7 +619,7 @@ private Q_SLOTS:
         const auto scripted = qScopeGuard([&f] { setMessageService(std::shared_ptr<MessageService>(&f.env.messages(), [](MessageService*) {})); });
         QStringList enters{"<Return>", "<Return>", "<Return>"};
         if (denominations) enters.prepend("<Return>");  // the tender, then its first denomination
-        test::UserKeys typed(&w, enters);
+        test::userpace::Typist typed(&w, enters);
         QVERIFY(typed.run());
         QCOMPARE(typed.texts(), QStringList{refusal});
         QCOMPARE(f.openTotals(1), QStringList());
@@ -628,7 +628,7 @@ private Q_SLOTS:
         auto* box = control<QLineEdit>(w, denominations ? "txtDenominationCount" : "txtBankedAmount");
         QCOMPARE(QApplication::focusWidget(), box);
         QCOMPARE(box->text(), QString());
-        test::UserKeys count(&w, counted);
+        test::userpace::Typist count(&w, counted);
         QVERIFY(count.run());
         QCOMPARE(count.texts(), QStringList{"Operator Cashed Up Successfully"});
         QCOMPARE(f.openTotals(1), QStringList{"8:40.00:-:0"});

@@ -8,7 +8,7 @@
 #include "core/menuwindows.h"
 #include "tillcash/ui/frmzread.h"
 #include "testmain.h"
-#include "userkeys.h"
+#include "userpace.h"
 #include "core/ui/qtmessageservice.h"
 #include "tillfixture.h"
 
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         control<QLineEdit>(w, "txtOperator")->setFocus();
         setMessageService(std::make_shared<QtMessageService>());
-        test::UserKeys typed(&w, keys);
+        test::userpace::Typist typed(&w, keys);
         const bool done = typed.run();
         setMessageService(std::shared_ptr<MessageService>(&f.env.messages(), [](MessageService*) {}));
         QVERIFY(done);

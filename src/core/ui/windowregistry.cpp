@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -430,6 +431,7 @@ public:
         QWidget* focus = QApplication::focusWidget();
         m_focus = ui::keysHolder(focus && top->isAncestorOf(focus) ? focus : top->focusWidget());
         m_form = ui::FormWindow::of(m_focus);
+        if (auto* edit = qobject_cast<QLineEdit*>(m_focus.data())) m_textAtOpen = edit->text();
         for (QWidget* p = m_focus; p && p != top; p = p->parentWidget())
             if (auto* frame = qobject_cast<QMdiSubWindow*>(p)) {
                 m_frame = frame;
@@ -501,8 +503,11 @@ private:
         // gone meanwhile (a pop-up frame put away), its form's home control.
         QWidget* to = m_focus && m_focus->window() == m_top && m_focus->isVisible() && m_focus->isEnabled() ? m_focus.data() : nullptr;
         if (!to && m_form && m_form->window() == m_top) to = m_form->homeControl();
-        // (Keys given back meanwhile, and typed on: they stay as they are.)
-        if (to && !to->hasFocus()) ui::giveKeysBack(to);
+        // Keys given back meanwhile and typed on stay as they are. Given back
+        // with nothing typed (the platform activated the window before the
+        // modal one was through closing, as a busy desktop may), they are
+        // given back as ever: a code left in the box is selected whole.
+        if (to && (!to->hasFocus() || untouchedSinceOpen(to))) ui::giveKeysBack(to);
         // Asked of the platform, as a desktop does when a dialog closes: a
         // window shown meanwhile and gone again (a progress window) must not
         // keep the activation after it.
@@ -519,9 +524,17 @@ private:
         w->window()->activateWindow();
     }
 
+    // The box that had the keys holds what it held as the modal window opened.
+    bool untouchedSinceOpen(QWidget* box) const
+    {
+        auto* edit = qobject_cast<QLineEdit*>(box);
+        return edit && box == m_focus.data() && edit->text() == m_textAtOpen;
+    }
+
     QPointer<QWidget> m_modal;
     QPointer<QWidget> m_top;  // the top-level window it was opened from
     QPointer<QWidget> m_focus;
+    QString m_textAtOpen;  // the text of that box then, when it is a line edit
     QPointer<ui::FormWindow> m_form;  // the form that had the keys
     QPointer<QMdiSubWindow> m_frame;
     QPointer<QWindow> m_before;

@@ -16,7 +16,7 @@
 
 #include "userpace.h"
 
-namespace qm::test::userkeys {
+namespace qm::test::controls {
 
 template <class T = QLineEdit>
 T* child(QWidget* w, const char* name)
@@ -88,4 +88,4 @@ private:
     bool m_ran = false;
 };
 
-}  // namespace qm::test::userkeys
+}  // namespace qm::test::controls
