@@ -1642,7 +1642,8 @@ private Q_SLOTS:
                             }));
         r.openModal(kPick, QStringLiteral("x"));
         QVERIFY(seen.shown);
-        QCOMPARE(QApplication::focusWidget(), w->code);
+        // The window system hands the focus back in its own time.
+        QTRY_COMPARE(QApplication::focusWidget(), w->code);
         QCOMPARE(w->code->text(), text);
         QCOMPARE(w->code->selectedText(), selected);
     }
