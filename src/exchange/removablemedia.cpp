@@ -60,6 +60,8 @@ void renameIn(const QString& folder, const QString& from, const QString& to)
 
 }  // namespace
 
+QString commsFolder() { return Workstation::path(QStringLiteral("Comms")); }
+
 QString removableDrive()
 {
     const QString drive = Workstation::tillSetting(QStringLiteral("REMOVABLEDRIVE"));

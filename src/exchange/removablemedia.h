@@ -41,6 +41,10 @@ struct CarriedFiles {
     QStringList waiting;
 };
 
+// The program folder's Comms folder, where Create File writes the exchange
+// files and Receive and Process File find them (neither run makes it).
+QString commsFolder();
+
 // "R" + this branch + the destination + ".???" in `comms`, copied onto
 // `drive` (replacing files of those names there), then each renamed to its
 // S name; an S file of that name left from an earlier run (file numbers

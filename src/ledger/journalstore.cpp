@@ -23,7 +23,7 @@ namespace qm::ledger {
 
 namespace {
 
-constexpr int kRowsPerInsert = 40;
+constexpr int kJournalRowsPerInsert = 40;
 
 void refuseInvalidJournal()
 {
@@ -337,8 +337,8 @@ WrittenJournal writeJournal(DbConnection& db, std::optional<qint64> journalId, c
         }
         const QDateTime now = Clock::now();
         const QString generalRef = QStringLiteral("GL-") + QString::number(w.journalId);
-        for (int start = 0; start < lines.size(); start += kRowsPerInsert) {
-            const int n = qMin(kRowsPerInsert, int(lines.size()) - start);
+        for (int start = 0; start < lines.size(); start += kJournalRowsPerInsert) {
+            const int n = qMin(kJournalRowsPerInsert, int(lines.size()) - start);
             QVariantList binds;
             binds.reserve(n * 17);
             for (int i = start; i < start + n; ++i) {

@@ -13,7 +13,7 @@ namespace qm::stock {
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Sales Promotion Error");
+const QString kPromotionErrorTitle = QStringLiteral("Sales Promotion Error");
 const QString kTitle = QStringLiteral("Sales Promotional Discounts");
 
 struct PromotedLine {
@@ -88,11 +88,11 @@ std::optional<Money> checkDiscount(const QString& text)
     const bool beyond = typedBeyondLimit(Figure::Percent, text);
     const auto d = beyond ? std::optional<Money>(figureLimit(Figure::Percent) + Money(1)) : Money::parse(text.trimmed());
     if (!d) {
-        msgBox(QStringLiteral("   Discount % must be numeric"), kErrorTitle, MsgIcon::Warning);
+        msgBox(QStringLiteral("   Discount % must be numeric"), kPromotionErrorTitle, MsgIcon::Warning);
         return std::nullopt;
     }
     if (*d < Money() || *d > Money(100)) {
-        msgBox(QStringLiteral("Discount % must be between 0 and 100"), kErrorTitle, MsgIcon::Warning);
+        msgBox(QStringLiteral("Discount % must be between 0 and 100"), kPromotionErrorTitle, MsgIcon::Warning);
         return std::nullopt;
     }
     return d;
@@ -101,7 +101,7 @@ std::optional<Money> checkDiscount(const QString& text)
 PromotionResult processSalesPromotions(DbConnection& db, const PromotionForm& form, const PromotionContext& context)
 {
     if (form.supplierCode.isEmpty()) {
-        msgBox(QStringLiteral("No Supplier is selected for Sales Promotion Discounts"), kErrorTitle, MsgIcon::Warning);
+        msgBox(QStringLiteral("No Supplier is selected for Sales Promotion Discounts"), kPromotionErrorTitle, MsgIcon::Warning);
         return PromotionResult::Refused;
     }
     const auto discount = checkDiscount(form.discount);

@@ -22,7 +22,6 @@ namespace qm::exchange {
 
 namespace {
 
-QString commsFolder() { return QDir(Workstation::programFolder()).filePath(QStringLiteral("Comms")); }
 
 // This installation's branch, as the session has it.
 int ownBranch()

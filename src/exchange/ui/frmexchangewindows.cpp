@@ -6,6 +6,7 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/kit.h"
 #include "core/workstation.h"
+#include "exchange/removablemedia.h"
 #include "exchange/uploadsettings.h"
 
 #include <QCheckBox>
@@ -26,7 +27,6 @@ namespace qm::exchange {
 
 namespace {
 
-QString commsFolder() { return QDir(Workstation::programFolder()).filePath(QStringLiteral("Comms")); }
 
 // This installation's branch and the operator, as the session has them.
 int sessionBranch()
