@@ -211,7 +211,8 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
     // The document made; the next keys come as soon as it is written, also
     // while its save still completes (a posting a moment later).
     Typist saving(&area.main, w, d.save, Typist::AnswerOk | Typist::PutAway);
-    QVERIFY2(userpace::runUntil([&saving] { return saving.done(); }, 30000) && saving.stuckAt().isEmpty(),
+    const bool savingDone = userpace::runUntil([&saving] { return saving.done(); }, 30000);
+    QVERIFY2(savingDone && saving.stuckAt().isEmpty(),
              qPrintable("the save stuck at " + saving.stuckAt() + "; boxes: " + saving.texts().join(" / ") + "; " + seen(w)));
     (void)QTest::qWaitFor([&] { return writtenNow() != before; }, 10000);
     const QStringList saved = writtenNow();
@@ -220,7 +221,8 @@ inline void typeAfterASave(const Document& d, const QStringList& keys)
     saving.stop();
 
     Typist next(&area.main, w, keys, Typist::PutAway);
-    QVERIFY2(userpace::runUntil([&next] { return next.done(); }, 30000), qPrintable("the keys stuck at " + next.stuckAt()));
+    const bool nextDone = userpace::runUntil([&next] { return next.done(); }, 30000);
+    QVERIFY2(nextDone, qPrintable("the keys stuck at " + next.stuckAt()));
     QVERIFY(atRest(w));
     const QStringList after = writtenNow();
     QStringList changed;

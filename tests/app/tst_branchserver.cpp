@@ -136,8 +136,10 @@ private Q_SLOTS:
         registry.installAsOpener();
         registerWindows();
         Startup::readTillSettings();
-        for (const auto& [user, password] : {std::pair{"admin", "admin"}, std::pair{"super", "super"}, std::pair{"till", "till1"}})
-            QVERIFY2(logIn(user, password), qPrintable(QString(user) + ": " + env.messages().texts().join(" | ")));
+        for (const auto& [user, password] : {std::pair{"admin", "admin"}, std::pair{"super", "super"}, std::pair{"till", "till1"}}) {
+            const bool loggedIn = logIn(user, password);
+            QVERIFY2(loggedIn, qPrintable(QString(user) + ": " + env.messages().texts().join(" | ")));
+        }
         env.messages().clear();
         QCOMPARE(firstSale(qobject_cast<frmMenu*>(registry.loaded("frmMenu"))), QStringLiteral("4.41"));
         QCOMPARE(env.messages().texts(), QStringList());

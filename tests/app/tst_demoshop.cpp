@@ -862,7 +862,8 @@ private Q_SLOTS:
         auto* code = child(sales, "txtCode");
         QCOMPARE(QApplication::focusWidget(), code);
         auto scan = [&](const char* barcode) {
-            QVERIFY2(test::scanIntoBasket(sales, barcode), qPrintable(shop.env.messages().texts().join(" | ")));
+            const bool scanned = test::scanIntoBasket(sales, barcode);
+            QVERIFY2(scanned, qPrintable(shop.env.messages().texts().join(" | ")));
         };
         scan("2000000000268");  // Paracetamol Tabs Regular, 5.59, VAT
         scan("2000000001784");  // White Rice 1kg, 2.64, zero-rated
@@ -1164,7 +1165,8 @@ private Q_SLOTS:
         menu->action("cmdSales")->trigger();
         QWidget* sales = shop.active("frmSales");
         QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
-        QVERIFY2(test::scanIntoBasket(sales, "2000000001784"), qPrintable(shop.env.messages().texts().join(" | ")));
+        const bool scanned = test::scanIntoBasket(sales, "2000000001784");
+        QVERIFY2(scanned, qPrintable(shop.env.messages().texts().join(" | ")));
         pressKey(Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
         pressKey(Qt::Key_Tab);

@@ -530,8 +530,10 @@ private Q_SLOTS:
         QVERIFY(sales);
         QApplication::setActiveWindow(sales->window());
         QVERIFY(QTest::qWaitForWindowActive(sales->window()));
-        QVERIFY2(test::scanIntoBasket(sales, "6009990001112"), qPrintable(env.messages().texts().join(" | ")));
-        QVERIFY2(test::scanIntoBasket(sales, "6009990001129"), qPrintable(env.messages().texts().join(" | ")));
+        for (const char* barcode : {"6009990001112", "6009990001129"}) {
+            const bool scanned = test::scanIntoBasket(sales, barcode);
+            QVERIFY2(scanned, qPrintable(env.messages().texts().join(" | ")));
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), test::control<QWidget>(*sales, "cmbTType"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -52,7 +52,8 @@ private Q_SLOTS:
         SchemaRegistry schema;
         schema.add(reference::schemaModule());
         Startup::setSchema(&schema);
-        QVERIFY2(Startup::ConnectDatabase(), qPrintable(messages->texts().join('|')));
+        const bool connected = Startup::ConnectDatabase();
+        QVERIFY2(connected, qPrintable(messages->texts().join('|')));
         auto& db = *g().DbConnection;
         QCOMPARE(db.settings().driver, QStringLiteral("QODBC"));
         QCOMPARE(db.engine(), Engine::PostgreSQL);
