@@ -33,7 +33,8 @@ public:
     // ingredient (nothing: the list closed without a choice).
     void takeCompoundPick(const std::optional<pos::DrugPick>& pick);
     void takeIngredientPick(const std::optional<pos::DrugPick>& pick);
-    void save();
+    // False when the save was refused (its box told why).
+    bool save();
     void cancel();
     // Opens the units panel for a run of the kind.
     void openPanel(RunKind kind);
@@ -49,6 +50,8 @@ protected:
 
 private:
     void load();
+    // The product of the code as a line or the compound remembers it.
+    std::optional<QString> pickedProduct(int code);
     void clearIngredientEntry();
     void showLines();
     void showHeader();
@@ -87,7 +90,11 @@ private:
     Quantity m_packSize = Quantity(1);
     std::optional<Money> m_cost;
     std::optional<Money> m_selling;
+    std::optional<QString> m_picked;  // the compound's product as it was picked or opened
     QList<RecipeLine> m_lines;
+    // The ingredient the entry fields were last given, by its code, as it
+    // was picked.
+    std::pair<QString, std::optional<QString>> m_ingredientPicked;
     int m_editRow = -1;
     QString m_textAtFocus;
 };
