@@ -6,7 +6,6 @@
 #include "mnuorderfixture.h"
 #include "platform/reporttemplate.h"
 #include "processfilemoves.h"
-#include "suppliers/ownrecords.h"
 #include "stock/mnutypes.h"
 #include "testmain.h"
 
@@ -62,7 +61,6 @@ private Q_SLOTS:
         test::TestEnv env(modules(), shopSeed());
         DbConnection& db = env.db();
         db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {kTablets});
-        db.execute("UPDATE DEBTORS SET MADEHERE = 1, OWNKEY = '1-till' WHERE ACCOUNTID = ?", {kMoyo});
         const auto pick = [&](int code) {
             MnuOrderLine l = orderLine(code, "6", "12", "8", "24", "20.69");
             const auto found = lookUpMnuOrderStockLine(db, QString::number(code), Quantity(12), false);
@@ -82,13 +80,7 @@ private Q_SLOTS:
         if (product) {
             movedTo = test::centralProductTakesCode(db, kTablets, kSupplier);
         } else {
-            // The central branch's account of ACC001's id (C101) arrives.
-            Transaction tx(db);
-            const auto moved = catalogue::OwnRecords::moveAside(db, catalogue::OwnRecordKind::Account, kMoyo, kMoyo);
-            QVERIFY(moved);
-            movedTo = moved->newCode;
-            db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME) VALUES (?, 'C101', 'Central')", {kMoyo});
-            tx.commit();
+            movedTo = centralAccountTakesMoyosId(db);
         }
         QVERIFY(movedTo != kTablets && movedTo != kMoyo && movedTo > 0);
 
