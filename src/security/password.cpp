@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 
 #include <sodium.h>
+#include <utility>
 
 namespace qm::security {
 
@@ -18,7 +19,7 @@ void ensureSodium()
 
 }  // namespace
 
-void useFastPasswordHashing(bool fast) { g_fast = fast; }
+bool useFastPasswordHashing(bool fast) { return std::exchange(g_fast, fast); }
 
 QString ScramblePassword(const QString& password)
 {

@@ -17,7 +17,8 @@ QString ScramblePassword(const QString& password);
 // Whether the typed entry matches the stored form.
 bool PasswordMatches(const QString& entry, const QVariant& stored);
 
-// Tests hash with the smallest work factors; the program uses the interactive ones.
-void useFastPasswordHashing(bool fast);
+// Tests hash with the smallest work factors; the program uses the interactive
+// ones. Returns the choice it replaces.
+bool useFastPasswordHashing(bool fast);
 
 }  // namespace qm::security

@@ -6,13 +6,20 @@
 #include "app/modules.h"
 #include "core/apperror.h"
 #include "core/schema.h"
+#include "security/password.h"
 #include "testsupport.h"
+
+#include <QScopeGuard>
 
 namespace qm::test {
 
 inline Seed demoShopSeed()
 {
     return {QStringLiteral("demo shop"), [](DbConnection& db) {
+                // (every program that starts from the seed verifies its
+                // users' logins, however it hashes its own passwords)
+                const bool fast = security::useFastPasswordHashing(true);
+                const auto back = qScopeGuard([fast] { security::useFastPasswordHashing(fast); });
                 SchemaRegistry schema;
                 registerSchemas(schema);
                 if (!makeDemoDatabase(db, schema))
