@@ -130,6 +130,14 @@ inline void close(qm::DbConnection& db, qint32 orderNo)
                {orderNo, kUser, QDateTime(kToday, QTime(12, 0))});
 }
 
+// The product of `code` as the order windows' stock line look-up remembers
+// it (pack `pack`); none when the look-up finds no line.
+inline std::optional<QString> lookedUpProduct(qm::DbConnection& db, int code, int pack)
+{
+    const auto found = qm::stock::lookUpMnuOrderStockLine(db, QString::number(code), qm::Quantity(pack), false);
+    return found ? found->picked : std::nullopt;
+}
+
 // ACC001, opened here, while Process File brings the central branch's
 // account of its id (C101): ACC001 moves to a free id with everything that
 // names it, as the import moves it. Its new id; 0 when nothing moved.

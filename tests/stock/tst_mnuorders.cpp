@@ -63,8 +63,7 @@ private Q_SLOTS:
         db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {kTablets});
         const auto pick = [&](int code) {
             MnuOrderLine l = orderLine(code, "6", "12", "8", "24", "20.69");
-            const auto found = lookUpMnuOrderStockLine(db, QString::number(code), Quantity(12), false);
-            if (found) l.picked = found->picked;
+            l.picked = lookedUpProduct(db, code, 12);
             return l;
         };
         const auto chosen = [&](const MnuOrderLine& line) {

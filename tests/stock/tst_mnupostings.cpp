@@ -285,8 +285,7 @@ private Q_SLOTS:
         db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = ?", {kCream});
         const auto lookedUp = [&](int code) {
             ManufacturingMaterial x = material(code, "2", 1);
-            const auto found = lookUpMnuOrderStockLine(db, QString::number(code), Quantity(1), false);
-            if (found) x.picked = found->picked;
+            x.picked = lookedUpProduct(db, code, 1);
             return x;
         };
         const auto post = [&](const ManufacturingMaterial& x) {
