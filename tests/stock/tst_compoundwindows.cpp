@@ -256,7 +256,8 @@ private Q_SLOTS:
     // An ingredient made here, picked into a new compound's recipe, whose
     // code Process File then gives to the central branch's product (the
     // stored recipe line follows the product): the manufacture's units and
-    // Enter are refused at the recipe's save in one box, and no stock moves.
+    // Enter are refused in words, at the recipe's save that goes first and at
+    // the run, and no stock moves.
     void aRunOnAnIngredientProcessFileMovedIsRefused()
     {
         Env e;
@@ -285,9 +286,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
         typeInto(box(w, "txtUnits"), "1");
         key(Qt::Key_Return);
-        QCOMPARE(e.env.messages().texts(),
-                 QStringList{QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kA)});
-        QCOMPARE(e.env.messages().boxes[0].title, QStringLiteral("Manufacturing Error"));
+        const QString words = QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kA);
+        QCOMPARE(e.env.messages().texts(), (QStringList{words, words}));
+        QCOMPARE(e.env.messages().titles(), (QStringList{"Manufacturing Error", "Manufacturing Error"}));
         QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
         QCOMPARE(stored(), storedBefore);

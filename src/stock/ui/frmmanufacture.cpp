@@ -327,7 +327,7 @@ std::optional<QString> frmManufacture::pickedProduct(int code)
     return pickedRecord(db(), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), code);
 }
 
-bool frmManufacture::save()
+void frmManufacture::save()
 {
     Recipe r;
     r.compoundId = m_compoundId;
@@ -339,7 +339,7 @@ bool frmManufacture::save()
     r.lines = m_lines;
     r.picked = m_picked;
     const RecipeSaved saved = saveRecipe(db(), r, session().user.id, Clock::today());
-    if (saved.refused) return false;
+    if (saved.refused) return;
     m_compoundId = saved.compoundId;
     m_productCode = saved.productCode;
     m_packSize = saved.packSize;
@@ -350,7 +350,6 @@ bool frmManufacture::save()
         m_picked = pickedProduct(m_productCode);
     }
     showHeader();
-    return true;
 }
 
 void frmManufacture::cancel()
@@ -438,11 +437,8 @@ ui::Leave frmManufacture::run(RunKind kind)
         return ui::refusedMovingOn();
     }
     // The recipe on screen is stored (a new compound gets its product)
-    // before any stock moves; a failed save has told its error, and a
-    // refused one moves no stock.
-    bool stored = true;
-    if (k.savesRecipeFirst) ui::runGuarded([this, &stored] { stored = save(); });
-    if (!stored) return ui::refusedTo(box);
+    // before any stock moves; a failed save has told its error.
+    if (k.savesRecipeFirst) ui::runGuarded([this] { save(); });
     ProductionRun p;
     p.kind = kind;
     p.units = *units;

@@ -33,8 +33,7 @@ public:
     // ingredient (nothing: the list closed without a choice).
     void takeCompoundPick(const std::optional<pos::DrugPick>& pick);
     void takeIngredientPick(const std::optional<pos::DrugPick>& pick);
-    // False when the save was refused (its box told why).
-    bool save();
+    void save();
     void cancel();
     // Opens the units panel for a run of the kind.
     void openPanel(RunKind kind);
