@@ -25,6 +25,33 @@ function(qm_library name)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_library_moc ${name})")
 endfunction()
 
+# qm_generate_moc(<header or source> <output> <target>)
+#   moc's step for one file, as qt6_generate_moc makes it with TARGET (the
+#   target's macros, the parameters in a file beside the output), but with
+#   the project's own include folders only. moc follows every #include it
+#   can find to learn the macros, and reading the Qt headers took it a tenth
+#   of a second per file, three times the rest of its work over the whole
+#   build; none of them holds a macro our classes use, so the output is the
+#   same without them. (moc adds the include a Qt base class names with
+#   Q_MOC_INCLUDE only when it reads that header: our own files include
+#   what they use.)
+function(qm_generate_moc infile outfile target)
+  get_filename_component(dir ${outfile} DIRECTORY)
+  get_filename_component(name ${outfile} NAME)
+  set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(defines "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>")
+  set(params ${outfile}_parameters$<$<BOOL:$<CONFIGURATION>>:_$<CONFIGURATION>>)
+  file(GENERATE OUTPUT ${params}
+       CONTENT "${defines}-I${PROJECT_SOURCE_DIR}/src\n-I${PROJECT_SOURCE_DIR}/tests/support\n-o\n${outfile}\n${infile}\n")
+  add_custom_command(OUTPUT ${outfile}
+                     COMMAND Qt6::moc @${name}_parameters$<$<BOOL:$<CONFIGURATION>>:_$<CONFIGURATION>>
+                     DEPENDS ${infile}
+                     WORKING_DIRECTORY ${dir}
+                     VERBATIM)
+  set_source_files_properties(${infile} ${outfile} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+  set_source_files_properties(${outfile} PROPERTIES GENERATED ON)
+endfunction()
+
 # The moc step of a library, called when its folder's CMakeLists ends: moc
 # runs on each header that declares a QObject or gadget, and its output joins
 # the library's sources right after the header's own .cpp, so a unity batch
@@ -54,7 +81,7 @@ function(_qm_library_moc target)
     string(REGEX REPLACE "\\.h$" "" rel ${rel})
     string(REPLACE "/" "_" rel ${rel})
     set(out ${bindir}/${target}_moc/moc_${rel}.cpp)
-    qt6_generate_moc(${path} ${out} TARGET ${target})
+    qm_generate_moc(${path} ${out} ${target})
     set_source_files_properties(${out} PROPERTIES GENERATED ON)
     list(APPEND stems ${stem})
     set(moc_${stem} ${out})
@@ -126,7 +153,7 @@ function(_qm_moc_sources target)
     file(READ ${path} text)
     if(text MATCHES "#include \"([A-Za-z0-9_]+\\.moc)\"")
       set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc/${CMAKE_MATCH_1})
-      qt6_generate_moc(${path} ${out} TARGET ${target})
+      qm_generate_moc(${path} ${out} ${target})
       set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)
       target_sources(${target} PRIVATE ${out})
       target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
@@ -352,7 +379,7 @@ function(_qm_test_moc group)
     if(path MATCHES "\\.cpp$")
       if(text MATCHES "#include \"([A-Za-z0-9_]+\\.moc)\"")
         set(out ${dir}/${CMAKE_MATCH_1})
-        qt6_generate_moc(${path} ${out} TARGET ${group})
+        qm_generate_moc(${path} ${out} ${group})
         set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)
         target_sources(${group} PRIVATE ${out})
       endif()
@@ -364,11 +391,20 @@ function(_qm_test_moc group)
       endif()
       set_property(DIRECTORY APPEND PROPERTY QM_TEST_MOCCED ${path})
       set(out ${dir}/moc_${base}.cpp)
-      qt6_generate_moc(${path} ${out} TARGET ${group})
+      qm_generate_moc(${path} ${out} ${group})
       target_sources(${group} PRIVATE ${out})
     endif()
   endforeach()
   target_include_directories(${group} PRIVATE ${dir})
+endfunction()
+
+# qm_test_program(<name> <sources>...)
+#   A program a test starts (a worker racing the test's writes, a fake
+#   device or service): an executable that reuses the shared precompiled
+#   header of its kind, like the tests themselves.
+function(qm_test_program name)
+  add_executable(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
 endfunction()
 
 # The tests' temporary folders (program folders, SQLite files) go on a RAM

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite on SQLite and
 # on a PostgreSQL server of its own (with the ODBC smoke test through
-# unixODBC). With four cores or more the two runs go side by side. Prints each
+# unixODBC). The two runs go side by side. Prints each
 # phase's time at the end. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,11 +61,13 @@ jobs=$(nproc)
 # About half of a test's time is waiting (timers, helper programs starting,
 # on PostgreSQL the server's answers), so twice as many tests as cores keep
 # the cores busy: on 2 cores the PostgreSQL run took 77 s with 2 at a time,
-# 56 s with 4, 67 s with 6. When the two runs go side by side they fill the
-# cores together, and the PostgreSQL run keeps one test per core.
+# 56 s with 4, 67 s with 6. The two runs go side by side, so each one's
+# waits are the other's working time (on 2 cores the two took 162 s and 264 s
+# one after the other); with four cores or more the PostgreSQL run keeps one
+# test per core.
 sqlite_jobs=$((jobs * 2))
-side_by_side=0; [ "$jobs" -ge 4 ] && side_by_side=1
-if [ "$side_by_side" = 1 ]; then pg_jobs=$jobs; else pg_jobs=$((jobs * 2)); fi
+side_by_side=1
+if [ "$jobs" -ge 4 ]; then pg_jobs=$jobs; else pg_jobs=$((jobs * 2)); fi
 status=0
 
 # Each run writes its time to $logs/<engine>.time and its exit code to .rc.
