@@ -27,6 +27,16 @@ std::optional<QString> movedRecord(DbConnection& db, const QString& noun, const 
     return movedByProcessFile(QStringLiteral("%1 %2").arg(noun).arg(code));
 }
 
+std::optional<QString> movedAccount(DbConnection& db, const QString& accountNo, int accountId)
+{
+    const QString number = accountNo.trimmed();
+    if (number.isEmpty() || accountId == 0) return std::nullopt;
+    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ") + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
+                                 {number});
+    if (!row || row->value(0).toInt() == accountId) return std::nullopt;
+    return movedByProcessFile(QStringLiteral("Account %1").arg(number));
+}
+
 QString movedByProcessFile(const QString& record)
 {
     return QStringLiteral("%1 was given a new number by Process File: choose it again").arg(record);

@@ -39,6 +39,13 @@ QString movedByProcessFile(const QString& record);
 std::optional<QString> movedRecord(DbConnection& db, const QString& noun, const QString& table, const QString& keyColumn, qint32 code,
                                    const std::optional<QString>& picked);
 
+// The words refusing a document on the debtor account numbered `accountNo`,
+// chosen under the id `accountId`, when that number now names the account
+// under another id (Process File moved the account opened here aside for
+// the central branch's account of its id); none when it does not, or no
+// account has the number (the document's own checks name that).
+std::optional<QString> movedAccount(DbConnection& db, const QString& accountNo, int accountId);
+
 // The words refusing the first of a document's lines (each with its
 // productCode and picked) whose code holds another product than the one it
 // was picked from; none when every line still names its own. Read inside the

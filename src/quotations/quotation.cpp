@@ -450,6 +450,9 @@ void QuotationCapture::LoadQuotation(DbConnection& db, qint32 quoteId)
             m_quoteId = QString::number(quoteId);
         }
         m_entry.code = QString::number(r.code);
+        // The product as the stored line names it now: a save after Process
+        // File has given its code to another is refused.
+        m_picked = {m_entry.code, pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), r.code)};
         m_entry.product = GetProductName(r.code);
         m_entry.packSize = plain(r.pack);
         m_entry.qty = plain(r.qty);

@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/pickedrecord.h"
 #include "sale/quantityrule.h"
 #include "returns/returns.h"
 #include "returns/soldlines.h"
@@ -134,6 +135,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
             m_lines << l;
         }
     }
+    for (ReturnableLine& l : m_lines) l.picked = pickedRecord(m_db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode.toInt());
     if (m_lines.isEmpty()) m_header.customerId = 0;
     else fillTenders(n, accountOfSale);
     // A cash-on-delivery sale, not put on an account: its goods back settle
@@ -426,6 +428,7 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
         line.vatCode = taxCode;
         line.warehouse = wholeNumberOf(l.warehouse);
         line.returnOfLine = l.lineNo;
+        line.picked = l.picked;
         screen.basket().append(line);
         screen.pole().message(refundPoleText(s.totals.sum, inTender), false);
         s.code.clear();

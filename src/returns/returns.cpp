@@ -20,6 +20,7 @@
 #include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/pickedrecord.h"
 #include "core/session.h"
 #include "core/textcheck.h"
 #include "core/workstation.h"
@@ -265,9 +266,16 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     };
 
     // ---- Reads and checks, line by line: nothing is written yet. ----
-    // The account must still be there (its balance row may not be yet).
+    // The account must still be there (its balance row may not be yet),
+    // under the id it was found with.
     if (job.kind == ReturnKind::Account && !db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ?"), {job.accountId}))
         throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
+    if (job.kind == ReturnKind::Account)
+        if (const auto moved = movedAccount(db, job.accountNo, job.accountId)) throw refused(*moved);
+    // Each line goes back to the product the sale was looked up with: once
+    // Process File has given its code to another, the sale's lines name it
+    // by its new code and the sale is looked up again.
+    if (const auto moved = movedProductLine(db, job.lines)) throw refused(*moved);
     // What the sale posted for each of its lines: each returned line takes
     // back its share of it (sale/saleposting.h).
     const SaleBeingReturned sale = readSaleBeingReturned(db, job.saleTransNo);

@@ -55,6 +55,10 @@ struct ReturnableLine {
     Money returnPrice;         // per pack; the sold price until changed
     Money amount;              // what the line refunds: its share of what was paid for it
     bool accepted = false;     // shown in red once accepted
+    // The product as the sale line named it when the sale was looked up
+    // (core/pickedrecord.h): the return goes back to that product or is
+    // refused.
+    std::optional<QString> picked;
 };
 
 // The sale's header as the look-up leaves it.

@@ -134,15 +134,11 @@ void checkSameAccount(const SaleState& s, int foundId)
                   kSalesError, MsgIcon::Warning, SaleField::AccountNo, true);
 }
 
-// The same before the checks that read the account by its id: the debtor of
-// the number on the screen (none: the save's own check refuses it).
+// The same before the checks that read the account by its id.
 void checkSameAccount(DbConnection& db, const SaleState& s)
 {
-    const QString accountNo = s.party.accountNo.trimmed();
-    if (accountNo.isEmpty() || s.party.accountId == 0) return;
-    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ") + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
-                                 {accountNo});
-    if (row) checkSameAccount(s, row->value(0).toInt());
+    if (const auto moved = movedAccount(db, s.party.accountNo, s.party.accountId))
+        throw refused(*moved, kSalesError, MsgIcon::Warning, SaleField::AccountNo, true);
 }
 
 // Step of the account validation that reads: the debtor by its number, or

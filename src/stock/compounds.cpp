@@ -7,6 +7,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
+#include "core/pickedrecord.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 
@@ -136,8 +137,26 @@ int CreateCompoundProduct(DbConnection& db, const QString& name, const QString& 
     return int(in.productCode);
 }
 
+std::optional<QString> movedRecipeProduct(DbConnection& db, int productCode, const std::optional<QString>& picked,
+                                          const QList<RecipeLine>& lines)
+{
+    if (productCode != 0)
+        if (auto moved = movedRecord(db, QStringLiteral("Product"), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), productCode, picked))
+            return moved;
+    return movedProductLine(db, lines);
+}
+
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today)
 {
+    const auto refusedSave = [&r](const QString& text) {
+        msgBox(text, QStringLiteral("Manufacturing Error"), MsgIcon::Warning);
+        RecipeSaved out;
+        out.compoundId = r.compoundId;
+        out.productCode = r.productCode;
+        out.packSize = r.packSize;
+        out.refused = true;
+        return out;
+    };
     for (const RecipeLine& l : r.lines) {
         LineRefusal refusal = LineRefusal::QuantityBeyondLimit;
         bool beyond = beyondLimit(Figure::Quantity, l.quantity);
@@ -146,54 +165,56 @@ RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDat
             beyond = true;
         }
         if (!beyond) continue;
-        msgBox(l.ingredient + QStringLiteral(": ") + lineRefusalText(refusal), QStringLiteral("Manufacturing Error"), MsgIcon::Warning);
-        RecipeSaved out;
-        out.compoundId = r.compoundId;
-        out.productCode = r.productCode;
-        out.packSize = r.packSize;
-        out.refused = true;
-        return out;
+        return refusedSave(l.ingredient + QStringLiteral(": ") + lineRefusalText(refusal));
     }
-    return writeDocument(db, [&] {
-        Transaction tx(db);
-        RecipeSaved out;
-        out.compoundId = r.compoundId;
-        out.productCode = r.productCode;
-        out.packSize = r.packSize;
-        if (r.compoundId != 0) db.execute(QStringLiteral("DELETE FROM COMPOUNDS WHERE COMPOUNDID = ?"), {r.compoundId});
-        if (!r.lines.isEmpty()) {
-            if (r.productCode == 0) {
-                out.productCost = CompoundCostTotal(r.lines);
-                out.productSelling = r.selling ? *r.selling : compoundSellingPrice(out.productCost);
-                out.productCode = CreateCompoundProduct(db, r.name, QString(), QString(), out.productCost, out.productSelling, userId);
-                out.packSize = Quantity(1);
-                out.productCreated = true;
-            }
-            const QString insert = QStringLiteral(
-                "INSERT INTO COMPOUNDS (COMPOUNDID, COMPOUNDNAME, COMPOUNDLINENO, COMPOUNDPRODUCTCODE, COMPOUNDPACKSIZE, PRODUCTCODE, "
-                "PACKSIZE, QUANTITY, DISCONTINUED, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 1, ?)");
-            const auto writeLines = [&](int id) {
-                for (qsizetype i = 0; i < r.lines.size(); ++i) {
-                    const RecipeLine& l = r.lines[i];
-                    const bool first = i == 0;
-                    db.execPrepared(insert, {id, r.name, int(i + 1), first ? QVariant(out.productCode) : recipeNullInt(),
-                                             first ? out.packSize.toVariant() : recipeNullText(), l.productCode, l.packSize.toVariant(),
-                                             l.quantity.toVariant(), today});
+    struct Moved {
+        QString text;
+    };
+    try {
+        return writeDocument(db, [&] {
+            Transaction tx(db);
+            if (const auto moved = movedRecipeProduct(db, r.productCode, r.picked, r.lines)) throw Moved{*moved};
+            RecipeSaved out;
+            out.compoundId = r.compoundId;
+            out.productCode = r.productCode;
+            out.packSize = r.packSize;
+            if (r.compoundId != 0) db.execute(QStringLiteral("DELETE FROM COMPOUNDS WHERE COMPOUNDID = ?"), {r.compoundId});
+            if (!r.lines.isEmpty()) {
+                if (r.productCode == 0) {
+                    out.productCost = CompoundCostTotal(r.lines);
+                    out.productSelling = r.selling ? *r.selling : compoundSellingPrice(out.productCost);
+                    out.productCode = CreateCompoundProduct(db, r.name, QString(), QString(), out.productCost, out.productSelling, userId);
+                    out.packSize = Quantity(1);
+                    out.productCreated = true;
                 }
-            };
-            if (r.compoundId != 0) {
-                writeLines(r.compoundId);
-            } else {
-                // The highest number + 1; when another workstation stores
-                // that number first, its key refuses ours and the next is taken.
-                out.compoundId = insertUnderNextNumber(
-                    db, [&db] { return db.scalar(QStringLiteral("SELECT COALESCE(MAX(COMPOUNDID), 0) + 1 FROM COMPOUNDS")).toInt(); },
-                    writeLines, 10);
+                const QString insert = QStringLiteral(
+                    "INSERT INTO COMPOUNDS (COMPOUNDID, COMPOUNDNAME, COMPOUNDLINENO, COMPOUNDPRODUCTCODE, COMPOUNDPACKSIZE, PRODUCTCODE, "
+                    "PACKSIZE, QUANTITY, DISCONTINUED, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 1, ?)");
+                const auto writeLines = [&](int id) {
+                    for (qsizetype i = 0; i < r.lines.size(); ++i) {
+                        const RecipeLine& l = r.lines[i];
+                        const bool first = i == 0;
+                        db.execPrepared(insert, {id, r.name, int(i + 1), first ? QVariant(out.productCode) : recipeNullInt(),
+                                                 first ? out.packSize.toVariant() : recipeNullText(), l.productCode, l.packSize.toVariant(),
+                                                 l.quantity.toVariant(), today});
+                    }
+                };
+                if (r.compoundId != 0) {
+                    writeLines(r.compoundId);
+                } else {
+                    // The highest number + 1; when another workstation stores
+                    // that number first, its key refuses ours and the next is taken.
+                    out.compoundId = insertUnderNextNumber(
+                        db, [&db] { return db.scalar(QStringLiteral("SELECT COALESCE(MAX(COMPOUNDID), 0) + 1 FROM COMPOUNDS")).toInt(); },
+                        writeLines, 10);
+                }
             }
-        }
-        tx.commit();
-        return out;
-    });
+            tx.commit();
+            return out;
+        });
+    } catch (const Moved& m) {
+        return refusedSave(m.text);
+    }
 }
 
 QList<CompoundRow> activeCompounds(DbConnection& db)
@@ -254,6 +275,9 @@ Recipe openRecipe(DbConnection& db, const CompoundRow& row)
         l.lineCost = lineCostOf(l.cost, l.quantity, l.packSize);
         r.lines.append(l);
     }
+    const auto pickedNow = [&db](int code) { return pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), code); };
+    if (r.productCode != 0) r.picked = pickedNow(r.productCode);
+    for (RecipeLine& l : r.lines) l.picked = pickedNow(l.productCode);
     return r;
 }
 

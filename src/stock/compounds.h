@@ -33,6 +33,9 @@ struct RecipeLine {
     Quantity quantity;  // units of the ingredient in one unit of the compound
     Money cost;         // per pack of the ingredient's stock line
     LineCost lineCost;
+    // The ingredient's product as the line was picked or opened
+    // (core/pickedrecord.h); none when the code was typed.
+    std::optional<QString> picked{};
     bool operator==(const RecipeLine&) const = default;
 };
 
@@ -79,7 +82,15 @@ struct Recipe {
     std::optional<Money> cost;     // the compound's stock line, as loaded or picked
     std::optional<Money> selling;
     QList<RecipeLine> lines;
+    std::optional<QString> picked;  // the compound's product as it was picked or opened
 };
+
+// The words refusing a recipe's save or run when Process File has given the
+// code of the compound's product (`productCode`, 0 for none yet) or of an
+// ingredient to another product since it was picked or opened; none when
+// each still names its own. Read inside the document's transaction.
+std::optional<QString> movedRecipeProduct(DbConnection& db, int productCode, const std::optional<QString>& picked,
+                                          const QList<RecipeLine>& lines);
 
 struct RecipeSaved {
     int compoundId = 0;  // 0: an empty recipe of a new compound gets no number
@@ -94,8 +105,10 @@ struct RecipeSaved {
 // in line order; a compound without a product gets one first (see
 // CreateCompoundProduct), a new compound the highest number + 1 (taken again
 // when another workstation stored that number first). An empty recipe only
-// deletes. A line whose quantity or cost is beyond its limit (core/figures.h)
-// is refused, named ("Manufacturing Error"), with nothing written. Throws
+// deletes. A line whose quantity or cost is beyond its limit (core/figures.h),
+// and inside the transaction a product Process File has moved
+// (movedRecipeProduct), is refused, named ("Manufacturing Error"), with
+// nothing written. Throws
 // AppError with nothing written on any other failure.
 RecipeSaved saveRecipe(DbConnection& db, const Recipe& r, int userId, const QDate& today);
 
@@ -130,7 +143,8 @@ struct CompoundRow {
 QList<CompoundRow> activeCompounds(DbConnection& db);
 // The recipe of a listed compound, as the editor opens it: the header from
 // the row, one line per recipe line whose ingredient has a stock line of the
-// line's pack size (warehouse 1, else the lowest), with that line's cost.
+// line's pack size (warehouse 1, else the lowest), with that line's cost;
+// the compound's product and each ingredient as they are picked now.
 Recipe openRecipe(DbConnection& db, const CompoundRow& row);
 // Marks every line of the compound discontinued; false when no line has the
 // id (nothing changed).

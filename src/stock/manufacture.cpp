@@ -127,6 +127,11 @@ RunResult runProduction(DbConnection& db, const ProductionRun& run)
     return writeDocument(db, [&]() -> RunResult {
         RunResult out;
         Transaction tx(db);
+        if (const auto moved = movedRecipeProduct(db, run.compound.productCode, run.compound.picked, run.lines)) {
+            out.outcome = RunOutcome::Moved;
+            out.moved = *moved;
+            return out;
+        }
 
         // The stock first, each line locked as it moves: what a line gives
         // is tested there, so no other workstation takes it in between.

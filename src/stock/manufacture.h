@@ -68,6 +68,7 @@ struct RunCompound {
     Quantity packSize = Quantity(1);
     Money cost;
     Money selling;
+    std::optional<QString> picked{};  // its product as it was picked or opened (core/pickedrecord.h)
 };
 
 struct ProductionRun {
@@ -94,12 +95,14 @@ enum class RunOutcome {
     TradingDayClosed,  // a de-manufacture outside the trading day
     TradingDayUnread,  // the trading day could not be read (its error box shown)
     BeyondLimit,       // beyond: the units, or a line's units, beyond the quantities' limit; nothing written
+    Moved,             // moved: Process File gave a product's code to another since it was picked; nothing written
 };
 struct RunResult {
     RunOutcome outcome = RunOutcome::Done;
     QStringList shortNames;
     QString missingName;
     QString beyond;  // "Number of Units must not be above 9,999,999", "<ingredient>: Quantity must not ..."
+    QString moved;   // "Product 274 was given a new number by Process File: choose it again"
 
     ManufactureNumbers numbers;  // the numbers the rows were written under
 };

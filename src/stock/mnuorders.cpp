@@ -351,6 +351,7 @@ std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOr
     try {
         return writeDocument(db, [&]() -> qint32 {
             Transaction tx(db);
+            if (const auto moved = movedAccount(db, doc.accountNo, *account)) throw Refused{mnuOrderRefusal(*moved, QStringLiteral("Order Error"))};
             if (const auto moved = movedProductLine(db, doc.lines))
                 throw Refused{mnuOrderRefusal(*moved, kMnuOrderErrorTitle, MnuOrderField::Product)};
             const qint64 orderNo = Counters::take(db, QStringLiteral("NEXTMNUORDERNO"));

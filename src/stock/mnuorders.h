@@ -188,6 +188,9 @@ private:
 
 struct MnuOrderDocument {
     QString accountId;  // txtAccountId when Save is pressed
+    // txtAccountNo beside it: the account as it was chosen. The save refuses
+    // the order when Process File has since moved that account to another id.
+    QString accountNo;
     QDateTime orderDate;  // the order date box when Save is pressed: every row's
     QList<MnuOrderLine> lines;
     bool useForexFactor = false;
@@ -206,7 +209,8 @@ std::variant<qint32, MnuOrderRefusal> SaveMnuOrder(DbConnection& db, const MnuOr
 // still checked, and a pack size of 0 ("Invalid pack size"), a line with
 // a figure beyond its limit (naming the line) and, inside the transaction, a
 // line whose code Process File has given to another product since it was
-// picked are refused.
+// picked, or an order whose debtor Process File has moved to another id since it was
+// chosen, are refused.
 std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
 
 // ---- Reprint and print -------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/pickedrecord.h"
 #include "core/dialect.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
@@ -146,6 +147,7 @@ std::optional<ManufacturingMaterial> materialFromEntry(const MaterialEntry& e)
     m.unitPrice = numberOf(e.unitPrice).value_or(Money());
     m.lineTotal = materialLineTotal(m.units, m.packSize, m.unitPrice).value_or(Money());
     m.orderLineNo = e.orderLineNo;
+    m.picked = e.picked;
     return m;
 }
 
@@ -273,6 +275,7 @@ ManufacturingPostings::Outcome ManufacturingPostings::post(DbConnection& db, con
     try {
         return writeDocument(db, [&]() -> Outcome {
             Transaction tx(db);
+            if (const auto moved = movedProductLine(db, materials)) throw PostingRefused{refusal(*moved)};
             // 1. The stock lines, each once in key order.
             std::vector<catalogue::StockMovement> moves;
             moves.reserve(size_t(taken.size()));

@@ -69,6 +69,7 @@ struct ManufacturingMaterial {
     Money unitPrice;  // selling price of one pack
     Money lineTotal;
     int orderLineNo = 0;  // the order line the material was used for
+    std::optional<QString> picked{};  // the product as it was looked up (core/pickedrecord.h)
     bool operator==(const ManufacturingMaterial&) const = default;
     // Its units, its unit price and its line total, each within its limit.
     std::vector<FigureCheck> figures() const;
@@ -86,6 +87,7 @@ struct MaterialEntry {
     QString cost;
     QString unitPrice;
     int orderLineNo = 0;
+    std::optional<QString> picked{};  // the product looked up for the code box, as it was picked
 };
 // The material the fields make; nothing when the code or the quantity is no
 // number. A pack size that is no number or 0 gives a line total of 0 (the

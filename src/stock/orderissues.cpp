@@ -6,6 +6,7 @@
 #include "core/dialect.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
+#include "core/pickedrecord.h"
 #include "platform/reportcontrol.h"
 #include "platform/reporttemplate.h"
 #include "stock/receiptrules.h"
@@ -37,6 +38,7 @@ QList<OrderIssueLine> LoadOrderLines(DbConnection& db, qint32 orderNo)
         out.append(l);
     }
     q.finish();
+    for (OrderIssueLine& l : out) l.picked = pickedRecord(db, QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), l.productCode);
     return out;
 }
 
@@ -90,10 +92,13 @@ void OrderIssueLineModel::store(int i, const QDate& issueDate, Quantity toIssue)
     emit dataChanged(index(i, 5), index(i, 6));
 }
 
+namespace {
+const QString kFulfilmentTitle = QStringLiteral("Order Fullfilment");
+}  // namespace
+
 MnuOrderRefusal orderChangedRefusal()
 {
-    return MnuOrderRefusal{QStringLiteral("This order was changed by another workstation"), QStringLiteral("Order Fullfilment"),
-                           MsgIcon::Warning};
+    return MnuOrderRefusal{QStringLiteral("This order was changed by another workstation"), kFulfilmentTitle, MsgIcon::Warning};
 }
 
 std::variant<OrderIssued, MnuOrderRefusal> IssueOrder(DbConnection& db, const OrderIssue& issue)
@@ -119,6 +124,10 @@ std::variant<OrderIssued, MnuOrderRefusal> IssueOrder(DbConnection& db, const Or
                               + d.exactDecimal(QStringLiteral("QTYGIVEN + CAST(? AS NUMERIC(19,4))"))
                               + QStringLiteral(" WHERE ORDERNO = ? AND ORDERLINENO = ? AND ")
                               + d.exactDecimal(QStringLiteral("QUANTITY - QTYGIVEN")) + QStringLiteral(" >= CAST(? AS NUMERIC(19,4))");
+        QList<OrderIssueLine> handedOver;
+        for (const OrderIssueLine& l : issue.lines)
+            if (l.toIssue > Quantity()) handedOver << l;
+        if (const auto moved = movedProductLine(db, handedOver)) return MnuOrderRefusal{*moved, kFulfilmentTitle, MsgIcon::Warning};
         OrderIssued out;
         for (const OrderIssueLine& l : issue.lines) {
             if (l.toIssue <= Quantity()) continue;

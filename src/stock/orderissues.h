@@ -34,11 +34,13 @@ struct OrderIssueLine {
     Quantity outstanding;  // ordered less handed over, when listed ("Order Qty")
     QDate issueDate;       // shown in the list only
     Quantity toIssue;      // what goes now ("Issued Qty")
+    std::optional<QString> picked{};  // the product as the line was listed (core/pickedrecord.h)
     bool operator==(const OrderIssueLine&) const = default;
 };
 
 // The order's lines whose product PRODUCTS still holds, by line number, each
-// with its whole outstanding to hand over and the server's date.
+// with its whole outstanding to hand over and the server's date, and its
+// product as it is picked now.
 QList<OrderIssueLine> LoadOrderLines(DbConnection& db, qint32 orderNo);
 
 // The quantity box left: the number typed, else the text it had when it got
@@ -87,7 +89,9 @@ struct OrderIssued {
 // outstanding of it (another workstation handed it over meanwhile).
 MnuOrderRefusal orderChangedRefusal();
 
-// One transaction: the order's lines locked, each line's QTYGIVEN raised by
+// One transaction: the order's lines locked, a line handed over whose
+// product code Process File has given to another product since it was listed
+// refused in words, each line's QTYGIVEN raised by
 // its quantity only while that much is outstanding (else everything rolls
 // back with orderChangedRefusal), the issue number taken, one
 // MNU_ORDERSISSUED row per line handed over (under the line's own number),

@@ -425,27 +425,52 @@ private Q_SLOTS:
     }
 
     // A quotation open on a product made here when Process File gives its
-    // code to the central branch's product: refused in words with nothing
-    // written; the product picked again, the quotation names it under its
-    // new code, never the product that arrived.
+    // code to the central branch's product, typed fresh or a stored one
+    // reopened (its stored line follows the product to its new code): the
+    // save is refused in words with nothing written; the product picked
+    // again, the quotation names it under its new code, never the product
+    // that arrived.
+    void aQuotationOnAProductProcessFileMovedNamesTheProductChosen_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("typed fresh") << false;
+        QTest::newRow("stored and reopened") << true;
+    }
     void aQuotationOnAProductProcessFileMovedNamesTheProductChosen()
     {
+        QFETCH(bool, reopened);
         QuoteFixture f;
-        QuotationCapture q;
-        f.madeHereQuoted(q, 12345);
+        QuotationCapture typed, stored41;
+        f.madeHereQuoted(typed, 12345);
+        if (reopened) {
+            QCOMPARE(typed.save(f.db()), QuotationCapture::SaveResult::Saved);
+            stored41.open(f.db(), 0);
+            stored41.LoadQuotation(f.db(), 41);
+            QCOMPARE(stored41.lineCount(), 1);
+        }
+        QuotationCapture& q = reopened ? stored41 : typed;
+        const int counter = reopened ? 42 : 41;
         const int movedTo = test::centralProductTakesCode(f.db(), 12345, 1);
         QVERIFY(movedTo != 12345 && movedTo > 0);
+        const auto stored = [&] {
+            QStringList out;
+            QSqlQuery r = f.db().exec("SELECT QUOTATIONID, QUOTLINENO, PRODUCTCODE, QUANTITY FROM QUOTATIONS ORDER BY QUOTATIONID, QUOTLINENO");
+            while (r.next()) out << QStringLiteral("%1|%2|%3|%4").arg(r.value(0).toInt()).arg(r.value(1).toInt()).arg(r.value(2).toInt()).arg(fmt::plain(Money::fromVariant(r.value(3))));
+            return out;
+        };
+        const QStringList before = stored();
+        QCOMPARE(before, reopened ? QStringList{QStringLiteral("41|1|%1|2").arg(movedTo)} : QStringList());
 
         QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Refused);
         QCOMPARE(f.env.messages().texts(), QStringList{"Product 12345 was given a new number by Process File: choose it again"});
-        QCOMPARE(f.rows(), 0);
-        QCOMPARE(f.counter(), 41);
+        QCOMPARE(stored(), before);
+        QCOMPARE(f.counter(), counter);
 
         q.deleteLine(0);
         f.addLine(q, movedTo, "2");
         QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Saved);
-        QCOMPARE(f.rows(QStringLiteral("PRODUCTCODE = %1").arg(movedTo)), 1);
-        QCOMPARE(f.rows("PRODUCTCODE = 12345"), 0);
+        QCOMPARE(stored(), QStringList{QStringLiteral("41|1|%1|2").arg(movedTo)});
+        QCOMPARE(f.counter(), 42);
     }
 
     // A new quotation of three lines takes NEXTQUOTATIONNO; reopened, its

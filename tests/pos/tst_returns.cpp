@@ -22,6 +22,8 @@
 #include "sale/salesscreen.h"
 #include "jobs.h"
 #include "returnfixture.h"
+#include "processfilemoves.h"
+#include "suppliers/ownrecords.h"
 #include "transactions/cashondelivery.h"
 #include "cod/codconversion.h"
 #include "ptypeer.h"
@@ -258,6 +260,8 @@ private slots:
     void stopsBeforeWriting_data();
     void stopsBeforeWriting();
     void anAccountGoneByTheWriteIsRefused();
+    void aReturnOpenWhileProcessFileMovesItsRecord_data();
+    void aReturnOpenWhileProcessFileMovesItsRecord();
     void pickerLookUp();
     void pickerLineEditor_data();
     void pickerLineEditor();
@@ -1997,6 +2001,105 @@ void tst_Returns::anAccountGoneByTheWriteIsRefused()
     }
     QCOMPARE(e.footprint(), before);
     QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5")), 0);
+}
+
+// A return of a sale on account, built in the picker on a product made
+// here and an account opened here (A100), while Process File moves the
+// product or the account aside for the central branch's record of its code
+// (the sale's rows follow it). The product: the return is refused in words
+// with nothing written, and the sale looked up again takes the goods back to
+// the product under its new code, never to the product that arrived. The
+// account: the return finds A100 by its number and credits it under its new
+// id; a return written on the old id is refused in words, nothing written.
+void tst_Returns::aReturnOpenWhileProcessFileMovesItsRecord_data()
+{
+    QTest::addColumn<bool>("product");  // else the account
+    QTest::newRow("the product") << true;
+    QTest::newRow("the account") << false;
+}
+
+void tst_Returns::aReturnOpenWhileProcessFileMovesItsRecord()
+{
+    QFETCH(bool, product);
+    Env e;
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '3-made-here' WHERE PRODUCTCODE = 101"));
+    db.execute(QStringLiteral("UPDATE DEBTORS SET MADEHERE = 1, OWNKEY = '3-till' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    const qint64 sale = rt::sell(db, {shop::line(101, "10.00", "2")}, [](SaleState& s) { shop::makeAccountSale(s); });
+    const QString stock101 = QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ?");
+    const Money sold = mv(db.scalar(stock101, {101}));
+    QCOMPARE(e.pick(sale, {{0, "2", "10.00"}}), ReturnPicker::Build::Built);
+
+    int movedTo = 0;
+    if (product) {
+        movedTo = test::centralProductTakesCode(db, 101, 1);
+    } else {
+        // The central branch's account of id 5 (C100) arrives: A100 moves to a
+        // free id, its balance and the sale with it.
+        Transaction tx(db);
+        const auto moved = catalogue::OwnRecords::moveAside(db, catalogue::OwnRecordKind::Account, shop::kDebtorId, shop::kDebtorId);
+        QVERIFY(moved);
+        movedTo = moved->newCode;
+        db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, DEFAULTTENDERTYPE) VALUES (?, 'C100', 'Central', ?)"),
+                   {shop::kDebtorId, int(shop::AccountSale)});
+        db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {shop::kDebtorId});
+        tx.commit();
+    }
+    QVERIFY(movedTo != 0 && movedTo != 101 && movedTo != shop::kDebtorId);
+    const auto balanceOf = [&](const char* accountNo) {
+        return mv(db.scalar(QStringLiteral("SELECT B.CURRENT_BALANCE FROM DEBTOR_BALS B INNER JOIN DEBTORS D ON D.ACCOUNTID = B.ACCOUNTID "
+                                           "WHERE D.ACCOUNTNO = ?"),
+                            {QString::fromLatin1(accountNo)}));
+    };
+    const auto rows = [&](const QString& sql, const QVariantList& binds = {}) {
+        QStringList out;
+        QSqlQuery q = db.exec(sql, binds);
+        while (q.next()) out << q.value(0).toString() + QLatin1Char('|') + fmt::plain(mv(q.value(1)));
+        return out;
+    };
+    const Money owed = balanceOf("A100");
+    const QString arrivedStock = QStringLiteral("SELECT PACKSIZE, QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 101 ORDER BY PACKSIZE, WAREHOUSEID");
+    const QStringList arrived = rows(arrivedStock);
+    const QList<qint64> before = e.footprint();
+    e.messages().clear();
+
+    if (product) {
+        const ReturnResult r = e.process();
+        QCOMPARE(r.outcome, ReturnOutcome::Refused);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Product 101 was given a new number by Process File: choose it again")});
+        QCOMPARE(e.footprint(), before);
+        QCOMPARE(balanceOf("A100"), owed);
+        // The sale looked up again names the product by its new code.
+        e.screen.voidSale();
+        QCOMPARE(e.pick(sale, {{0, "2", "10.00"}}), ReturnPicker::Build::Built);
+        QCOMPARE(e.screen.basket().line(0).productCode, movedTo);
+    } else {
+        // Written on the id the account had, it is refused.
+        const QList<SaleLine> lines{e.screen.basket().line(0)};
+        try {
+            writeReturn(db, rt::accountJob(sale, lines, shop::kDebtorId, QStringLiteral("A100")));
+            QFAIL("the return was written to the account's old id");
+        } catch (const ReturnRefused& r) {
+            QCOMPARE(r.text, QStringLiteral("Account A100 was given a new number by Process File: choose it again"));
+        }
+        QCOMPARE(e.footprint(), before);
+        QCOMPARE(balanceOf("A100"), owed);
+        QCOMPARE(balanceOf("C100"), Money());
+    }
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    // A100 is credited, under its id now; the account that arrived is not.
+    QCOMPARE(rows(QStringLiteral("SELECT DISTINCT ACCOUNTID, 0 FROM TRANSACTIONS WHERE TRANSNO = ?"), {r.written->transNo}),
+             QStringList{QStringLiteral("%1|0").arg(product ? shop::kDebtorId : movedTo)});
+    QCOMPARE(balanceOf("A100"), owed - m("20"));
+    if (!product) QCOMPARE(balanceOf("C100"), Money());
+    // The goods are back on the product sold, under its code now; the
+    // product that arrived has what it had.
+    const int code = product ? movedTo : 101;
+    QCOMPARE(rows(QStringLiteral("SELECT DISTINCT PRODUCTCODE, 0 FROM TRANSACTIONS WHERE TRANSNO = ?"), {r.written->transNo}),
+             QStringList{QStringLiteral("%1|0").arg(code)});
+    QCOMPARE(mv(db.scalar(stock101, {code})), sold + m("2"));
+    if (product) QCOMPARE(rows(arrivedStock), arrived);
 }
 
 void tst_Returns::pickerLookUp()

@@ -15,6 +15,7 @@
 #include "security/securityschema.h"
 #include "stock/mnuorders.h"
 #include "stock/stockschema.h"
+#include "suppliers/ownrecords.h"
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "tillcash/tillcashschema.h"
@@ -127,6 +128,28 @@ inline void close(qm::DbConnection& db, qint32 orderNo)
 {
     db.execute("INSERT INTO MNU_ORDERSCLOSED (ORDERNO, REASONID, USERID, TIMETRANS) VALUES (?, 1, ?, ?)",
                {orderNo, kUser, QDateTime(kToday, QTime(12, 0))});
+}
+
+// The product of `code` as the order windows' stock line look-up remembers
+// it (pack `pack`); none when the look-up finds no line.
+inline std::optional<QString> lookedUpProduct(qm::DbConnection& db, int code, int pack)
+{
+    const auto found = qm::stock::lookUpMnuOrderStockLine(db, QString::number(code), qm::Quantity(pack), false);
+    return found ? found->picked : std::nullopt;
+}
+
+// ACC001, opened here, while Process File brings the central branch's
+// account of its id (C101): ACC001 moves to a free id with everything that
+// names it, as the import moves it. Its new id; 0 when nothing moved.
+inline int centralAccountTakesMoyosId(qm::DbConnection& db)
+{
+    qm::Transaction tx(db);
+    db.execute("UPDATE DEBTORS SET MADEHERE = 1, OWNKEY = '1-moyo' WHERE ACCOUNTID = ?", {kMoyo});
+    const auto moved = qm::catalogue::OwnRecords::moveAside(db, qm::catalogue::OwnRecordKind::Account, kMoyo, kMoyo);
+    if (!moved) return 0;
+    db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME) VALUES (?, 'C101', 'Central')", {kMoyo});
+    tx.commit();
+    return moved->newCode;
 }
 
 }  // namespace mnuorderfixture

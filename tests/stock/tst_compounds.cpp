@@ -4,6 +4,8 @@
 // de-manufacture checked on their rows, marks and stock.
 #include "compoundfixture.h"
 #include "core/settingsrow.h"
+#include "processfilemoves.h"
+#include "suppliers/suppliersschema.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
@@ -142,7 +144,13 @@ private Q_SLOTS:
         QCOMPARE(list[0].cost, Money(10));
         const Recipe opened = openRecipe(db, list[0]);
         QCOMPARE(opened.productCode, 5000);
-        QCOMPARE(opened.lines, r.lines);
+        QVERIFY(opened.picked);
+        QList<RecipeLine> openedLines = opened.lines;
+        for (RecipeLine& l : openedLines) {
+            QVERIFY(l.picked);
+            l.picked.reset();
+        }
+        QCOMPARE(openedLines, r.lines);
 
         // A new compound gets the next number and the next product.
         Recipe other = ointment();
@@ -235,6 +243,81 @@ private Q_SLOTS:
         const Recipe opened = openRecipe(db, list[0]);
         QCOMPARE(opened.lines.size(), 1);
         QCOMPARE(opened.lines[0].cost, Money(12));
+    }
+
+    // A recipe opened on products made here (the compound's and its
+    // ingredient A) while Process File gives one of their codes to the
+    // central branch's product (the recipe's stored lines follow the
+    // product): its save and its run are refused in words with nothing
+    // written; opened again, it names the product under its new code and
+    // runs on it, never on the product that arrived.
+    void aRecipeOnAProductProcessFileMovedNamesTheProductChosen_data()
+    {
+        QTest::addColumn<bool>("compound");  // else the ingredient
+        QTest::addColumn<bool>("run");       // else the recipe's save
+        for (bool compound : {false, true})
+            for (bool run : {false, true})
+                QTest::addRow("%s, %s", compound ? "the compound" : "an ingredient", run ? "run" : "saved") << compound << run;
+    }
+    void aRecipeOnAProductProcessFileMovedNamesTheProductChosen()
+    {
+        QFETCH(bool, compound);
+        QFETCH(bool, run);
+        test::TestEnv env(modules() << catalogue::suppliers::schemaModule(), shopSeed());
+        DbConnection& db = env.db();
+        const RecipeSaved saved = save(db, ointment());
+        for (const int made : {kA, saved.productCode})
+            db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = ? WHERE PRODUCTCODE = ?", {QStringLiteral("1-%1").arg(made), made});
+        db.execute("UPDATE STOCKMAST SET QUANTITY = 3 WHERE PRODUCTCODE = ?", {saved.productCode});
+        const Recipe opened = openRecipe(db, activeCompounds(db).at(0));
+        const int code = compound ? saved.productCode : kA;
+        const int movedTo = test::centralProductTakesCode(db, code, 1);
+        QVERIFY(movedTo != code && movedTo > 0);
+        const auto stored = [&] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT COMPOUNDLINENO, COMPOUNDPRODUCTCODE, PRODUCTCODE, QUANTITY FROM COMPOUNDS ORDER BY COMPOUNDLINENO");
+            while (q.next()) out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+            return out;
+        };
+        const auto stockRows = [&] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY FROM STOCKMAST ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID");
+            while (q.next()) out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+            return out;
+        };
+        const QStringList storedBefore = stored(), stockBefore = stockRows();
+        QVERIFY(storedBefore.join(' ').contains(QString::number(movedTo)));
+        const auto runOfOpened = [&](const Recipe& r) {
+            RecipeSaved as;
+            as.productCode = r.productCode;
+            as.packSize = r.packSize;
+            ProductionRun p = runOf(r, as, RunKind::Manufacture, "1");
+            p.compound.picked = r.picked;
+            return p;
+        };
+        const QString words = QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(code);
+        if (run) {
+            const RunResult done = runProduction(db, runOfOpened(opened));
+            QCOMPARE(int(done.outcome), int(RunOutcome::Moved));
+            QCOMPARE(done.moved, words);
+        } else {
+            QVERIFY(save(db, opened).refused);
+            QCOMPARE(env.messages().texts(), QStringList{words});
+        }
+        QCOMPARE(stored(), storedBefore);
+        QCOMPARE(stockRows(), stockBefore);
+        QCOMPARE(rows(db), QStringList());
+
+        // Opened again: the product made here, under its new code.
+        const Recipe again = openRecipe(db, activeCompounds(db).at(0));
+        QCOMPARE(compound ? again.productCode : again.lines.at(0).productCode, movedTo);
+        QVERIFY(!save(db, again).refused);
+        QCOMPARE(stored(), storedBefore);
+        const RunResult done = runProduction(db, runOfOpened(again));
+        QCOMPARE(int(done.outcome), int(RunOutcome::Done));
+        const QString movedCode = QString::number(movedTo);
+        QCOMPARE(rows(db).filter(QRegularExpression(QStringLiteral("^\\S+ %1 ").arg(code))), QStringList());
+        QCOMPARE(rows(db).filter(QRegularExpression(QStringLiteral("^\\S+ %1 ").arg(movedTo))).size(), 1);
     }
 
     void runs_data()

@@ -9,8 +9,10 @@
 #include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
+#include "processfilemoves.h"
 #include "stock/ui/frmmanufacture.h"
 #include "stock/ui/frmmanufacturemain.h"
+#include "suppliers/suppliersschema.h"
 #include "testmain.h"
 #include "windowtest.h"
 
@@ -56,7 +58,7 @@ struct Env {
     struct Reset {
         Reset() { test::resetTestSession(); }
     } reset;
-    test::TestEnv env{modules(), shopSeed()};
+    test::TestEnv env{modules() << catalogue::suppliers::schemaModule(), shopSeed()};
     FakeMainWindow mainWindow;
     DbConnection& db() { return env.db(); }
     Env()
@@ -249,6 +251,49 @@ private Q_SLOTS:
         QVERIFY(w.lines().isEmpty());
         key(Qt::Key_F6);
         QCOMPARE(box(w, "txtProduct")->text(), QString());
+    }
+
+    // An ingredient made here, picked into a new compound's recipe, whose
+    // code Process File then gives to the central branch's product (the
+    // stored recipe line follows the product): the manufacture's units and
+    // Enter are refused in words, at the recipe's save that goes first and at
+    // the run, and no stock moves.
+    void aRunOnAnIngredientProcessFileMovedIsRefused()
+    {
+        Env e;
+        e.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = ?", {kA});
+        frmManufacture w;
+        w.takeInput(RecipeOpening{});
+        activate(w);
+        typeInto(box(w, "txtProduct"), "Salicylic Ointment");
+        w.takeCompoundPick(std::nullopt);
+        enterLine(w, pick(kA, "Aqueous Cream", 10, "12"), "4");
+        enterLine(w, pick(kB, "Salicylic Acid", 1, "2"), "2");
+        key(Qt::Key_F4);
+        QVERIFY(e.env.messages().boxes.isEmpty());
+        const int movedTo = test::centralProductTakesCode(e.db(), kA, 1);
+        QVERIFY(movedTo != kA && movedTo > 0);
+        const auto stored = [&] {
+            QStringList out;
+            QSqlQuery q = e.db().exec("SELECT PRODUCTCODE, QUANTITY FROM COMPOUNDS ORDER BY COMPOUNDLINENO");
+            while (q.next()) out << q.value(0).toString() + '|' + q.value(1).toString();
+            return out;
+        };
+        const QStringList storedBefore = stored();
+        const Quantity cream = stockOf(e.db(), movedTo, "10");
+
+        key(Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
+        typeInto(box(w, "txtUnits"), "1");
+        key(Qt::Key_Return);
+        const QString words = QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kA);
+        QCOMPARE(e.env.messages().texts(), (QStringList{words, words}));
+        QCOMPARE(e.env.messages().titles(), (QStringList{"Manufacturing Error", "Manufacturing Error"}));
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtUnits"));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(stored(), storedBefore);
+        QCOMPARE(stockOf(e.db(), movedTo, "10"), cream);
+        QCOMPARE(stockOf(e.db(), kB), Quantity(5));
     }
 
     void aMissingTypeIsToldAtLoad()

@@ -43,37 +43,60 @@ MnuOrderEntry goodEntry()
 class TstMnuOrders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // An order open on a product made here when Process File gives its code
-    // to the central branch's product: refused in words with nothing
-    // written and no number taken; the product picked again, the order
-    // names it under its new code, never the product that arrived.
-    void anOrderOnAProductProcessFileMovedNamesTheProductChosen()
+    // An order open on a product made here, for an account opened here
+    // (ACC001), when Process File gives the product's code or the account's
+    // id to the central branch's record: refused in words with nothing
+    // written and no number taken; the product picked again (the account
+    // chosen again), the order names it under its new code, never the
+    // record that arrived.
+    void anOrderOnARecordProcessFileMovedNamesTheRecordChosen_data()
     {
+        QTest::addColumn<bool>("product");  // else the account
+        QTest::newRow("the product") << true;
+        QTest::newRow("the account") << false;
+    }
+    void anOrderOnARecordProcessFileMovedNamesTheRecordChosen()
+    {
+        QFETCH(bool, product);
         test::TestEnv env(modules(), shopSeed());
         DbConnection& db = env.db();
         db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-made-here' WHERE PRODUCTCODE = ?", {kTablets});
         const auto pick = [&](int code) {
             MnuOrderLine l = orderLine(code, "6", "12", "8", "24", "20.69");
-            const auto found = lookUpMnuOrderStockLine(db, QString::number(code), Quantity(12), false);
-            if (found) l.picked = found->picked;
+            l.picked = lookedUpProduct(db, code, 12);
             return l;
+        };
+        const auto chosen = [&](const MnuOrderLine& line) {
+            const auto account = lookUpMnuOrderAccount(db, QStringLiteral("ACC001"));
+            MnuOrderDocument d = order({line}, QString::number(account->accountId));
+            d.accountNo = account->accountNo;
+            return d;
         };
         const MnuOrderLine before = pick(kTablets);
         QVERIFY(before.picked);
-        const int movedTo = test::centralProductTakesCode(db, kTablets, kSupplier);
-        QVERIFY(movedTo != kTablets && movedTo > 0);
+        const MnuOrderDocument open = chosen(before);
+        int movedTo = 0;
+        if (product) {
+            movedTo = test::centralProductTakesCode(db, kTablets, kSupplier);
+        } else {
+            movedTo = centralAccountTakesMoyosId(db);
+        }
+        QVERIFY(movedTo != kTablets && movedTo != kMoyo && movedTo > 0);
 
-        const auto refused = postMnuOrder(db, order({before}));
+        const auto refused = postMnuOrder(db, open);
         QCOMPARE(std::get<MnuOrderRefusal>(refused).text,
-                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kTablets));
+                 product ? QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kTablets)
+                         : QStringLiteral("Account ACC001 was given a new number by Process File: choose it again"));
         QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS"), 0);
         QCOMPARE(Counters::peek(db, "NEXTMNUORDERNO"), 57);
 
-        const MnuOrderLine again = pick(movedTo);
+        const MnuOrderLine again = pick(product ? movedTo : kTablets);
         QVERIFY(again.picked);
-        QCOMPARE(std::get<qint32>(postMnuOrder(db, order({again}))), 57);
-        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS WHERE PRODUCTCODE = ?", {movedTo}), 1);
-        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS WHERE PRODUCTCODE = ?", {kTablets}), 0);
+        QCOMPARE(std::get<qint32>(postMnuOrder(db, chosen(again))), 57);
+        const auto row = db.firstRow("SELECT ACCOUNTID, PRODUCTCODE FROM MNU_ORDERS");
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERS"), 1);
+        QCOMPARE(row->value(0).toInt(), product ? kMoyo : movedTo);
+        QCOMPARE(row->value(1).toInt(), product ? movedTo : kTablets);
     }
 
     void priceFromCost_data()

@@ -350,6 +350,40 @@ private Q_SLOTS:
         QCOMPARE(list.chosenOrder(), std::optional<qint32>(57));
     }
 
+    // An order for ACC001, opened here, when Process File moves ACC001 to
+    // another id for the central branch's account of its id: F2 is refused
+    // in words, nothing written and no number taken; the customer chosen
+    // again, F2 saves the order for ACC001 under its new id.
+    void anOrderForAnAccountProcessFileMovedIsForTheAccountChosen()
+    {
+        Env e(false);
+        answerAccount(QStringLiteral("acc001"));
+        frmMnuOrders w;
+        activate(w);
+        QTest::mouseClick(control<QPushButton>(w, "cmdGetCustomer"), Qt::LeftButton);
+        enterLine(w, "cream", kCream, 1, "3");
+        const int movedTo = centralAccountTakesMoyosId(e.db());
+        QVERIFY(movedTo != kMoyo && movedTo > 0);
+
+        focusOn(box(w, "txtProduct"));
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Account ACC001 was given a new number by Process File: choose it again"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Order Error"});
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM MNU_ORDERS").toInt(), 0);
+        QCOMPARE(Counters::peek(e.db(), "NEXTMNUORDERNO"), 57);
+        QCOMPARE(w.lines().count(), 1);
+
+        e.env.messages().clear();
+        QTest::mouseClick(control<QPushButton>(w, "cmdGetCustomer"), Qt::LeftButton);
+        QCOMPARE(box(w, "txtAccountId")->text(), QString::number(movedTo));
+        focusOn(box(w, "txtProduct"));
+        key(Qt::Key_F2);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM MNU_ORDERS WHERE ORDERNO = 57 AND ACCOUNTID = ?", {movedTo}).toInt(), 1);
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM MNU_ORDERS WHERE ACCOUNTID = ?", {kMoyo}).toInt(), 0);
+        w.close();
+    }
+
     // The order date changed by the keys after a line was accepted (a day
     // back): every row of the order is saved with the date the box shows at
     // the save, and its printout is headed with it.

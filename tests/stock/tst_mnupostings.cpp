@@ -6,6 +6,7 @@
 #include "core/settingsrow.h"
 #include "mnupostingfixture.h"
 #include "platform/reporttemplate.h"
+#include "processfilemoves.h"
 #include "testmain.h"
 
 #include <QtTest>
@@ -262,6 +263,55 @@ private Q_SLOTS:
             QCOMPARE(stockOf(db, kCream), "100");
             QCOMPARE(stockOf(db, kTablets), "100");
         }
+    }
+
+    // A material looked up on a product made here (the cream) when Process
+    // File gives its code to the central branch's product (the order's
+    // earlier postings follow the product): Manu or D-Manu is refused in
+    // words with nothing written and no number taken; looked up again, the
+    // material is posted on the product under its new code, never on the
+    // product that arrived.
+    void aMaterialOnAProductProcessFileMovedIsPostedOnTheProductChosen_data()
+    {
+        QTest::addColumn<bool>("manu");
+        QTest::newRow("Manu") << true;
+        QTest::newRow("D-Manu") << false;
+    }
+    void aMaterialOnAProductProcessFileMovedIsPostedOnTheProductChosen()
+    {
+        QFETCH(bool, manu);
+        test::TestEnv env(modules(), orderSeed());
+        DbConnection& db = env.db();
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = ?", {kCream});
+        const auto lookedUp = [&](int code) {
+            ManufacturingMaterial x = material(code, "2", 1);
+            x.picked = lookedUpProduct(db, code, 1);
+            return x;
+        };
+        const auto post = [&](const ManufacturingMaterial& x) {
+            return manu ? ManufacturingPostings::manufacture(db, posting({x})) : ManufacturingPostings::demanufacture(db, posting({x}));
+        };
+        // D-Manu gives back what an earlier Manu took.
+        if (!manu) QCOMPARE(refusalText(ManufacturingPostings::manufacture(db, posting({material(kCream, "3", 1)}))), QStringLiteral("POSTED"));
+        const ManufacturingMaterial before = lookedUp(kCream);
+        QVERIFY(before.picked);
+        const int movedTo = test::centralProductTakesCode(db, kCream, kSupplier);
+        QVERIFY(movedTo != kCream && movedTo > 0);
+        const int rows = count(db, "SELECT COUNT(*) FROM TRANSACTIONS");
+        const qint64 next = Counters::peek(db, "NEXTTRANSACTIONNO");
+        const QString stock = stockOf(db, movedTo);
+
+        QCOMPARE(refusalText(post(before)), QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kCream));
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM TRANSACTIONS"), rows);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), next);
+        QCOMPARE(stockOf(db, movedTo), stock);
+
+        const ManufacturingMaterial again = lookedUp(movedTo);
+        QVERIFY(again.picked);
+        QCOMPARE(refusalText(post(again)), QStringLiteral("POSTED"));
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND PRODUCTCODE = ?", {next, movedTo}), 1);
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {kCream}), 0);
+        QCOMPARE(stockOf(db, movedTo), fmt::plain(*Quantity::parse(stock) + (manu ? Quantity() - Quantity(2) : Quantity(2))));
     }
 
     void failureOnTheLastMaterialChangesNothing()

@@ -12,6 +12,7 @@
 #include "mnupostingfixture.h"
 #include "platform/reporttemplate.h"
 #include "pos/productlists.h"
+#include "processfilemoves.h"
 #include "stock/ui/frmmnuordermain.h"
 #include "stock/ui/frmmnuordermanufacturing.h"
 #include "testmain.h"
@@ -270,6 +271,51 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 845);
         QVERIFY(control<QPushButton>(w, "cmdManufacture")->isEnabled());
         QVERIFY(!w.printTimer().isActive());
+        w.close();
+    }
+
+    // A material looked up on a product made here (the cream) whose code
+    // Process File then gives to the central branch's product: Manu is
+    // refused in words, nothing posted, no number taken and no stock moved;
+    // the material looked up again is posted on the cream's new code.
+    void manuOnAMaterialProcessFileMovedIsRefused()
+    {
+        Env e;
+        e.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = ?", {kCream});
+        frmMNUOrderManufacturing w;
+        w.takeInput(MnuOrderOpening{kOrder});
+        activate(w);
+        w.LoadOrderLines();
+        takeLine(w, 1);
+        enterMaterial(w, "cream", kCream, 1, "3");
+        QCOMPARE(w.materials().size(), qsizetype(1));
+        const int movedTo = test::centralProductTakesCode(e.db(), kCream, kSupplier);
+        QVERIFY(movedTo != kCream && movedTo > 0);
+        e.env.messages().clear();
+        e.env.messages().answer(MsgAnswer::Yes);
+        e.env.messages().answer(MsgAnswer::Yes);
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts().last(),
+                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kCream));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 845);
+        QCOMPARE(stockOf(e.db(), movedTo), "100");
+        QVERIFY(control<QPushButton>(w, "cmdManufacture")->isEnabled());
+
+        // Clicked and looked up again: posted on the cream under its new code.
+        auto* grid = control<QTableWidget>(w, "dgMaterialsUsed");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 1)).center());
+        QCOMPARE(w.editRow(), 0);
+        enterMaterial(w, "cream", movedTo, 1, "3");
+        QCOMPARE(w.materials().size(), qsizetype(1));
+        QCOMPARE(w.materials()[0].productCode, movedTo);
+        e.env.messages().clear();
+        e.env.messages().answer(MsgAnswer::Yes);
+        e.env.messages().answer(MsgAnswer::Yes);
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts().last(), QStringLiteral("Materials saved Successfully"));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {movedTo}).toInt(), 1);
+        QCOMPARE(stockOf(e.db(), movedTo), "97");
         w.close();
     }
 

@@ -5,6 +5,7 @@
 // handed over), all or nothing when a line or the database fails, one
 // closing row, and the collection note.
 #include "orderissuefixture.h"
+#include "processfilemoves.h"
 #include "platform/reporttemplate.h"
 #include "testmain.h"
 
@@ -186,6 +187,41 @@ private Q_SLOTS:
         const auto last = IssueOrder(db, issueOf(db, kWithGone, {}));
         QVERIFY(std::get<OrderIssued>(last).closed);
         QCOMPARE(db.scalar("SELECT REASONID FROM MNU_ORDERSCLOSED WHERE ORDERNO = ?", {kWithGone}).toInt(), 1);
+    }
+
+    // An order listed for handing over whose cream, made here, Process File
+    // then gives to the central branch's product (the order's lines follow
+    // the product): the issue is refused in words with nothing written and
+    // no number taken; listed again, it hands over the cream under its new
+    // code, never the product that arrived.
+    void anIssueOfAProductProcessFileMovedIsRefused()
+    {
+        test::TestEnv env(modules(), ordersSeed());
+        DbConnection& db = env.db();
+        db.execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = ?", {kCream});
+        const OrderIssue listed = issueOf(db, kTwoLines, {"4", "10"});
+        const int movedTo = test::centralProductTakesCode(db, kCream, kSupplier);
+        QVERIFY(movedTo != kCream && movedTo > 0);
+        const QString given = QStringLiteral("SELECT ORDERLINENO, QTYGIVEN FROM MNU_ORDERS WHERE ORDERNO = ? ORDER BY ORDERLINENO");
+        const auto rows = [&](const QString& sql, const QVariantList& binds) {
+            QStringList out;
+            QSqlQuery q = db.exec(sql, binds);
+            while (q.next()) out << q.value(0).toString() + '|' + fmt::plain(Quantity::fromVariant(q.value(1)));
+            return out;
+        };
+        const QStringList before = rows(given, {kTwoLines});
+
+        const auto refused = IssueOrder(db, listed);
+        QVERIFY(std::holds_alternative<MnuOrderRefusal>(refused));
+        QCOMPARE(std::get<MnuOrderRefusal>(refused).text,
+                 QStringLiteral("Product %1 was given a new number by Process File: choose it again").arg(kCream));
+        QCOMPARE(rows(given, {kTwoLines}), before);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM MNU_ORDERSISSUED").toInt(), 0);
+        QCOMPARE(Counters::peek(db, "NEXT_ORDERISSUEID"), kFirstIssue);
+
+        QVERIFY(std::holds_alternative<OrderIssued>(IssueOrder(db, issueOf(db, kTwoLines, {"4", "10"}))));
+        QCOMPARE(rows(QStringLiteral("SELECT PRODUCTCODE, QTYGIVEN FROM MNU_ORDERSISSUED WHERE ORDERLINENO = ?"), {1}),
+                 QStringList{QStringLiteral("%1|4").arg(movedTo)});
     }
 
     void databaseFailureWritesNothing()

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/pickedrecord.h"
 #include "core/session.h"
 #include "core/ui/capturewindow.h"
 #include "core/ui/figurebox.h"
@@ -194,6 +195,7 @@ void frmManufacture::takeInput(const RecipeOpening& opening)
     m_packSize = r.packSize;
     m_cost = r.cost;
     m_selling = r.selling;
+    m_picked = r.picked;
     txtProduct->setText(r.name);
     m_lines = r.lines;
     showHeader();
@@ -233,7 +235,8 @@ ui::Leave frmManufacture::UpdateLine()
         msgBox(lineRefusalText(*refusal), kManufactureTitle, MsgIcon::Warning);
         return ui::Leave::Refused;
     }
-    const RecipeLine& line = std::get<RecipeLine>(parsed);
+    RecipeLine line = std::get<RecipeLine>(parsed);
+    if (m_ingredientPicked.first == txtIngredientCode->text()) line.picked = m_ingredientPicked.second;
     txtLineCost->setText(lineCostText(line.lineCost));
     if (m_editRow < 0 || m_editRow >= m_lines.size()) {
         m_lines.append(line);
@@ -251,12 +254,14 @@ void frmManufacture::takeCompoundPick(const std::optional<pos::DrugPick>& pick)
     if (pick) {
         txtProduct->setText(pick->productName);
         m_productCode = pick->productCode;
+        m_picked = pickedProduct(pick->productCode);
         m_packSize = pick->packSize;
         m_cost = pick->costPrice;
         m_selling = pick->sellingPrice;
     } else {
         // The typed name stays: a save makes it a new product.
         m_productCode = 0;
+        m_picked.reset();
         m_packSize = Quantity(1);
         m_cost.reset();
         m_selling.reset();
@@ -269,6 +274,7 @@ void frmManufacture::takeIngredientPick(const std::optional<pos::DrugPick>& pick
     if (pick) {
         txtIngredient->setText(pick->productName);
         txtIngredientCode->setText(QString::number(pick->productCode));
+        m_ingredientPicked = {txtIngredientCode->text(), pickedProduct(pick->productCode)};
         txtIngredientPSize->setText(fmt::plain(pick->packSize));
         txtQty->setText(fmt::plain(pick->packSize));  // one whole pack by default
         txtQty->selectAll();
@@ -289,6 +295,7 @@ void frmManufacture::editLine()
     const RecipeLine& l = m_lines[row];
     txtIngredient->setText(l.ingredient);
     txtIngredientCode->setText(QString::number(l.productCode));
+    m_ingredientPicked = {txtIngredientCode->text(), l.picked};
     txtIngredientPSize->setText(fmt::plain(l.packSize));
     txtQty->setText(fmt::plain(l.quantity));
     txtIngredientCost->setText(fmt::plain(l.cost));
@@ -315,6 +322,11 @@ void frmManufacture::deleteLine()
     showLines();
 }
 
+std::optional<QString> frmManufacture::pickedProduct(int code)
+{
+    return pickedRecord(db(), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE"), code);
+}
+
 void frmManufacture::save()
 {
     Recipe r;
@@ -325,6 +337,7 @@ void frmManufacture::save()
     r.cost = m_cost;
     r.selling = m_selling;
     r.lines = m_lines;
+    r.picked = m_picked;
     const RecipeSaved saved = saveRecipe(db(), r, session().user.id, Clock::today());
     if (saved.refused) return;
     m_compoundId = saved.compoundId;
@@ -334,6 +347,7 @@ void frmManufacture::save()
         // The compound's run rows are priced from its new product.
         m_cost = saved.productCost;
         m_selling = saved.productSelling;
+        m_picked = pickedProduct(m_productCode);
     }
     showHeader();
 }
@@ -345,6 +359,7 @@ void frmManufacture::cancel()
     txtProduct->clear();
     m_compoundId = 0;
     m_productCode = 0;
+    m_picked.reset();
     m_packSize = Quantity(1);
     m_cost.reset();
     m_selling.reset();
@@ -427,7 +442,7 @@ ui::Leave frmManufacture::run(RunKind kind)
     ProductionRun p;
     p.kind = kind;
     p.units = *units;
-    p.compound = {txtProduct->text(), m_productCode, m_packSize, m_cost.value_or(Money()), m_selling.value_or(Money())};
+    p.compound = {txtProduct->text(), m_productCode, m_packSize, m_cost.value_or(Money()), m_selling.value_or(Money()), m_picked};
     p.lines = m_lines;
     p.types = *m_types;
     p.numbers = m_numbers;
@@ -453,6 +468,9 @@ ui::Leave frmManufacture::run(RunKind kind)
         return ui::refusedMovingOn();
     case RunOutcome::BeyondLimit:
         msgBox(done.beyond, kManufactureTitle, MsgIcon::Warning);
+        return ui::refusedTo(box);
+    case RunOutcome::Moved:
+        msgBox(done.moved, kManufactureTitle, MsgIcon::Warning);
         return ui::refusedTo(box);
     case RunOutcome::Done:
         break;

@@ -49,6 +49,8 @@ protected:
 
 private:
     void load();
+    // The product of the code as a line or the compound remembers it.
+    std::optional<QString> pickedProduct(int code);
     void clearIngredientEntry();
     void showLines();
     void showHeader();
@@ -87,7 +89,11 @@ private:
     Quantity m_packSize = Quantity(1);
     std::optional<Money> m_cost;
     std::optional<Money> m_selling;
+    std::optional<QString> m_picked;  // the compound's product as it was picked or opened
     QList<RecipeLine> m_lines;
+    // The ingredient the entry fields were last given, by its code, as it
+    // was picked.
+    std::pair<QString, std::optional<QString>> m_ingredientPicked;
     int m_editRow = -1;
     QString m_textAtFocus;
 };

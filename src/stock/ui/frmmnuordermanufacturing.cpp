@@ -237,6 +237,7 @@ void frmMNUOrderManufacturing::LookupMaterial()
         return;
     }
     txtProductCode->setText(QString::number(line->productCode));
+    m_materialPicked = {txtProductCode->text(), line->picked};
     txtPackSize->setText(fmt::plain(line->packSize));
     txtProduct->setText(line->name);
     // One pack, counted in units, selected so that typing replaces it.
@@ -274,6 +275,7 @@ ui::Leave frmMNUOrderManufacturing::storeMaterial()
     e.cost = txtCostPrice->text();
     e.unitPrice = txtUnitPrice->text();
     e.orderLineNo = txtOrderLineNo->text().toInt();
+    if (m_materialPicked.first == e.productCode) e.picked = m_materialPicked.second;
     if (const auto beyond = materialBeyondLimits(e)) {
         msgBox(*beyond, kManufacturingError, MsgIcon::Warning);
         return ui::Leave::Refused;
@@ -321,6 +323,7 @@ void frmMNUOrderManufacturing::editMaterial(int row)
     m_editRow = row;
     const ManufacturingMaterial& m = m_materials[row];
     txtProductCode->setText(QString::number(m.productCode));
+    m_materialPicked = {txtProductCode->text(), m.picked};
     txtProduct->setText(m.name);
     txtPackSize->setText(fmt::plain(m.packSize));
     txtQtyIssued->setText(fmt::plain(m.units));

@@ -80,6 +80,9 @@ private:
 
     QList<MnuOrderLineItem> m_lines;
     QList<ManufacturingMaterial> m_materials;
+    // The material the code box was last given, by its code, as it was
+    // picked.
+    std::pair<QString, std::optional<QString>> m_materialPicked;
     int m_editRow = -1;             // EditRow
     QString m_oldEntryText;         // OldEntryText
     bool m_useForexFactor = false;

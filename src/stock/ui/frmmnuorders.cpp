@@ -426,6 +426,7 @@ void frmMnuOrders::save()
 {
     MnuOrderDocument doc;
     doc.accountId = txtAccountId->text();
+    doc.accountNo = txtAccountNo->text();
     // Every row takes the order date the box shows now, also when it
     // changed after lines were accepted.
     doc.orderDate = QDateTime(dtpInvDate->date(), m_pickerTime);
