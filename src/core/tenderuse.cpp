@@ -37,8 +37,6 @@ QString kindWords(TenderKind kind)
     return {};
 }
 
-bool hasTenders(DbConnection& db) { return db.tableExists(QStringLiteral("TENDERS")); }
-
 }  // namespace
 
 bool isCodOutTender(const QString& name) { return name.trimmed().compare(QLatin1String("COD OUT"), Qt::CaseInsensitive) == 0; }
@@ -54,9 +52,10 @@ bool tenderMayPay(TenderKind kind, TenderUse use) { return kind == TenderKind::M
 
 std::optional<TenderFacts> tenderFacts(DbConnection& db, int tranType)
 {
-    const QString changeable = hasTenders(db) ? QStringLiteral("(SELECT MAX(S.ISCHANGEABLE) FROM TENDERS S WHERE S.TENDERTYPE = T.TRANTYPE)")
-                                              : QStringLiteral("NULL");
-    const auto r = db.firstRow(QStringLiteral("SELECT T.TRANTYPE, T.TENDERTYPE, T.ISLOYALTY, %1 FROM TRANTYPE T WHERE T.TRANTYPE = ?").arg(changeable),
+    // (the tender types and their setup are laid out together)
+    const auto r = db.firstRow(QStringLiteral("SELECT T.TRANTYPE, T.TENDERTYPE, T.ISLOYALTY, "
+                                              "(SELECT MAX(S.ISCHANGEABLE) FROM TENDERS S WHERE S.TENDERTYPE = T.TRANTYPE) "
+                                              "FROM TRANTYPE T WHERE T.TRANTYPE = ?"),
                                {tranType});
     if (!r) return std::nullopt;
     TenderFacts t;
@@ -70,7 +69,6 @@ std::optional<TenderFacts> tenderFacts(DbConnection& db, int tranType)
 QSet<int> changeGivingTenders(DbConnection& db)
 {
     QSet<int> out;
-    if (!hasTenders(db)) return out;
     QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE, ISCHANGEABLE FROM TENDERS"));
     while (q.next())
         if (yesNo(q.value(1))) out.insert(q.value(0).toInt());

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QtTest>
 
+// (a table of cases may carry the slip settings)
+Q_DECLARE_METATYPE(qm::documents::SlipSettings)
+
 namespace docfixture {
 
 using namespace qm;

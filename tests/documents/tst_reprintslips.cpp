@@ -13,7 +13,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(qm::documents::ReprintDocument)
-Q_DECLARE_METATYPE(qm::documents::SlipSettings)
 
 using namespace qm;
 using namespace qm::documents;

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(qm::documents::TillDocument)
-Q_DECLARE_METATYPE(qm::documents::SlipSettings)
 
 namespace tst_slips {
 

@@ -17,6 +17,7 @@
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
+#include "tenderids.h"
 #include "testsupport.h"
 #include "tillcash/readingoutput.h"
 #include "tillcash/tillcashschema.h"
@@ -26,13 +27,6 @@
 namespace qm::test {
 
 namespace readingsfixture {
-constexpr int kCash = 8;
-constexpr int kCard = 2;
-constexpr int kDollar = 3;
-constexpr int kPosReturn = 14;
-constexpr int kPickup = 17;
-constexpr int kAccountPayment = 11;
-constexpr int kAccountSale = 10;
 // A card tender whose id comes after cash's, so its group follows the cash group.
 constexpr int kLateCard = 99;
 }  // namespace readingsfixture
