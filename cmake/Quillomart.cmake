@@ -2,7 +2,7 @@
 # the build cheap (ccache, a fast linker, shared precompiled headers).
 #
 option(QM_UNITY "Compile each library's files in batches (unity build)" ON)
-set(QM_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build (0: the whole library)")
+set(QM_UNITY_BATCH 16 CACHE STRING "Files per batch of a unity build (0: the whole library)")
 
 # qm_library(<name> SOURCES ... [LINKS ...])
 #   A static library whose include root is src/, so headers are included as
@@ -177,7 +177,7 @@ endfunction()
 #   (tests/support/testmain.h). A definition that differs between the tests of
 #   a batch is given to each file alone. The files of one folder therefore
 #   keep their own names in a namespace named after the file.
-set(QM_TEST_BATCH 8 CACHE STRING "Test files compiled together (1: each test file alone)")
+set(QM_TEST_BATCH 16 CACHE STRING "Test files compiled together (1: each test file alone)")
 
 #   ENGINE_INDEPENDENT marks a test that touches no database: it gets the
 #   label engine-independent, and the test command runs it once, with the
