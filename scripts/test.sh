@@ -37,14 +37,17 @@ if [ ! -f build/CMakeCache.txt ]; then
     build_args+=(-DCMAKE_CXX_COMPILER=clang++)
   fi
 fi
-t=$(now); bash scripts/build.sh "${build_args[@]}"; record "build" "$t"
-# The benchmarks build here and each runs as a smoke run in both test runs
-# (every case once on its smallest data set; tests <benchmark>_smoke, label
-# "smoke"): a change that breaks one shows at once, not the next time someone
-# measures.
-if cmake --build build --target help | grep '^benchmarks:' >/dev/null; then
-  t=$(now); cmake --build build --target benchmarks; record "benchmarks build" "$t"
-fi
+# The benchmarks build with the rest, in one run of the build tool (their
+# files fill the cores while the last test programs link), and each runs as a
+# smoke run in both test runs (every case once on its smallest data set; tests
+# <benchmark>_smoke, label "smoke"): a change that breaks one shows at once,
+# not the next time someone measures.
+t=$(now)
+cmake -S . -B build -G Ninja "${build_args[@]}" >/dev/null
+targets=(all)
+if cmake --build build --target help | grep '^benchmarks:' >/dev/null; then targets+=(benchmarks); fi
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
+record "build" "$t"
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)
 port=${QM_PG_PORT:-55432}

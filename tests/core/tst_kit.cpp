@@ -1642,10 +1642,11 @@ private Q_SLOTS:
                             }));
         r.openModal(kPick, QStringLiteral("x"));
         QVERIFY(seen.shown);
-        // The window system hands the focus back in its own time.
+        // The window system hands the focus back in its own time, and the
+        // work area's activation that follows it selects the code a turn later.
         QTRY_COMPARE(QApplication::focusWidget(), w->code);
         QCOMPARE(w->code->text(), text);
-        QCOMPARE(w->code->selectedText(), selected);
+        QTRY_COMPARE(w->code->selectedText(), selected);
     }
 
     void modalOpenHandsBackATypedResult()
