@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/session.h"
 #include "core/sessionwriter.h"
+#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "mnupostingfixture.h"
@@ -21,7 +22,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -139,6 +142,43 @@ void enterMaterial(frmMNUOrderManufacturing& w, const QString& typed, int code, 
     box(w, "txtQtyIssued")->setText(units);
     focusOn(box(w, "txtProduct"));
 }
+
+// The program's own boxes on screen, each answered with Enter as it shows
+// (its words kept), and `home` active again as the box goes, as a window
+// system gives the window back; the test's scripted boxes again once it
+// goes.
+class BoxesOnScreen {
+public:
+    BoxesOnScreen(test::TestEnv& env, QWidget* home) : m_env(env), m_home(home)
+    {
+        setMessageService(std::make_shared<QtMessageService>());
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                if (!QApplication::activeWindow()) QApplication::setActiveWindow(m_home);
+                return;
+            }
+            if (box->property("answered").toBool()) return;
+            box->setProperty("answered", true);
+            shown << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            if (!box->isVisible()) QApplication::setActiveWindow(m_home);
+        });
+        m_timer.start();
+    }
+    ~BoxesOnScreen()
+    {
+        m_timer.stop();
+        setMessageService(std::shared_ptr<MessageService>(&m_env.messages(), [](MessageService*) {}));
+    }
+    QStringList shown;
+
+private:
+    test::TestEnv& m_env;
+    QWidget* m_home;
+    QTimer m_timer;
+};
 
 class TstMnuPostingWindow : public QObject {
     Q_OBJECT
@@ -316,6 +356,48 @@ private Q_SLOTS:
         QCOMPARE(e.env.messages().texts().last(), QStringLiteral("Materials saved Successfully"));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = ?", {movedTo}).toInt(), 1);
         QCOMPARE(stockOf(e.db(), movedTo), "97");
+        w.close();
+    }
+
+    // A Pack beyond its limit, left by Tab, on screen: said once, the keys
+    // back in Pack with the figure selected. Quantity, which Tab was taking
+    // the keys to, is not left as the window comes back (its store would
+    // refuse the Pack again and hold the keys there, Pack out of reach).
+    // Typed right, the material is stored as Quantity is left.
+    void aPackBeyondItsLimitKeepsTheKeysInPack()
+    {
+        Env e;
+        frmMNUOrderManufacturing w;
+        w.takeInput(MnuOrderOpening{kOrder});
+        activate(w);
+        w.LoadOrderLines();
+        takeLine(w, 0);
+        answerProduct(kTablets, 1);
+        focusOn(box(w, "txtProduct"));
+        typeInto(box(w, "txtProduct"), "vit");
+        key(Qt::Key_Return);
+        QLineEdit* pack = box(w, "txtPackSize");
+        QCOMPARE(box(w, "txtProductCode")->text(), QString::number(kTablets));
+        focusOn(pack);
+        pack->setText(QStringLiteral("99999999"));
+        pack->selectAll();
+        {
+            BoxesOnScreen boxes(e.env, &w);
+            key(Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), pack);
+            QTRY_VERIFY(w.isActiveWindow());
+            QCOMPARE(boxes.shown, QStringList{"The figure must not be above 99,999"});
+        }
+        QTRY_COMPARE(pack->selectedText(), QStringLiteral("99999999"));
+        QVERIFY(w.materials().isEmpty());
+        QTest::keyClicks(pack, QStringLiteral("1"));
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtQtyIssued"));
+        key(Qt::Key_Tab);
+        QCOMPARE(w.materials().size(), qsizetype(1));
+        QCOMPARE(cell(w, "dgMaterialsUsed", 0, 0), QString::number(kTablets));
+        QCOMPARE(cell(w, "dgMaterialsUsed", 0, 2), QStringLiteral("1"));
+        QVERIFY(e.env.messages().texts().isEmpty());
         w.close();
     }
 
