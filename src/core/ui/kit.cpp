@@ -247,7 +247,8 @@ struct Checking {
 Checking g_checking;
 // The box being left while its checks and handlers run. A box they show
 // hands the window back as it goes, and the focus with it to the box Tab was
-// taking the keys to: that box is not entered by it.
+// taking the keys to: that box is not entered by it (a box of a window the
+// leaving opened, a chooser, is).
 QPointer<QWidget> g_leaving;
 
 const char* const kHeldForMoves = "qmHeldForMoves";
@@ -546,9 +547,10 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         // The window given back as a box another box's leaving showed goes
-        // is no entering.
+        // is no entering (a window that leaving opened is entered).
         if (e->type() == QEvent::FocusIn
-            && !(g_leaving && g_leaving != m_box && !operatorMove(static_cast<QFocusEvent*>(e)->reason())))
+            && !(g_leaving && g_leaving != m_box && !operatorMove(static_cast<QFocusEvent*>(e)->reason())
+                 && windowOf(g_leaving) == windowOf(m_box)))
             m_entered = true;
         if (e->type() != QEvent::FocusOut) return false;
         // A box the focus never reached (taken back before it arrived, by a
