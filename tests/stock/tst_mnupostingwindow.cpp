@@ -120,6 +120,14 @@ QString cell(QWidget& w, const char* grid, int row, int column)
     return i ? i->text() : QStringLiteral("(none)");
 }
 
+// The window handed order 57 and shown, its lines listed at once.
+void openOnTheOrder(frmMNUOrderManufacturing& w)
+{
+    w.takeInput(MnuOrderOpening{kOrder});
+    activate(w);
+    w.LoadOrderLines();
+}
+
 // Takes the order line of the row: current, then Enter in the grid.
 void takeLine(frmMNUOrderManufacturing& w, int row)
 {
@@ -292,9 +300,7 @@ private Q_SLOTS:
     {
         Env e;
         frmMNUOrderManufacturing w;
-        w.takeInput(MnuOrderOpening{kOrder});
-        activate(w);
-        w.LoadOrderLines();
+        openOnTheOrder(w);
         // A quantity typed before any product was chosen stores nothing.
         takeLine(w, 0);
         focusOn(box(w, "txtQtyIssued"));
@@ -323,9 +329,7 @@ private Q_SLOTS:
         Env e;
         e.db().execute("UPDATE PRODUCTS SET MADEHERE = 1, OWNKEY = '1-cream' WHERE PRODUCTCODE = ?", {kCream});
         frmMNUOrderManufacturing w;
-        w.takeInput(MnuOrderOpening{kOrder});
-        activate(w);
-        w.LoadOrderLines();
+        openOnTheOrder(w);
         takeLine(w, 1);
         enterMaterial(w, "cream", kCream, 1, "3");
         QCOMPARE(w.materials().size(), qsizetype(1));
@@ -368,9 +372,7 @@ private Q_SLOTS:
     {
         Env e;
         frmMNUOrderManufacturing w;
-        w.takeInput(MnuOrderOpening{kOrder});
-        activate(w);
-        w.LoadOrderLines();
+        openOnTheOrder(w);
         takeLine(w, 0);
         answerProduct(kTablets, 1);
         focusOn(box(w, "txtProduct"));
@@ -416,9 +418,7 @@ private Q_SLOTS:
             test::answerAuthorisation(answerBy, true);
         });
         frmMNUOrderManufacturing w;
-        w.takeInput(MnuOrderOpening{kOrder});
-        activate(w);
-        w.LoadOrderLines();
+        openOnTheOrder(w);
         takeLine(w, 1);
         enterMaterial(w, "cream", kCream, 1, "2");
         QCOMPARE(w.materials().size(), qsizetype(1));
