@@ -22,8 +22,8 @@
 #include "core/messages.h"
 #include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
-#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
+#include "answeredboxes.h"
 #include "everywindow.h"
 #include "keysafterasave.h"
 #include "testmain.h"
@@ -218,30 +218,6 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
 }
 
 
-// The program's own boxes, each answered with Enter once it is up, as the
-// operator answers it; their words kept in order.
-class AnsweredBoxes : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        texts << m.text;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&poll] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            poll.stop();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        poll.start();
-        return m_qt.show(m);
-    }
-    QStringList texts;
-
-private:
-    QtMessageService m_qt;
-};
-
 // Every figure box the operator reaches as a registered window opens, a scan
 // in it and Tab: the box the program shows ("... must not be above ..."),
 // answered with Enter, is the only one, and the keys come back to the box
@@ -252,7 +228,7 @@ private:
 void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
 {
     test::EveryWindowShop shop;
-    const auto boxes = std::make_shared<AnsweredBoxes>();
+    const auto boxes = std::make_shared<test::AnsweredBoxes>();
     setMessageService(boxes);
     const auto scripted = qScopeGuard([] { setMessageService(std::make_shared<test::ScriptedMessages>()); });
     QStringList faults;
@@ -284,24 +260,26 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
             QMap<QLineEdit*, QString> others;
             for (QLineEdit* e : w->findChildren<QLineEdit*>())
                 if (e != box) others.insert(e, e->text());
-            boxes->texts.clear();
+            boxes->shown.clear();
             QTest::keyClick(box, Qt::Key_Tab);
             if (!QTest::qWaitFor([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000))
                 faults << where + QStringLiteral(": a box is still up");
             QApplication::processEvents();
             // A prompt of one box: Tab leaves it for nothing (the focus stays,
             // or the prompt is answered), so nothing is checked.
-            if (boxes->texts.isEmpty() && (!w->isVisible() || QApplication::focusWidget() == box) && box->text() == scan) {
+            if (boxes->shown.isEmpty() && (!w->isVisible() || QApplication::focusWidget() == box) && box->text() == scan) {
                 --tried;
                 if (!w->isVisible()) break;
                 box->clear();
                 continue;
             }
             const QString caption = ui::captionOf(box);
-            const QString said = boxes->texts.join(QLatin1Char('|'));
+            QStringList texts;  // the boxes' words, their titles aside
+            for (const QString& b : boxes->shown) texts << b.section(QLatin1Char('|'), 1);
+            const QString said = texts.join(QLatin1Char('|'));
             const bool inItsWords = caption.isEmpty() ? said.endsWith(QStringLiteral(" must not be above ") + figureLimitText(*kind))
                                                       : said == beyondLimitText(caption, *kind);
-            if (boxes->texts.size() != 1 || !inItsWords) faults << where + QStringLiteral(": not one box in its words (") + said + QLatin1Char(')');
+            if (texts.size() != 1 || !inItsWords) faults << where + QStringLiteral(": not one box in its words (") + said + QLatin1Char(')');
             if (!w->isVisible() || QApplication::focusWidget() != box || box->selectedText() != scan) {
                 faults << where + QStringLiteral(": the keys did not come back to the box, the scan selected");
             } else {

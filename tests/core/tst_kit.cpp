@@ -11,6 +11,7 @@
 #include "core/ui/picklistwindow.h"
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
+#include "answeredboxes.h"
 #include "testsupport.h"
 #include "testmain.h"
 #include "windowtest.h"
@@ -2127,28 +2128,14 @@ private Q_SLOTS:
         ui::limitFigure(w->entry, Figure::Quantity, QStringLiteral("Gate"), QStringLiteral("Entry"));
         QStringList left;  // what the next box's hook saw of the entry
         ui::onFocusOut(w->other, [&left, w] { left << w->entry->text(); });
-        auto qtBoxes = std::make_shared<QtMessageService>();
-        setMessageService(qtBoxes);
+        auto boxes = std::make_shared<test::AnsweredBoxes>(Qt::Key(answer));
+        setMessageService(boxes);
         const auto scripted = qScopeGuard([this] { setMessageService(m_boxes); });
-        QStringList shown;
-        // The box answered by its key once it is up, as the operator answers it.
-        std::function<void()> answerTheBox = [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
-                QTimer::singleShot(10, this, answerTheBox);
-                return;
-            }
-            shown << box->text();
-            QTest::keyClick(box, Qt::Key(answer));
-        };
-        QTimer::singleShot(10, this, answerTheBox);
         QTest::keyClicks(w->entry, typed);
         QTest::keyClick(w->entry, Qt::Key_Tab);
-        QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget() || QApplication::activeModalWidget()->isWindow() &&
-                                                                                    !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
-                                5000));
+        QVERIFY(QTest::qWaitFor([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
         QApplication::processEvents();
-        QCOMPARE(shown, QStringList{said});
+        QCOMPARE(boxes->shown, QStringList{QStringLiteral("Gate|") + said});
         QCOMPARE(left, QStringList());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->entry));
         QCOMPARE(w->entry->selectedText(), typed);

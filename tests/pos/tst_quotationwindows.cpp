@@ -4,10 +4,10 @@
 // put into the sale screen's basket; the list refreshed when the sale save
 // says a quotation was sold; the price check keeping the focus; the account
 // pick; Reprint with nothing to print.
-#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/chosenaccount.h"
+#include "answeredboxes.h"
 #include "itemfixture.h"
 #include "platform/reporttemplate.h"
 #include "sale/productfinder.h"
@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -368,32 +367,22 @@ private Q_SLOTS:
         g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
         frmQuotationMain* list = s.openList();
         bool ran = false;
-        QStringList shown;
         inQuotation(
             [&](frmQuatation* d) {
                 type(d, "txtProduct", "item");
                 QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
                 activate(d);
                 QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
-                setMessageService(std::make_shared<QtMessageService>());
+                auto boxes = std::make_shared<test::AnsweredBoxes>(Qt::Key(answer));
+                setMessageService(boxes);
                 const auto scripted = qScopeGuard([&s] {
                     setMessageService(std::shared_ptr<MessageService>(&s.env.messages(), [](MessageService*) {}));
                 });
-                QTimer poll;
-                poll.setInterval(10);
-                QObject::connect(&poll, &QTimer::timeout, [&shown, answer] {
-                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!box || !box->isVisible()) return;
-                    shown << box->windowTitle() + QLatin1Char('|') + box->text();
-                    QTest::keyClick(box, Qt::Key(answer));
-                });
-                poll.start();
                 type(d, "txtPrice", "2000000001234");
                 QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
                 QVERIFY(QTest::qWaitFor([d] { return QApplication::activeModalWidget() == d; }, 5000));
                 QApplication::processEvents();
-                poll.stop();
-                QCOMPARE(shown, QStringList{"Print Quotation Error|Price must not be above 9,999,999.9999"});
+                QCOMPARE(boxes->shown, QStringList{"Print Quotation Error|Price must not be above 9,999,999.9999"});
                 QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit(d, "txtPrice")));
                 QCOMPARE(edit(d, "txtPrice")->selectedText(), QStringLiteral("2000000001234"));
                 QCOMPARE(box(d, "txtQty"), QStringLiteral("3"));
