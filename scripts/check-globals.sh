@@ -15,10 +15,9 @@ allow=scripts/check-globals.allow
 use='(^|[^A-Za-z0-9_])g\(\)'
 status=0
 
-# Files that use g(), comments left aside.
-users=$(for f in $(find src -name '*.h' -o -name '*.cpp' | sort); do
-    sed "s://.*$::" "$f" | grep -cE "$use" >/dev/null && echo "$f"
-done)
+# Files that use g(), comments left aside (one pass over every file).
+users=$(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 awk -v use="$use" '
+    { sub(/\/\/.*$/, ""); if ($0 ~ use) { print FILENAME; nextfile } }')
 
 for f in $users; do
     if ! grep -qxF "$f" "$allow" 2>/dev/null; then

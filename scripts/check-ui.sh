@@ -56,14 +56,27 @@ done < <(awk -v own="$ownAllowed" '
             collecting = 0
         }
     }' $(ls src/*/ui/*.h src/*/ui/*.cpp 2>/dev/null))
+# Every other rule, one grep over every file each, gathered per file in the
+# order the rules are listed.
+files=$(ls src/*/ui/*.h src/*/ui/*.cpp 2>/dev/null)
+declare -A hitsOf
+# gather LABEL: grep's "file:line:text" lines on stdin, kept as "LABEL line:text".
+gather() {
+    local label=$1 file rest
+    while IFS= read -r line; do
+        file=${line%%:*}; rest=${line#*:}
+        hitsOf[$file]+="$label$rest"$'\n'
+    done
+}
+gather 'SQL text: ' < <(grep -nHE "$sql" $files)
+gather 'hand-written catch: ' < <(grep -nHE "$catchre" $files)
+gather 'date box of its own: ' < <(grep -nHE "$datebox" $(grep -vxF src/core/ui/datebox.cpp <<<"$files"))
+gather 'a button connected past the gate (ui::onCommand): ' < <(grep -nHE "$clicked" $(grep -vxF src/core/ui/kit.cpp <<<"$files"))
+gather 'closing command not declared abandoning: ' < <(grep -nHE "$closing|$closingButton|$closingKey" $files | grep -vE "$abandons")
 status=0
 warned=0
-for f in $(ls src/*/ui/*.h src/*/ui/*.cpp 2>/dev/null); do
-    hits=$( { grep -nE "$sql" "$f" | sed 's/^/SQL text: /'; grep -nE "$catchre" "$f" | sed 's/^/hand-written catch: /'
-              [ "$f" = src/core/ui/datebox.cpp ] || grep -nE "$datebox" "$f" | sed 's/^/date box of its own: /'
-              [ "$f" = src/core/ui/kit.cpp ] || grep -nE "$clicked" "$f" | sed 's/^/a button connected past the gate (ui::onCommand): /'
-              grep -nE "$closing|$closingButton|$closingKey" "$f" | grep -vE "$abandons" | sed 's/^/closing command not declared abandoning: /'
-              printf '%s' "${gateHits[$f]:-}"; } )
+for f in $files; do
+    hits=$(printf '%s%s' "${hitsOf[$f]:-}" "${gateHits[$f]:-}")
     [ -z "$hits" ] && continue
     # The kit's own runner is the one place that catches.
     [ "$f" = src/core/ui/kit.cpp ] && [ -z "$(grep -nE "$sql" "$f")" ] && [ "$hits" = "$(grep -nE "$catchre" "$f" | sed 's/^/hand-written catch: /')" ] && continue

@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <utility>
 
@@ -66,6 +67,43 @@ private:
     };
     Kept m_kept;
     static inline SelectionOverTheMenu* s_installed = nullptr;
+};
+
+// A box given back while its window is not active yet (a busy desktop hands
+// the activation back late, or to the closing window first): Qt drops the
+// selection of a box without the keys as the window's activation comes
+// round, so the code left in it is selected again as the keys arrive, unless
+// it was typed on or the keys went elsewhere meanwhile.
+class SelectedOnArrival : public QObject {
+public:
+    static void watch(QLineEdit* box)
+    {
+        // (No meta-object of its own: found by its name.)
+        for (QObject* old : box->findChildren<QObject*>(kName, Qt::FindDirectChildrenOnly)) delete old;
+        box->installEventFilter(new SelectedOnArrival(box));
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("selectedOnArrival");
+    explicit SelectedOnArrival(QLineEdit* box) : QObject(box), m_box(box), m_text(box->text()) { setObjectName(kName); }
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (obj != m_box || e->type() != QEvent::FocusIn) return false;
+        const bool byActivation = static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason;
+        if (byActivation && m_box->text() == m_text && m_box->window()->focusWidget() == m_box) {
+            // After the box's own handling of the focus coming in.
+            QLineEdit* box = m_box;
+            const QString text = m_text;
+            QTimer::singleShot(0, box, [box, text] {
+                if (box->hasFocus() && box->text() == text) box->selectAll();
+            });
+        }
+        deleteLater();
+        m_box->removeEventFilter(this);
+        return false;
+    }
+    QLineEdit* m_box;
+    QString m_text;
 };
 
 }  // namespace
@@ -143,7 +181,9 @@ void giveKeysBack(QWidget* control, Qt::FocusReason reason)
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (!edit || control->window()->focusWidget() != control) return;
     const FormWindow* form = FormWindow::of(control);
-    if (form && form->homeControl() == control) edit->selectAll();
+    if (!form || form->homeControl() != control) return;
+    edit->selectAll();
+    if (!edit->hasFocus()) SelectedOnArrival::watch(edit);
 }
 
 QWidget* keysHolder(QWidget* focus)

@@ -399,6 +399,22 @@ void keepKeysIn(QMdiSubWindow* frame)
     (to ? to : static_cast<QWidget*>(frame))->setFocus(Qt::OtherFocusReason);
 }
 
+// Keys typed into a box: the box that had the keys as a modal window opened
+// may be typed on once that window has gone from the screen, before it is
+// through closing; what was typed there stays as typed.
+class KeysSeen : public QObject {
+public:
+    explicit KeysSeen(QWidget* box) : QObject(box) { box->installEventFilter(this); }
+    bool seen = false;
+
+private:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) seen = true;
+        return false;
+    }
+};
+
 // The window last brought forward while a modal window showed: one that
 // modal window handed its work on to (a quotation turned into a sale shows
 // the sale screen and closes).
@@ -431,7 +447,10 @@ public:
         QWidget* focus = QApplication::focusWidget();
         m_focus = ui::keysHolder(focus && top->isAncestorOf(focus) ? focus : top->focusWidget());
         m_form = ui::FormWindow::of(m_focus);
-        if (auto* edit = qobject_cast<QLineEdit*>(m_focus.data())) m_textAtOpen = edit->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(m_focus.data())) {
+            m_textAtOpen = edit->text();
+            m_typedOn = new KeysSeen(edit);
+        }
         for (QWidget* p = m_focus; p && p != top; p = p->parentWidget())
             if (auto* frame = qobject_cast<QMdiSubWindow*>(p)) {
                 m_frame = frame;
@@ -473,6 +492,7 @@ public:
             if (m_flags && !m_modal->isVisible()) m_modal->setWindowFlags(*m_flags);
         }
         handBack();
+        delete m_typedOn.data();
     }
     ModalTie(const ModalTie&) = delete;
     ModalTie& operator=(const ModalTie&) = delete;
@@ -507,7 +527,11 @@ private:
         // with nothing typed (the platform activated the window before the
         // modal one was through closing, as a busy desktop may), they are
         // given back as ever: a code left in the box is selected whole.
-        if (to && (!to->hasFocus() || untouchedSinceOpen(to))) ui::giveKeysBack(to);
+        if (to && to == m_focus.data() && m_typedOn && m_typedOn->seen) {
+            if (!to->hasFocus()) to->setFocus(Qt::ActiveWindowFocusReason);
+        } else if (to && (!to->hasFocus() || untouchedSinceOpen(to))) {
+            ui::giveKeysBack(to);
+        }
         // Asked of the platform, as a desktop does when a dialog closes: a
         // window shown meanwhile and gone again (a progress window) must not
         // keep the activation after it.
@@ -535,6 +559,7 @@ private:
     QPointer<QWidget> m_top;  // the top-level window it was opened from
     QPointer<QWidget> m_focus;
     QString m_textAtOpen;  // the text of that box then, when it is a line edit
+    QPointer<KeysSeen> m_typedOn;  // keys typed into it since
     QPointer<ui::FormWindow> m_form;  // the form that had the keys
     QPointer<QMdiSubWindow> m_frame;
     QPointer<QWindow> m_before;
