@@ -1648,6 +1648,11 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), w->code);
         QCOMPARE(w->code->text(), text);
         QTRY_COMPARE(w->code->selectedText(), selected);
+        // And so it stays once what the focus coming back set off has come
+        // (typed on, nothing selects the box a turn later).
+        QVERIFY(qm::test::userpace::letTheKeyLand());
+        QCOMPARE(w->code->text(), text);
+        QCOMPARE(w->code->selectedText(), selected);
     }
 
     void modalOpenHandsBackATypedResult()
