@@ -12,7 +12,9 @@ set -uo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root" || exit 2
 allow=scripts/check-globals.allow
-use='(^|[^A-Za-z0-9_])g\(\)'
+# (The parentheses in brackets: no backslash for an awk to read as an escape
+# in a -v value, as gawk does.)
+use='(^|[^A-Za-z0-9_])g[(][)]'
 status=0
 
 # Files that use g(), comments left aside (one pass over every file).

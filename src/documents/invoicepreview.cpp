@@ -118,10 +118,11 @@ NavButtons navButtons(int arrayIndex, int noInvoices)
 std::optional<qint64> parseTransNo(const QString& text)
 {
     if (typedBeyondLimit(Figure::DocumentNo, text)) return std::nullopt;
-    const auto n = Rate::parse(text.trimmed());
+    // (Six decimals hold every number up to the limit; a rate's ten do not.)
+    const auto n = Decimal<6>::parse(text.trimmed());
     if (!n) return std::nullopt;
-    const Rate whole = n->rounded(0, Rounding::HalfEven);
-    return whole.units() / Rate::factor;
+    const Decimal<6> whole = n->rounded(0, Rounding::HalfEven);
+    return whole.units() / Decimal<6>::factor;
 }
 
 QString transNoRefusal(const QString& text)

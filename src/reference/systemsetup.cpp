@@ -215,9 +215,11 @@ const QList<SystemSetup::SetupLimit>& SystemSetup::limits()
 
 SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, int userId)
 {
-    // Both numbers of copies are counted the same way.
+    // Both numbers of copies are counted the same way. One too long for any
+    // number (scans run together) is beyond its limit, refused below in words.
     for (const SetupField field : {SetupField::InvoiceCopies, SetupField::ReceiptCopies}) {
         const QString copies = form.texts.value(field);
+        if (typedBeyondLimit(Figure::Count, copies)) continue;
         if (!isNumeric(copies) || Decimal<6>::parse(copies.trimmed())->isNegative()) {
             msgBox(QStringLiteral("Invalid Number of Copies"), kSettingsError, MsgIcon::Warning);
             return {SaveResult::Invalid, field};

@@ -54,10 +54,12 @@ void SplitTenders::load(DbConnection& db, const SplitHandoff& h, const QString& 
     else if (!h.ecoCashResponse.isEmpty()) ecoCash = {heldId(h.ecoCashTenderId), h.ecoCashResponse, h.ecoCashRequest};
 
     // The tenders that may pay what is split (a delivery still to be paid is
-    // never one of them), each giving change only where it may.
+    // never one of them; a till type that names no tender is none), each
+    // giving change only where it may.
     const QSet<int> changeGiving = changeGivingTenders(db);
     QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE, TENDEREXCHANGE, REQUESTREF, ISLOYALTY FROM TRANTYPE WHERE ")
-                              + db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY ") + tenderListOrder(db.dialect()),
+                              + db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" AND TENDERTYPE IS NOT NULL ORDER BY ")
+                              + tenderListOrder(db.dialect()),
                           {QStringLiteral("POS")});
     while (q.next()) {
         SplitRow r;

@@ -23,6 +23,7 @@
 #include "core/ui/figurebox.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
+#include "answeredboxes.h"
 #include "everywindow.h"
 #include "keysafterasave.h"
 #include "testmain.h"
@@ -30,7 +31,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -122,6 +126,7 @@ class tst_EveryFigureBox : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyFigureBoxRefusesFourScans();
+    void theKeysComeBackFromTheRefusalsBox();
 };
 
 void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
@@ -208,6 +213,92 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
     }
     closer.stop();
     qInfo("%d boxes with a limit, %d given four scans", limited, scanned);
+    if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
+    QCOMPARE(faults.join(QLatin1Char('\n')), QString());
+}
+
+
+// Every figure box the operator reaches as a registered window opens, a scan
+// in it and Tab: the box the program shows ("... must not be above ..."),
+// answered with Enter, is the only one, and the keys come back to the box
+// with the scan selected. The box Tab moved on to, which the closing box
+// hands the keys to first, is not left: no hook of it works on the scan (a
+// second box, another box's text changed). The next figure typed replaces
+// the scan.
+void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
+{
+    test::EveryWindowShop shop;
+    const auto boxes = std::make_shared<test::AnsweredBoxes>();
+    setMessageService(boxes);
+    const auto scripted = qScopeGuard([] { setMessageService(std::make_shared<test::ScriptedMessages>()); });
+    QStringList faults;
+    int tried = 0;
+    const QString scan = kScans.first();
+    // What a window asks as it opens or as a box takes the keys is answered
+    // (the refusal's box by its key, or as by Esc).
+    test::AnswerNothing closer;
+    for (const QString& name : test::registeredWindowNames()) {
+        QWidget* w = openWindow(name);
+        if (!w) continue;
+        // A prompt that is a modal window of its own is answered so too.
+        if (w->window()->isModal()) {
+            closeAll();
+            continue;
+        }
+        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            const std::optional<Figure> kind = ui::figureOf(box);
+            if (!kind || !typedInto(box) || box->objectName().isEmpty() || !usable(box) || !w->isVisible()) continue;
+            if (box->maxLength() < scan.size()) continue;
+            box->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            if (QApplication::focusWidget() != box) continue;
+            ++tried;
+            const QString where = name + QLatin1Char(' ') + box->objectName();
+            box->selectAll();
+            QTest::keyClicks(box, scan);
+            // The window's other boxes as they were before the box was left.
+            QMap<QLineEdit*, QString> others;
+            for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                if (e != box) others.insert(e, e->text());
+            boxes->shown.clear();
+            QTest::keyClick(box, Qt::Key_Tab);
+            if (!QTest::qWaitFor([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000))
+                faults << where + QStringLiteral(": a box is still up");
+            QApplication::processEvents();
+            // A prompt of one box: Tab leaves it for nothing (the focus stays,
+            // or the prompt is answered), so nothing is checked.
+            if (boxes->shown.isEmpty() && (!w->isVisible() || QApplication::focusWidget() == box) && box->text() == scan) {
+                --tried;
+                if (!w->isVisible()) break;
+                box->clear();
+                continue;
+            }
+            const QString caption = ui::captionOf(box);
+            QStringList texts;  // the boxes' words, their titles aside
+            for (const QString& b : boxes->shown) texts << b.section(QLatin1Char('|'), 1);
+            const QString said = texts.join(QLatin1Char('|'));
+            const bool inItsWords = caption.isEmpty() ? said.endsWith(QStringLiteral(" must not be above ") + figureLimitText(*kind))
+                                                      : said == beyondLimitText(caption, *kind);
+            if (texts.size() != 1 || !inItsWords) faults << where + QStringLiteral(": not one box in its words (") + said + QLatin1Char(')');
+            if (!w->isVisible() || QApplication::focusWidget() != box || box->selectedText() != scan) {
+                faults << where + QStringLiteral(": the keys did not come back to the box, the scan selected");
+            } else {
+                for (auto it = others.cbegin(); it != others.cend(); ++it)
+                    if (it.key()->text() != it.value())
+                        faults << where + QStringLiteral(": ") + it.key()->objectName() + QStringLiteral(" changed to \"") + it.key()->text() +
+                                      QLatin1Char('"');
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+                if (box->text() != QLatin1String("7")) faults << where + QStringLiteral(": the next figure typed is not in the box");
+            }
+            ui::testing::forgetRefusals(w);
+            box->clear();
+            if (!w->isVisible()) break;
+        }
+        closeAll();
+    }
+    closer.stop();
+    qInfo("%d boxes left with a scan", tried);
+    QVERIFY(tried > 0);
     if (!faults.isEmpty()) qWarning().noquote() << faults.join(QLatin1Char('\n'));
     QCOMPARE(faults.join(QLatin1Char('\n')), QString());
 }

@@ -14,6 +14,7 @@
 #include "everywindow.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "userpace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -74,14 +75,14 @@ void tst_EveryNumberBox::noBoxAnswersWithACodedError()
                 ++typed;
                 box->selectAll();
                 boxes->clear();
-                QTest::keyClicks(box, text);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                QApplication::processEvents();
+                // As a user types: each key once the window has taken the one
+                // before and what it set off (a refusal, a box) has come.
+                test::userpace::type(text);
+                test::userpace::press(Qt::Key_Return);
                 for (const int key : {int(Qt::Key_F2), int(Qt::Key_S)}) {
                     QWidget* keys = QApplication::focusWidget();
                     if (!w->isVisible() || !keys || keys->window() != w->window()) break;
-                    QTest::keyClick(keys, Qt::Key(key), key == Qt::Key_S ? Qt::AltModifier : Qt::NoModifier);
-                    QApplication::processEvents();
+                    test::userpace::press(Qt::Key(key), key == Qt::Key_S ? Qt::AltModifier : Qt::NoModifier);
                 }
                 for (const Message& m : boxes->boxes)
                     if (coded(m))

@@ -11,6 +11,7 @@
 #include "core/ui/picklistwindow.h"
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
+#include "answeredboxes.h"
 #include "testsupport.h"
 #include "testmain.h"
 #include "windowtest.h"
@@ -1690,6 +1691,11 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), w->code);
         QCOMPARE(w->code->text(), text);
         QTRY_COMPARE(w->code->selectedText(), selected);
+        // And so it stays once what the focus coming back set off has come
+        // (typed on, nothing selects the box a turn later).
+        QVERIFY(qm::test::userpace::letTheKeyLand());
+        QCOMPARE(w->code->text(), text);
+        QCOMPARE(w->code->selectedText(), selected);
     }
 
     void modalOpenHandsBackATypedResult()
@@ -2136,6 +2142,54 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_main->windowHandle());
         QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("42"));
         QCOMPARE(w->code->text(), frameHidesAfter ? QStringLiteral("42") : QString());
+    }
+
+    // A box left with Tab that refuses what it holds, in a box the program
+    // shows, answered with Enter or Esc: the keys come back to the box, its
+    // text selected, and the box Tab had moved on to (which the closing box
+    // hands the keys to first) is not left: its own hooks, which would work
+    // on the refused figure, never run. The next keys go into the box.
+    void aRefusalsBoxLeavesTheNextBoxAlone_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("answer");
+        for (const bool dialog : {false, true})
+            for (const int answer : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+                const QString where = QLatin1String(dialog ? "a window of its own, " : "a frame of the work area, ") +
+                                      QLatin1String(answer == Qt::Key_Return ? "Enter" : "Esc");
+                QTest::newRow(qPrintable(where + QStringLiteral(": its own check"))) << dialog << "bad"
+                                                                                   << "The entry must be a number" << answer;
+                QTest::newRow(qPrintable(where + QStringLiteral(": a figure beyond its limit")))
+                    << dialog << "2000000001234" << beyondLimitText(QStringLiteral("Entry"), Figure::Quantity) << answer;
+            }
+    }
+    void aRefusalsBoxLeavesTheNextBoxAlone()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(int, answer);
+        frmGateSample* w = openGateSample(dialog);
+        QVERIFY(w);
+        ui::limitFigure(w->entry, Figure::Quantity, QStringLiteral("Gate"), QStringLiteral("Entry"));
+        QStringList left;  // what the next box's hook saw of the entry
+        ui::onFocusOut(w->other, [&left, w] { left << w->entry->text(); });
+        auto boxes = std::make_shared<test::AnsweredBoxes>(Qt::Key(answer));
+        setMessageService(boxes);
+        const auto scripted = qScopeGuard([this] { setMessageService(m_boxes); });
+        QTest::keyClicks(w->entry, typed);
+        QTest::keyClick(w->entry, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
+        QApplication::processEvents();
+        QCOMPARE(boxes->shown, QStringList{QStringLiteral("Gate|") + said});
+        QCOMPARE(left, QStringList());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->entry));
+        QCOMPARE(w->entry->selectedText(), typed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(w->entry->text(), QStringLiteral("7"));
+        QCOMPARE(w->other->text(), QString());
     }
 
     void progressWindowShowsAndHides()

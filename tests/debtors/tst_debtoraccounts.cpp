@@ -308,6 +308,39 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), QStringList{"User not permitted to update this account"});
     }
 
+    // The class the box shows is saved, though the keys never went through
+    // the box: a new account, and the next one after a Cancel.
+    void theClassShownIsSaved()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        saveClass(db, "3", "Retail", "30", "0", "0", 1);
+        saveClass(db, "5", "Wholesale", "30", "0", "0", 1);
+        frmDebtorAccount w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* classes = w.findChild<QComboBox*>("cboClass");
+        const auto fill = [&](const char* no) {
+            w.findChild<QLineEdit*>("txtAccountNo")->setText(no);
+            w.findChild<QLineEdit*>("txtSurname")->setText("Cole");
+            w.findChild<QLineEdit*>("txtStreet")->setText("3 Bay Rd");
+            w.findChild<QLineEdit*>("txtCreditLimit")->setText("100");
+        };
+        QCOMPARE(classes->currentText(), QStringLiteral("Retail"));
+        fill("C200");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Update Successfull"});
+        QCOMPARE(db.scalar("SELECT CLASSCODE FROM DEBTORS WHERE ACCOUNTNO = 'C200'").toInt(), 3);
+        env.messages().clear();
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        classes->setCurrentText("Wholesale");
+        fill("C201");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Update Successfull"});
+        QCOMPARE(db.scalar("SELECT CLASSCODE FROM DEBTORS WHERE ACCOUNTNO = 'C201'").toInt(), 5);
+    }
+
     void searchThroughTheChooser()
     {
         test::TestEnv env(fixture::modules());

@@ -387,6 +387,31 @@ private Q_SLOTS:
         }
     }
 
+    // Every number a document may carry is read, the highest ones too, and
+    // rounded half to even; re-rating and drawing on one throw nothing.
+    void numbersUpToTheLimit_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("one") << "1" << qint64(1);
+        QTest::newRow("a half, to even") << "2.5" << qint64(2);
+        QTest::newRow("nine hundred and fifty million") << "950000000" << qint64(950000000);
+        QTest::newRow("the limit") << "999999999" << qint64(999999999);
+        QTest::newRow("a half below the limit, to even") << "999999998.5" << qint64(999999998);
+    }
+    void numbersUpToTheLimit()
+    {
+        QFETCH(QString, number);
+        QFETCH(qint64, read);
+        QCOMPARE(parseTransNo(number), std::optional<qint64>(read));
+        InvoicePreview p(db());
+        p.load();
+        p.transNoText = number;
+        p.tenderText = QStringLiteral("ZWL");
+        p.reRate();
+        (void)p.reRateAndDraw();
+    }
+
     // A number that is no number, or one beyond a document's number (a
     // scan), leaves the rate at 1 without a box, whatever the tender; the
     // drawing says what is wrong with it once, in words, and throws

@@ -223,12 +223,14 @@ void tst_Payments::splitTenders()
 
 // The split lists the tenders that may pay what is split: a sale takes
 // points; a payment into an account or a lay-by only money; none takes COD
-// OUT, a delivery still to be paid.
+// OUT, a delivery still to be paid, nor a till type that names no tender.
 void tst_Payments::splitListsWhatMayPay()
 {
     Shop shop;
     shop.env.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
                                          "ISLOYALTY) VALUES (8, 'LOYALTY POINTS', 'POS', 1, 'Loyalty Points', 1, 1)"));
+    shop.env.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE) "
+                                         "VALUES (9, 'TILL ADJUSTMENT', 'POS', 11, NULL, 1)"));
     for (const TenderUse use : {TenderUse::Sale, TenderUse::AccountPayment, TenderUse::LaybyPayment}) {
         SplitTenders s;
         SplitHandoff h;

@@ -7,6 +7,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/chosenaccount.h"
+#include "answeredboxes.h"
 #include "itemfixture.h"
 #include "platform/reporttemplate.h"
 #include "sale/productfinder.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -345,6 +347,52 @@ private Q_SLOTS:
         QCOMPARE(sales->state().party.customerId, 0);
         QCOMPARE(sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("3.33"));
         QCOMPARE(s.env.messages().texts().size(), 1);
+    }
+
+    // A price beyond the limit typed over the product's price and Tab: the
+    // box the program shows says so, answered with Enter or Esc, and is the
+    // only one: the quantity box Tab moved on to works out no line total
+    // from the refused price (no "6 Overflow"). The keys are back in the
+    // price box with the figure selected, and the price typed next is taken.
+    void aPriceBeyondTheLimitComesBackToItsBox_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void aPriceBeyondTheLimitComesBackToItsBox()
+    {
+        QFETCH(int, answer);
+        Shop s;
+        g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
+        frmQuotationMain* list = s.openList();
+        bool ran = false;
+        inQuotation(
+            [&](frmQuatation* d) {
+                type(d, "txtProduct", "item");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                activate(d);
+                QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
+                auto boxes = std::make_shared<test::AnsweredBoxes>(Qt::Key(answer));
+                setMessageService(boxes);
+                const auto scripted = qScopeGuard([&s] {
+                    setMessageService(std::shared_ptr<MessageService>(&s.env.messages(), [](MessageService*) {}));
+                });
+                type(d, "txtPrice", "2000000001234");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                QVERIFY(QTest::qWaitFor([d] { return QApplication::activeModalWidget() == d; }, 5000));
+                QApplication::processEvents();
+                QCOMPARE(boxes->shown, QStringList{"Print Quotation Error|Price must not be above 9,999,999.9999"});
+                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit(d, "txtPrice")));
+                QCOMPARE(edit(d, "txtPrice")->selectedText(), QStringLiteral("2000000001234"));
+                QCOMPARE(box(d, "txtQty"), QStringLiteral("3"));
+                QCOMPARE(box(d, "txtTotal"), QStringLiteral("10.00"));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+                QCOMPARE(box(d, "txtPrice"), QStringLiteral("12"));
+            },
+            &ran);
+        list->findChild<QPushButton*>("cmdNew")->click();
+        QVERIFY(ran);
     }
 
     // A price typed over and refused keeps the focus in the price box with

@@ -205,6 +205,8 @@ private Q_SLOTS:
                                         << int(SetupField::MixtureProductCode) << "6001234567890";
         QTest::newRow("section over-long") << "1" << "12" << "99999999999999999999999" << "Disp Section ID must not be above 999,999,999"
                                            << int(SetupField::DispensarySectionId) << "12";
+        QTest::newRow("copies over-long") << "99999999999999999999999" << "12" << "1" << "Copies for Account Invoice must not be above 999,999"
+                                          << int(SetupField::InvoiceCopies) << "12";
     }
     void checks()
     {

@@ -77,4 +77,28 @@ printf 'int b() { return g().TillNo; }\n' >"$t/src/sales/clean.cpp"
 printf 'src/sale/old.cpp\nsrc/sales/clean.cpp\n' >"$t/scripts/check-globals.allow"
 expect "a move does not let another name onto the list" fail "only shrinks" "$t"
 
+# Whichever awk the machine has: one that reads the escapes in a -v value,
+# as gawk does ("\(" taken as "("), finds the same users as any other.
+gawkish=$work/gawkish
+mkdir -p "$gawkish"
+realawk=$(command -v awk)
+cat >"$gawkish/awk" <<EOS
+#!/usr/bin/env bash
+args=()
+while [ \$# -gt 0 ]; do
+    if [ "\$1" = -v ]; then args+=(-v "\$(printf '%s' "\$2" | sed 's/\\\\\([()]\)/\\1/g')"); shift 2; continue; fi
+    args+=("\$1"); shift
+done
+exec "$realawk" "\${args[@]}"
+EOS
+chmod +x "$gawkish/awk"
+t=$(fixture otherawk)
+printf 'int c(int g) { for (int h : {g}) g += h; return g; }\n' >"$t/src/sales/new.cpp"
+out=$(PATH="$gawkish:$PATH" bash "$check" "$t" 2>&1); rc=$?
+if [ $rc -ne 0 ]; then
+    echo "FAIL a name g, not called, passes with an awk that reads -v escapes: exit $rc:"; echo "$out" | sed 's/^/    /'; failed=1
+else
+    echo "ok   a name g, not called, passes with an awk that reads -v escapes"
+fi
+
 exit $failed

@@ -557,6 +557,10 @@ public:
         // refusal of the box it was leaving) is not left.
         const bool entered = std::exchange(m_entered, false);
         if (!entered || m_running) return false;
+        // The keys taken back to a box that refused what it holds: the
+        // control the operator's move had reached (given the keys as the
+        // refusal's box closed) is not left by the operator either.
+        if (g_keysBackTo && g_keysBackTo != m_box) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         // A click on the window where nothing takes the focus from a click
         // (its background, a label, a button that abandons) hands the focus

@@ -170,6 +170,9 @@ bool frmDebtorAccount::checkBuyingPower()
 void frmDebtorAccount::save()
 {
     const QString accountNo = edit("txtAccountNo")->text();
+    // The class the box shows, whether or not the keys went through the box
+    // (a click past it, or the box left as a Cancel put it).
+    if (!m_class->currentText().isEmpty()) lookUpClass();
     const QString problem = validateDebtor(accountNo, edit("txtClassCode")->text(), edit("txtSurname")->text(),
                                            edit("txtStreet")->text(), edit("txtCreditLimit")->text());
     if (!problem.isEmpty()) {
