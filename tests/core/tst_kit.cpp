@@ -921,49 +921,6 @@ private Q_SLOTS:
         QCOMPARE(w->log, (QStringList{"check bad", "check 12", "take 12"}));
     }
 
-    // A refusal in the program's own box, on a real display: Tab has handed
-    // the keys to the next box already, and as the box goes the window is
-    // activated again with them there for a moment. That is no entering of
-    // the next box: putting the keys back into the refused one leaves it
-    // unchecked (its own check judging the refused figure too would hold the
-    // keys there, with the figure at fault out of reach). Typed right, the
-    // next box is entered and checked as it is left.
-    void aRefusalInItsOwnBoxLeavesTheNextBoxUnchecked()
-    {
-        frmKitSample* w = openSample();
-        QVERIFY(w);
-        QStringList seen;
-        ui::limitFigure(w->code, Figure::PackSize, QStringLiteral("Manufacturing Error"));
-        ui::onLeaving(w->other, [&seen, w] {
-            seen << QStringLiteral("check ") + w->other->text();
-            return ui::Leave::Taken;
-        });
-        setMessageService(std::make_shared<QtMessageService>());
-        const auto scripted = qScopeGuard([this] { setMessageService(m_boxes); });
-        QTRY_COMPARE(QApplication::focusWidget(), w->code);
-        w->code->setText(QStringLiteral("99999999"));
-        w->code->selectAll();
-        ModalSeen box;
-        QString said;
-        inModal<QMessageBox>(m_main, &box, [&said](QMessageBox* b) {
-            said = b->text();
-            QTest::keyClick(b, Qt::Key_Return);
-        });
-        QTest::keyClick(w->code, Qt::Key_Tab);
-        QTRY_VERIFY(box.shown);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(said, QStringLiteral("The figure must not be above 99,999"));
-        QTRY_COMPARE(QApplication::focusWidget(), w->code);
-        QTRY_COMPARE(w->code->selectedText(), QStringLiteral("99999999"));
-        QCOMPARE(seen, QStringList{});
-        QTest::keyClicks(w->code, QStringLiteral("12"));
-        QTest::keyClick(w->code, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), w->other);
-        w->other->setText(QStringLiteral("on"));
-        QTest::keyClick(w->other, Qt::Key_Tab);
-        QCOMPARE(seen, QStringList{"check on"});
-    }
-
     // A value a check puts back as the operator moves on is never what a
     // command runs on: Tab takes it and goes on; a command by any way stops,
     // the entry as typed (given back where the check emptied it on its

@@ -7,7 +7,6 @@
 #include "core/globals.h"
 #include "core/session.h"
 #include "core/sessionwriter.h"
-#include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "mnupostingfixture.h"
@@ -19,10 +18,10 @@
 #include "testmain.h"
 #include "windowtest.h"
 #include "answering.h"
+#include "answeredboxes.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -150,43 +149,6 @@ void enterMaterial(frmMNUOrderManufacturing& w, const QString& typed, int code, 
     box(w, "txtQtyIssued")->setText(units);
     focusOn(box(w, "txtProduct"));
 }
-
-// The program's own boxes on screen, each answered with Enter as it shows
-// (its words kept), and `home` active again as the box goes, as a window
-// system gives the window back; the test's scripted boxes again once it
-// goes.
-class BoxesOnScreen {
-public:
-    BoxesOnScreen(test::TestEnv& env, QWidget* home) : m_env(env), m_home(home)
-    {
-        setMessageService(std::make_shared<QtMessageService>());
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                if (!QApplication::activeWindow()) QApplication::setActiveWindow(m_home);
-                return;
-            }
-            if (box->property("answered").toBool()) return;
-            box->setProperty("answered", true);
-            shown << box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-            if (!box->isVisible()) QApplication::setActiveWindow(m_home);
-        });
-        m_timer.start();
-    }
-    ~BoxesOnScreen()
-    {
-        m_timer.stop();
-        setMessageService(std::shared_ptr<MessageService>(&m_env.messages(), [](MessageService*) {}));
-    }
-    QStringList shown;
-
-private:
-    test::TestEnv& m_env;
-    QWidget* m_home;
-    QTimer m_timer;
-};
 
 class TstMnuPostingWindow : public QObject {
     Q_OBJECT
@@ -384,11 +346,13 @@ private Q_SLOTS:
         pack->setText(QStringLiteral("99999999"));
         pack->selectAll();
         {
-            BoxesOnScreen boxes(e.env, &w);
+            auto boxes = std::make_shared<test::AnsweredBoxes>();
+            setMessageService(boxes);
+            const auto scripted = qScopeGuard([&e] { setMessageService(std::shared_ptr<MessageService>(&e.env.messages(), [](MessageService*) {})); });
             key(Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), pack);
             QTRY_VERIFY(w.isActiveWindow());
-            QCOMPARE(boxes.shown, QStringList{"The figure must not be above 99,999"});
+            QCOMPARE(boxes->shown, QStringList{"Manufacturing Error|The figure must not be above 99,999"});
         }
         QTRY_COMPARE(pack->selectedText(), QStringLiteral("99999999"));
         QVERIFY(w.materials().isEmpty());

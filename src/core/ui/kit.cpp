@@ -245,11 +245,6 @@ struct Checking {
     QString typed;
 };
 Checking g_checking;
-// The box being left while its checks and handlers run. A box they show
-// hands the window back as it goes, and the focus with it to the box Tab was
-// taking the keys to: that box is not entered by it (a box of a window the
-// leaving opened, a chooser, is).
-QPointer<QWidget> g_leaving;
 
 const char* const kHeldForMoves = "qmHeldForMoves";
 void forgetRefusal(QWidget* box) { box->setProperty("qmRefused", false); }
@@ -460,16 +455,6 @@ public:
             run = {Hook{{}, switchedCheck(box)}};
         }
         forgetRefusal(box);
-        struct Leaving {
-            QPointer<QWidget> outer;
-            bool on = true;
-            void end()
-            {
-                if (on) g_leaving = outer;
-                on = false;
-            }
-            ~Leaving() { end(); }
-        } leaving{std::exchange(g_leaving, QPointer<QWidget>(box))};
         if (date && g_everyLeave == testing::Answer::Taken && !date->leaveChecked(reason)) return Leave::Refused;  // the date box said so, once
         if (run.empty()) return Leave::Taken;
         g_refusedTo = nullptr;
@@ -499,7 +484,6 @@ public:
             }
             if (answer == Leave::Refused || !guard) break;
         }
-        leaving.end();
         if (!guard) return answer;
         // The refusal's own moves of the focus are no leaving of the box.
         const auto done = qScopeGuard([hooks] {
@@ -546,12 +530,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
-        // The window given back as a box another box's leaving showed goes
-        // is no entering (a window that leaving opened is entered).
-        if (e->type() == QEvent::FocusIn
-            && !(g_leaving && g_leaving != m_box && !operatorMove(static_cast<QFocusEvent*>(e)->reason())
-                 && windowOf(g_leaving) == windowOf(m_box)))
-            m_entered = true;
+        if (e->type() == QEvent::FocusIn) m_entered = true;
         if (e->type() != QEvent::FocusOut) return false;
         // A box the focus never reached (taken back before it arrived, by a
         // refusal of the box it was leaving) is not left.
