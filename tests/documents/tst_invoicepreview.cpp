@@ -23,6 +23,7 @@
 #include "security/securityschema.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "userpace.h"
 
 #include <QApplication>
 #include <QFile>
@@ -753,6 +754,47 @@ private Q_SLOTS:
         QVERIFY(sink().contains("Trans No : 701\r\n"));
         QVERIFY(sink().endsWith("\x1d\x56\x31"));
         reg.unloadAll();
+    }
+
+    // A number that draws no page, left by Enter, keeps the keys in the
+    // number box with what was typed selected: the number typed next
+    // replaces it and draws its page, and the keys move on to the tender.
+    void aNumberWithNoPageKeepsTheKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none such") << "950000000" << "Transaction not found";
+        QTest::newRow("not a number") << "70x" << "Invalid Transaction Number";
+    }
+    void aNumberWithNoPageKeepsTheKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        addDocuments(db(), 700, 702, 1);
+        frmInvoicePreview::setRefreshInterval(5);
+        frmInvoicePreview w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* number = w.findChild<QLineEdit*>("txtTransNo");
+        auto* page = w.findChild<QPlainTextEdit*>("picInvoice");
+        // The page of the newest number, drawn again by the window's refresh.
+        QTRY_VERIFY(!w.findChild<QTimer*>("TimerRefresh")->isActive());
+        QVERIFY(page->toPlainText().contains("Trans No : 702"));
+        QVERIFY(m_env->messages().boxes.isEmpty());
+        number->setFocus();
+        number->selectAll();
+        m_env->messages().clear();
+        test::userpace::type(typed);
+        test::userpace::press(Qt::Key_Return);
+        QCOMPARE(m_env->messages().texts(), QStringList{said});
+        QCOMPARE(QApplication::focusWidget(), number);
+        QCOMPARE(number->selectedText(), typed);
+        test::userpace::type(QStringLiteral("701"));
+        test::userpace::press(Qt::Key_Return);
+        QCOMPARE(m_env->messages().texts(), QStringList{said});
+        QVERIFY(page->toPlainText().contains("Trans No : 701"));
+        QVERIFY(w.findChild<QWidget*>("cmbTType")->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == w.findChild<QWidget*>("cmbTType"));
     }
 
     // Yes to "Print Last Invoice" on a till without a fiscal printer sends

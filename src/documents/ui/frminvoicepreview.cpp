@@ -63,11 +63,13 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     m_commands->place(222, 486, 74, 27, 4);
 
     // Leaving the number re-rates and draws its page, saying what is wrong
-    // with it; a command given from the box takes the number as typed and
-    // says so itself (Refresh draws it, Print prints it).
+    // with it: a number that draws no page (none such, not a number) keeps
+    // the keys, selected, for the number typed again. A command given from
+    // the box takes the number as typed and says so itself (Refresh draws
+    // it, Print prints it).
     ui::limitFigure(txtTransNo, Figure::DocumentNo, QStringLiteral("Invoice Preview Error"));
     ui::onLeaving(txtTransNo, [this] {
-        return ui::commandJudges([this] { drawPage(&InvoicePreview::reRateAndDraw); });
+        return ui::commandJudges([this] { return drawPage(&InvoicePreview::reRateAndDraw) ? ui::Leave::Taken : ui::Leave::Refused; });
     });
     ui::onFocusOut(cmbTType, [this] { reRate(); });
     ui::onFocusIn(picInvoice, [this] {
@@ -138,13 +140,14 @@ void frmInvoicePreview::reRate()
     ui::runGuarded([this] { m_preview.reRate(); });
 }
 
-void frmInvoicePreview::drawPage(std::optional<QStringList> (InvoicePreview::*draw)())
+bool frmInvoicePreview::drawPage(std::optional<QStringList> (InvoicePreview::*draw)())
 {
     takeBoxes();
     std::optional<QStringList> page;
     ui::runGuarded([&] { page = (m_preview.*draw)(); });
     if (page) picInvoice->setPlainText(page->join(QLatin1Char('\n')));
     showState();
+    return page.has_value();
 }
 
 void frmInvoicePreview::navigate(bool (InvoicePreview::*step)())

@@ -31,8 +31,8 @@ private:
     void reRate();
     // Shows the page the preview draws: afresh (drawPage), re-rated first
     // (reRateAndDraw), or again from the document last read while the number
-    // box still names it (redrawPage).
-    void drawPage(std::optional<QStringList> (InvoicePreview::*draw)() = &InvoicePreview::drawPage);
+    // box still names it (redrawPage); false when it drew none (its box said why).
+    bool drawPage(std::optional<QStringList> (InvoicePreview::*draw)() = &InvoicePreview::drawPage);
     void navigate(bool (InvoicePreview::*step)());
     void takeBoxes();
     void showState();
