@@ -34,7 +34,7 @@ abandons='abandoning\(|closeCommand\(|Gate::Abandons'
 # Enter judges the percentage typed itself; a units box's F7 does nothing; the
 # main menu's toolbar gives its menu's commands, which leave the box
 # themselves; the kit defines the gate.
-ownAllowed='^src/(sale/ui/(frmsales|salepartyframes|frmsalestenders|frmdiscount)|stock/ui/frmmanufacture|core/ui/(mainmenu|kit))\.(cpp|h)$'
+ownAllowed='^src/(sale/ui/(frmsales|salepartyframes|frmsalestenders|frmdiscount)|stock/ui/frmmanufacture|core/ui/(mainmenu|kit))[.](cpp|h)$'
 # The gate's rules, read in one pass over every file: a function key bound with
 # onKey, a command past the gate, a focus-out handler's statement (to its
 # closing parenthesis) that shows a box or answers a refusal.
