@@ -87,12 +87,12 @@ QString firstSale(frmMenu* menu)
     QApplication::setActiveWindow(sales->window());
     if (!QTest::qWaitForWindowActive(sales->window())) return QStringLiteral("the sale screen is not active");
     if (!test::scanIntoBasket(sales, "2000000000268")) return QStringLiteral("the item did not go in");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    test::userpace::press(Qt::Key_T, Qt::AltModifier);
     auto* tender = child<QComboBox>(sales, "cmbTType");
     if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == tender; })) return QStringLiteral("no tender list");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), "10");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    test::userpace::press(Qt::Key_Tab);
+    test::userpace::type(QStringLiteral("10"));
+    test::userpace::press(Qt::Key_F2);
     if (!test::pointerBack()) return QStringLiteral("the save never ended");
     return child(sales, "txtChange")->text();
 }

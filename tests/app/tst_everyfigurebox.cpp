@@ -28,6 +28,7 @@
 #include "keysafterasave.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "userpace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -165,7 +166,10 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
                 // What a box that holds fewer characters keeps of it.
                 const QString scan = code.left(box->maxLength());
                 boxes->clear();
-                QTest::keyClicks(QApplication::focusWidget(), code);
+                // As a scanner types into the box a user left the keys in:
+                // each key once the window has taken the one before and what
+                // it set off (a refusal, the scan selected again) has come.
+                test::userpace::type(code);
                 // A box that holds fewer characters than a scan keeps what
                 // fits; within the limit, that is the box's own rule.
                 if (!typedBeyondLimit(*kind, box->text())) {
@@ -173,8 +177,7 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
                         faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": not typed (") + box->text() + QLatin1Char(')');
                     break;
                 }
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                QApplication::processEvents();
+                test::userpace::press(Qt::Key_Return);
                 const QString said = boxes->texts().join(QLatin1Char('|'));
                 // In the box's words: its caption, where a label names it.
                 const QString caption = ui::captionOf(box);
@@ -198,10 +201,8 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
             }
             // The save keys typed on, the scan still in the box, save nothing.
             if (w->isVisible() && QApplication::focusWidget() == box && typedBeyondLimit(*kind, box->text())) {
-                QTest::keyClick(box, Qt::Key_F2);
-                QApplication::processEvents();
-                if (w->isVisible() && QApplication::focusWidget() == box) QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
-                QApplication::processEvents();
+                test::userpace::press(Qt::Key_F2);
+                if (w->isVisible() && QApplication::focusWidget() == box) test::userpace::press(Qt::Key_S, Qt::AltModifier);
             }
 
             ui::testing::forgetRefusals(w);
@@ -255,13 +256,13 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
             ++tried;
             const QString where = name + QLatin1Char(' ') + box->objectName();
             box->selectAll();
-            QTest::keyClicks(box, scan);
+            test::userpace::type(scan);
             // The window's other boxes as they were before the box was left.
             QMap<QLineEdit*, QString> others;
             for (QLineEdit* e : w->findChildren<QLineEdit*>())
                 if (e != box) others.insert(e, e->text());
             boxes->shown.clear();
-            QTest::keyClick(box, Qt::Key_Tab);
+            test::userpace::press(Qt::Key_Tab);
             if (!QTest::qWaitFor([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000))
                 faults << where + QStringLiteral(": a box is still up");
             QApplication::processEvents();
@@ -287,7 +288,7 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
                     if (it.key()->text() != it.value())
                         faults << where + QStringLiteral(": ") + it.key()->objectName() + QStringLiteral(" changed to \"") + it.key()->text() +
                                       QLatin1Char('"');
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+                test::userpace::type(QStringLiteral("7"));
                 if (box->text() != QLatin1String("7")) faults << where + QStringLiteral(": the next figure typed is not in the box");
             }
             ui::testing::forgetRefusals(w);

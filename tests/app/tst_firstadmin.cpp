@@ -534,11 +534,11 @@ private Q_SLOTS:
             const bool scanned = test::scanIntoBasket(sales, barcode);
             QVERIFY2(scanned, qPrintable(env.messages().texts().join(" | ")));
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        test::userpace::press(Qt::Key_T, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), test::control<QWidget>(*sales, "cmbTType"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), "10");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        test::userpace::press(Qt::Key_Tab);
+        test::userpace::type(QStringLiteral("10"));
+        test::userpace::press(Qt::Key_F2);
         QVERIFY(test::pointerBack());
         QVERIFY2(env.messages().texts().isEmpty(), qPrintable(env.messages().texts().join(" | ")));
         QCOMPARE(box(sales, "txtChange")->text(), QStringLiteral("2.15"));

@@ -317,8 +317,12 @@ private Q_SLOTS:
         e.messages().answer(MsgAnswer::Yes);
         w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
         if (transfer) {
-            QTest::keyClick(w, Qt::Key_F8);
-            QTest::keyClick(w, Qt::Key_F2);
+            // Back at the window from the supplier list (the offscreen
+            // platform does not hand the activation back; a desktop does).
+            QApplication::setActiveWindow(w->window());
+            QVERIFY(QTest::qWaitForWindowActive(w->window()));
+            test::userpace::press(Qt::Key_F8);
+            test::userpace::press(Qt::Key_F2);
         } else {
             QTest::keyClick(w->grid(), Qt::Key_Delete);
         }

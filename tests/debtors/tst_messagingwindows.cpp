@@ -58,11 +58,11 @@ struct ManagementByKeys {
     // number over what the box holds, Enter; the keys then in the statement.
     void lookUpA007(int rows) const
     {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        qm::test::userpace::press(Qt::Key_D, Qt::AltModifier);
         child(w, "txtAccountNo")->setFocus();
-        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
-        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        qm::test::userpace::press(Qt::Key_A, Qt::ControlModifier);
+        qm::test::userpace::type(QStringLiteral("A007"));
+        qm::test::userpace::press(Qt::Key_Return);
         QCOMPARE(grid->rowCount(), rows);
         QCOMPARE(QApplication::focusWidget(), grid);
     }
@@ -407,11 +407,11 @@ private slots:
         // the same keys move it.
         env->messages().clear();
         env->db().execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 3, 31)});
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        qm::test::userpace::press(Qt::Key_D, Qt::AltModifier);
         child(w, "txtAccountNo")->setFocus();
-        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
-        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        qm::test::userpace::press(Qt::Key_A, Qt::ControlModifier);
+        qm::test::userpace::type(QStringLiteral("A007"));
+        qm::test::userpace::press(Qt::Key_Return);
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(QApplication::focusWidget(), grid);
         transferTo9();
@@ -521,11 +521,11 @@ private slots:
         QVERIFY(w);
         auto* grid = child<QTableWidget>(w, "dgAccountTrans");
         const auto lookUpA011 = [&](int rows) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+            qm::test::userpace::press(Qt::Key_D, Qt::AltModifier);
             child(w, "txtAccountNo")->setFocus();
-            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(child(w, "txtAccountNo"), "A011");
-            QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+            qm::test::userpace::press(Qt::Key_A, Qt::ControlModifier);
+            qm::test::userpace::type(QStringLiteral("A011"));
+            qm::test::userpace::press(Qt::Key_Return);
             QCOMPARE(grid->rowCount(), rows);
             QCOMPARE(QApplication::focusWidget(), grid);
         };

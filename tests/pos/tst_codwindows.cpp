@@ -489,11 +489,12 @@ void tst_CodWindows::convertBesideABranchsSaleOfTheSameNumber()
         QVERIFY(QTest::qWaitForWindowActive(m));
         auto* account = child<QLineEdit>(m, "txtAccountNo");
         seen << child<QLineEdit>(m, "txtTransNo")->text();
-        QTest::keyClicks(account, QStringLiteral("a100"));
-        QTest::keyClick(account, Qt::Key_Tab);
-        QTest::keyClick(account, Qt::Key_F2);
+        account->setFocus();
+        test::userpace::type(QStringLiteral("a100"));
+        test::userpace::press(Qt::Key_Tab);
+        test::userpace::press(Qt::Key_F2);
         seen << child<QLineEdit>(m, "txtTransNo")->text();
-        QTest::keyClick(account, Qt::Key_F7);
+        test::userpace::press(Qt::Key_F7);
     });
     QTest::keyClick(grid, Qt::Key_F4);
     QCOMPARE(seen, (QStringList{QStringLiteral("50"), QString()}));
@@ -528,12 +529,12 @@ void tst_CodWindows::convertToAccount()
         auto* trans = child<QLineEdit>(m, "txtTransNo");
         auto* account = child<QLineEdit>(m, "txtAccountNo");
         seen << trans->text() << QString::number(m->focusWidget() == account);
-        QTest::keyClicks(account, QStringLiteral("a100"));
-        QTest::keyClick(account, Qt::Key_Tab);
+        test::userpace::type(QStringLiteral("a100"));
+        test::userpace::press(Qt::Key_Tab);
         seen << account->text() << child<QLineEdit>(m, "txtSurname")->text() << child<QLineEdit>(m, "txtCity")->text();
-        QTest::keyClick(account, Qt::Key_F2);
+        test::userpace::press(Qt::Key_F2);
         seen << trans->text() + account->text();
-        QTest::keyClick(account, Qt::Key_F7);
+        test::userpace::press(Qt::Key_F7);
     });
     QTest::keyClick(grid, Qt::Key_F4);
     QCOMPARE(seen, (QStringList{QStringLiteral("50"), QStringLiteral("1"), QStringLiteral("A100"), QStringLiteral("Moyo"),
@@ -557,11 +558,11 @@ void tst_CodWindows::convertToAccount()
         seen << trans->text();
         trans->setText(QStringLiteral("51"));
         account->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(account, QStringLiteral("Z9"));
-        QTest::keyClick(account, Qt::Key_Tab);
+        test::userpace::type(QStringLiteral("Z9"));
+        test::userpace::press(Qt::Key_Tab);
         seen << child<QLineEdit>(m, "txtTransNo")->text() + account->text();
-        QTest::keyClick(account, Qt::Key_F2);
-        QTest::keyClick(account, Qt::Key_Escape);
+        test::userpace::press(Qt::Key_F2);
+        test::userpace::press(Qt::Key_Escape);
     });
     QTest::keyClick(grid, Qt::Key_F4);
     QCOMPARE(seen, (QStringList{QStringLiteral("51"), QString(), QString()}));
@@ -615,11 +616,12 @@ void tst_CodWindows::convertOntoAnyAccount()
     inNextModal([&](QWidget* m) {
         QVERIFY(QTest::qWaitForWindowActive(m));
         auto* account = child<QLineEdit>(m, "txtAccountNo");
-        QTest::keyClicks(account, QStringLiteral("A100"));
-        QTest::keyClick(account, Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        account->setFocus();
+        test::userpace::type(QStringLiteral("A100"));
+        test::userpace::press(Qt::Key_Tab);
+        test::userpace::press(Qt::Key_F2);
         left = child<QLineEdit>(m, "txtTransNo")->text();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        test::userpace::press(Qt::Key_F7);
     });
     QTest::keyClick(grid, Qt::Key_F4);
     QCOMPARE(f.env.messages().texts(), said);

@@ -13,6 +13,7 @@
 #include "returnfixture.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "userpace.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -274,16 +275,21 @@ void tst_ReturnWindow::f10OnTheSaleScreen()
             tabFrom(transNo);
             QTest::keyClicks(reason, QStringLiteral("Not wanted"));
             tabFrom(reason);
-            QTest::keyClick(grid, Qt::Key_Return);
+            // From the line on, as the cashier types: each key once the
+            // window has taken the one before (Enter moves the keys on).
+            QCOMPARE(QApplication::focusWidget(), grid);
+            test::userpace::press(Qt::Key_Return);
             auto* qty = child<QLineEdit>(w, "txtReturnQty");
+            QCOMPARE(QApplication::focusWidget(), qty);
             if (!quantity.isEmpty()) {
                 qty->selectAll();
-                QTest::keyClicks(qty, quantity);
+                test::userpace::type(quantity);
             }
-            QTest::keyClick(qty, Qt::Key_Return);  // on to the price
-            QTest::keyClick(child<QLineEdit>(w, "txtReturnPrice"), Qt::Key_Return);
+            test::userpace::press(Qt::Key_Return);  // on to the price
+            QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "txtReturnPrice"));
+            test::userpace::press(Qt::Key_Return);
             done = true;
-            QTest::keyClick(grid, Qt::Key_F2);
+            test::userpace::press(Qt::Key_F2);
         });
         QTest::keyClick(sales->findChild<QLineEdit*>(QStringLiteral("txtCode")), Qt::Key_F10);
     };

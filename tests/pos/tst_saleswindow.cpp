@@ -25,6 +25,7 @@
 #include "tillcash/tradingperiods.h"
 #include "ptypeer.h"
 #include "testmain.h"
+#include "userpace.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,9 +98,12 @@ void answerNextModal(const QString& objectName, const QString& text, int enterPr
         auto* edit = modal->findChild<QLineEdit*>(objectName);
         QVERIFY(edit);
         if (shown) *shown = edit->text();
+        // As the cashier types into the dialog once it is up with the keys.
+        test::userpace::letTheKeyLand();
+        QCOMPARE(QApplication::focusWidget(), edit);
         edit->selectAll();
-        QTest::keyClicks(edit, text);
-        for (int i = 0; i < enterPresses; ++i) QTest::keyClick(edit, Qt::Key_Return);
+        test::userpace::type(text);
+        for (int i = 0; i < enterPresses; ++i) test::userpace::press(Qt::Key_Return);
     });
 }
 
@@ -298,9 +302,11 @@ private Q_SLOTS:
         f.env.messages().clear();
         QTimer::singleShot(0, [&] {
             auto* edit = QApplication::activeModalWidget()->findChild<QLineEdit*>("txtDiscount");
+            test::userpace::letTheKeyLand();
+            QCOMPARE(QApplication::focusWidget(), edit);
             edit->selectAll();
-            QTest::keyClicks(edit, "15");
-            QTest::keyClick(edit, Qt::Key_Return);
+            test::userpace::type(QStringLiteral("15"));
+            test::userpace::press(Qt::Key_Return);
             QCOMPARE(f.env.messages().texts(), QStringList{"Maximum discount allowed is 10%"});
             QCOMPARE(f.env.messages().titles(), QStringList{"Sales Discount"});
             QVERIFY(QApplication::activeModalWidget());
@@ -308,12 +314,12 @@ private Q_SLOTS:
             // A letter: refused in words by Enter too, the prompt open with 0.
             f.env.messages().clear();
             edit->selectAll();
-            QTest::keyClicks(edit, "x");
-            QTest::keyClick(edit, Qt::Key_Return);
+            test::userpace::type(QStringLiteral("x"));
+            test::userpace::press(Qt::Key_Return);
             QCOMPARE(f.env.messages().texts(), QStringList{"Discount % must be numeric"});
             QVERIFY(QApplication::activeModalWidget());
             QCOMPARE(edit->text(), QStringLiteral("0"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            test::userpace::press(Qt::Key_Return);
         });
         QTest::keyClick(f.code, Qt::Key_F12);
         QVERIFY(!f.shown("txtNetTotal"));

@@ -660,8 +660,9 @@ private Q_SLOTS:
         activate(w);
         header(w);
         acceptLine(w, "4", "7");
-        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
-        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F4);
+        box(w, "txtProduct")->setFocus();
+        test::userpace::press(Qt::Key_F2);
+        test::userpace::press(Qt::Key_F4);
         QCOMPARE(FakeLabels::handed, (QList<std::optional<qint32>>{std::nullopt, box(w, "txtDocNo")->text().toInt()}));
         WindowRegistry::instance().unload(kShelfTalker.name());
     }

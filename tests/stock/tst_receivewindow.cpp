@@ -937,8 +937,9 @@ private Q_SLOTS:
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F4);
         activate(w);
         acceptProduct(w, 10, "4");
-        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
-        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F4);
+        box(w, "txtProduct")->setFocus();
+        test::userpace::press(Qt::Key_F2);
+        test::userpace::press(Qt::Key_F4);
         QCOMPARE(FakeLabels::handed, (QList<std::optional<qint32>>{std::nullopt, box(w, "txtDocNo")->text().toInt()}));
         WindowRegistry::instance().unload(kShelfTalker.name());
     }

@@ -163,8 +163,8 @@ private Q_SLOTS:
         QTRY_COMPARE(qty->selectedText(), typed);
         // F3, then F2, as the next keys: nothing taken, nothing saved.
         e.env.messages().clear();
-        QTest::keyClick(qty, Qt::Key_F3);
-        QTest::keyClick(qty, Qt::Key_F2);
+        test::userpace::press(Qt::Key_F3);
+        test::userpace::press(Qt::Key_F2);
         QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);

@@ -722,8 +722,8 @@ private Q_SLOTS:
         grid->setCurrentCell(0, 0);
         QTest::keyClick(grid, Qt::Key_Return);
         typeAndEnter(control<QLineEdit>(w, "txtBankedAmount"), "99");
-        QTest::keyClick(&w, Qt::Key_F2);
-        QTest::keyClick(&w, Qt::Key_F2);
+        test::userpace::press(Qt::Key_F2);
+        test::userpace::press(Qt::Key_F2);
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDSHIFTTOTALS WHERE TRANSFROM = 121 AND TRANSTO = 199 AND ACTUALTOTAL = 99").toInt(), 1);
     }
 };
