@@ -14,6 +14,7 @@
 #include "testsupport.h"
 #include "testmain.h"
 #include "programrun.h"
+#include "workarea.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(!registry.loaded("frmProgress")->isVisible());
         QVERIFY(menu->action("menuProducts"));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS WHERE USERID = 1").toInt(), 1);
-        registry.unloadAll();
+        test::unloadAllAndWait();
     }
 
 private:

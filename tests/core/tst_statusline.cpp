@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(line->label()->toolTip().isEmpty());
         QVERIFY2(test::cutText(line->label()).isEmpty(), qPrintable(test::cutText(line->label())));
         if (window == QLatin1String("frmFixed")) QVERIFY(w->height() < tall);
-        registry.unloadAll();
+        test::unloadAllAndWait();
     }
 };
 

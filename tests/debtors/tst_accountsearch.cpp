@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include "transactions/deliveryprompt.h"
 #include "testmain.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -388,7 +389,7 @@ private Q_SLOTS:
         if (choose) QCOMPARE(c->account->accountId, 2);
         QCOMPARE(c->corporateMember, pressF5 ? std::optional<QString>(QStringLiteral("Order 77")) : std::nullopt);
         QCOMPARE(panelAsked, pressF5 ? std::optional(pos::DeliveryPanel::CorporateMember) : std::nullopt);
-        r.unloadAll();
+        test::unloadAllAndWait();
     }
 
     // An account without a balance row (made by an import, or by SQL), as
@@ -451,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(c->currentBalance, Money());
         QCOMPARE(c->available, Money(300));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 5").toInt(), 0);  // the chooser writes nothing
-        r.unloadAll();
+        test::unloadAllAndWait();
     }
 
     void windowInNumberMode()

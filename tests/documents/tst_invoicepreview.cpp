@@ -24,6 +24,7 @@
 #include "testmain.h"
 #include "testsupport.h"
 #include "userpace.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QFile>
@@ -753,7 +754,7 @@ private Q_SLOTS:
         QCOMPARE(m_env->messages().texts(), QStringList{"Print Last Invoice"});
         QVERIFY(sink().contains("Trans No : 701\r\n"));
         QVERIFY(sink().endsWith("\x1d\x56\x31"));
-        reg.unloadAll();
+        QVERIFY(test::unloadAllAndWait());
     }
 
     // A number that draws no page, left by Enter, keeps the keys in the

@@ -20,6 +20,7 @@
 #include "customers/ui/frmsalesrep.h"
 #include "testmain.h"
 #include "windowtest.h"
+#include "workarea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ struct Windows : test::CustomersFixture {
     {
         setWindowOpener(nullptr);
         setCompanionStarter(nullptr);
-        WindowRegistry::instance().unloadAll();
+        test::unloadAllAndWait();
     }
     // The funding window handed the customer as the Fund button hands her
     // over, shown and active; null when it did not become active.

@@ -10,6 +10,7 @@
 #include "sale/ui/frmitemdetail.h"
 #include "sale/ui/frmsales.h"
 #include "testmain.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -66,7 +67,7 @@ struct Till : test::ItemFixture {
     ~Till()
     {
         setWindowOpener(nullptr);
-        WindowRegistry::instance().unloadAll();
+        test::unloadAllAndWait();
     }
     void enter(const QString& text)
     {

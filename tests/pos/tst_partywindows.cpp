@@ -32,6 +32,7 @@
 #include "testsupport.h"
 #include "tillcash/tillcashschema.h"
 #include "core/ui/qtmessageservice.h"
+#include "workarea.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -125,7 +126,7 @@ struct SaleScreenFixture : FreshGlobals {
     ~SaleScreenFixture()
     {
         setWindowOpener(nullptr);
-        WindowRegistry::instance().unloadAll();
+        test::unloadAllAndWait();
     }
     QWidget* w(const char* name) { return child(sales, name); }
     QString text(const char* name) { return child<QLineEdit>(sales, name)->text(); }
@@ -282,7 +283,7 @@ void tst_PartyWindows::dosageFormList()
     });
     QVERIFY(!WindowRegistry::instance().openModal(catalogue::kDrugForms, catalogue::DosageFormSearch{QStringLiteral("Zz")}));
     setWindowOpener(nullptr);
-    WindowRegistry::instance().unloadAll();
+    test::unloadAllAndWait();
 }
 
 void tst_PartyWindows::documentNumberPrompt()
@@ -344,7 +345,7 @@ void tst_PartyWindows::documentNumberPrompt()
     QCOMPARE(env.messages().texts(), QStringList{"Trans No must be numeric"});
     QCOMPARE(env.messages().titles(), QStringList{"Reprint Error"});
     setWindowOpener(nullptr);
-    WindowRegistry::instance().unloadAll();
+    test::unloadAllAndWait();
 }
 
 void tst_PartyWindows::promptsShowTheirCaptionsWhole_data()
@@ -388,7 +389,7 @@ void tst_PartyWindows::promptsShowTheirCaptionsWhole()
     else r.openModal(kReQty, Quantity());
     QVERIFY(seen);
     setWindowOpener(nullptr);
-    r.unloadAll();
+    test::unloadAllAndWait();
 }
 
 // Account on the party menu: the menu goes before the account chooser shows,
@@ -527,7 +528,7 @@ void tst_PartyWindows::extendedProductSearch()
     QCOMPARE(listed, whole);
     setMainWindowAccessor(nullptr);
     setWindowOpener(nullptr);
-    WindowRegistry::instance().unloadAll();
+    test::unloadAllAndWait();
 }
 
 void tst_PartyWindows::dispensaryDrugList()
@@ -568,7 +569,7 @@ void tst_PartyWindows::dispensaryDrugList()
     QVERIFY(!WindowRegistry::instance().openModal(kDrugDetails, DrugSearch{QStringLiteral("amox")}));
     QCOMPARE(gl.StockLocationId, QStringLiteral("3"));
     setWindowOpener(nullptr);
-    WindowRegistry::instance().unloadAll();
+    test::unloadAllAndWait();
 }
 
 void tst_PartyWindows::stockEnquiryOnAnotherBranch()

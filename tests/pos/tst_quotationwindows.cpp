@@ -16,6 +16,7 @@
 #include "quotations/ui/frmquotationmain.h"
 #include "sale/ui/frmsales.h"
 #include "testmain.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -129,7 +130,7 @@ struct Shop : test::ItemFixture {
     {
         ReportTemplate::setPreviewHandler(nullptr);
         setWindowOpener(nullptr);
-        WindowRegistry::instance().unloadAll();
+        test::unloadAllAndWait();
     }
     frmQuotationMain* openList()
     {

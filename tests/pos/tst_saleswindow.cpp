@@ -26,6 +26,7 @@
 #include "ptypeer.h"
 #include "testmain.h"
 #include "userpace.h"
+#include "workarea.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -150,7 +151,7 @@ struct WindowFixture : SalesFixture {
     ~WindowFixture()
     {
         setWindowOpener(nullptr);
-        WindowRegistry::instance().unloadAll();
+        test::unloadAllAndWait();
     }
     QString text(const char* name) { return sales->findChild<QLineEdit*>(name)->text(); }
     bool shown(const char* name) { return sales->findChild<QWidget*>(name)->isVisible(); }
@@ -791,7 +792,7 @@ private Q_SLOTS:
         QVERIFY((centre - menu->frameGeometry().center()).manhattanLength() < 20);
         setWindowOpener(nullptr);
         setWindowControls(nullptr);
-        r.unloadAll();
+        test::unloadAllAndWait();
     }
 
     void layoutFits_data()

@@ -13,6 +13,19 @@
 
 namespace qm::test {
 
+// Every window the registry holds unloaded, and waited for until each one
+// it unloaded is gone: the registry deletes an unloaded window a moment
+// later, and until then a timer of its own (a first load or a refresh still
+// due) may run and read the database. A test's database closes after the
+// test; no window of the test may outlive it. False when one is still there
+// after `ms`.
+inline bool unloadAllAndWait(int ms = 5000)
+{
+    auto& r = WindowRegistry::instance();
+    r.unloadAll();
+    return QTest::qWaitFor([&] { return r.going().isEmpty(); }, ms);
+}
+
 class WorkArea {
 public:
     // menus: captions such as "&Stocktake"; each counts its openings in menusOpened.
@@ -33,10 +46,8 @@ public:
     }
     ~WorkArea()
     {
-        auto& r = WindowRegistry::instance();
-        r.unloadAll();
-        r.setMdiArea(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        unloadAllAndWait();
+        WindowRegistry::instance().setMdiArea(nullptr);
     }
     WorkArea(const WorkArea&) = delete;
     WorkArea& operator=(const WorkArea&) = delete;

@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(w, "txtOperatorID")->text(), QStringLiteral("2"));
         QCOMPARE(control<QTableWidget>(w, "dgBanking")->rowCount(), 1);
         QVERIFY(f.env.messages().boxes.isEmpty());
-        registry.unloadAll();
+        test::unloadAllAndWait();
     }
 
     // Without the counters row the window says which point is missing and

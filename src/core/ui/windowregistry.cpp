@@ -295,6 +295,14 @@ QStringList WindowRegistry::loadedNames() const
     return names;
 }
 
+QList<QWidget*> WindowRegistry::going() const
+{
+    QList<QWidget*> all;
+    for (const QPointer<QWidget>& w : m_going)
+        if (w) all << w.data();
+    return all;
+}
+
 QStringList WindowRegistry::openNames() const
 {
     QStringList names;
@@ -677,6 +685,8 @@ void WindowRegistry::unload(const QString& name)
     auto* frame = qobject_cast<QMdiSubWindow*>(top);
     const bool activeFrame = frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame && frame->isVisible();
     top->hide();
+    m_going.removeAll(nullptr);
+    m_going << top;
     // (A timer, not a call posted for the next turn: posted calls are taken
     // before the window system's events.)
     if (hadKeys) QTimer::singleShot(1, top, [top] { top->deleteLater(); });

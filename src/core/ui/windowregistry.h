@@ -45,6 +45,9 @@ public:
     QWidget* loaded(const QString& name) const;
     int loadedCount() const;
     QStringList loadedNames() const;
+    // Windows unloaded that are not deleted yet: each goes a moment after its
+    // unload (after the keys queued to it, see unload).
+    QList<QWidget*> going() const;
     // The windows the operator can see now (loaded but closed ones do not
     // count): log off, operator change and exit ask about these.
     QStringList openNames() const;
@@ -171,6 +174,7 @@ private:
     QHash<QString, QString> m_captions;
     QPointer<QMdiArea> m_mdi;
     bool m_unloadingAll = false;
+    QList<QPointer<QWidget>> m_going;
 };
 
 }  // namespace qm
