@@ -279,15 +279,20 @@ bool QuotationCapture::priceCheck(DbConnection& db)
     return false;
 }
 
-void QuotationCapture::qtyLeft()
+bool QuotationCapture::qtyLeft()
 {
+    if (tooManyUnits(m_entry.qty)) {
+        msgBox(tooManyUnitsText(), kCaptureError, MsgIcon::Warning);
+        return false;
+    }
     // With no product in the entry (a line just accepted, the boxes reset)
     // there is no line total to work out.
-    if (m_entry.code.isEmpty()) return;
+    if (m_entry.code.isEmpty()) return true;
     const auto price = boxNumber<Money>(m_entry.price);
     const auto qty = boxNumber<Quantity>(m_entry.qty);
-    if (!price || !qty) return;
+    if (!price || !qty) return true;
     m_entry.total = fmt::money(entryTotal(*price, *qty, m_entry.packSize));
+    return true;
 }
 
 QuotationCapture::AcceptResult QuotationCapture::accept(DbConnection& db, bool checkPrice)

@@ -136,8 +136,10 @@ public:
     // focus there.
     void priceEntered();
     bool priceCheck(DbConnection& db);
-    // Leaving the quantity box: the line total.
-    void qtyLeft();
+    // Leaving the quantity box: a quantity past the till's limit (a scan) is
+    // refused in its words (false: the operator stays in the box); any other
+    // works out the line total.
+    bool qtyLeft();
 
     enum class AcceptResult { Added, Refused, LimitReached };
     // Accept (F3). With checkPrice, a price changed since the price box was

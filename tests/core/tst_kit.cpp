@@ -283,6 +283,17 @@ public:
                 entry->clear();
                 other->setFocus();
             }
+            // A question answered that lets the operator on (an authorisation
+            // given, a list chosen from).
+            if (t == QLatin1String("asked")) msgBox(QStringLiteral("Go on"), QStringLiteral("Gate"), MsgIcon::Information);
+            // The same on a busy desktop, which hands the activation back to
+            // the window a while after the box has gone.
+            if (t == QLatin1String("asked late")) {
+                msgBox(QStringLiteral("Go on"), QStringLiteral("Gate"), MsgIcon::Information);
+                QPointer<QWidget> top = entry->window();
+                QApplication::setActiveWindow(nullptr);
+                QTimer::singleShot(50, top, [top] { QApplication::setActiveWindow(top); });
+            }
             return ui::Leave::Taken;
         });
         ui::tabOrder({entry, other, date});
@@ -2147,6 +2158,45 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
         QCOMPARE(w->entry->text(), QStringLiteral("7"));
         QCOMPARE(w->other->text(), QString());
+    }
+
+    // A box left with Tab or Enter whose check shows a box and lets the
+    // operator on: the box the keys were going to has them once the box has
+    // gone, its figure selected as Tab selects it, so the figure typed next
+    // replaces it (the quotation's quantity of 1 became 12 after an
+    // authorisation on the price).
+    void theNextBoxIsSelectedAfterABoxOnTheWay_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        for (const QString& typed : {QStringLiteral("asked"), QStringLiteral("asked late")}) {
+            const QString when = typed == QLatin1String("asked") ? QString() : QStringLiteral(", the activation back late");
+            QTest::newRow(qPrintable(QStringLiteral("a frame of the work area, Tab") + when)) << false << int(Qt::Key_Tab) << typed;
+            QTest::newRow(qPrintable(QStringLiteral("a frame of the work area, Enter") + when)) << false << int(Qt::Key_Return) << typed;
+            QTest::newRow(qPrintable(QStringLiteral("a window of its own, Tab") + when)) << true << int(Qt::Key_Tab) << typed;
+        }
+    }
+    void theNextBoxIsSelectedAfterABoxOnTheWay()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        frmGateSample* w = openGateSample(dialog);
+        QVERIFY(w);
+        w->other->setText(QStringLiteral("1"));
+        auto boxes = std::make_shared<test::AnsweredBoxes>(Qt::Key_Return);
+        setMessageService(boxes);
+        const auto scripted = qScopeGuard([this] { setMessageService(m_boxes); });
+        QTest::keyClicks(w->entry, typed);
+        QTest::keyClick(w->entry, Qt::Key(key));
+        QVERIFY(QTest::qWaitFor([] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 5000));
+        QCOMPARE(boxes->shown, QStringList{QStringLiteral("Gate|Go on")});
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->other));
+        QVERIFY(qm::test::userpace::letTheKeyLand());
+        QTRY_COMPARE(w->other->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QCOMPARE(w->other->text(), QStringLiteral("2"));
     }
 
     void progressWindowShowsAndHides()

@@ -350,19 +350,27 @@ private Q_SLOTS:
         QCOMPARE(s.env.messages().texts().size(), 1);
     }
 
-    // A price beyond the limit typed over the product's price and Tab: the
-    // box the program shows says so, answered with Enter or Esc, and is the
-    // only one: the quantity box Tab moved on to works out no line total
-    // from the refused price (no "6 Overflow"). The keys are back in the
-    // price box with the figure selected, and the price typed next is taken.
-    void aPriceBeyondTheLimitComesBackToItsBox_data()
+    // A price or a quantity beyond its limit (a scan) typed over the line's
+    // and Tab: the box the program shows says so, answered with Enter or
+    // Esc, and is the only one: no line total is worked out from the refused
+    // figure (no "6 Overflow"). The keys are back in its box with the figure
+    // selected, and the figure typed next is taken.
+    void aFigureBeyondTheLimitComesBackToItsBox_data()
     {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("said");
         QTest::addColumn<int>("answer");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        for (const int answer : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+            const char* key = answer == Qt::Key_Return ? ", Enter" : ", Esc";
+            QTest::newRow(qPrintable(QStringLiteral("price") + key))
+                << "txtPrice" << "Print Quotation Error|Price must not be above 9,999,999.9999" << answer;
+            QTest::newRow(qPrintable(QStringLiteral("quantity") + key)) << "txtQty" << "Print Quotation Error|Qty must not be above 99,999" << answer;
+        }
     }
-    void aPriceBeyondTheLimitComesBackToItsBox()
+    void aFigureBeyondTheLimitComesBackToItsBox()
     {
+        QFETCH(QString, boxName);
+        QFETCH(QString, said);
         QFETCH(int, answer);
         Shop s;
         g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
@@ -374,22 +382,29 @@ private Q_SLOTS:
                 QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
                 activate(d);
                 QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
+                if (boxName == QLatin1String("txtQty")) {
+                    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                    QCOMPARE(d->focusWidget(), edit(d, "txtQty"));
+                }
                 auto boxes = std::make_shared<test::AnsweredBoxes>(Qt::Key(answer));
                 setMessageService(boxes);
                 const auto scripted = qScopeGuard([&s] {
                     setMessageService(std::shared_ptr<MessageService>(&s.env.messages(), [](MessageService*) {}));
                 });
-                type(d, "txtPrice", "2000000001234");
+                type(d, qPrintable(boxName), "2000000001234");
                 QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
                 QVERIFY(QTest::qWaitFor([d] { return QApplication::activeModalWidget() == d; }, 5000));
                 QApplication::processEvents();
-                QCOMPARE(boxes->shown, QStringList{"Print Quotation Error|Price must not be above 9,999,999.9999"});
-                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit(d, "txtPrice")));
-                QCOMPARE(edit(d, "txtPrice")->selectedText(), QStringLiteral("2000000001234"));
-                QCOMPARE(box(d, "txtQty"), QStringLiteral("3"));
+                QCOMPARE(boxes->shown, QStringList{said});
+                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit(d, qPrintable(boxName))));
+                QCOMPARE(edit(d, qPrintable(boxName))->selectedText(), QStringLiteral("2000000001234"));
                 QCOMPARE(box(d, "txtTotal"), QStringLiteral("10.00"));
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
-                QCOMPARE(box(d, "txtPrice"), QStringLiteral("12"));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+                QCOMPARE(box(d, qPrintable(boxName)), QStringLiteral("2"));
+                if (boxName == QLatin1String("txtQty")) {
+                    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                    QCOMPARE(box(d, "txtTotal"), QStringLiteral("6.67"));
+                }
             },
             &ran);
         list->findChild<QPushButton*>("cmdNew")->click();

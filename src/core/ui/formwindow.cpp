@@ -186,6 +186,11 @@ void giveKeysBack(QWidget* control, Qt::FocusReason reason)
     if (!edit->hasFocus()) SelectedOnArrival::watch(edit);
 }
 
+void selectedAsTheKeysArrive(QLineEdit* box)
+{
+    if (box && !box->hasFocus() && box->window()->focusWidget() == box) SelectedOnArrival::watch(box);
+}
+
 QWidget* keysHolder(QWidget* focus)
 {
     if (!qobject_cast<QMenuBar*>(focus) && !qobject_cast<QMenu*>(focus)) return focus;

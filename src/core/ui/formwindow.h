@@ -105,6 +105,14 @@ private:
 // going is no such return: the control keeps the keys as it had them.
 void giveKeysBack(QWidget* control, Qt::FocusReason reason = Qt::ActiveWindowFocusReason);
 
+// A box the operator moved to by Tab (or Enter) while a window shown on the
+// way (an authorisation, a list to choose from, a box a check showed) had the
+// keys: its window gets the activation back in the desktop's own time, and
+// the keys arrive then as a return, which selects nothing. The box's text is
+// selected as they arrive, as Tab into it selects it, unless it was typed on
+// or the keys went elsewhere meanwhile.
+void selectedAsTheKeysArrive(QLineEdit* box);
+
 // The control that has the keys, seen past the main menu: while the
 // operator works the menu by keys (Alt and a letter) the menu bar holds them
 // for a moment, and gives them back to the control in the work area's active

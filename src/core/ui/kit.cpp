@@ -574,8 +574,14 @@ public:
         }
         const bool buttonDown = QApplication::mouseButtons() != Qt::NoButton;
         const bool outer = std::exchange(g_forCommand, g_forCommand || forCommand);
+        // Where Tab or Enter is taking the keys: a box there is selected as
+        // they arrive, also when a window the checks showed had them meanwhile.
+        const QPointer<QLineEdit> next = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                             ? qobject_cast<QLineEdit*>(QApplication::focusWidget())
+                                             : nullptr;
         const Leave answer = leave(m_box, reason);
         g_forCommand = outer;
+        if (answer == Leave::Taken && next && next.data() != m_box) selectedAsTheKeysArrive(next);
         if (answer == Leave::Taken && clicked && buttonDown && QApplication::mouseButtons() == Qt::NoButton) {
             // A box a handler showed took the mouse release: the click that
             // moved the focus still counts (queued handlers run first).

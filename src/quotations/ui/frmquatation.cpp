@@ -148,7 +148,9 @@ void frmQuatation::build()
     });
     ui::onLeaving(txtPrice, [this] { return priceLeft(); });
     ui::limitFigure(txtPrice, Figure::Cost, QStringLiteral("Print Quotation Error"));
-    ui::onFocusOut(txtQty, [this] { qtyLeft(); });
+    // A quantity past the till's limit keeps the operator in its box,
+    // refused in its words; any other gives the line's total.
+    ui::onLeaving(txtQty, [this] { return qtyLeft() ? ui::Leave::Taken : ui::Leave::Refused; });
     ui::onKey(dgCode, Qt::Key_Delete, [this] { gridDelete(); });
 
     const auto& b = m_commands->buttons();
@@ -245,11 +247,12 @@ ui::Leave frmQuatation::priceLeft()
     return ui::refusedTo(txtPrice);
 }
 
-void frmQuatation::qtyLeft()
+bool frmQuatation::qtyLeft()
 {
     readBoxes();
-    m_q.qtyLeft();
+    const bool taken = m_q.qtyLeft();
     showState();
+    return taken;
 }
 
 void frmQuatation::accept()

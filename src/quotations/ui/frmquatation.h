@@ -55,7 +55,7 @@ private:
     void productLeft();
     void runSearch(const ProductSearch& s);
     ui::Leave priceLeft();
-    void qtyLeft();
+    bool qtyLeft();
     void gridDelete();
     void afterLookUp(bool found);
 
