@@ -11,7 +11,9 @@
 // copies, a label's size, a script's number) carries its limit,
 // also where it is out of sight or waits for a product as the window opens;
 // the few that hold other figures (a unit of measure) or whose figure another
-// rule bounds are named with the reason. Into every one the operator can
+// rule bounds are named with the reason. Every box with a limit, in sight
+// or not, is refused in its own words: its label's caption or the words it
+// was given, never "The figure". Into every one the operator can
 // reach as the window opens, four 13-digit scans are typed, each with
 // Enter, as a scanner types them after a save: each is refused once, in the
 // box's words ("... must not be above ..."), and the keys stay in the box
@@ -144,9 +146,13 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
         if (!w) continue;
         std::optional<QStringList> before;  // the database before the window's first scan
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
-            if (!typedInto(box) || box->objectName().isEmpty()) continue;
             const QString where = name + QLatin1Char(' ') + box->objectName();
             const std::optional<Figure> kind = ui::figureOf(box);
+            // Every limited box, shown or not, is refused in its own words:
+            // the operator's caption beside it, never "The figure".
+            if (kind && ui::figureWords(box).isEmpty())
+                faults << where + QStringLiteral(": refused as \"The figure\", no caption or words of its own");
+            if (!typedInto(box) || box->objectName().isEmpty()) continue;
             if (!kind) {
                 if (readsAsFigure(box->objectName()) && !holdsAnotherFigure(name, box->objectName()))
                     faults << where + QStringLiteral(": takes a figure without its limit");
@@ -179,10 +185,8 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
                 }
                 test::userpace::press(Qt::Key_Return);
                 const QString said = boxes->texts().join(QLatin1Char('|'));
-                // In the box's words: its caption, where a label names it.
-                const QString caption = ui::captionOf(box);
-                const bool inItsWords = caption.isEmpty() ? said.endsWith(QStringLiteral(" must not be above ") + figureLimitText(*kind))
-                                                          : said == beyondLimitText(caption, *kind);
+                // In the box's words: its caption, or the words it was given.
+                const bool inItsWords = said == beyondLimitText(ui::figureWords(box), *kind);
                 // A box that keeps the same text it refused (the start of
                 // the next scan, where it holds fewer characters) says
                 // nothing again.
@@ -274,12 +278,10 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
                 box->clear();
                 continue;
             }
-            const QString caption = ui::captionOf(box);
             QStringList texts;  // the boxes' words, their titles aside
             for (const QString& b : boxes->shown) texts << b.section(QLatin1Char('|'), 1);
             const QString said = texts.join(QLatin1Char('|'));
-            const bool inItsWords = caption.isEmpty() ? said.endsWith(QStringLiteral(" must not be above ") + figureLimitText(*kind))
-                                                      : said == beyondLimitText(caption, *kind);
+            const bool inItsWords = said == beyondLimitText(ui::figureWords(box), *kind);
             if (texts.size() != 1 || !inItsWords) faults << where + QStringLiteral(": not one box in its words (") + said + QLatin1Char(')');
             if (!w->isVisible() || QApplication::focusWidget() != box || box->selectedText() != scan) {
                 faults << where + QStringLiteral(": the keys did not come back to the box, the scan selected");

@@ -352,7 +352,7 @@ private Q_SLOTS:
             key(Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), pack);
             QTRY_VERIFY(w.isActiveWindow());
-            QCOMPARE(boxes->shown, QStringList{"Manufacturing Error|The figure must not be above 99,999"});
+            QCOMPARE(boxes->shown, QStringList{"Manufacturing Error|Pack must not be above 99,999"});
         }
         QTRY_COMPARE(pack->selectedText(), QStringLiteral("99999999"));
         QVERIFY(w.materials().isEmpty());

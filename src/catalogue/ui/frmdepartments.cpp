@@ -213,7 +213,7 @@ frmShopSection::frmShopSection(QWidget* parent) : FormWindow(QStringLiteral("frm
     ui::tabOrder({txtSectionId, b[0], cboSectName, b[1], b[2], b[3]});
     on(cboSectName, &ui::PopupComboBox::aboutToShowPopup, [this] { refillNames(); });
     ui::onFocusOut(txtSectionId, [this] { lookupByNumber(); });
-    ui::limitFigure(txtSectionId, Figure::DocumentNo, QStringLiteral("Sections Error"));
+    ui::limitFigure(txtSectionId, Figure::DocumentNo, QStringLiteral("Sections Error"), QStringLiteral("Section ID"));
     ui::onFocusOut(cboSectName, [this] { lookupByName(); });
 }
 

@@ -169,10 +169,13 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onLeaving(txtCost, [this] { return costStep(); });
     ui::onLeaving(txtSelling, [this] { return sellingStep(); });
     // A scan in a quantity, a price, a mark-up or a pack size box is none.
-    ui::limitFigures({txtReorderLevel, txtReorderQty}, Figure::Quantity, QStringLiteral("Products Error"));
-    ui::limitFigures({txtForexCost, txtCost, txtSelling}, Figure::Cost, QStringLiteral("Products Error"));
-    ui::limitFigure(txtMarkUp, Figure::MarkUp, QStringLiteral("Products Error"));
-    ui::limitFigure(txtPackSize, Figure::PackSize, QStringLiteral("Products Error"));
+    ui::limitFigure(txtReorderLevel, Figure::Quantity, QStringLiteral("Products Error"), QStringLiteral("Reorder Level"));
+    ui::limitFigure(txtReorderQty, Figure::Quantity, QStringLiteral("Products Error"), QStringLiteral("Reorder Qty"));
+    ui::limitFigure(txtForexCost, Figure::Cost, QStringLiteral("Products Error"), QStringLiteral("Forex Cost"));
+    ui::limitFigure(txtCost, Figure::Cost, QStringLiteral("Products Error"), QStringLiteral("Cost Price"));
+    ui::limitFigure(txtSelling, Figure::Cost, QStringLiteral("Products Error"), QStringLiteral("Selling Price"));
+    ui::limitFigure(txtMarkUp, Figure::MarkUp, QStringLiteral("Products Error"), QStringLiteral("Mark Up %"));
+    ui::limitFigure(txtPackSize, Figure::PackSize, QStringLiteral("Products Error"), QStringLiteral("Pack Size"));
     ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
     ui::onLeaving(cboDeptName, [this] { return departmentLookup(); });
     ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });

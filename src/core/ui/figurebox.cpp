@@ -12,6 +12,7 @@ namespace qm::ui {
 namespace {
 
 constexpr char kFigure[] = "qmFigure";
+constexpr char kFigureWords[] = "qmFigureWords";
 
 }  // namespace
 
@@ -32,9 +33,10 @@ QString captionOf(const QWidget* box)
 void limitFigure(QLineEdit* box, Figure kind, const QString& title, const QString& words)
 {
     box->setProperty(kFigure, int(kind));
-    onLeavingFirst(box, [box, kind, title, words] {
+    box->setProperty(kFigureWords, words);
+    onLeavingFirst(box, [box, kind, title] {
         if (!typedBeyondLimit(kind, box->text())) return Leave::Taken;
-        const QString caption = words.isEmpty() ? captionOf(box) : words;
+        const QString caption = figureWords(box);
         msgBox(beyondLimitText(caption.isEmpty() ? QStringLiteral("The figure") : caption, kind), title, MsgIcon::Warning);
         return Leave::Refused;
     });
@@ -43,6 +45,13 @@ void limitFigure(QLineEdit* box, Figure kind, const QString& title, const QStrin
 void limitFigures(std::initializer_list<QLineEdit*> boxes, Figure kind, const QString& title)
 {
     for (QLineEdit* box : boxes) limitFigure(box, kind, title);
+}
+
+QString figureWords(const QWidget* box)
+{
+    if (!box) return {};
+    const QString words = box->property(kFigureWords).toString();
+    return words.isEmpty() ? captionOf(box) : words;
 }
 
 std::optional<Figure> figureOf(const QWidget* box)

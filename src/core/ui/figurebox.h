@@ -20,7 +20,8 @@ namespace qm::ui {
 // "<words> must not be above <limit>", titled `title`, warning icon. The box
 // keeps the focus with its text selected, so the next figure (or scan)
 // typed replaces it, and no other check or hook of the box works on it.
-// `words`: the box's caption (its label's text) unless given.
+// `words`: the box's caption (its label's text) unless given; a box no
+// label names is given the words the operator sees beside it.
 void limitFigure(QLineEdit* box, Figure kind, const QString& title, const QString& words = {});
 // Each box of a row the same way (each in its own caption's words).
 void limitFigures(std::initializer_list<QLineEdit*> boxes, Figure kind, const QString& title);
@@ -31,5 +32,9 @@ std::optional<Figure> figureOf(const QWidget* box);
 // mnemonic's "&" and the blanks and colon after it left out; empty when no
 // label names the box.
 QString captionOf(const QWidget* box);
+// The words a limited box's refusal names it by: the words it was limited
+// with, else its caption; empty when it has neither (the refusal would then
+// say "The figure", which is no box's words).
+QString figureWords(const QWidget* box);
 
 }  // namespace qm::ui

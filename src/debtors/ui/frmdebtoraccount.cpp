@@ -89,7 +89,7 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent)
     ui::onFocusOut(m_class, [this] { lookUpClass(); });
     ui::onFocusOut(m_tender, [this] { lookUpTender(); });
     ui::onLeaving(edit("txtCreditLimit"), [this] { return checkBuyingPower() ? ui::Leave::Taken : ui::Leave::Refused; });
-    ui::limitFigure(edit("txtCreditLimit"), Figure::Amount, kTitle);
+    ui::limitFigure(edit("txtCreditLimit"), Figure::Amount, kTitle, QStringLiteral("Buying Power"));
     installHelpKey(this, QStringLiteral("Debtors"));
     ui::runGuarded([this] { loadLists(); });
 }

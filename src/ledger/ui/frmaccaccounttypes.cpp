@@ -36,7 +36,7 @@ frmAccAccountTypes::frmAccAccountTypes(QWidget* parent)
     m_commands->place(8, 104, 100, 27, 4);
     const auto& b = m_commands->buttons();
     qm::ui::tabOrder({m_id, m_name, m_order, b[0], b[1], b[2], add});
-    ui::limitFigure(m_id, Figure::TypeNo, QStringLiteral("Account Creation Error"));
+    ui::limitFigure(m_id, Figure::TypeNo, QStringLiteral("Account Creation Error"), QStringLiteral("Acc Type ID"));
     ui::onCommand(add, [this] { addType(); });
     // An id that is no number is 0 as the operator moves on; the save
     // refuses it as typed ("Select Account type").

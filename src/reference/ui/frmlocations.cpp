@@ -49,7 +49,7 @@ frmLocations::frmLocations(QWidget* parent) : MasterRecordWindow(QStringLiteral(
         lookUpNumber();
         return ui::Leave::Taken;
     });
-    ui::limitFigure(m_no, Figure::DocumentNo, QStringLiteral("Location Error"));
+    ui::limitFigure(m_no, Figure::DocumentNo, QStringLiteral("Location Error"), QStringLiteral("Location ID"));
     // Esc and F7 leave this window open.
     keys()->setCloseOnF7Esc(false);
     const auto& b = commands()->buttons();

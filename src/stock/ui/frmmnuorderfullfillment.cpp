@@ -94,7 +94,7 @@ frmMnuOrderFullFillMent::frmMnuOrderFullFillMent(QWidget* parent)
     ui::onKey(dgOrderLines, Qt::Key_Return, [this] { editLine(dgOrderLines->currentIndex().row()); });
     ui::onFocusIn(txtQtyIssued, [this] { m_oldQtyIssued = txtQtyIssued->text(); });
     ui::onLeaving(txtQtyIssued, [this] { return StoreLineEntry(); });
-    ui::limitFigure(txtQtyIssued, Figure::Quantity, QStringLiteral("Order Processing Error"));
+    ui::limitFigure(txtQtyIssued, Figure::Quantity, QStringLiteral("Order Processing Error"), QStringLiteral("Issued Qty"));
 
     const auto& b = m_commands->buttons();
     ui::tabOrder({dtpIssueDate, txtQtyIssued, dgOrderLines, b[0], b[1]});

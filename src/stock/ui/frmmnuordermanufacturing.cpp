@@ -152,9 +152,9 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
         txtPackSize->setFocus();
     });
     ui::onLeaving(txtQtyIssued, [this] { return storeMaterial(); });
-    ui::limitFigure(txtQtyIssued, Figure::Quantity, kManufacturingError);
-    ui::limitFigure(txtUnitPrice, Figure::Cost, kManufacturingError);
-    ui::limitFigure(txtPackSize, Figure::PackSize, kManufacturingError);
+    ui::limitFigure(txtQtyIssued, Figure::Quantity, kManufacturingError, QStringLiteral("Quantity"));
+    ui::limitFigure(txtUnitPrice, Figure::Cost, kManufacturingError, QStringLiteral("Unit Price"));
+    ui::limitFigure(txtPackSize, Figure::PackSize, kManufacturingError, QStringLiteral("Pack"));
 }
 
 void frmMNUOrderManufacturing::takeInput(const MnuOrderOpening& opening) { m_orderNo = opening.orderNo; }
