@@ -325,7 +325,9 @@ private Q_SLOTS:
         w.close();
     }
 
-    // A Pack beyond its limit, left by Tab, on screen: said once, the keys
+    // The material's product chosen by Enter, the keys go on to Pack with
+    // its figure selected. A Pack beyond its limit, left by Tab, on screen:
+    // said once, the keys
     // back in Pack with the figure selected. Quantity, which Tab was taking
     // the keys to, is not left as the window comes back (its store would
     // refuse the Pack again and hold the keys there, Pack out of reach).
@@ -342,6 +344,11 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QLineEdit* pack = box(w, "txtPackSize");
         QCOMPARE(box(w, "txtProductCode")->text(), QString::number(kTablets));
+        // The product chosen, the keys are in Pack with its figure selected,
+        // as Tab into it selects it: the pack typed next replaces it.
+        QTRY_COMPARE(QApplication::focusWidget(), pack);
+        QTRY_COMPARE(pack->selectedText(), pack->text());
+        QVERIFY(!pack->text().isEmpty());
         focusOn(pack);
         pack->setText(QStringLiteral("99999999"));
         pack->selectAll();

@@ -149,7 +149,7 @@ frmMNUOrderManufacturing::frmMNUOrderManufacturing(QWidget* parent)
     // the keys stay in the product box, where the name is typed again.
     ui::onKey(txtProduct, Qt::Key_Return, [this] {
         if (txtProduct->text().compare(m_oldEntryText, Qt::CaseInsensitive) != 0 && !FindMaterialProduct()) return;
-        txtPackSize->setFocus();
+        ui::focusSelected(txtPackSize);
     });
     ui::onLeaving(txtQtyIssued, [this] { return storeMaterial(); });
     ui::limitFigure(txtQtyIssued, Figure::Quantity, kManufacturingError, QStringLiteral("Quantity"));
