@@ -80,11 +80,14 @@ inline QWidget* openRegisteredWindow(const QString& name)
     return nullptr;
 }
 
-// Every window closed and gone.
+// Every window closed and gone (each one the registry unloaded deleted,
+// also one that goes a moment after its unload).
 inline void closeAllWindows()
 {
-    WindowRegistry::instance().unloadAll();
+    auto& r = WindowRegistry::instance();
+    r.unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QTest::qWaitFor([&r] { return r.going().isEmpty(); }, 5000);
 }
 
 // The registered windows' names, those named left out (the main window

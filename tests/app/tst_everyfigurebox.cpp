@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
@@ -142,10 +143,12 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
     QStringList faults;
     int limited = 0, scanned = 0;
     for (const QString& name : test::registeredWindowNames()) {
-        QWidget* w = openWindow(name);
+        // (A key may close the window: it is gone once the registry deletes it.)
+        const QPointer<QWidget> w = openWindow(name);
         if (!w) continue;
         std::optional<QStringList> before;  // the database before the window's first scan
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            if (!w) break;
             const QString where = name + QLatin1Char(' ') + box->objectName();
             const std::optional<Figure> kind = ui::figureOf(box);
             // Every limited box, shown or not, is refused in its own words:
@@ -194,7 +197,7 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
                     if (!boxes->boxes.isEmpty()) faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": refused twice (") + said + QLatin1Char(')');
                 } else if (boxes->boxes.size() != 1 || !inItsWords)
                     faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": not refused once in words (") + said + QLatin1Char(')');
-                if (!w->isVisible() || QApplication::focusWidget() != box) {
+                if (!w || !w->isVisible() || QApplication::focusWidget() != box) {
                     faults << where + QStringLiteral(" \"") + scan + QStringLiteral("\": the keys left the box");
                     break;
                 }
@@ -204,11 +207,11 @@ void tst_EveryFigureBox::everyFigureBoxRefusesFourScans()
                                   QLatin1Char(')');
             }
             // The save keys typed on, the scan still in the box, save nothing.
-            if (w->isVisible() && QApplication::focusWidget() == box && typedBeyondLimit(*kind, box->text())) {
+            if (w && w->isVisible() && QApplication::focusWidget() == box && typedBeyondLimit(*kind, box->text())) {
                 test::userpace::press(Qt::Key_F2);
-                if (w->isVisible() && QApplication::focusWidget() == box) test::userpace::press(Qt::Key_S, Qt::AltModifier);
+                if (w && w->isVisible() && QApplication::focusWidget() == box) test::userpace::press(Qt::Key_S, Qt::AltModifier);
             }
-
+            if (!w) break;
             ui::testing::forgetRefusals(w);
             box->clear();
         }
@@ -243,7 +246,8 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
     // (the refusal's box by its key, or as by Esc).
     test::AnswerNothing closer;
     for (const QString& name : test::registeredWindowNames()) {
-        QWidget* w = openWindow(name);
+        // (A key may close the window: it is gone once the registry deletes it.)
+        const QPointer<QWidget> w = openWindow(name);
         if (!w) continue;
         // A prompt that is a modal window of its own is answered so too.
         if (w->window()->isModal()) {
@@ -251,6 +255,7 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
             continue;
         }
         for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            if (!w) break;
             const std::optional<Figure> kind = ui::figureOf(box);
             if (!kind || !typedInto(box) || box->objectName().isEmpty() || !usable(box) || !w->isVisible()) continue;
             if (box->maxLength() < scan.size()) continue;
@@ -272,6 +277,7 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
             QApplication::processEvents();
             // A prompt of one box: Tab leaves it for nothing (the focus stays,
             // or the prompt is answered), so nothing is checked.
+            if (!w) break;
             if (boxes->shown.isEmpty() && (!w->isVisible() || QApplication::focusWidget() == box) && box->text() == scan) {
                 --tried;
                 if (!w->isVisible()) break;
@@ -283,7 +289,7 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
             const QString said = texts.join(QLatin1Char('|'));
             const bool inItsWords = said == beyondLimitText(ui::figureWords(box), *kind);
             if (texts.size() != 1 || !inItsWords) faults << where + QStringLiteral(": not one box in its words (") + said + QLatin1Char(')');
-            if (!w->isVisible() || QApplication::focusWidget() != box || box->selectedText() != scan) {
+            if (!w || !w->isVisible() || QApplication::focusWidget() != box || box->selectedText() != scan) {
                 faults << where + QStringLiteral(": the keys did not come back to the box, the scan selected");
             } else {
                 for (auto it = others.cbegin(); it != others.cend(); ++it)
@@ -293,6 +299,7 @@ void tst_EveryFigureBox::theKeysComeBackFromTheRefusalsBox()
                 test::userpace::type(QStringLiteral("7"));
                 if (box->text() != QLatin1String("7")) faults << where + QStringLiteral(": the next figure typed is not in the box");
             }
+            if (!w) break;
             ui::testing::forgetRefusals(w);
             box->clear();
             if (!w->isVisible()) break;

@@ -17,6 +17,7 @@
 #include "userpace.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
@@ -57,7 +58,8 @@ void tst_EveryNumberBox::noBoxAnswersWithACodedError()
     QStringList faults;
     int typed = 0;
     for (const QString& name : test::registeredWindowNames()) {
-        QWidget* w = test::openRegisteredWindow(name);
+        // (A key may close the window: it is gone once the registry deletes it.)
+        const QPointer<QWidget> w = test::openRegisteredWindow(name);
         if (!w) continue;
         // Each box's text as the window opens, put back after its round, so
         // no round leaves another box holding what a save refuses.
@@ -66,7 +68,7 @@ void tst_EveryNumberBox::noBoxAnswersWithACodedError()
             if (typedInto(box) && !box->objectName().isEmpty()) opened.append({box->objectName(), box->text()});
         for (const auto& [boxName, openedText] : opened) {
             for (const QString& text : kTyped) {
-                if (!w->isVisible()) break;
+                if (!w || !w->isVisible()) break;
                 auto* box = w->findChild<QLineEdit*>(boxName);
                 if (!box || !box->isVisible() || !box->isEnabled() || box->isReadOnly()) break;
                 box->setFocus(Qt::OtherFocusReason);
@@ -81,13 +83,14 @@ void tst_EveryNumberBox::noBoxAnswersWithACodedError()
                 test::userpace::press(Qt::Key_Return);
                 for (const int key : {int(Qt::Key_F2), int(Qt::Key_S)}) {
                     QWidget* keys = QApplication::focusWidget();
-                    if (!w->isVisible() || !keys || keys->window() != w->window()) break;
+                    if (!w || !w->isVisible() || !keys || keys->window() != w->window()) break;
                     test::userpace::press(Qt::Key(key), key == Qt::Key_S ? Qt::AltModifier : Qt::NoModifier);
                 }
                 for (const Message& m : boxes->boxes)
                     if (coded(m))
                         faults << name + QLatin1Char(' ') + boxName + QStringLiteral(" \"") + text + QStringLiteral("\": ") + m.title +
                                       QStringLiteral(" / ") + m.text;
+                if (!w) break;
                 ui::testing::forgetRefusals(w);
                 if (auto* again = w->findChild<QLineEdit*>(boxName); again && !again->isReadOnly()) again->setText(openedText);
             }
